@@ -1,0 +1,20 @@
+#pragma once
+// Debug-message files (".\DebugMessage\<name>_<date>.txt"), the start-up
+// progress file "Message.txt", and time texts.
+
+void PrintDebugMessage(int enabled, const char* name, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugMessageIf(int enabled, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Appends the text and a newline to "Message.txt".
+void PrintMessageLine(const char* text);
+// Empties "Message.txt" (the start thread does this first).
+void ClearMessageFile();
+
+// "YYYY-MM-DD hh:mm:ss " of local time (UTC when utc != 0).
+const char* GetTimeString(int utc);
+// "YYYY-MM-DD AM hhmmss", used in crash file names.
+const char* GetTimeStringForFile(int utc);
+// The system's text for an error number (errno when code is 0).
+const char* FormatErrorText(int code, bool withLineEnd);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The one entry point: `./zone.sh test` builds with sanitizers and runs every test,
+# `./zone.sh run` builds a release and starts the zone server on a sample world.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+packages=(cmake ninja-build g++ clang pkg-config ccache libgtest-dev libgmock-dev
+          libbenchmark-dev liblua5.2-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root, or install them with apt-get)" >&2
+    exit 1
+  fi
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zoneserver-ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+configure_build() { # dir, cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+cmd_test() {
+  install_missing
+  local t0=$SECONDS
+  configure_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DZONE_SANITIZE=ON
+  local t1=$SECONDS
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
+  local t2=$SECONDS
+  if [ -x tools/run-fuzz.sh ]; then tools/run-fuzz.sh; fi
+  local t3=$SECONDS
+  echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s, fuzz: $((t3 - t2)) s"
+}
+
+cmd_run() {
+  install_missing
+  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DZONE_TESTS=OFF -DZONE_BENCH=OFF
+  local world=${ZONE_WORLD:-$root/world}
+  if [ -x build/release/tools/worldgen/zone_worldgen ]; then
+    [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"
+    cd "$world/Server"
+    exec "$root/build/release/zoneserver"
+  fi
+  echo "built build/release/zoneserver; the sample-world generator is not built yet, so nothing is started"
+}
+
+case "${1:-}" in
+  test) cmd_test ;;
+  run) cmd_run ;;
+  *) echo "usage: ./zone.sh test | run" >&2; exit 2 ;;
+esac
