@@ -1,0 +1,7 @@
+#include "tools/worldgen/WorldGen.h"
+
+namespace worldgen {
+
+bool WriteDataTables(const GenOptions&) { return true; }
+
+} // namespace worldgen

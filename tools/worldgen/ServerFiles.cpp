@@ -1,0 +1,7 @@
+#include "tools/worldgen/WorldGen.h"
+
+namespace worldgen {
+
+bool WriteServerFiles(const GenOptions&) { return true; }
+
+} // namespace worldgen

@@ -1,0 +1,22 @@
+// zone_worldgen --out DIR [--port-base N] [--seed N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/worldgen/WorldGen.h"
+
+int main(int argc, char** argv) {
+    worldgen::GenOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!strcmp(a, "--out") && v) { o.out = v; ++i; }
+        else if (!strcmp(a, "--port-base") && v) { o.portBase = atoi(v); ++i; }
+        else if (!strcmp(a, "--seed") && v) { o.seed = uint32_t(strtoul(v, nullptr, 10)); ++i; }
+        else { fprintf(stderr, "usage: %s --out DIR [--port-base N] [--seed N]\n", argv[0]); return 2; }
+    }
+    if (o.out.empty()) { fprintf(stderr, "--out is required\n"); return 2; }
+    if (!worldgen::GenerateWorld(o)) return 1;
+    printf("world written to %s\n", o.out.c_str());
+    return 0;
+}
