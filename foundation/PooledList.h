@@ -165,7 +165,8 @@ public:
     }
 
     uint16_t l_Count() const { return count_; }
-    uint16_t l_Capacity() const { return capacity_ == 0xFFFF ? 0 : capacity_; }
+    // 0 while the list has no slots.
+    uint16_t l_Capacity() const { return slots_ ? capacity_ : 0; }
     bool l_IsFull() const { return freeHead_ == kListHandleNone; }
 
     // Element of slot hnd whether or not it is in use.
@@ -257,7 +258,7 @@ public:
             newCap = kListCapacityMax;
         if (newCap <= oldCap)
             return false;
-        T* elements = new (std::nothrow) T[newCap];
+        T* elements = new (std::nothrow) T[newCap]();
         Slot* slots = new (std::nothrow) Slot[newCap + 1];
         if (elements == nullptr || slots == nullptr) {
             delete[] elements;
@@ -377,7 +378,7 @@ class CommonList : public List<T> {
 public:
     explicit CommonList(uint16_t capacity)
         : List<T>(capacity),
-          elements_(capacity == 0xFFFF ? nullptr : new (std::nothrow) T[capacity]) {
+          elements_(capacity == 0xFFFF ? nullptr : new (std::nothrow) T[capacity]()) {
         this->l_BindElements(elements_);
     }
     ~CommonList() override { delete[] elements_; }

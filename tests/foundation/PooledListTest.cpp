@@ -91,6 +91,21 @@ TEST(PooledList, CapacityFFFFAndZeroHaveNoUsableSlots) {
     }
 }
 
+TEST(PooledList, StorageWithoutArrayLeavesNoSlots) {
+    List<int> list(4);
+    ListStorage<int> none;
+    none.count = 4;
+    EXPECT_FALSE(list.l_SetStorage(&none));
+    EXPECT_FALSE(list.l_PushZ(1));
+    EXPECT_EQ(list.l_Capacity(), 0);
+    int cells[2] = {7, 8};
+    ListStorage<int> two{cells, 2};
+    ASSERT_TRUE(list.l_SetStorage(&two));
+    EXPECT_EQ(list.l_Capacity(), 2);
+    ListHandle h;
+    EXPECT_EQ(list.AllocNode(&h), &cells[0]);
+}
+
 TEST(PooledList, PushAndPopCopyFromBothEnds) {
     CommonList<int> list(3);
     EXPECT_TRUE(list.l_PushZ(1));
