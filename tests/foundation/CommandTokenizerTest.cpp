@@ -49,6 +49,9 @@ TEST(CommandTokenizer, DoubleByteTrailBytesAreNeverSeparatorsQuotesOrEscapes) {
     SplitCommandArguments("\xB0z1z\xB0y2\xB0x3x\xB0w", out, "z", "w", "y", "x");
     EXPECT_EQ(out, (Tokens{"\xB0z1", "\xB0y2\xB0x3\xB0w"}));
 
+    SplitCommandArguments("a\xB0wb w", out, " ", "w", nullptr, nullptr);
+    EXPECT_EQ(out, (Tokens{"a\xB0wb", "w"}));
+
     SplitCommandArguments("\xC7\xD1 \xB1\xDB", out, " ", nullptr, nullptr, nullptr);
     EXPECT_EQ(out, (Tokens{"\xC7\xD1", "\xB1\xDB"}));
 
