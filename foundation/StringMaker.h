@@ -1,6 +1,6 @@
 #pragma once
 // The one text builder for operator information texts: 1024 bytes, appended
-// to in whole pieces only (a piece that does not fit with its terminator is
+// to whole or not at all (a text that does not fit with its terminator is
 // dropped, never cut). Users reset it before building a text, then hand it
 // to a finisher, which sends the text to a world object as a notice.
 #include <cstdint>

@@ -66,7 +66,7 @@ uint32_t CellItemId(const ItemInventoryCell* cell) { return *reinterpret_cast<co
 
 } // namespace
 
-TEST(StringMaker, AppendsWholePiecesWhileTheyFitWithTheirTerminator) {
+TEST(StringMaker, AppendsWholeTextsWhileTheyFitWithTheirTerminator) {
     StringMaker::Maker m;
     m.mk_Reset();
     std::string thousand(1000, 'a');
