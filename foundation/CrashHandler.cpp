@@ -78,11 +78,37 @@ bool AddSymbolAndLine(TextBuilder& b, const platform::CodeInfo& code, bool symbo
     return true;
 }
 
+// Reports name functions without their parameter lists, as in
+// "Class::fn()+0012 byte(s)".
+void DropParameters(char* name) {
+    size_t n = strlen(name);
+    while (n > 0 && name[n - 1] != ')') {
+        char c = name[n - 1];
+        // Only qualifiers may follow the list: " const", " &", " &&".
+        if (!(c == ' ' || c == '&' || (c >= 'a' && c <= 'z'))) return;
+        n--;
+    }
+    if (n == 0) return;
+    int depth = 0;
+    for (size_t i = n; i-- > 0;) {
+        if (name[i] == ')') depth++;
+        if (name[i] == '(' && --depth == 0) {
+            if (i > 0) name[i] = '\0';
+            return;
+        }
+    }
+}
+
+void Describe(uintptr_t pc) {
+    platform::DescribeCode(pc, g_code);
+    DropParameters(g_code.function);
+}
+
 const char* FrameLine(int options) {
     while (g_pcNext < g_pcCount) {
         uintptr_t pc = g_pcs[g_pcNext++];
         if (pc == 0) return nullptr;
-        platform::DescribeCode(pc, g_code);
+        Describe(pc);
         // A frame outside every module ends the walk.
         if (!g_code.module[0]) return nullptr;
         TextBuilder b(0);
@@ -141,7 +167,7 @@ const char* GetFaultReason(const platform::FatalSignal* fault) {
     const char* codeName = platform::SignalCodeName(fault->signal, fault->code);
     b.Add("%s caused an: < %s (%s%s%s) >", BaseName(platform::ExecutablePath()), platform::FatalSignalName(*fault),
           platform::SignalName(fault->signal), *codeName ? "/" : "", codeName);
-    platform::DescribeCode(fault->pc, g_code);
+    Describe(fault->pc);
     b.Add("\nIn module: %s", g_code.module[0] ? g_code.module : "<UNKNOWN>");
     b.Add(" at: < %04X:%08lX >\n", fault->codeSegment & 0xFFFFu, static_cast<unsigned long>(fault->pc));
     AddSymbolAndLine(b, g_code, true, ",", true, ",");
