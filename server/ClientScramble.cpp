@@ -36,6 +36,17 @@ uint16_t ClientScrambleTable::cst_Apply(char* bytes, int n, uint16_t index) cons
     return uint16_t(i);
 }
 
+namespace {
+uint16_t g_seedCounter = 0;
+} // namespace
+
+uint16_t ClientScramble_NextSeed() {
+    if (++g_seedCounter >= ClientScrambleTable::kSize) g_seedCounter = 0;
+    return g_seedCounter;
+}
+
+void ClientScramble_ResetSeeds() { g_seedCounter = 0; }
+
 const char* ScrambleKeyPath() {
     const char* value = getenv(kScrambleKeySetting);
     return value != nullptr && *value != 0 ? value : kScrambleKeyDefaultFile;

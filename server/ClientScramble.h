@@ -33,6 +33,12 @@ extern ClientScrambleTable g_ClientScrambleTable;
 constexpr const char* kScrambleKeySetting = "ZONE_SCRAMBLE_KEY";
 constexpr const char* kScrambleKeyDefaultFile = "ScrambleKey.bin";
 
+// The seed of the next client connection: a process-wide counter that runs
+// 1, 2, ... 498, then 0, one step per connection.
+uint16_t ClientScramble_NextSeed();
+// Back to the state at start (tests).
+void ClientScramble_ResetSeeds();
+
 // The key file the setting names.
 const char* ScrambleKeyPath();
 // Start-up: loads the key file into g_ClientScrambleTable. A missing or

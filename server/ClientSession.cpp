@@ -94,6 +94,29 @@ void ClientSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t 
     g_ClientProtocol.pft_Lookup(word)(*player, packet, n, extra);
 }
 
+int ClientSession::cs_ParseReceived(OrvelObjectClass::OrvelPlayer* player, uint16_t extra, int limit) {
+    int parsed = 0;
+    CPacket& frame = Packet();
+    while (parsed < limit) {
+        int32_t state = zbs_GetState();
+        if (state != kAccepted && state != kConnected) break;
+        int check = frame.cp_Check();
+        if (check == CPacket::kBad) {
+            zbs_SetState(kClosing);
+            break;
+        }
+        if (check == CPacket::kMore) {
+            if (frame.cp_Compact() == 1) zbs_ReadMore();
+            break;
+        }
+        zbs_Parsing(player, extra);
+        ++parsed;
+        if (!cs_IsRealSession()) break;
+        frame.cp_Consume();
+    }
+    return parsed;
+}
+
 ClientSessionNull& ClientSessionNull::Instance() {
     static ClientSessionNull placeholder;
     return placeholder;

@@ -25,6 +25,12 @@ public:
     void zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t extra) override;
     virtual bool cs_IsRealSession() const { return true; }
 
+    // The receive step of the player's routine: parses up to limit complete
+    // frames of the receive buffer through zbs_Parsing. A bad frame cuts the
+    // session (state 3); a full buffer with a partial frame is compacted and
+    // the read re-armed. Answers the number of frames parsed.
+    int cs_ParseReceived(OrvelObjectClass::OrvelPlayer* player, uint16_t extra, int limit);
+
     uint16_t cs_GetIndex() const { return index_; }
     void cs_SetIndex(uint16_t index) { index_ = index; }
     uint16_t cs_GetPlayerHandle() const { return playerHandle_; }
