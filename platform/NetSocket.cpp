@@ -194,6 +194,18 @@ bool SendAll(int s, const void* data, uint32_t length) {
     return true;
 }
 
+int SendSome(int s, const void* data, uint32_t length) {
+    ssize_t n;
+    do {
+        n = ::send(s, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? -2 : -1;
+    return int(n);
+}
+
+bool SetReceiveBuffer(int s, int bytes) { return setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0; }
+
 int Receive(int s, void* buffer, uint32_t size, int timeoutMs) {
     pollfd p{s, POLLIN, 0};
     int rc;
