@@ -83,6 +83,11 @@ bool SetNoDelay(int s) {
     return setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
 }
 
+bool SetAbortiveClose(int s) {
+    linger l{1, 0};
+    return setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0;
+}
+
 bool Bind(int s, const SocketAddress& a) {
     sockaddr_in sa = ToSystem(a);
     return ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;

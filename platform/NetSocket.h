@@ -40,6 +40,8 @@ bool SetReuseAddress(int socket);
 bool SetNonBlocking(int socket, bool on = true);
 bool SetSendBuffer(int socket, int bytes);
 bool SetNoDelay(int socket);
+// Close sends a reset instead of an orderly end.
+bool SetAbortiveClose(int socket);
 bool Bind(int socket, const SocketAddress& address);
 bool Listen(int socket, int backlog);
 // Blocking connect.
