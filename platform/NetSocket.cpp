@@ -83,6 +83,11 @@ bool SetNoDelay(int s) {
     return setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
 }
 
+bool SetAbortiveClose(int s) {
+    linger l{1, 0};
+    return setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0;
+}
+
 bool Bind(int s, const SocketAddress& a) {
     sockaddr_in sa = ToSystem(a);
     return ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
@@ -193,6 +198,18 @@ bool SendAll(int s, const void* data, uint32_t length) {
     }
     return true;
 }
+
+int SendSome(int s, const void* data, uint32_t length) {
+    ssize_t n;
+    do {
+        n = ::send(s, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? -2 : -1;
+    return int(n);
+}
+
+bool SetReceiveBuffer(int s, int bytes) { return setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0; }
 
 int Receive(int s, void* buffer, uint32_t size, int timeoutMs) {
     pollfd p{s, POLLIN, 0};

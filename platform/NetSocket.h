@@ -40,6 +40,8 @@ bool SetReuseAddress(int socket);
 bool SetNonBlocking(int socket, bool on = true);
 bool SetSendBuffer(int socket, int bytes);
 bool SetNoDelay(int socket);
+// Close sends a reset instead of an orderly end.
+bool SetAbortiveClose(int socket);
 bool Bind(int socket, const SocketAddress& address);
 bool Listen(int socket, int backlog);
 // Blocking connect.
@@ -62,6 +64,10 @@ int Close(int socket);
 // SendAll answers false on any failure. Receive answers the byte count, 0 when
 // the peer closed, -1 on failure and -2 when nothing came within timeoutMs.
 bool SendAll(int socket, const void* data, uint32_t length);
+// One non-blocking send: bytes sent, -2 when the socket would block, -1 failed.
+int SendSome(int socket, const void* data, uint32_t length);
+// Makes the system buffers of a connection small (tests that fill them).
+bool SetReceiveBuffer(int socket, int bytes);
 int Receive(int socket, void* buffer, uint32_t size, int timeoutMs);
 
 } // namespace platform::net

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 
+// Left uninitialised when made (the pool makes 8192 at once); Take sets
+// size and next.
 struct CIOBuffer {
     static constexpr uint32_t kCapacity = 8192;
     char data[kCapacity];
-    uint32_t size = 0;
-    CIOBuffer* next = nullptr;
+    uint32_t size;
+    CIOBuffer* next;
 };
 
 class IOBufferContainer {

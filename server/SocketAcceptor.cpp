@@ -178,7 +178,7 @@ bool SocketAcceptor::AcceptOne(ListenEntry& e) {
     if (ready == 0)
         return false;
     platform::net::SocketAddress peer;
-    int s = platform::net::Accept(e.socket, &peer);
+    int s = accept_.load()(e.socket, &peer);
     if (s == -1) {
         int error = platform::net::LastError();
         if (platform::net::IsTooManyFiles(error)) {

@@ -57,6 +57,9 @@ public:
     uint32_t sa_Count();
     // The port a listen entry bound (useful with port 0), 0 when none.
     uint32_t sa_ListenPort(uint32_t kind);
+    // The accept call (tests put in one that fails like the system would).
+    using AcceptCall = int (*)(int listenSocket, platform::net::SocketAddress* peer);
+    void sa_SetAcceptCall(AcceptCall call) { accept_.store(call != nullptr ? call : &platform::net::Accept); }
     // Accept calls that failed for want of descriptors (they back off).
     uint32_t sa_ResourceFailures() const { return resourceFailures_.load(std::memory_order_relaxed); }
 
@@ -89,4 +92,5 @@ private:
     // Back-off while the process is out of descriptors (ms, 0 none).
     uint32_t backoffMs_ = 0;
     std::atomic<uint32_t> resourceFailures_{0};
+    std::atomic<AcceptCall> accept_{&platform::net::Accept};
 };
