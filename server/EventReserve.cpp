@@ -51,7 +51,7 @@ void EventReserveContainer::erc_Shift(uint32_t shift) {
 }
 
 bool EventReserveListElement::erle_Routine(List<EventReserveListElement>* list, ListHandle hnd) {
-    if (!TickReached(ServerTick(), fireTick)) return true;
+    if (!TickReached(g_ServerClock.tick, fireTick)) return true;
     uint32_t before = serial;
     if (handler) handler->erb_happen();
     // The handler freed this event itself (and may have reserved another in

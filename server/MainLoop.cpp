@@ -5,9 +5,12 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DebugMessage.h"
+#include "foundation/RandomCrt.h"
+#include "foundation/WellRandom.h"
 #include "foundation/TextLog.h"
 #include "house/HouseService.h"
 #include "mob/MobService.h"
+#include "platform/Clock.h"
 #include "platform/Process.h"
 #include "player/PlayerService.h"
 #include "server/EventReserve.h"
@@ -90,7 +93,7 @@ void ZoneServer::zs_LoadStages() {
 
 void ZoneServer::zs_Init() {
     FUNCTION_TRACE("ZoneServer::zs_Init");
-    uint32_t t = ServerTick();
+    uint32_t t = g_ServerClock.tick;
     if (!g_EventReserveContainer.erc_Reserve(t + 300, &g_EventHeartPing, 300) ||
         !g_EventReserveContainer.erc_Reserve(t + 10, &g_EventMobRegen, 10)) {
         g_Assert.ac_AssertFail("ZoneServer::zs_Init : EventReserve error", 0);
@@ -159,8 +162,10 @@ void ZoneServer::zs_MainLoopBegin() {
     mainStop = 0;
     heartbeat = 1;
     rounds = 0;
-    // The C library generator is seeded with the time and seeds the second
-    // WELL generator with 16 of its values (random-number library).
+    crt::srand(uint32_t(platform::NowSeconds()));
+    uint32_t words[16];
+    for (uint32_t& w : words) w = uint32_t(crt::rand());
+    WellRandomGlobalSeed(words);
     Logs::BalanceLog.SetEnabled(false);
 }
 
@@ -201,7 +206,7 @@ void ZoneServer::zs_MainRound() {
     zs_OPToolRoutine();
     SocialService::Get().gse_ReleaseUnusedStorages();
     g_WorldTime.wt_ClearFlags();
-    uint32_t tick = ServerTick();
+    uint32_t tick = g_ServerClock.tick;
     uint32_t& buffTimer = MobService::Get().sbbt_BuffTimer();
     if (!TickReached(buffTimer, tick)) buffTimer = tick + 50;
     g_SleepManager.sm_Routine();

@@ -1,5 +1,6 @@
 #include "server/ServerClock.h"
 
+#include "foundation/ServerTick.h"
 #include "platform/Clock.h"
 
 ServerClock g_ServerClock;
@@ -7,11 +8,14 @@ ServerClock g_ServerClock;
 namespace {
 constexpr int kMaxHooks = 16;
 ServerClock::RestartHook g_hooks[kMaxHooks] = {};
+uint32_t ReadTick() { return g_ServerClock.tick; }
 } // namespace
 
 void ServerClock::sc_Init() {
     previous = platform::NowMs();
     base = previous;
+    // Timers and other lower code read this clock from now on.
+    ServerTick::SetSource(&ReadTick);
 }
 
 void ServerClock::sc_Advance() {

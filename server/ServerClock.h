@@ -34,7 +34,6 @@ struct ServerClock {
 
 extern ServerClock g_ServerClock;
 
-inline uint32_t ServerTick() { return g_ServerClock.tick; }
 
 // True once now has reached the tick at (compared as a distance, so valid
 // across the 32-bit wrap and the restart shift).

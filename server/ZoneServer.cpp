@@ -10,6 +10,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DebugMessage.h"
+#include "foundation/String.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/StopSignals.h"
@@ -146,15 +147,9 @@ bool ZoneServer::zs_ParseCommandLine(const char* commandLine) {
             words[0] = "UPLOAD";
     }
     if (code != 0) {
-        // Upper-cased with double-byte characters left whole.
-        std::string first = words[0];
-        for (size_t i = 0; i < first.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(first[i]);
-            if (c >= 0x81 && c <= 0xFE && i + 1 < first.size())
-                ++i;
-            else if (c >= 'a' && c <= 'z')
-                first[i] = char(c - 32);
-        }
+        String upper(words[0].c_str());
+        upper.str_MakeUpper();
+        std::string first = upper.str_Text();
         std::string exe = platform::ExecutablePath();
         if (first == "UPLOAD")
             code = service.ws_Install(exe.c_str(), displayName, serviceName) ? 1 : 2;
