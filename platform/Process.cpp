@@ -10,12 +10,6 @@
 
 namespace platform {
 
-std::string ExecutablePath() {
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : p.string();
-}
-
 bool SetCurrentFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::current_path(folder, ec);

@@ -1,13 +1,11 @@
 #pragma once
-// Small process facts and settings: the executable's path, the current folder,
+// Small process facts and settings: the current folder,
 // settings taken from the environment, sleeping.
 #include <cstdint>
 #include <string>
 
 namespace platform {
 
-// Full path of the running executable ("" when it cannot be found).
-std::string ExecutablePath();
 // Makes the folder current; false when it cannot.
 bool SetCurrentFolder(const std::string& folder);
 // A setting from the environment, or the default when unset or empty.

@@ -5,12 +5,15 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DebugMessage.h"
+#include "foundation/FunctionProfiler.h"
+#include "foundation/PerformanceChecker.h"
 #include "foundation/RandomCrt.h"
 #include "foundation/WellRandom.h"
 #include "foundation/TextLog.h"
 #include "house/HouseService.h"
 #include "mob/MobService.h"
 #include "platform/Clock.h"
+#include "platform/CrashSignals.h"
 #include "platform/Process.h"
 #include "player/PlayerService.h"
 #include "server/EventReserve.h"
@@ -34,16 +37,13 @@ void ShiftLoopTicks(uint32_t shift) {
 }
 const bool g_loopHooked = ServerClock::sc_AddRestartHook(&ShiftLoopTicks);
 
-// The profiler's round steps and the performance ring (the call-trace and
-// profiler library fills these in).
-void ProfilerArm() {}
-void ProfilerTick() {}
-void PerformanceRingStore(uint32_t) {}
-
 template <class Fn>
 bool StartThread(Fn fn) {
     try {
-        std::thread(fn).detach();
+        std::thread([fn] {
+            platform::EnsureThreadSignalStack();
+            fn();
+        }).detach();
     } catch (...) {
         return false;
     }
@@ -180,7 +180,7 @@ int ZoneServer::zs_mainthreadfunction(ZoneServer& zs) {
 }
 
 void ZoneServer::zs_MainRound() {
-    ProfilerArm();
+    g_FunctionProfiler.fp_Arm();
     g_ServerClock.sc_Advance();
     WorldService& world = WorldService::Get();
     world.ResetEmptyWeaponCharges();
@@ -215,10 +215,10 @@ void ZoneServer::zs_MainRound() {
         clusters.nextRun += clusters.interval;
         world.mcm_RoutineAll();
     }
-    PerformanceRingStore(tick);
+    g_PerformanceChecker.pc_Store(tick);
     HouseService::Get().ghm_Routine();
     heartbeat++;
-    ProfilerTick();
+    g_FunctionProfiler.fp_Tick();
     rounds++;
     if (testStallMs && rounds == 10) {
         FUNCTION_TRACE("ZoneServer::zs_TestStall");

@@ -9,9 +9,11 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/CrashHandler.h"
 #include "foundation/DebugMessage.h"
 #include "foundation/String.h"
 #include "platform/Clock.h"
+#include "platform/CrashSignals.h"
 #include "platform/Process.h"
 #include "platform/StopSignals.h"
 #include "server/SelfUpdate.h"
@@ -35,13 +37,15 @@ ZoneServer& TheZoneServer() {
 int ZoneMain(int argc, char** argv) {
     // Before any thread starts, so that only the listener takes stop signals.
     platform::BlockStopSignals();
-    std::string exe = platform::ExecutablePath();
+    std::string exe(platform::ExecutablePath());
     struct tm now = platform::LocalTime();
     SelfUpdate::Names names = SelfUpdate::su_MakeNames(exe, now);
     if (SelfUpdate::su_Run(names) == SelfUpdate::Result::kUpdated) return 0;
     std::string folder = std::filesystem::path(exe).parent_path().string();
     platform::SetCurrentFolder(folder);
     SelfUpdate::su_WriteSizeFile();
+    InstallCrashHandler();
+    SetCrashCallback(&WriteCrashCallTrace);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
@@ -86,7 +90,7 @@ void ZoneServer::zs_ReadServerInformation() {
 
 int ZoneServer::zs_start(const char* commandLine) {
     FUNCTION_TRACE("ZoneServer::zs_start");
-    std::string exe = platform::ExecutablePath();
+    std::string exe(platform::ExecutablePath());
     platform::SetCurrentFolder(std::filesystem::path(exe).parent_path().string());
     WorldService::Get().InitObjectDefaults();
 
@@ -150,7 +154,7 @@ bool ZoneServer::zs_ParseCommandLine(const char* commandLine) {
         String upper(words[0].c_str());
         upper.str_MakeUpper();
         std::string first = upper.str_Text();
-        std::string exe = platform::ExecutablePath();
+        std::string exe(platform::ExecutablePath());
         if (first == "UPLOAD")
             code = service.ws_Install(exe.c_str(), displayName, serviceName) ? 1 : 2;
         else if (first == "REMOVE")

@@ -80,11 +80,13 @@ protected:
             text += zone_test::ReadFile(f.path());
         return text;
     }
-    bool HasTraceFile() {
+    // The watchdog's trace file, "" while there is none.
+    std::string TraceFile() {
         for (const auto& f : fs::directory_iterator(folder_))
-            if (f.path().filename().string().rfind("OrvelStackStruct", 0) == 0) return true;
-        return false;
+            if (f.path().filename().string().rfind("OrvelStackStruct", 0) == 0) return zone_test::ReadFile(f.path());
+        return "";
     }
+    bool HasTraceFile() { return !TraceFile().empty(); }
     int StopWithSigterm() {
         kill(pid_, SIGTERM);
         int status = 0;
@@ -117,7 +119,8 @@ TEST_F(ProcessTest, WatchdogWritesTheTraceOfAStalledLoop) {
     setenv("ZONE_TEST_MAIN_STALL_MS", "1500", 1);
     pid_ = Spawn({(folder_ / "zoneserver").string()});
     ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(WaitFor([&] { return HasTraceFile(); }));
+    ASSERT_TRUE(WaitFor([&] { return TraceFile().find("ZoneServer::zs_TestStall") != std::string::npos; }));
+    EXPECT_NE(TraceFile().find("ZoneServer::zs_mainthreadfunction"), std::string::npos);
     EXPECT_EQ(StopWithSigterm(), 0);
 }
 
