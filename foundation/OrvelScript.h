@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Names.h"
+
 class OrvelScript;
 
 enum ORColumnKind : int {
@@ -32,12 +34,12 @@ public:
     virtual int ch_Kind() const = 0;
 
     int ch_Size() const { return size_; }
-    const char* ch_Name() const { return name_; }  // 20 bytes, not always terminated
-    void ch_SetName(std::string_view name);
+    const Name5& ch_Name() const { return name_; }
+    void ch_SetName(const std::string& name) { name_.fn_Set(name.c_str()); }
 
 protected:
     int size_ = 0;
-    char name_[kORNameLength] = {};
+    Name5 name_;
 };
 
 class ORColumnHeaderIndex : public ORColumnHeader {
@@ -87,11 +89,11 @@ struct ORTable {
     static constexpr int kMaxKeys = 1024;
 
     struct KeyEntry {
-        uint8_t key[kORNameLength];
+        Name5 key;
         uint32_t record;
     };
 
-    char name[kORNameLength] = {};
+    Name5 name;
     int recordSize = 0;
     std::vector<std::unique_ptr<ORColumnHeader>> columns;
     std::vector<int> offsets;  // of each column in the record's data
@@ -100,7 +102,7 @@ struct ORTable {
     std::vector<KeyEntry> keys;  // sorted when keyed
 
     // The column of that name, or -1.
-    int FindColumn(const char* name20) const;
+    int FindColumn(const Name5& name) const;
     ORField Field(uint32_t record, int column) const;
 };
 
@@ -184,7 +186,7 @@ private:
     bool CmdColumnType();
     bool CmdColumnName();
     bool CmdRecord(ORTable* table);
-    ORTable* FindTable(const char* name20);
+    ORTable* FindTable(const Name5& name);
     uint8_t* FindRecord(const char* table, const char* column, const char* text, int k, uint32_t* index);
 
     int errorLine_ = 0;
@@ -209,6 +211,3 @@ private:
     size_t lineLength_ = 0;
     size_t pos_ = 0;
 };
-
-// Cuts a text into a zero-padded 20-byte name.
-void ORMakeName(const char* text, uint8_t out[kORNameLength]);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TableTestSupport.h"
+#include "foundation/KQScriptManager.h"
 #include "foundation/OrvelScript.h"
 #include "support/TempDir.h"
 
@@ -274,4 +275,19 @@ TEST(OrvelScript, WorldTablesFallBackToTheWorldRoot) {
     EXPECT_NE(own.ss_FindTable("Own"), nullptr);
     ASSERT_TRUE(shared.ss_ReadWorldFile("W2", "Field.txt"));
     EXPECT_NE(shared.ss_FindTable("Shared"), nullptr);
+}
+
+TEST(KQScriptManager, FindsDocumentsByNameAndLogsUnknownOnes) {
+    zone_test::ScopedTempDir dir;
+    KQScriptManager set;
+    OrvelScript* a = set.kqsm_AddScript("KQ_Intro");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(set.kqsm_AddScript("KQ_Intro"), nullptr);
+    EXPECT_EQ(set.kqsm_GetScript("KQ_Intro"), a);
+    EXPECT_EQ(set.kqsm_GetScript("kq_intro"), nullptr);
+    for (int i = 1; i < KQScriptManager::kMaxScripts; ++i)
+        ASSERT_NE(set.kqsm_AddScript(("KQ" + std::to_string(i)).c_str()), nullptr) << i;
+    EXPECT_EQ(set.kqsm_AddScript("OneTooMany"), nullptr);
+    EXPECT_EQ(set.kqsm_Count(), 64);
+    EXPECT_NE(table_test::ReadAssertLog().find("Invalid script name[kq_intro]"), std::string::npos);
 }
