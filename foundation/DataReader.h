@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CallTrace.h"
 #include "foundation/MD5Checksum.h"
 
 namespace orv {
@@ -111,6 +112,7 @@ public:
     }
     // The same load and failure lines, answering false instead of stopping.
     bool bdb_TryReadData(const char* path) {
+        FUNCTION_TRACE("BinaryDataBox<T>::bdb_ReadData");
         if (dr_LoadAndCheck(path, kTableCode, kRowSize)) return true;
         BinaryDataBoxReportReadFail(path, kTableCode, dr_GetTableCode());
         return false;

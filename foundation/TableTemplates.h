@@ -2,6 +2,7 @@
 // Generic table objects over one binary table: ITableBase keeps the file and
 // lets its table class post-process it once; IIDTableBase indexes the rows by
 // a one-byte key. One heap object per table, made by its first load.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -50,6 +51,7 @@ private:
 
 template <class Row, class Table>
 bool ITableBase<Row, Table>::Load(const char* path) {
+    FUNCTION_TRACE("ITableBase::Load");
     std::unique_ptr<Table>& table = Instance();
     if (!table) table.reset(new (std::nothrow) Table());
     if (!table) return false;
