@@ -14,16 +14,12 @@ constexpr int32_t kMaxStringLength = 1 << 20;
 constexpr int64_t kMaxRecordSize = 1 << 24;
 
 
-bool SameName(const char* a20, const uint8_t b20[kORNameLength]) {
-    return memcmp(a20, b20, kORNameLength) == 0;
-}
-
 // Keys sort as five 32-bit words.
-bool KeyLess(const uint8_t* a, const uint8_t* b) {
-    for (int w = 0; w < 5; ++w) {
+bool KeyLess(const Name5& a, const Name5& b) {
+    for (int w = 0; w < Name5::kWords; ++w) {
         uint32_t x, y;
-        memcpy(&x, a + w * 4, 4);
-        memcpy(&y, b + w * 4, 4);
+        memcpy(&x, a.fn_Bytes + w * 4, 4);
+        memcpy(&y, b.fn_Bytes + w * 4, 4);
         if (x != y) return x < y;
     }
     return false;
@@ -40,16 +36,6 @@ bool ParseDecimal(const char* text, int32_t& out) {
 
 } // namespace
 
-void ORMakeName(const char* text, uint8_t out[kORNameLength]) {
-    memset(out, 0, kORNameLength);
-    if (text) memcpy(out, text, strnlen(text, kORNameLength));
-}
-
-void ORColumnHeader::ch_SetName(std::string_view name) {
-    memset(name_, 0, sizeof name_);
-    memcpy(name_, name.data(), std::min<size_t>(name.size(), kORNameLength));
-}
-
 int ORColumnHeaderString::ch_ReadParam(OrvelScript& doc) {
     int c = doc.Skip(false);
     if (c < 0 || uint8_t(c) != doc.braceOpen_) return doc.Fail("String need length"), -1;
@@ -65,11 +51,8 @@ int ORColumnHeaderString::ch_ReadParam(OrvelScript& doc) {
 
 bool ORField::f_Match(const char* text) const {
     switch (header->ch_Kind()) {
-    case kORIndex: {
-        uint8_t name[kORNameLength];
-        ORMakeName(text, name);
-        return memcmp(name, bytes, kORNameLength) == 0;
-    }
+    case kORIndex:
+        return memcmp(Name5(text).fn_Bytes, bytes, kORNameLength) == 0;
     case kORString: {
         size_t n = size_t(header->ch_Size());
         size_t stored = strnlen(reinterpret_cast<const char*>(bytes), n);
@@ -87,9 +70,9 @@ bool ORField::f_Match(const char* text) const {
     }
 }
 
-int ORTable::FindColumn(const char* name20) const {
+int ORTable::FindColumn(const Name5& name) const {
     for (size_t i = 0; i < columns.size(); ++i)
-        if (memcmp(columns[i]->ch_Name(), name20, kORNameLength) == 0) return int(i);
+        if (columns[i]->ch_Name() == name) return int(i);
     return -1;
 }
 
@@ -287,18 +270,14 @@ bool OrvelScript::OnlyTrailing() {
 
 // ---- commands ----
 
-ORTable* OrvelScript::FindTable(const char* name20) {
+ORTable* OrvelScript::FindTable(const Name5& name) {
     for (int i = 0; i < tableCount_; ++i)
-        if (memcmp(tables_[size_t(i)].name, name20, kORNameLength) == 0) return &tables_[size_t(i)];
+        if (tables_[size_t(i)].name == name) return &tables_[size_t(i)];
     return nullptr;
 }
 
 const ORTable* OrvelScript::ss_FindTable(const char* table) const {
-    uint8_t name[kORNameLength];
-    ORMakeName(table, name);
-    for (int i = 0; i < tableCount_; ++i)
-        if (SameName(tables_[size_t(i)].name, name)) return &tables_[size_t(i)];
-    return nullptr;
+    return const_cast<OrvelScript*>(this)->FindTable(Name5(table));
 }
 
 bool OrvelScript::CmdSetChar(char* set, int& count, const char* full) {
@@ -317,7 +296,7 @@ bool OrvelScript::CmdTable() {
     if (tableCount_ >= kMaxTables) return Fail("Too many tables");
     ORTable& t = tables_[size_t(tableCount_++)];
     t = ORTable();
-    memcpy(t.name, name.data(), std::min<size_t>(name.size(), kORNameLength));
+    t.name.fn_Set(name.c_str());
     current_ = &t;
     return true;
 }
@@ -465,9 +444,7 @@ bool OrvelScript::Parse(FILE* f) {
             Tok t = Token(true, name);
             if (t == Tok::Error) return false;
             if (t == Tok::None) return Fail("#recordin has no table name");
-            uint8_t name20[kORNameLength];
-            ORMakeName(name.c_str(), name20);
-            ORTable* table = FindTable(reinterpret_cast<const char*>(name20));
+            ORTable* table = FindTable(Name5(name.c_str()));
             ok = table ? CmdRecord(table) : Fail("Unknown table name");
         } else if (word == "end") {
             return true;
@@ -485,6 +462,17 @@ bool OrvelScript::ss_ReadFile(const char* path) {
     fileName_ = path ? path : "";
     errorMessage_ = "Undefined Error";
     FILE* f = path ? fopen(path, "rb") : nullptr;
+    if (!f) return Fail("File not found");
+    bool ok = Parse(f);
+    fclose(f);
+    return ok;
+}
+
+bool OrvelScript::ss_ReadBytes(const char* name, const void* bytes, size_t length) {
+    fileName_ = name ? name : "";
+    errorMessage_ = "Undefined Error";
+    if (!length) return Fail("Unexpected EOF");
+    FILE* f = fmemopen(const_cast<void*>(bytes), length, "rb");
     if (!f) return Fail("File not found");
     bool ok = Parse(f);
     fclose(f);
@@ -531,20 +519,16 @@ bool OrvelScript::ss_Load(const char* worldName, const char* scriptName) {
 // ---- queries ----
 
 bool OrvelScript::ss_MakePrimaryKey(const char* table, const char* keyColumn) {
-    uint8_t name[kORNameLength];
-    ORMakeName(table, name);
-    ORTable* t = FindTable(reinterpret_cast<const char*>(name));
+    ORTable* t = FindTable(Name5(table));
     if (!t) return false;
     t->keyed = false;
     t->keys.clear();
-    uint8_t column[kORNameLength];
-    ORMakeName(keyColumn, column);
-    int c = t->FindColumn(reinterpret_cast<const char*>(column));
+    int c = t->FindColumn(Name5(keyColumn));
     if (c >= 0 && t->columns[size_t(c)]->ch_Kind() == kORIndex) {
         for (uint32_t r = 0; r < t->records.size() && t->keys.size() < size_t(ORTable::kMaxKeys); ++r) {
             if (t->records[r].fieldCount <= c) continue;
             ORTable::KeyEntry e;
-            memcpy(e.key, t->Field(r, c).bytes, kORNameLength);
+            memcpy(e.key.fn_Bytes, t->Field(r, c).bytes, kORNameLength);
             e.record = r;
             t->keys.push_back(e);
         }
@@ -562,14 +546,11 @@ bool OrvelScript::ss_MakePrimaryKey(const char* table, const char* keyColumn) {
 uint8_t* OrvelScript::ss_GetFieldByKey(const char* targetColumn, const char* table, const char* key, int* kind) {
     ORTable* t = const_cast<ORTable*>(ss_FindTable(table));
     if (!t || !t->keyed) return nullptr;
-    uint8_t k[kORNameLength];
-    ORMakeName(key, k);
+    const Name5 k(key);
     auto it = std::lower_bound(t->keys.begin(), t->keys.end(), k,
-                               [](const ORTable::KeyEntry& e, const uint8_t* v) { return KeyLess(e.key, v); });
-    if (it == t->keys.end() || memcmp(it->key, k, kORNameLength) != 0) return nullptr;
-    uint8_t column[kORNameLength];
-    ORMakeName(targetColumn, column);
-    int c = t->FindColumn(reinterpret_cast<const char*>(column));
+                               [](const ORTable::KeyEntry& e, const Name5& v) { return KeyLess(e.key, v); });
+    if (it == t->keys.end() || it->key != k) return nullptr;
+    int c = t->FindColumn(Name5(targetColumn));
     if (c < 0 || t->records[it->record].fieldCount <= c) return nullptr;
     ORField field = t->Field(it->record, c);
     if (kind) *kind = field.f_Kind();
@@ -581,9 +562,7 @@ std::string_view OrvelScript::ss_GetScrString(const char* key) {
     uint8_t* bytes = ss_GetFieldByKey("ScrString", "Script", key, &kind);
     if (!bytes || kind != kORString) return std::string_view();
     const ORTable* t = ss_FindTable("Script");
-    uint8_t column[kORNameLength];
-    ORMakeName("ScrString", column);
-    size_t n = size_t(t->columns[size_t(t->FindColumn(reinterpret_cast<const char*>(column)))]->ch_Size());
+    size_t n = size_t(t->columns[size_t(t->FindColumn(Name5("ScrString")))]->ch_Size());
     const char* text = reinterpret_cast<const char*>(bytes);
     return std::string_view(text, strnlen(text, n));
 }
@@ -600,9 +579,7 @@ uint8_t* OrvelScript::FindRecord(const char* table, const char* column, const ch
     bool any = !column || !column[0];
     int c = -1;
     if (!any) {
-        uint8_t name[kORNameLength];
-        ORMakeName(column, name);
-        c = t->FindColumn(reinterpret_cast<const char*>(name));
+        c = t->FindColumn(Name5(column));
         if (c < 0) return nullptr;
     }
     int counted = 0;
@@ -631,9 +608,7 @@ uint8_t* OrvelScript::ss_GetFieldWhere(const char* targetColumn, const char* tab
     uint32_t r = 0;
     if (!FindRecord(table, column, text, k, &r)) return nullptr;
     const ORTable* t = ss_FindTable(table);
-    uint8_t name[kORNameLength];
-    ORMakeName(targetColumn, name);
-    int c = t->FindColumn(reinterpret_cast<const char*>(name));
+    int c = t->FindColumn(Name5(targetColumn));
     if (c < 0 || t->records[r].fieldCount <= c) return nullptr;
     ORField field = t->Field(r, c);
     if (kind) *kind = field.f_Kind();

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Names.h"
+
 class OrvelScript;
 
 enum ORColumnKind : int {
@@ -32,12 +34,12 @@ public:
     virtual int ch_Kind() const = 0;
 
     int ch_Size() const { return size_; }
-    const char* ch_Name() const { return name_; }  // 20 bytes, not always terminated
-    void ch_SetName(std::string_view name);
+    const Name5& ch_Name() const { return name_; }
+    void ch_SetName(const std::string& name) { name_.fn_Set(name.c_str()); }
 
 protected:
     int size_ = 0;
-    char name_[kORNameLength] = {};
+    Name5 name_;
 };
 
 class ORColumnHeaderIndex : public ORColumnHeader {
@@ -87,11 +89,11 @@ struct ORTable {
     static constexpr int kMaxKeys = 1024;
 
     struct KeyEntry {
-        uint8_t key[kORNameLength];
+        Name5 key;
         uint32_t record;
     };
 
-    char name[kORNameLength] = {};
+    Name5 name;
     int recordSize = 0;
     std::vector<std::unique_ptr<ORColumnHeader>> columns;
     std::vector<int> offsets;  // of each column in the record's data
@@ -100,7 +102,7 @@ struct ORTable {
     std::vector<KeyEntry> keys;  // sorted when keyed
 
     // The column of that name, or -1.
-    int FindColumn(const char* name20) const;
+    int FindColumn(const Name5& name) const;
     ORField Field(uint32_t record, int column) const;
 };
 
@@ -121,6 +123,8 @@ public:
     // Reads a document file; true when its "end" command was reached. On false
     // the error message and line tell why and where.
     bool ss_ReadFile(const char* path);
+    // The same over a document already in memory; name stands for the path.
+    bool ss_ReadBytes(const char* name, const void* bytes, size_t length);
     // Reads <file> from "../9Data/Orvel/World/<world>/" and, failing that, from
     // "../9Data/Orvel/World/"; the document starts afresh for the second try.
     bool ss_ReadWorldFile(const char* worldName, const char* fileName);
@@ -150,6 +154,8 @@ public:
     uint32_t ss_RecordCount(const char* table);
     int ss_RecordSize(const char* table);
     int ss_TableCount() const { return tableCount_; }
+    // Table n in declaration order; null past the count.
+    const ORTable* ss_TableAt(int n) const { return n >= 0 && n < tableCount_ ? &tables_[size_t(n)] : nullptr; }
     // The first table of that name in declaration order; null when none.
     const ORTable* ss_FindTable(const char* table) const;
 
@@ -184,7 +190,7 @@ private:
     bool CmdColumnType();
     bool CmdColumnName();
     bool CmdRecord(ORTable* table);
-    ORTable* FindTable(const char* name20);
+    ORTable* FindTable(const Name5& name);
     uint8_t* FindRecord(const char* table, const char* column, const char* text, int k, uint32_t* index);
 
     int errorLine_ = 0;
@@ -209,6 +215,3 @@ private:
     size_t lineLength_ = 0;
     size_t pos_ = 0;
 };
-
-// Cuts a text into a zero-padded 20-byte name.
-void ORMakeName(const char* text, uint8_t out[kORNameLength]);

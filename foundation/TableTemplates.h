@@ -15,6 +15,7 @@ template <class Row, class Table>
 class ITableBase {
 public:
     static_assert(alignof(Row) == 1, "rows are read in place: they must be packed");
+    using RowType = Row;
 
     ITableBase() = default;
     ITableBase(const ITableBase&) = delete;
