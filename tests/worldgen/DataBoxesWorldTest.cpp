@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "DataBoxTestWorld.h"
 #include "abstate/AbStateNames.h"
 #include "combat/SkillNames.h"
 #include "foundation/BadNameFilter.h"
@@ -14,17 +13,20 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
 #include "foundation/SingleData.h"
+#include "support/TempDir.h"
+#include "tools/worldgen/WorldGen.h"
 
 namespace {
 
-// The start-up forms read the generator's tables from "../9Data/Orvel/", as
-// the server does from its own folder.
-TEST(DataBoxStartup, GeneratedTablesLoadFromTheServerFolder) {
-    databox_test::TestWorld w;
-    ASSERT_TRUE(w.Write());
-    std::filesystem::path serverFolder = std::filesystem::path(w.Path("")).parent_path().parent_path().parent_path() / "ZoneServer";
-    std::filesystem::create_directories(serverFolder);
-    std::filesystem::current_path(serverFolder);
+// A generated world's monster, item and map tables and small name tables load
+// with the start-up forms, from "../9Data/Orvel/" as the server reads them from
+// its own folder.
+TEST(GeneratedDataBoxes, LoadFromTheServerFolder) {
+    zone_test::ScopedTempDir dir;
+    worldgen::GenOptions options;
+    options.out = dir.path() / "world";
+    ASSERT_TRUE(worldgen::GenerateWorld(options));
+    std::filesystem::current_path(worldgen::ServerFolder(options));
 
     EXPECT_TRUE(g_MobResistTable.Load());
     EXPECT_TRUE(g_MobDataBox.mdb_Load());
