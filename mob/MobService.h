@@ -1,5 +1,4 @@
 #pragma once
-<<<<<<< HEAD
 // What world calls in the monster, NPC, pet and mover subsystem.
 // Header-only: neutral answers until the subsystem installs its behaviour
 // for its kinds (ObjectOpsTable) at start.
@@ -25,9 +24,7 @@ public:
 };
 
 } // namespace mob
-=======
-// What the lower subsystems call in the monster, NPC and pet subsystem. Header
-// only: the neutral bodies answer until that subsystem installs its own service.
+
 #include <cstdint>
 
 #include "server/EventReserve.h"
@@ -61,4 +58,3 @@ class EventMobRegen : public EventReserveBase {
 public:
     void erb_happen() override { MobService::Get().emr_RegenStep(); }
 };
->>>>>>> main

@@ -1,5 +1,4 @@
 #pragma once
-<<<<<<< HEAD
 // What world calls in the player subsystem. Header-only: the bodies here are
 // the neutral answers world relies on until the player subsystem installs
 // its own behaviour for the player kind (ObjectOpsTable) at start.
@@ -34,9 +33,7 @@ public:
 };
 
 } // namespace player
-=======
-// What the lower subsystems call in the player subsystem. Header only: the
-// neutral bodies answer until the player subsystem installs its own service.
+
 class PlayerService {
 public:
     virtual ~PlayerService() = default;
@@ -57,4 +54,3 @@ private:
         return current;
     }
 };
->>>>>>> main
