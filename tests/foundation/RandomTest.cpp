@@ -1,0 +1,220 @@
+#include "foundation/RandomCrt.h"
+#include "foundation/RandomTable.h"
+#include "foundation/WellRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// WELL512a as published (Panneton, L'Ecuyer, Matsumoto), written apart from
+// the production code: R = 16, M1 = 13, M2 = 9, tempering mask 0xda442d24.
+struct ReferenceWell512a {
+    uint32_t STATE[16];
+    uint32_t state_i = 0;
+
+    uint32_t Next() {
+#define MAT0POS(t, v) (v ^ (v >> t))
+#define MAT0NEG(t, v) (v ^ (v << (-(t))))
+#define MAT3NEG(t, v) (v << (-(t)))
+#define MAT4NEG(t, b, v) (v ^ ((v << (-(t))) & b))
+        uint32_t& V0 = STATE[state_i];
+        uint32_t VM1 = STATE[(state_i + 13) & 0xF];
+        uint32_t VM2 = STATE[(state_i + 9) & 0xF];
+        uint32_t VRm1 = STATE[(state_i + 15) & 0xF];
+        uint32_t z0 = VRm1;
+        uint32_t z1 = MAT0NEG(-16, V0) ^ MAT0NEG(-15, VM1);
+        uint32_t z2 = MAT0POS(11, VM2);
+        uint32_t newV1 = z1 ^ z2;
+        STATE[state_i] = newV1;
+        uint32_t z3 = MAT0NEG(-2, z0) ^ MAT0NEG(-18, z1) ^ MAT3NEG(-28, z2) ^ MAT4NEG(-5, 0xda442d24U, newV1);
+        STATE[(state_i + 15) & 0xF] = z3;
+        state_i = (state_i + 15) & 0xF;
+        return STATE[state_i];
+#undef MAT0POS
+#undef MAT0NEG
+#undef MAT3NEG
+#undef MAT4NEG
+    }
+};
+
+constexpr uint32_t kSeed[16] = {0x12345678, 0x9ABCDEF0, 1,          2,          0xFFFFFFFF, 0x80000000,
+                                0x7FFFFFFF, 0xDEADBEEF, 0x0BADF00D, 31337,      0,          42,
+                                0xCAFEBABE, 0x13579BDF, 0x2468ACE0, 0xF0F0F0F0};
+
+uint32_t Reduce(uint32_t word) {
+    double x = double(word) / 4294967296.0;
+    return uint32_t(uint64_t(int64_t(x * 1e11)));
+}
+
+TEST(CRand, IsTheClassicFifteenBitGenerator) {
+    crt::srand(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    for (int e : expected)
+        EXPECT_EQ(crt::rand(), e);
+    crt::srand(12345);
+    uint32_t state = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 214013u + 2531011u;
+        ASSERT_EQ(crt::rand(), int((state >> 16) & 0x7FFF));
+    }
+}
+
+TEST(WellRandom, MatchesThePublishedAlgorithm) {
+    WellRandom well;
+    well.wr_Seed(kSeed);
+    ReferenceWell512a ref;
+    std::memcpy(ref.STATE, kSeed, sizeof kSeed);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t word = ref.Next();
+        const double x = well.wr_Next();
+        ASSERT_EQ(x, double(word) / 4294967296.0) << "step " << i;
+        ASSERT_LT(x, 1.0);
+        ASSERT_EQ(well.index, ref.state_i);
+    }
+    EXPECT_EQ(0, std::memcmp(well.state, ref.STATE, sizeof well.state));
+}
+
+TEST(WellRandom, ReductionsAndRanges) {
+    WellRandom well;
+    well.wr_Seed(kSeed);
+    ReferenceWell512a ref;
+    std::memcpy(ref.STATE, kSeed, sizeof kSeed);
+
+    EXPECT_EQ(well.wr_Random(1000), Reduce(ref.Next()) % 1000);
+    EXPECT_EQ(well.wr_Random(7), Reduce(ref.Next()) % 7);
+    EXPECT_EQ(well.wr_Range(10, 20), 10 + Reduce(ref.Next()) % 11);
+    // The whole 32-bit range: the span 2^32 does not fit 32 bits.
+    EXPECT_EQ(well.wr_Range(0, 0xFFFFFFFFu), Reduce(ref.Next()));
+    EXPECT_EQ(well.wr_Range(1, 0xFFFFFFFFu), 1 + Reduce(ref.Next()) % 0xFFFFFFFFu);
+
+    // No draw for an empty range or n = 0.
+    EXPECT_EQ(well.wr_Range(7, 7), 7u);
+    EXPECT_EQ(well.wr_Range(9, 3), 9u);
+    EXPECT_EQ(well.wr_Random(0), 0u);
+    EXPECT_EQ(well.wr_Random(1000), Reduce(ref.Next()) % 1000);
+
+    for (int i = 0; i < 10000; ++i) {
+        const uint32_t v = well.wr_Range(0xFFFFFFF0u, 0xFFFFFFFFu);
+        ASSERT_GE(v, 0xFFFFFFF0u);
+        ASSERT_LT(well.wr_Random(3), 3u);
+    }
+}
+
+TEST(WellRandom, GlobalGeneratorFollowsTheSameSteps) {
+    WellRandomGlobalSeed(kSeed);
+    WellRandom well;
+    well.wr_Seed(kSeed);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(WellRandomGlobalNext(), well.wr_Next());
+}
+
+class RandomTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        table_ = std::make_unique<RandomTable>();
+        crt::srand(20260101);
+        table_->rt_Fill();
+    }
+    std::unique_ptr<RandomTable> table_;
+};
+
+TEST_F(RandomTableTest, RingOfHundredHoldsEachValueEvenlyAndRepeats) {
+    std::vector<uint16_t> turn(RandomRing::kSize);
+    int counts[100] = {};
+    for (uint16_t& v : turn) {
+        v = table_->rt_TableRandom(100);
+        ASSERT_LT(v, 100);
+        ++counts[v];
+    }
+    for (int v = 0; v < 100; ++v)
+        EXPECT_TRUE(counts[v] == 163 || counts[v] == 164) << v << ": " << counts[v];
+    for (uint32_t i = 0; i < RandomRing::kSize; ++i)
+        ASSERT_EQ(table_->rt_TableRandom(100), turn[i]);
+    // The first draw reads position 1.
+    EXPECT_EQ(turn[0], table_->rings[100].values[1]);
+}
+
+TEST_F(RandomTableTest, RingsAreReallyShuffled) {
+    for (int n : {7, 100}) {
+        const RandomRing& ring = table_->rings[n];
+        int inPlace = 0, ascending = 0;
+        uint32_t headSum = 0;
+        for (uint32_t j = 0; j < RandomRing::kSize; ++j) {
+            inPlace += ring.values[j] == j * n / RandomRing::kSize;
+            if (j > 0)
+                ascending += ring.values[j] >= ring.values[j - 1];
+            if (j < 2000)
+                headSum += ring.values[j];
+        }
+        // Unshuffled, every value is in place, every pair ascends and the
+        // head holds only the smallest values.
+        EXPECT_LT(inPlace, 2 * int(RandomRing::kSize) / n) << n;
+        EXPECT_LT(ascending, int(RandomRing::kSize) * 7 / 10) << n;
+        const double headMean = headSum / 2000.0;
+        EXPECT_GT(headMean, 0.4 * (n - 1)) << n;
+        EXPECT_LT(headMean, 0.6 * (n - 1)) << n;
+    }
+    // Another seed gives another ring.
+    auto other = std::make_unique<RandomTable>();
+    crt::srand(7);
+    other->rt_Fill();
+    EXPECT_NE(0, std::memcmp(other->rings[100].values, table_->rings[100].values, sizeof other->rings[100].values));
+}
+
+TEST_F(RandomTableTest, RingZeroAndSpareRings) {
+    for (uint16_t v : table_->rings[0].values)
+        ASSERT_EQ(v, 0);
+    int counts[1000] = {};
+    for (uint16_t v : table_->spareRings[3].values) {
+        ASSERT_LT(v, 1000);
+        ++counts[v];
+    }
+    for (int c : counts)
+        ASSERT_TRUE(c == 16 || c == 17);
+}
+
+TEST_F(RandomTableTest, OutOfRangeDrawsNothing) {
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(table_->rt_TableRandom(1), 0);
+    for (int n : {0, 101, -5, INT_MIN, INT_MAX}) {
+        EXPECT_EQ(table_->rt_TableRandom(n), 0) << n;
+        EXPECT_EQ(table_->rt_Random(n <= 100 ? n : 0), 0u) << n;
+    }
+    for (int n = 0; n < RandomTable::kRingCount; ++n)
+        EXPECT_EQ(table_->rings[n].cursor, n == 1 ? 50u : 0u) << n;
+}
+
+TEST_F(RandomTableTest, SourcesByRange) {
+    const WellRandom before = table_->wr;
+    EXPECT_EQ(table_->rt_Random(100), table_->rings[100].values[1]);
+    EXPECT_EQ(0, std::memcmp(&before, &table_->wr, sizeof before)) << "ring draw leaves the generator";
+
+    WellRandom expected = before;
+    EXPECT_EQ(table_->rt_Random(101), expected.wr_Random(101));
+    EXPECT_EQ(table_->rings[100].cursor, 1u);
+    EXPECT_EQ(table_->rt_PerMille(), expected.wr_Random(1000));
+    EXPECT_EQ(table_->rt_Million(), expected.wr_Random(1000000));
+    EXPECT_EQ(table_->rt_Range(5, 9), expected.wr_Range(5, 9));
+    EXPECT_EQ(table_->rt_Range(7, 7), 7u);
+    EXPECT_EQ(table_->rt_Range(9, 3), 9u);
+    EXPECT_EQ(0, std::memcmp(&expected, &table_->wr, sizeof expected));
+}
+
+TEST_F(RandomTableTest, GeneratorSeededFromTheFifteenBitSource) {
+    // After the rings, 16 further draws of the 15-bit source seed the generator.
+    crt::srand(99);
+    table_->rt_Fill();
+    crt::srand(99);
+    for (int i = 0; i < (RandomTable::kRingCount + RandomTable::kSpareRingCount) * int(RandomRing::kSize); ++i)
+        crt::rand();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(table_->wr.state[i], uint32_t(crt::rand()));
+    EXPECT_EQ(table_->wr.index, 0u);
+}
+
+} // namespace
