@@ -75,3 +75,27 @@ TEST(ObjectFeatures, ASubsystemInstallsBodiesPerKindAndStatePerObject) {
 }
 
 } // namespace
+
+#include "world/OrvelObjectManager.h"
+#include "world/WorldServiceImpl.h"
+
+namespace {
+
+TEST(WorldService, TheFrameReachesThePoolsThroughTheInstalledService) {
+    zone_test::ScopedTempDir dir;
+    world_test::FixedTick tick;
+    InstallWorldService();
+    WorldService& world = WorldService::Get();
+    world.som_Initialize();
+    EXPECT_TRUE(g_OrvelObjectManager.som_IsInitialized());
+    ObjectHandle h;
+    ASSERT_NE(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Door), nullptr);
+    world.som_RoutineAll();
+    world.som_CheckHandleTables();
+    EXPECT_TRUE(g_OrvelObjectManager.som_FreeObject(h, 0, 1));
+    EXPECT_FALSE(g_OrvelObjectManager.som_FreeObject(h, 0, 1));
+    world.som_ClearReleaseFailures();
+    WorldService::Install(nullptr);
+}
+
+} // namespace
