@@ -1,10 +1,12 @@
-// The zone server's process entry.
+// The zone server's process entry. The executable links every subsystem, so this is
+// where the later subsystems install their real services before the server starts.
 #include "command/PacketFillers.h"
 #include "player/PlayerClientPort.h"
 #include "server/ZoneServer.h"
+#include "world/WorldServiceImpl.h"
 
 int main(int argc, char** argv) {
-    // The subsystems above the server library hook in before anything starts.
+    InstallWorldService();
     PacketFillers_AddAll();
     PlayerClientPort_Install();
     return ZoneMain(argc, argv);
