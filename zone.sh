@@ -52,7 +52,7 @@ cmd_test() {
 cmd_run() {
   install_missing
   configure_build build/release -DCMAKE_BUILD_TYPE=Release -DZONE_TESTS=OFF -DZONE_BENCH=OFF
-  local world=${ZONE_WORLD:-$root/world}
+  local world=${ZONE_WORLD:-$root/sample-world}
   if [ -x build/release/tools/worldgen/zone_worldgen ]; then
     [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"
     cd "$world/Server"
