@@ -1,32 +1,27 @@
 #include "foundation/CallTrace.h"
 
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/RawFile.h"
+
 OrvelStackStruct g_StackStruct;
 
-void OrvelStackStruct::sss_PushProtocol(uint16_t command) {
-    commands[commandIndex & kCommandMask] = command;
-    commandIndex = (commandIndex + 1) & kCommandMask;
-    commands[commandIndex] = 0;
-}
-
-void OrvelStackStruct::Push(const char* name, uint32_t value) {
-    if (depth < kMaxDepth) {
-        names[depth] = name;
-        values[depth] = value;
-        depth++;
-    } else {
-        overflow++;
+bool OrvelStackStruct::sss_WriteFile(const char* prefix) const {
+    struct tm t = platform::LocalTime();
+    char path[512];
+    snprintf(path, sizeof path, "%s%04d%02d%02d%02d.txt", prefix ? prefix : "", t.tm_year + 1900, t.tm_mon + 1,
+             t.tm_mday, t.tm_hour);
+    platform::RawFile file;
+    if (!file.Create(path)) return false;
+    for (uint32_t i = 0; i <= kCommandMask; ++i) file.Print("%d/%d\n", commands[i] >> 10, commands[i] & 0x3FF);
+    // Read once: the game thread may move it while we write.
+    uint32_t top = depth - 1;
+    for (int i = int(kMaxDepth) - 1; i >= 0; --i) {
+        const char* name = names[i];
+        if (!name) continue;
+        file.Print("%c %s[%u]\n", uint32_t(i) == top ? '>' : ' ', name, values[i]);
     }
-}
-
-void OrvelStackStruct::Pop(const char*) {
-    if (overflow) {
-        overflow--;
-    } else if (depth) {
-        depth--;
-    }
-}
-
-bool OrvelStackStruct::sss_WriteFile(const char*) {
-    // TODO(trace file)
-    return false;
+    file.Close();
+    return true;
 }

@@ -4,7 +4,7 @@
 // the crash handler, so what they print is a best-effort picture.
 #include <cstdint>
 
-class FunctionProfiler;
+#include "foundation/FunctionProfiler.h"
 
 struct OrvelStackStruct {
     static constexpr uint32_t kCommandMask = 63;
@@ -13,6 +13,7 @@ struct OrvelStackStruct {
     uint32_t commandIndex = 0;
     uint32_t commandMask = kCommandMask;
     uint16_t commands[kCommandMask + 1] = {};
+    // Slots above the depth keep the names of earlier, deeper calls.
     const char* names[kMaxDepth] = {};
     uint32_t values[kMaxDepth] = {};
     uint32_t depth = 0;
@@ -20,23 +21,49 @@ struct OrvelStackStruct {
     // matches its push.
     uint32_t overflow = 0;
 
-    void sss_PushProtocol(uint16_t command);
-    // Writes "<prefix>YYYYMMDDHH.txt"; answers false when the file cannot be made.
-    bool sss_WriteFile(const char* prefix);
+    // Records a received command (department << 10 | command); the slot after
+    // the newest is zeroed, so the ring reads oldest to newest from there.
+    void sss_PushProtocol(uint16_t command) {
+        commands[commandIndex & kCommandMask] = command;
+        commandIndex = (commandIndex + 1) & kCommandMask;
+        commands[commandIndex] = 0;
+    }
+    // Writes "<prefix>YYYYMMDDHH.txt", replacing a file of the same hour;
+    // answers false when the file cannot be made. Allocates nothing, so the
+    // crash handler can call it.
+    bool sss_WriteFile(const char* prefix) const;
 
-    void Push(const char* name, uint32_t value);
-    void Pop(const char* name);
+    void Push(const char* name, uint32_t value) {
+        if (depth < kMaxDepth) {
+            names[depth] = name;
+            values[depth] = value;
+            depth++;
+        } else {
+            overflow++;
+        }
+    }
+    void Pop(const char*) {
+        if (overflow)
+            overflow--;
+        else if (depth)
+            depth--;
+    }
 };
 
 extern OrvelStackStruct g_StackStruct;
 
-// Scope object of one traced function.
+// Scope object of one traced function: pushes on entry, pops on every exit
+// (unwinding included), and feeds the profiler.
 class FunctionTraceGuard {
 public:
     explicit FunctionTraceGuard(const char* name, uint32_t value = 0xFFFFFFFFu) : name_(name) {
+        g_FunctionProfiler.fp_Enter(name);
         g_StackStruct.Push(name, value);
     }
-    ~FunctionTraceGuard() { g_StackStruct.Pop(name_); }
+    ~FunctionTraceGuard() {
+        g_StackStruct.Pop(name_);
+        g_FunctionProfiler.fp_Leave(name_);
+    }
     FunctionTraceGuard(const FunctionTraceGuard&) = delete;
     FunctionTraceGuard& operator=(const FunctionTraceGuard&) = delete;
 

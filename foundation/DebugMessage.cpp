@@ -48,6 +48,11 @@ void PrintDebugMessage(int enabled, const char* name, const char* format, ...) {
     va_end(args);
 }
 
+void SetDebugMessageCounter(uint16_t next) {
+    std::lock_guard<std::mutex> hold(g_debugLock);
+    g_debugCounter = next;
+}
+
 void DebugMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -94,7 +99,8 @@ const char* FormatErrorText(int code, bool withLineEnd) {
     if (code == 0) code = errno;
     char tmp[200];
     const char* text = strerror_r(code, tmp, sizeof tmp);
-    if (text && *text)
+    // glibc answers "Unknown error N" for a code it has no text for.
+    if (text && *text && strncmp(text, "Unknown error", 13) != 0)
         snprintf(buf, sizeof buf, "%s%s", text, withLineEnd ? "\r\n" : "");
     else
         snprintf(buf, sizeof buf, withLineEnd ? "ErrorCode=%d\r\n" : "ErrorCode=%d", code);

@@ -1,9 +1,12 @@
 #pragma once
 // Debug-message files (".\DebugMessage\<name>_<date>.txt"), the start-up
 // progress file "Message.txt", and time texts.
+#include <cstdint>
 
 void PrintDebugMessage(int enabled, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+// The number the next debug line gets (16 bits, wraps to 0); tests set it.
+void SetDebugMessageCounter(uint16_t next);
 void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugMessageIf(int enabled, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -1,6 +1,6 @@
 #pragma once
 // Daily or hourly logs with line numbers under ".\Log"; safe to write from
-// any thread.
+// any thread: the lock covers a whole write.
 #include <cstdio>
 #include <mutex>
 
@@ -13,11 +13,16 @@ public:
     OrvelLog(const OrvelLog&) = delete;
     OrvelLog& operator=(const OrvelLog&) = delete;
 
+    // Appends one numbered line; answers false when the file cannot be
+    // opened (the line is lost).
     bool ol_Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    void SetEnabled(bool on) { enabled_ = on ? 1 : 0; }
+    void SetEnabled(bool on);
+    const char* name() const { return name_; }
 
 private:
+    bool OpenFor(const char* fileName);
+
     unsigned char enabled_ = 1;
     char name_[256] = {};
     std::mutex lock_;
