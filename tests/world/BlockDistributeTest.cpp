@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "WorldTestSupport.h"
+#include "MapTestSupport.h"
 
 using BlockDistribute::BlockingDistribute;
 using MapBlock::MapBlockInformation;
 using MapFileWriter::BlockBitmap;
-using world_test::DataTree;
+using map_test::DataTree;
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "WorldTestSupport.h"
+#include "MapTestSupport.h"
 #include "world/BmpDataInfo.h"
 
-using world_test::DataTree;
+using map_test::DataTree;
 
 namespace {
 

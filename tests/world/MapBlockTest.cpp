@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "WorldTestSupport.h"
+#include "MapTestSupport.h"
 #include "world/BitArray.h"
 
 using MapBlock::MapBlockInformation;
 using MapFileWriter::BlockBitmap;
-using world_test::DataTree;
+using map_test::DataTree;
 
 namespace {
 

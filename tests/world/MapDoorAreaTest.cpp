@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "WorldTestSupport.h"
+#include "MapTestSupport.h"
 
 using MapBlock::MapBlockInformation;
 using MapFileWriter::Area;
 using MapFileWriter::BlockBitmap;
 using MapFileWriter::Door;
-using world_test::DataTree;
+using map_test::DataTree;
 
 namespace {
 

@@ -1,52 +1,41 @@
 #pragma once
-// A data tree for one world test: a temporary folder made current, the world
-// loaders pointed at its "9Data/Orvel/", and the failure log read back.
+// Helpers for the world tests: log files by prefix and a server tick the
+// test sets.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "foundation/ServerTick.h"
 #include "support/TempDir.h"
-#include "world/BlockDistribute.h"
-#include "world/MapBlockInformation.h"
-#include "world/MapFileWriter.h"
-#include "world/WorldLoad.h"
 
 namespace world_test {
 
-class DataTree {
+// Every file in the current folder whose name starts with prefix, joined.
+inline std::string ReadLogs(const std::string& prefix) {
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            all += zone_test::ReadFile(e.path());
+    return all;
+}
+
+inline size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// The server tick, fixed by the test while it lives.
+class FixedTick {
 public:
-    DataTree() {
-        root_ = dir_.path() / "9Data" / "Orvel";
-        std::filesystem::create_directories(root_ / "BlockInfo");
-        std::filesystem::create_directories(root_ / "AreaBMP");
-        std::filesystem::create_directories(root_ / "World");
-        SetWorldDataRoot((root_.string() + "/").c_str());
-        BlockDistribute::g_BlockDistributeManager.bdm_Clear();
-        MapBlock::g_MapBlockInformationBox.mbib_Clear();
-    }
-    ~DataTree() {
-        SetWorldDataRoot("");
-        BlockDistribute::g_BlockDistributeManager.bdm_Clear();
-        MapBlock::g_MapBlockInformationBox.mbib_Clear();
-    }
-
-    const std::filesystem::path& Root() const { return root_; }
-    const std::filesystem::path& Dir() const { return dir_.path(); }
-    void Write(const std::string& relative, const std::string& bytes) { zone_test::WriteFile(root_ / relative, bytes); }
-    void WriteBlock(const std::string& base, const std::string& ext, const std::string& bytes) {
-        Write("BlockInfo/" + base + ext, bytes);
-    }
-
-    // Every line written to the failure log so far.
-    std::string AssertLog() const {
-        std::string all;
-        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
-            if (e.path().filename().string().rfind("Assert", 0) == 0) all += zone_test::ReadFile(e.path());
-        return all;
-    }
+    FixedTick() { ServerTick::SetSource(&Read); }
+    ~FixedTick() { ServerTick::SetSource(nullptr); }
+    void Set(uint32_t tick) { value_ = tick; }
 
 private:
-    zone_test::ScopedTempDir dir_;
-    std::filesystem::path root_;
+    static uint32_t Read() { return value_; }
+    static inline uint32_t value_ = 0;
 };
 
 } // namespace world_test
