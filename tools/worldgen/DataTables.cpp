@@ -1,7 +1,158 @@
+#include <cstring>
+#include <string>
+
+#include "foundation/BinaryTableWriter.h"
+#include "foundation/TableCatalogue.h"
+#include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/WorldGen.h"
 
+#include "abstate/AbStateTableRows.h"
+#include "combat/CombatTableRows.h"
+#include "command/CommandTableRows.h"
+#include "foundation/DataBoxRows.h"
+#include "house/HouseTableRows.h"
+#include "item/ItemTableRows.h"
+#include "itemfeature/ItemFeatureTableRows.h"
+#include "mob/MobTableRows.h"
+#include "player/PlayerTableRows.h"
+#include "script/ScriptTableRows.h"
+#include "server/LoadingStageRows.h"
+#include "server/ServerTableRows.h"
+#include "social/SocialTableRows.h"
+#include "world/WorldTableRows.h"
+
+// Every binary table of the catalogue, with the loaders' row structures. A table
+// without rows here is one whose owner has not asked for rows yet.
 namespace worldgen {
 
-bool WriteDataTables(const GenOptions&) { return true; }
+namespace {
+
+void PutLe16(uint8_t* at, uint16_t v) {
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+
+// The first row of the dice dividend tables: fifteen dividend rates, then the
+// outcome-table byte at 30.
+template <class Row>
+Row DiceDividendRow() {
+    Row row{};
+    for (int i = 0; i < 15; ++i) PutLe16(row.raw + 2 * i, uint16_t(100 + 50 * i));
+    return row;
+}
+
+void WriteCatalogueTables(TableOut& out) {
+    // Level-gap tables: neutral rates; the player-to-player table is keyed by level.
+    Write<DamageLvGapPVE>(out, {DamageLvGapPVE{0, 1000}});
+    Write<DamageLvGapEVP>(out, {DamageLvGapEVP{0, 1000}});
+    {
+        DamageLvGapPVP row{};
+        row.attackerLevel = 1;
+        for (int l = 0; l < DamageLvGapPVP::kLevels; ++l) row.rate[l] = 1000;
+        Write<DamageLvGapPVP>(out, {row});
+    }
+    Write<DiceDividind>(out, {DiceDividendRow<DiceDividind>()});
+    Write<GBDiceDividind>(out, {DiceDividendRow<GBDiceDividind>()});
+
+    // abstate
+    Empty<AbState>(out); Empty<AbStateSaveTypeInfo>(out); Empty<SubAbState>(out);
+    // itemfeature
+    Empty<AccUpGradeInfo>(out); Empty<BRAccUpGrade>(out); Empty<BRAccUpgradeInfo>(out);
+    Empty<ChargedEffect>(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
+    Empty<ItemMix>(out); Empty<ItemOptions>(out); Empty<ItemShop>(out); Empty<ItemUpgrade>(out);
+    Empty<ItemUseEffect>(out); Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out);
+    Empty<RandomOption>(out); Empty<RandomOptionCount>(out); Empty<Riding>(out); Empty<OrvelReward>(out);
+    Empty<StateItem>(out); Empty<UpGradeInfo>(out); Empty<WeaponTitleData>(out); Empty<AccUpgrade>(out);
+    Empty<ActionEffectAbState>(out); Empty<ActionEffectItem>(out); Empty<ActionRangeFactor>(out);
+    Empty<EnchantSocketRate>(out); Empty<ItemAction>(out); Empty<ItemActionCondition>(out);
+    Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);
+    // player
+    Empty<ActionViewInfo>(out); Empty<CharacterTitleData>(out); Empty<CharacterTitleStateServer>(out);
+    Empty<JobEquipInfo>(out); Empty<SpamerPenalty>(out); Empty<SpamerPenaltyRule>(out);
+    // combat
+    Empty<ActiveSkill>(out); Empty<ActiveSkillGroup>(out); Empty<ActiveSkillInfoServer>(out);
+    Empty<AreaSkill>(out); Empty<MultiHitType>(out); Empty<PartyBonusByLvDiff>(out);
+    Empty<PartyBonusByMember>(out); Empty<PartyBonusLimit>(out); Empty<PassiveSkill>(out);
+    Empty<PSkillSetAbstate>(out); Empty<ToggleSkill>(out);
+    // command
+    Empty<AdminLvSet>(out);
+    // server
+    Empty<AnnounceData>(out);
+    // foundation
+    Empty<BadNameFilterRow>(out); Empty<BelongTypeInfo>(out); Empty<GradeItemOption>(out);
+    Empty<GroupAbState>(out); Empty<ItemDropLog>(out); Empty<ItemInfo>(out); Empty<ItemInfoServer>(out);
+    Empty<ItemInvenDel>(out); Empty<ItemMoney>(out); Empty<ItemSort>(out); Empty<KQItem>(out);
+    Empty<MapInfo>(out); Empty<MobInfo>(out); Empty<MobInfoServer>(out); Empty<MobKillAble>(out);
+    Empty<MobKillAnnounce>(out); Empty<MobKillLog>(out); Empty<MobLifeTime>(out); Empty<MobRegenAni>(out);
+    Empty<MobResist>(out); Empty<MobSpecies>(out); Empty<MobWeapon>(out); Empty<QuestSpecies>(out);
+    Empty<SingleDataRow>(out); Empty<TermExtendMatch>(out); Empty<WeaponAttrib>(out);
+    // world
+    Empty<BMP>(out); Empty<FieldLvCondition>(out); Empty<MapBuff>(out); Empty<StateField>(out);
+    Empty<TownPortal>(out);
+    // house
+    Empty<CollectCard>(out); Empty<CollectCardDropRate>(out); Empty<CollectCardMobGroup>(out);
+    Empty<CollectCardReward>(out); Empty<CollectCardStarRate>(out); Empty<CollectCardTitle>(out);
+    Empty<DiceGame>(out); Empty<DiceRate>(out); Empty<GBBanTime>(out); Empty<GBDiceGame>(out);
+    Empty<GBDiceRate>(out); Empty<GBEventCode>(out); Empty<GBExchangeMaxCoin>(out); Empty<GBHouse>(out);
+    Empty<GBJoinGameMember>(out); Empty<GBReward>(out); Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
+    Empty<GBSMCardRate>(out); Empty<GBSMCenter>(out); Empty<GBSMGroup>(out); Empty<GBSMJPRate>(out);
+    Empty<GBSMLine>(out); Empty<GBSMNPC>(out); Empty<GBTaxRate>(out); Empty<MiniHouse>(out);
+    Empty<MiniHouseEndure>(out); Empty<MiniHouseFurniture>(out); Empty<MiniHouseFurnitureObjEffect>(out);
+    Empty<MiniHouseObjAni>(out);
+    // social
+    Empty<FriendPointReward>(out); Empty<GTIBreedSubject>(out); Empty<GTIGetRate>(out);
+    Empty<GTIGetRateGap>(out); Empty<GTIServer>(out); Empty<GTWinScore>(out);
+    Empty<GUILD_TOURNAMENT_LVGAP>(out); Empty<GUILD_TOURNAMENT_MASTERBUFF>(out);
+    Empty<GUILD_TOURNAMENT_OCCUPY>(out); Empty<GUILD_TOURNAMENT_SCORE>(out);
+    Empty<GUILD_TOURNAMENT_SKILL>(out);
+    // mob
+    Empty<ItemMerchantInfo>(out); Empty<MinimonAutoUseItem>(out); Empty<MinimonInfo>(out);
+    Empty<MobAbStateDropSetting>(out); Empty<MobAutoAction>(out); Empty<MobConditionServer>(out);
+    Empty<MoverAbility>(out); Empty<MoverHG>(out); Empty<MoverItem>(out); Empty<MoverMain>(out);
+    Empty<MoverUpgradeEffect>(out); Empty<MoverUseSkill>(out); Empty<NpcSchedule>(out);
+    Empty<PupCase>(out); Empty<PupCaseDesc>(out); Empty<PupFactorCondition>(out); Empty<PupMain>(out);
+    Empty<PupMind>(out); Empty<PupPriority>(out); Empty<PupServer>(out); Empty<RareMoverEachRate>(out);
+    Empty<RareMoverRate>(out); Empty<RareMoverSubRate>(out); Empty<ReactionType>(out);
+    Empty<StateMob>(out);
+    // item
+    Empty<ItemServerEquipTypeInfo>(out); Empty<UseClassTypeInfo>(out); Empty<BelongDice>(out);
+    // script
+    Empty<KingdomQuestRew>(out);
+    // server
+    Empty<MapLinkPoint>(out); Empty<MapWayPoint>(out); Empty<MarketSearchInfo>(out);
+}
+
+// Tables read without a header check: written with a neutral header. The view
+// tables are scrambled, as the data tool ships them.
+void WriteUncheckedTables(TableOut& out) {
+    for (const TableInfo& t : kTableCatalogue) {
+        if (t.check != TableCheck::None) continue;
+        BinaryTableWriter w(t.code, 0);
+        w.btw_SetScrambled(strncmp(t.file, "View/", 5) == 0);
+        out.Put(t.file, w);
+    }
+}
+
+} // namespace
+
+bool TableOut::Put(const char* file, const BinaryTableWriter& writer) {
+    std::string path = (DataFolder(options) / file).string();
+    if (!writer.btw_Write(path)) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        ok = false;
+    }
+    written.push_back(file);
+    return ok;
+}
+
+bool WriteBinaryTables(const GenOptions& o, std::vector<std::string>* written) {
+    TableOut out{o, true, {}};
+    WriteCatalogueTables(out);
+    WriteUncheckedTables(out);
+    if (written) *written = out.written;
+    return out.ok;
+}
+
+bool WriteDataTables(const GenOptions& o) { return WriteBinaryTables(o, nullptr) && WriteTextTables(o); }
 
 } // namespace worldgen

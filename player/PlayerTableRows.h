@@ -1,0 +1,42 @@
+#pragma once
+// Rows of the binary tables of player characters.
+// Layouts not yet spelled out are opaque records of the right size.
+#include <cstdint>
+
+#include "foundation/TableCatalogue.h"
+
+struct ZONE_PACKED ActionViewInfo {
+    ORV_TABLE("ActionViewInfo.orv");
+    uint8_t raw[114];
+};
+ORV_CHECK_ROW(ActionViewInfo);
+
+struct ZONE_PACKED CharacterTitleData {
+    ORV_TABLE("CharacterTitleData.orv");
+    uint8_t raw[172];
+};
+ORV_CHECK_ROW(CharacterTitleData);
+
+struct ZONE_PACKED CharacterTitleStateServer {
+    ORV_TABLE("CharacterTitleStateServer.orv");
+    uint8_t raw[38];
+};
+ORV_CHECK_ROW(CharacterTitleStateServer);
+
+struct ZONE_PACKED JobEquipInfo {
+    ORV_TABLE("JobEquipInfo.orv");
+    uint8_t raw[228];
+};
+ORV_CHECK_ROW(JobEquipInfo);
+
+struct ZONE_PACKED SpamerPenalty {
+    ORV_TABLE("SpamerPenalty.orv");
+    uint8_t raw[5];
+};
+ORV_CHECK_ROW(SpamerPenalty);
+
+struct ZONE_PACKED SpamerPenaltyRule {
+    ORV_TABLE("SpamerPenaltyRule.orv");
+    uint8_t raw[3];
+};
+ORV_CHECK_ROW(SpamerPenaltyRule);
