@@ -1,12 +1,14 @@
 #include "tools/worldgen/WorldGen.h"
 
+#include "tools/worldgen/DataBoxes.h"
+
 namespace worldgen {
 
 bool GenerateWorld(const GenOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(ServerFolder(o), ec);
     std::filesystem::create_directories(DataFolder(o), ec);
-    return WriteServerFiles(o) && WriteDataTables(o);
+    return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o);
 }
 
 } // namespace worldgen
