@@ -1,19 +1,13 @@
 #include "world/WorldLoad.h"
 
 #include <cstdarg>
-#include <string>
 
-namespace {
-const char kDefaultRoot[] = "../9Data/Orvel/";
-std::string g_root = kDefaultRoot;
-} // namespace
+#include "foundation/DataReader.h"
 
-const char* WorldDataRoot() { return g_root.c_str(); }
-
-void SetWorldDataRoot(const char* root) { g_root = (root && *root) ? root : kDefaultRoot; }
+const char* WorldDataRoot() { return DataRoot(); }
 
 void WorldDataPath(char* out, size_t size, const char* format, ...) {
-    int n = snprintf(out, size, "%s", g_root.c_str());
+    int n = snprintf(out, size, "%s", WorldDataRoot());
     if (n < 0 || size_t(n) >= size) return;
     va_list args;
     va_start(args, format);

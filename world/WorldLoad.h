@@ -14,10 +14,9 @@ inline void WorldStopOnFailure(WorldLoadStop stop) {
     if (stop) g_Assert.ac_AssertExit(stop);
 }
 
-// The data root every world file lies below ("../9Data/Orvel/").
+// The data root every world file lies below ("../9Data/Orvel/", the table
+// reader's data root).
 const char* WorldDataRoot();
-// Tests point the loaders at a root of their own ("" restores the default).
-void SetWorldDataRoot(const char* root);
 
 // root + the formatted rest, e.g. WorldDataPath(buf, sizeof buf, "BlockInfo/%s.orbd", name).
 void WorldDataPath(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

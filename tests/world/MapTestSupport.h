@@ -1,6 +1,8 @@
 #pragma once
-// A data tree for one world test: a temporary folder made current, the world
-// loaders pointed at its "9Data/Orvel/", and the failure log read back.
+// A data tree for one world test: a temporary folder holding "9Data/Orvel/"
+// and the server's folder "ZoneServer/", which is made current so that the
+// loaders' "../9Data/Orvel/" paths land in the tree; the failure log is read
+// back from there.
 #include <filesystem>
 #include <string>
 
@@ -19,12 +21,12 @@ public:
         std::filesystem::create_directories(root_ / "BlockInfo");
         std::filesystem::create_directories(root_ / "AreaBMP");
         std::filesystem::create_directories(root_ / "World");
-        SetWorldDataRoot((root_.string() + "/").c_str());
+        std::filesystem::create_directories(dir_.path() / "ZoneServer");
+        std::filesystem::current_path(dir_.path() / "ZoneServer");
         BlockDistribute::g_BlockDistributeManager.bdm_Clear();
         MapBlock::g_MapBlockInformationBox.mbib_Clear();
     }
     ~DataTree() {
-        SetWorldDataRoot("");
         BlockDistribute::g_BlockDistributeManager.bdm_Clear();
         MapBlock::g_MapBlockInformationBox.mbib_Clear();
     }
@@ -39,7 +41,7 @@ public:
     // Every line written to the failure log so far.
     std::string AssertLog() const {
         std::string all;
-        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path() / "ZoneServer"))
             if (e.path().filename().string().rfind("Assert", 0) == 0) all += zone_test::ReadFile(e.path());
         return all;
     }
