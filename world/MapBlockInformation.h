@@ -80,7 +80,7 @@ private:
 // The block information of every map of the zone, found by the map's own name.
 class MapBlockInformationBox {
 public:
-    static constexpr int kMaxEntry = 256;
+    static constexpr int kMaxEntry = 512;  // as many as the map list holds
 
     // The block information of the map, loaded on first request from the files
     // of the field row's base name (its first 12 bytes).

@@ -130,7 +130,7 @@ TEST(MapBlockFiles, BrokenBlockFilesAreRefusedWithTheirLine) {
     }
 }
 
-TEST(MapBlockBox, OneEntryPerMapNameAndAtMost256) {
+TEST(MapBlockBox, OneEntryPerMapNameAndAtMostAsManyAsTheMapList) {
     DataTree tree;
     tree.WriteBlock("Base", ".orbd", BlockBitmap(2, 3).File());
     uint8_t row[12] = {'B', 'a', 's', 'e'};
@@ -151,7 +151,7 @@ TEST(MapBlockBox, OneEntryPerMapNameAndAtMost256) {
     }
     EXPECT_EQ(box.mbib_TryLoad(Name3("OneTooMany"), row, &w, &h, &stop), nullptr);
     EXPECT_STREQ(stop, "MapBlock::MapBlockInformationBox::mbib_Load");
-    EXPECT_NE(tree.AssertLog().find("MapBlockInformationBox::mbib_Load : Too many block info[257]"), std::string::npos);
+    EXPECT_NE(tree.AssertLog().find("MapBlockInformationBox::mbib_Load : Too many block info[513]"), std::string::npos);
 }
 
 TEST(BitArrayTest, BitsAndBounds) {
