@@ -27,6 +27,8 @@ install_missing() {
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zoneserver-ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Hits across clones in other folders (CI builds a fresh clone each time).
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 
 configure_build() { # dir, cmake args...
   local dir=$1; shift
@@ -55,8 +57,14 @@ cmd_run() {
   local world=${ZONE_WORLD:-$root/sample-world}
   if [ -x build/release/tools/worldgen/zone_worldgen ]; then
     [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"
-    cd "$world/Server"
-    exec "$root/build/release/zoneserver"
+    # The server works from its own folder; "installed" means its unit file exists.
+    cp build/release/zoneserver "$world/ZoneServer/zoneserver"
+    cd "$world/ZoneServer"
+    export ZONE_UNIT_DIR=${ZONE_UNIT_DIR:-$world/systemd}
+    mkdir -p "$ZONE_UNIT_DIR"
+    # The first start without an installed unit installs it and ends with -2.
+    ls "$ZONE_UNIT_DIR"/*.service >/dev/null 2>&1 || { ./zoneserver UPLOAD || [ $? -eq 254 ]; }
+    exec ./zoneserver
   fi
   echo "built build/release/zoneserver; the sample-world generator is not built yet, so nothing is started"
 }

@@ -72,6 +72,33 @@ bool CDataReader::Index() {
     return true;
 }
 
+bool CDataReader::Reserve(uint32_t length) {
+    if (bufferCapacity_ >= length && buffer_) return true;
+    buffer_.reset(new (std::nothrow) uint8_t[length ? length : 1]);
+    bufferCapacity_ = buffer_ ? length : 0;
+    return buffer_ != nullptr;
+}
+
+// The bytes are in the buffer: header, descrambling, index, digest, registry.
+bool CDataReader::Finish(const char* path) {
+    const uint32_t length = fileLength_;
+    if (length >= 4) lastCode_ = Header(orv::kCodeOffset);
+    if (length < orv::kHeaderSize) return false;
+    if (Header(orv::kScrambleFlagOffset) != 0)
+        orv::ScrambleRegion(buffer_.get() + orv::kScrambleStart, length - orv::kScrambleStart);
+    if (!Index()) return false;
+    CMD5Checksum md5;
+    char text[kDigestTextLength + 1];
+    md5.md5_Digest(buffer_.get(), length, text);
+    memcpy(digest_, text, kDigestTextLength);
+    loaded_ = true;
+    if (!g_ClientDataFileList.cdfl_Store(path ? path : "", digest_)) {
+        loaded_ = false;
+        return false;
+    }
+    return true;
+}
+
 bool CDataReader::dr_Load(const char* path) {
     FUNCTION_TRACE("CDataReader::dr_Load");
     FILE* f = path ? fopen(path, "rb") : nullptr;
@@ -88,14 +115,10 @@ bool CDataReader::dr_Load(const char* path) {
     }
     loaded_ = false;
     lastCode_ = 0;
-    uint32_t length = uint32_t(size);
-    if (bufferCapacity_ < length || !buffer_) {
-        buffer_.reset(new (std::nothrow) uint8_t[length ? length : 1]);
-        bufferCapacity_ = buffer_ ? length : 0;
-        if (!buffer_) {
-            fclose(f);
-            return false;
-        }
+    const uint32_t length = uint32_t(size);
+    if (!Reserve(length)) {
+        fclose(f);
+        return false;
     }
     size_t got = length ? fread(buffer_.get(), 1, length, f) : 0;
     fclose(f);
@@ -106,21 +129,16 @@ bool CDataReader::dr_Load(const char* path) {
         return false;
     }
     fileLength_ = length;
-    if (length >= 4) lastCode_ = Header(orv::kCodeOffset);
-    if (length < orv::kHeaderSize) return false;
-    if (Header(orv::kScrambleFlagOffset) != 0)
-        orv::ScrambleRegion(buffer_.get() + orv::kScrambleStart, length - orv::kScrambleStart);
-    if (!Index()) return false;
-    CMD5Checksum md5;
-    char text[kDigestTextLength + 1];
-    md5.md5_Digest(buffer_.get(), length, text);
-    memcpy(digest_, text, kDigestTextLength);
-    loaded_ = true;
-    if (!g_ClientDataFileList.cdfl_Store(path, digest_)) {
-        loaded_ = false;
-        return false;
-    }
-    return true;
+    return Finish(path);
+}
+
+bool CDataReader::dr_LoadBytes(const char* path, const void* bytes, size_t length) {
+    loaded_ = false;
+    lastCode_ = 0;
+    if (length > 0xFFFFFFFFu || !Reserve(uint32_t(length))) return false;
+    if (length) memcpy(buffer_.get(), bytes, length);
+    fileLength_ = uint32_t(length);
+    return Finish(path);
 }
 
 bool CDataReader::dr_LoadAndCheck(const char* path, uint32_t code, uint32_t rowSize) {

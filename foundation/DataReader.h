@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CallTrace.h"
 #include "foundation/MD5Checksum.h"
 
 namespace orv {
@@ -38,6 +39,8 @@ public:
     // data-file registry. A file whose header, columns or records do not fit
     // inside it is refused (false) without reading past its end.
     bool dr_Load(const char* path);
+    // The same over bytes already in memory; path names the table for the registry.
+    bool dr_LoadBytes(const char* path, const void* bytes, size_t length);
     // dr_Load, then the header's code and record length must be the expected
     // ones, and no record may be shorter than the row.
     bool dr_LoadAndCheck(const char* path, uint32_t code, uint32_t rowSize);
@@ -61,7 +64,9 @@ public:
 
 private:
     uint32_t Header(size_t offset) const;
+    bool Reserve(uint32_t length);
     bool Index();
+    bool Finish(const char* path);
 
     uint32_t fileLength_ = 0;
     uint32_t bufferCapacity_ = 0;
@@ -107,6 +112,7 @@ public:
     }
     // The same load and failure lines, answering false instead of stopping.
     bool bdb_TryReadData(const char* path) {
+        FUNCTION_TRACE("BinaryDataBox<T>::bdb_ReadData");
         if (dr_LoadAndCheck(path, kTableCode, kRowSize)) return true;
         BinaryDataBoxReportReadFail(path, kTableCode, dr_GetTableCode());
         return false;

@@ -468,6 +468,17 @@ bool OrvelScript::ss_ReadFile(const char* path) {
     return ok;
 }
 
+bool OrvelScript::ss_ReadBytes(const char* name, const void* bytes, size_t length) {
+    fileName_ = name ? name : "";
+    errorMessage_ = "Undefined Error";
+    if (!length) return Fail("Unexpected EOF");
+    FILE* f = fmemopen(const_cast<void*>(bytes), length, "rb");
+    if (!f) return Fail("File not found");
+    bool ok = Parse(f);
+    fclose(f);
+    return ok;
+}
+
 bool OrvelScript::ss_ReadWorldFile(const char* worldName, const char* fileName) {
     std::string first = std::string("../9Data/Orvel/World/") + (worldName ? worldName : "") + "/" + fileName;
     if (ss_ReadFile(first.c_str())) return true;

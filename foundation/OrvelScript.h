@@ -123,6 +123,8 @@ public:
     // Reads a document file; true when its "end" command was reached. On false
     // the error message and line tell why and where.
     bool ss_ReadFile(const char* path);
+    // The same over a document already in memory; name stands for the path.
+    bool ss_ReadBytes(const char* name, const void* bytes, size_t length);
     // Reads <file> from "../9Data/Orvel/World/<world>/" and, failing that, from
     // "../9Data/Orvel/World/"; the document starts afresh for the second try.
     bool ss_ReadWorldFile(const char* worldName, const char* fileName);
@@ -152,6 +154,8 @@ public:
     uint32_t ss_RecordCount(const char* table);
     int ss_RecordSize(const char* table);
     int ss_TableCount() const { return tableCount_; }
+    // Table n in declaration order; null past the count.
+    const ORTable* ss_TableAt(int n) const { return n >= 0 && n < tableCount_ ? &tables_[size_t(n)] : nullptr; }
     // The first table of that name in declaration order; null when none.
     const ORTable* ss_FindTable(const char* table) const;
 

@@ -2,6 +2,7 @@
 // Generic table objects over one binary table: ITableBase keeps the file and
 // lets its table class post-process it once; IIDTableBase indexes the rows by
 // a one-byte key. One heap object per table, made by its first load.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@ template <class Row, class Table>
 class ITableBase {
 public:
     static_assert(alignof(Row) == 1, "rows are read in place: they must be packed");
+    using RowType = Row;
 
     ITableBase() = default;
     ITableBase(const ITableBase&) = delete;
@@ -49,6 +51,7 @@ private:
 
 template <class Row, class Table>
 bool ITableBase<Row, Table>::Load(const char* path) {
+    FUNCTION_TRACE("ITableBase::Load");
     std::unique_ptr<Table>& table = Instance();
     if (!table) table.reset(new (std::nothrow) Table());
     if (!table) return false;

@@ -1,10 +1,41 @@
 #pragma once
-// What world calls in the monster, NPC, pet and mover subsystem.
-// Header-only: neutral answers until the subsystem installs its behaviour
-// for its kinds (ObjectOpsTable) at start.
+// What the lower subsystems call in the monster, NPC and pet subsystem. Header
+// only: the neutral bodies answer until that subsystem installs its own service
+// and, for world objects, its behaviour for its kinds (ObjectOpsTable).
 #include <cstdint>
 
+#include "server/EventReserve.h"
 #include "world/ObjectOpsTable.h"
+
+class MobService {
+public:
+    virtual ~MobService() = default;
+    // BossFieldContent::ServentBuffBossTable's boss-buff timer (a tick): the
+    // main loop reopens it every 5 seconds.
+    virtual uint32_t& sbbt_BuffTimer() { return buffTimer_; }
+    // EventMobRegen's work: one step of every monster breeder group.
+    virtual void emr_RegenStep() {}
+
+    static MobService& Get() { return *Slot(); }
+    static void Install(MobService* s) { Slot() = s ? s : &Neutral(); }
+
+private:
+    uint32_t buffTimer_ = 0;
+    static MobService& Neutral() {
+        static MobService neutral;
+        return neutral;
+    }
+    static MobService*& Slot() {
+        static MobService* current = &Neutral();
+        return current;
+    }
+};
+
+// The zone's monster regeneration event (every 10 ticks).
+class EventMobRegen : public EventReserveBase {
+public:
+    void erb_happen() override { MobService::Get().emr_RegenStep(); }
+};
 
 namespace mob {
 

@@ -1,11 +1,32 @@
 #pragma once
-// What world calls in the player subsystem. Header-only: the bodies here are
-// the neutral answers world relies on until the player subsystem installs
-// its own behaviour for the player kind (ObjectOpsTable) at start.
+// What the lower subsystems call in the player subsystem. Header only: the
+// neutral bodies answer until the player subsystem installs its own service
+// and, for world objects, its behaviour for the player kind (ObjectOpsTable).
 #include <cstdint>
 
 #include "foundation/Names.h"
 #include "world/ObjectOpsTable.h"
+
+class PlayerService {
+public:
+    virtual ~PlayerService() = default;
+    // WorldEventList::wel_Routine: the timed world events, once per main-loop round.
+    virtual void wel_Routine() {}
+
+    static PlayerService& Get() { return *Slot(); }
+    // Null restores the neutral service.
+    static void Install(PlayerService* s) { Slot() = s ? s : &Neutral(); }
+
+private:
+    static PlayerService& Neutral() {
+        static PlayerService neutral;
+        return neutral;
+    }
+    static PlayerService*& Slot() {
+        static PlayerService* current = &Neutral();
+        return current;
+    }
+};
 
 namespace player {
 

@@ -1,2 +1,4 @@
 // The zone server's process entry.
-int main(int, char**) { return 0; }
+#include "server/ZoneServer.h"
+
+int main(int argc, char** argv) { return ZoneMain(argc, argv); }

@@ -1,0 +1,22 @@
+#pragma once
+// What the lower subsystems call in the housing and games-of-chance subsystem.
+// Header only: the neutral bodies answer until that subsystem installs its own.
+class HouseService {
+public:
+    virtual ~HouseService() = default;
+    // GambleHouseManager::ghm_Routine: every gamble object's game routine, once per round.
+    virtual void ghm_Routine() {}
+
+    static HouseService& Get() { return *Slot(); }
+    static void Install(HouseService* s) { Slot() = s ? s : &Neutral(); }
+
+private:
+    static HouseService& Neutral() {
+        static HouseService neutral;
+        return neutral;
+    }
+    static HouseService*& Slot() {
+        static HouseService* current = &Neutral();
+        return current;
+    }
+};

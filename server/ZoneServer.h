@@ -1,0 +1,104 @@
+#pragma once
+// The zone server process: its identity from the server information file, the
+// service callbacks, the start, main and watchdog threads, and the main loop.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "foundation/DefineFile.h"
+#include "server/ServerInfo.h"
+
+class ZoneServer {
+public:
+    static constexpr int kServerGroupSize = 32;
+    static constexpr int kWorldNameSize = 16;
+    static constexpr int kBindAddressSize = 16;
+
+    // ---- process entry ----
+    // Reads the server group and the server information, then installs or
+    // removes the service, or runs as the service. 0, or -2 after a service
+    // command; fatal problems end the process.
+    int zs_start(const char* commandLine);
+    // True when the process is to run as the service.
+    bool zs_ParseCommandLine(const char* commandLine);
+
+    const char* zs_GetServerGroupName() const { return serverGroup_; }
+    const ServerInfo::MyServerInfo& zs_MyServerInfo() const { return own_; }
+    DefineFile& zs_ServerInfoList() { return serverInfo_; }
+    const char* zs_GetWorldName() const { return worldName_; }
+    const char* zs_GetBindAddress() const { return bindAddress_; }
+
+    // Reads "../ServerInfo/ServerGroup.txt"; false with the failure text.
+    bool zs_ReadServerGroup(const char** failure);
+    // Reads the server information (own folder first, then the data folder)
+    // and takes the own entry; fatal when either is missing.
+    void zs_ReadServerInformation();
+
+    // ---- service callbacks ----
+    bool zs_CreateStartThread();
+    void zs_StopMainThread();
+
+    // ---- start thread and loading ----
+    static int zs_StartThread(ZoneServer& zs);
+    // The loading stages; fatal on failure.
+    void zs_LoadStages();
+    // Stage "open": the zone's two repeating timed events.
+    void zs_Init();
+
+    // ---- service stages, in this order ----
+    int ZoneServer_zs_service_iocp();
+    int ZoneServer_zs_service_acceptor();
+    int ZoneServer_zs_service_mainthread();
+    int ZoneServer_zs_service_stackchecker();
+    bool zs_Start_Acceptor();
+
+    // ---- main loop ----
+    static int zs_mainthreadfunction(ZoneServer& zs);
+    // Sets up the main thread's state as before its first round.
+    void zs_MainLoopBegin();
+    // One round of the main loop.
+    void zs_MainRound();
+    static int zs_StackCheckThread(ZoneServer& zs);
+
+    // ---- round steps that the network issues fill in ----
+    void zs_disconnect();
+    void zs_connect();
+    // sls_Parse of the "DB", "Log" and "WMS" link sets.
+    void zs_LinkParse();
+    // zs_SessionParse of "ZoneCon" and "ZoneLis".
+    void zs_RingParse();
+    // sls_Reconnect of the three link sets (kinds 2, 3, 5).
+    void zs_LinkReconnect();
+    // The operator tools' routines.
+    void zs_OPToolRoutine();
+
+    // Thread state, read across threads.
+    std::atomic<uint8_t> mainRunning{0};
+    std::atomic<uint8_t> mainStop{0};
+    std::atomic<uint32_t> heartbeat{0};
+    std::atomic<uint8_t> watchdogRunning{0};
+    std::atomic<uint8_t> watchdogStop{0};
+    std::atomic<uint32_t> watchdogLastSeen{0};
+    std::atomic<uint8_t> startRunning{0};
+    std::atomic<uint8_t> startStop{0};
+
+    // Watchdog period in milliseconds (setting ZONE_WATCHDOG_MS, default 10000).
+    uint32_t watchdogPeriodMs = 10000;
+    // Test hook (setting ZONE_TEST_MAIN_STALL_MS): the main loop stalls once
+    // for this long in its tenth round.
+    uint32_t testStallMs = 0;
+    uint64_t rounds = 0;
+
+private:
+    DefineFile serverInfo_;
+    ServerInfo::MyServerInfo own_;
+    char worldName_[kWorldNameSize + 1] = {};
+    char serverGroup_[kServerGroupSize] = {};
+    char bindAddress_[kBindAddressSize] = {};
+};
+
+// The one server object (never destroyed: its threads may outlive main).
+ZoneServer& TheZoneServer();
+
+// The process entry: self-update, "Size.txt", crash handler, zs_start.
+int ZoneMain(int argc, char** argv);

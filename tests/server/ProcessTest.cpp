@@ -1,0 +1,127 @@
+// Starts the real zoneserver against a generated world.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = getenv("ZONE_BUILD_DIR");
+        if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        fs::path server = fs::path(build) / "zoneserver";
+        fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
+        ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
+        std::string base = std::to_string(20000 + (getpid() % 2000) * 10);
+        ASSERT_EQ(Run({worldgen.string(), "--out", "world", "--port-base", base}), 0);
+        folder_ = dir_.path() / "world" / "ZoneServer";
+        fs::copy_file(server, folder_ / "zoneserver");
+        fs::create_directories("units");
+        setenv("ZONE_UNIT_DIR", (dir_.path() / "units").c_str(), 1);
+        setenv("ZONE_WATCHDOG_MS", "200", 1);
+        unsetenv("ZONE_TEST_MAIN_STALL_MS");
+        // Not yet installed: the first start installs and ends (-2).
+        ASSERT_EQ(Run({(folder_ / "zoneserver").string()}), 254);
+        ASSERT_TRUE(fs::exists("units/Zone01.service"));
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        unsetenv("ZONE_UNIT_DIR");
+        unsetenv("ZONE_WATCHDOG_MS");
+        unsetenv("ZONE_TEST_MAIN_STALL_MS");
+    }
+
+    pid_t Spawn(const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        return pid;
+    }
+    int Run(const std::vector<std::string>& args) {
+        pid_t pid = Spawn(args);
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+    static bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+    std::string DebugMessages() {
+        std::string text;
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(folder_ / "DebugMessage", ec))
+            text += zone_test::ReadFile(f.path());
+        return text;
+    }
+    // The watchdog's trace file, "" while there is none.
+    std::string TraceFile() {
+        for (const auto& f : fs::directory_iterator(folder_))
+            if (f.path().filename().string().rfind("OrvelStackStruct", 0) == 0) return zone_test::ReadFile(f.path());
+        return "";
+    }
+    bool HasTraceFile() { return !TraceFile().empty(); }
+    int StopWithSigterm() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        pid_t got = waitpid(pid_, &status, 0);
+        pid_ = -1;
+        if (got <= 0 || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    zone_test::ScopedTempDir dir_;
+    fs::path folder_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(ProcessTest, RunsItsMainLoopAndEndsCleanlyOnSigterm) {
+    pid_ = Spawn({(folder_ / "zoneserver").string()});
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        return DebugMessages().find("<SERVICE START>") != std::string::npos &&
+               zone_test::ReadFile(folder_ / "Message.txt").find("Load end") != std::string::npos;
+    }));
+    EXPECT_EQ(zone_test::ReadFile(folder_ / "Size.txt"), "235/99\n");
+    // A running loop keeps the watchdog quiet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(HasTraceFile());
+    EXPECT_EQ(StopWithSigterm(), 0);
+}
+
+TEST_F(ProcessTest, WatchdogWritesTheTraceOfAStalledLoop) {
+    setenv("ZONE_TEST_MAIN_STALL_MS", "1500", 1);
+    pid_ = Spawn({(folder_ / "zoneserver").string()});
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(WaitFor([&] { return TraceFile().find("ZoneServer::zs_TestStall") != std::string::npos; }));
+    EXPECT_NE(TraceFile().find("ZoneServer::zs_mainthreadfunction"), std::string::npos);
+    EXPECT_EQ(StopWithSigterm(), 0);
+}
+
+} // namespace
