@@ -144,20 +144,20 @@ void FieldMapBase::fm_Relink(const char* reason) {
             members.push_back(middle);
         // Linked in key order, which cannot fail however crowded the map is
         // (insertion gives up after 10000 steps).
-        LinkSorted(members, &OrvelObject::so_XLink, fm_Low->so_XLink(), fm_High->so_XLink());
-        LinkSorted(members, &OrvelObject::so_YLink, fm_Low->so_YLink(), fm_High->so_YLink());
+        LinkSorted(members, true, fm_Low->so_XLink(), fm_High->so_XLink());
+        LinkSorted(members, false, fm_Low->so_YLink(), fm_High->so_YLink());
     }
     relinking_ = false;
 }
 
-void FieldMapBase::LinkSorted(std::vector<OrvelObject*>& members, CoordedNode& (OrvelObject::*link)(),
-                              CoordedNode& low, CoordedNode& high) {
-    std::stable_sort(members.begin(), members.end(), [link](OrvelObject* a, OrvelObject* b) {
-        return (a->*link)().cn_Key() < (b->*link)().cn_Key();
-    });
+void FieldMapBase::LinkSorted(std::vector<OrvelObject*>& members, bool xAxis, CoordedNode& low,
+                              CoordedNode& high) {
+    auto link = [xAxis](OrvelObject* o) -> CoordedNode& { return xAxis ? o->so_XLink() : o->so_YLink(); };
+    std::stable_sort(members.begin(), members.end(),
+                     [&link](OrvelObject* a, OrvelObject* b) { return link(a).cn_Key() < link(b).cn_Key(); });
     CoordedNode* prev = &low;
     for (OrvelObject* o : members) {
-        CoordedNode& node = (o->*link)();
+        CoordedNode& node = link(o);
         node.cn_Prev = prev;
         prev->cn_Next = &node;
         prev = &node;

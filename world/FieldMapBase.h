@@ -55,8 +55,7 @@ private:
     OrvelObjectManager& Manager() const;
     LocationRecord MiddlePoint(int k) const;
     void PlaceSentinels();
-    static void LinkSorted(std::vector<OrvelObjectClass::OrvelObject*>& members,
-                           SlantedCoordList::CoordedNode& (OrvelObjectClass::OrvelObject::*link)(),
+    static void LinkSorted(std::vector<OrvelObjectClass::OrvelObject*>& members, bool xAxis,
                            SlantedCoordList::CoordedNode& low, SlantedCoordList::CoordedNode& high);
 
     OrvelObjectManager* manager_;

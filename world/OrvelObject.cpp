@@ -88,12 +88,12 @@ void OrvelObject::so_SetLocation(const LocationRecord& point, int reason) {
     *location_ = point;
     if (fieldMap_ == nullptr)
         return;
-    // A rebuild triggered by the x link re-sorts the y link too; only a link
-    // still in a list needs its own re-sort.
-    if (!xLink_.cn_IsSelfLinked())
-        xLink_.cn_Rearrange(fieldMap_, this);
-    if (!yLink_.cn_IsSelfLinked())
-        yLink_.cn_Rearrange(fieldMap_, this);
+    // An object that left its map keeps naming it: moving it must neither
+    // rebuild that map nor put the object back on it.
+    if (!marked_ && xLink_.cn_IsSelfLinked() && yLink_.cn_IsSelfLinked())
+        return;
+    xLink_.cn_Rearrange(fieldMap_, this);
+    yLink_.cn_Rearrange(fieldMap_, this);
 }
 
 void OrvelObject::so_ClearForcedSpeeds() {
