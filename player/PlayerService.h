@@ -52,6 +52,19 @@ public:
         return empty;
     }
 
+    // --- what area scans and brief information ask of a player ---
+    // Logging out, or its client session no longer connected: broadcasts
+    // pass it over.
+    virtual bool sp_IsDisconnected(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return false;
+    }
+    // A mover's owner character number; -1 for none (and for other kinds).
+    virtual uint32_t smv_GetOwnerCharNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFFFFFFu;
+    }
+
     // --- what map links and town portals ask of a player ---
     // The level; 0 for objects without one.
     virtual uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) {

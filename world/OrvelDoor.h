@@ -1,12 +1,23 @@
 #pragma once
-// A door that can be built, opened and attacked.
+// A door that can be built, opened and attacked. Its position and facing
+// live in its door brief record (7/15), its mode beside it.
+#include "world/BriefRecords.h"
 #include "world/OrvelMobileObject.h"
 
 namespace OrvelObjectClass {
 
+using DoorBriefPacket = BriefPacketBuffer<BriefRecord::Door::kSize, BriefRecord::Door::kX>;
+
 struct DoorRecord {
-    LocationRecord location;
-    uint8_t facing = 0;
+    DoorRecord()
+        : location(*packet.bpb_MakeLocation<LocationRecord>()), facing(packet.bpb_Record()[BriefRecord::Door::kDirection]) {
+        BriefRecord::Put16(packet.bpb_Record(), BriefRecord::Door::kValue, 1000);
+    }
+    uint8_t* bytes() { return packet.bpb_Record(); }
+
+    DoorBriefPacket packet{7, 15};
+    LocationRecord& location;
+    uint8_t& facing;
     uint8_t mode = 0;
 };
 
@@ -28,6 +39,11 @@ public:
         (void)code;
         MoveToMapCenter();
     }
+    void so_CopyBriefRecord(uint8_t* buffer) override {
+        BriefRecord::Put16(record_.bytes(), BriefRecord::Door::kHandle, so_GetHandle());
+        std::memcpy(buffer, record_.bytes(), BriefRecord::Door::kSize);
+    }
+    void so_SendMyBriefInfo(OrvelObject* receiver) override;
     DoorRecord& sd_Record() { return record_; }
 
 private:

@@ -1,11 +1,36 @@
 #include "world/OrvelMob.h"
 
+#include <cstring>
+
+#include "mob/MobService.h"
+#include "world/OrvelPlayer.h"
+
 namespace OrvelObjectClass {
 
 OrvelMob::OrvelMob() {
     SetLocationRecord(&regen_.brief.location);
     SetFacingByte(&regen_.brief.facing);
     SetModeByte(&regen_.brief.mode);
+    BriefRecord::Put16(regen_.brief.bytes(), BriefRecord::Mob::kMobID, 0xFFFF);
+}
+
+void OrvelMob::so_CopyBriefRecord(uint8_t* buffer) {
+    uint8_t* r = regen_.brief.bytes();
+    BriefRecord::Put16(r, BriefRecord::Mob::kHandle, so_GetHandle());
+    std::memcpy(buffer, r, BriefRecord::Mob::kSize);
+}
+
+void OrvelMob::so_SendMyBriefInfo(OrvelObject* receiver) {
+    if (receiver == nullptr)
+        return;
+    OrvelPlayer* p = receiver->so_ObjectType() == ObjectKind::Player ? static_cast<OrvelPlayer*>(receiver) : nullptr;
+    // A player hiding the others still sees NPCs and the monsters shown to it.
+    if (p != nullptr && p->so_ply_IsHideExceptMe() && so_ObjectType() != ObjectKind::NPC &&
+        !(mobData_ != nullptr && mob::ObjectOps::Of(*this).sm_IsShownToHidden(*this)))
+        return;
+    BriefRecord::Put16(regen_.brief.bytes(), BriefRecord::Mob::kHandle, so_GetHandle());
+    receiver->so_GetPacketSink()->pcb_Append(p, regen_.brief.packet.bpb_Packet());
+    so_SendMyMovePacket(receiver);
 }
 
 OrvelMob::~OrvelMob() = default;

@@ -2,16 +2,24 @@
 // A monster, and the base of bandits, servants, pets and NPCs. Its position,
 // facing and mode live in the brief record of its regeneration record.
 #include "foundation/MobDataBox.h"
+#include "world/BriefRecords.h"
 #include "world/OrvelMobileObject.h"
 
 namespace OrvelObjectClass {
 
 class OrvelMover;
 
-// What clients are told about a monster; the position is kept only here.
+// What clients are told about a monster (7/8); the position and facing are
+// kept only in its record, the mode beside it.
+using MobBriefPacket = BriefPacketBuffer<BriefRecord::Mob::kSize, BriefRecord::Mob::kX>;
 struct MobBriefRecord {
-    LocationRecord location;
-    uint8_t facing = 0;
+    MobBriefRecord()
+        : location(*packet.bpb_MakeLocation<LocationRecord>()), facing(packet.bpb_Record()[BriefRecord::Mob::kDirection]) {}
+    uint8_t* bytes() { return packet.bpb_Record(); }
+
+    MobBriefPacket packet{7, 8};
+    LocationRecord& location;
+    uint8_t& facing;
     uint8_t mode = 0;
 };
 
@@ -35,6 +43,8 @@ public:
     void so_UnlinkFromLists() override;
     void so_SetHP(int32_t hp) override { hp_ = hp; }
     uint16_t so_GetMobID() const override { return mobId_; }
+    void so_CopyBriefRecord(uint8_t* buffer) override;
+    void so_SendMyBriefInfo(OrvelObject* receiver) override;
 
     // The monster's effective type: the override, else its data's type
     // (-1 while it has no data).

@@ -65,6 +65,9 @@ public:
         uint16_t trailer = 0;
     };
     LastMovePacket& smo_LastMovePacket() { return lastMove_; }
+    // Rebuilds the last movement packet with the current position as its
+    // start point and sends it to the receiver's map sink; nothing when none.
+    void so_SendMyMovePacket(OrvelObject* receiver) override;
 
     // Position and timing the move watch compares each check.
     struct MoveWatch {

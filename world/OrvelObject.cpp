@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "server/PacketContainer.h"
 #include "world/FieldMapBase.h"
 
 namespace OrvelObjectClass {
@@ -32,6 +33,9 @@ ObjectHandle OrvelObject::so_RemakeHandle(uint16_t index) {
 }
 
 const Name5& OrvelObject::so_GetName() const { return kEmptyName; }
+
+PacketContainerBase* OrvelObject::so_GetOutputBatch() { return &PacketContainerBase::pcb_Null(); }
+PacketContainerBase* OrvelObject::so_GetPacketSink() { return &PacketContainerBase::pcb_Null(); }
 
 LocationRecord* OrvelObject::so_LoginLocation() {
     g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_LoginLocation", 0);

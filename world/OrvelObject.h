@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "foundation/Names.h"
+#include "world/AxialListIterator.h"
 #include "world/ObjectClassInfo.h"
 #include "world/ObjectFeature.h"
 #include "world/ObjectHandle.h"
@@ -22,6 +23,7 @@ class LuaScriptScenario;
 class OrvelObjectEachList;
 class OrvelObjectManager;
 class ClientSession;
+class PacketContainerBase;
 
 // A point on a map.
 struct LocationRecord {
@@ -101,9 +103,22 @@ public:
     virtual uint16_t so_itempicked();
 
     // --- brief information and output ---
+    // Copies the kind's brief record (a kind without one copies nothing).
     virtual void so_CopyBriefRecord(uint8_t* buffer) { (void)buffer; }
-    virtual void so_SendMyBriefInfo(OrvelPlayer* player) { (void)player; }
+    // Sends the object's own brief packet to one object (dropped unless a
+    // player), by the rules of its kind.
+    virtual void so_SendMyBriefInfo(OrvelObject* receiver) { (void)receiver; }
+    // Shows the last movement again to one object (mobile kinds).
+    virtual void so_SendMyMovePacket(OrvelObject* receiver) { (void)receiver; }
+    // Moving or acting now: shown its movement after an exchange.
+    virtual bool so_HasMoveOrAction() const { return false; }
     virtual bool so_PacketBufferFlush() { return true; }
+    // Where packets for this object go: the output batch (direct answers)
+    // and the map sink (broadcasts, brief information, movement). Only a
+    // player has real ones; the others answer the shared sink that drops
+    // everything, so senders need not test the kind.
+    virtual PacketContainerBase* so_GetOutputBatch();
+    virtual PacketContainerBase* so_GetPacketSink();
     virtual ClientSession* so_ply_GetClientSession() { return nullptr; }
     // Only a player keeps a session; the others ignore it.
     virtual void so_ply_SetClientSession(ClientSession* session) { (void)session; }
@@ -156,9 +171,36 @@ public:
     // --- dimension ---
     void so_SetDimension(uint32_t a, uint32_t b) { dimension_[0] = a, dimension_[1] = b; }
     void so_GetDimension(uint32_t* a, uint32_t* b) const { *a = dimension_[0], *b = dimension_[1]; }
+    // First in the low half, second in the high half.
+    uint64_t so_GetDimension() const { return uint64_t(dimension_[1]) << 32 | dimension_[0]; }
     void so_ResetDimension() { dimension_[0] = dimension_[1] = 0; }
     void so_SetAllDimension(uint8_t on) { allDimension_ = on; }
+    uint8_t so_GetAllDimension() const { return allDimension_; }
+    // Equal pairs, or either object in every dimension; false for null.
     bool so_IsSameDimension(const OrvelObject* other) const;
+    // The pair of a dimension made for this object (value, kind); only a
+    // player makes one, the others answer the common world (0, 0).
+    virtual uint64_t so_MakeDimension(uint32_t value, uint32_t kind) const {
+        (void)value, (void)kind;
+        return 0;
+    }
+
+    // --- area scans (AreaScan.cpp) ---
+    // Over every object of the map; include-self visits the scanner last
+    // with distance 0. False when refused or ended early, else the answer of
+    // the scanner's own visit (with include-self) or true.
+    bool so_AllInMap0(ScanCallback callback, bool includeSelf);
+    bool so_AllInMap1(AxialListIterator* visitor, bool includeSelf);
+    // Over the objects within range of the point (range 0: so_ViewRange),
+    // optionally in a view cone, never the excluded handle (0xFFFF none).
+    bool so_AllOfRange_Class0(uint32_t serial, const LocationRecord* point, uint32_t range, const ViewCone* cone,
+                              ScanCallback callback, bool includeSelf, ObjectHandle excluded);
+    bool so_AllOfRange_Class1(uint32_t serial, const LocationRecord* point, uint32_t range, const ViewCone* cone,
+                              AxialListIterator* visitor, bool includeSelf, ObjectHandle excluded);
+    // What range 0 means for this object: the whole map (99999999) for
+    // sight state 1 or an open-view map, else the map's view distance (0
+    // without a map or a map-table row).
+    uint32_t so_ViewRange() const;
 
     // --- area-scan marks ---
     uint32_t& so_RangeMark(int level) { return rangeMarks_[level]; }
