@@ -65,6 +65,28 @@ public:
         return 0xFFFFFFFFu;
     }
 
+    // --- what a change of dimension asks of a player ---
+    virtual bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_tradebreak(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Cancels the horse-ride cast, the mini-house building cast, a flag
+    // capture and a running action animation.
+    virtual void sp_CancelPendingCasts(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_ply_SendMoveFail: the player's position as the server has it.
+    virtual void so_ply_SendMoveFail(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // 0 on a horse, 2 on a mover, 3 not riding; the 16-bit ride item slot.
+    virtual uint8_t sp_GetRideState(const OrvelObjectClass::OrvelObject& self) { return (void)self, 3; }
+    virtual void sp_SetRideState(OrvelObjectClass::OrvelObject& self, uint8_t state) { (void)self, (void)state; }
+    virtual uint16_t sp_GetRideItemSlot(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    virtual void sp_SetRideItemSlot(OrvelObjectClass::OrvelObject& self, uint16_t slot) { (void)self, (void)slot; }
+    virtual void sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int how) { (void)self, (void)how; }
+    virtual void sp_HorseOff(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual int32_t sp_HorseOn(OrvelObjectClass::OrvelObject& self, int how) { return (void)self, (void)how, 0; }
+    // Summons the mover of the ride item; false when that fails.
+    virtual bool sp_MoverSystem_SummonItem(OrvelObjectClass::OrvelObject& self, int how) {
+        return (void)self, (void)how, false;
+    }
+
     // --- what map links and town portals ask of a player ---
     // The level; 0 for objects without one.
     virtual uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) {

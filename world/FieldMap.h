@@ -47,7 +47,7 @@ public:
     bool fm_IsLoaded() const { return fm_BlockInfo != nullptr; }
 
     // --- rows and data ---
-    const uint8_t* fm_GetFieldRow() const { return fm_FieldRow; }
+    const uint8_t* fm_GetFieldRow() const override { return fm_FieldRow; }
     const MapInfo* fm_GetMapInfo() const { return fm_MapInfo; }
     MapBlock::MapBlockInformation* fm_GetBlockInfo() const { return fm_BlockInfo; }
     uint8_t fm_GetMapKind() const override;
@@ -98,7 +98,7 @@ public:
 
     // --- areas and blocks ---
     // False when the map has no area of that name.
-    bool fm_IsInArea(const Name8& area, uint32_t x, uint32_t y) const;
+    bool fm_IsInArea(const Name8& area, uint32_t x, uint32_t y) const override;
     // Calls a test of the block information with (x, y); true (blocked) without one.
     bool fm_BlockInfoCall(uint32_t x, uint32_t y,
                           bool (MapBlock::MapBlockInformation::*test)(uint32_t, uint32_t) const) const;

@@ -29,6 +29,8 @@ public:
     }
     void* so_itemview() override { return &record_; }
     uint16_t so_itempicked() override;
+    // Leaves the map at its next routine: the item is gone.
+    void so_RetrateFromMap() override { so_itempicked(); }
     void so_CopyBriefRecord(uint8_t* buffer) override;
     void so_SendMyBriefInfo(OrvelObject* receiver) override;
     // Sets or clears the looting bit of the record for one receiver.

@@ -38,6 +38,8 @@ public:
     }
     void so_SendMyBriefInfo(OrvelObject* receiver) override;
 
+    // Leaves the map at its next routine.
+    void so_RetrateFromMap() override { remainTime_ = 0; }
     EffectRecord& seo_Record() { return record_; }
     uint32_t seo_RemainTime() const { return remainTime_; }
     void seo_SetRemainTime(uint32_t t) { remainTime_ = t; }

@@ -41,6 +41,8 @@ public:
     uint32_t& smo_RecentHitIndex() { return recentHitIndex_; }
     void smo_ClearRecentHits() { recentHits_[recentHitIndex_ & kRecentHitMask].kind = 0; }
 
+    // Leaves the map at its next routine (state bit 0).
+    void so_RetrateFromMap() override { stateByte_ |= 0x01; }
     uint8_t smo_GetStateByte() const { return stateByte_; }
     void smo_SetStateByte(uint8_t b) { stateByte_ = b; }
     bool smo_IsHold() const { return (stateByte_ & 0x20) != 0; }

@@ -70,6 +70,8 @@ void OrvelObject::so_Reset_SlantedList() {
 
 void OrvelObject::so_ResetToMapCenter(int code) { (void)code; }
 
+void OrvelObject::so_RetrateFromMap() { g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_RetrateFromMap", 0); }
+
 void OrvelObject::MoveToMapCenter() {
     if (fieldMap_ == nullptr)
         return;

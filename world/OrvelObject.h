@@ -94,6 +94,8 @@ public:
     virtual void so_ResetToMapCenter(int code);
     virtual void so_Unmark(int mode, bool broadcastLogout, int reason);
     virtual void so_CloseByLink() {}
+    // Marks the object for removal by its own routine (the root only logs).
+    virtual void so_RetrateFromMap();
     virtual void so_BroadcastLogout() {}
     // Moves the object and re-sorts its links in its map's lists.
     void so_SetLocation(const LocationRecord& point, int reason);
@@ -183,6 +185,15 @@ public:
     virtual uint64_t so_MakeDimension(uint32_t value, uint32_t kind) const {
         (void)value, (void)kind;
         return 0;
+    }
+
+    // Changes of dimension; a player's (Dimension.cpp), the others do nothing.
+    virtual int32_t so_EnterDimension(uint32_t value, uint32_t kind) { return (void)value, (void)kind, 0; }
+    virtual int32_t so_MoveToDimension(uint32_t first, uint32_t second) { return (void)first, (void)second, 0; }
+    virtual int32_t so_EnterDimensionMap(uint32_t value, uint32_t kind) { return (void)value, (void)kind, 0; }
+    virtual int32_t so_MoveToDimensionMap(uint32_t first, uint32_t second) { return (void)first, (void)second, 0; }
+    virtual int32_t so_RemountAfterDimension(uint8_t rideState, uint16_t rideSlot) {
+        return (void)rideState, (void)rideSlot, 0;
     }
 
     // --- area scans (AreaScan.cpp) ---

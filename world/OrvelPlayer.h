@@ -64,12 +64,24 @@ public:
     void so_CopyBriefRecord(uint8_t* buffer) override;
     void so_SendMyBriefInfo(OrvelObject* receiver) override;
     uint64_t so_MakeDimension(uint32_t value, uint32_t kind) const override;
+    int32_t so_EnterDimension(uint32_t value, uint32_t kind) override;
+    int32_t so_MoveToDimension(uint32_t first, uint32_t second) override;
+    int32_t so_EnterDimensionMap(uint32_t value, uint32_t kind) override;
+    int32_t so_MoveToDimensionMap(uint32_t first, uint32_t second) override;
+    int32_t so_RemountAfterDimension(uint8_t rideState, uint16_t rideSlot) override;
+    // The players in view (or of the whole map) forget this player and it
+    // forgets them (7/14 both ways), without it leaving the map.
+    void so_BriefDeleteAround();
+    void so_BriefDeleteMap();
 
     // The placeholder every player without a client refers to; the session
     // layer installs it at start.
     static ClientSession* s_PlaceholderSession;
 
 private:
+    // The steps every change of dimension shares (Dimension.cpp).
+    int32_t ChangeDimension(uint64_t pair, bool wholeMap);
+
     CharBriefPacket brief_{7, 6};
     LocationRecord loginLocation_;
     FieldStateRecord fieldStateRecord_;

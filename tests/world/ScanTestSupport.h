@@ -12,6 +12,7 @@
 #include "world/DirectDistanceTable.h"
 #include "world/FieldMapBase.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelAxialFlag.h"
 #include "world/OrvelObjectManager.h"
 #include "world/SubLayerInteract.h"
 
@@ -71,12 +72,25 @@ public:
         : manager_(manager), field(&manager) {
         field.fmb_InitLists(name, width, height);
     }
+    // Gives every object back, so tests sharing the global manager in one
+    // process do not run its pools dry.
+    ~ScanMap() {
+        for (ObjectHandle h : placed_)
+            manager_.som_FreeObject(h, 0, 0);
+        OrvelObjectClass::OrvelObject* sentinels[7] = {field.fm_Low, field.fm_High, field.fm_Middle[0],
+                                                       field.fm_Middle[1], field.fm_Middle[2], field.fm_Middle[3],
+                                                       field.fm_Middle[4]};
+        for (auto* o : sentinels)
+            if (o != nullptr)
+                manager_.som_FreeObject(o->so_GetHandle(), 0, 0);
+    }
 
     OrvelObjectClass::OrvelObject* Place(uint8_t kind, int32_t x, int32_t y) {
         ObjectHandle h;
         OrvelObjectClass::OrvelObject* o = manager_.som_AllocObject(&h, kind);
         if (o == nullptr)
             return nullptr;
+        placed_.push_back(h);
         *o->so_GetLocation() = {x, y};
         o->so_ListCheck().lcs_Init(AreaScan::WalkSerials());
         field.fmb_LinkObject(o);
@@ -87,6 +101,7 @@ public:
 
     OrvelObjectManager& manager_;
     TestField field;
+    std::vector<ObjectHandle> placed_;
 };
 
 // Records the objects visited, in order, with their distances.
