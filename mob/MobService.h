@@ -1,9 +1,11 @@
 #pragma once
 // What the lower subsystems call in the monster, NPC and pet subsystem. Header
-// only: the neutral bodies answer until that subsystem installs its own service.
+// only: the neutral bodies answer until that subsystem installs its own service
+// and, for world objects, its behaviour for its kinds (ObjectOpsTable).
 #include <cstdint>
 
 #include "server/EventReserve.h"
+#include "world/ObjectOpsTable.h"
 
 class MobService {
 public:
@@ -34,3 +36,22 @@ class EventMobRegen : public EventReserveBase {
 public:
     void erb_happen() override { MobService::Get().emr_RegenStep(); }
 };
+
+namespace mob {
+
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // A mover's two link values: its owner value and the value of its first
+    // link record (0 without one). False for an object that keeps no link
+    // data; the mover finder passes such objects over.
+    virtual bool so_MoverSystem_GetLinkData(const OrvelObjectClass::OrvelObject& self, uint32_t* owner,
+                                            uint32_t* firstLink) {
+        (void)self, (void)owner, (void)firstLink;
+        return false;
+    }
+};
+
+} // namespace mob

@@ -1,6 +1,12 @@
 #pragma once
 // What the lower subsystems call in the player subsystem. Header only: the
-// neutral bodies answer until the player subsystem installs its own service.
+// neutral bodies answer until the player subsystem installs its own service
+// and, for world objects, its behaviour for the player kind (ObjectOpsTable).
+#include <cstdint>
+
+#include "foundation/Names.h"
+#include "world/ObjectOpsTable.h"
+
 class PlayerService {
 public:
     virtual ~PlayerService() = default;
@@ -21,3 +27,30 @@ private:
         return current;
     }
 };
+
+namespace player {
+
+// Player operations on world objects; every kind but the player keeps these
+// bodies.
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // Marks the player offline in its party (name kept, object cleared)
+    // when its object goes back to the pool.
+    virtual void sp_LogoutDuringParty(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The character number; -1 for none.
+    virtual uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFFFFFFu;
+    }
+    // The 20-byte character name; empty for none.
+    virtual const Name5& sp_GetCharName(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        static const Name5 empty;
+        return empty;
+    }
+};
+
+} // namespace player

@@ -11,6 +11,10 @@ public:
     };
 
     virtual ~WorldService() = default;
+    // Start thread, before the loading stages: the object pools and lists,
+    // and the direction and distance table.
+    virtual void som_Initialize() {}
+    virtual void ddt_Initialize() {}
     // Fills the shared default records world objects and items start from.
     virtual void InitObjectDefaults() {}
     // Sets the charge count of the two empty costume-weapon records back to

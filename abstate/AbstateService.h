@@ -1,0 +1,47 @@
+#pragma once
+// What world calls in the abnormal-state subsystem. Header-only: neutral
+// answers until the subsystem installs its behaviour for the mobile kinds
+// (ObjectOpsTable) and keeps each object's states in its feature slot.
+#include <cstdint>
+#include <cstring>
+
+#include "world/ObjectOpsTable.h"
+
+namespace abstate {
+
+constexpr uint16_t kAbstateCount = 792; // index 792 = none
+
+// The set of active abnormal states: bit (index mod 8) of byte (index / 8).
+struct AbstateBits {
+    static constexpr int kBytes = (kAbstateCount + 7) / 8; // 99
+    uint8_t bytes[kBytes] = {};
+
+    bool ab_Test(uint16_t index) const { return index < kAbstateCount && (bytes[index / 8] >> (index % 8)) & 1; }
+    void ab_Set(uint16_t index) {
+        if (index < kAbstateCount)
+            bytes[index / 8] |= uint8_t(1u << (index % 8));
+    }
+    void ab_Reset(uint16_t index) {
+        if (index < kAbstateCount)
+            bytes[index / 8] &= uint8_t(~(1u << (index % 8)));
+    }
+};
+
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // The object's active set; objects without states answer the shared
+    // empty set, never null.
+    virtual const AbstateBits& so_GetAbstateBits(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        static const AbstateBits empty;
+        return empty;
+    }
+    // Sets the bit of the index in the object's own set; objects without a
+    // set of their own ignore it (the shared empty set never changes).
+    virtual void so_SetAbstateBit(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
+};
+
+} // namespace abstate

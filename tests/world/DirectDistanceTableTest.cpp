@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/TempDir.h"
+#include "world/DirectDistanceTable.h"
+
+namespace {
+
+// One table for the whole test program: it takes a moment to build.
+const DirectDistanceTable& Table() {
+    static DirectDistanceTable* table = [] {
+        auto* t = new DirectDistanceTable;
+        zone_test::ScopedTempDir dir;
+        t->ddt_Initialize();
+        return t;
+    }();
+    return *table;
+}
+
+TEST(DirectDistanceTable, Distances) {
+    const DirectDistanceTable& t = Table();
+    EXPECT_EQ(t.ddt_Distance(0, 0), 0u);
+    EXPECT_EQ(t.ddt_Distance(3, 4), 5u);
+    EXPECT_EQ(t.ddt_Distance(-3, -4), 5u);
+    EXPECT_EQ(t.ddt_Distance(1, 1), 1u); // truncated
+    EXPECT_EQ(t.ddt_Distance(1024, 1024), 1448u);
+    EXPECT_EQ(t.ddt_Distance(-1024, 0), 1024u);
+    // Beyond 1024 the offset is halved until it fits.
+    EXPECT_EQ(t.ddt_Distance(3000, 0), 3000u);  // (750, 0) x 4
+    EXPECT_EQ(t.ddt_Distance(2049, 1), 2048u);  // (1024, 0) x 2
+    EXPECT_EQ(t.ddt_Distance(1025, 0), 1024u);  // (512, 0) x 2
+    EXPECT_EQ(t.ddt_Distance(-2049, -1), 2048u); // halving truncates toward zero
+    // Offsets across a whole map coordinate range stay in 32 bits.
+    EXPECT_EQ(t.ddt_Distance(16777214, 0), 16384u * 1023u); // 14 halvings, each truncating
+    EXPECT_EQ(t.ddt_Distance(INT32_MIN, INT32_MIN), 2097152u * 1448u);
+}
+
+TEST(DirectDistanceTable, Directions) {
+    const DirectDistanceTable& t = Table();
+    EXPECT_EQ(t.ddt_Direction(0, 5), 0);
+    EXPECT_EQ(t.ddt_Direction(5, 0), 45);
+    EXPECT_EQ(t.ddt_Direction(0, -5), 90);
+    EXPECT_EQ(t.ddt_Direction(-5, 0), 135);
+    EXPECT_EQ(t.ddt_Direction(0, 0), 90);
+    // The game's pi is a little large, so 22.5 comes out just below it.
+    EXPECT_EQ(t.ddt_Direction(1, 1), 22);
+    EXPECT_EQ(t.ddt_Direction(1, -1), 68);
+    EXPECT_EQ(t.ddt_Direction(-1, -1), 112);
+    EXPECT_EQ(t.ddt_Direction(-1, 1), 158);
+    EXPECT_EQ(t.ddt_Direction(-1, 1000), 0); // 179.94 wraps to 0
+    EXPECT_EQ(t.ddt_Direction(5000, 0), 45); // beyond the table
+    EXPECT_EQ(t.ddt_Direction(-3000, -3000), 112);
+    for (int dx = -1024; dx <= 1024; dx += 97)
+        for (int dy = -1024; dy <= 1024; dy += 89)
+            EXPECT_LT(t.ddt_Direction(dx, dy), 180);
+}
+
+TEST(DirectDistanceTable, UnitStepsAreAbout1024Long) {
+    const DirectDistanceTable& t = Table();
+    EXPECT_EQ(t.ddt_UnitStep(0).x, 0);
+    EXPECT_EQ(t.ddt_UnitStep(0).y, 1024);
+    EXPECT_EQ(t.ddt_UnitStep(45).x, 1024);
+    EXPECT_EQ(t.ddt_UnitStep(45).y, 0);
+    EXPECT_EQ(t.ddt_UnitStep(90).y, -1024);
+    EXPECT_EQ(t.ddt_UnitStep(135).x, -1024);
+    for (int d = 0; d < 180; ++d) {
+        DirectDistancePoint s = t.ddt_UnitStep(d);
+        double len = std::sqrt(double(s.x) * s.x + double(s.y) * s.y);
+        // The candidate's length is truncated before the division.
+        EXPECT_GE(len, 1023) << d;
+        EXPECT_LT(len, 1030) << d;
+        EXPECT_EQ(t.ddt_Direction(s.x, s.y), d);
+    }
+}
+
+TEST(DirectDistanceTable, DirectionDifference) {
+    int sign = 0;
+    EXPECT_EQ(DirectDistanceTable::ddt_OrvelRadianDiff(170, 10, &sign), 20);
+    EXPECT_EQ(sign, 1);
+    EXPECT_EQ(DirectDistanceTable::ddt_OrvelRadianDiff(10, 170, &sign), 20);
+    EXPECT_EQ(sign, -1);
+    EXPECT_EQ(DirectDistanceTable::ddt_OrvelRadianDiff(10, 40, &sign), 30);
+    EXPECT_EQ(sign, 1);
+    EXPECT_EQ(DirectDistanceTable::ddt_OrvelRadianDiff(40, 40, &sign), 0);
+    EXPECT_EQ(sign, -1);
+    EXPECT_EQ(DirectDistanceTable::ddt_OrvelRadianDiff(0, 90, &sign), 90);
+    EXPECT_EQ(sign, 1);
+}
+
+TEST(DirectDistanceTable, AdvanceAndRotate) {
+    const DirectDistanceTable& t = Table();
+    DirectDistancePoint p{100, 100};
+    t.ddt_Advance(45, 10, p);
+    EXPECT_EQ(p.x, 110);
+    EXPECT_EQ(p.y, 100);
+    DirectDistancePoint a{0, 0}, b{0, 0};
+    t.ddt_Advance(-1, 1000, a); // -1 is 179
+    t.ddt_Advance(179, 1000, b);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    DirectDistancePoint c{0, 0}, d{0, 0};
+    t.ddt_Advance(180, 50, c); // 180 is 0
+    t.ddt_Advance(0, 50, d);
+    EXPECT_EQ(c.y, d.y);
+
+    DirectDistancePoint r{1024, 0};
+    RotateByOrvelRadian(r, 45);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 1023);
+    DirectDistancePoint q{0, 1024};
+    RotateByOrvelRadian(q, 45);
+    EXPECT_EQ(q.x, -1023);
+    EXPECT_EQ(q.y, 0);
+    DirectDistancePoint n1{300, 200}, n2{300, 200};
+    RotateByOrvelRadian(n1, -1);
+    RotateByOrvelRadian(n2, 179);
+    EXPECT_EQ(n1.x, n2.x);
+    EXPECT_EQ(n1.y, n2.y);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Lengths and directions of offsets, looked up instead of computed: one
+// table for every (dx, dy) in -1024..1024, built once at start, and the unit
+// step of each of the 180 directions. Directions are two-degree units, 0
+// along +y, 45 along +x, 90 along -y, 135 along -x.
+#include <cstdint>
+#include <memory>
+
+struct DirectDistancePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+class DirectDistanceTable {
+public:
+    static constexpr int32_t kReach = 1024;
+    static constexpr int32_t kSide = 2 * kReach + 1; // 2049
+    static constexpr int kDirections = 180;
+
+    // Fills the table; a direction it cannot place stops the server.
+    void ddt_Initialize();
+    bool ddt_IsReady() const { return length_ != nullptr; }
+
+    // Length of (dx, dy): longer offsets are halved until they fit, and the
+    // length scaled back, at the cost of precision.
+    uint32_t ddt_Distance(int32_t dx, int32_t dy) const;
+    uint8_t ddt_Direction(int32_t dx, int32_t dy) const;
+    // |b - a| folded into 0..90; sign: +1 when b lies clockwise of a
+    // (toward larger directions), else -1.
+    static int ddt_OrvelRadianDiff(int a, int b, int* sign);
+    // The 1024-long step of a direction (0..179).
+    DirectDistancePoint ddt_UnitStep(int direction) const { return steps_[direction]; }
+    // Moves the point distance units along direction d (any d, wrapped).
+    DirectDistancePoint& ddt_Advance(int d, int32_t distance, DirectDistancePoint& point) const;
+
+private:
+    static size_t Cell(int32_t dx, int32_t dy) { return size_t(dx + kReach) * kSide + size_t(dy + kReach); }
+    static void Fit(int32_t& dx, int32_t& dy, uint32_t* factor);
+
+    std::unique_ptr<uint32_t[]> length_;
+    std::unique_ptr<uint8_t[]> direction_;
+    DirectDistancePoint steps_[kDirections];
+};
+
+extern DirectDistanceTable g_DirectDistanceTable;
+
+// Rotates the point by direction r (negative r wraps): x' = (x cos - y sin)
+// / 1024, y' = (y cos + x sin) / 1024, truncated.
+void RotateByOrvelRadian(DirectDistancePoint& point, int r);

@@ -1,0 +1,67 @@
+#pragma once
+// The part of a map that world objects rely on: its name, its size and the
+// two coordinate-sorted lists of the objects standing on it, anchored by
+// seven sentinel objects. The full map derives from it.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Names.h"
+#include "world/OrvelObject.h"
+
+class OrvelObjectManager;
+namespace OrvelObjectClass {
+class OrvelAxialFlag;
+}
+
+class FieldMapBase {
+public:
+    static constexpr int kMiddleSentinels = 5;
+
+    explicit FieldMapBase(OrvelObjectManager* manager = nullptr);
+    virtual ~FieldMapBase() = default;
+    FieldMapBase(const FieldMapBase&) = delete;
+    FieldMapBase& operator=(const FieldMapBase&) = delete;
+
+    // Takes seven sentinels from the object manager, stands the end ones at
+    // (0, 0) and (16777215, 16777215) and the middle ones spread over the
+    // map, and builds the two lists. Fatal when sentinels run out.
+    void fmb_InitLists(const char* name, uint32_t width, uint32_t height);
+
+    // Links an object standing inside the map into both lists from the
+    // middle sentinel nearest its point. A failed insertion moves the
+    // object to the centre and rebuilds the lists; false then.
+    bool fmb_LinkObject(OrvelObjectClass::OrvelObject* object);
+
+    // Rebuilds both lists from scratch with every object of this map.
+    virtual void fm_Relink(const char* reason);
+
+    bool fm_IsInside(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < int64_t(fm_Width) && y < int64_t(fm_Height);
+    }
+    LocationRecord fm_GetCenterPoint() const { return {int32_t(fm_Width / 2), int32_t(fm_Height / 2)}; }
+    OrvelObjectClass::OrvelAxialFlag* fm_GetCenterObject() const { return fm_Middle[2]; }
+    bool fmb_SameName(const FieldMapBase* other) const;
+    // Number of list rebuilds, for tests and the operator's look at a map.
+    uint32_t fmb_RelinkCount() const { return relinkCount_; }
+
+    Name3 fm_Name;
+    uint32_t fm_Width = 0;
+    uint32_t fm_Height = 0;
+    OrvelObjectClass::OrvelAxialFlag* fm_Low = nullptr;
+    OrvelObjectClass::OrvelAxialFlag* fm_High = nullptr;
+    OrvelObjectClass::OrvelAxialFlag* fm_Middle[kMiddleSentinels] = {};
+
+private:
+    OrvelObjectManager& Manager() const;
+    LocationRecord MiddlePoint(int k) const;
+    void PlaceSentinels();
+    static void LinkSorted(std::vector<OrvelObjectClass::OrvelObject*>& members, bool xAxis,
+                           SlantedCoordList::CoordedNode& low, SlantedCoordList::CoordedNode& high);
+
+    OrvelObjectManager* manager_;
+    bool relinking_ = false;
+    uint32_t relinkCount_ = 0;
+    // The object being placed while its insertion failed.
+    OrvelObjectClass::OrvelObject* pending_ = nullptr;
+    std::vector<OrvelObjectClass::OrvelObject*> relinkScratch_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// A door that can be built, opened and attacked.
+#include "world/OrvelMobileObject.h"
+
+namespace OrvelObjectClass {
+
+struct DoorRecord {
+    LocationRecord location;
+    uint8_t facing = 0;
+    uint8_t mode = 0;
+};
+
+class OrvelDoor : public OrvelMobileObject {
+public:
+    OrvelDoor() {
+        SetLocationRecord(&record_.location);
+        SetFacingByte(&record_.facing);
+        SetModeByte(&record_.mode);
+    }
+
+    const ObjectClassInfo* so_GetClassInfo() const override { return &ObjectClassInfos::OrvelDoor; }
+    uint8_t so_ObjectType() const override { return ObjectKind::Door; }
+    uint8_t so_BriefSightClass() const override { return 1; }
+    ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::Door, index); }
+    uint8_t so_CollisionClass() const override { return so_GetMode() != 3 ? 1 : 0; }
+    LocationRecord* so_LoginLocation() override { return &record_.location; }
+    void so_ResetToMapCenter(int code) override {
+        (void)code;
+        MoveToMapCenter();
+    }
+    DoorRecord& sd_Record() { return record_; }
+
+private:
+    DoorRecord record_;
+};
+
+} // namespace OrvelObjectClass

@@ -1,0 +1,53 @@
+#pragma once
+// An item lying on the ground. Its location is inside its ground-item
+// record; its facing is the shared default.
+#include "world/OrvelObject.h"
+
+namespace OrvelObjectClass {
+
+struct DropItemRecord {
+    static constexpr int kItemDataSize = 103;
+    ObjectHandle handle = kNoObject;
+    LocationRecord location;
+    uint8_t flags = 0;
+    // The item: its first 16-bit word is the item id, 0xFFFF when gone.
+    uint8_t item[kItemDataSize] = {};
+};
+
+class OrvelDropItem : public OrvelObject {
+public:
+    OrvelDropItem() { SetLocationRecord(&record_.location); }
+
+    uint8_t so_ObjectType() const override { return ObjectKind::DropItem; }
+    uint8_t so_BriefSightClass() const override { return 2; }
+    ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::DropItem, index); }
+    uint8_t so_CollisionClass() const override { return 2; }
+    LocationRecord* so_LoginLocation() override { return &record_.location; }
+    void so_ResetToMapCenter(int code) override {
+        (void)code;
+        MoveToMapCenter();
+    }
+    void* so_itemview() override { return &record_; }
+    uint16_t so_itempicked() override;
+
+    DropItemRecord& sdi_Record() { return record_; }
+    int32_t sdi_GetOwner() const { return ownerChar_; }
+    int32_t sdi_GetParty() const { return ownerParty_; }
+    void sdi_SetOwner(int32_t character, int32_t party) { ownerChar_ = character, ownerParty_ = party; }
+
+private:
+    DropItemRecord record_;
+    int32_t ownerChar_ = -1;
+    int32_t ownerParty_ = -1;
+    uint32_t ownerOnlyUntil_ = 0;
+    uint32_t lifeUntil_ = 0;
+
+public:
+    uint32_t sdi_OwnerOnlyUntil() const { return ownerOnlyUntil_; }
+    uint32_t sdi_LifeUntil() const { return lifeUntil_; }
+    void sdi_SetTimes(uint32_t ownerOnlyUntil, uint32_t lifeUntil) {
+        ownerOnlyUntil_ = ownerOnlyUntil, lifeUntil_ = lifeUntil;
+    }
+};
+
+} // namespace OrvelObjectClass

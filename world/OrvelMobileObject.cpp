@@ -1,0 +1,8 @@
+#include "world/OrvelMobileObject.h"
+
+namespace OrvelObjectClass {
+
+OrvelMobileObject::OrvelMobileObject() = default;
+OrvelMobileObject::~OrvelMobileObject() = default;
+
+} // namespace OrvelObjectClass

@@ -1,0 +1,135 @@
+#include "world/OrvelObject.h"
+
+#include <cstring>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "world/FieldMapBase.h"
+
+namespace OrvelObjectClass {
+
+LocationRecord OrvelObject::s_DefaultLocation;
+uint8_t OrvelObject::s_DefaultFacing = 0;
+
+namespace {
+const Name5 kEmptyName;
+constexpr uint32_t kNoDistance = 999999999;
+} // namespace
+
+OrvelObject::OrvelObject() {
+    xNode_.ocn_Owner = this;
+    yNode_.ocn_Owner = this;
+    xLink_.cn_Node = &xNode_;
+    yLink_.cn_Node = &yNode_;
+    so_ClearAIBinding();
+}
+
+OrvelObject::~OrvelObject() = default;
+
+ObjectHandle OrvelObject::so_RemakeHandle(uint16_t index) {
+    g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_RemakeHandle", index);
+    return kNoObject;
+}
+
+const Name5& OrvelObject::so_GetName() const { return kEmptyName; }
+
+LocationRecord* OrvelObject::so_LoginLocation() {
+    g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_LoginLocation", 0);
+    return nullptr;
+}
+
+void* OrvelObject::so_itemview() {
+    g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_itemview", 0);
+    return nullptr;
+}
+
+uint16_t OrvelObject::so_itempicked() {
+    g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_itempicked", 0);
+    return 0xFFFF;
+}
+
+void OrvelObject::so_UnlinkFromLists() {
+    bool xLinked = xLink_.cn_IsLinked();
+    bool yLinked = yLink_.cn_IsLinked();
+    if (xLinked)
+        xLink_.cn_RemoveList();
+    if (yLinked)
+        yLink_.cn_RemoveList();
+    if (xLinked != yLinked)
+        g_Assert.ac_AssertFail("OrvelObjectList::som_FreeObject : one of SlantedList is removed", xLinked, yLinked);
+}
+
+void OrvelObject::so_Reset_SlantedList() {
+    xLink_.cn_Reset();
+    yLink_.cn_Reset();
+}
+
+void OrvelObject::so_ResetToMapCenter(int code) { (void)code; }
+
+void OrvelObject::MoveToMapCenter() {
+    if (fieldMap_ == nullptr)
+        return;
+    *location_ = fieldMap_->fm_GetCenterPoint();
+}
+
+void OrvelObject::so_Unmark(int mode, bool broadcastLogout, int reason) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelObject::so_Unmark");
+    (void)mode, (void)reason;
+    so_CloseByLink();
+    if (broadcastLogout)
+        so_BroadcastLogout();
+    xLink_.cn_RemoveList();
+    yLink_.cn_RemoveList();
+    marked_ = 0;
+}
+
+void OrvelObject::so_SetLocation(const LocationRecord& point, int reason) {
+    (void)reason;
+    *location_ = point;
+    if (fieldMap_ == nullptr)
+        return;
+    // An object that left its map keeps naming it: moving it must neither
+    // rebuild that map nor put the object back on it.
+    if (!marked_ && xLink_.cn_IsSelfLinked() && yLink_.cn_IsSelfLinked())
+        return;
+    xLink_.cn_Rearrange(fieldMap_, this);
+    yLink_.cn_Rearrange(fieldMap_, this);
+}
+
+void OrvelObject::so_ClearForcedSpeeds() {
+    so_SetForcedWalkSpeed(0, 0);
+    so_SetForcedRunSpeed(0, 0);
+}
+
+void OrvelObject::so_ClearAIBinding() {
+    aiBinding_.instance = nullptr;
+    std::memset(aiBinding_.names, 0, sizeof aiBinding_.names);
+}
+
+uint32_t OrvelObject::so_DistanceSquareTo(int32_t x, int32_t y) const {
+    // Computed wide and capped, so far points never wrap to near ones.
+    int64_t dx = int64_t(location_->x) - x;
+    int64_t dy = int64_t(location_->y) - y;
+    uint64_t d = uint64_t(dx * dx) + uint64_t(dy * dy);
+    return d > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(d);
+}
+
+uint32_t OrvelObject::so_DistanceSquare(const OrvelObject* other) const {
+    if (other == nullptr || fieldMap_ == nullptr || other->fieldMap_ == nullptr)
+        return kNoDistance;
+    if (!fieldMap_->fmb_SameName(other->fieldMap_))
+        return kNoDistance;
+    if (fieldState_->layer != other->fieldState_->layer)
+        return kNoDistance;
+    return so_DistanceSquareTo(other->location_->x, other->location_->y);
+}
+
+bool OrvelObject::so_IsSameDimension(const OrvelObject* other) const {
+    if (other == nullptr)
+        return false;
+    if (allDimension_ || other->allDimension_)
+        return true;
+    return dimension_[0] == other->dimension_[0] && dimension_[1] == other->dimension_[1];
+}
+
+} // namespace OrvelObjectClass

@@ -1,0 +1,216 @@
+#pragma once
+// The root of the world-object tree. Every thing standing on a map is one of
+// its fifteen classes; each kind lives in a fixed pool (OrvelObjectManager)
+// for the whole run and is named by its handle.
+//
+// Operations whose bodies belong to the world subsystem are virtual members
+// here and in the subclasses. Operations of later subsystems are not members:
+// each such subsystem declares them in its own header as a behaviour class
+// with neutral bodies, chosen per kind (ObjectOpsTable.h), and keeps its
+// per-object state in the feature slots below. docs/world-objects.md.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/Names.h"
+#include "world/ObjectClassInfo.h"
+#include "world/ObjectFeature.h"
+#include "world/ObjectHandle.h"
+#include "world/SlantedCoordList.h"
+
+class FieldMapBase;
+class LuaScriptScenario;
+class OrvelObjectEachList;
+class OrvelObjectManager;
+class ClientSession;
+
+// A point on a map.
+struct LocationRecord {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// Layer value and sub-layer: two objects see each other only on equal layers.
+struct FieldStateRecord {
+    int32_t layer = 0;
+    uint8_t subLayer = 0;
+};
+
+// Visit stamps of the area-scan levels.
+struct ListCheckStruct {
+    static constexpr int kLevels = 4;
+    uint32_t stamps[kLevels] = {};
+
+    // A newly placed object counts as not yet met by any level.
+    void lcs_Init(const uint32_t walkSerials[kLevels]) {
+        for (int i = 0; i < kLevels; ++i)
+            stamps[i] = walkSerials[i] - 1;
+    }
+};
+
+// The object's Lua AI script and its seven callback names.
+struct AIScriptBinding {
+    static constexpr int kNames = 7;
+    static constexpr int kNameSize = 28;
+    LuaScriptScenario* instance = nullptr;
+    char names[kNames][kNameSize] = {};
+};
+
+namespace OrvelObjectClass {
+
+class OrvelPlayer;
+
+class OrvelObject {
+public:
+    OrvelObject();
+    virtual ~OrvelObject();
+    OrvelObject(const OrvelObject&) = delete;
+    OrvelObject& operator=(const OrvelObject&) = delete;
+
+    // --- identity ---
+    virtual const ObjectClassInfo* so_GetClassInfo() const { return &ObjectClassInfos::OrvelObject; }
+    // 0 never exchanged, 1 always, 2 within the object's own sight, 3 within
+    // the map's view distance.
+    virtual uint8_t so_BriefSightClass() const = 0;
+    virtual uint8_t so_ObjectType() const { return ObjectKind::None; }
+    virtual uint8_t so_CollisionClass() const { return 0; }
+    // Handle of a pool index for this object's kind (0xFFFF past the pool).
+    virtual ObjectHandle so_RemakeHandle(uint16_t index);
+    ObjectHandle so_GetHandle() const { return handle_; }
+    // 32-bit identity: -1 but for the kinds that have one.
+    virtual uint32_t so_GetRegistNumber() const { return 0xFFFFFFFFu; }
+    // The object's 20-byte name; the root's is empty.
+    virtual const Name5& so_GetName() const;
+    virtual uint16_t so_GetMobID() const { return 0xFFFF; }
+    // The object a list link stands for: itself; a sentinel answers its
+    // owner (null for the two end sentinels).
+    virtual OrvelObject* so_ListedObject() { return this; }
+
+    // --- placement and lists ---
+    virtual LocationRecord* so_LoginLocation();
+    virtual void so_UnlinkFromLists();
+    void so_Reset_SlantedList();
+    virtual void so_ResetToMapCenter(int code);
+    virtual void so_Unmark(int mode, bool broadcastLogout, int reason);
+    virtual void so_CloseByLink() {}
+    virtual void so_BroadcastLogout() {}
+    // Moves the object and re-sorts its links in its map's lists.
+    void so_SetLocation(const LocationRecord& point, int reason);
+
+    // --- ground items ---
+    virtual void* so_itemview();
+    virtual uint16_t so_itempicked();
+
+    // --- brief information and output ---
+    virtual void so_CopyBriefRecord(uint8_t* buffer) { (void)buffer; }
+    virtual void so_SendMyBriefInfo(OrvelPlayer* player) { (void)player; }
+    virtual bool so_PacketBufferFlush() { return true; }
+    virtual ClientSession* so_ply_GetClientSession() { return nullptr; }
+    // Only a player keeps a session; the others ignore it.
+    virtual void so_ply_SetClientSession(ClientSession* session) { (void)session; }
+
+    // --- life and mode ---
+    virtual void so_SetHP(int32_t hp) { (void)hp; }
+    virtual uint8_t so_GetMode() const { return 0; }
+    virtual void so_SetMode(uint8_t mode) { (void)mode; }
+    virtual void so_mgcfld_FirstTickDelay() {}
+
+    // --- forced speeds (the mobile object gives them bodies) ---
+    void so_ClearForcedSpeeds();
+    virtual void so_SetForcedWalkSpeed(uint8_t flag, uint16_t value) { (void)flag, (void)value; }
+    virtual void so_SetForcedRunSpeed(uint8_t flag, uint16_t value) { (void)flag, (void)value; }
+    virtual uint8_t so_GetForcedWalkFlag() const { return 0; }
+    virtual uint16_t so_GetForcedWalkSpeed() const { return 0; }
+    virtual uint8_t so_GetForcedRunFlag() const { return 0; }
+    virtual uint16_t so_GetForcedRunSpeed() const { return 0; }
+
+    // One round of the object's routine; false stops the round's walk.
+    virtual bool so_Routine(OrvelObjectEachList* list, uint16_t index) {
+        (void)list, (void)index;
+        return true;
+    }
+
+    // --- AI binding ---
+    virtual void so_ClearAIBinding();
+    const AIScriptBinding& so_GetAIBinding() const { return aiBinding_; }
+
+    // --- location and distance ---
+    int32_t so_GetLocationX() const { return location_->x; }
+    int32_t so_GetLocationY() const { return location_->y; }
+    LocationRecord* so_GetLocation() const { return location_; }
+    uint8_t so_GetFacing() const { return *facing_; }
+    void so_SetFacing(uint8_t facing) { *facing_ = facing; }
+    uint32_t so_DistanceSquareTo(int32_t x, int32_t y) const;
+    // 999999999 when either object is on no map, the maps' names differ or
+    // the layers differ.
+    uint32_t so_DistanceSquare(const OrvelObject* other) const;
+
+    // --- map ---
+    FieldMapBase* so_GetFieldMap() const { return fieldMap_; }
+    void so_SetFieldMap(FieldMapBase* map) { fieldMap_ = map; }
+    FieldStateRecord* so_GetFieldState() const { return fieldState_; }
+    bool so_IsMarked() const { return marked_ != 0; }
+    void so_SetMarked(bool on) { marked_ = on ? 1 : 0; }
+    int32_t so_GetSightState() const { return sightState_; }
+    void so_SetSightState(int32_t state) { sightState_ = state; }
+
+    // --- dimension ---
+    void so_SetDimension(uint32_t a, uint32_t b) { dimension_[0] = a, dimension_[1] = b; }
+    void so_GetDimension(uint32_t* a, uint32_t* b) const { *a = dimension_[0], *b = dimension_[1]; }
+    void so_ResetDimension() { dimension_[0] = dimension_[1] = 0; }
+    void so_SetAllDimension(uint8_t on) { allDimension_ = on; }
+    bool so_IsSameDimension(const OrvelObject* other) const;
+
+    // --- area-scan marks ---
+    uint32_t& so_RangeMark(int level) { return rangeMarks_[level]; }
+    ListCheckStruct& so_ListCheck() { return listCheck_; }
+
+    // --- links ---
+    SlantedCoordList::CoordedNode& so_XLink() { return xLink_; }
+    SlantedCoordList::CoordedNode& so_YLink() { return yLink_; }
+
+    // --- state of later subsystems ---
+    template <class T>
+    T* so_FeatureState(ObjectFeature f) const {
+        return static_cast<T*>(featureState_[unsigned(f)].get());
+    }
+    void so_SetFeatureState(ObjectFeature f, std::unique_ptr<ObjectFeatureState> state) {
+        featureState_[unsigned(f)] = std::move(state);
+    }
+
+    // The shared records objects point at until their kind sets its own.
+    static LocationRecord s_DefaultLocation;
+    static uint8_t s_DefaultFacing;
+
+protected:
+    // Kinds point these into the record they send as brief information, so
+    // the position is stored once.
+    void SetLocationRecord(LocationRecord* r) { location_ = r; }
+    void SetFacingByte(uint8_t* f) { facing_ = f; }
+    void SetFieldStateRecord(FieldStateRecord* r) { fieldState_ = r; }
+    // Moves the object to its map's centre when it has a map.
+    void MoveToMapCenter();
+
+private:
+    friend class ::OrvelObjectManager; // sets the handle once, at start
+
+    ObjectHandle handle_ = kNoObject;
+    SlantedCoordList::ObjectXCoordNode xNode_;
+    SlantedCoordList::ObjectYCoordNode yNode_;
+    SlantedCoordList::CoordedNode xLink_;
+    SlantedCoordList::CoordedNode yLink_;
+    uint32_t rangeMarks_[ListCheckStruct::kLevels] = {};
+    ListCheckStruct listCheck_;
+    uint32_t dimension_[2] = {};
+    uint8_t allDimension_ = 0;
+    LocationRecord* location_ = &s_DefaultLocation;
+    uint8_t* facing_ = &s_DefaultFacing;
+    FieldStateRecord fieldStateRecord_;
+    FieldStateRecord* fieldState_ = &fieldStateRecord_;
+    FieldMapBase* fieldMap_ = nullptr;
+    AIScriptBinding aiBinding_;
+    uint8_t marked_ = 0;
+    int32_t sightState_ = 0;
+    std::unique_ptr<ObjectFeatureState> featureState_[kObjectFeatureCount];
+};
+
+} // namespace OrvelObjectClass

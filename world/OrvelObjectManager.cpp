@@ -1,0 +1,327 @@
+#include "world/OrvelObjectManager.h"
+
+#include <new>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/ServerTick.h"
+#include "foundation/TextLog.h"
+#include "mob/MobService.h"
+#include "world/OrvelAxialFlag.h"
+#include "world/OrvelBandit.h"
+#include "world/OrvelDoor.h"
+#include "world/OrvelDropItem.h"
+#include "world/OrvelEffectObject.h"
+#include "world/OrvelMagicField.h"
+#include "world/OrvelMiniHouse.h"
+#include "world/OrvelMover.h"
+#include "world/OrvelNPC.h"
+#include "world/OrvelObjectFinders.h"
+#include "world/OrvelPet.h"
+#include "world/OrvelPlayer.h"
+#include "world/OrvelServant.h"
+
+using namespace OrvelObjectClass;
+
+OrvelObjectManager g_OrvelObjectManager;
+
+namespace {
+constexpr uint32_t kReportInterval = 600; // ticks: one minute
+} // namespace
+
+// --- kind list ---
+
+bool OrvelObjectEachList::soel_Bind(ListHandle i, OrvelObject* object) {
+    if (slots_ == nullptr || i >= capacity_ || slots_[i].element != nullptr)
+        return false;
+    slots_[i].element = object;
+    return true;
+}
+
+bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHandle kind) {
+    (void)list;
+    bool walked = true;
+    if (slots_ != nullptr) {
+        ListHandle hnd = slots_[sentinel_].next;
+        while (hnd < capacity_) {
+            const Slot& s = slots_[hnd];
+            if (!s.inUse) {
+                walked = false;
+                break;
+            }
+            // Taken first, so a routine may release its own object.
+            ListHandle next = s.next;
+            if (!s.element->so_Routine(this, hnd)) {
+                walked = false;
+                break;
+            }
+            hnd = next;
+        }
+    }
+    if (!walked)
+        ++soel_StopCount;
+    uint32_t now = ServerTick::Now();
+    if (soel_NextReportTick < now) {
+        if (soel_StopCount != 0) {
+            Logs::OrvelObjectHandleLog << "OrvelObjectEachList::soel_Routine - ObjectType[" << int(kind)
+                                       << "] LISTNO Count[" << int(soel_StopCount) << "]" << TextLog::endl;
+            soel_StopCount = 0;
+        }
+        soel_NextReportTick = now + kReportInterval;
+    }
+    return walked;
+}
+
+// --- failed-release memory ---
+
+bool OrvelObjectManager::FailedReleases::Add(uint32_t key) {
+    uint32_t i = (key * 2654435761u) & (kSlots - 1);
+    for (uint32_t probe = 0; probe < kSlots; ++probe, i = (i + 1) & (kSlots - 1)) {
+        if (!used[i]) {
+            // Kept at most three quarters full so probes stay short.
+            if (count >= kSlots / 4 * 3)
+                return false;
+            used[i] = 1;
+            keys[i] = key;
+            ++count;
+            return true;
+        }
+        if (keys[i] == key)
+            return false;
+    }
+    return false;
+}
+
+void OrvelObjectManager::FailedReleases::Clear() {
+    for (uint8_t& u : used)
+        u = 0;
+    count = 0;
+}
+
+// --- manager ---
+
+OrvelObjectManager::OrvelObjectManager()
+    : List(ObjectKind::Count), failedReleases_(std::make_unique<FailedReleases>()) {
+    for (uint8_t k = 0; k < ObjectKind::Count; ++k)
+        kindLists_[k] = std::make_unique<OrvelObjectEachList>(ObjectPoolCapacity(k));
+}
+
+OrvelObjectManager::~OrvelObjectManager() {
+    for (uint8_t k = 0; k < ObjectKind::Count; ++k)
+        if (pools_[k] != nullptr)
+            poolDeleters_[k](pools_[k]);
+}
+
+template <class T>
+void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
+    uint16_t capacity = ObjectPoolCapacity(kind);
+    T* pool = new (std::nothrow) T[capacity];
+    if (pool == nullptr) {
+        g_Assert.ac_AssertFail("__LARGEOBJECTBUFFER Needed", allocStep);
+        g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
+    }
+    pools_[kind] = pool;
+    poolDeleters_[kind] = [](OrvelObject* p) { delete[] static_cast<T*>(p); };
+    OrvelObjectEachList& list = *kindLists_[kind];
+    for (uint16_t i = 0; i < capacity; ++i) {
+        if (!list.soel_Bind(i, &pool[i])) {
+            g_Assert.ac_AssertFail("OrvelObjectList::OrvelObjectList", bindStep);
+            g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
+        }
+        pool[i].handle_ = pool[i].so_RemakeHandle(i);
+    }
+    MakeFeatureStates(kind);
+}
+
+void OrvelObjectManager::som_Initialize() {
+    FUNCTION_TRACE("OrvelObjectManager::som_Initialize");
+    BuildPool<OrvelAxialFlag>(ObjectKind::AxialFlag, 0, 1);
+    BuildPool<OrvelDropItem>(ObjectKind::DropItem, 2, 3);
+    BuildPool<OrvelEffectObject>(ObjectKind::Effect, 4, 5);
+    BuildPool<OrvelPlayer>(ObjectKind::Player, 6, 7);
+    BuildPool<OrvelNPC>(ObjectKind::NPC, 8, 9);
+    BuildPool<OrvelBandit>(ObjectKind::Bandit, 10, 11);
+    BuildPool<OrvelDoor>(ObjectKind::Door, 12, 13);
+    BuildPool<OrvelMob>(ObjectKind::Mob, 14, 15);
+    BuildPool<OrvelMagicField>(ObjectKind::MagicField, 16, 17);
+    BuildPool<OrvelMiniHouse>(ObjectKind::MiniHouse, 18, 19);
+    BuildPool<OrvelServant>(ObjectKind::Servant, 20, 21);
+    BuildPool<OrvelMover>(ObjectKind::Mover, 20, 21);
+    BuildPool<OrvelPet>(ObjectKind::Pet, 20, 21);
+
+    for (uint8_t k = 0; k < ObjectKind::Count; ++k) {
+        if (slots_ == nullptr || slots_[k].element != nullptr) {
+            g_Assert.ac_AssertFail("OrvelObjectList::OrvelObjectList : Fail in list making", k);
+            g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
+        }
+        slots_[k].element = kindLists_[k].get();
+    }
+    // The free chain is 0..12, so kinds run in that order each round.
+    while (freeHead_ != kListHandleNone)
+        l_AllocZ(freeHead_);
+    for (uint8_t k = 0; k < ObjectKind::Count; ++k)
+        kindTable_[k] = kindLists_[k].get();
+}
+
+OrvelObject* OrvelObjectManager::som_AllocObject(ObjectHandle* out, uint16_t kind) {
+    if (kind >= ObjectKind::Count) {
+        g_Assert.ac_AssertFail("OrvelObjectList::pl_allocobject", kind);
+        return nullptr;
+    }
+    OrvelObjectEachList* list = kindTable_[kind];
+    ListHandle index = kListHandleNone;
+    OrvelObject* object = list ? list->AllocNode(&index) : nullptr;
+    if (object == nullptr) {
+        if (out)
+            *out = kNoObject;
+        return nullptr;
+    }
+    ObjectHandle handle = oh_Make(uint8_t(kind), index);
+    if (out)
+        *out = handle;
+    object->so_ClearForcedSpeeds();
+    return object;
+}
+
+OrvelObject* OrvelObjectManager::som_GetObject(uint16_t handle) const {
+    uint16_t index = 0;
+    uint8_t kind = oh_Decode(handle, &index);
+    if (kind >= ObjectKind::Count || kindTable_[kind] == nullptr)
+        return nullptr;
+    return kindTable_[kind]->l_GetUsed(index);
+}
+
+OrvelObject* OrvelObjectManager::som_GetObjectAbsolute(uint16_t handle) const {
+    uint16_t index = 0;
+    uint8_t kind = oh_Decode(handle, &index);
+    if (kind >= ObjectKind::Count || kindTable_[kind] == nullptr)
+        return nullptr;
+    return kindTable_[kind]->l_GetByHandle(index);
+}
+
+bool OrvelObjectManager::IsReleasing(ObjectHandle handle) const {
+    for (int i = 0; i < releasingDepth_; ++i)
+        if (releasing_[i] == handle)
+            return true;
+    return false;
+}
+
+bool OrvelObjectManager::som_FreeObject(uint16_t handle, int32_t keep, int32_t callerCode) {
+    if (keep == 1)
+        return true;
+    OrvelObject* object = som_GetObject(handle);
+    if (object == nullptr || IsReleasing(handle) || releasingDepth_ >= kMaxNestedReleases) {
+        uint32_t key = uint32_t(callerCode) << 16 | handle;
+        if (failedReleases_->Add(key))
+            g_Assert.ac_AssertFail("OrvelObjectList::som_FreeObject : Try to free unalloced object", handle,
+                                   callerCode);
+        return false;
+    }
+    // The slot stays in use while the kind cleans up, so the clean-up can
+    // neither free it again nor see it handed to someone else.
+    releasing_[releasingDepth_++] = handle;
+    object->so_UnlinkFromLists();
+    object->so_ply_SetClientSession(OrvelPlayer::s_PlaceholderSession);
+    --releasingDepth_;
+
+    uint16_t index = 0;
+    uint8_t kind = oh_Decode(handle, &index);
+    if (kind >= ObjectKind::Count) {
+        g_Assert.ac_AssertFail("OrvelObjectList::pl_freeobject", 0, callerCode);
+        return false;
+    }
+    return kindTable_[kind]->l_Free(index);
+}
+
+OrvelPlayer* OrvelObjectManager::som_FindPlayer(uint32_t characterNumber) {
+    OrvelCharRegnumFinder finder(characterNumber);
+    if (kindTable_[ObjectKind::Player])
+        kindTable_[ObjectKind::Player]->l_Iterate(finder);
+    return static_cast<OrvelPlayer*>(finder.found);
+}
+
+OrvelPlayer* OrvelObjectManager::som_FindPlayer(const Name5& name) {
+    OrvelCharIDFinder finder(&name);
+    if (kindTable_[ObjectKind::Player])
+        kindTable_[ObjectKind::Player]->l_Iterate(finder);
+    return static_cast<OrvelPlayer*>(finder.found);
+}
+
+OrvelNPC* OrvelObjectManager::som_FindNPC(const Name5& name) {
+    OrvelCharIDFinder finder(&name);
+    if (kindTable_[ObjectKind::NPC])
+        kindTable_[ObjectKind::NPC]->l_Iterate(finder);
+    return static_cast<OrvelNPC*>(finder.found);
+}
+
+OrvelNPC* OrvelObjectManager::som_FindNPC(uint16_t mobId) {
+    OrvelMobIDFinder finder(mobId);
+    if (kindTable_[ObjectKind::NPC])
+        kindTable_[ObjectKind::NPC]->l_Iterate(finder);
+    return static_cast<OrvelNPC*>(finder.found);
+}
+
+OrvelMover* OrvelObjectManager::som_FindMover(uint32_t key1, uint32_t key2) {
+    OrvelMoverFinder finder(key1, key2);
+    if (kindTable_[ObjectKind::Mover])
+        kindTable_[ObjectKind::Mover]->l_Iterate(finder);
+    return static_cast<OrvelMover*>(finder.found);
+}
+
+bool OrvelMoverFinder::lid_Call(OrvelObject* element, ListHandle) {
+    uint32_t owner = 0, firstLink = 0;
+    if (!mob::ObjectOps::Of(*element).so_MoverSystem_GetLinkData(*element, &owner, &firstLink))
+        return true;
+    return owner == key1_ && firstLink == key2_ ? Found(element) : true;
+}
+
+OrvelObjectEachList* OrvelObjectManager::som_GetKindList(uint16_t kind) {
+    return kindLists_[kind < ObjectKind::Count ? kind : 0].get();
+}
+
+bool OrvelObjectManager::som_RunRoutines() { return l_ForEach(&OrvelObjectEachList::soel_Routine); }
+
+void OrvelObjectManager::som_CheckHandleTable() {
+    for (uint8_t k = 0; k < ObjectKind::Count; ++k) {
+        OrvelObjectEachList& list = *kindLists_[k];
+        for (uint16_t i = 0; i < list.l_Capacity(); ++i) {
+            bool inUse = false;
+            OrvelObject* object = list.l_GetByHandle(i, &inUse);
+            if (object == nullptr)
+                break;
+            uint16_t index = 0;
+            uint8_t kind = oh_Decode(object->so_GetHandle(), &index);
+            if (kind != k || index != i)
+                Logs::OrvelObjectHandleLog << "ZoneServer::zs_mainthreadfunction - so_GetZoneHandle["
+                                           << int(object->so_GetHandle()) << "] ObjType[" << int(k) << ","
+                                           << int(kind) << "] Index[" << int(i) << "," << int(index)
+                                           << "] inlist[" << int(inUse) << "]" << TextLog::endl;
+        }
+    }
+}
+
+void OrvelObjectManager::som_ClearFailedReleases() { failedReleases_->Clear(); }
+
+void OrvelObjectManager::som_SetFeatureStateMaker(ObjectFeature feature, uint8_t kind, FeatureStateMaker maker) {
+    if (kind >= ObjectKind::Count || unsigned(feature) >= kObjectFeatureCount)
+        return;
+    makers_[kind][unsigned(feature)] = maker;
+    if (pools_[kind] == nullptr)
+        return;
+    OrvelObjectEachList& list = *kindLists_[kind];
+    for (uint16_t i = 0; i < list.l_Capacity(); ++i)
+        if (OrvelObject* object = list.l_GetByHandle(i))
+            object->so_SetFeatureState(feature, maker ? maker(*object) : nullptr);
+}
+
+void OrvelObjectManager::MakeFeatureStates(uint8_t kind) {
+    OrvelObjectEachList& list = *kindLists_[kind];
+    for (unsigned f = 0; f < kObjectFeatureCount; ++f) {
+        FeatureStateMaker maker = makers_[kind][f];
+        if (maker == nullptr)
+            continue;
+        for (uint16_t i = 0; i < list.l_Capacity(); ++i)
+            if (OrvelObject* object = list.l_GetByHandle(i))
+                object->so_SetFeatureState(ObjectFeature(f), maker(*object));
+    }
+}

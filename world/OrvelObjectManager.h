@@ -1,0 +1,118 @@
+#pragma once
+// The object manager: the thirteen fixed pools of world objects, one per
+// kind, built once at start; allocation and release by handle, look-ups by
+// handle, character number, name, monster id and mover link; and the walk
+// that lets every object in use run its routine once a round.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/PooledList.h"
+#include "world/ObjectFeature.h"
+#include "world/OrvelObject.h"
+
+namespace OrvelObjectClass {
+class OrvelPlayer;
+class OrvelNPC;
+class OrvelMover;
+} // namespace OrvelObjectClass
+
+// The objects of one kind. Slot i stands for pool object i for the whole run.
+class OrvelObjectEachList : public List<OrvelObjectClass::OrvelObject> {
+public:
+    explicit OrvelObjectEachList(uint16_t capacity) : List(capacity) {}
+
+    // One round of the kind's routines, run by the manager's l_ForEach (the
+    // manager's slot number is the kind). False when a routine answered
+    // false or a slot freed during the round broke the walk; the main loop
+    // then leaves the rest of this kind and the later kinds for next round.
+    bool soel_Routine(List<OrvelObjectEachList>* list, ListHandle kind);
+
+    // Points slot i at its pool object, once, at start; false when the slot
+    // does not exist or is already bound.
+    bool soel_Bind(ListHandle i, OrvelObjectClass::OrvelObject* object);
+
+    uint32_t soel_NextReportTick = 0;
+    uint32_t soel_StopCount = 0;
+};
+
+class OrvelObjectManager : public List<OrvelObjectEachList> {
+public:
+    // Makes one subsystem's state for one object of a kind it serves.
+    using FeatureStateMaker = std::unique_ptr<ObjectFeatureState> (*)(OrvelObjectClass::OrvelObject& object);
+
+    OrvelObjectManager();
+    ~OrvelObjectManager() override;
+
+    // Builds the pools and binds them to the kind lists; once, at start.
+    // Fatal on failure.
+    void som_Initialize();
+    bool som_IsInitialized() const { return pools_[0] != nullptr; }
+
+    // A free object of the kind with its handle in *out; null when the pool
+    // is full (*out = 0xFFFF) or the kind is unknown (*out untouched).
+    OrvelObjectClass::OrvelObject* som_AllocObject(ObjectHandle* out, uint16_t kind);
+    // The object of a handle whose slot is in use, else null.
+    OrvelObjectClass::OrvelObject* som_GetObject(uint16_t handle) const;
+    // The pool object of a handle, in use or not; null for no kind.
+    OrvelObjectClass::OrvelObject* som_GetObjectAbsolute(uint16_t handle) const;
+    // Returns the object to its pool; keep = 1 keeps it. The caller code
+    // only shows in the failure log.
+    bool som_FreeObject(uint16_t handle, int32_t keep, int32_t callerCode);
+
+    OrvelObjectClass::OrvelPlayer* som_FindPlayer(uint32_t characterNumber);
+    OrvelObjectClass::OrvelPlayer* som_FindPlayer(const Name5& name);
+    OrvelObjectClass::OrvelNPC* som_FindNPC(const Name5& name);
+    OrvelObjectClass::OrvelNPC* som_FindNPC(uint16_t mobId);
+    OrvelObjectClass::OrvelMover* som_FindMover(uint32_t key1, uint32_t key2);
+
+    // The list of a kind; 13 or more gives the sentinels'.
+    OrvelObjectEachList* som_GetKindList(uint16_t kind);
+
+    // One round of every kind's routines, kind 0 to 12; stops at the first
+    // kind whose walk ended early.
+    bool som_RunRoutines();
+
+    // The once-a-minute check that every pool object still carries the
+    // handle of its kind and slot; logs, repairs nothing.
+    void som_CheckHandleTable();
+    // Forgets which refused releases were logged (each world-time minute).
+    void som_ClearFailedReleases();
+
+    // Registers the state a later subsystem keeps in every object of a
+    // kind. Objects of pools already built get theirs at once.
+    void som_SetFeatureStateMaker(ObjectFeature feature, uint8_t kind, FeatureStateMaker maker);
+
+private:
+    struct FailedReleases {
+        static constexpr uint32_t kSlots = 4096; // power of two
+        uint32_t keys[kSlots] = {};
+        uint8_t used[kSlots] = {};
+        uint32_t count = 0;
+        // True when the key was new and is now remembered; false when known
+        // or when the memory is full (the line is then not repeated).
+        bool Add(uint32_t key);
+        void Clear();
+    };
+
+    template <class T>
+    void BuildPool(uint8_t kind, int allocStep, int bindStep);
+    void MakeFeatureStates(uint8_t kind);
+    bool IsReleasing(ObjectHandle handle) const;
+
+    static constexpr int kMaxNestedReleases = 8;
+
+    // Indexed by kind; each owns an array of its class.
+    OrvelObjectClass::OrvelObject* pools_[ObjectKind::Count] = {};
+    void (*poolDeleters_[ObjectKind::Count])(OrvelObjectClass::OrvelObject*) = {};
+    std::unique_ptr<OrvelObjectEachList> kindLists_[ObjectKind::Count];
+    OrvelObjectEachList* kindTable_[ObjectKind::Count] = {};
+    FeatureStateMaker makers_[ObjectKind::Count][kObjectFeatureCount] = {};
+    std::unique_ptr<FailedReleases> failedReleases_;
+    // Handles whose release is under way: a nested release of one of them
+    // (from a kind's clean-up) is refused, so no slot is freed twice.
+    ObjectHandle releasing_[kMaxNestedReleases] = {};
+    int releasingDepth_ = 0;
+};
+
+// The one manager of the process.
+extern OrvelObjectManager g_OrvelObjectManager;

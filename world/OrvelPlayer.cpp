@@ -1,0 +1,32 @@
+#include "world/OrvelPlayer.h"
+
+#include "player/PlayerService.h"
+
+namespace OrvelObjectClass {
+
+ClientSession* OrvelPlayer::s_PlaceholderSession = nullptr;
+
+OrvelPlayer::OrvelPlayer() {
+    SetLocationRecord(&position_.location);
+    SetFacingByte(&position_.facing);
+    SetModeByte(&position_.mode);
+    SetFieldStateRecord(&fieldStateRecord_);
+}
+
+OrvelPlayer::~OrvelPlayer() = default;
+
+void OrvelPlayer::so_ResetToMapCenter(int code) {
+    (void)code;
+    MoveToMapCenter();
+}
+
+void OrvelPlayer::so_UnlinkFromLists() {
+    player::ObjectOps::Of(*this).sp_LogoutDuringParty(*this);
+    OrvelMobileObject::so_UnlinkFromLists();
+}
+
+uint32_t OrvelPlayer::so_GetRegistNumber() const { return player::ObjectOps::Of(*this).sp_GetCharNo(*this); }
+
+const Name5& OrvelPlayer::so_GetName() const { return player::ObjectOps::Of(*this).sp_GetCharName(*this); }
+
+} // namespace OrvelObjectClass

@@ -1,0 +1,185 @@
+#include "world/SlantedCoordList.h"
+
+#include "foundation/AssertClass.h"
+#include "world/FieldMapBase.h"
+#include "world/MapRearrangeObserver.h"
+#include "world/OrvelObject.h"
+
+namespace SlantedCoordList {
+
+namespace {
+constexpr int kMaxWalkSteps = 10000;
+
+bool Fail(const char* text) {
+    g_Assert.ac_AssertFail(text, 0);
+    return false;
+}
+} // namespace
+
+int32_t ObjectXCoordNode::ocn_Key() const { return ocn_Owner->so_GetLocationX(); }
+int32_t ObjectYCoordNode::ocn_Key() const { return ocn_Owner->so_GetLocationY(); }
+
+bool CoordedNode::MakeLinkChecked(CoordedNode* other, bool fatal) {
+    const char* sameObject = fatal ? "SlantedCoordList::CoordedNode::cn_MakeLink : List between same object"
+                                   : "SlantedCoordList::CoordedNode::cn_MakeLink2 : List between same object";
+    const char* wrongType = fatal ? "SlantedCoordList::CoordedNode::cn_MakeLink : List between wrong type"
+                                  : "SlantedCoordList::CoordedNode::cn_MakeLink2 : List between wrong type";
+    const char* inList = fatal ? "CoordedNode::cn_MakeLink : makelink on object in list"
+                               : "CoordedNode::cn_MakeLink2 : makelink on object in list";
+    const char* badLocation = fatal ? "SlantedCoordList::CoordedNode::cn_MakeLink : invalid location"
+                                    : "SlantedCoordList::CoordedNode::cn_MakeLink2 : invalid location";
+    const char* fault = nullptr;
+    CoordedNode* low = nullptr;
+    CoordedNode* high = nullptr;
+    if (other == nullptr || other == this) {
+        fault = sameObject;
+    } else if (cn_Axis() != other->cn_Axis()) {
+        fault = wrongType;
+    } else if (cn_Prev != this || cn_Next != this || other->cn_Prev != other || other->cn_Next != other) {
+        fault = inList;
+    } else {
+        bool thisLower = cn_Key() < other->cn_Key();
+        low = thisLower ? this : other;
+        high = thisLower ? other : this;
+        if (low->cn_Key() != kLowKey || high->cn_Key() != kHighKey)
+            fault = badLocation;
+    }
+    if (fault != nullptr) {
+        g_Assert.ac_AssertFail(fault, 0);
+        if (fatal)
+            g_Assert.ac_AssertExit("SlantedCoordList::CoordedNode::cn_MakeLink");
+        return false;
+    }
+    low->cn_Next = high;
+    high->cn_Prev = low;
+    return true;
+}
+
+void CoordedNode::cn_MakeLink(CoordedNode* other) { MakeLinkChecked(other, true); }
+
+bool CoordedNode::cn_MakeLink2(CoordedNode* other) { return MakeLinkChecked(other, false); }
+
+bool CoordedNode::cn_AppendList(CoordedNode* anchor) {
+    if (anchor == nullptr || cn_Axis() != anchor->cn_Axis())
+        return Fail("SlantedCoordList::CoordedNode::cn_AppendList : List between wrong type");
+    if (!cn_IsSelfLinked())
+        return Fail("CoordedNode::cn_AppendList : appendlink on object in list");
+    if (anchor->cn_IsSelfLinked())
+        return Fail("CoordedNode::cn_AppendList : appendlink to not in list");
+
+    // Keys are compared directly, never by difference, so no key can
+    // overflow the comparison.
+    const int32_t key = cn_Key();
+    CoordedNode* a = anchor;
+    int down = 0;
+    while (a->cn_Key() > key) {
+        if (down >= kMaxWalkSteps)
+            return false;
+        if (a->cn_Prev == a)
+            return Fail("CoordedNode::cn_AppendList : Infinite Loop!!!");
+        a = a->cn_Prev;
+        ++down;
+    }
+    CoordedNode* b = a->cn_Next;
+    int up = 0;
+    while (key > b->cn_Key()) {
+        if (up >= kMaxWalkSteps)
+            return false;
+        if (b->cn_Next == b)
+            return Fail("CoordedNode::cn_AppendList : Infinite Loop!!!");
+        a = a->cn_Next;
+        b = b->cn_Next;
+        if (a->cn_Next != b || b->cn_Prev != a)
+            g_Assert.ac_AssertFail("SlantedCoordList::CoordedNode::cn_AppendList : Next & Prev split", 0);
+        ++up;
+    }
+    if (down != 0 && up != 0)
+        return Fail("CoordedNode::cn_AppendList : Pointer is wandering");
+    if (!a->cn_IsValid())
+        return false;
+    if (a->cn_Next != b || b->cn_Prev != a)
+        return Fail("SlantedCoordList::CoordedNode::cn_AppendList : List damaged");
+    if (!b->cn_IsValid())
+        return false;
+
+    cn_Prev = a;
+    cn_Next = b;
+    b->cn_Prev = this;
+    a->cn_Next = this;
+    return a->cn_IsValid() && cn_IsValid() && b->cn_IsValid();
+}
+
+bool CoordedNode::cn_RemoveList() {
+    if ((cn_Prev == nullptr) != (cn_Next == nullptr)) {
+        g_Assert.ac_AssertFail("SlantedCoordList::CoordedNode::cn_RemoveList : asymmetry linkage",
+                               cn_Prev != nullptr ? 1 : 0);
+        // Half a link cannot be followed safely: leave the neighbours alone
+        // and make the link whole again, out of any list.
+        cn_Reset();
+        return false;
+    }
+    if (cn_Prev == nullptr || cn_IsSelfLinked())
+        return false;
+    CoordedNode* prev = cn_Prev;
+    CoordedNode* next = cn_Next;
+    prev->cn_Next = next;
+    next->cn_Prev = prev;
+    prev->cn_IsValid();
+    next->cn_IsValid();
+    cn_Reset();
+    return true;
+}
+
+void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject* object) {
+    const int32_t key = cn_Key();
+    if (cn_Prev->cn_Key() < key && key < cn_Next->cn_Key())
+        return;
+    CoordedNode* anchor = cn_Next;
+    if (!cn_RemoveList()) {
+        g_Assert.ac_AssertFail("SlantedCoordList::CoordedNode::cn_Rearrange : removefail", 0);
+        object->so_ResetToMapCenter(9);
+        MapRearrangeObserver::mro_Set("cn_Rearrange");
+        if (map != nullptr)
+            map->fm_Relink("SlantedCoordList::CoordedNode::cn_Rearrange");
+        return;
+    }
+    if (!cn_AppendList(anchor)) {
+        g_Assert.ac_AssertFail("SlantedCoordList::CoordedNode::cn_Rearrange : AppendFail", 0);
+        object->so_ResetToMapCenter(10);
+        MapRearrangeObserver::mro_Set("cn_Rearrange 2");
+        if (map != nullptr)
+            map->fm_Relink("SlantedCoordList::CoordedNode::cn_Rearrange 2");
+    }
+}
+
+bool CoordedNode::cn_IsValid() const {
+    if (cn_Prev == nullptr || cn_Next == nullptr)
+        return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Link error");
+    OrvelObjectClass::OrvelObject* owner = cn_Owner();
+    const int32_t key = cn_Key();
+    // End sentinels stand for no object; a middle sentinel stands for itself
+    // and gets no link test, even where it stands on an end's key.
+    const bool sentinel = owner->so_ObjectType() == ObjectKind::AxialFlag;
+    const bool end = sentinel && owner->so_ListedObject() == nullptr;
+    if (!sentinel) {
+        if (cn_Prev == this || cn_Next == this)
+            return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Not inlist");
+        if (cn_Prev->cn_Next != this || cn_Next->cn_Prev != this)
+            return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Link error");
+    } else if (end && key == kLowKey) {
+        if (cn_Prev != this || cn_Next == this)
+            return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Not inlist");
+        if (cn_Next->cn_Prev != this)
+            return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Link error");
+    } else if (end && key == kHighKey) {
+        if (cn_Prev == this || cn_Next != this)
+            return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Not inlist");
+        if (cn_Prev->cn_Next != this)
+            return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Link error");
+    }
+    if ((cn_Prev != this && cn_Prev->cn_Key() > key) || (cn_Next != this && key > cn_Next->cn_Key()))
+        return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Order error");
+    return true;
+}
+
+} // namespace SlantedCoordList

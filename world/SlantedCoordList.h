@@ -1,0 +1,83 @@
+#pragma once
+// The two coordinate-sorted lists of a map. Every world object carries one
+// link per axis; a map's lists run from its low end sentinel (key 0) to its
+// high end sentinel (key 16777215), sorted by ascending key. The code is
+// defensive: each operation checks the neighbours it touches, logs what is
+// wrong, and the map rebuilds both lists when a re-sort fails.
+#include <cstdint>
+
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+class FieldMapBase;
+
+namespace SlantedCoordList {
+
+constexpr int32_t kLowKey = 0;
+constexpr int32_t kHighKey = 16777215;
+
+// Reads one coordinate of its owner object.
+class ObjectCoordNode {
+public:
+    virtual ~ObjectCoordNode() = default;
+    // 'X' (88) or 'Y' (89).
+    virtual char ocn_Axis() const = 0;
+    // The owner's current coordinate on this axis.
+    virtual int32_t ocn_Key() const = 0;
+
+    OrvelObjectClass::OrvelObject* ocn_Owner = nullptr;
+};
+
+class ObjectXCoordNode final : public ObjectCoordNode {
+public:
+    char ocn_Axis() const override { return 'X'; }
+    int32_t ocn_Key() const override;
+};
+
+class ObjectYCoordNode final : public ObjectCoordNode {
+public:
+    char ocn_Axis() const override { return 'Y'; }
+    int32_t ocn_Key() const override;
+};
+
+// One object's place in one list. A link in no list points to itself both
+// ways; a link is never null-linked.
+class CoordedNode {
+public:
+    CoordedNode() = default;
+    explicit CoordedNode(ObjectCoordNode* node) : cn_Node(node) {}
+    CoordedNode(const CoordedNode&) = delete;
+    CoordedNode& operator=(const CoordedNode&) = delete;
+
+    // Joins two end-sentinel links into a new, empty list; faults are fatal.
+    void cn_MakeLink(CoordedNode* other);
+    // The same, logging faults instead (used when a map rebuilds its lists).
+    bool cn_MakeLink2(CoordedNode* other);
+    // Inserts this self-linked link at its sorted place, walking from anchor.
+    bool cn_AppendList(CoordedNode* anchor);
+    // Takes this link out of its list; false when it was in none.
+    bool cn_RemoveList();
+    // Re-sorts this link after its object moved; asks the map to rebuild
+    // its lists when that fails.
+    void cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject* object);
+    // Checks the neighbours and the order around this link; logs faults.
+    bool cn_IsValid() const;
+    // Self-links without touching the neighbours (only while a map rebuilds).
+    void cn_Reset() { cn_Prev = cn_Next = this; }
+
+    bool cn_IsSelfLinked() const { return cn_Prev == this && cn_Next == this; }
+    // Linked as the object manager counts it: previous and next differ.
+    bool cn_IsLinked() const { return cn_Prev != cn_Next; }
+    int32_t cn_Key() const { return cn_Node->ocn_Key(); }
+    char cn_Axis() const { return cn_Node->ocn_Axis(); }
+    OrvelObjectClass::OrvelObject* cn_Owner() const { return cn_Node->ocn_Owner; }
+
+    ObjectCoordNode* cn_Node = nullptr;
+    CoordedNode* cn_Prev = this;
+    CoordedNode* cn_Next = this;
+
+private:
+    bool MakeLinkChecked(CoordedNode* other, bool fatal);
+};
+
+} // namespace SlantedCoordList

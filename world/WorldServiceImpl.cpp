@@ -1,0 +1,15 @@
+#include "world/WorldServiceImpl.h"
+
+#include "world/DirectDistanceTable.h"
+#include "world/OrvelObjectManager.h"
+
+void WorldServiceImpl::som_Initialize() { g_OrvelObjectManager.som_Initialize(); }
+void WorldServiceImpl::ddt_Initialize() { g_DirectDistanceTable.ddt_Initialize(); }
+void WorldServiceImpl::som_ClearReleaseFailures() { g_OrvelObjectManager.som_ClearFailedReleases(); }
+void WorldServiceImpl::som_CheckHandleTables() { g_OrvelObjectManager.som_CheckHandleTable(); }
+void WorldServiceImpl::som_RoutineAll() { g_OrvelObjectManager.som_RunRoutines(); }
+
+void InstallWorldService() {
+    static WorldServiceImpl service;
+    WorldService::Install(&service);
+}
