@@ -15,8 +15,9 @@ constexpr uint16_t kHeartbeatAck = Command(2, 5);
 } // namespace
 
 bool ServerPeer::Start(const std::string& host, uint16_t port) {
-    if (!listener_.Listen(host, port)) return false;
-    port_ = listener_.Port();
+    listener_ = std::make_unique<PeerListener>();
+    if (!listener_->Listen(host, port)) return false;
+    port_ = listener_->Port();
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
@@ -25,6 +26,7 @@ bool ServerPeer::Start(const std::string& host, uint16_t port) {
 void ServerPeer::Stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    listener_.reset();
     std::lock_guard<std::mutex> hold(lock_);
     for (auto& c : connections_) c->peer->Close();
 }
@@ -36,7 +38,7 @@ void ServerPeer::SetConfirm(std::function<bool(int)> confirm) {
 
 void ServerPeer::Run() {
     while (!stop_) {
-        if (auto peer = listener_.Accept(1)) {
+        if (auto peer = listener_->Accept(1)) {
             platform::net::SocketAddress a;
             char text[20] = "?";
             if (platform::net::PeerAddress(peer->Socket(), &a)) platform::net::FormatAddress(a, text, sizeof text);
@@ -73,7 +75,10 @@ void ServerPeer::Serve(int index, Connection& c) {
             return;
         }
     }
-    while (auto f = c.peer->ReceiveFrame(1)) {
+    // Frames already read come first; the socket is read only when it has
+    // something, so an idle connection costs the loop nothing.
+    bool readable = platform::net::PollReadable(c.peer->Socket(), 0) == 1;
+    for (auto f = c.peer->ReceiveFrame(readable ? 2 : 0); f; f = c.peer->ReceiveFrame(0)) {
         std::lock_guard<std::mutex> hold(lock_);
         frames_.push_back({index, *f});
         if (f->command == kAnswer && (!confirm_ || confirm_(index))) {

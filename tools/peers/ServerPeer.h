@@ -31,6 +31,7 @@ public:
 
     // Listens and starts serving; false when the address cannot be bound.
     bool Start(const std::string& host, uint16_t port);
+    // Stops serving, listening and every connection.
     void Stop();
     uint16_t Port() const { return port_; }
 
@@ -68,7 +69,7 @@ private:
     void Run();
     void Serve(int index, Connection& c);
 
-    PeerListener listener_;
+    std::unique_ptr<PeerListener> listener_;
     uint16_t port_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
