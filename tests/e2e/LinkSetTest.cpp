@@ -21,6 +21,7 @@
 #include "server/GameLogSession.h"
 #include "server/LinkPort.h"
 #include "server/PacketRegistry.h"
+#include "server/PingTest.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerClock.h"
 #include "server/ServerLinkSet.h"
@@ -279,6 +280,53 @@ TEST_F(LinkSetTest, WorldTimeSetsTheOffsetAndToolPingsComeBackStamped) {
     ASSERT_TRUE(db_.Send(atDb.connection, Command(2, 21), atDb.frame.body));
     ASSERT_TRUE(RunUntil([&] { return wm_.FramesOf(Command(2, 21)).size() == 1; }));
     EXPECT_EQ(wm_.FramesOf(Command(2, 21))[0].frame.body.size(), 68u);
+}
+
+// A player with the ping's test item (or another) in inventory cell 0.
+class PingPort : public LinkPort {
+public:
+    uint16_t itemId = 2505;
+    uint16_t so_GetHandle(Player&) override { return 8123; }
+    uint32_t sp_GetCharNo(Player&) override { return 0x0A0B0C0D; }
+    bool sp_PingItem(Player&, PingItem* out) override {
+        out->id = itemId;
+        out->word0 = 0x11111111;
+        out->word1 = 0x22222222;
+        return true;
+    }
+    int sp_PingItemData(Player&, char* out, int room) override {
+        if (room < 4) return -1;
+        memcpy(out, "CNT2", 4);  // the copy's counter, one up
+        return 4;
+    }
+};
+
+TEST_F(LinkSetTest, AClientPingGoesToTheDatabaseWithTheTestItemOnly) {
+    ReadInfo();
+    ASSERT_TRUE(RunUntil([&] { return AllVerified(); }));
+    PingPort port;
+    LinkPort_Install(&port);
+    auto* player = reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&port);
+    std::string packet(92, '\0');
+    packet[0] = char(Command(2, 18) & 0xFF);
+    packet[1] = char(Command(2, 18) >> 8);
+    for (int i = 2; i < 92; ++i) packet[size_t(i)] = char(i);
+    port.itemId = 2504;
+    PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
+    port.itemId = 2505;
+    PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
+    LinkPort_Install(nullptr);
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return db_.FramesOf(Command(2, 18)).size() == 1; }));
+    RunFor(50);
+    ASSERT_EQ(db_.FramesOf(Command(2, 18)).size(), 1u);  // the other item sent nothing
+    std::string b = db_.FramesOf(Command(2, 18))[0].frame.body;  // offsets below are packet offsets - 2
+    ASSERT_EQ(b.size(), 92u - 2 + 4);
+    EXPECT_EQ(b.substr(12, 2), std::string("\xbb\x1f", 2));  // handle at 14
+    EXPECT_EQ(b.substr(46, 6), std::string("\xbb\x1f\x0d\x0c\x0b\x0a", 6));        // handle and character at 48
+    EXPECT_EQ(b.substr(52, 16), std::string("\x00\x00\x11\x11\x11\x11\x22\x22\x22\x22\x5a\x00\x00\x24\xc9\x09", 16));
+    EXPECT_EQ(b.substr(68, 16), std::string(16, '\0'));
+    EXPECT_EQ(b.substr(84, 6), packet.substr(86, 6));  // copied as received
+    EXPECT_EQ(b.substr(90), "CNT2");
 }
 
 // The disconnect step's client cuts, with the session pool, the acceptor and
