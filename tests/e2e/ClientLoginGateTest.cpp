@@ -173,8 +173,11 @@ TEST_F(ClientLogin, TheGateOverLoopback) {
     EXPECT_NE(FilesStartingWith("InvalidProtocolLog").find("4/93"), std::string::npos);
     EXPECT_NE(FilesStartingWith("MoreDisconnectLog").find("Char so_Disconnect"), std::string::npos);
     EXPECT_NE(FilesStartingWith("MoreDisconnectLog").find(" 1670\n"), std::string::npos);
-    // The last commands are in the player's protocol log, without bodies.
+    // The last commands are in the player's protocol log; no body reaches a file.
     EXPECT_EQ(state.protocolLog.entries[(state.protocolLog.index + 15) & 15].command, peers::Command(4, 93));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
+        if (e.is_regular_file() && e.path().filename() != "ScrambleKey.bin")
+            EXPECT_EQ(zone_test::ReadFile(e.path()).find("LLLLLLLL"), std::string::npos) << e.path();
 }
 
 TEST_F(ClientLogin, HeartbeatProbesAfter30SecondsAndCuts180SecondsLater) {
