@@ -62,6 +62,8 @@ public:
     virtual void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) { (void)self, (void)amount; }
     virtual uint16_t so_GetWalkSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The character class.
+    virtual uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     // The level, 1 to 150.
     virtual uint8_t sp_GetLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
     // A per-mille rate of the parameter container (Parameter::Container):
@@ -75,17 +77,6 @@ public:
     virtual void c_Init(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
     // --- connection ---
-    // The banned mark: none of the player's client packets is handled any more.
-    virtual bool sp_IsBanned(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
-    // so_Disconnect of the player: the code to the failure log (not 1665),
-    // the world manager told unless flag, "MoreDisconnectLog", then banning.
-    virtual void so_Disconnect(OrvelObjectClass::OrvelObject& self, int code, int value, int flag) {
-        (void)self, (void)code, (void)value, (void)flag;
-    }
-    // The banned mark, the session closing, off the map and freed.
-    virtual void so_banning(OrvelObjectClass::OrvelObject& self, int value) { (void)self, (void)value; }
-    // sp_RefreshWMSSocket: the world manager forgets the client connection.
-    virtual void so_RefreshWMSSocket(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The player's per-connection state of the player features, reset by
     // the connection hook (flags, handlers, party, quest zone, hunt list,
     // recent-protocol log ...).
@@ -114,11 +105,9 @@ public:
         (void)self, (void)out;
         return false;
     }
-    // sp_FoldTent: the pitched tent folded; at least the mode becomes 1.
-    virtual void sp_FoldTent(OrvelObjectClass::OrvelObject& self) {
-        if (self.so_GetMode() == 4)
-            self.so_SetMode(1);
-    }
+    // sp_FoldTent: the pitched tent folded (told to the client, the look
+    // restored); the caller then sets mode 1.
+    virtual void sp_FoldTent(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // sp_LinkReserveStore: the link and its flag in the next shared slot;
     // the slot index.
     virtual uint16_t sp_LinkReserveStore(OrvelObjectClass::OrvelObject& self, const MapLinkRecord& link,
