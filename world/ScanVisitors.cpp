@@ -49,7 +49,9 @@ void SendForget(OrvelObject& to, ObjectHandle forgotten) {
 } // namespace
 
 bool AxialListBriefDeleteAllOfRange::ali_Work(OrvelObject* scanner, OrvelObject* object, uint32_t) {
-    if (scanner == nullptr || object == nullptr || object == scanner || scanner->so_GetAllDimension())
+    // Sentinels are never shown, so never forgotten.
+    if (scanner == nullptr || object == nullptr || object == scanner || scanner->so_GetAllDimension() ||
+        object->so_BriefSightClass() == 0)
         return true;
     SendForget(*object, scanner->so_OwnHandle());
     SendForget(*scanner, object->so_OwnHandle());

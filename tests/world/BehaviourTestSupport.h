@@ -13,6 +13,7 @@
 #include "combat/CombatService.h"
 #include "player/PlayerService.h"
 #include "server/PacketContainer.h"
+#include "server/ProtocolPacket.h"
 #include "world/ObjectOpsTable.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
