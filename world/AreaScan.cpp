@@ -17,11 +17,12 @@ using OrvelObjectClass::OrvelObject;
 using SlantedCoordList::CoordedNode;
 
 SerialCounter g_ScanSerial;
+uint32_t g_ScanWalkSerials[ListCheckStruct::kLevels] = {};
 
 namespace AreaScan {
 namespace {
 int32_t g_level = 0;
-uint32_t g_walkSerial[ListCheckStruct::kLevels] = {};
+uint32_t* const g_walkSerial = g_ScanWalkSerials;
 Counters g_stats;
 } // namespace
 
@@ -155,8 +156,8 @@ uint32_t Clamp(uint64_t q) { return q > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(q
 
 // A visit through a callback or a visitor.
 struct CallbackVisit {
-    ScanCallback callback;
-    bool operator()(OrvelObject* scanner, OrvelObject* o, uint32_t d) const { return callback(o, scanner, d); }
+    OrvelObjectClass::ScanCallback callback;
+    bool operator()(OrvelObject* scanner, OrvelObject* o, uint32_t d) const { return (o->*callback)(scanner, d); }
 };
 struct VisitorVisit {
     AxialListIterator* visitor;
@@ -210,7 +211,7 @@ bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, c
 // so_AllOfRangeNomal_Func3 (callback, fault base 4).
 template <class Visit>
 bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord* point, uint32_t range,
-                     const ViewCone* cone, const Visit& visit, bool includeSelf, ObjectHandle excluded,
+                     const ScanCone* cone, const Visit& visit, bool includeSelf, ObjectHandle excluded,
                      int faultBase) {
     NestLevelGuard guard;
     int level = guard.level();
@@ -260,7 +261,7 @@ bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord
                 break;
             if (!walk.Meet(o))
                 return false;
-            if (o->so_RangeMark(level) != serial || o->so_GetHandle() == excluded)
+            if (o->so_RangeMark(level) != serial || (excluded != kNoObject && o->so_GetHandle() == excluded))
                 continue;
             int64_t dx = int64_t(uint32_t(o->so_GetLocationX())) - int64_t(px);
             int64_t dy = int64_t(oy) - int64_t(py);
@@ -343,9 +344,9 @@ bool OrvelObject::so_AllInMap0(ScanCallback callback, bool includeSelf) {
     if (!IsMiniHouseMap(map))
         return AllInMapNomal(this, CallbackVisit{callback}, includeSelf, "AllInMap0", "AllInMap1");
     // so_AllInMapMiniHouse4
-    if (!ForEachOccupant(this, [&](OrvelObject* o) { callback(o, this, 0); }))
+    if (!ForEachOccupant(this, [&](OrvelObject* o) { (o->*callback)(this, 0); }))
         return false;
-    return includeSelf ? callback(this, this, 0) : true;
+    return includeSelf ? (this->*callback)(this, 0) : true;
 }
 
 bool OrvelObject::so_AllInMap1(AxialListIterator* visitor, bool includeSelf) {
@@ -363,7 +364,7 @@ bool OrvelObject::so_AllInMap1(AxialListIterator* visitor, bool includeSelf) {
 }
 
 bool OrvelObject::so_AllOfRange_Class0(uint32_t serial, const LocationRecord* point, uint32_t range,
-                                       const ViewCone* cone, ScanCallback callback, bool includeSelf,
+                                       const ScanCone* cone, ScanCallback callback, bool includeSelf,
                                        ObjectHandle excluded) {
     FieldMapBase* map = so_GetFieldMap();
     if (map == nullptr) {
@@ -379,7 +380,7 @@ bool OrvelObject::so_AllOfRange_Class0(uint32_t serial, const LocationRecord* po
 }
 
 bool OrvelObject::so_AllOfRange_Class1(uint32_t serial, const LocationRecord* point, uint32_t range,
-                                       const ViewCone* cone, AxialListIterator* visitor, bool includeSelf,
+                                       const ScanCone* cone, AxialListIterator* visitor, bool includeSelf,
                                        ObjectHandle excluded) {
     FieldMapBase* map = so_GetFieldMap();
     if (map == nullptr) {
@@ -402,6 +403,10 @@ bool OrvelObject::so_AllOfRange_Class1(uint32_t serial, const LocationRecord* po
     if (!ok)
         return false;
     return includeSelf ? visitor->ali_Work(this, this, 0) : true;
+}
+
+bool OrvelObject::so_ScanAroundMe(AxialListIterator* visitor, uint32_t range) {
+    return so_AllOfRange_Class1(g_ScanSerial.sc_Next(), so_GetLocation(), range, nullptr, visitor, true, kNoObject);
 }
 
 } // namespace OrvelObjectClass

@@ -25,11 +25,6 @@ public:
     }
 };
 
-// The callback of the scans ending in 0, called for the object met with
-// the scanner and the squared distance.
-using ScanCallback = bool (*)(OrvelObjectClass::OrvelObject* met, OrvelObjectClass::OrvelObject* scanner,
-                              uint32_t distanceSquare);
-
 // Numbers the range scans: every caller passes sc_Next of g_ScanSerial.
 class SerialCounter {
 public:
@@ -40,10 +35,13 @@ private:
     uint32_t value_ = 0;
 };
 extern SerialCounter g_ScanSerial;
+// The walk serial of each nesting level; a newly placed object counts as
+// not yet met by any of them (ListCheckStruct::lcs_Init).
+extern uint32_t g_ScanWalkSerials[4];
 
 // Optional view cone of the range scans: the full opening angle in
 // direction units (two degrees) and the facing, a vector of length 32.
-struct ViewCone {
+struct ScanCone {
     int32_t angle = 0;
     VectorClass::VectorWithLength facing;
 };
@@ -61,8 +59,7 @@ constexpr uint32_t kStepLimit = 24638;
 
 // Scans in progress (0 when none).
 int32_t NestLevel();
-// The walk serials, indexed by level (1-3); ListCheckStruct::lcs_Init
-// takes them when an object is placed on a map.
+// The walk serials (g_ScanWalkSerials), indexed by level (1-3).
 const uint32_t* WalkSerials();
 
 // Counters of every scan since start (or the last reset): a scan that

@@ -1,6 +1,7 @@
 #include "world/AxialListPacketBroadcast.h"
 
 #include "foundation/AssertClass.h"
+#include "mob/MobService.h"
 #include "player/PlayerService.h"
 #include "server/PacketContainer.h"
 #include "world/ObjectCasts.h"
@@ -16,12 +17,12 @@ BroadcastCounters g_counters;
 BroadcastCounters& BroadcastStats() { return g_counters; }
 } // namespace AreaScan
 
-AxialListPacketBroadcast::AxialListPacketBroadcast(ProtocolPacket* packet, int32_t length)
+AxialListPacketBroadcast::AxialListPacketBroadcast(ProtocolPacket& packet, int32_t length)
     : AxialListPacketBroadcast(packet, length, "AxialListPacketBroadcast::AxialListPacketBroadcast : Too long packet") {}
 
-AxialListPacketBroadcast::AxialListPacketBroadcast(ProtocolPacket* packet, int32_t length, const char* tooLong)
-    : packet_(packet) {
-    if (packet_ != nullptr && packet_->pp_SetPacketLen(length))
+AxialListPacketBroadcast::AxialListPacketBroadcast(ProtocolPacket& packet, int32_t length, const char* tooLong)
+    : packet_(&packet) {
+    if (packet_->pp_SetPacketLen(length))
         length_ = length;
     else
         g_Assert.ac_AssertFail(tooLong, length);
@@ -52,16 +53,19 @@ bool AxialListPacketBroadcast::ali_Work(OrvelObject* sender, OrvelObject* met, u
     if (!MaySee(sender, met))
         return true;
     if (static_cast<OrvelPlayer*>(met)->so_ply_IsHideExceptMe() && sender != met) {
-        uint32_t owner = player::ObjectOps::Of(*sender).smv_GetOwnerCharNo(*sender);
-        if (sender->so_ObjectType() != ObjectKind::Mover || owner == 0xFFFFFFFFu ||
-            owner != met->so_GetRegistNumber())
+        // Only its own mount's: a mover whose owner is this character.
+        if (sender->so_ObjectType() != ObjectKind::Mover)
+            return true;
+        OrvelObject* owner = mob::ObjectOps::Of(*sender).smv_GetOwner(*sender);
+        uint32_t ownerNo = owner ? owner->so_GetRegistNumber() : 0xFFFFFFFFu;
+        if (ownerNo == 0xFFFFFFFFu || ownerNo != met->so_GetRegistNumber())
             return true;
     }
     Send(met);
     return true;
 }
 
-AxialListPacketBroadcastByGuild::AxialListPacketBroadcastByGuild(ProtocolPacket* packet, int32_t length,
+AxialListPacketBroadcastByGuild::AxialListPacketBroadcastByGuild(ProtocolPacket& packet, int32_t length,
                                                                  uint32_t guild)
     : AxialListPacketBroadcast(packet, length), guild_(guild) {}
 
@@ -72,7 +76,7 @@ bool AxialListPacketBroadcastByGuild::ali_Work(OrvelObject* sender, OrvelObject*
     return AxialListPacketBroadcast::ali_Work(sender, met, distanceSquare);
 }
 
-AxialListPacketBroadcast4ItemPickUp::AxialListPacketBroadcast4ItemPickUp(ProtocolPacket* packet, int32_t length)
+AxialListPacketBroadcast4ItemPickUp::AxialListPacketBroadcast4ItemPickUp(ProtocolPacket& packet, int32_t length)
     : AxialListPacketBroadcast(packet, length,
                                "AxialListPacketBroadcast4ItemPickUp::AxialListPacketBroadcast4ItemPickUp : Too long packet") {}
 

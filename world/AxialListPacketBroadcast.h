@@ -12,16 +12,16 @@ class AxialListPacketBroadcast : public AxialListIterator {
 public:
     // Sets the packet's length; a length that does not fit is logged and
     // the broadcast then sends nothing (length 0).
-    AxialListPacketBroadcast(ProtocolPacket* packet, int32_t length);
+    AxialListPacketBroadcast(ProtocolPacket& packet, int32_t length);
     bool ali_Work(OrvelObjectClass::OrvelObject* sender, OrvelObjectClass::OrvelObject* met,
                   uint32_t distanceSquare) override;
 
-    int32_t alpb_GetLength() const { return length_; }
+    int32_t alpb_Length() const { return length_; }
     // Packets appended by this broadcast, for counters.
     uint32_t alpb_GetSent() const { return sent_; }
 
 protected:
-    AxialListPacketBroadcast(ProtocolPacket* packet, int32_t length, const char* tooLong);
+    AxialListPacketBroadcast(ProtocolPacket& packet, int32_t length, const char* tooLong);
     // The tests every receiver passes, the own-broadcasts-only rule aside.
     bool MaySee(OrvelObjectClass::OrvelObject* sender, OrvelObjectClass::OrvelObject* met) const;
     void Send(OrvelObjectClass::OrvelObject* met);
@@ -34,7 +34,7 @@ protected:
 // Only to players of one guild (guild tournament).
 class AxialListPacketBroadcastByGuild : public AxialListPacketBroadcast {
 public:
-    AxialListPacketBroadcastByGuild(ProtocolPacket* packet, int32_t length, uint32_t guild);
+    AxialListPacketBroadcastByGuild(ProtocolPacket& packet, int32_t length, uint32_t guild);
     bool ali_Work(OrvelObjectClass::OrvelObject* sender, OrvelObjectClass::OrvelObject* met,
                   uint32_t distanceSquare) override;
 
@@ -45,7 +45,7 @@ private:
 // Item pick-up: no own-broadcasts-only rule.
 class AxialListPacketBroadcast4ItemPickUp : public AxialListPacketBroadcast {
 public:
-    AxialListPacketBroadcast4ItemPickUp(ProtocolPacket* packet, int32_t length);
+    AxialListPacketBroadcast4ItemPickUp(ProtocolPacket& packet, int32_t length);
     bool ali_Work(OrvelObjectClass::OrvelObject* sender, OrvelObjectClass::OrvelObject* met,
                   uint32_t distanceSquare) override;
 };

@@ -6,6 +6,7 @@
 #include "abstate/AbstateService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
+#include "mob/MobService.h"
 #include "player/PlayerService.h"
 #include "server/PacketContainer.h"
 #include "world/BriefInfoExchanger.h"
@@ -29,6 +30,12 @@ bool IsPlayer(const OrvelObject* o) { return o->so_ObjectType() == ObjectKind::P
 bool SameLayer(const OrvelObject* a, const OrvelObject* b) {
     return IsSameLayer(a->so_GetFieldState()->layer, b->so_GetFieldState()->layer);
 }
+// The object's own brief packet to the receiver (only players get one).
+void ShowTo(OrvelObject* o, OrvelObject* receiver) {
+    if (IsPlayer(receiver))
+        o->so_SendMyBriefInfo(static_cast<OrvelPlayer*>(receiver));
+}
+
 // May a be shown to b (by their sub-layers)?
 bool Shown(const OrvelObject* a, const OrvelObject* b) { return SubLayer::so_SubLayer_CanSee(a, b); }
 
@@ -66,7 +73,7 @@ void MutualStep(OrvelObject* s, OrvelObject* c, BriefInfoBatch& batch) {
     if (!SameLayer(s, c))
         return;
     if (Shown(s, c))
-        s->so_SendMyBriefInfo(c);
+        ShowTo(s, c);
     if (Shown(c, s) && IsPlayer(s))
         batch.bib_Add(s, c);
 }
@@ -100,8 +107,8 @@ void AbstateStep(OrvelObject* s, OrvelObject* c, BriefInfoExchangeAbstate& set) 
 }
 
 bool MoverOwnedBy(OrvelObject* mover, OrvelObject* p) {
-    uint32_t owner = player::ObjectOps::Of(*mover).smv_GetOwnerCharNo(*mover);
-    return owner != 0xFFFFFFFFu && owner == p->so_GetRegistNumber();
+    OrvelObject* owner = mob::ObjectOps::Of(*mover).smv_GetOwner(*mover);
+    return owner != nullptr && owner->so_GetRegistNumber() == p->so_GetRegistNumber();
 }
 
 void SetLayerZero(OrvelObject* o, uint8_t subLayer = 0) {
@@ -114,9 +121,9 @@ void EnterMapExchange(OrvelObject* o, bool wholeMap) {
     X().met.clear();
     X().radius = CalculateBroadcastDistance::cbd_MapRadius(o);
     if (wholeMap)
-        o->so_AllInMap0(&so_ExchageBriefInfo, false);
+        o->so_AllInMap0(&OrvelObject::so_ExchageBriefInfo, false);
     else
-        o->so_AllOfRange_Class0(g_ScanSerial.sc_Next(), o->so_GetLocation(), 0, nullptr, &so_ExchageBriefInfo, false,
+        o->so_AllOfRange_Class0(g_ScanSerial.sc_Next(), o->so_GetLocation(), 0, nullptr, &OrvelObject::so_ExchageBriefInfo, false,
                                 kNoObject);
 }
 
@@ -129,7 +136,8 @@ void SendToPlayer(OrvelObject* player) {
 
 } // namespace
 
-bool so_ExchageBriefInfo(OrvelObject* c, OrvelObject* s, uint32_t d) {
+bool OrvelObject::so_ExchageBriefInfo(OrvelObject* s, uint32_t d) {
+    OrvelObject* c = this;
     if (!Admit(c, d))
         return true;
     BriefInfoExchanger& x = X();
@@ -175,7 +183,8 @@ bool so_ExchageBriefInfo(OrvelObject* c, OrvelObject* s, uint32_t d) {
     return true;
 }
 
-bool so_HideExceptMeOff_BriefInfo(OrvelObject* c, OrvelObject* s, uint32_t d) {
+bool OrvelObject::so_HideExceptMeOff_BriefInfo(OrvelObject* s, uint32_t d) {
+    OrvelObject* c = this;
     if (!Admit(c, d))
         return true;
     BriefInfoExchanger& x = X();
@@ -206,17 +215,17 @@ bool so_HideExceptMeOff_BriefInfo(OrvelObject* c, OrvelObject* s, uint32_t d) {
     return true;
 }
 
-bool so_BroadcastBriefInfo(OrvelObject* candidate, OrvelObject* source, uint32_t distanceSquare) {
-    (void)distanceSquare;
-    source->so_SendMyBriefInfo(candidate);
+bool OrvelObject::so_BroadcastBriefInfo(OrvelObject* source, uint32_t distance) {
+    (void)distance;
+    ShowTo(source, this);
     return true;
 }
 
-bool so_drpitm_BriefInfo(OrvelObject* candidate, OrvelObject* item, uint32_t distanceSquare) {
-    (void)distanceSquare;
-    if (IsPlayer(candidate) && item->so_ObjectType() == ObjectKind::DropItem) {
-        static_cast<OrvelDropItem*>(item)->so_drpitm_CanLootingBitSet(candidate);
-        item->so_SendMyBriefInfo(candidate);
+bool OrvelObject::so_drpitm_BriefInfo(OrvelObject* item, uint32_t distance) {
+    (void)distance;
+    if (IsPlayer(this) && item->so_ObjectType() == ObjectKind::DropItem) {
+        static_cast<OrvelDropItem*>(item)->so_drpitm_CanLootingBitSet(this);
+        item->so_SendMyBriefInfo(static_cast<OrvelPlayer*>(this));
     }
     return true;
 }
@@ -225,7 +234,7 @@ void so_BriefExchangeAll(OrvelObject* player) {
     X().met.clear();
     X().bix_ResetAll();
     X().radius = g_CalculateBroadcastDistance.cbd_DistanceSquar(player);
-    player->so_AllInMap0(&so_ExchageBriefInfo, false);
+    player->so_AllInMap0(&OrvelObject::so_ExchageBriefInfo, false);
     SendToPlayer(player);
 }
 
@@ -233,7 +242,7 @@ void sp_BriefExchangeInView(OrvelObject* player) {
     X().met.clear();
     X().bix_ResetAll();
     X().radius = g_CalculateBroadcastDistance.cbd_DistanceSquar(player);
-    player->so_AllOfRange_Class0(g_ScanSerial.sc_Next(), player->so_GetLocation(), 0, nullptr, &so_ExchageBriefInfo,
+    player->so_AllOfRange_Class0(g_ScanSerial.sc_Next(), player->so_GetLocation(), 0, nullptr, &OrvelObject::so_ExchageBriefInfo,
                                  false, kNoObject);
     SendToPlayer(player);
 }
@@ -259,7 +268,7 @@ void so_CameraMoveBriefExchange(OrvelObject* object, int32_t x, int32_t y, uint3
         X().met.clear();
         X().bix_ResetAll();
         X().radius = CalculateBroadcastDistance::cbd_MapRadius(p);
-        p->so_AllOfRange_Class0(g_ScanSerial.sc_Next(), &point, range, nullptr, &so_ExchageBriefInfo, false, kNoObject);
+        p->so_AllOfRange_Class0(g_ScanSerial.sc_Next(), &point, range, nullptr, &OrvelObject::so_ExchageBriefInfo, false, kNoObject);
         X().bix_SendAll(p);
         X().met.clear();
         abstate::ObjectOps::Of(*p).asl_SendAfterLogin(*p);
@@ -373,11 +382,11 @@ public:
         if (c == o)
             g_Assert.ac_AssertFail("AxialListBriefExchangerAtMove::ali_Work : BriefInfo to me", 0);
         if (Shown(o, c)) {
-            o->so_SendMyBriefInfo(c);
+            ShowTo(o, c);
             SendStates(o, c);
         }
         if (Shown(c, o)) {
-            c->so_SendMyBriefInfo(o);
+            ShowTo(c, o);
             SendStates(c, o);
         }
         return true;

@@ -9,15 +9,8 @@
 
 namespace OrvelObjectClass {
 
-// --- scan callbacks (candidate met, source, squared distance) ---
-// The exchange step; always true.
-bool so_ExchageBriefInfo(OrvelObject* candidate, OrvelObject* source, uint32_t distanceSquare);
-// The step for a player leaving hide-except-me mode.
-bool so_HideExceptMeOff_BriefInfo(OrvelObject* candidate, OrvelObject* source, uint32_t distanceSquare);
-// The source's own brief packet to the candidate.
-bool so_BroadcastBriefInfo(OrvelObject* candidate, OrvelObject* source, uint32_t distanceSquare);
-// A ground item's packet to a player candidate, with its looting bit.
-bool so_drpitm_BriefInfo(OrvelObject* candidate, OrvelObject* item, uint32_t distanceSquare);
+// The scan callbacks are members of the world object: so_ExchageBriefInfo,
+// so_HideExceptMeOff_BriefInfo, so_BroadcastBriefInfo, so_drpitm_BriefInfo.
 
 // --- entry points ---
 // Everything on the player's map within its sight (after a map login or a

@@ -166,8 +166,10 @@ void SendDelete(OrvelObject* receiver, uint16_t handle) {
 }
 
 void SendActionStateOfMetObjects(OrvelObject* player) {
-    for (OrvelObject* o : g_BriefInfoExchanger.met)
-        o->so_SendMyMovePacket(player);
+    OrvelPlayer* p = player->so_ObjectType() == ObjectKind::Player ? static_cast<OrvelPlayer*>(player) : nullptr;
+    if (p != nullptr)
+        for (OrvelObject* o : g_BriefInfoExchanger.met)
+            o->so_SendMyMovePacket(p);
     g_BriefInfoExchanger.met.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "mob/MobService.h"
 #include "player/PlayerService.h"
 #include "server/PacketContainer.h"
 #include "server/PacketReader.h"
@@ -12,6 +13,7 @@
 #include "world/CalculateBroadcastDistance.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectCasts.h"
+#include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/SubLayerInteract.h"
@@ -78,7 +80,8 @@ void InformRequest(OrvelPlayer& player, const NETCOMMAND* packet, int n) {
     }
     if (!CouldSee(player, *o))
         return;
-    o->so_SendMyBriefInfo(&player);
+    if (o != &player)
+        o->so_SendMyBriefInfo(&player);
     if (CastToMobileObject(o) != nullptr && MakeAbstatePacket(o) > 0)
         player.so_GetPacketSink()->pcb_Append(&player, AbstatePacket());
 }
@@ -91,12 +94,10 @@ void HideExceptMeOn(OrvelPlayer& player) {
         return;
     if (!(map->fm_Name == Name3("VesN") || map->fm_Name == Name3("Kym") || map->fm_Name == Name3("Dov")))
         return;
-    OrvelObject* mover = player::ObjectOps::Of(player).sp_GetRidingMover(player);
-    if (mover != nullptr) {
-        uint32_t owner = player::ObjectOps::Of(*mover).smv_GetOwnerCharNo(*mover);
-        if (owner == 0xFFFFFFFFu || owner != player.so_GetRegistNumber())
-            return;
-    }
+    // Not while sitting on somebody else's mover.
+    OrvelObject* mover = player.sp_GetMover();
+    if (mover != nullptr && mob::ObjectOps::Of(*mover).smv_GetOwner(*mover) != &player)
+        return;
     player.sp_SetHideExceptMe(true);
 }
 
@@ -114,7 +115,7 @@ void HideExceptMeOff(OrvelPlayer& player) {
     x.bixmv.bib_Init();
     x.bixp.bib_Init();
     x.radius = g_CalculateBroadcastDistance.cbd_DistanceSquar(&player);
-    player.so_AllInMap0(&OrvelObjectClass::so_HideExceptMeOff_BriefInfo, false);
+    player.so_AllInMap0(&OrvelObject::so_HideExceptMeOff_BriefInfo, false);
     x.bixc.bib_Send(&player);
     x.bixm.bib_Send(&player);
     x.bixmh.bib_Send(&player);

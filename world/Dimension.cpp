@@ -1,5 +1,6 @@
 // A player's move between dimensions: the copies of a map's population that
 // share its ground without meeting.
+#include "mob/MobService.h"
 #include "player/PlayerService.h"
 #include "world/BriefInfoExchange.h"
 #include "world/FieldListRow.h"
@@ -30,7 +31,7 @@ int32_t OrvelPlayer::ChangeDimension(uint64_t pair, bool wholeMap) {
         rideState = ops.sp_GetRideState(*this);
         rideSlot = ops.sp_GetRideItemSlot(*this);
         if (rideState == kOnMover)
-            ops.sp_MoverSystem_RideOff(*this, 2);
+            mob::ObjectOps::Of(*this).sp_MoverSystem_RideOff(*this, 2);
         else
             ops.sp_HorseOff(*this);
     }

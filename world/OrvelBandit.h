@@ -10,7 +10,8 @@ using BanditBriefPacket = BriefPacketBuffer<BriefRecord::Char::kSize, BriefRecor
 struct BanditBriefRecord {
     BanditBriefRecord()
         : location(*packet.bpb_MakeLocation<LocationRecord>()),
-          facing(packet.bpb_Record()[BriefRecord::Char::kDirection]), mode(packet.bpb_Record()[BriefRecord::Char::kMode]) {
+          facing(packet.bpb_Record()[BriefRecord::Char::kDirection]), mode(packet.bpb_Record()[BriefRecord::Char::kMode]),
+          recordType(packet.bpb_Record()[BriefRecord::Char::kRecordType]) {
         BriefRecord::Put16(packet.bpb_Record(), BriefRecord::Char::kMover, 0xFFFF);
         packet.bpb_Record()[BriefRecord::Char::kSeat] = 10;
     }
@@ -20,6 +21,8 @@ struct BanditBriefRecord {
     LocationRecord& location;
     uint8_t& facing;
     uint8_t& mode;
+    // 5: the bandit runs as a monster.
+    uint8_t& recordType;
 };
 
 class OrvelBandit : public OrvelMob {
@@ -36,11 +39,17 @@ public:
         BriefRecord::Put16(brief_.bytes(), BriefRecord::Char::kHandle, so_GetHandle());
         std::memcpy(buffer, brief_.bytes(), BriefRecord::Char::kSize);
     }
-    void so_SendMyBriefInfo(OrvelObject* receiver) override;
     BanditBriefRecord& sb_BriefRecord() { return brief_; }
+
+    // The record type, told to the players in view (27/11).
+    void so_bandit_ChangeType(uint8_t type) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    void sm_AppendBriefPacket(OrvelPlayer* player) override;
+    const abstate::AbstateBits& sm_GetAbstateBits() const override { return abstateBits_; }
 
 private:
     BanditBriefRecord brief_;
+    abstate::AbstateBits abstateBits_;
 };
 
 } // namespace OrvelObjectClass

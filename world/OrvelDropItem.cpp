@@ -25,12 +25,11 @@ void OrvelDropItem::so_CopyBriefRecord(uint8_t* buffer) {
     std::memcpy(buffer, brief_.bpb_Record(), R::kSize);
 }
 
-void OrvelDropItem::so_SendMyBriefInfo(OrvelObject* receiver) {
-    if (receiver == nullptr)
+void OrvelDropItem::so_SendMyBriefInfo(OrvelPlayer* player) {
+    if (player == nullptr)
         return;
     BriefRecord::Put16(brief_.bpb_Record(), R::kHandle, so_GetHandle());
-    OrvelPlayer* p = receiver->so_ObjectType() == ObjectKind::Player ? static_cast<OrvelPlayer*>(receiver) : nullptr;
-    receiver->so_GetPacketSink()->pcb_Append(p, brief_.bpb_Packet());
+    player->so_GetPacketSink()->pcb_Append(player, brief_.bpb_Packet());
 }
 
 // Who may loot is the item feature's rule; until it lands: anyone once the

@@ -32,7 +32,7 @@ public:
     // Leaves the map at its next routine: the item is gone.
     void so_RetrateFromMap() override { so_itempicked(); }
     void so_CopyBriefRecord(uint8_t* buffer) override;
-    void so_SendMyBriefInfo(OrvelObject* receiver) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
     // Sets or clears the looting bit of the record for one receiver.
     void so_drpitm_CanLootingBitSet(OrvelObject* receiver);
 

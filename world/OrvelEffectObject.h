@@ -36,7 +36,7 @@ public:
         BriefRecord::Put16(record_.bytes(), BriefRecord::Effect::kHandle, so_GetHandle());
         std::memcpy(buffer, record_.bytes(), BriefRecord::Effect::kSize);
     }
-    void so_SendMyBriefInfo(OrvelObject* receiver) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
 
     // Leaves the map at its next routine.
     void so_RetrateFromMap() override { remainTime_ = 0; }

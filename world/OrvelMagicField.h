@@ -27,7 +27,7 @@ public:
     // Next tick = now + the first-tick delay.
     void so_mgcfld_FirstTickDelay() override;
     // The record is not copied into batches: a field is shown when placed.
-    void so_SendMyBriefInfo(OrvelObject* receiver) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
 
     MagicFieldRecord& smf_Record() { return record_; }
     uint32_t smf_NextTick() const { return nextTick_; }

@@ -36,7 +36,7 @@ public:
         BriefRecord::Put16(record_.bytes(), BriefRecord::MiniHouse::kHandle, so_GetHandle());
         std::memcpy(buffer, record_.bytes(), BriefRecord::MiniHouse::kSize);
     }
-    void so_SendMyBriefInfo(OrvelObject* receiver) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
 
     MiniHouseRecord& smh_Record() { return record_; }
 

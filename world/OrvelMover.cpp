@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "player/PlayerService.h"
+#include "mob/MobService.h"
 #include "server/PacketContainer.h"
 #include "world/OrvelPlayer.h"
 
@@ -25,18 +25,30 @@ void OrvelMover::so_CopyBriefRecord(uint8_t* buffer) {
     std::memcpy(buffer, brief_.bpb_Record(), kRecordSize);
 }
 
-void OrvelMover::so_SendMyBriefInfo(OrvelObject* receiver) {
-    if (receiver == nullptr)
+void OrvelMover::so_SendMyBriefInfo(OrvelPlayer* player) {
+    if (player == nullptr)
         return;
-    OrvelPlayer* p = receiver->so_ObjectType() == ObjectKind::Player ? static_cast<OrvelPlayer*>(receiver) : nullptr;
-    if (p != nullptr && p->so_ply_IsHideExceptMe()) {
-        uint32_t owner = player::ObjectOps::Of(*this).smv_GetOwnerCharNo(*this);
-        if (owner == 0xFFFFFFFFu || owner != p->so_GetRegistNumber())
+    // A player hiding the others sees its own mover only.
+    if (player->so_ply_IsHideExceptMe()) {
+        OrvelObject* owner = mob::ObjectOps::Of(*this).smv_GetOwner(*this);
+        if (owner == nullptr || owner->so_GetRegistNumber() != player->so_GetRegistNumber())
             return;
     }
     BriefRecord::Put16(brief_.bpb_Record(), BriefRecord::Mover::kHandle, so_GetHandle());
-    receiver->so_GetPacketSink()->pcb_Append(p, brief_.bpb_Packet());
-    so_SendMyMovePacket(receiver);
+    player->so_GetPacketSink()->pcb_Append(player, brief_.bpb_Packet());
+    so_SendMyMovePacket(player);
+}
+
+
+void OrvelMover::so_SetHP(int32_t hp) { mob::ObjectOps::Of(*this).smv_SetHP(*this, hp); }
+
+void OrvelMover::smv_SetCoolTime(int32_t a, int32_t b, int32_t c, int32_t d) {
+    mob::ObjectOps::Of(*this).msl_SetCoolTime(*this, a, b, c, d);
+}
+
+bool OrvelMover::so_IsSameSide(OrvelObject* other) {
+    OrvelObject* owner = mob::ObjectOps::Of(*this).smv_GetOwner(*this);
+    return owner != nullptr && owner->so_IsSameSide(other);
 }
 
 } // namespace OrvelObjectClass

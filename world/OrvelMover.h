@@ -28,10 +28,16 @@ public:
 
     const uint8_t* smv_BriefPacket() const { return brief_.bpb_Record() - kRecordOffset; }
     uint16_t smv_BriefPacketLength() const { return uint16_t(brief_.bpb_Packet().pp_Length()); }
+    // Into its HP record, reported to its listener (mover feature).
+    void so_SetHP(int32_t hp) override;
+    void smv_SetCoolTime(int32_t a, int32_t b, int32_t c, int32_t d);
+    // The answer of the object the mover reports as its owner.
+    bool so_IsSameSide(OrvelObject* other) override;
+
     int32_t* smv_RecordValue() const { return recordValue_; }
     uint8_t* smv_BriefRecord() { return brief_.bpb_Record(); }
     void so_CopyBriefRecord(uint8_t* buffer) override;
-    void so_SendMyBriefInfo(OrvelObject* receiver) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
 
 private:
     using MoverBriefPacket = BriefPacketBuffer<kRecordSize, kLocationOffset>;

@@ -2,6 +2,7 @@
 
 #include "ScanTestSupport.h"
 #include "house/HouseObjectOps.h"
+#include "mob/MobService.h"
 #include "player/PlayerService.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/MapRearrangeObserver.h"
@@ -25,7 +26,7 @@ protected:
         map->field.view = 500;
     }
     bool Range(OrvelObject* s, uint32_t r, AxialListIterator* v, bool self = false, ObjectHandle excl = kNoObject,
-               const ViewCone* cone = nullptr) {
+               const ScanCone* cone = nullptr) {
         return s->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), s->so_GetLocation(), r, cone, v, self, excl);
     }
 
@@ -74,13 +75,13 @@ TEST_F(AreaScans, VisitsDownwardThenUpwardAndSelfLastEvenWhenExcluded) {
     EXPECT_EQ(no.visited.size(), 1u);
 }
 
-TEST_F(AreaScans, ViewConeOfHalfACircleKeepsTheFrontAndThePointItself) {
+TEST_F(AreaScans, ScanConeOfHalfACircleKeepsTheFrontAndThePointItself) {
     OrvelObject* s = map->Place(ObjectKind::Mob, 1000, 1000);
     OrvelObject* front = map->Place(ObjectKind::Mob, 1050, 1000);
     OrvelObject* back = map->Place(ObjectKind::Mob, 950, 1000);
     OrvelObject* side = map->Place(ObjectKind::Mob, 1000, 1060); // dot product 0
     OrvelObject* onPoint = map->Place(ObjectKind::Mob, 1000, 1000);
-    ViewCone cone;
+    ScanCone cone;
     cone.angle = 90;
     cone.facing = VectorClass::VectorWithLength(32, 0);
     Recorder v;
@@ -194,20 +195,14 @@ TEST_F(AreaScans, OnlyTheScannersDimensionIsVisitedButAllDimensionObjectsAlways)
     EXPECT_EQ(s->so_GetDimension(), uint64_t(65536) << 32);
 }
 
-int g_called = 0;
-bool Counting(OrvelObject* met, OrvelObject*, uint32_t) {
-    if (met->so_ObjectType() != ObjectKind::AxialFlag)
-        ++g_called;
-    return true;
-}
 
 TEST_F(AreaScans, WholeMapScanMeetsEveryObjectAndRefusesWithoutMapOrList) {
     OrvelObject* s = map->Place(ObjectKind::Mob, 10000, 10000);
     for (int i = 0; i < 20; ++i)
         map->Place(ObjectKind::Mob, 500 * i + 1, 19000 - 900 * i);
-    g_called = 0;
-    EXPECT_TRUE(s->so_AllInMap0(&Counting, true));
-    EXPECT_EQ(g_called, 21);
+    Recorder every;
+    EXPECT_TRUE(s->so_AllInMap1(&every, true));
+    EXPECT_EQ(every.visited.size(), 21u);
 
     ObjectHandle h;
     OrvelObject* loose = manager.som_AllocObject(&h, ObjectKind::Mob);
@@ -267,10 +262,10 @@ TEST_F(AreaScans, WholeMapScansOnACrowdedMapMeetEveryObject) {
     for (int i = 0; i < 3000; ++i)
         placed += map->Place(ObjectKind::DropItem, (i * 53) % 20000, 16000 + i) != nullptr;
     ASSERT_EQ(placed, 11000);
-    g_called = 0;
+    Recorder every;
     AreaScan::ResetStats();
-    EXPECT_TRUE(s->so_AllInMap0(&Counting, false));
-    EXPECT_EQ(g_called, 10999);
+    EXPECT_TRUE(s->so_AllInMap1(&every, false));
+    EXPECT_EQ(every.visited.size(), 10999u);
     EXPECT_EQ(AreaScan::Stats().tooManyLoop, 0u);
 }
 
@@ -285,10 +280,14 @@ public:
     int bytes = 0;
 };
 
-class OwnerOps : public player::ObjectOps {
+class CharNo77 : public player::ObjectOps {
 public:
-    uint32_t smv_GetOwnerCharNo(const OrvelObject&) override { return 77; }
     uint32_t sp_GetCharNo(const OrvelObject&) override { return 77; }
+};
+class MountOf : public mob::ObjectOps {
+public:
+    OrvelObject* smv_GetOwner(const OrvelObject&) override { return owner; }
+    OrvelObject* owner = nullptr;
 };
 
 TEST_F(AreaScans, BroadcastReachesPlayersThatMaySeeTheSender) {
@@ -310,7 +309,7 @@ TEST_F(AreaScans, BroadcastReachesPlayersThatMaySeeTheSender) {
 
     ProtocolPacket& p = ProtocolPacket::pp_Shared();
     p.pp_SetProtocol(8, 44);
-    AxialListPacketBroadcast b(&p, 10);
+    AxialListPacketBroadcast b(p, 10);
     EXPECT_TRUE(Range(sender, 0, &b, true));
     EXPECT_EQ(sinks[0].count, 1);
     EXPECT_EQ(sinks[0].bytes, 10);
@@ -321,8 +320,8 @@ TEST_F(AreaScans, BroadcastReachesPlayersThatMaySeeTheSender) {
     EXPECT_EQ(b.alpb_GetSent(), 2u);
 
     // Too long for the buffer: logged, nobody gets it, the scan answers false.
-    AxialListPacketBroadcast tooLong(&p, 8192);
-    EXPECT_EQ(tooLong.alpb_GetLength(), 0);
+    AxialListPacketBroadcast tooLong(p, 8192);
+    EXPECT_EQ(tooLong.alpb_Length(), 0);
     EXPECT_FALSE(Range(sender, 0, &tooLong, true));
     EXPECT_EQ(sinks[0].count, 1);
     EXPECT_EQ(Count(ReadLogs("Assert"), "AxialListPacketBroadcast::AxialListPacketBroadcast : Too long packet[8192]"),
@@ -336,22 +335,25 @@ TEST_F(AreaScans, AHiddenPlayerGetsOnlyItsOwnBroadcastsAndItsMounts) {
     Sink sink;
     me->sp_SetMapSink(&sink);
     me->sp_SetHideExceptMe(true);
-    OwnerOps owner;
-    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Mover, &owner);
-    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &owner);
+    CharNo77 numbers;
+    MountOf mountOps;
+    mountOps.owner = me;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbers);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, &mountOps);
 
     ProtocolPacket& p = ProtocolPacket::pp_Shared();
     p.pp_SetProtocol(8, 44);
     for (OrvelObject* sender : {static_cast<OrvelObject*>(me), mount, stranger}) {
-        AxialListPacketBroadcast b(&p, 6);
+        AxialListPacketBroadcast b(p, 6);
         Range(sender, 0, &b, true);
     }
     EXPECT_EQ(sink.count, 2);
     // The item pick-up broadcast has no such rule.
-    AxialListPacketBroadcast4ItemPickUp pick(&p, 6);
+    AxialListPacketBroadcast4ItemPickUp pick(p, 6);
     Range(stranger, 0, &pick, true);
     EXPECT_EQ(sink.count, 3);
     ObjectOpsTable<player::ObjectOps>::InstallAll(nullptr);
+    ObjectOpsTable<mob::ObjectOps>::InstallAll(nullptr);
 }
 
 TEST_F(AreaScans, GuildBroadcastSendsToTheGuildOnly) {
@@ -364,7 +366,7 @@ TEST_F(AreaScans, GuildBroadcastSendsToTheGuildOnly) {
     a->sp_SetMapSink(&sa);
     b->sp_SetMapSink(&sb);
     ProtocolPacket& p = ProtocolPacket::pp_Shared();
-    AxialListPacketBroadcastByGuild g(&p, 6, 5);
+    AxialListPacketBroadcastByGuild g(p, 6, 5);
     EXPECT_TRUE(Range(sender, 0, &g));
     EXPECT_EQ(sa.count, 1);
     EXPECT_EQ(sb.count, 0);

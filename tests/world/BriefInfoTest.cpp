@@ -208,8 +208,8 @@ TEST_F(BriefInfo, AnItemRecordCarriesEachReceiversLootingBit) {
     auto* item = static_cast<OrvelDropItem*>(map->Place(ObjectKind::DropItem, 1000, 1050));
     item->sdi_SetOwner(a->so_GetHandle(), -1);
     item->sdi_SetTimes(0xFFFFFFFFu, 0xFFFFFFFFu);
-    so_drpitm_BriefInfo(a, item, 0);
-    so_drpitm_BriefInfo(b, item, 0);
+    a->so_drpitm_BriefInfo(item, 0);
+    b->so_drpitm_BriefInfo(item, 0);
     ASSERT_EQ(sa.Of(7, 10).size(), 1u);
     ASSERT_EQ(sb.Of(7, 10).size(), 1u);
     EXPECT_EQ(uint8_t(sa.Of(7, 10)[0].bytes[2 + 14]) & 0x08, 0x08);
