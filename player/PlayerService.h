@@ -62,6 +62,34 @@ public:
         return false;
     }
 
+    // --- what the scan visitors ask of a player ---
+    // The operator level (0 for ordinary players) and the guild number (0 none).
+    virtual uint8_t sp_GetAdminLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // sp_ReviveReqProcess: a dead player revived (in place or at its revive point).
+    virtual void sp_ReviveReqProcess(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_mobile_Teleport to a point, and the teleport to anywhere.
+    virtual void so_mobile_Teleport(OrvelObjectClass::OrvelObject& self, const LocationRecord& point) {
+        (void)self, (void)point;
+    }
+    virtual void so_TeleportAnywhere(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_scene_EraseItem (item index, -1).
+    virtual void so_scene_EraseItem(OrvelObjectClass::OrvelObject& self, uint16_t itemIndex) {
+        (void)self, (void)itemIndex;
+    }
+    // The player's kill count in a kingdom quest, its reward, and the win or
+    // loss it records (counted only on a kingdom-quest map).
+    virtual uint32_t sp_KQKillCount(const OrvelObjectClass::OrvelObject& self, int32_t quest) {
+        return (void)self, (void)quest, 0;
+    }
+    virtual void so_ply_KQRewardStruct(OrvelObjectClass::OrvelObject& self, int32_t quest) { (void)self, (void)quest; }
+    virtual void sp_KQRecordResult(OrvelObjectClass::OrvelObject& self, bool win) { (void)self, (void)win; }
+    // The two bytes and the 16-bit value of the character-title state an id list shows.
+    virtual void sp_TitleShow(const OrvelObjectClass::OrvelObject& self, uint8_t* a, uint8_t* b, uint16_t* value) {
+        (void)self;
+        *a = *b = 0;
+        *value = 0xFFFF;
+    }
+
     // --- what a change of dimension asks of a player ---
     virtual bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void sp_tradebreak(OrvelObjectClass::OrvelObject& self) { (void)self; }

@@ -110,6 +110,9 @@ public:
     virtual void so_BroadcastLogout() {}
     // Every player on the map forgets the object (6/5).
     virtual void so_LogoutPacketBroadcast();
+    // Leaves the sight of the map's players when linked in its map
+    // (AxialListVisitors.cpp): its street booth closes, then 6/5.
+    void so_Logout();
     // Moves the object to a point inside its map and re-sorts its links; on
     // no map, or to a point outside, it stays where it is.
     void so_SetLocation(const LocationRecord& point, int reason);
