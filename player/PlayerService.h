@@ -83,6 +83,11 @@ public:
     }
     virtual void so_ply_KQRewardStruct(OrvelObjectClass::OrvelObject& self, int32_t quest) { (void)self, (void)quest; }
     virtual void sp_KQRecordResult(OrvelObjectClass::OrvelObject& self, bool win) { (void)self, (void)win; }
+    // sp_RunLinkCallBackEvent: runs the pending call-back event of a map
+    // link; false when there is none.
+    virtual bool sp_RunLinkCallBackEvent(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // so_allparametercalculate: every derived parameter recomputed.
+    virtual void so_allparametercalculate(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The two bytes and the 16-bit value of the character-title state an id list shows.
     virtual void sp_TitleShow(const OrvelObjectClass::OrvelObject& self, uint8_t* a, uint8_t* b, uint16_t* value) {
         (void)self;

@@ -14,7 +14,11 @@
 #include "foundation/ServerTick.h"
 #include "player/PlayerService.h"
 #include "server/ProtocolPacket.h"
+#include "server/GameLogSession.h"
+#include "server/ServerLinkSet.h"
+#include "world/FieldMap.h"
 #include "world/FieldMapBase.h"
+#include "world/PacketBuild.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelPlayer.h"
@@ -359,6 +363,62 @@ bool AxialListGTEnd::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
 bool AxialListLinkTo::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
     OutOfTent(met);
     met->so_LinkToReserv(destination_, 0);
+    return true;
+}
+
+bool AxialListLinkToByObserver::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
+    if (!abstate::ObjectOps::Of(*met).so_GetAbstateBits(*met).ab_Test(289))
+        return true;
+    OutOfTent(met);
+    if (!IsPlayer(met) || player::ObjectOps::Of(*met).sp_RunLinkCallBackEvent(*met))
+        return true;
+    met->so_LinkToReserv(destination_, 0);
+    return true;
+}
+
+bool AxialListKQEnd::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
+    if (!IsPlayer(met))
+        return true;
+    player::ObjectOps& ops = player::ObjectOps::Of(*met);
+    bool win = result_ == 18;
+    ops.sp_KQRecordResult(*met, win);
+    if (FieldMapBase* map = met->so_GetFieldMap()) {
+        const FieldMap* field = dynamic_cast<const FieldMap*>(map);
+        int32_t binding = field ? field->fm_GetKQHandle() : -1;
+        ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+        PacketBuild b(packet, 1, 66);
+        b.u32(ops.sp_GetCharNo(*met))
+            .bytes(map->fm_Name.fn_Bytes, 12)
+            .i32(met->so_GetLocationX())
+            .i32(met->so_GetLocationY())
+            .u16(uint16_t(binding))
+            .i32(binding)
+            .u8(win ? 1 : 0);
+        if (b.pb_Finish())
+            GameLogLinks().sls_SendPacket(packet);
+        else
+            g_Assert.ac_AssertFail("KingdomQuestGate::KingdomQuestGateKeeper::erb_happen : Packet Too Long",
+                                   b.pb_Length());
+    }
+    if (packet_ != nullptr && packet_->pp_SetPacketLen(result_))
+        met->so_SendProtocol(*packet_);
+    return true;
+}
+
+bool AxialListPlayerStateSet::ali_Work(OrvelObject* scanner, OrvelObject* met, uint32_t) {
+    if (!IsPlayer(met) || met->so_GetMode() == 3 || met->so_IsDead() || abstate_ >= abstate::kAbstateCount)
+        return true;
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*met);
+    if (record_ == nullptr) {
+        ops.asl_AbstateReset(*met, abstate_);
+        return true;
+    }
+    if (!ops.so_AbnormalState_Set(*met, abstate_, strength_, ServerTick::Now(), scanner))
+        return true;
+    ops.so_SetAbstateBit(*met, abstate_);
+    ops.so_AbnormalState_BroadcastSet(*met, abstate_);
+    ops.so_AbnormalState_Inform(*met, abstate_);
+    player::ObjectOps::Of(*met).so_allparametercalculate(*met);
     return true;
 }
 

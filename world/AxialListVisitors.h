@@ -333,6 +333,36 @@ private:
     uint32_t guild_;
 };
 
+// A kingdom quest's end for every player: its win (a result of 18) or loss,
+// a game-log record (1/66), then the packet of that length.
+class AxialListKQEnd : public AxialListIterator {
+public:
+    AxialListKQEnd(ProtocolPacket* packet, int32_t result) : packet_(packet), result_(result) {}
+    bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* met, uint32_t d) override;
+
+private:
+    ProtocolPacket* packet_;
+    int32_t result_;
+};
+class AxialListKQEndLua : public AxialListKQEnd {
+    using AxialListKQEnd::AxialListKQEnd;
+};
+
+// Sets (with a state record) or resets an abnormal state on every living
+// player.
+class AxialListPlayerStateSet : public AxialListIterator {
+public:
+    AxialListPlayerStateSet(uint16_t abstate, uint32_t strength, const void* stateRecord, uint32_t duration)
+        : abstate_(abstate), strength_(strength), record_(stateRecord), duration_(duration) {}
+    bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* met, uint32_t d) override;
+
+private:
+    uint16_t abstate_;
+    uint32_t strength_;
+    const void* record_;
+    [[maybe_unused]] uint32_t duration_;
+};
+
 // Every object (out of a tent first) reserves a link to the destination.
 class AxialListLinkTo : public AxialListIterator {
 public:
@@ -344,6 +374,14 @@ protected:
 };
 class AxialListLinkToLua : public AxialListLinkTo {
     using AxialListLinkTo::AxialListLinkTo;
+};
+
+// Observers (abnormal state 289): a player whose pending link call-back runs
+// is done, the other players reserve the link.
+class AxialListLinkToByObserver : public AxialListLinkTo {
+public:
+    using AxialListLinkTo::AxialListLinkTo;
+    bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* met, uint32_t d) override;
 };
 
 // Players out of a tent, then teleported to a point, anywhere, or split
