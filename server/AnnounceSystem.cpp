@@ -1,0 +1,3 @@
+#include "server/AnnounceSystem.h"
+
+BinaryDataBox<AnnounceData> gAnnounceSystem;

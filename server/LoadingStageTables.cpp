@@ -1,0 +1,6 @@
+#include "server/LoadingStageTables.h"
+
+BinaryDataBox<MapLinkPoint> gMapLinkPoint;
+BinaryDataBox<MapWayPoint> gMapWayPoint;
+CDataReader gClassName;
+CDataReader gViewData;
