@@ -27,6 +27,8 @@ install_missing() {
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zoneserver-ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Hits across clones in other folders (CI builds a fresh clone each time).
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 
 configure_build() { # dir, cmake args...
   local dir=$1; shift

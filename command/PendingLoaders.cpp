@@ -14,8 +14,6 @@ void ReadTable(const char* name) {
 }
 } // namespace
 
-void FillDispatchTables() {}
-
 void MapClustersInit() {}
 void TownPortalLoad() { ReadTable<TownPortal>("TownPortal.orv"); }
 void RecallPointLoad(const char*) {}

@@ -1,11 +1,9 @@
 #pragma once
 // Stage steps whose loaders are being built elsewhere (the map container and
-// its tables, the dispatch tables). Each is the least the stage needs until
-// the real loader replaces it here.
+// its tables). Each is the least the stage needs until the real loader
+// replaces it here.
 namespace pending {
 
-// The six dispatch tables (session layer).
-void FillDispatchTables();
 // The map tables of the world subsystem.
 void MapClustersInit();
 void TownPortalLoad();

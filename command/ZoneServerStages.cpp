@@ -38,7 +38,9 @@
 #include "mob/MobRoaming.h"
 #include "script/KingdomQuestReward.h"
 #include "script/ScenarioBookShelf.h"
+#include "server/ClientScramble.h"
 #include "server/MessageScripts.h"
+#include "server/PacketRegistry.h"
 #include "server/ZoneServer.h"
 #include "social/FriendPointReward.h"
 #include "world/ObjectHandle.h"
@@ -72,7 +74,9 @@ int ZoneServer::ZoneServer_zs_start_black() {
     FUNCTION_TRACE("ZoneServer::ZoneServer_zs_start_black");
     static EraseOldLogList assertLogs("Assert");
     EraseOldLogList::EraseOldLogs();
-    pending::FillDispatchTables();
+    // The six dispatch tables, then the key the clients scramble with.
+    PacketRegistry::pr_FillTables();
+    ClientScramble_LoadAtStart();
     return 0;
 }
 

@@ -10,6 +10,17 @@ OrvelMob::OrvelMob() {
 
 OrvelMob::~OrvelMob() = default;
 
+int32_t OrvelMob::sm_GetMobType() const {
+    if (typeOverride_ != -1)
+        return typeOverride_;
+    return mobData_ ? int32_t(g_MobDataBox.mdb_GetType(mobId_)) : -1;
+}
+
+void OrvelMob::sm_SetMobData(uint16_t id) {
+    mobData_ = id == MobDataBox::kNoMob ? nullptr : g_MobDataBox[id];
+    mobId_ = mobData_ ? id : MobDataBox::kNoMob;
+}
+
 uint8_t OrvelMob::so_CollisionClass() const {
     int32_t type = sm_GetMobType();
     if (type == 1 || type == 2)

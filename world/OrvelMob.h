@@ -1,6 +1,7 @@
 #pragma once
 // A monster, and the base of bandits, servants, pets and NPCs. Its position,
 // facing and mode live in the brief record of its regeneration record.
+#include "foundation/MobDataBox.h"
 #include "world/OrvelMobileObject.h"
 
 namespace OrvelObjectClass {
@@ -34,11 +35,14 @@ public:
     void so_UnlinkFromLists() override;
     void so_SetHP(int32_t hp) override { hp_ = hp; }
     uint16_t so_GetMobID() const override { return mobId_; }
-    void sm_SetMobID(uint16_t id) { mobId_ = id; }
 
     // The monster's effective type: the override, else its data's type
     // (-1 while it has no data).
-    virtual int32_t sm_GetMobType() const { return typeOverride_; }
+    virtual int32_t sm_GetMobType() const;
+    // Binds the monster to its entry in the monster data box (at
+    // regeneration); an id without an entry leaves it without data.
+    void sm_SetMobData(uint16_t id);
+    const MobDataBox::MobEntry* sm_GetMobData() const { return mobData_; }
     void sm_SetTypeOverride(int32_t type) { typeOverride_ = type; }
 
     // The ring of the monster's regeneration group; a monster alone in its
@@ -59,6 +63,7 @@ private:
     MobRegenRecord regen_;
     LocationRecord home_;
     int32_t homeValue_ = 0;
+    const MobDataBox::MobEntry* mobData_ = nullptr;
     uint8_t getterByte_ = 0;
     int32_t skillIndex_ = -1;
     OrvelMover* ridingMover_ = nullptr;
@@ -74,7 +79,7 @@ private:
     int32_t typeOverride_ = -1;
     int32_t walkSpeedOverride_ = -1;
     int32_t runSpeedOverride_ = -1;
-    uint16_t mobId_ = 0xFFFF; // set when the monster is generated
+    uint16_t mobId_ = 0xFFFF;
     uint8_t activationFlag_ = 0;
     uint32_t activationDelay_ = 0;
 

@@ -9,6 +9,7 @@
 #include "world/OrvelMob.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelNPC.h"
+#include "world/OrvelObjectFinders.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 
@@ -209,11 +210,29 @@ TEST_F(ObjectManagerWithPlayers, ReleaseCleansUpOnceAndNeverFreesTwice) {
 }
 
 TEST_F(ObjectManager, FindNPCByMobIdAndMoverByLink) {
+    // NPCs without monster data carry no id.
     ObjectHandle h;
-    auto* npc = static_cast<OrvelNPC*>(m.som_AllocObject(&h, ObjectKind::NPC));
-    npc->sm_SetMobID(4242);
-    EXPECT_EQ(m.som_FindNPC(uint16_t(4242)), npc);
-    EXPECT_EQ(m.som_FindNPC(uint16_t(4243)), nullptr);
+    m.som_AllocObject(&h, ObjectKind::NPC);
+    EXPECT_EQ(m.som_FindNPC(uint16_t(0xFFFF)), m.som_GetObject(h));
+    EXPECT_EQ(m.som_FindNPC(uint16_t(4242)), nullptr);
+    // The id finder stops at the first object in use with the id.
+    struct IdNPC : OrvelNPC {
+        uint16_t id = 0;
+        uint16_t so_GetMobID() const override { return id; }
+    } npcs[3];
+    OrvelObjectEachList list(3);
+    for (uint16_t i = 0; i < 3; ++i) {
+        list.soel_Bind(i, &npcs[i]);
+        list.AllocNode(nullptr);
+        npcs[i].id = uint16_t(4240 + i % 2 * 2);
+    }
+    OrvelMobIDFinder finder(4242);
+    EXPECT_FALSE(list.l_Iterate(finder));
+    EXPECT_EQ(finder.found, &npcs[1]);
+    list.l_Free(1);
+    OrvelMobIDFinder again(4242);
+    EXPECT_TRUE(list.l_Iterate(again));
+    EXPECT_EQ(again.found, nullptr);
 
     struct MoverOps : mob::ObjectOps {
         bool so_MoverSystem_GetLinkData(const OrvelObject& self, uint32_t* owner, uint32_t* first) override {

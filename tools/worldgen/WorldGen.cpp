@@ -9,7 +9,8 @@ bool GenerateWorld(const GenOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(ServerFolder(o), ec);
     std::filesystem::create_directories(DataFolder(o), ec);
-    return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteStageFiles(o);
+    return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteScrambleKey(o) &&
+           WriteStageFiles(o);
 }
 
 } // namespace worldgen

@@ -1,0 +1,102 @@
+#pragma once
+// A completion queue over epoll. Callers post operations (one read and one
+// write at a time per socket) and worker threads collect their completions,
+// as with an I/O completion port:
+// - a read completes once at least one byte (or the end of the stream, 0
+//   bytes) has been received into the caller's buffer;
+// - a write completes only when every byte was sent, or with an error; a
+//   short send is continued here and never surfaces to the caller;
+// - posted completions carry any context the caller chooses.
+// Every completion names the socket's registration (key and generation given
+// at Associate). Once Dissociate returns, no completion of that registration
+// is being handled or will ever be handed out again, and the buffers of its
+// operations are no longer touched: a slot reused for the next connection
+// never sees its predecessor's events.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+// One registration of a socket with a port.
+struct ChannelRef {
+    int32_t id = -1;
+    uint32_t sequence = 0;
+    bool valid() const { return id >= 0; }
+};
+
+struct CompletionEvent {
+    enum Op : uint32_t { kPosted = 0, kRead = 1, kWrite = 2 };
+    uint32_t op = kPosted;
+    uint32_t key = 0;         // as given to Associate
+    uint32_t generation = 0;  // as given to Associate
+    uint32_t bytes = 0;
+    int error = 0;            // errno of a failed read or write, else 0
+    void* context = nullptr;  // as given with the operation
+    ChannelRef channel;       // none for a post without a socket
+};
+
+class CompletionPort {
+public:
+    enum WaitResult { kEvent, kTimeout, kClosed };
+
+    CompletionPort();
+    ~CompletionPort();
+    CompletionPort(const CompletionPort&) = delete;
+    CompletionPort& operator=(const CompletionPort&) = delete;
+
+    // Idempotent; false when the system refuses.
+    bool Create();
+    bool IsOpen() const { return epoll_.load(std::memory_order_acquire) >= 0; }
+    // Only once no thread waits any more. Registrations still open end.
+    void Close();
+
+    // Makes the socket non-blocking and registers it; an invalid ref on failure.
+    ChannelRef Associate(int socket, uint32_t key, uint32_t generation);
+    // Forgets the registration; waits until no completion of it is being
+    // handled (except one on the calling thread). The socket stays open.
+    void Dissociate(ChannelRef channel);
+
+    // Post one read into buffer (at most size bytes). False (and *error) when
+    // the registration is gone or a read is already outstanding.
+    bool Read(ChannelRef channel, void* buffer, uint32_t size, void* context, int* error);
+    // Post one write of size bytes. The bytes must stay valid until the
+    // completion or Dissociate. False when gone or a write is outstanding.
+    bool Write(ChannelRef channel, const void* data, uint32_t size, void* context, int* error);
+    // Queue a completion. With a channel it is dropped if that registration
+    // ended before a worker takes it.
+    bool Post(ChannelRef channel, void* context, uint32_t bytes);
+
+    // Waits up to timeoutMs for one completion. After kEvent the caller must
+    // call Done(event) once it has handled it.
+    WaitResult Wait(CompletionEvent& out, int timeoutMs);
+    void Done(const CompletionEvent& event);
+
+private:
+    struct Channel;
+    static constexpr int kChunkBits = 8;
+    static constexpr int kChunkSize = 1 << kChunkBits;
+    static constexpr int kMaxChunks = 1024;
+
+    Channel* Find(int32_t id) const;
+    Channel* Live(ChannelRef ref) const;  // the channel when ref is current
+    bool Arm(Channel& ch);
+    void Enqueue(const CompletionEvent& event);
+    bool Claim(const CompletionEvent& event);
+    bool HandleReady(uint64_t data, uint32_t events, CompletionEvent& out);
+    void ReleaseId(int32_t id);
+
+    std::atomic<int> epoll_{-1};
+    int wake_ = -1;
+    std::atomic<Channel*> chunks_[kMaxChunks] = {};
+    std::mutex tableLock_;
+    std::vector<int32_t> freeIds_;
+    int32_t nextId_ = 0;
+    std::mutex queueLock_;
+    std::deque<CompletionEvent> queue_;
+};
+
+} // namespace platform

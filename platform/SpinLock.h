@@ -1,0 +1,27 @@
+#pragma once
+// The spin lock of the send-buffer pool: a 32-bit word, 0 free, 1 held. Held
+// only for a pointer move, so a waiter first spins, then yields, and only a
+// pathological hold makes it sleep.
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+void SpinLockAcquire(std::atomic<uint32_t>& word);
+
+inline void SpinLockRelease(std::atomic<uint32_t>& word) {
+    word.exchange(0, std::memory_order_release);
+}
+
+class SpinLockGuard {
+public:
+    explicit SpinLockGuard(std::atomic<uint32_t>& word) : word_(word) { SpinLockAcquire(word_); }
+    ~SpinLockGuard() { SpinLockRelease(word_); }
+    SpinLockGuard(const SpinLockGuard&) = delete;
+    SpinLockGuard& operator=(const SpinLockGuard&) = delete;
+
+private:
+    std::atomic<uint32_t>& word_;
+};
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "server/IOCPWorkerPool.h"
+
+#include <chrono>
+
+#include "foundation/DebugMessage.h"
+
+IOCPWorkerPool::IOCPWorkerPool() { quit_.kind = IOContext::kQuit; }
+
+IOCPWorkerPool::~IOCPWorkerPool() { Stop(); }
+
+int IOCPWorkerPool::DefaultWorkerCount() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return int(2 * (cores == 0 ? 1 : cores) + 1);
+}
+
+uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
+    if (index < 0 || index >= count_ || !workers_)
+        return kClosed;
+    return workers_[index].state.load(std::memory_order_acquire);
+}
+
+int IOCPWorkerPool::Start(int count, bool wait) {
+    if (!port_.Create())
+        return 0;
+    StopWorkers();
+    if (count <= 0)
+        return 0;
+    workers_ = std::make_unique<Worker[]>(size_t(count));
+    count_ = count;
+    running_.store(true, std::memory_order_release);
+    for (int i = 0; i < count; ++i) {
+        Worker& w = workers_[i];
+        w.index = uint32_t(i);
+        w.pool = this;
+        w.state.store(kStarting, std::memory_order_release);
+        w.thread = std::thread(&IOCPWorkerPool::Run, &w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (wait) {
+        for (;;) {
+            bool starting = false;
+            for (int i = 0; i < count; ++i)
+                starting |= workers_[i].state.load(std::memory_order_acquire) == kStarting;
+            if (!starting)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return count;
+}
+
+platform::ChannelRef IOCPWorkerPool::Register(int socket, uint32_t key, uint32_t generation) {
+    if (!port_.Create())
+        return {};
+    return port_.Associate(socket, key, generation);
+}
+
+bool IOCPWorkerPool::Post(platform::ChannelRef channel, IOContext* context, uint32_t bytes) {
+    return port_.Post(channel, context, bytes);
+}
+
+void IOCPWorkerPool::Run(Worker* w) {
+    IOCPWorkerPool& pool = *w->pool;
+    DebugMessage("<IOCP WORKTHREAD #%d RUNNING>", int(w->index));
+    uint32_t expected = kStarting;
+    w->state.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel);
+    while (w->state.load(std::memory_order_acquire) == kRunning) {
+        platform::CompletionEvent ev;
+        platform::CompletionPort::WaitResult r = pool.port_.Wait(ev, kWaitMs);
+        if (r == platform::CompletionPort::kClosed)
+            break;
+        if (r != platform::CompletionPort::kEvent)
+            continue;
+        IOContext* context = static_cast<IOContext*>(ev.context);
+        if (context != nullptr && context->kind == IOContext::kQuit) {
+            pool.port_.Done(ev);
+            // A quit left over from an earlier stop does not end a new worker.
+            if (w->state.load(std::memory_order_acquire) != kRunning)
+                break;
+            continue;
+        }
+        if (context != nullptr && context->handler != nullptr) {
+            if (ev.error == 0)
+                context->handler->Completion(context, ev.bytes, ev.generation);
+            else
+                context->handler->Error(context, ev.error, ev.generation);
+        }
+        pool.port_.Done(ev);
+    }
+    w->state.store(kEnded, std::memory_order_release);
+    DebugMessage("<IOCP WORKTHREAD #%d FREE>", int(w->index));
+}
+
+void IOCPWorkerPool::StopWorkers() {
+    if (!workers_)
+        return;
+    for (;;) {
+        bool waiting = false;
+        bool allClosed = true;
+        int quits = 0;
+        for (int i = 0; i < count_; ++i) {
+            Worker& w = workers_[i];
+            switch (w.state.load(std::memory_order_acquire)) {
+            case kRunning:
+                w.state.store(kStopping, std::memory_order_release);
+                ++quits;
+                allClosed = false;
+                break;
+            case kEnded:
+                if (w.thread.joinable())
+                    w.thread.join();
+                w.state.store(kClosed, std::memory_order_release);
+                break;
+            case kStarting:
+            case kStopping:
+                waiting = true;
+                allClosed = false;
+                break;
+            default:
+                break;
+            }
+        }
+        // One quit per worker asked to stop, posted once all of them are
+        // marked, so whichever worker takes a quit is one that should end.
+        for (int i = 0; i < quits; ++i)
+            port_.Post({}, &quit_, 0);
+        if (allClosed)
+            break;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    workers_.reset();
+    count_ = 0;
+    running_.store(false, std::memory_order_release);
+}
+
+void IOCPWorkerPool::Stop() {
+    StopWorkers();
+    port_.Close();
+}

@@ -1,0 +1,288 @@
+#include "server/SocketIOCP.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/DebugMessage.h"
+#include "foundation/OrvelLog.h"
+#include "server/IOBufferContainer.h"
+#include "server/IOCPWorkerPool.h"
+
+int CIOCP_Process_Interfece::Completion(IOContext*, uint32_t, uint32_t) { return 1; }
+void CIOCP_Process_Interfece::Error(IOContext*, int, uint32_t) {}
+
+CSocket_IOCP::CSocket_IOCP() {
+    write_.kind = IOContext::kWrite;
+    read_.kind = IOContext::kRead;
+    close_.kind = IOContext::kClose;
+    SetHandler(&inert_, nullptr);
+}
+
+CSocket_IOCP::~CSocket_IOCP() {
+    Shutdown();
+    Close();
+    std::lock_guard<std::mutex> hold(lock_);
+    DropChainLocked();
+}
+
+void CSocket_IOCP::SetHandler(CIOCP_Process_Interfece* handler, void* owner) {
+    for (IOContext* c : {&write_, &read_, &close_}) {
+        c->handler = handler != nullptr ? handler : &inert_;
+        c->owner = owner;
+    }
+}
+
+uint32_t CSocket_IOCP::Pending() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return pending_;
+}
+
+void CSocket_IOCP::Attach(int socket, const platform::net::SocketAddress& peer) {
+    if (Handle() != -1 && Handle() != socket)
+        Close();
+    peer_ = peer;
+    socket_.store(socket, std::memory_order_release);
+}
+
+bool CSocket_IOCP::Register(IOCPWorkerPool& pool, uint32_t key, uint32_t generation) {
+    int s = Handle();
+    if (s == -1)
+        return false;
+    if (port_ != nullptr)
+        port_->Dissociate(channel_);
+    platform::ChannelRef ref = pool.Register(s, key, generation);
+    if (!ref.valid()) {
+        port_ = nullptr;
+        channel_ = {};
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    port_ = &pool.Port();
+    channel_ = ref;
+    return true;
+}
+
+int CSocket_IOCP::Read(void* buffer, uint32_t n, uint32_t* count) {
+    if (n == 0)
+        DebugMessage("ERROR - CSocket_IOCP::Receive, m_Socket(%d), dwNumBytes(%d), IP(%d.%d.%d.%d)", Handle(), int(n),
+                     peer_.Byte(0), peer_.Byte(1), peer_.Byte(2), peer_.Byte(3));
+    int error = 0;
+    platform::CompletionPort* port = port_;
+    if (port == nullptr || !port->Read(channel_, buffer, n, &read_, &error)) {
+        if (port == nullptr)
+            error = EBADF;
+        DebugMessage("CSocket_IOCP::Read, ERROR=%d, m_Socket=%d, pBuffer=%p, dwNumBytes:%d, ReadBytes:%d", error,
+                     Handle(), buffer, int(n), 0);
+        return 0;
+    }
+    if (count != nullptr)
+        *count = 0;
+    return 1;
+}
+
+void CSocket_IOCP::LogWriteFailure(const char* where, int error) {
+    int s = Handle();
+    if (!platform::net::IsQuietWriteError(error)) {
+        char text[96];
+        snprintf(text, sizeof text, "%s %%#x(%%#x) err=%%d", where);
+        DebugMessage(text, s, s, error);
+    }
+    Logs::Socket_IOCP_Write.ol_Write("CSocket_IOCP::Write %#x(%#x) err=%d", s, s, error);
+}
+
+void CSocket_IOCP::CutSelf() {
+    if (port_ != nullptr)
+        port_->Post(channel_, &close_, 0);
+}
+
+int CSocket_IOCP::Write(const void* data, uint32_t length) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (length > CIOBuffer::kCapacity) {
+        uint16_t word;
+        if (bytes[0] != 0) {
+            memcpy(&word, bytes + 1, 2);
+            DebugMessage("WARNING - CSocket_IOCP::Send, OVERMAX SIZE,TYPE_0, PacketSize=%d, Netcmd=%d,%d", bytes[0],
+                         word >> 10, word & 0x3ff);
+        } else {
+            uint16_t size;
+            memcpy(&size, bytes + 1, 2);
+            memcpy(&word, bytes + 3, 2);
+            DebugMessage("WARNING - CSocket_IOCP::Send, OVERMAX SIZE,TYPE_1, PacketSize=%d, Netcmd=%d,%d", size,
+                         word >> 10, word & 0x3ff);
+        }
+    }
+    if (length == 0)
+        return 1;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (Handle() != -1 && pending_ + uint64_t(length) > pendingLimit_) {
+            DebugMessage("ERROR - CSocket_IOCP::Write, PENDING OVER LIMIT m_Socket=%d, m_nPendingWrite=%u, Length=%u",
+                         Handle(), pending_, length);
+            CutSelf();
+            return 0;
+        }
+    }
+    IOBufferContainer& pool = IOBufferContainer::Instance();
+    for (uint32_t offset = 0; offset < length;) {
+        uint32_t size = length - offset < CIOBuffer::kCapacity ? length - offset : CIOBuffer::kCapacity;
+        CIOBuffer* buffer = pool.Take();
+        if (buffer == nullptr) {
+            DebugMessage("ERROR - CSocket_IOCP::Write, NO SEND BUFFER m_Socket=%d", Handle());
+            std::lock_guard<std::mutex> hold(lock_);
+            CutSelf();
+            return 0;
+        }
+        memcpy(buffer->data, bytes + offset, size);
+        buffer->size = size;
+        offset += size;
+
+        std::lock_guard<std::mutex> hold(lock_);
+        if (Handle() == -1) {
+            DebugMessage("CSocket_IOCP::Write, INVALID m_Socket=%d", Handle());
+            pool.GiveBack(buffer);
+            return 0;
+        }
+        pending_ += size;
+        if (first_ == nullptr) {
+            first_ = last_ = buffer;
+            int error = EBADF;
+            if (port_ == nullptr || !port_->Write(channel_, buffer->data, buffer->size, &write_, &error)) {
+                LogWriteFailure("CSocket_IOCP::Write", error);
+                DropChainLocked();
+                return 0;
+            }
+        } else if (first_ == last_) {
+            last_->next = buffer;
+            last_ = buffer;
+        } else if (last_->size + size <= CIOBuffer::kCapacity) {
+            memcpy(last_->data + last_->size, buffer->data, size);
+            last_->size += size;
+            pool.GiveBack(buffer);
+        } else {
+            last_->next = buffer;
+            last_ = buffer;
+        }
+    }
+    return 1;
+}
+
+void CSocket_IOCP::WriteCallback(uint32_t transferred) {
+    char ip[16];
+    std::lock_guard<std::mutex> hold(lock_);
+    if (first_ == nullptr) {
+        DebugMessage("m_pFirstBuf = NULL - WriteCallback, IP=%s:%d, SOCKET=%d, dwTransferred=%d, m_nPendingWrite=%d",
+                     platform::net::FormatAddress(peer_, ip, sizeof ip), peer_.HostPort(), Handle(),
+                     int(transferred), int(pending_));
+        DropChainLocked();
+        return;
+    }
+    if (transferred != first_->size) {
+        DebugMessage("MISSMATCH - WriteCallback, dwTransferred=%d, FirstBFSize=%d, IP=%s:%d, SOCKET=%d, "
+                     "m_nPendingWrite=%d",
+                     int(transferred), int(first_->size), platform::net::FormatAddress(peer_, ip, sizeof ip),
+                     peer_.HostPort(), Handle(), int(pending_));
+        DropChainLocked();
+        return;
+    }
+    pending_ -= transferred;
+    CIOBuffer* done = first_;
+    first_ = first_->next;
+    done->next = nullptr;
+    if (first_ == nullptr) {
+        last_ = nullptr;
+    } else {
+        int error = EBADF;
+        if (port_ == nullptr || !port_->Write(channel_, first_->data, first_->size, &write_, &error)) {
+            LogWriteFailure("CSocket_IOCP::WriteCallback", error);
+            DropChainLocked();
+        }
+    }
+    IOBufferContainer::Instance().GiveBack(done);
+}
+
+void CSocket_IOCP::WriteFailed(int error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    LogWriteFailure("CSocket_IOCP::WriteCallback", error);
+    DropChainLocked();
+}
+
+void CSocket_IOCP::DropChainLocked() {
+    IOBufferContainer& pool = IOBufferContainer::Instance();
+    while (CIOBuffer* b = first_) {
+        first_ = b->next;
+        pending_ -= b->size < pending_ ? b->size : pending_;
+        pool.GiveBack(b);
+    }
+    first_ = last_ = nullptr;
+    pending_ = 0;
+}
+
+int CSocket_IOCP::Shutdown() {
+    int s = Handle();
+    if (s == -1)
+        return 1;
+    int ret = platform::net::ShutdownSend(s);
+    if (ret == 0)
+        return 1;
+    int error = platform::net::LastError();
+    if (platform::net::IsConnectionGone(error))
+        return 1;
+    DebugMessage("ERROR - CSocket_IOCP::Shutdown : ret(%d), GetLastError(%d), WsaError(%d)", ret, error, error);
+    return 0;
+}
+
+int CSocket_IOCP::Close() {
+    int result = 1;
+    int s = Handle();
+    if (s != -1) {
+        // Forget the registration first: once it is gone no worker touches
+        // the buffers of this connection any more.
+        if (port_ != nullptr) {
+            port_->Dissociate(channel_);
+            std::lock_guard<std::mutex> hold(lock_);
+            port_ = nullptr;
+            channel_ = {};
+        }
+        int ret = platform::net::Close(s);
+        if (ret != 0) {
+            int error = platform::net::LastError();
+            DebugMessage("ERROR - CSocket_IOCP::Close : ret(%d), GetLastError(%d), WsaError(%d)", ret, error, error);
+            result = 0;
+        }
+        // The descriptor is released even when close reports an error.
+        socket_.store(-1, std::memory_order_release);
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    DropChainLocked();
+    return result;
+}
+
+int CSocket_IOCP::Connect(const char* bindAddress, uint32_t bindPort, const char* peerAddress, uint32_t peerPort) {
+    Shutdown();
+    Close();
+    platform::net::SocketAddress local, remote;
+    if (!platform::net::MakeAddress(bindAddress, bindPort, &local) ||
+        !platform::net::MakeAddress(peerAddress, peerPort, &remote))
+        return 0;
+    int s = platform::net::CreateTcpSocket();
+    if (s == -1)
+        return 0;
+    socket_.store(s, std::memory_order_release);
+    if (!platform::net::Bind(s, local) || !platform::net::Connect(s, remote)) {
+        Close();
+        return 0;
+    }
+    peer_ = remote;
+    return 1;
+}
+
+int CSocket_IOCP::PostClose(IOCPWorkerPool& pool) {
+    platform::ChannelRef channel;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (port_ == &pool.Port())
+            channel = channel_;
+    }
+    return pool.Post(channel, &close_, 0) ? 1 : 0;
+}

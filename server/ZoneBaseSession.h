@@ -1,0 +1,93 @@
+#pragma once
+// The base of every connection the zone server keeps: a socket on the
+// completion port, an 8192-byte receive buffer, a completion handler, the
+// state word and the times the heartbeat reads. Session objects are made at
+// start and reused; each new connection gets a new generation, and a
+// completion that carries an older one is ignored.
+#include <atomic>
+#include <cstdint>
+
+#include "server/PacketFrame.h"
+#include "server/SocketIOCP.h"
+
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
+class IOCPWorkerPool;
+class ZoneBaseSession;
+
+// The completion handler of a session (worker threads).
+class IOCPProcessSession : public CIOCP_Process_Interfece {
+public:
+    explicit IOCPProcessSession(ZoneBaseSession& session) : session_(session) {}
+    int Completion(IOContext* context, uint32_t bytes, uint32_t generation) override;
+    void Error(IOContext* context, int error, uint32_t generation) override;
+
+private:
+    ZoneBaseSession& session_;
+};
+
+class ZoneBaseSession {
+public:
+    enum State : int32_t { kIdle = 0, kAccepted = 1, kConnected = 2, kClosing = 3 };
+    static constexpr uint32_t kDefaultKind = 10;
+
+    ZoneBaseSession();
+    virtual ~ZoneBaseSession();
+    ZoneBaseSession(const ZoneBaseSession&) = delete;
+    ZoneBaseSession& operator=(const ZoneBaseSession&) = delete;
+
+    // 1 alive, 0 dead: a silent peer is asked once after 30 s and cut 180 s
+    // after the question.
+    virtual int zbs_HeartbeatCheck(int unused);
+    virtual void zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t extra) = 0;
+    virtual void zbs_Reserved() {}
+    // Writes bytes on the socket (1 queued, 0 failed).
+    virtual int zbs_Write(const void* data, uint32_t length);
+
+    // Shutdown then close of the socket.
+    void zbs_Close();
+    int zbs_Connect(const char* bindAddress, uint32_t bindPort, const char* peerAddress, uint32_t peerPort,
+                    IOCPWorkerPool* pool);
+    int Socket_Register_To_IOCP(IOCPWorkerPool& pool);
+    // Takes an accepted socket: buffer reset, state 2.
+    void zbs_BindAccepted(int socket, const platform::net::SocketAddress& peer);
+    // Posts a read for the whole free space of the receive buffer.
+    int zbs_ReadMore();
+    int zbs_PostClose(IOCPWorkerPool& pool) { return socket_.PostClose(pool); }
+
+    int32_t zbs_GetState() const { return state_.load(std::memory_order_acquire); }
+    void zbs_SetState(int32_t state) { state_.store(state, std::memory_order_release); }
+    uint32_t zbs_GetKind() const { return kind_; }
+    void zbs_SetKind(uint32_t kind) { kind_ = kind; }
+    uint32_t zbs_GetLastReceive() const { return lastReceive_.load(std::memory_order_relaxed); }
+    uint32_t zbs_GetLastSend() const { return lastSend_.load(std::memory_order_relaxed); }
+    uint32_t zbs_GetHeartbeatSent() const { return heartbeatSent_; }
+    void zbs_SetHeartbeatSent(uint32_t ms) { heartbeatSent_ = ms; }
+    // Times of a new connection: both now, no heartbeat outstanding.
+    void zbs_ResetTimes();
+
+    CSocket_IOCP& Socket() { return socket_; }
+    CPacket& Packet() { return packet_; }
+    const platform::net::SocketAddress& PeerAddress() const { return socket_.PeerAddress(); }
+    uint32_t Generation() const { return generation_.load(std::memory_order_acquire); }
+    // The key completions carry (the session's slot number).
+    uint32_t zbs_GetKey() const { return key_; }
+    void zbs_SetKey(uint32_t key) { key_ = key; }
+
+private:
+    friend class IOCPProcessSession;
+    // Ends the previous connection's registration and starts a new generation.
+    void BeginConnection();
+
+    std::atomic<int32_t> state_{kIdle};
+    uint32_t kind_ = kDefaultKind;
+    std::atomic<uint32_t> lastReceive_{0};
+    std::atomic<uint32_t> lastSend_{0};
+    CSocket_IOCP socket_;
+    CPacket packet_;
+    IOCPProcessSession handler_;
+    uint32_t heartbeatSent_ = 0;
+    uint32_t key_ = 0;
+    std::atomic<uint32_t> generation_{0};
+};

@@ -1,0 +1,215 @@
+#include "platform/CompletionPort.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/NetSocket.h"
+#include "platform/SpinLock.h"
+#include "support/Loopback.h"
+
+namespace {
+
+using platform::ChannelRef;
+using platform::CompletionEvent;
+using platform::CompletionPort;
+namespace net = platform::net;
+
+// A connected pair: `ours` is registered with the port, `peer` stays a plain
+// blocking socket driven by the test.
+struct Pair {
+    int ours = -1;
+    int peer = -1;
+    Pair() {
+        zone_test::LoopbackListener l;
+        peer = zone_test::ConnectLoopback(l.port);
+        ours = l.Accept();
+    }
+    ~Pair() {
+        if (ours != -1)
+            net::Close(ours);
+        if (peer != -1)
+            net::Close(peer);
+    }
+};
+
+// Waits for one completion, marking it handled.
+bool Next(CompletionPort& port, CompletionEvent& ev, int timeoutMs = 5000) {
+    if (port.Wait(ev, timeoutMs) != CompletionPort::kEvent)
+        return false;
+    port.Done(ev);
+    return true;
+}
+
+TEST(CompletionPort, ReadCompletesWithTheBytesAndThenTheEndOfStream) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create());
+    Pair p;
+    ChannelRef ch = port.Associate(p.ours, 7, 42);
+    ASSERT_TRUE(ch.valid());
+    char buffer[64] = {};
+    int tag = 0;
+    ASSERT_TRUE(port.Read(ch, buffer, sizeof buffer, &tag, nullptr));
+    // One read at a time.
+    int error = 0;
+    EXPECT_FALSE(port.Read(ch, buffer, sizeof buffer, &tag, &error));
+    ASSERT_TRUE(net::SendAll(p.peer, "hello", 5));
+    CompletionEvent ev;
+    ASSERT_TRUE(Next(port, ev));
+    EXPECT_EQ(ev.op, CompletionEvent::kRead);
+    EXPECT_EQ(ev.key, 7u);
+    EXPECT_EQ(ev.generation, 42u);
+    EXPECT_EQ(ev.bytes, 5u);
+    EXPECT_EQ(ev.error, 0);
+    EXPECT_EQ(ev.context, &tag);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+
+    ASSERT_TRUE(port.Read(ch, buffer, sizeof buffer, &tag, nullptr));
+    net::ShutdownSend(p.peer);
+    ASSERT_TRUE(Next(port, ev));
+    EXPECT_EQ(ev.op, CompletionEvent::kRead);
+    EXPECT_EQ(ev.bytes, 0u);
+    EXPECT_EQ(ev.error, 0);
+    port.Dissociate(ch);
+}
+
+TEST(CompletionPort, LargeWriteToASlowReaderCompletesOnceWithEveryByte) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create());
+    Pair p;
+    // Small system buffers: the system takes the write in many pieces.
+    net::SetSendBuffer(p.ours, 16384);
+    net::SetReceiveBuffer(p.peer, 16384);
+    net::SetNoDelay(p.ours);
+    ChannelRef ch = port.Associate(p.ours, 1, 1);
+    std::vector<char> data(1 << 20);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 251);
+    ASSERT_TRUE(port.Write(ch, data.data(), uint32_t(data.size()), nullptr, nullptr));
+    std::atomic<bool> done{false};
+    CompletionEvent ev;
+    std::thread worker([&] {
+        while (!done.load())
+            if (port.Wait(ev, 50) == CompletionPort::kEvent) {
+                port.Done(ev);
+                done = true;
+            }
+    });
+    std::string got = zone_test::ReceiveExactly(p.peer, data.size(), 20000);
+    worker.join();
+    EXPECT_EQ(ev.op, CompletionEvent::kWrite);
+    EXPECT_EQ(ev.bytes, data.size());
+    EXPECT_EQ(ev.error, 0);
+    ASSERT_EQ(got.size(), data.size());
+    EXPECT_EQ(0, memcmp(got.data(), data.data(), data.size()));
+    port.Dissociate(ch);
+}
+
+TEST(CompletionPort, WriteToAResetConnectionCompletesWithAnError) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create());
+    Pair p;
+    ChannelRef ch = port.Associate(p.ours, 1, 1);
+    net::Close(p.peer);
+    p.peer = -1;
+    std::vector<char> data(256 * 1024, 'x');
+    CompletionEvent ev;
+    // The first write may still be taken by the system; a later one fails.
+    bool failed = false;
+    for (int i = 0; i < 20 && !failed; ++i) {
+        ASSERT_TRUE(port.Write(ch, data.data(), uint32_t(data.size()), nullptr, nullptr));
+        ASSERT_TRUE(Next(port, ev));
+        EXPECT_EQ(ev.op, CompletionEvent::kWrite);
+        failed = ev.error != 0;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(net::IsConnectionGone(ev.error)) << ev.error;
+    port.Dissociate(ch);
+}
+
+TEST(CompletionPort, NothingOfAnEndedRegistrationIsDeliveredOrWritten) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create());
+    Pair p;
+    ChannelRef old = port.Associate(p.ours, 3, 1);
+    char buffer[32];
+    memset(buffer, '.', sizeof buffer);
+    int postTag = 0, writeTag = 0;
+    // Queued before the end: a posted close and a finished write.
+    ASSERT_TRUE(port.Post(old, &postTag, 0));
+    ASSERT_TRUE(port.Write(old, "abc", 3, &writeTag, nullptr));
+    ASSERT_TRUE(port.Read(old, buffer, sizeof buffer, nullptr, nullptr));
+    port.Dissociate(old);
+    EXPECT_FALSE(port.Post(old, &postTag, 0));
+    EXPECT_FALSE(port.Read(old, buffer, sizeof buffer, nullptr, nullptr));
+
+    // The same slot's next connection.
+    ChannelRef next = port.Associate(p.ours, 3, 2);
+    ASSERT_TRUE(next.valid());
+    ASSERT_TRUE(net::SendAll(p.peer, "data", 4));
+    CompletionEvent ev;
+    EXPECT_EQ(port.Wait(ev, 200), CompletionPort::kTimeout);
+    EXPECT_EQ(buffer[0], '.');  // the old read never ran
+    port.Dissociate(next);
+}
+
+TEST(CompletionPort, DissociateWaitsForTheCompletionBeingHandled) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create());
+    Pair p;
+    ChannelRef ch = port.Associate(p.ours, 1, 1);
+    ASSERT_TRUE(port.Post(ch, nullptr, 0));
+    CompletionEvent ev;
+    ASSERT_EQ(port.Wait(ev, 1000), CompletionPort::kEvent);
+    std::atomic<bool> handled{false}, dissociated{false};
+    std::thread closer([&] {
+        port.Dissociate(ch);
+        dissociated = true;
+        EXPECT_TRUE(handled.load());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(dissociated.load());
+    handled = true;
+    port.Done(ev);
+    closer.join();
+    EXPECT_TRUE(dissociated.load());
+}
+
+TEST(CompletionPort, PostWithoutSocketAndWaitTimesOut) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create());
+    CompletionEvent ev;
+    EXPECT_EQ(port.Wait(ev, 10), CompletionPort::kTimeout);
+    int tag = 0;
+    ASSERT_TRUE(port.Post({}, &tag, 9));
+    ASSERT_TRUE(Next(port, ev));
+    EXPECT_EQ(ev.context, &tag);
+    EXPECT_EQ(ev.bytes, 9u);
+    EXPECT_FALSE(ev.channel.valid());
+    port.Close();
+    EXPECT_EQ(port.Wait(ev, 10), CompletionPort::kClosed);
+    EXPECT_FALSE(port.Post({}, &tag, 0));
+}
+
+TEST(SpinLock, KeepsOutOtherThreads) {
+    std::atomic<uint32_t> word{0};
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                platform::SpinLockGuard hold(word);
+                ++counter;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 80000);
+    EXPECT_EQ(word.load(), 0u);
+}
+
+} // namespace

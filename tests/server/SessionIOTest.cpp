@@ -1,0 +1,280 @@
+// Sessions over the real completion layer and loopback connections.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "server/ClientSessionManager.h"
+#include "server/IOBufferContainer.h"
+#include "server/IOCPWorkerPool.h"
+#include "server/ZoneBaseSession.h"
+#include "support/LogFiles.h"
+#include "support/Loopback.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace net = platform::net;
+
+class TestSession : public ZoneBaseSession {
+public:
+    void zbs_Parsing(OrvelObjectClass::OrvelPlayer*, uint16_t) override {}
+};
+
+std::string Pattern(size_t n, int seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = char((i * 131 + size_t(seed) * 7 + i / 256) & 0xff);
+    return s;
+}
+
+std::string Frame(uint16_t word, const std::string& body) {
+    size_t n = body.size() + 2;
+    std::string f;
+    if (n < 256) {
+        f.push_back(char(n));
+    } else {
+        f.push_back('\0');
+        uint16_t n16 = uint16_t(n);
+        f.append(reinterpret_cast<const char*>(&n16), 2);
+    }
+    f.append(reinterpret_cast<const char*>(&word), 2);
+    return f + body;
+}
+
+struct SessionIO : ::testing::Test {
+    zone_test::ScopedTempDir dir;
+    IOCPWorkerPool pool;
+    zone_test::LoopbackListener listener;
+
+    void SetUp() override { ASSERT_EQ(pool.Start(3, true), 3); }
+    void TearDown() override { pool.Stop(); }
+
+    // Connects a client and binds the accepted end to the session; answers
+    // the client's socket.
+    int Connect(ZoneBaseSession& session, bool registerNow = true) {
+        int client = zone_test::ConnectLoopback(listener.port);
+        net::SocketAddress peer;
+        int accepted = listener.Accept(&peer);
+        EXPECT_NE(accepted, -1);
+        session.zbs_BindAccepted(accepted, peer);
+        session.zbs_SetState(ZoneBaseSession::kAccepted);
+        session.zbs_ResetTimes();
+        if (registerNow) {
+            EXPECT_EQ(session.Socket_Register_To_IOCP(pool), 1);
+        }
+        return client;
+    }
+};
+
+TEST_F(SessionIO, TwentyThousandBytesArriveIntactAndInOrder) {
+    TestSession s;
+    int client = Connect(s);
+    std::string data = Pattern(20000, 1);
+    ASSERT_EQ(s.zbs_Write(data.data(), uint32_t(data.size())), 1);
+    EXPECT_EQ(zone_test::ReceiveExactly(client, data.size()), data);
+    EXPECT_TRUE(zone_test::WaitFor([&] { return s.Socket().Pending() == 0; }));
+    net::Close(client);
+}
+
+// The receive path: frames parsed in place by this (main) thread while the
+// workers fill the buffer; a full buffer is compacted and the read re-armed.
+TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) {
+    TestSession s;
+    int client = Connect(s);
+    std::vector<std::string> sent;
+    std::string stream;
+    for (int i = 0; i < 40; ++i) {
+        sent.push_back(Pattern(1000 + i * 37, i));
+        stream += Frame(uint16_t(MakeCommandWord(8, uint32_t(i))), sent.back());
+    }
+    ASSERT_TRUE(net::SendAll(client, stream.data(), uint32_t(stream.size())));
+    std::vector<std::string> got;
+    int compactions = 0;
+    CPacket& p = s.Packet();
+    bool ok = zone_test::WaitFor([&] {
+        for (;;) {
+            int check = p.cp_Check();
+            if (check == CPacket::kComplete) {
+                EXPECT_EQ(CommandNumber(p.cp_CommandWord()), got.size());
+                got.emplace_back(p.cp_Body(), size_t(p.cp_DataLength() - 2));
+                p.cp_Consume();
+                continue;
+            }
+            EXPECT_NE(check, CPacket::kBad);
+            if (p.cp_Compact() == 1) {
+                ++compactions;
+                EXPECT_EQ(s.zbs_ReadMore(), 1);
+            }
+            return got.size() == sent.size();
+        }
+    });
+    ASSERT_TRUE(ok) << got.size();
+    EXPECT_EQ(got, sent);
+    EXPECT_GT(compactions, 0);
+    EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kAccepted);
+    net::Close(client);
+}
+
+TEST_F(SessionIO, PeerCloseMarksTheSessionClosing) {
+    TestSession s;
+    int client = Connect(s);
+    net::Close(client);
+    EXPECT_TRUE(zone_test::WaitFor([&] { return s.zbs_GetState() == ZoneBaseSession::kClosing; }));
+}
+
+TEST_F(SessionIO, ReadOnAClosingSessionIsIgnoredAndNotReArmed) {
+    TestSession s;
+    int client = Connect(s);
+    s.zbs_SetState(ZoneBaseSession::kClosing);
+    ASSERT_TRUE(net::SendAll(client, "\x02\x04\x08", 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(net::SendAll(client, "\x02\x04\x08", 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.Packet().Fill(), 0);
+    net::Close(client);
+}
+
+// A close posted for one connection must not cut the slot's next one.
+TEST_F(SessionIO, CompletionOfAnEndedConnectionNeverReachesTheNextOne) {
+    pool.Stop();  // nothing is handled while the stale close waits
+    TestSession s;
+    int first = Connect(s);
+    ASSERT_EQ(s.zbs_PostClose(pool), 1);
+    s.zbs_Close();
+    int second = Connect(s);
+    ASSERT_EQ(pool.Start(2, true), 2);
+    ASSERT_TRUE(net::SendAll(second, "\x02\x04\x08", 3));
+    EXPECT_TRUE(zone_test::WaitFor([&] { return s.Packet().Fill() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kAccepted);
+    net::Close(first);
+    net::Close(second);
+}
+
+TEST_F(SessionIO, ResetConnectionCutsTheSessionAndDropsItsOutput) {
+    TestSession s;
+    int client = Connect(s);
+    // Reset instead of an orderly close.
+    ASSERT_TRUE(net::SetAbortiveClose(client));
+    std::string block = Pattern(8192, 3);
+    net::Close(client);
+    for (int i = 0; i < 200 && s.zbs_GetState() != ZoneBaseSession::kClosing; ++i) {
+        s.zbs_Write(block.data(), uint32_t(block.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(zone_test::WaitFor([&] { return s.zbs_GetState() == ZoneBaseSession::kClosing; }));
+    s.zbs_Close();
+    EXPECT_EQ(s.Socket().Pending(), 0u);
+}
+
+TEST_F(SessionIO, PeerThatNeverReadsIsCutAtThePendingLimit) {
+    TestSession s;
+    int client = Connect(s);
+    net::SetReceiveBuffer(client, 4096);
+    s.Socket().SetPendingLimit(256 * 1024);
+    std::string block = Pattern(8192, 4);
+    int refused = 0;
+    for (int i = 0; i < 2000 && refused == 0; ++i)
+        refused = s.zbs_Write(block.data(), uint32_t(block.size())) == 0;
+    EXPECT_EQ(refused, 1);
+    EXPECT_LE(s.Socket().Pending(), 256u * 1024);
+    EXPECT_TRUE(zone_test::WaitFor([&] { return s.zbs_GetState() == ZoneBaseSession::kClosing; }));
+    EXPECT_NE(zone_test::AllLogText().find("PENDING OVER LIMIT"), std::string::npos);
+    s.zbs_Close();
+    net::Close(client);
+}
+
+// With the system's buffers full the first write stays in flight and later
+// ones wait in the chain, small ones coalesced.
+TEST_F(SessionIO, QueuedWritesChainAndCoalesce) {
+    TestSession s;
+    int client = Connect(s, false);
+    net::SetReceiveBuffer(client, 4096);
+    int fd = s.Socket().Handle();
+    net::SetSendBuffer(fd, 4096);
+    std::string filler;
+    std::string chunk = Pattern(4096, 5);
+    for (;;) {
+        int n = net::SendSome(fd, chunk.data(), uint32_t(chunk.size()));
+        if (n <= 0)
+            break;
+        filler.append(chunk, 0, size_t(n));
+    }
+    ASSERT_EQ(s.Socket_Register_To_IOCP(pool), 1);
+    IOBufferContainer& buffers = IOBufferContainer::Instance();
+    uint32_t before = buffers.InUse();
+
+    std::string big = Pattern(20000, 6);
+    ASSERT_EQ(s.zbs_Write(big.data(), uint32_t(big.size())), 1);
+    // 8192 in flight, 8192 and 3616 waiting: the last does not fit after the second.
+    EXPECT_EQ(buffers.InUse(), before + 3);
+    std::string small[3] = {Pattern(100, 7), Pattern(100, 8), Pattern(100, 9)};
+    for (const std::string& x : small)
+        ASSERT_EQ(s.zbs_Write(x.data(), 100), 1);
+    // All three joined the 3616-byte buffer.
+    EXPECT_EQ(buffers.InUse(), before + 3);
+    EXPECT_EQ(s.Socket().Pending(), 20300u);
+
+    std::string expected = filler + big + small[0] + small[1] + small[2];
+    EXPECT_EQ(zone_test::ReceiveExactly(client, expected.size(), 10000), expected);
+    EXPECT_TRUE(zone_test::WaitFor([&] { return s.Socket().Pending() == 0 && buffers.InUse() == before; }));
+    net::Close(client);
+}
+
+TEST_F(SessionIO, WriteOnAClosedSocketFailsAndKeepsNoBuffer) {
+    TestSession s;
+    IOBufferContainer& buffers = IOBufferContainer::Instance();
+    uint32_t before = buffers.InUse();
+    EXPECT_EQ(s.zbs_Write("abc", 3), 0);
+    EXPECT_EQ(buffers.InUse(), before);
+    EXPECT_NE(zone_test::AllLogText().find("CSocket_IOCP::Write, INVALID m_Socket=-1"), std::string::npos);
+}
+
+struct Heartbeat : SessionIO {
+    platform::ManualClock clock;
+    void SetUp() override {
+        platform::SetClock(&clock);
+        SessionIO::SetUp();
+    }
+    void TearDown() override {
+        SessionIO::TearDown();
+        platform::SetClock(nullptr);
+    }
+};
+
+TEST_F(Heartbeat, SilentPeerIsAskedAfter30sAndCut180sLater) {
+    ClientSessionManager sessions;
+    ASSERT_TRUE(sessions.csm_Init(2));
+    int client = zone_test::ConnectLoopback(listener.port);
+    net::SocketAddress peer;
+    int accepted = listener.Accept(&peer);
+    ZoneBaseSessionManager::Node* node = sessions.zsm_Take(accepted, peer);
+    ASSERT_NE(node, nullptr);
+    ZoneBaseSession& s = *node->session;
+    EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kConnected);
+    s.zbs_ResetTimes();
+    ASSERT_EQ(s.Socket_Register_To_IOCP(pool), 1);
+
+    clock.AdvanceMs(29999);
+    sessions.zsm_HeartbeatSweep(pool);
+    EXPECT_EQ(s.zbs_GetHeartbeatSent(), 0u);
+    clock.AdvanceMs(1);
+    sessions.zsm_HeartbeatSweep(pool);
+    EXPECT_EQ(zone_test::ReceiveExactly(client, 3), std::string("\x02\x04\x08", 3));
+    ASSERT_TRUE(zone_test::WaitFor([&] { return s.Socket().Pending() == 0; }));
+    clock.AdvanceMs(179999);
+    sessions.zsm_HeartbeatSweep(pool);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kConnected);
+    clock.AdvanceMs(1);
+    sessions.zsm_HeartbeatSweep(pool);
+    EXPECT_TRUE(zone_test::WaitFor([&] { return s.zbs_GetState() == ZoneBaseSession::kClosing; }));
+    s.zbs_Close();
+    net::Close(client);
+}
+
+} // namespace
