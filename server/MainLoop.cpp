@@ -128,6 +128,10 @@ int ZoneServer::ZoneServer_zs_service_stackchecker() {
 // ---- main thread ----
 
 void ZoneServer::zs_StopMainThread() {
+    // A stop while the start thread is still loading or starting threads waits
+    // until the main thread runs: returning at once would let the process end
+    // under a main thread that is just starting.
+    while (startRunning.load() && !mainRunning.load()) platform::SleepMs(5);
     if (!mainRunning.load()) return;
     mainStop = 1;
     WaitFlag(mainRunning, 0);
