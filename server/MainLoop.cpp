@@ -135,6 +135,12 @@ void ZoneServer::zs_StopMainThread() {
     if (!mainRunning.load()) return;
     mainStop = 1;
     WaitFlag(mainRunning, 0);
+    // The watchdog would take the stopped loop for a stall and write its
+    // trace while the process ends.
+    if (watchdogRunning.load()) {
+        watchdogStop = 1;
+        WaitFlag(watchdogRunning, 0);
+    }
 }
 
 void ZoneServer::zs_MainLoopBegin() {
