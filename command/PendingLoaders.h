@@ -1,20 +1,9 @@
 #pragma once
-// Stage steps whose loaders are being built elsewhere (the map container and
-// its tables). Each is the least the stage needs until the real loader
-// replaces it here.
+// Stage steps whose subsystem is not built yet. Each is the least the stage
+// needs until the real call replaces it here.
 namespace pending {
 
-// The map tables of the world subsystem.
+// MapClusterManager::ClusterManager::cm_Init: the map clusters.
 void MapClustersInit();
-void TownPortalLoad();
-void RecallPointLoad(const char* worldName);
-void SubLayerLoad(const char* worldName);
-void FieldLvConditionLoad();
-void BmpDataLoad();
-void FieldListLoad(const char* worldName);
-void AbstateInFieldLoad();
-void MapBuffLoad();
-// Stage "open": the scenario each map's field-list row names.
-void PlayMapScenarios();
 
 } // namespace pending

@@ -13,6 +13,7 @@
 #include "command/PendingLoaders.h"
 #include "command/ZoneStart.h"
 #include "command/StageSupport.h"
+#include "command/ZoneFieldEnvironment.h"
 #include "foundation/CallTrace.h"
 #include "foundation/EraseOldLogList.h"
 #include "foundation/ItemBelongAttribute.h"
@@ -43,7 +44,13 @@
 #include "server/PacketRegistry.h"
 #include "server/ZoneServer.h"
 #include "social/FriendPointReward.h"
+#include "world/BmpDataBox.h"
+#include "world/FieldContainer.h"
+#include "world/FieldLvConditionDataBox.h"
 #include "world/ObjectHandle.h"
+#include "world/RecallPointTable.h"
+#include "world/SubLayerInteract.h"
+#include "world/TownPortalData.h"
 
 namespace {
 
@@ -118,7 +125,7 @@ int ZoneServer::ZoneServer_zs_start_home() {
     g_MobDataBox.mdb_Load();
     MobChat::g_MobChatManager.mcm_Load(world);
     pending::MapClustersInit();
-    pending::TownPortalLoad();
+    g_TownPortalData.tpd_Load();
     ItemOptionsData::g_OptionCardStack.ocs_Init();
     OrvelReward_Load();
     FriendPointReward_Load();
@@ -129,7 +136,7 @@ int ZoneServer::ZoneServer_zs_start_home() {
     g_ItemDataBox.idb_Load();
     g_ItemBelongAttribute.LoadBelongTypeInfo();
     ItemDropFromMob::g_DropIndexCluster.dic_Load(world);
-    pending::RecallPointLoad(world);
+    g_RecallPointTable.rpt_Load(world);
     stage::Line("ItemGroupClassifier");
     g_ItemGroupClassifier.igc_Load();
     stage::Line("SubAbstateDic");
@@ -138,14 +145,14 @@ int ZoneServer::ZoneServer_zs_start_home() {
     AbnormalStateDictionary::AbState::as_Load();
     stage::Line("RandomOptionTable");
     ItemRandomOption::g_RandomOptionTable.rot_Load();
-    pending::SubLayerLoad(world);
+    SubLayer::g_SubLayerInteract.slil_Load(world);
     stage::Line("DamageByAngle_Mob");
     DamageByAngle::g_MobDamageTable.dt_Load(world, "DamageByAngle_Mob");
     stage::Line("DamageByAngle_Chr");
     DamageByAngle::g_ChrDamageTable.dt_Load(world, "DamageByAngle_Chr");
     stage::Line("../9Data/Orvel/UseClassTypeInfo.orv");
     g_UseClassTypeInfo.ucti_Load();
-    pending::FieldLvConditionLoad();
+    g_FieldLvConditionDataBox.flcdb_Load();
     return 0;
 }
 
@@ -153,9 +160,12 @@ int ZoneServer::ZoneServer_zs_start_wide() {
     FUNCTION_TRACE("ZoneServer::ZoneServer_zs_start_wide");
     const char* world = zs_GetWorldName();
     stage::Line("bmpdata");
-    pending::BmpDataLoad();
+    g_BmpDataBox.bdb_ReadData();
     stage::Line("fieldlist");
-    pending::FieldListLoad(world);
+    static ZoneFieldEnvironment environment(*this);
+    g_FieldContainer.fc_SetEnvironment(&environment);
+    g_FieldContainer.fc_Load(world);
+    WorldStopOnFailure(g_FieldContainer.fc_SetMessageScript(&g_ETCScript));
     stage::Line("skilldatabox");
     g_SkillDataBox.sdb_Load();
     stage::Line("passivedatabox");

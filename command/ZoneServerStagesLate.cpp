@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "abstate/AbStateNames.h"
 #include "combat/MultiHitData.h"
 #include "combat/SkillNames.h"
 #include "command/AdminLvSet.h"
-#include "command/PendingLoaders.h"
 #include "command/StageSupport.h"
 #include "foundation/BadNameFilter.h"
 #include "foundation/CTermExtendItemBox.h"
@@ -66,6 +66,9 @@
 #include "server/ZoneServer.h"
 #include "social/SocialTableRows.h"
 #include "combat/CombatTableRows.h"
+#include "world/FieldContainer.h"
+#include "world/FieldListRow.h"
+#include "world/MapBuffDataBox.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
 
@@ -108,6 +111,23 @@ constexpr const char* kViewTables[] = {
     "NPCViewInfo.orv",     "PassiveSkillView.orv", "ProduceView.orv",            "CollectCardView.orv",
     "GTIView.orv",         "ItemViewEquipTypeInfo.orv",
 };
+
+int32_t PlayOnMap(void* map, const char* scenario) { return static_cast<FieldMap*>(map)->fm_PlayFilm(scenario, nullptr); }
+
+// Every map of the field list whose row names a scenario plays it.
+void PlayFieldScenarios() {
+    std::vector<std::string> names;
+    std::vector<MapScenarioEntry> maps;
+    g_FieldContainer.l_ForEach([&](FieldMap* map, List<FieldMap>*, ListHandle) {
+        const uint8_t* row = map->fm_GetFieldRow();
+        const char* text = row ? reinterpret_cast<const char*>(row + FieldListRow::kScenario) : "";
+        names.emplace_back(text, strnlen(text, FieldListRow::kScenarioWidth));
+        maps.push_back({map, nullptr});
+        return true;
+    });
+    for (size_t i = 0; i < maps.size(); ++i) maps[i].scenario = names[i].c_str();
+    PlayMapScenarios(maps.data(), int(maps.size()), &PlayOnMap);
+}
 
 } // namespace
 
@@ -323,8 +343,8 @@ int ZoneServer::ZoneServer_zs_start_long() {
     g_PlayerParameterPerMille = 5;
     g_MoverParameterPerMille = 10;
     SpamerPenalty_Load();
-    pending::AbstateInFieldLoad();
-    pending::MapBuffLoad();
+    WorldStopOnFailure(g_FieldContainer.fc_AbstateInFieldLoad());
+    g_MapBuffDataBox.mbdb_Load();
     BossFieldContent::g_ServentBuffBossTable.sbbt_Load();
     BossFieldContent::g_ListOfMobStateCheckAtDead.lomscad_Load();
     BossFieldContent::g_MobAutomaticActionList.maal_Load();
@@ -356,6 +376,6 @@ void ZoneServer::zs_Init() {
     stage::Line("npcmanager");
     g_NPCManager.nm_SetNPC();
     stage::Line("::fieldlist.l_4AllInList");
-    pending::PlayMapScenarios();
+    PlayFieldScenarios();
     stage::Line("Load end");
 }

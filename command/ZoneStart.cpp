@@ -2,11 +2,13 @@
 
 #include "command/PacketFillers.h"
 #include "player/PlayerClientPort.h"
+#include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
 
 void ZoneStart_Install() {
     InstallWorldService();
     PacketFillers_AddAll();
     PlayerClientPort_Install();
+    InstallScriptService();
     ZoneStart_InstallStages();
 }

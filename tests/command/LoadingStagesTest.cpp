@@ -162,6 +162,30 @@ protected:
         EXPECT_FALSE(StartUntilLoaded(&code));
         return code;
     }
+    // Sets the scenario column of one map's field-list row.
+    void SetMapScenario(const std::string& map, const std::string& scenario) {
+        fs::path field = data_ / "World" / "Field.txt";
+        std::istringstream in(zone_test::ReadFile(field));
+        std::string out;
+        bool found = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("#record\t" + map + "\t", 0) == 0) {
+                std::vector<std::string> cells;
+                std::istringstream row(line);
+                for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+                cells[kScenarioCell] = scenario;
+                line = cells[0];
+                for (size_t i = 1; i < cells.size(); ++i) line += "\t" + cells[i];
+                found = true;
+            }
+            out += line + "\n";
+        }
+        ASSERT_TRUE(found) << map;
+        zone_test::WriteFile(field, out);
+    }
+    // "#record", then the columns: the scenario is the seventeenth.
+    static constexpr size_t kScenarioCell = 17;
+
     void WriteQuests(uint32_t count) {
         std::vector<std::pair<uint16_t, CQuestData::Quest>> quests(count);
         for (uint32_t i = 0; i < count; ++i) quests[i].first = uint16_t(i + 1);
@@ -219,6 +243,22 @@ TEST_F(LoadingStagesTest, AMissingClientViewTableStopsStartInStageSleep) {
     // The view tables before it were read.
     EXPECT_EQ(MessageLines(), LinesThrough("ORV - ViewData Checksum - MapViewInfo.orv"));
     EXPECT_NE(LogsStartingWith("ExitLog").find("ZoneServer::zs_start_old"), std::string::npos);
+}
+
+TEST_F(LoadingStagesTest, AMapScenarioPlaysAndDashedMapsPlayNone) {
+    SetMapScenario("Rou", "SampleTown");
+    int code = 0;
+    ASSERT_TRUE(StartUntilLoaded(&code)) << "exit " << code << "\n" << LogsStartingWith("Assert");
+    // A film that could not start, or a "-" taken for a scenario, would be logged.
+    EXPECT_EQ(LogsStartingWith("Assert"), "");
+}
+
+TEST_F(LoadingStagesTest, AMapScenarioWithoutFileStopsStartInStageWide) {
+    SetMapScenario("RouN", "NoSuchScenario");
+    EXPECT_EQ(FailedStart(), 3);
+    EXPECT_EQ(MessageLines(), LinesThrough("fieldlist"));
+    EXPECT_NE(LogsStartingWith("Assert").find("ScenarioBookShelf::sbs_ReadNAssert : Script Load Error"),
+              std::string::npos);
 }
 
 } // namespace
