@@ -1,5 +1,6 @@
 // Start-up time of the real zoneserver, from process start to "Load end",
-// on the sample world and on a large generated one.
+// on the sample world and on a large generated one (3,000 monsters,
+// 10,000 items, 63 maps, 3,000 quests).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,8 +17,10 @@
 #include <thread>
 
 #include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/Maps.h"
 #include "tools/worldgen/Stages.h"
 #include "tools/worldgen/WorldGen.h"
+#include "world/FieldListWriter.h"
 
 extern char** environ;
 
@@ -79,13 +82,27 @@ struct BenchWorld {
             std::snprintf(name, sizeof name, "Item_%05d", i);
             w.AddItem(uint16_t(1000 + i), name, "Etc");
         }
-        for (int i = 0; i < 60; ++i) {
-            std::snprintf(name, sizeof name, "Field%02d", i);
-            w.mapInfo.push_back(worldgen::DataBoxWorld::Map(uint16_t(100 + i), name));
-        }
         worldgen::StageWorld stages = worldgen::StageWorld::Sample();
         stages.quests = 3000;
-        if (!w.Write(worldgen::DataFolder(o)) || !worldgen::WriteStageFiles(o, stages)) std::abort();
+        // The maps' own writer puts back the map table it completes; then the
+        // dungeon range grows to 60 maps sharing their block files.
+        if (!w.Write(worldgen::DataFolder(o)) || !worldgen::WriteMaps(o) || !worldgen::WriteStageFiles(o, stages))
+            std::abort();
+        std::vector<FieldListWriter::Field> fields;
+        int serial = 1;
+        for (const worldgen::SampleMap& m : worldgen::SampleMaps()) {
+            FieldListWriter::Field f;
+            f.name = m.name;
+            f.first = m.first;
+            f.last = std::string(m.last) == "-" ? "-" : "60";
+            f.serial = serial++;
+            f.zones = {{o.serverGroup, o.zoneNumber}};
+            f.reviveMap = "Rou";
+            f.revive[0][0] = 2000, f.revive[0][1] = 300;
+            fields.push_back(f);
+        }
+        std::ofstream(worldgen::DataFolder(o) / "World" / "Field.txt", std::ios::binary)
+            << FieldListWriter::Document({o.serverGroup}, fields);
     }
 
     // Starts the server, waits for "Load end", stops it; the time to "Load end".
@@ -107,9 +124,18 @@ struct BenchWorld {
     }
 };
 
+// Lines of "MapLoad.txt": one per map made.
+int MapsLoaded(const fs::path& folder) {
+    std::ifstream in(folder / "MapLoad.txt");
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
+    return lines;
+}
+
 void StartUp(benchmark::State& state, bool large) {
     BenchWorld world(large);
     for (auto _ : state) state.SetIterationTime(world.StartOnce());
+    state.counters["maps"] = MapsLoaded(world.server.parent_path());
 }
 
 void BM_StartUpSampleWorld(benchmark::State& state) { StartUp(state, false); }
