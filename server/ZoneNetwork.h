@@ -19,3 +19,6 @@ struct ZoneNetwork {
 };
 
 ZoneNetwork& TheZoneNetwork();
+
+// Stops the acceptor and the completion workers (after the main loop ended).
+void ZoneNetwork_Stop();
