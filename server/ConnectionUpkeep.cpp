@@ -205,8 +205,9 @@ void ZoneServer::zs_RingParse() {
         if (answer == 1 || (answer == 2 && r.session->zbs_GetState() == ZoneBaseSession::kClosing)) {
             r.session->zbs_Close();
             r.session->zbs_SetState(ZoneBaseSession::kIdle);
-            Logs::SocketMultiplicateLog << r.name << " Cut by invalid packet " << answer << "/" << 0
-                                        << TextLog::endl;
+            if (answer == 1)
+                Logs::SocketMultiplicateLog << r.name << " Cut by invalid packet " << answer << "/" << 0
+                                            << TextLog::endl;
         }
     }
 }
