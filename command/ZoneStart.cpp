@@ -2,6 +2,7 @@
 
 #include "command/PacketFillers.h"
 #include "player/PlayerClientPort.h"
+#include "player/PlayerLinkPort.h"
 #include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
 
@@ -9,6 +10,7 @@ void ZoneStart_Install() {
     InstallWorldService();
     PacketFillers_AddAll();
     PlayerClientPort_Install();
+    PlayerLinkPort_Install();
     InstallScriptService();
     ZoneStart_InstallStages();
 }

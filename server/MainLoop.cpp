@@ -17,6 +17,7 @@
 #include "platform/Process.h"
 #include "player/PlayerService.h"
 #include "server/EventReserve.h"
+#include "server/ZoneNetwork.h"
 #include "server/ServerClock.h"
 #include "server/SleepManager.h"
 #include "server/WorldTime.h"
@@ -80,7 +81,11 @@ int ZoneServer::zs_StartThread(ZoneServer& zs) {
 // ---- service stages ----
 
 int ZoneServer::ZoneServer_zs_service_iocp() {
-    // The completion workers (processors x 2 + 1) start here.
+    IOCPWorkerPool& pool = TheZoneNetwork().pool;
+    if (pool.Start(IOCPWorkerPool::DefaultWorkerCount(), true) <= 0) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_servicestart : IOCP fail", 0);
+        g_Assert.ac_AssertExit("ZoneServer_zs_service_iocp");
+    }
     return 0;
 }
 
@@ -98,8 +103,22 @@ bool ZoneServer::zs_Start_Acceptor() {
         g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : No data for client listen", 0);
         return false;
     }
-    // The client sessions (clients.count of them), the acceptor and one
-    // listening socket per entry of si_ListenEntries start here.
+    ZoneNetwork& net = TheZoneNetwork();
+    if (clients.count <= 0 || !net.clients.csm_Init(uint32_t(clients.count))) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Init session fail", clients.count);
+        return false;
+    }
+    if (net.acceptor.Start() != 1) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Listen Start fail", 0);
+        return false;
+    }
+    for (const DefineFile::Entry& e : ServerInfo::si_ListenEntries(zs_ServerInfoList(), zs_MyServerInfo())) {
+        if (net.acceptor.Listen_Add(e.address ? e.address : "", uint32_t(e.port), uint32_t(e.served),
+                                    uint32_t(e.backlog)) != 1) {
+            g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Listen fail", 0);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -128,19 +147,21 @@ int ZoneServer::ZoneServer_zs_service_stackchecker() {
 // ---- main thread ----
 
 void ZoneServer::zs_StopMainThread() {
-    // A stop while the start thread is still loading or starting threads waits
-    // until the main thread runs: returning at once would let the process end
-    // under a main thread that is just starting.
-    while (startRunning.load() && !mainRunning.load()) platform::SleepMs(5);
-    if (!mainRunning.load()) return;
-    mainStop = 1;
-    WaitFlag(mainRunning, 0);
-    // The watchdog would take the stopped loop for a stall and write its
-    // trace while the process ends.
+    // A stop during start waits until the start thread has started its last
+    // thread, the watchdog (or ended), so that none starts after the stop.
+    while (startRunning.load() && !watchdogRunning.load()) platform::SleepMs(5);
+    if (mainRunning.load()) {
+        mainStop = 1;
+        WaitFlag(mainRunning, 0);
+    }
+    // No thread of ours may run on into the process's exit: the watchdog
+    // would report the stopped loop as stalled, the network would read the
+    // clock and logs after their end.
     if (watchdogRunning.load()) {
         watchdogStop = 1;
         WaitFlag(watchdogRunning, 0);
     }
+    ZoneNetwork_Stop();
 }
 
 void ZoneServer::zs_MainLoopBegin() {
