@@ -35,10 +35,10 @@ pid_t Spawn(const std::string& program, const char* argument) {
     return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
 
-bool EndsWithLoadEnd(const fs::path& file) {
+bool HasLoadEnd(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.size() >= 9 && text.compare(text.size() - 9, 9, "Load end\n") == 0;
+    return text.find("\nLoad end\n") != std::string::npos;
 }
 
 // A generated world with the server copied into its folder and installed.
@@ -112,7 +112,7 @@ struct BenchWorld {
         auto begin = std::chrono::steady_clock::now();
         pid_t pid = Spawn(server.string(), nullptr);
         if (pid < 0) std::abort();
-        while (!EndsWithLoadEnd(message)) {
+        while (!HasLoadEnd(message)) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) std::abort();  // the start failed
             std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +92,7 @@ protected:
         fs::path server = fs::path(build) / "zoneserver";
         fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
         ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
-        std::string base = std::to_string(24000 + (getpid() % 1500) * 10);
+        std::string base = std::to_string(41000 + (getpid() % 900) * 20);
         ASSERT_EQ(Run({worldgen.string(), "--out", "world", "--port-base", base}), 0);
         folder_ = dir_.path() / "world" / "ZoneServer";
         data_ = dir_.path() / "world" / "9Data" / "Orvel";
@@ -150,7 +151,7 @@ protected:
                 return false;
             }
             std::vector<std::string> lines = MessageLines();
-            if (!lines.empty() && lines.back() == "Load end") return true;
+            if (std::find(lines.begin(), lines.end(), "Load end") != lines.end()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         *code = -2;
@@ -202,7 +203,10 @@ protected:
 TEST_F(LoadingStagesTest, AGeneratedWorldLoadsThroughEveryStageInOrder) {
     int code = 0;
     ASSERT_TRUE(StartUntilLoaded(&code)) << "exit " << code << "\n" << LogsStartingWith("Assert");
-    EXPECT_EQ(MessageLines(), kStageLines);
+    // The links write their own lines once the threads run.
+    std::vector<std::string> lines = MessageLines();
+    lines.resize(std::min(lines.size(), kStageLines.size()));
+    EXPECT_EQ(lines, kStageLines);
     EXPECT_EQ(LogsStartingWith("Assert"), "");
     kill(pid_, SIGTERM);
     int status = 0;
