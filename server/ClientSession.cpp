@@ -1,5 +1,123 @@
 #include "server/ClientSession.h"
 
+#include <cstdio>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/TextLog.h"
+#include "server/ClientPlayerPort.h"
+#include "server/ClientScramble.h"
+#include "server/ClientSessionManager.h"
+#include "server/DispatchTables.h"
+
+namespace {
+constexpr uint16_t Word(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
+constexpr uint16_t kMapLoginReq = Word(6, 1);
+constexpr uint16_t kMapLoginCompleteCmd = Word(6, 3);
+constexpr uint16_t kHeartbeatAck = Word(2, 5);
+constexpr uint16_t kEndOfTradeCmd = Word(8, 11);
+constexpr uint16_t kAccountStorageCloseCmd = Word(12, 77);
+constexpr uint16_t kPartyMemberInfoReqCmd = Word(14, 72);
+
+const char kSkipOnly[] = "ClientSession::zbs_Parsing - Invalid sequence protocol(Skip Only) (Dept/Cmd=";
+const char kInvalidSequence[] = "ClientSession::zbs_Parsing - Invalid sequence protocol (Dept/Cmd=";
+const char kNotRegistered[] = "ClientSession::zbs_Parsing - Not registered protocol (Dept/Cmd=";
+} // namespace
+
 ClientSession::ClientSession() = default;
 
-void ClientSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer*, uint16_t) {}
+void ClientSession::cs_GetAddressBytes(uint8_t out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = PeerAddress().Byte(i);
+}
+
+void ClientSession::LogGateDrop(const char* text, uint16_t word) {
+    ClientPlayerPort& port = TheClientPlayerPort();
+    PlayerLogNumbers numbers = port.cpp_LogNumbers(port.cpp_FindPlayer(playerHandle_));
+    char address[20];
+    snprintf(address, sizeof address, "%d.%d.%d.%d", PeerAddress().Byte(0), PeerAddress().Byte(1),
+             PeerAddress().Byte(2), PeerAddress().Byte(3));
+    Logs::InvalidSessionCutLog << text << int(word >> 10) << "/" << int(word & 0x3ff) << ") "
+                               << "SessionAuthMode(" << authMode_ << ") IP_Addr(" << address << ") nUserRegNo("
+                               << numbers.userNumber << ") nCharRegNo(" << numbers.characterNumber
+                               << ") nWMSHandle(" << int(numbers.wmsHandle) << ") " << TextLog::endl;
+}
+
+bool ClientSession::PassLoginGate(uint16_t word) {
+    switch (authMode_) {
+    case kAuthConnected:
+        if (word != kMapLoginReq) return false;
+        authMode_ = kAuthLoginRequested;
+        return true;
+    case kAuthLoginRequested:
+        if (word == kHeartbeatAck) return true;
+        if (word == kMapLoginCompleteCmd && mapLoginAnswered_) {
+            authMode_ = kAuthLoggedIn;
+            if (owner_ != nullptr) owner_->csm_RemovePending(this);
+            return true;
+        }
+        if (word == kEndOfTradeCmd || word == kAccountStorageCloseCmd || word == kPartyMemberInfoReqCmd) {
+            LogGateDrop(kSkipOnly, word);
+            return false;
+        }
+        LogGateDrop(g_ClientProtocol.pft_IsRegistered(word) ? kInvalidSequence : kNotRegistered, word);
+        return false;
+    case kAuthNotBound:
+        LogGateDrop(g_ClientProtocol.pft_IsRegistered(word) ? kInvalidSequence : kNotRegistered, word);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void ClientSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t extra) {
+    FUNCTION_TRACE("ClientSession::zbs_Parsing");
+    if (player == nullptr) {
+        g_Assert.ac_AssertFail("ClientSession::zbs_Parsing : sp not entry!!!", 0);
+        return;
+    }
+    CPacket& frame = Packet();
+    NETCOMMAND* packet = frame.cp_Command();
+    int n = frame.cp_DataLength();
+    ClientPlayerPort& port = TheClientPlayerPort();
+    if (port.cpp_IsBanned(*player)) return;
+
+    // The index advances over every packet, dropped ones included, so client
+    // and server stay in step.
+    ClientScrambleState& scramble = port.cpp_ScrambleState(*player);
+    scramble.current = g_ClientScrambleTable.cst_Apply(packet, n, scramble.current);
+    if (n < 2) return;
+    uint16_t word = PacketCommandWord(packet);
+    if (!PassLoginGate(word)) return;
+
+    port.cpp_LastProtocol(*player, word);
+    g_StackStruct.sss_PushProtocol(word);
+    g_ClientProtocol.pft_Lookup(word)(*player, packet, n, extra);
+}
+
+int ClientSession::cs_ParseReceived(OrvelObjectClass::OrvelPlayer* player, uint16_t extra, int limit) {
+    int parsed = 0;
+    CPacket& frame = Packet();
+    while (parsed < limit) {
+        int32_t state = zbs_GetState();
+        if (state != kAccepted && state != kConnected) break;
+        int check = frame.cp_Check();
+        if (check == CPacket::kBad) {
+            zbs_SetState(kClosing);
+            break;
+        }
+        if (check == CPacket::kMore) {
+            if (frame.cp_Compact() == 1) zbs_ReadMore();
+            break;
+        }
+        zbs_Parsing(player, extra);
+        ++parsed;
+        if (!cs_IsRealSession()) break;
+        frame.cp_Consume();
+    }
+    return parsed;
+}
+
+ClientSessionNull& ClientSessionNull::Instance() {
+    static ClientSessionNull placeholder;
+    return placeholder;
+}

@@ -8,7 +8,7 @@ bool GenerateWorld(const GenOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(ServerFolder(o), ec);
     std::filesystem::create_directories(DataFolder(o), ec);
-    return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o);
+    return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteScrambleKey(o);
 }
 
 } // namespace worldgen

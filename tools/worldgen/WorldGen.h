@@ -30,6 +30,10 @@ inline std::filesystem::path DataFolder(const GenOptions& o) { return o.out / "9
 // Writers, in the order main runs them. Each answers false after printing why.
 bool WriteServerFiles(const GenOptions& o);   // server group and server information
 bool WriteDataTables(const GenOptions& o);    // binary tables and text tables
+bool WriteScrambleKey(const GenOptions& o);   // the client scramble key (random per world)
+
+// The scramble key file of a world (the server's default setting names it).
+std::filesystem::path ScrambleKeyFile(const GenOptions& o);
 
 // Runs every writer.
 bool GenerateWorld(const GenOptions& o);

@@ -1,0 +1,26 @@
+#pragma once
+// A player's log of its last 16 client commands: the tick, where the player
+// stood and the command word. Packet bodies are never kept.
+#include <cstdint>
+
+struct ProtocolLogger {
+    struct Entry {
+        uint32_t tick = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        uint16_t command = 0;
+    };
+    static constexpr uint8_t kEntries = 16;
+
+    Entry entries[kEntries];
+    uint8_t index = 0;
+
+    void pl_Store(uint16_t command, uint32_t tick, int32_t x, int32_t y) {
+        entries[index] = {tick, x, y, command};
+        index = uint8_t((index + 1) & (kEntries - 1));
+    }
+    void pl_Clear() {
+        for (Entry& e : entries) e.command = 0;
+        index = 0;
+    }
+};

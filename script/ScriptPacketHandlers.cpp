@@ -1,0 +1,58 @@
+#include "script/ScriptPacketHandlers.h"
+
+void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_QUEST_DB_SET_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_QUEST_DB_CLEAR_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_QUEST_DB_GIVE_UP_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_QUEST_DB_READ_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_QUEST_DB_DONE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_KQ_REWARDSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_KQ_REWARDFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+
+void ScriptClientPackets::sp_NC_QUEST_SCRIPT_CMD_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_QUEST_GIVE_UP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_QUEST_CLIENT_SCENARIO_DONE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_QUEST_SELECT_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_QUEST_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_QUEST_READ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_SCENARIO_AREAENTRY_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_SCENARIO_AREALEAVE_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+
+void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void ScriptWorldManagerPackets::wms_Packet_22_59(WorldManagerSession&, NETCOMMAND*, int) {}
+
+void ScriptZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+
+void ScriptPackets_Register() {
+    g_GameDBProtocol.pft_Store(13, 78, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK);
+    g_GameDBProtocol.pft_Store(13, 79, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK);
+    g_GameDBProtocol.pft_Store(17, 4, &ScriptGameDBPackets::gds_NC_QUEST_DB_SET_INFO_ACK);
+    g_GameDBProtocol.pft_Store(17, 6, &ScriptGameDBPackets::gds_NC_QUEST_DB_CLEAR_ACK);
+    g_GameDBProtocol.pft_Store(17, 10, &ScriptGameDBPackets::gds_NC_QUEST_DB_GIVE_UP_ACK);
+    g_GameDBProtocol.pft_Store(17, 25, &ScriptGameDBPackets::gds_NC_QUEST_DB_READ_ACK);
+    g_GameDBProtocol.pft_Store(17, 27, &ScriptGameDBPackets::gds_NC_QUEST_DB_DONE_ACK);
+    g_GameDBProtocol.pft_Store(22, 22, &ScriptGameDBPackets::gds_NC_KQ_REWARDSUC_ACK);
+    g_GameDBProtocol.pft_Store(22, 23, &ScriptGameDBPackets::gds_NC_KQ_REWARDFAIL_ACK);
+    g_ClientProtocol.pft_Store(17, 2, &ScriptClientPackets::sp_NC_QUEST_SCRIPT_CMD_ACK);
+    g_ClientProtocol.pft_Store(17, 7, &ScriptClientPackets::sp_NC_QUEST_GIVE_UP_REQ);
+    g_ClientProtocol.pft_Store(17, 11, &ScriptClientPackets::sp_NC_QUEST_CLIENT_SCENARIO_DONE_REQ);
+    g_ClientProtocol.pft_Store(17, 15, &ScriptClientPackets::sp_NC_QUEST_SELECT_START_REQ);
+    g_ClientProtocol.pft_Store(17, 17, &ScriptClientPackets::sp_NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD);
+    g_ClientProtocol.pft_Store(17, 20, &ScriptClientPackets::sp_NC_QUEST_START_REQ);
+    g_ClientProtocol.pft_Store(17, 22, &ScriptClientPackets::sp_NC_QUEST_READ_REQ);
+    g_ClientProtocol.pft_Store(22, 26, &ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK);
+    g_ClientProtocol.pft_Store(27, 6, &ScriptClientPackets::sp_NC_SCENARIO_AREAENTRY_ACK);
+    g_ClientProtocol.pft_Store(27, 8, &ScriptClientPackets::sp_NC_SCENARIO_AREALEAVE_ACK);
+    g_WorldManagerProtocol.pft_Store(22, 13, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD);
+    g_WorldManagerProtocol.pft_Store(22, 15, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_START_CMD);
+    g_WorldManagerProtocol.pft_Store(22, 17, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD);
+    g_WorldManagerProtocol.pft_Store(22, 51, &ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD);
+    g_WorldManagerProtocol.pft_Store(22, 59, &ScriptWorldManagerPackets::wms_Packet_22_59);
+    g_ZoneListenProtocol.pft_Store(17, 31, &ScriptZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG);
+}

@@ -1,0 +1,210 @@
+#include "social/SocialPacketHandlers.h"
+
+void SocialGameDBPackets::gds_NC_CHAR_WEDDINGDATA_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_CANCEL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_ESCAPE_DIVORCE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_AGREE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_FORCE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_DO_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_CANCEL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DO_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_ITEMDB_GUILD_STORAGE_LIST_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_LIST_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_GET_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_WITHDRAW_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_GUILD_ACADEMY_DB_ACADEMY_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
+
+void SocialClientPackets::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEREQ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEACK_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_RESERV_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_READY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_PARTY_MEMBERINFOREQ_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_FRIEND_UES_FRIEND_POINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_ITEMDB_CLOSE_GUILD_STORAGE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_RENAME_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_RETYPE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_Packet_29_202(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_Packet_29_207(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_Packet_29_211(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_OUT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_HOLY_PROMISE_GET_CEN_REWARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_HOLY_PROMISE_WITHDRAW_CEN_REWARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_OPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_CLOSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+
+void SocialWorldManagerPackets::wms_Packet_4_178(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_FUNDAMENTAL_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_KICKOFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_DISMISS_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_CHANGEMASTER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_LOGIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_LOGOUT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_ITEM_LOOTING_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_MEMBERINFORM_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_PARTY_LOOTER_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_LIST_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MAKE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_DELETE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MEMBER_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_GUILDWARCONFIRM_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_GUILDWARSTATUS_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_STORAGE_WITHDRAW_GRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RENAME_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RETYPE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_USE_GUILD_TOKEN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_GOLD_REFUND_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_HOLY_PROMISE_MYUPPER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_Packet_37_53(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_GRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MASTER_TELEPORT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_GUILD_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_ACADEMY_MASTER_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARDSTORAGE_GRADE_INFO_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_MAKE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DISMISS_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_LOOTING_TYPE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_VANISH_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SLOT_MOVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_SUB_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DEL_SUB_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LOOTER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+
+void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_GUILD_STORAGEWITHDRAW_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_HOLY_PROMISE_CENTRANSFER_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+
+void SocialPackets_Register() {
+    g_GameDBProtocol.pft_Store(4, 129, &SocialGameDBPackets::gds_NC_CHAR_WEDDINGDATA_ACK);
+    g_GameDBProtocol.pft_Store(4, 132, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_ACK);
+    g_GameDBProtocol.pft_Store(4, 134, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_CANCEL_ACK);
+    g_GameDBProtocol.pft_Store(4, 136, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_ESCAPE_DIVORCE_ACK);
+    g_GameDBProtocol.pft_Store(4, 138, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_AGREE_ACK);
+    g_GameDBProtocol.pft_Store(4, 140, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_FORCE_ACK);
+    g_GameDBProtocol.pft_Store(4, 142, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_DO_ACK);
+    g_GameDBProtocol.pft_Store(4, 144, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_CANCEL_ACK);
+    g_GameDBProtocol.pft_Store(4, 146, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_DO_ACK);
+    g_GameDBProtocol.pft_Store(4, 148, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK);
+    g_GameDBProtocol.pft_Store(13, 115, &SocialGameDBPackets::gds_NC_ITEMDB_GUILD_STORAGE_LIST_ACK);
+    g_GameDBProtocol.pft_Store(13, 132, &SocialGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_LIST_ACK);
+    g_GameDBProtocol.pft_Store(29, 230, &SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK);
+    g_GameDBProtocol.pft_Store(37, 63, &SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_GET_CEN_REWARD_ACK);
+    g_GameDBProtocol.pft_Store(37, 67, &SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_WITHDRAW_CEN_REWARD_ACK);
+    g_GameDBProtocol.pft_Store(38, 108, &SocialGameDBPackets::gds_NC_GUILD_ACADEMY_DB_ACADEMY_REWARD_ACK);
+    g_ClientProtocol.pft_Store(4, 147, &SocialClientPackets::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ);
+    g_ClientProtocol.pft_Store(8, 79, &SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEREQ_REQ);
+    g_ClientProtocol.pft_Store(8, 81, &SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEACK_ACK);
+    g_ClientProtocol.pft_Store(8, 83, &SocialClientPackets::sp_NC_ACT_WEDDING_HALL_RESERV_REQ);
+    g_ClientProtocol.pft_Store(8, 86, &SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_READY_REQ);
+    g_ClientProtocol.pft_Store(8, 88, &SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ);
+    g_ClientProtocol.pft_Store(8, 91, &SocialClientPackets::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ);
+    g_ClientProtocol.pft_Store(8, 92, &SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ);
+    g_ClientProtocol.pft_Store(8, 94, &SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD);
+    g_ClientProtocol.pft_Store(14, 72, &SocialClientPackets::sp_NC_PARTY_MEMBERINFOREQ_CMD);
+    g_ClientProtocol.pft_Store(21, 33, &SocialClientPackets::sp_NC_FRIEND_UES_FRIEND_POINT_REQ);
+    g_ClientProtocol.pft_Store(29, 156, &SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ);
+    g_ClientProtocol.pft_Store(29, 160, &SocialClientPackets::sp_NC_ITEMDB_CLOSE_GUILD_STORAGE_CMD);
+    g_ClientProtocol.pft_Store(29, 172, &SocialClientPackets::sp_NC_GUILD_RENAME_REQ);
+    g_ClientProtocol.pft_Store(29, 180, &SocialClientPackets::sp_NC_GUILD_RETYPE_REQ);
+    g_ClientProtocol.pft_Store(29, 202, &SocialClientPackets::sp_Packet_29_202);
+    g_ClientProtocol.pft_Store(29, 207, &SocialClientPackets::sp_Packet_29_207);
+    g_ClientProtocol.pft_Store(29, 211, &SocialClientPackets::sp_Packet_29_211);
+    g_ClientProtocol.pft_Store(29, 215, &SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ);
+    g_ClientProtocol.pft_Store(29, 219, &SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_OUT_REQ);
+    g_ClientProtocol.pft_Store(37, 60, &SocialClientPackets::sp_NC_HOLY_PROMISE_GET_CEN_REWARD_REQ);
+    g_ClientProtocol.pft_Store(37, 64, &SocialClientPackets::sp_NC_HOLY_PROMISE_WITHDRAW_CEN_REWARD_REQ);
+    g_ClientProtocol.pft_Store(38, 109, &SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_OPEN_REQ);
+    g_ClientProtocol.pft_Store(38, 111, &SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_CLOSE_CMD);
+    g_WorldManagerProtocol.pft_Store(4, 178, &SocialWorldManagerPackets::wms_Packet_4_178);
+    g_WorldManagerProtocol.pft_Store(14, 1, &SocialWorldManagerPackets::wms_NC_PARTY_FUNDAMENTAL_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 8, &SocialWorldManagerPackets::wms_NC_PARTY_JOIN_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 12, &SocialWorldManagerPackets::wms_NC_PARTY_LEAVE_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 22, &SocialWorldManagerPackets::wms_NC_PARTY_KICKOFF_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 31, &SocialWorldManagerPackets::wms_NC_PARTY_DISMISS_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 42, &SocialWorldManagerPackets::wms_NC_PARTY_CHANGEMASTER_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 60, &SocialWorldManagerPackets::wms_NC_PARTY_LOGIN_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 70, &SocialWorldManagerPackets::wms_NC_PARTY_LOGOUT_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 77, &SocialWorldManagerPackets::wms_NC_PARTY_ITEM_LOOTING_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(14, 79, &SocialWorldManagerPackets::wms_NC_PARTY_MEMBERINFORM_ACK);
+    g_WorldManagerProtocol.pft_Store(14, 94, &SocialWorldManagerPackets::wms_NC_PARTY_LOOTER_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 67, &SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_START_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 68, &SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_END_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 71, &SocialWorldManagerPackets::wms_NC_GUILD_ZONE_LIST_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 72, &SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MAKE_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 73, &SocialWorldManagerPackets::wms_NC_GUILD_ZONE_DELETE_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 74, &SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MEMBER_JOIN_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 75, &SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MEMBER_LEAVE_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 121, &SocialWorldManagerPackets::wms_NC_GUILD_GUILDWARCONFIRM_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 129, &SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_START_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 150, &SocialWorldManagerPackets::wms_NC_GUILD_GUILDWARSTATUS_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 159, &SocialWorldManagerPackets::wms_NC_GUILD_STORAGE_WITHDRAW_GRADE_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 176, &SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RENAME_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 184, &SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RETYPE_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 193, &SocialWorldManagerPackets::wms_NC_GUILD_WORLD_USE_GUILD_TOKEN_CMD);
+    g_WorldManagerProtocol.pft_Store(29, 199, &SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 218, &SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK);
+    g_WorldManagerProtocol.pft_Store(29, 227, &SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ);
+    g_WorldManagerProtocol.pft_Store(29, 244, &SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_GOLD_REFUND_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(37, 50, &SocialWorldManagerPackets::wms_NC_HOLY_PROMISE_MYUPPER_ACK);
+    g_WorldManagerProtocol.pft_Store(37, 53, &SocialWorldManagerPackets::wms_Packet_37_53);
+    g_WorldManagerProtocol.pft_Store(38, 113, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_GRADE_ACK);
+    g_WorldManagerProtocol.pft_Store(38, 118, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_JOIN_CMD);
+    g_WorldManagerProtocol.pft_Store(38, 119, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_LEAVE_CMD);
+    g_WorldManagerProtocol.pft_Store(38, 120, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MASTER_TELEPORT_CMD);
+    g_WorldManagerProtocol.pft_Store(38, 121, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_GUILD_JOIN_CMD);
+    g_WorldManagerProtocol.pft_Store(38, 122, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_BUFF_CMD);
+    g_WorldManagerProtocol.pft_Store(38, 123, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_ACADEMY_MASTER_BUFF_CMD);
+    g_WorldManagerProtocol.pft_Store(38, 134, &SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARDSTORAGE_GRADE_INFO_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 4, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_MAKE_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 7, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_DISMISS_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 11, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_LOOTING_TYPE_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 19, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_MEMBER_JOIN_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 23, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_LEAVE_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 28, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_VANISH_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 42, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_SLOT_MOVE_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 47, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LEADER_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 52, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_SUB_LEADER_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 57, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_DEL_SUB_LEADER_CMD);
+    g_WorldManagerProtocol.pft_Store(44, 62, &SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LOOTER_CMD);
+    g_ZoneListenProtocol.pft_Store(4, 149, &SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK);
+    g_ZoneListenProtocol.pft_Store(4, 170, &SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG);
+    g_ZoneListenProtocol.pft_Store(4, 171, &SocialZoneListenPackets::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG);
+    g_ZoneListenProtocol.pft_Store(8, 85, &SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG);
+    g_ZoneListenProtocol.pft_Store(29, 147, &SocialZoneListenPackets::zls_NC_GUILD_STORAGEWITHDRAW_RNG);
+    g_ZoneListenProtocol.pft_Store(37, 54, &SocialZoneListenPackets::zls_NC_HOLY_PROMISE_CENTRANSFER_RNG);
+    g_ZoneListenProtocol.pft_Store(38, 114, &SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_RNG);
+    g_ZoneListenProtocol.pft_Store(38, 116, &SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG);
+    g_ZoneListenProtocol.pft_Store(38, 132, &SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG);
+    g_ZoneListenProtocol.pft_Store(38, 133, &SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG);
+}
