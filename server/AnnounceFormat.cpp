@@ -56,7 +56,7 @@ private:
     char next_ = 0;
 };
 
-struct Spec {
+struct Conversion {
     char flags[kMaxFlags + 1] = {};
     int flagCount = 0;
     int width = -1;
@@ -67,12 +67,12 @@ struct Spec {
 
 // Reads one conversion starting at the '%' at i; false when it is not one
 // this formatter takes (the caller then copies it as text).
-bool ParseSpec(const char* f, size_t max, size_t i, Spec* spec) {
+bool ParseConversion(const char* f, size_t max, size_t i, Conversion* conv) {
     size_t j = i + 1;
     auto at = [&](size_t k) -> char { return k < max ? f[k] : '\0'; };
     while (std::strchr("-+ #0", at(j)) != nullptr && at(j) != '\0') {
-        if (spec->flagCount == kMaxFlags) return false;
-        spec->flags[spec->flagCount++] = at(j++);
+        if (conv->flagCount == kMaxFlags) return false;
+        conv->flags[conv->flagCount++] = at(j++);
     }
     auto number = [&](int* out) {
         if (at(j) < '0' || at(j) > '9') return true;
@@ -84,11 +84,11 @@ bool ParseSpec(const char* f, size_t max, size_t i, Spec* spec) {
         *out = int(v);
         return true;
     };
-    if (!number(&spec->width)) return false;
+    if (!number(&conv->width)) return false;
     if (at(j) == '.') {
         ++j;
-        spec->precision = 0;
-        if (!number(&spec->precision)) return false;
+        conv->precision = 0;
+        if (!number(&conv->precision)) return false;
     }
     // Length modifiers change nothing here: every number is formatted wide.
     if (at(j) == 'I' && at(j + 1) == '6' && at(j + 2) == '4') {
@@ -98,32 +98,32 @@ bool ParseSpec(const char* f, size_t max, size_t i, Spec* spec) {
     }
     char c = at(j);
     if (c == '\0' || std::strchr("diuxXocs", c) == nullptr) return false;
-    spec->conversion = c;
-    spec->end = j + 1;
+    conv->conversion = c;
+    conv->end = j + 1;
     return true;
 }
 
-void PutText(Output& out, const Spec& spec, const char* text) {
+void PutText(Output& out, const Conversion& conv, const char* text) {
     size_t n = std::strlen(text);
-    if (spec.precision >= 0 && size_t(spec.precision) < n) n = size_t(spec.precision);
-    bool left = std::memchr(spec.flags, '-', size_t(spec.flagCount)) != nullptr;
-    size_t pad = spec.width > 0 && size_t(spec.width) > n ? size_t(spec.width) - n : 0;
+    if (conv.precision >= 0 && size_t(conv.precision) < n) n = size_t(conv.precision);
+    bool left = std::memchr(conv.flags, '-', size_t(conv.flagCount)) != nullptr;
+    size_t pad = conv.width > 0 && size_t(conv.width) > n ? size_t(conv.width) - n : 0;
     if (!left) out.Pad(pad);
     out.Put(text, n);
     if (left) out.Pad(pad);
 }
 
-void PutNumber(Output& out, const Spec& spec, int64_t value) {
-    // The format built here holds only what ParseSpec accepted.
+void PutNumber(Output& out, const Conversion& conv, int64_t value) {
+    // The format built here holds only what ParseConversion accepted.
     char format[32];
     int k = 0;
     format[k++] = '%';
-    for (int i = 0; i < spec.flagCount; ++i) format[k++] = spec.flags[i];
-    if (spec.width >= 0) k += snprintf(format + k, sizeof format - size_t(k), "%d", spec.width);
-    if (spec.precision >= 0) k += snprintf(format + k, sizeof format - size_t(k), ".%d", spec.precision);
+    for (int i = 0; i < conv.flagCount; ++i) format[k++] = conv.flags[i];
+    if (conv.width >= 0) k += snprintf(format + k, sizeof format - size_t(k), "%d", conv.width);
+    if (conv.precision >= 0) k += snprintf(format + k, sizeof format - size_t(k), ".%d", conv.precision);
     char piece[2 * kMaxField + 32];
     int n;
-    switch (spec.conversion) {
+    switch (conv.conversion) {
     case 'd':
     case 'i':
         snprintf(format + k, sizeof format - size_t(k), "lld");
@@ -137,7 +137,7 @@ void PutNumber(Output& out, const Spec& spec, int64_t value) {
         // Unsigned conversions read the value as the 32-bit word it was.
         unsigned long long u = value < 0 && value >= INT32_MIN ? static_cast<unsigned long long>(uint32_t(value))
                                                                 : static_cast<unsigned long long>(value);
-        snprintf(format + k, sizeof format - size_t(k), "ll%c", spec.conversion);
+        snprintf(format + k, sizeof format - size_t(k), "ll%c", conv.conversion);
         n = snprintf(piece, sizeof piece, format, u);
         break;
     }
@@ -170,17 +170,17 @@ size_t af_Format(char* out, size_t size, const char* format, size_t formatMax, s
             i += 2;
             continue;
         }
-        Spec spec;
+        Conversion conv;
         bool taken = false;
-        if (ParseSpec(format, formatMax, i, &spec) && next != args.end()) {
-            bool wantsText = spec.conversion == 's';
+        if (ParseConversion(format, formatMax, i, &conv) && next != args.end()) {
+            bool wantsText = conv.conversion == 's';
             if (wantsText == (next->kind == Arg::kText)) {
                 if (wantsText)
-                    PutText(o, spec, next->text);
+                    PutText(o, conv, next->text);
                 else
-                    PutNumber(o, spec, next->number);
+                    PutNumber(o, conv, next->number);
                 ++next;
-                i = spec.end;
+                i = conv.end;
                 taken = true;
             }
         }
