@@ -223,8 +223,13 @@ int ZoneServer::zs_serverconnect(ZoneBaseSession& session, int32_t kind, platfor
     char line[160];
     snprintf(line, sizeof line, "Try to connect[%s:%d]%d", peer.address ? peer.address : "", peer.port, kind);
     PrintMessageLine(line);
+    // The bind entry's address, also before the process entry has kept it.
+    const char* bind = bindAddress_;
+    DefineFile::Entry bindEntry;
+    if (bind[0] == 0 && ServerInfo::si_BindEntry(serverInfo_, own_, &bindEntry) && bindEntry.address != nullptr)
+        bind = bindEntry.address;
     platform::net::SocketAddress local, remote;
-    if (!platform::net::MakeAddress(bindAddress_, 0, &local) ||
+    if (!platform::net::MakeAddress(bind, 0, &local) ||
         !platform::net::MakeAddress(peer.address, uint32_t(peer.port), &remote))
         return PendingConnect::kFailed;
     int result = connect.Start(local, remote);

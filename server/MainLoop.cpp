@@ -16,6 +16,7 @@
 #include "platform/CrashSignals.h"
 #include "platform/Process.h"
 #include "player/PlayerService.h"
+#include "server/ClientScramble.h"
 #include "server/EventReserve.h"
 #include "server/PacketRegistry.h"
 #include "server/ZoneNetwork.h"
@@ -91,7 +92,9 @@ void ZoneServer::zs_LoadStages() {
     ClearMessageFile();
     if (FILE* f = fopen("MapLoad.txt", "w")) fclose(f);
     PrintMessageLine("ZoneServer::zs_start_old");
+    // The six dispatch tables, then the key the clients scramble with.
     PacketRegistry::pr_FillTables();
+    ClientScramble_LoadAtStart();
     // The stages from "black" to "long" load the game's tables and maps.
     zs_Init();
 }

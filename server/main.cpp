@@ -1,5 +1,5 @@
-// The zone server's process entry. The subsystems above the server library
-// install what the server calls in them before anything starts.
+// The zone server's process entry. The executable links every subsystem, so this is
+// where the later subsystems install their real services before the server starts.
 #include "command/PacketFillers.h"
 #include "player/PlayerClientPort.h"
 #include "player/PlayerLinkPort.h"
@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv) {
     InstallWorldService();
+    PacketFillers_AddAll();
     PlayerClientPort_Install();
     PlayerLinkPort_Install();
-    PacketFillers_AddAll();
     return ZoneMain(argc, argv);
 }

@@ -1,0 +1,99 @@
+// Client bytes through a client session: framing, descrambling, the login
+// gate and dispatch over the filled client table. Any stream, scrambled in
+// step or raw, must be parsed without reading past a packet.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "command/PacketFillers.h"
+#include "foundation/TextLog.h"
+#include "server/ClientPlayerPort.h"
+#include "server/ClientScramble.h"
+#include "server/ClientSession.h"
+#include "server/PacketRegistry.h"
+
+namespace {
+
+struct FuzzPlayer {
+    ClientScrambleState scramble;
+    bool banned = false;
+};
+
+class FuzzPort : public ClientPlayerPort {
+public:
+    FuzzPlayer player;
+    OrvelObjectClass::OrvelPlayer* Player() { return reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&player); }
+    OrvelObjectClass::OrvelPlayer* cpp_FindPlayer(uint16_t handle) override { return handle == 1 ? Player() : nullptr; }
+    bool cpp_IsBanned(OrvelObjectClass::OrvelPlayer&) override { return player.banned; }
+    ClientScrambleState& cpp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return player.scramble; }
+    void cpp_Disconnect(OrvelObjectClass::OrvelPlayer&, int) override { player.banned = true; }
+};
+
+FuzzPort g_port;
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    TextLog::SetAllEnabled(false);
+    uint8_t key[ClientScrambleTable::kSize];
+    for (int i = 0; i < ClientScrambleTable::kSize; ++i) key[i] = uint8_t(i * 131 + 7);
+    g_ClientScrambleTable.cst_Set(key);
+    PacketFillers_AddAll();
+    PacketRegistry::pr_FillTables();
+    ClientPlayerPort_Install(&g_port);
+}
+
+// Feeds the stream in pieces no larger than the buffer's free space, as the
+// completion workers do, running the player's receive step after each.
+void Feed(ClientSession& session, const std::string& stream) {
+    size_t at = 0;
+    CPacket& buffer = session.Packet();
+    for (int rounds = 0; rounds < 64 && at < stream.size(); ++rounds) {
+        int32_t free = buffer.FreeSpace();
+        if (free <= 0) break;
+        size_t piece = std::min(stream.size() - at, size_t(free));
+        memcpy(buffer.WriteArea(), stream.data() + at, piece);
+        buffer.cp_AddFill(int32_t(piece));
+        at += piece;
+        session.cs_ParseReceived(g_port.Player(), 0, 1000);
+        if (session.zbs_GetState() != ZoneBaseSession::kAccepted) break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetUpOnce();
+    if (size < 3) return 0;
+    uint8_t flags = data[0];
+    uint16_t start = uint16_t((data[1] | data[2] << 8) % ClientScrambleTable::kSize);
+    data += 3, size -= 3;
+
+    ClientSession session;
+    session.cs_SetPlayerHandle(1);
+    session.cs_SetSessionAuthMode(int32_t((flags >> 1) & 3) - 1);
+    session.cs_SetMapLoginAnswered((flags & 8) != 0);
+    session.zbs_SetState(ZoneBaseSession::kAccepted);
+    g_port.player = {{start, start}, false};
+
+    std::string stream;
+    if (flags & 1) {
+        // Packets of [length][bytes] scrambled in step, as a client sends them.
+        uint16_t index = start;
+        size_t at = 0;
+        while (at < size) {
+            size_t n = std::min<size_t>(data[at++], size - at);
+            std::string packet(reinterpret_cast<const char*>(data + at), n);
+            at += n;
+            index = g_ClientScrambleTable.cst_Apply(packet.data(), int(packet.size()), index);
+            stream.push_back(char(packet.size()));
+            stream += packet;
+        }
+    } else {
+        stream.assign(reinterpret_cast<const char*>(data), size);
+    }
+    Feed(session, stream);
+    return 0;
+}
