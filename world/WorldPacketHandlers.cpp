@@ -1,8 +1,15 @@
 #include "world/WorldPacketHandlers.h"
 
+#include "world/OrvelPlayer.h"
+#include "world/TownPortalRequest.h"
+
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_OFF_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                                  uint16_t) {
+    if (n < 2) return;
+    ::sp_NC_MAP_TOWNPORTAL_REQ(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
+}
 void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
