@@ -58,6 +58,7 @@
 #include "script/ScenarioFilms.h"
 #include "script/QuestParserData.h"
 #include "server/AnnounceSystem.h"
+#include "server/ClassNameTable.h"
 #include "server/EventReserve.h"
 #include "server/LoadingStageTables.h"
 #include "server/ServerClock.h"
@@ -162,9 +163,10 @@ int ZoneServer::ZoneServer_zs_start_moon() {
     if (!g_CharacterTitleStateServer.Read(stage::DataFile("CharacterTitleStateServer.orv").c_str(),
                                           CharacterTitleStateServer::kTableCode, sizeof(CharacterTitleStateServer)))
         stage::Fail("Fail to read CharacterTitleStateServer.orv", 0, kMoon);
-    StageTable(gAnnounceSystem, "gAnnounceSystem", "AnnounceData.orv", "Fail to read AnnounceData.orv", 0, kMoon);
+    stage::Line("gAnnounceSystem");
+    if (!gAnnounceSystem.as_Load(DataRoot())) stage::Fail("Fail to read AnnounceData.orv", 0, kMoon);
     stage::Line("gClassName");
-    if (!stage::ReadUnchecked(gClassName, "ClassName.orv")) stage::Fail("Fail to read ClassName.orv", 0, kMoon);
+    if (!gClassName.cn_Load(DataRoot())) stage::Fail("Fail to read ClassName.orv", 0, kMoon);
     StageTable(gItemUpgrade, "gItemUpgrade", "ItemUpgrade.orv", "Fail to read ItemUpgrade.orv", 0, kMoon);
     return 0;
 }

@@ -2,5 +2,4 @@
 
 BinaryDataBox<MapLinkPoint> gMapLinkPoint;
 BinaryDataBox<MapWayPoint> gMapWayPoint;
-CDataReader gClassName;
 CDataReader gViewData;

@@ -10,6 +10,7 @@ public:
     void som_ClearReleaseFailures() override;
     void som_CheckHandleTables() override;
     void som_RoutineAll() override;
+    uint32_t som_PlayersInUse() override;
 };
 
 // Installs the world's service in place of the neutral one.
