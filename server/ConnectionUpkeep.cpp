@@ -20,6 +20,7 @@
 #include "server/SleepManager.h"
 #include "server/WorldManagerSession.h"
 #include "server/ZoneNetwork.h"
+#include "server/ZoneRing.h"
 #include "server/ZoneServer.h"
 
 namespace {
@@ -151,6 +152,14 @@ void ZoneServer::zs_connect() {
             break;
         }
         case ServerInfo::kZoneServer: {
+            // Only the zone before this one in the ring may take the listen session.
+            if (!ZoneRing::zr_IsPreviousZone(entry.peer)) {
+                char text[32];
+                platform::net::FormatAddress(entry.peer, text, sizeof text);
+                Logs::SocketMultiplicateLog << "ZoneLis refused " << text << TextLog::endl;
+                platform::net::Close(entry.socket);
+                break;
+            }
             ZoneListenSession& s = net.zoneListen;
             if (!TakeSingle(s, entry, ServerInfo::kZoneServer, net.pool)) {
                 DebugMessage("!pSession->Socket_Register_To_IOCP(&zs_IOCP)");
@@ -194,6 +203,7 @@ void ZoneServer::zs_LinkParse() {
 
 void ZoneServer::zs_RingParse() {
     ZoneNetwork& net = TheZoneNetwork();
+    net.zoneConnect.zcs_Upkeep();
     struct {
         const char* name;
         ZoneBaseSession* session;

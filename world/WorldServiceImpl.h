@@ -10,6 +10,9 @@ public:
     void som_ClearReleaseFailures() override;
     void som_CheckHandleTables() override;
     void som_RoutineAll() override;
+    // The map clusters: every 150 ticks.
+    ClusterSchedule& mcm_Schedule() override;
+    void mcm_RoutineAll() override;
 };
 
 // Installs the world's service in place of the neutral one.
