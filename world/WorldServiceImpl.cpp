@@ -11,6 +11,10 @@ void WorldServiceImpl::ddt_Initialize() { g_DirectDistanceTable.ddt_Initialize()
 void WorldServiceImpl::som_ClearReleaseFailures() { g_OrvelObjectManager.som_ClearFailedReleases(); }
 void WorldServiceImpl::som_CheckHandleTables() { g_OrvelObjectManager.som_CheckHandleTable(); }
 void WorldServiceImpl::som_RoutineAll() { g_OrvelObjectManager.som_RunRoutines(); }
+uint32_t WorldServiceImpl::som_PlayersInUse() {
+    OrvelObjectEachList* players = g_OrvelObjectManager.som_GetKindList(ObjectKind::Player);
+    return players != nullptr ? players->l_Count() : 0;
+}
 
 void InstallWorldService() {
     static WorldServiceImpl service;
