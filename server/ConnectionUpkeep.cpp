@@ -21,6 +21,7 @@
 #include "server/SleepManager.h"
 #include "server/WorldManagerSession.h"
 #include "server/ZoneNetwork.h"
+#include "server/ZoneRing.h"
 #include "server/ZoneServer.h"
 
 namespace {
@@ -145,6 +146,14 @@ void ZoneServer::zs_connect() {
             TheOPToolList().otl_Accept(net.pool, entry);
             break;
         case ServerInfo::kZoneServer: {
+            // Only the zone before this one in the ring may take the listen session.
+            if (!ZoneRing::zr_IsPreviousZone(entry.peer)) {
+                char text[32];
+                platform::net::FormatAddress(entry.peer, text, sizeof text);
+                Logs::SocketMultiplicateLog << "ZoneLis refused " << text << TextLog::endl;
+                platform::net::Close(entry.socket);
+                break;
+            }
             ZoneListenSession& s = net.zoneListen;
             if (!TakeSingle(s, entry, ServerInfo::kZoneServer, net.pool)) {
                 DebugMessage("!pSession->Socket_Register_To_IOCP(&zs_IOCP)");
@@ -188,6 +197,7 @@ void ZoneServer::zs_LinkParse() {
 
 void ZoneServer::zs_RingParse() {
     ZoneNetwork& net = TheZoneNetwork();
+    net.zoneConnect.zcs_Upkeep();
     struct {
         const char* name;
         ZoneBaseSession* session;

@@ -38,8 +38,7 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_R
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 
-void WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+// The instance-dungeon ring handlers are in InstanceDungeonRing.cpp.
 
 void WorldPackets_Register() {
     g_ClientProtocol.pft_Store(2, 23, &WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD);

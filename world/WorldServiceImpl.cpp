@@ -1,5 +1,8 @@
 #include "world/WorldServiceImpl.h"
 
+#include "server/ServerClock.h"
+#include "world/MapClusterManager.h"
+
 #include "world/DirectDistanceTable.h"
 #include "world/OrvelObjectManager.h"
 
@@ -17,3 +20,11 @@ void InstallWorldService() {
     static WorldServiceImpl service;
     WorldService::Install(&service);
 }
+
+WorldService::ClusterSchedule& WorldServiceImpl::mcm_Schedule() {
+    static ClusterSchedule schedule{MapClusterManager::ClusterManager::kRoutineTicks,
+                                    MapClusterManager::ClusterManager::kRoutineTicks};
+    return schedule;
+}
+
+void WorldServiceImpl::mcm_RoutineAll() { MapClusterManager::g_ClusterManager.cm_RoutineAll(g_ServerClock.tick); }
