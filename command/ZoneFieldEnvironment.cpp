@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "server/ServerClock.h"
 #include "server/ServerInfo.h"
 #include "server/ZoneIPContainer.h"
 #include "server/ZoneServer.h"
+#include "world/MapClusterManager.h"
 
 const char* ZoneFieldEnvironment::fe_ServerGroupName() { return zs_.zs_GetServerGroupName(); }
 
@@ -26,4 +28,23 @@ bool ZoneFieldEnvironment::fe_FindZoneServer(int32_t zone, ZoneAddress* out) {
 
 void ZoneFieldEnvironment::fe_StoreZoneAddress(int32_t zone, const ZoneAddress& address) {
     g_ZoneIPContainer.zipc_Store(uint32_t(zone), address.ip, address.port);
+}
+
+bool ZoneFieldEnvironment::fe_AddInstanceDungeonCluster(const Name3& map, uint8_t idNo) {
+    return MapClusterManager::g_ClusterManager.AddInstanceDungeonCluster(map, idNo);
+}
+
+void ZoneFieldEnvironment::fe_AddTutorialMapCluster(const uint8_t* tutorialRow) {
+    MapClusterManager::g_ClusterManager.cm_AddTutorialMapCluster(tutorialRow);
+}
+
+bool ZoneFieldEnvironment::fe_PlayAllFilm(const uint8_t* tutorialRow, const char* scenario) {
+    // The tutorial row starts with its 12-byte map name.
+    Name3 map;
+    std::memcpy(map.fn_Bytes, tutorialRow, sizeof map.fn_Bytes);
+    return MapClusterManager::g_ClusterManager.cm_PlayAllFilm(map, scenario);
+}
+
+void ZoneFieldEnvironment::fe_RegistMap(FieldMap* map) {
+    MapClusterManager::g_ClusterManager.cm_RegistMap(map, g_ServerClock.tick);
 }

@@ -10,7 +10,6 @@
 #include "combat/PartyExperienceBonus.h"
 #include "combat/PassiveDataBox.h"
 #include "combat/SkillDataBox.h"
-#include "command/PendingLoaders.h"
 #include "command/ZoneStart.h"
 #include "command/StageSupport.h"
 #include "command/ZoneFieldEnvironment.h"
@@ -47,6 +46,7 @@
 #include "world/BmpDataBox.h"
 #include "world/FieldContainer.h"
 #include "world/FieldLvConditionDataBox.h"
+#include "world/MapClusterManager.h"
 #include "world/ObjectHandle.h"
 #include "world/RecallPointTable.h"
 #include "world/SubLayerInteract.h"
@@ -124,7 +124,7 @@ int ZoneServer::ZoneServer_zs_start_home() {
     stage::Line("MobDataBox");
     g_MobDataBox.mdb_Load();
     MobChat::g_MobChatManager.mcm_Load(world);
-    pending::MapClustersInit();
+    MapClusterManager::g_ClusterManager.cm_Init();
     g_TownPortalData.tpd_Load();
     ItemOptionsData::g_OptionCardStack.ocs_Init();
     OrvelReward_Load();

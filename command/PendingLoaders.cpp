@@ -1,7 +1,0 @@
-#include "command/PendingLoaders.h"
-
-namespace pending {
-
-void MapClustersInit() {}
-
-} // namespace pending
