@@ -7,6 +7,7 @@
 #include "player/PlayerObjectOps.h"
 #include "server/ClientSession.h"
 #include "foundation/MapDataBox.h"
+#include "server/ProtocolPacket.h"
 #include "world/FieldContainer.h"
 #include "world/FieldListRow.h"
 #include "world/MapInfoFields.h"
@@ -102,6 +103,13 @@ bool PlayerLinkPort::so_LinkToMapStart(OrvelPlayer& player, const char* clientMa
     link.mlr_SetMap(map);
     link.mlr_SetPoint(int32_t(MapInfoWorldField::DefaultX(info)), int32_t(MapInfoWorldField::DefaultY(info)));
     return player.so_LinkTo(link, 6, 9);
+}
+
+void PlayerLinkPort::fc_MapRegist(ZoneBaseSession& session) {
+    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    size_t n = g_FieldContainer.fc_MapRegist(reinterpret_cast<uint8_t*>(out.pp_Data()), out.pp_Capacity() - 1);
+    if (n == 0 || !out.pp_SetPacketLen(int32_t(n))) return;
+    out.pp_SendPacket(&session);
 }
 
 void PlayerLinkPort_Install() {

@@ -26,6 +26,9 @@ public:
     void so_PacketBufferFlush(Player& player) override;
     void so_Unmark(Player& player, int mode, int broadcast, int reason) override;
     bool so_LinkToMapStart(Player& player, const char* clientMap) override;
+
+    // The zone's maps (FieldContainer::fc_MapRegist) on the session.
+    void fc_MapRegist(ZoneBaseSession& session) override;
 };
 
 void PlayerLinkPort_Install();

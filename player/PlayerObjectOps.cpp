@@ -2,6 +2,7 @@
 
 #include "player/PlayerClientPort.h"
 #include "player/PlayerService.h"
+#include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
@@ -15,12 +16,22 @@ public:
         return uint32_t(State(self).userNumber);
     }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override { return State(self).wmsHandle; }
+    // The world keeps the mover a player is on and does its brief links.
+    OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) override {
+        return Player(self).sp_GetMover();
+    }
+    void so_ply_BriefLink(OrvelObjectClass::OrvelObject& self, const Name3& map, int32_t x, int32_t y) override {
+        LocationRecord point{x, y};
+        Player(self).so_ply_BriefLink(&map, &point);
+    }
 
 private:
     // Only installed for the player kind.
+    static OrvelObjectClass::OrvelPlayer& Player(const OrvelObjectClass::OrvelObject& self) {
+        return const_cast<OrvelObjectClass::OrvelPlayer&>(static_cast<const OrvelObjectClass::OrvelPlayer&>(self));
+    }
     static PlayerClientState& State(const OrvelObjectClass::OrvelObject& self) {
-        auto& player = const_cast<OrvelObjectClass::OrvelPlayer&>(static_cast<const OrvelObjectClass::OrvelPlayer&>(self));
-        return PlayerClientPort::State(player);
+        return PlayerClientPort::State(Player(self));
     }
 };
 

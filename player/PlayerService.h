@@ -14,6 +14,13 @@ public:
     virtual ~PlayerService() = default;
     // WorldEventList::wel_Routine: the timed world events, once per main-loop round.
     virtual void wel_Routine() {}
+    // The text of a character title for a level (0-3) from the title table;
+    // empty for a title or level the table does not hold.
+    virtual const char* GetCharacterTitleText(uint32_t title, uint32_t level) {
+        (void)title;
+        (void)level;
+        return "";
+    }
 
     static PlayerService& Get() { return *Slot(); }
     // Null restores the neutral service.
@@ -64,8 +71,6 @@ public:
     virtual uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     // The character class.
     virtual uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // The level, 1 to 150.
-    virtual uint8_t sp_GetLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
     // A per-mille rate of the parameter container (Parameter::Container):
     // 1000 after c_Init.
     enum class Rate : uint8_t { HP, HealReceived, Speed, CoolTime };
@@ -81,8 +86,6 @@ public:
     // the connection hook (flags, handlers, party, quest zone, hunt list,
     // recent-protocol log ...).
     virtual void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // Sends a text to the player's client as a notice line.
-    virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
     // The hide-others mode (bit 3 of a player flag byte).
     virtual bool so_ply_IsHideExceptMe(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
 
@@ -135,6 +138,45 @@ public:
     virtual void so_NotifyObservers(OrvelObjectClass::OrvelObject& self, int event) { (void)self, (void)event; }
     // The player's kingdom-quest side.
     virtual uint8_t so_GetKingdomQuestSide(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+
+    // --- what map links and town portals ask of a player ---
+    // The level; 0 for objects without one.
+    virtual uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0;
+    }
+    // Party and raid numbers; 0xFFFF for none.
+    virtual uint16_t so_GetPartyNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFF;
+    }
+    virtual uint16_t so_GetRaidNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFF;
+    }
+    // The mover the player rides; null when it rides none.
+    virtual OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return nullptr;
+    }
+    // The lot count of the item in the player's inventory; 0 without it.
+    virtual uint32_t sp_FindItemFromInventory(const OrvelObjectClass::OrvelObject& self, uint16_t itemID) {
+        (void)self, (void)itemID;
+        return 0;
+    }
+    virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+    // Answers a request with a 16-bit error code (command word, code).
+    virtual void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) {
+        (void)self, (void)command, (void)code;
+    }
+    // Moves the player to the map whose client map id matches the name, at the point.
+    virtual void so_ply_BriefLink(OrvelObjectClass::OrvelObject& self, const Name3& map, int32_t x, int32_t y) {
+        (void)self, (void)map, (void)x, (void)y;
+    }
+    // The handles of the passengers moving with the player (14, unused 0xFFFF).
+    virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self, const uint16_t handles[14]) {
+        (void)self, (void)handles;
+    }
 };
 
 } // namespace player

@@ -179,9 +179,21 @@ int ZoneServer::ZoneServer_zs_service_stackchecker() {
 // ---- main thread ----
 
 void ZoneServer::zs_StopMainThread() {
-    if (!mainRunning.load()) return;
-    mainStop = 1;
-    WaitFlag(mainRunning, 0);
+    // A stop during start waits until the start thread has started its last
+    // thread, the watchdog (or ended), so that none starts after the stop.
+    while (startRunning.load() && !watchdogRunning.load()) platform::SleepMs(5);
+    if (mainRunning.load()) {
+        mainStop = 1;
+        WaitFlag(mainRunning, 0);
+    }
+    // No thread of ours may run on into the process's exit: the watchdog
+    // would report the stopped loop as stalled, the network would read the
+    // clock and logs after their end.
+    if (watchdogRunning.load()) {
+        watchdogStop = 1;
+        WaitFlag(watchdogRunning, 0);
+    }
+    ZoneNetwork_Stop();
 }
 
 void ZoneServer::zs_MainLoopBegin() {

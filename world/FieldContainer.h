@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/BTree.h"
 #include "foundation/OrvelScript.h"
 #include "foundation/PooledList.h"
 #include "world/FieldMap.h"
+#include "world/MapLinkRecord.h"
 #include "world/WorldLoad.h"
 
 class OrvelObjectManager;
@@ -119,6 +121,27 @@ public:
 
     uint16_t fc_MapCount() const { return l_Count(); }
 
+    // --- map-link checks: 0 allowed, 1 invalid, 2 level, 3 party, 4 party or
+    // quest, 5 raid, 6 item. A player riding a mover is checked with its passengers.
+    int32_t fc_LinkCheckMover(OrvelObjectClass::OrvelObject* player, const MapLinkRecord* link, uint16_t minLevel,
+                              uint16_t maxLevel);
+    // The same with the level range of the destination's level condition.
+    int32_t fc_LinkCheck(OrvelObjectClass::OrvelObject* player, const MapLinkRecord* link);
+    // Entering an instance dungeon; the group number (preset by the caller)
+    // and kind are written for the entry kinds that need a group.
+    int32_t fc_InstanceLinkCheck(OrvelObjectClass::OrvelObject* player, const uint8_t* dungeonRow,
+                                 int32_t* groupNumber, int32_t* groupKind);
+    // Tells the player (or a mover's passengers) why a link was refused;
+    // true for result 0.
+    bool fc_LinkRefuseNotice(OrvelObjectClass::OrvelObject* player, int32_t result, uint16_t minLevel,
+                             uint16_t maxLevel);
+
+    // The message document the notices come from ("ETC"). Its "LevelLimit"
+    // text is a format for two levels: it may hold no other conversion.
+    WorldLoadStop fc_SetMessageScript(OrvelScript* messages);
+    // A format that fills at most two integer conversions and nothing else.
+    static bool fc_IsLevelFormat(std::string_view text);
+
 private:
     WorldLoadStop LoadInstanceDungeons();
     WorldLoadStop LoadTutorials();
@@ -133,6 +156,7 @@ private:
     std::vector<const uint8_t*> fc_Tutorial;
     std::vector<const uint8_t*> fc_GuildTournament;
     BTree fc_NameTrie;
+    OrvelScript* fc_Messages = nullptr;
     FieldEnvironment fc_NeutralEnv;
     FieldEnvironment* fc_Env = &fc_NeutralEnv;
 };

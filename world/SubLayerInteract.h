@@ -16,6 +16,9 @@ public:
     static constexpr int kLayers = 6;
     static constexpr int kValueOffset = 21;  // six values, one per other sub-layer
     static constexpr int kCheckOffset = 27;  // must equal byte 0, the row's number
+    // A layout that puts the columns there: the row's number, a name, the six
+    // values, the check byte.
+    static constexpr const char* kColumnTypes = "byte\tindex\tbyte\tbyte\tbyte\tbyte\tbyte\tbyte\tbyte";
 
     // Reads "World/<world>/SubLayerInteractLoader.txt", else
     // "World/SubLayerInteract.txt".
