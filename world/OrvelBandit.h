@@ -14,7 +14,9 @@ struct BanditBriefRecord {
     LocationRecord location;
     uint8_t facing = 0;
     uint8_t mode = 0;
-    uint8_t look[kSize - 14] = {};
+    // 5: the bandit runs as a monster.
+    uint8_t recordType = 0;
+    uint8_t look[kSize - 15] = {};
 };
 static_assert(sizeof(BanditBriefRecord) >= BanditBriefRecord::kSize);
 
@@ -30,8 +32,14 @@ public:
     uint8_t so_ObjectType() const override { return ObjectKind::Bandit; }
     BanditBriefRecord& sb_BriefRecord() { return brief_; }
 
+    // The record type, told to the players in view (27/11).
+    void so_bandit_ChangeType(uint8_t type) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    const abstate::AbstateBits& sm_GetAbstateBits() const override { return abstateBits_; }
+
 private:
     BanditBriefRecord brief_;
+    abstate::AbstateBits abstateBits_;
 };
 
 } // namespace OrvelObjectClass

@@ -25,6 +25,12 @@ public:
     uint8_t so_CollisionClass() const override { return so_GetMode() != 3 ? 1 : 0; }
     LocationRecord* so_LoginLocation() override { return &loginLocation_; }
 
+    // Into its HP record, reported to its listener (mover feature).
+    void so_SetHP(int32_t hp) override;
+    void smv_SetCoolTime(int32_t a, int32_t b, int32_t c, int32_t d);
+    // The answer of the object the mover reports as its owner.
+    bool so_IsSameSide(OrvelObject* other) override;
+
     const uint8_t* smv_BriefPacket() const { return packet_; }
     uint16_t smv_BriefPacketLength() const { return packetLength_; }
     int32_t* smv_RecordValue() const { return recordValue_; }

@@ -135,6 +135,9 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
 
 void OrvelObjectManager::som_Initialize() {
     FUNCTION_TRACE("OrvelObjectManager::som_Initialize");
+    // The pools are built once; a second call keeps them.
+    if (som_IsInitialized())
+        return;
     BuildPool<OrvelAxialFlag>(ObjectKind::AxialFlag, 0, 1);
     BuildPool<OrvelDropItem>(ObjectKind::DropItem, 2, 3);
     BuildPool<OrvelEffectObject>(ObjectKind::Effect, 4, 5);
@@ -290,10 +293,10 @@ void OrvelObjectManager::som_CheckHandleTable() {
             if (object == nullptr)
                 break;
             uint16_t index = 0;
-            uint8_t kind = oh_Decode(object->so_GetHandle(), &index);
+            uint8_t kind = oh_Decode(object->so_OwnHandle(), &index);
             if (kind != k || index != i)
                 Logs::OrvelObjectHandleLog << "ZoneServer::zs_mainthreadfunction - so_GetZoneHandle["
-                                           << int(object->so_GetHandle()) << "] ObjType[" << int(k) << ","
+                                           << int(object->so_OwnHandle()) << "] ObjType[" << int(k) << ","
                                            << int(kind) << "] Index[" << int(i) << "," << int(index)
                                            << "] inlist[" << int(inUse) << "]" << TextLog::endl;
         }
