@@ -42,6 +42,19 @@ public:
     // Sets the bit of the index in the object's own set; objects without a
     // set of their own ignore it (the shared empty set never changes).
     virtual void so_SetAbstateBit(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
+
+    // Sets the state (with its sub-state of that strength) on the object;
+    // false when the state, its sub-state or the object refuses it.
+    virtual bool so_AbnormalState_Set(OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t strength,
+                                      uint32_t clock, OrvelObjectClass::OrvelObject* caster) {
+        (void)self, (void)index, (void)strength, (void)clock, (void)caster;
+        return false;
+    }
+    // Tells the object's own client, and the players around it, of a state just set.
+    virtual void so_AbnormalState_Inform(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
+    virtual void so_AbnormalState_BroadcastSet(OrvelObjectClass::OrvelObject& self, uint16_t index) {
+        (void)self, (void)index;
+    }
 };
 
 } // namespace abstate

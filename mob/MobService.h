@@ -52,6 +52,22 @@ public:
         (void)self, (void)owner, (void)firstLink;
         return false;
     }
+
+    // --- movers carrying passengers ---
+    static constexpr int kMaxPassengers = 14;
+    // The player that owns (drives) the mover; null for none.
+    virtual OrvelObjectClass::OrvelObject* smv_GetOwner(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return nullptr;
+    }
+    // The passengers present (the owner among them), at most 14; answers their number.
+    virtual int smv_GetPassengers(const OrvelObjectClass::OrvelObject& self,
+                                  OrvelObjectClass::OrvelObject* out[kMaxPassengers]) {
+        (void)self, (void)out;
+        return 0;
+    }
+    // Tells every passenger the text.
+    virtual void so_smv_PassengerNotice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
 };
 
 } // namespace mob

@@ -51,6 +51,45 @@ public:
         static const Name5 empty;
         return empty;
     }
+
+    // --- what map links and town portals ask of a player ---
+    // The level; 0 for objects without one.
+    virtual uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0;
+    }
+    // Party and raid numbers; 0xFFFF for none.
+    virtual uint16_t so_GetPartyNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFF;
+    }
+    virtual uint16_t so_GetRaidNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFF;
+    }
+    // The mover the player rides; null when it rides none.
+    virtual OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return nullptr;
+    }
+    // The lot count of the item in the player's inventory; 0 without it.
+    virtual uint32_t sp_FindItemFromInventory(const OrvelObjectClass::OrvelObject& self, uint16_t itemID) {
+        (void)self, (void)itemID;
+        return 0;
+    }
+    virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+    // Answers a request with a 16-bit error code (command word, code).
+    virtual void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) {
+        (void)self, (void)command, (void)code;
+    }
+    // Moves the player to the map whose client map id matches the name, at the point.
+    virtual void so_ply_BriefLink(OrvelObjectClass::OrvelObject& self, const Name3& map, int32_t x, int32_t y) {
+        (void)self, (void)map, (void)x, (void)y;
+    }
+    // The handles of the passengers moving with the player (14, unused 0xFFFF).
+    virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self, const uint16_t handles[14]) {
+        (void)self, (void)handles;
+    }
 };
 
 } // namespace player

@@ -1,6 +1,7 @@
 #include "tools/worldgen/WorldGen.h"
 
 #include "tools/worldgen/DataBoxes.h"
+#include "tools/worldgen/Maps.h"
 
 namespace worldgen {
 
@@ -8,7 +9,7 @@ bool GenerateWorld(const GenOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(ServerFolder(o), ec);
     std::filesystem::create_directories(DataFolder(o), ec);
-    return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteScrambleKey(o);
+    return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteScrambleKey(o) && WriteMaps(o);
 }
 
 } // namespace worldgen

@@ -1,0 +1,87 @@
+#pragma once
+// What world calls in the quest and event-script subsystem. Header-only:
+// neutral answers until the subsystem installs its own service and kind
+// behaviour at start.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "world/ObjectOpsTable.h"
+
+class FieldMapBase;
+
+namespace Movie {
+
+// A map's scenario player: the film slots that play the map's event scripts.
+class CinemaComplex {
+public:
+    virtual ~CinemaComplex() = default;
+    // Binds the map and its owner object (the map's centre object) to every film body.
+    virtual void cc_SetArgument(FieldMapBase* map, OrvelObjectClass::OrvelObject* owner) { (void)map, (void)owner; }
+    // Starts the film of a loaded scenario; -1 when none could start.
+    virtual int32_t cc_PlayFilm(const char* scenario, const void* argument, FieldMapBase* map) {
+        (void)scenario, (void)argument, (void)map;
+        return -1;
+    }
+    // Stops the running film of that scenario name.
+    virtual void cc_StopFilm(const char* scenario, FieldMapBase* map) { (void)scenario, (void)map; }
+    virtual int32_t cc_ScriptInterrupt(int32_t event, const void* argument) {
+        (void)event, (void)argument;
+        return 0;
+    }
+    // Memory taken by this scenario player, for the map-load record.
+    virtual size_t cc_MemorySize() const { return sizeof(*this); }
+};
+
+} // namespace Movie
+
+namespace script {
+
+class Service {
+public:
+    virtual ~Service() = default;
+    // Loads one scenario script by name; stops the server when it cannot be
+    // loaded. Without the subsystem there is nothing to load.
+    virtual bool sbs_ReadNAssert(const char* scenario) {
+        (void)scenario;
+        return true;
+    }
+    // A new scenario player for a map; null when it cannot be made.
+    virtual std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() {
+        return std::make_unique<Movie::CinemaComplex>();
+    }
+};
+
+// The installed service (the neutral one until the subsystem installs its own).
+inline Service& NeutralService() {
+    static Service neutral;
+    return neutral;
+}
+inline Service*& ServicePointer() {
+    static Service* current = &NeutralService();
+    return current;
+}
+inline Service& service() { return *ServicePointer(); }
+// Null restores the neutral service.
+inline void Install(Service* s) { ServicePointer() = s ? s : &NeutralService(); }
+
+// Quest operations on world objects.
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // True when the player's record of the quest is in progress (quest state 6, 7 or 8).
+    virtual bool CQuest_IsDoing(const OrvelObjectClass::OrvelObject& self, uint16_t quest) {
+        (void)self, (void)quest;
+        return false;
+    }
+};
+
+} // namespace script
+
+// The scenario scripts of the event-script subsystem.
+class ScenarioBookShelf {
+public:
+    static bool sbs_ReadNAssert(const char* scenario) { return script::service().sbs_ReadNAssert(scenario); }
+};

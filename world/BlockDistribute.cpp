@@ -1,0 +1,117 @@
+#include "world/BlockDistribute.h"
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/RandomTable.h"
+#include "world/MapBlockInformation.h"
+
+namespace BlockDistribute {
+
+BlockDistributeManager g_BlockDistributeManager;
+
+namespace {
+uint32_t GameDraw() { return g_RandomTable.wr.wr_Random(1000); }
+BlockingDistribute::Draw g_draw = GameDraw;
+} // namespace
+
+void BlockingDistribute::bd_SetDraw(Draw draw) { g_draw = draw ? draw : GameDraw; }
+
+bool BlockingDistribute::bd_RandomPoint(uint32_t* x, uint32_t* y) const {
+    if (bd_Walkable == 0) return false;
+    const BlockingDistribute* node = this;
+    while (node->bd_ChildCount > 0) {
+        uint64_t w[4], s = 0;
+        for (int i = 0; i < 4; ++i) s += w[i] = node->bd_Child[i] ? node->bd_Child[i]->bd_Walkable : 0;
+        for (int i = 0; i < 4; ++i) w[i] = s ? w[i] * 1000 / s : 0;
+        const BlockingDistribute* chosen = nullptr;
+        for (int attempt = 0; attempt < 10 && !chosen; ++attempt) {
+            uint64_t r = g_draw();
+            for (int i = 0; i < 4; ++i) {
+                if (r < w[i]) {
+                    chosen = node->bd_Child[i];
+                    break;
+                }
+                r -= w[i];
+            }
+        }
+        // The truncated weights leave up to 3 per mille unassigned.
+        for (int i = 0; i < 4 && !chosen; ++i) chosen = node->bd_Child[i];
+        if (!chosen) return false;
+        node = chosen;
+    }
+    if (node->bd_Walkable == 0) return false;
+    *x = (uint32_t(node->bd_X1) + node->bd_X2) / 2;
+    *y = (uint32_t(node->bd_Y1) + node->bd_Y2) / 2;
+    return true;
+}
+
+BlockingDistribute* BlockDistributeManager::Build(MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2,
+                                                  uint16_t y1, uint16_t y2) {
+    BlockingDistribute& n = bdm_Nodes.emplace_back();
+    n.bd_InUse = 1;
+    n.bd_X1 = x1;
+    n.bd_X2 = x2;
+    n.bd_Y1 = y1;
+    n.bd_Y2 = y2;
+    if (int(x1) - int(x2) < 100 && int(y2) - int(y1) < 100) {
+        n.bd_Walkable = info.mbi_IsMoveBlock((uint32_t(x1) + x2) / 2, (uint32_t(y1) + y2) / 2) ? 0 : 1;
+        return &n;
+    }
+    uint16_t mx = uint16_t((uint32_t(x1) + x2) / 2), my = uint16_t((uint32_t(y1) + y2) / 2);
+    n.bd_Child[0] = Build(info, x1, mx, y1, my);
+    n.bd_Child[1] = Build(info, x1, mx, my, y2);
+    n.bd_Child[2] = Build(info, mx, x2, y1, my);
+    n.bd_Child[3] = Build(info, mx, x2, my, y2);
+    for (BlockingDistribute*& c : n.bd_Child) {
+        if (c->bd_Walkable == 0) {
+            c->bd_InUse = 0;
+            c = nullptr;
+            continue;
+        }
+        ++n.bd_ChildCount;
+        n.bd_Walkable += c->bd_Walkable;
+    }
+    return &n;
+}
+
+BlockingDistribute* BlockDistributeManager::bdm_TryFind(const char* mapName, MapBlock::MapBlockInformation& info,
+                                                        uint32_t x1, uint32_t x2, uint32_t y1, uint32_t y2,
+                                                        WorldLoadStop* stop) {
+    FUNCTION_TRACE("BlockDistribute::BlockDistributeManager::bdm_Find");
+    *stop = nullptr;
+    Name3 name(mapName);
+    int i = 0;
+    for (; i < kMaxEntry && bdm_Entries[i].root; ++i) {
+        if (bdm_Entries[i].name == name) {
+            info.mbi_Doors().mda_CloseAllDoor(info);
+            return bdm_Entries[i].root;
+        }
+    }
+    if (i == kMaxEntry) {
+        g_Assert.ac_AssertFail("BlockDistribute::BlockDistributeManager::bdm_Find : Too many BlockDistribute", mapName);
+        *stop = "BlockDistribute::BlockDistributeManager::bdm_Find";
+        return nullptr;
+    }
+    info.mbi_Doors().mda_CloseAllDoor(info);
+    if (x1 >= BlockingDistribute::kMaxBound || x2 >= BlockingDistribute::kMaxBound ||
+        y1 >= BlockingDistribute::kMaxBound || y2 >= BlockingDistribute::kMaxBound) {
+        g_Assert.ac_AssertFail("Too small size", int(x1 > y2 ? x1 : y2));
+        *stop = "BlockDistribute::BlockingDistribute::BlockingDistribute";
+        return nullptr;
+    }
+    BlockingDistribute* root = Build(info, uint16_t(x1), uint16_t(x2), uint16_t(y1), uint16_t(y2));
+    bdm_Nodes.remove_if([](const BlockingDistribute& n) { return n.bd_InUse == 0; });
+    bdm_Entries[i].name = name;
+    bdm_Entries[i].root = root;
+    return root;
+}
+
+void BlockDistributeManager::bdm_Clear() {
+    for (Entry& e : bdm_Entries) {
+        e.name.fn_Clear();
+        e.root = nullptr;
+    }
+    bdm_Nodes.clear();
+}
+
+} // namespace BlockDistribute

@@ -1,0 +1,73 @@
+#pragma once
+// The block distribution of a map: a quad tree whose leaves (patches of about
+// 50 to 100 units) say whether their middle is walkable, so that a random
+// walkable point can be drawn fairly without scanning the map.
+#include <cstdint>
+#include <list>
+
+#include "foundation/Names.h"
+#include "world/WorldLoad.h"
+
+namespace MapBlock {
+class MapBlockInformation;
+}
+
+namespace BlockDistribute {
+
+class BlockingDistribute {
+public:
+    static constexpr uint32_t kMaxBound = 60000;
+
+    // x runs from the first x bound down to the second, y from the first y
+    // bound up to the second.
+    uint16_t bd_X1 = 0, bd_X2 = 0, bd_Y1 = 0, bd_Y2 = 0;
+    BlockingDistribute* bd_Child[4] = {};
+    uint16_t bd_ChildCount = 0;
+    // 32 bits: a large, mostly open map has more than 65,535 walkable leaves.
+    uint32_t bd_Walkable = 0;
+    uint8_t bd_InUse = 0;
+
+    // A random walkable point (the middle of a walkable leaf); false, leaving
+    // the point alone, when no leaf is walkable.
+    bool bd_RandomPoint(uint32_t* x, uint32_t* y) const;
+
+    // The draw of the descent, 0..999 (tests replace it); null restores the
+    // game's generator.
+    using Draw = uint32_t (*)();
+    static void bd_SetDraw(Draw draw);
+};
+
+class BlockDistributeManager {
+public:
+    static constexpr int kMaxEntry = 64;
+
+    // The tree of the map name, built over the given bounds on first request;
+    // every call first closes all doors of the block information.
+    BlockingDistribute* bdm_TryFind(const char* mapName, MapBlock::MapBlockInformation& info, uint32_t x1,
+                                    uint32_t x2, uint32_t y1, uint32_t y2, WorldLoadStop* stop);
+    BlockingDistribute* bdm_Find(const char* mapName, MapBlock::MapBlockInformation& info, uint32_t x1, uint32_t x2,
+                                 uint32_t y1, uint32_t y2) {
+        WorldLoadStop stop = nullptr;
+        BlockingDistribute* root = bdm_TryFind(mapName, info, x1, x2, y1, y2, &stop);
+        WorldStopOnFailure(stop);
+        return root;
+    }
+    // Forgets every tree and node (tests).
+    void bdm_Clear();
+    size_t bdm_NodeCount() const { return bdm_Nodes.size(); }
+
+private:
+    BlockingDistribute* Build(MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2, uint16_t y1,
+                              uint16_t y2);
+
+    struct Entry {
+        Name3 name;
+        BlockingDistribute* root = nullptr;
+    };
+    Entry bdm_Entries[kMaxEntry];
+    std::list<BlockingDistribute> bdm_Nodes;
+};
+
+extern BlockDistributeManager g_BlockDistributeManager;
+
+} // namespace BlockDistribute
