@@ -7,6 +7,10 @@
 
 #include "world/ObjectOpsTable.h"
 
+namespace AbnormalStateContainer {
+class AbstateElementInObject;
+}
+
 namespace abstate {
 
 constexpr uint16_t kAbstateCount = 792; // index 792 = none
@@ -27,6 +31,17 @@ struct AbstateBits {
     }
 };
 
+// One instance of the object's list as world reads it.
+struct AbstateFound {
+    AbnormalStateContainer::AbstateElementInObject* element = nullptr;
+    uint16_t index = kAbstateCount;
+    uint32_t endTick = 0; // server-clock tick
+    uint8_t strength = 0;
+};
+
+// Argument key of the reflection state's strength slot.
+constexpr uint16_t kReflectionArgumentKey = 61;
+
 class ObjectOps {
 public:
     virtual ~ObjectOps() = default;
@@ -42,6 +57,26 @@ public:
     // Sets the bit of the index in the object's own set; objects without a
     // set of their own ignore it (the shared empty set never changes).
     virtual void so_SetAbstateBit(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
+
+    // AbstateListInObject::asl_Find: the object's instance of the state.
+    virtual bool asl_Find(const OrvelObjectClass::OrvelObject& self, uint16_t index, AbstateFound* out) {
+        (void)self, (void)index, (void)out;
+        return false;
+    }
+    // The first instance whose strength slot has an argument with the key
+    // (HasAbStateArgument).
+    virtual bool asl_FindWithArgument(const OrvelObjectClass::OrvelObject& self, uint16_t key, AbstateFound* out) {
+        (void)self, (void)key, (void)out;
+        return false;
+    }
+    // asl_AbstateReset: the state ends on the object at its next routine.
+    virtual void asl_AbstateReset(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
+    // aeo_SetItemActionEffect of an instance: an item-action modifier of a kind.
+    virtual void aeo_SetItemActionEffect(OrvelObjectClass::OrvelObject& self,
+                                         AbnormalStateContainer::AbstateElementInObject* element, int kind,
+                                         int32_t value) {
+        (void)self, (void)element, (void)kind, (void)value;
+    }
 
     // Sets the state (with its sub-state of that strength) on the object;
     // false when the state, its sub-state or the object refuses it.

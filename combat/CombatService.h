@@ -1,9 +1,29 @@
 #pragma once
 // What the lower subsystems call in the combat and skill subsystem. Header
-// only: the neutral bodies answer until that subsystem installs its own service.
+// only: the neutral bodies answer until that subsystem installs its own
+// service and, for world objects, its behaviour for the kinds (ObjectOpsTable).
+#include <cstdint>
+
+#include "world/ObjectOpsTable.h"
+
+struct DamageArgument;
+
 class CombatService {
 public:
+    // What world reads of a skill's row.
+    struct SkillValues {
+        uint16_t coolTimeMs = 0;
+        uint16_t value = 0; // divided by 100 by its reader
+        uint16_t reach = 0;
+        uint32_t spCost = 0;
+    };
+
     virtual ~CombatService() = default;
+    // The skill's row values; false when the skill has no row.
+    virtual bool sdb_SkillValues(uint16_t skill, SkillValues* out) {
+        (void)skill, (void)out;
+        return false;
+    }
     // SkillEffectApply::SkillBlastEffectContainer::sbec_Routine: the pending
     // skill blasts whose time has come, once per main-loop round.
     virtual void sbec_Routine() {}
@@ -21,3 +41,38 @@ private:
         return current;
     }
 };
+
+namespace combat {
+
+// Combat operations on world objects.
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // smo_DealDamage: self deals the damage to the taker; afterwards the
+    // taker's HP getter answers its HP.
+    virtual void smo_DealDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
+                                int32_t damage, DamageArgument& argument) {
+        (void)self, (void)taker, (void)damage, (void)argument;
+    }
+    // The player's target record: its current target and its second target.
+    virtual void to_GetTargets(const OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject** first,
+                               OrvelObjectClass::OrvelObject** second) {
+        (void)self;
+        *first = *second = nullptr;
+    }
+    // TargetObject::to_SendInform: the player gets its target's information.
+    virtual void to_SendInform(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_mobile_Broadcast2ndTarget (object, flag): the answer is a target.
+    virtual OrvelObjectClass::OrvelObject* so_mobile_Broadcast2ndTarget(OrvelObjectClass::OrvelObject& self,
+                                                                         OrvelObjectClass::OrvelObject* object,
+                                                                         int flag) {
+        (void)self, (void)object, (void)flag;
+        return nullptr;
+    }
+    // CharaterSkillList::csl_Toggle_AllOff: every toggle skill off.
+    virtual void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) { (void)self; }
+};
+
+} // namespace combat

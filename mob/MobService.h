@@ -7,9 +7,29 @@
 #include "server/EventReserve.h"
 #include "world/ObjectOpsTable.h"
 
+struct MapLinkRecord;
+
 class MobService {
 public:
     virtual ~MobService() = default;
+    // NPCManager::nm_FindNPC: true when the handle is a known NPC with a role.
+    virtual bool nm_FindNPC(uint16_t npcHandle) { return (void)npcHandle, false; }
+    // The link records of the NPC's role, in order; none without a role.
+    virtual const MapLinkRecord* nm_RoleLinks(uint16_t npcHandle, uint32_t* count) {
+        (void)npcHandle;
+        *count = 0;
+        return nullptr;
+    }
+    // The 20-byte destination key (byte 84) of the NPC's gate record; false
+    // when it has none.
+    virtual bool nm_GateKey(uint16_t npcHandle, uint8_t key[20]) { return (void)npcHandle, (void)key, false; }
+    // The role's gate test ("Gate").
+    virtual bool nm_IsGate(uint16_t npcHandle) { return (void)npcHandle, false; }
+    // ServerMenuFuncter::smfm_Link: moves the player through a link of a
+    // multi-link NPC (it ends in so_LinkTo).
+    virtual void smfm_Link(OrvelObjectClass::OrvelObject& player, const MapLinkRecord& link) {
+        (void)player, (void)link;
+    }
     // BossFieldContent::ServentBuffBossTable's boss-buff timer (a tick): the
     // main loop reopens it every 5 seconds.
     virtual uint32_t& sbbt_BuffTimer() { return buffTimer_; }
@@ -55,11 +75,6 @@ public:
 
     // --- movers carrying passengers ---
     static constexpr int kMaxPassengers = 14;
-    // The player that owns (drives) the mover; null for none.
-    virtual OrvelObjectClass::OrvelObject* smv_GetOwner(const OrvelObjectClass::OrvelObject& self) {
-        (void)self;
-        return nullptr;
-    }
     // The passengers present (the owner among them), at most 14; answers their number.
     virtual int smv_GetPassengers(const OrvelObjectClass::OrvelObject& self,
                                   OrvelObjectClass::OrvelObject* out[kMaxPassengers]) {
@@ -68,6 +83,64 @@ public:
     }
     // Tells every passenger the text.
     virtual void so_smv_PassengerNotice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+    // --- monsters ---
+    // OrvelMob::mb_SendMyGuildInfo: the monster's guild information to a player.
+    virtual void mb_SendMyGuildInfo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
+        (void)self, (void)player;
+    }
+    // MobRoaming::MobRoamingCursor::mrc_Restart: point 1, forward.
+    virtual void mrc_Restart(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The target of the monster's current action (null for none).
+    virtual OrvelObjectClass::OrvelObject* sm_ActionTarget(OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    // The stage list's test of a stage: -1 when the monster has no list or
+    // no entry for it, else whether it passes.
+    virtual int sm_StageTest(OrvelObjectClass::OrvelObject& self, uint8_t stage) {
+        (void)self, (void)stage;
+        return -1;
+    }
+
+    // --- servants ---
+    // -1 without servant data; else the data's explosion-effect flag.
+    virtual int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) { return (void)self, -1; }
+
+    // --- movers ---
+    // The object the mover reports as its owner (null for none).
+    virtual OrvelObjectClass::OrvelObject* smv_GetOwner(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    // so_SetHP of a mover: into its HP record, reported to its listener.
+    virtual void smv_SetHP(OrvelObjectClass::OrvelObject& self, int32_t hp) { (void)self, (void)hp; }
+    // MoverSkillList::msl_SetCoolTime.
+    virtual void msl_SetCoolTime(OrvelObjectClass::OrvelObject& self, int32_t a, int32_t b, int32_t c, int32_t d) {
+        (void)self, (void)a, (void)b, (void)c, (void)d;
+    }
+    // The passengers of a mover (up to 14 handles, 0xFFFF for none).
+    virtual int smv_Passengers(const OrvelObjectClass::OrvelObject& self, uint16_t out[14]) {
+        (void)self, (void)out;
+        return 0;
+    }
+    // Keeps the player's seat on the mover for after a zone link (character
+    // number, player value, mover id, HP, owner, mover byte).
+    virtual void smv_StoreSeatForLink(OrvelObjectClass::OrvelObject& mover, OrvelObjectClass::OrvelObject& player,
+                                      uint8_t seat) {
+        (void)mover, (void)player, (void)seat;
+    }
+    // The mover link data handed to the player and its passengers before
+    // they are linked together (so_MoverSystem_SetLinkData).
+    virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self,
+                                            OrvelObjectClass::OrvelObject& mover) {
+        (void)self, (void)mover;
+    }
+    // OrvelObjectClass::OrvelPlayer::sp_MoverSystem_RideOff.
+    virtual void sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int flag) { (void)self, (void)flag; }
+
+    // --- pets of a player ---
+    // The pet-system state: 0 none, 1 casting, 5 and 6 with a pet out.
+    virtual uint8_t sp_GetPetState(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // Marks the pet for re-summoning after a link with the check value.
+    virtual void sp_MarkPetResummon(OrvelObjectClass::OrvelObject& self, uint64_t check) { (void)self, (void)check; }
 };
 
 } // namespace mob

@@ -46,6 +46,9 @@ public:
         (void)scenario;
         return true;
     }
+    // KingdomQuest::KingdomQuestContainer::kqc_SearchHandle: the start flag
+    // of the kingdom quest of that handle; -1 when there is none.
+    virtual int kqc_StartFlag(int32_t handle) { return (void)handle, -1; }
     // A new scenario player for a map; null when it cannot be made.
     virtual std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() {
         return std::make_unique<Movie::CinemaComplex>();

@@ -1,14 +1,265 @@
 // The main loop's connection steps: closing dead and overdue sessions, the
 // intake of accepted connections, one packet per link and ring session, and
-// the reconnection of lost links. The sessions and links fill these in.
+// the reconnection of lost links.
+#include <cstdio>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/DebugMessage.h"
+#include "foundation/TextLog.h"
+#include "platform/Clock.h"
+#include "platform/NetSocket.h"
+#include "platform/PendingConnect.h"
+#include "server/ClientIntake.h"
+#include "server/ClientPlayerPort.h"
+#include "server/GameDBSession.h"
+#include "server/GameLogSession.h"
+#include "server/LinkPort.h"
+#include "server/ServerClock.h"
+#include "server/ServerLinkSet.h"
+#include "server/SleepManager.h"
+#include "server/WorldManagerSession.h"
+#include "server/ZoneNetwork.h"
 #include "server/ZoneServer.h"
 
-void ZoneServer::zs_disconnect() {}
+namespace {
 
-void ZoneServer::zs_connect() {}
+constexpr uint32_t kLoginTimeCutTicks = 72000;
+// [02][command 2/1]: the connection request to an operator tool.
+constexpr uint8_t kConnectionReady[3] = {0x02, 0x01, 0x08};
 
-void ZoneServer::zs_LinkParse() {}
+// Connect ticks of the client sessions move with the clock's restart.
+void ShiftConnectTicks(uint32_t shift) {
+    ClientSessionManager& clients = TheZoneNetwork().clients;
+    for (uint32_t i = 0; i < clients.zsm_Capacity(); ++i)
+        if (ClientSession* s = clients.csm_Session(i))
+            s->cs_SetConnectTick(s->cs_GetConnectTick() - shift);
+}
+const bool g_connectTicksHooked = ServerClock::sc_AddRestartHook(&ShiftConnectTicks);
 
-void ZoneServer::zs_RingParse() {}
+void CutLine(const char* head, int value, const char* middle, ClientSession& s) {
+    ClientPlayerPort& port = TheClientPlayerPort();
+    PlayerLogNumbers numbers = port.cpp_LogNumbers(port.cpp_FindPlayer(s.cs_GetPlayerHandle()));
+    const platform::net::SocketAddress& a = s.PeerAddress();
+    Logs::InvalidSessionCutLog << head << value << middle << int(a.Byte(0)) << "." << int(a.Byte(1)) << "."
+                               << int(a.Byte(2)) << "." << int(a.Byte(3)) << "), nUserRegNo("
+                               << numbers.userNumber << "), nCharRegNo(" << numbers.characterNumber
+                               << "), nWMSHandle(" << int(numbers.wmsHandle) << ") " << TextLog::endl;
+}
 
-void ZoneServer::zs_LinkReconnect() {}
+// Steps c to e for a session in state 3: false while the player may not
+// leave yet (the session waits for a later round).
+bool ReleaseClosedClient(ClientSessionManager& clients, ZoneBaseSessionManager::Node* node, ClientSession& s) {
+    LinkPort& port = TheLinkPort();
+    uint16_t handle = s.cs_GetPlayerHandle();
+    OrvelObjectClass::OrvelPlayer* player =
+        handle != ClientSession::kNoPlayer ? port.som_GetPlayer(handle) : nullptr;
+    if (player == nullptr) {
+        g_Assert.ac_AssertFail("Socket cut not for player", 0);
+    } else {
+        if (!port.sp_TaiSaiLeaveCheck(*player) || !port.sp_GambleLeaveCheck(*player))
+            return false;
+        if (port.so_IsOnMap(*player)) {
+            port.so_LogoutLog(*player, "Socket");
+            port.sp_RefreshWMSSocket(*player);
+        }
+        port.so_PacketBufferFlush(*player);
+        int mode = port.sp_GetLeaveMode(*player);
+        port.so_Unmark(*player, mode, 1, 7);
+        if (!port.som_FreeObject(handle, mode, 0))
+            g_Assert.ac_AssertFail("ZoneServer::zs_disconnect : Fail to object free", 0);
+    }
+    s.cs_SetSessionAuthMode(ClientSession::kAuthNotBound);
+    clients.csm_RemovePending(&s);
+    s.zbs_Close();
+    s.cs_SetPlayerHandle(ClientSession::kNoPlayer);
+    clients.zsm_GiveBack(node);
+    s.zbs_SetState(ZoneBaseSession::kIdle);
+    return true;
+}
+
+// Takes an accepted operator-tool or ring socket into its single session
+// (a live connection of the same kind is replaced).
+bool TakeSingle(ZoneBaseSession& session, const AcceptedSocket& entry, uint32_t kind, IOCPWorkerPool& pool) {
+    session.zbs_BindAccepted(entry.socket, entry.peer);
+    session.zbs_SetState(ZoneBaseSession::kAccepted);
+    session.zbs_SetKind(kind);
+    session.zbs_ResetTimes();
+    return session.Socket_Register_To_IOCP(pool) != 0;
+}
+
+} // namespace
+
+void ZoneServer::zs_disconnect() {
+    FUNCTION_TRACE("ZoneServer::zs_disconnect");
+    (void)g_connectTicksHooked;
+    ZoneNetwork& net = TheZoneNetwork();
+    GameDBLinks().sls_HeartbeatCheck("DB");
+    GameLogLinks().sls_HeartbeatCheck("Log");
+    WorldManagerLinks().sls_HeartbeatCheck("WMS");
+
+    ZoneConnectSession& ring = net.zoneConnect;
+    if (ring.Socket().Handle() != -1 && ring.zbs_HeartbeatCheck(0) == 0) {
+        ring.zbs_PostClose(net.pool);
+        ring.zbs_Close();
+        ring.zbs_SetState(ZoneBaseSession::kIdle);
+    }
+    net.clients.zsm_HeartbeatSweep(net.pool);
+
+    GameDBLinks().sls_CloseClosing("DB");
+    GameLogLinks().sls_CloseClosing("Log");
+    WorldManagerLinks().sls_CloseClosing("WMS");
+
+    uint32_t tick = g_ServerClock.tick;
+    ZoneBaseSessionManager::Node* node = net.clients.zsm_UsedHead();
+    while (node != nullptr) {
+        ZoneBaseSessionManager::Node* next = node->next;
+        auto* s = static_cast<ClientSession*>(node->session);
+        int32_t mode = s->cs_GetSessionAuthMode();
+        if ((mode == ClientSession::kAuthConnected || mode == ClientSession::kAuthLoginRequested) &&
+            int32_t(tick - s->cs_GetConnectTick()) > int32_t(kLoginTimeCutTicks)) {
+            CutLine("ZoneServer::zs_disconnect - TimeCut(", 7200, " sec) IP_Addr(", *s);
+            s->zbs_SetState(ZoneBaseSession::kClosing);
+        }
+        if (s->cs_GetNumberCut() == 1) {
+            CutLine("ZoneServer::zs_disconnect - NumberCut(", ClientSessionManager::kPendingPerAddress, ") IP_Addr(",
+                    *s);
+            s->zbs_SetState(ZoneBaseSession::kClosing);
+        }
+        if (s->zbs_GetState() == ZoneBaseSession::kClosing)
+            ReleaseClosedClient(net.clients, node, *s);
+        node = next;
+    }
+}
+
+void ZoneServer::zs_connect() {
+    FUNCTION_TRACE("ZoneServer::zs_connect");
+    ZoneNetwork& net = TheZoneNetwork();
+    AcceptedSocket entry;
+    while (net.acceptor.Pop(&entry, true) == 1) {
+        switch (entry.kind) {
+        case ServerInfo::kGameClient:
+            ClientIntake_Bind(net.clients, net.pool, entry, g_ServerClock.tick);
+            break;
+        case ServerInfo::kOperatorTool: {
+            OPToolSession& s = net.opTool;
+            if (!TakeSingle(s, entry, ServerInfo::kOperatorTool, net.pool) ||
+                !s.zbs_Write(kConnectionReady, sizeof kConnectionReady)) {
+                DebugMessage("!pSession->Socket_Register_To_IOCP(&zs_IOCP)");
+                s.zbs_SetState(ZoneBaseSession::kClosing);
+            }
+            break;
+        }
+        case ServerInfo::kZoneServer: {
+            ZoneListenSession& s = net.zoneListen;
+            if (!TakeSingle(s, entry, ServerInfo::kZoneServer, net.pool)) {
+                DebugMessage("!pSession->Socket_Register_To_IOCP(&zs_IOCP)");
+                s.zbs_SetState(ZoneBaseSession::kClosing);
+            }
+            break;
+        }
+        default:
+            platform::net::Close(entry.socket);
+            break;
+        }
+    }
+}
+
+int ZoneServer::zs_SessionParse(const char*, ZoneBaseSession& session) {
+    int32_t state = session.zbs_GetState();
+    if (state != ZoneBaseSession::kAccepted && state != ZoneBaseSession::kConnected)
+        return 2;
+    CPacket& frame = session.Packet();
+    switch (frame.cp_Check()) {
+    case CPacket::kMore:
+        if (frame.cp_Compact() == 1)
+            session.zbs_ReadMore();
+        return 0;
+    case CPacket::kComplete:
+        session.zbs_Parsing(nullptr, 0xFFFF);
+        frame.cp_Consume();
+        g_SleepManager.sm_CountPacket();
+        return 0;
+    default:
+        session.zbs_SetState(ZoneBaseSession::kClosing);
+        return 1;
+    }
+}
+
+void ZoneServer::zs_LinkParse() {
+    GameDBLinks().sls_Parse("DB", *this);
+    GameLogLinks().sls_Parse("Log", *this);
+    WorldManagerLinks().sls_Parse("WMS", *this);
+}
+
+void ZoneServer::zs_RingParse() {
+    ZoneNetwork& net = TheZoneNetwork();
+    struct {
+        const char* name;
+        ZoneBaseSession* session;
+    } ring[2] = {{"ZoneCon", &net.zoneConnect}, {"ZoneLis", &net.zoneListen}};
+    for (auto& r : ring) {
+        int answer = zs_SessionParse(r.name, *r.session);
+        // A ring link that sent a bad frame or ended is closed here; the
+        // ring connects again on demand and the previous zone reconnects.
+        if (answer == 1 || (answer == 2 && r.session->zbs_GetState() == ZoneBaseSession::kClosing)) {
+            r.session->zbs_Close();
+            r.session->zbs_SetState(ZoneBaseSession::kIdle);
+            Logs::SocketMultiplicateLog << r.name << " Cut by invalid packet " << answer << "/" << 0
+                                        << TextLog::endl;
+        }
+    }
+}
+
+void ZoneServer::zs_LinkReconnect() {
+    GameDBLinks().sls_Reconnect("DB", *this, ServerInfo::kGameDatabase);
+    GameLogLinks().sls_Reconnect("Log", *this, ServerInfo::kGameLog);
+    WorldManagerLinks().sls_Reconnect("WMS", *this, ServerInfo::kWorldManager);
+}
+
+int ZoneServer::zs_serverconnect(ZoneBaseSession& session, int32_t kind, platform::net::PendingConnect& connect) {
+    using platform::net::PendingConnect;
+    if (session.zbs_GetState() != ZoneBaseSession::kIdle)
+        return PendingConnect::kConnected;
+    DefineFile::Entry peer;
+    if (!ServerInfo::si_LinkPeer(serverInfo_, own_, kind, &peer)) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_serverconnect : No serverinfo for connect to server", kind);
+        return PendingConnect::kFailed;
+    }
+    char line[160];
+    snprintf(line, sizeof line, "Try to connect[%s:%d]%d", peer.address ? peer.address : "", peer.port, kind);
+    PrintMessageLine(line);
+    // The bind entry's address, also before the process entry has kept it.
+    const char* bind = bindAddress_;
+    DefineFile::Entry bindEntry;
+    if (bind[0] == 0 && ServerInfo::si_BindEntry(serverInfo_, own_, &bindEntry) && bindEntry.address != nullptr)
+        bind = bindEntry.address;
+    platform::net::SocketAddress local, remote;
+    if (!platform::net::MakeAddress(bind, 0, &local) ||
+        !platform::net::MakeAddress(peer.address, uint32_t(peer.port), &remote))
+        return PendingConnect::kFailed;
+    int result = connect.Start(local, remote);
+    if (result == PendingConnect::kConnected)
+        return zs_serverconnect_check(session, connect);
+    return result;
+}
+
+int ZoneServer::zs_serverconnect_check(ZoneBaseSession& session, platform::net::PendingConnect& connect) {
+    using platform::net::PendingConnect;
+    int result = connect.Check();
+    if (result != PendingConnect::kConnected)
+        return result;
+    platform::net::SocketAddress remote = connect.Remote();
+    int socket = connect.TakeSocket();
+    session.zbs_BindAccepted(socket, remote);
+    session.zbs_ResetTimes();
+    // A heartbeat counts as outstanding from the moment of connection.
+    session.zbs_SetHeartbeatSent(platform::NowMs());
+    if (!session.Socket_Register_To_IOCP(TheZoneNetwork().pool)) {
+        session.zbs_Close();
+        session.zbs_SetState(ZoneBaseSession::kIdle);
+        return PendingConnect::kFailed;
+    }
+    session.zbs_SetState(ZoneBaseSession::kConnected);
+    return PendingConnect::kConnected;
+}

@@ -1,5 +1,7 @@
 #include "server/GameLogSession.h"
 
+#include "server/LinkHandshake.h"
+#include "server/ServerLinkSet.h"
 #include "server/ServerSessionParsing.h"
 
 void GameLogSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t) {
@@ -18,6 +20,11 @@ void GameLogSession::gls_NC_MISC_HEARTBEAT_REQ(GameLogSession& session, NETCOMMA
 
 void GameLogSession::gls_NoOperation(GameLogSession&, NETCOMMAND*, int) {}
 
-// The bodies of these come with the link's own handshake and commands.
-void GameLogSession::gls_NC_MISC_S2SCONNECTION_RDY(GameLogSession&, NETCOMMAND*, int) {}
-void GameLogSession::gls_NC_MISC_S2SCONNECTION_ACK(GameLogSession&, NETCOMMAND*, int) {}
+void GameLogSession::gls_NC_MISC_S2SCONNECTION_RDY(GameLogSession& session, NETCOMMAND*, int) {
+    FUNCTION_TRACE("GameLogSession::gls_NC_MISC_S2SCONNECTION_RDY");
+    SendConnectionAnswer(session, uint8_t(kKind), "GameLogSession::gls_NC_MISC_S2SCONNECTION_RDY");
+}
+
+void GameLogSession::gls_NC_MISC_S2SCONNECTION_ACK(GameLogSession& session, NETCOMMAND*, int) {
+    GameLogLinks().sls_SetVerified(session);
+}

@@ -19,6 +19,7 @@
 #include "server/ClientScramble.h"
 #include "server/EventReserve.h"
 #include "server/PacketRegistry.h"
+#include "server/ZoneNetwork.h"
 #include "server/ServerClock.h"
 #include "server/SleepManager.h"
 #include "server/WorldTime.h"
@@ -85,6 +86,8 @@ int ZoneServer::zs_StartThread(ZoneServer& zs) {
 void ZoneServer::zs_LoadStages() {
     FUNCTION_TRACE("ZoneServer::zs_StartThread");
     zs_ReadServerInformation();
+    WorldService::Get().som_Initialize();
+    WorldService::Get().ddt_Initialize();
     g_ServerClock.sc_Init();
     ClearMessageFile();
     if (FILE* f = fopen("MapLoad.txt", "w")) fclose(f);
@@ -110,7 +113,11 @@ void ZoneServer::zs_Init() {
 // ---- service stages ----
 
 int ZoneServer::ZoneServer_zs_service_iocp() {
-    // The completion workers (processors x 2 + 1) start here.
+    IOCPWorkerPool& pool = TheZoneNetwork().pool;
+    if (pool.Start(IOCPWorkerPool::DefaultWorkerCount(), true) <= 0) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_servicestart : IOCP fail", 0);
+        g_Assert.ac_AssertExit("ZoneServer_zs_service_iocp");
+    }
     return 0;
 }
 
@@ -128,8 +135,22 @@ bool ZoneServer::zs_Start_Acceptor() {
         g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : No data for client listen", 0);
         return false;
     }
-    // The client sessions (clients.count of them), the acceptor and one
-    // listening socket per entry of si_ListenEntries start here.
+    ZoneNetwork& net = TheZoneNetwork();
+    if (clients.count <= 0 || !net.clients.csm_Init(uint32_t(clients.count))) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Init session fail", clients.count);
+        return false;
+    }
+    if (net.acceptor.Start() != 1) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Listen Start fail", 0);
+        return false;
+    }
+    for (const DefineFile::Entry& e : ServerInfo::si_ListenEntries(zs_ServerInfoList(), zs_MyServerInfo())) {
+        if (net.acceptor.Listen_Add(e.address ? e.address : "", uint32_t(e.port), uint32_t(e.served),
+                                    uint32_t(e.backlog)) != 1) {
+            g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Listen fail", 0);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -40,4 +40,10 @@ public:
     static void wms_NC_CT_CHARTTING_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_CT_ADD_FRIEND_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_MOVER_LINKDATA_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+
+    // Removes the first player of the user number as a ban does.
+    static void wms_kickoff(uint32_t userNumber);
+    // 22/16 {key} on the session (none: not sent), then the quest's
+    // contribution list is cleared.
+    static void wms_EndOfKQPacket(WorldManagerSession* session, uint32_t questKey);
 };

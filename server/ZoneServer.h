@@ -8,6 +8,11 @@
 #include "foundation/DefineFile.h"
 #include "server/ServerInfo.h"
 
+class ZoneBaseSession;
+namespace platform::net {
+class PendingConnect;
+}
+
 class ZoneServer {
 public:
     static constexpr int kServerGroupSize = 32;
@@ -71,6 +76,17 @@ public:
     void zs_LinkReconnect();
     // The operator tools' routines.
     void zs_OPToolRoutine();
+
+    // ---- links ----
+    // One receive step of a link or ring session: 0 nothing to report, 1
+    // the frame was bad (state 3), 2 the session is not connected.
+    int zs_SessionParse(const char* name, ZoneBaseSession& session);
+    // Starts one connection attempt of a link session to its peer of kind
+    // (never waits): a PendingConnect result. A connected session has state
+    // 2 and a heartbeat counted as outstanding from now.
+    int zs_serverconnect(ZoneBaseSession& session, int32_t kind, platform::net::PendingConnect& connect);
+    // Asks how a started attempt went, and takes the connection when made.
+    int zs_serverconnect_check(ZoneBaseSession& session, platform::net::PendingConnect& connect);
 
     // Thread state, read across threads.
     std::atomic<uint8_t> mainRunning{0};

@@ -24,6 +24,10 @@ namespace MapBlock {
 class MapBlockInformation;
 }
 
+// The map-name comparison of searches by name: 1 when a is smaller, -1 when
+// larger, 0 when equal (three unsigned 32-bit words).
+int FieldMap_CompareName(const Name3& a, const Name3& b);
+
 class FieldMap : public FieldMapBase {
 public:
     // Which scan bodies the map's objects use (the mini-house map scans differently).
@@ -123,6 +127,15 @@ public:
     void fm_SetScript(LuaScriptScenario* scenario);
     bool fm_SetScriptFunction(int event, const char* name);
     int32_t fm_ScriptEvent(int event, const void* argument);
+
+    // --- placement and removal (FieldMapMarking.cpp) ---
+    // Puts the object into the lists and, without the no-search flag, looks
+    // for a free point in widening rings around it; 0 placed, 3 not.
+    int fm_Marking(OrvelObjectClass::OrvelObject* object, uint32_t range, uint32_t startRing, int noSearch);
+    // Every object of the kinds in the mask ((1 << kind) bits) retreats.
+    void fm_ClearObject(uint32_t kindMask);
+    // The revive map's name (field-list row); empty without a row.
+    Name3 fm_GetReviveMapName() const;
 
     // --- counts ---
     // Players (kind 2) and mobs (kind 5) standing on the map.

@@ -1,8 +1,251 @@
 #include "world/OrvelMobileObject.h"
 
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "combat/DamageArgument.h"
+#include "foundation/AssertClass.h"
+#include "foundation/ServerTick.h"
+#include "itemfeature/ItemFeatureService.h"
+#include "script/ScriptService.h"
+#include "server/PacketContainer.h"
+#include "world/AxialListIterator.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/DirectDistanceTable.h"
+#include "world/FieldMap.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelObjectManager.h"
+#include "world/PacketBuild.h"
+
 namespace OrvelObjectClass {
 
 OrvelMobileObject::OrvelMobileObject() = default;
 OrvelMobileObject::~OrvelMobileObject() = default;
+
+bool OrvelMobileObject::so_mobile_TargetModeCheck(int32_t targetMode) const {
+    switch (targetMode) {
+    case 0:
+        return !so_IsDead();
+    case 1:
+        return so_IsDead();
+    default:
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMobileObject::so_mobile_TargetModeCheck : Invalid target mode",
+                               targetMode);
+        return false;
+    }
+}
+
+void OrvelMobileObject::so_FirstActionAfterSocketConnect() {
+    OrvelObject::so_FirstActionAfterSocketConnect();
+    so_SetMode(0);
+}
+
+void OrvelMobileObject::so_MarkActionTime() { lastActionTick_ = ServerTick::Now(); }
+
+bool OrvelMobileObject::so_ActedRecently() const {
+    return uint64_t(ServerTick::Now()) <= uint64_t(lastActionTick_) + kActionTicks;
+}
+
+void OrvelMobileObject::so_batobj_DamageApply(int32_t damage) {
+    battleHP_ -= damage;
+    if (battleHP_ < 0)
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMobileObject::so_batobj_DamageApply", 0);
+}
+
+void OrvelMobileObject::so_MoveStartFacing(const LocationRecord* destination, int32_t speed, int32_t mode,
+                                           bool backwards) {
+    if (destination != nullptr) {
+        int32_t dx = destination->x - so_GetLocationX(), dy = destination->y - so_GetLocationY();
+        if (backwards)
+            dx = -dx, dy = -dy;
+        if (g_DirectDistanceTable.ddt_IsReady())
+            so_SetFacing(g_DirectDistanceTable.ddt_Direction(dx, dy));
+    }
+    move_.mm_MoveStart(destination, speed, mode);
+}
+
+void OrvelMobileObject::so_StopMoving() {
+    if (move_.mm_GetMode() == MoveManager::kForced)
+        return;
+    move_.mm_ClearSteps();
+    move_.mm_SetLastPosition(*so_GetLocation());
+}
+
+void OrvelMobileObject::smo_StoreLastMovePacket(uint16_t command, const uint8_t body[20], uint16_t trailer) {
+    lastMove_.command = command;
+    std::memcpy(lastMove_.body, body, sizeof lastMove_.body);
+    lastMove_.trailer = trailer;
+}
+
+void OrvelMobileObject::so_SendMyMovePacket(OrvelPlayer* player) {
+    if (player == nullptr || lastMove_.command == 0)
+        return;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild b(packet, 8, lastMove_.command);
+    b.bytes(lastMove_.body, sizeof lastMove_.body).u16(lastMove_.trailer);
+    // The move is shown from where the object stands now.
+    int32_t x = so_GetLocationX(), y = so_GetLocationY();
+    std::memcpy(packet.pp_Data() + 4, &x, 4);
+    std::memcpy(packet.pp_Data() + 8, &y, 4);
+    if (b.pb_Finish())
+        player->so_GetPacketSink()->pcb_Append(player, packet);
+}
+
+void OrvelMobileObject::smo_ResetMoveWatch() {
+    uint32_t now = ServerTick::Now();
+    moveWatch_.moving = 0;
+    moveWatch_.last = {};
+    moveWatch_.changeTick = moveWatch_.nextCheckTick = now;
+}
+
+void OrvelMobileObject::smo_UpdateMoveWatch() {
+    uint32_t now = ServerTick::Now();
+    if (now < moveWatch_.nextCheckTick)
+        return;
+    moveWatch_.nextCheckTick = now + 2;
+    const LocationRecord here = *so_GetLocation();
+    bool same = here.x == moveWatch_.last.x && here.y == moveWatch_.last.y;
+    if (same && moveWatch_.moving == 1) {
+        moveWatch_.moving = 0;
+        moveWatch_.changeTick = now;
+    } else if (!same && moveWatch_.moving == 0) {
+        moveWatch_.moving = 1;
+        moveWatch_.changeTick = now;
+    }
+    moveWatch_.last = here;
+}
+
+void OrvelMobileObject::smo_SetHold(bool on) {
+    so_mobile_StopHere();
+    stateByte_ = uint8_t(on ? stateByte_ | kHold : stateByte_ & ~kHold);
+}
+
+bool OrvelMobileObject::smo_PaySkillSP(uint16_t skill) {
+    if (stateByte_ & kSkillInProgress)
+        return true;
+    CombatService::SkillValues values;
+    uint32_t cost = CombatService::Get().sdb_SkillValues(skill, &values) ? values.spCost : 0;
+    if (uint32_t(so_GetSP()) < cost)
+        return false;
+    so_LoseSP(cost);
+    return true;
+}
+
+namespace {
+// Ticks left before the end; 0 once it has passed (never a wrapped-around
+// huge number).
+uint32_t TicksLeft(uint32_t endTick) {
+    int32_t left = int32_t(endTick - ServerTick::Now());
+    return left > 0 ? uint32_t(left) : 0;
+}
+} // namespace
+
+bool OrvelMobileObject::smo_AbstateHasTime(uint16_t index) const {
+    abstate::AbstateFound found;
+    if (!abstate::ObjectOps::Of(*this).asl_Find(*this, index, &found))
+        return false;
+    return TicksLeft(found.endTick) / 10 != 0;
+}
+
+uint8_t OrvelMobileObject::smo_AbstateStrength(uint16_t index) const {
+    abstate::AbstateFound found;
+    return abstate::ObjectOps::Of(*this).asl_Find(*this, index, &found) ? found.strength : 0;
+}
+
+uint32_t OrvelMobileObject::smo_AbstateRestSeconds(uint16_t index) const {
+    abstate::AbstateFound found;
+    if (!abstate::ObjectOps::Of(*this).asl_Find(*this, index, &found))
+        return 0;
+    return TicksLeft(found.endTick) / 10;
+}
+
+void OrvelMobileObject::so_AbnormalStateReset(uint16_t index) {
+    abstate::ObjectOps::Of(*this).asl_AbstateReset(*this, index);
+}
+
+void OrvelMobileObject::so_ApplyItemActionsToAbstate(AbnormalStateContainer::AbstateElementInObject* abstate,
+                                                     uint16_t skill, OrvelObject* cause) {
+    if (abstate == nullptr || skill == 0xFFFF || cause == nullptr)
+        return;
+    itemfeature::ObjectOps& ops = itemfeature::ObjectOps::Of(*this);
+    ItemActionObserveManager* observer = ops.so_GetItemActionObserver(*this);
+    if (observer == nullptr)
+        return;
+    static constexpr int kKinds[] = {4, 6, 8, 9, 10, 12, 13, 14};
+    itemfeature::ItemActionResults results;
+    for (int kind : kKinds) {
+        if (ops.EventRunSkill(*this, observer, results, skill, kind, cause))
+            abstate::ObjectOps::Of(*this).aeo_SetItemActionEffect(
+                *this, abstate, kind, itemfeature::ItemActionResult_ApplyRate(results, 1000));
+        results.clear();
+    }
+}
+
+bool OrvelMobileObject::smo_KingdomQuestMapFlag() const {
+    const FieldMap* map = dynamic_cast<const FieldMap*>(so_GetFieldMap());
+    if (map == nullptr)
+        return false;
+    return script::service().kqc_StartFlag(map->fm_GetKQHandle()) == 1;
+}
+
+bool OrvelMobileObject::so_IsKingdomQuestEnemy(OrvelObject* other) {
+    if (other == nullptr || !smo_KingdomQuestMapFlag())
+        return false;
+    uint8_t mine = so_GetKingdomQuestSide(), theirs = other->so_GetKingdomQuestSide();
+    return mine != 2 && theirs != 2 && mine != theirs;
+}
+
+void OrvelMobileObject::so_RetreatFromMapByImmeditely() {
+    so_RetrateFromMap();
+    so_Unmark(0, true, 3);
+    g_OrvelObjectManager.som_FreeObject(so_OwnHandle(), 0, 100);
+}
+
+void OrvelMobileObject::smo_LoginAfterLogout(const LocationRecord& point) {
+    so_mobile_StopHere();
+    so_LogoutPacketBroadcast();
+    so_Unmark(2, false, 3);
+    *so_GetLocation() = point;
+    FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
+    if (map == nullptr || map->fm_Marking(this, 0, 0, 1) != 0) {
+        so_RetrateFromMap();
+        return;
+    }
+    so_AllOfRange_Class0(g_ScanSerial.sc_Next(), so_GetLocation(), 0, nullptr, &OrvelObject::so_BroadcastBriefInfo,
+                         false, kNoObject);
+}
+
+void OrvelMobileObject::smo_ReflectionDamage(int32_t damage, OrvelObject* reflector) {
+    if (reflector == nullptr)
+        return;
+    DamageArgument argument(this, reflector);
+    argument.reflectionMark = 0;
+    // A servant answers its master's handle: the master takes the damage.
+    ObjectHandle takerHandle = so_GetHandle();
+    OrvelObject* taker = g_OrvelObjectManager.som_GetObject(takerHandle);
+    if (taker == nullptr) {
+        g_Assert.ac_AssertFail("OrvelMobileObject::smo_ReflectionDamage Not Find Handle", takerHandle);
+        return;
+    }
+    OrvelMobileObject* mobileTaker = CastToMobileObject(taker);
+    OrvelMobileObject* mobileReflector = CastToMobileObject(reflector);
+    if (mobileTaker && mobileReflector)
+        combat::ObjectOps::Of(*reflector).smo_DealDamage(*reflector, *taker, damage, argument);
+    abstate::AbstateFound found;
+    if (!abstate::ObjectOps::Of(*reflector).asl_FindWithArgument(*reflector, abstate::kReflectionArgumentKey, &found)) {
+        g_Assert.ac_AssertFail("OrvelMobileObject::smo_ReflectionDamage Not Find Aicton", 0);
+        return;
+    }
+    uint16_t serial = mobileTaker ? mobileTaker->so_NextActionSerial() : 0;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild(packet, 9, 91)
+        .u16(found.index)
+        .u16(reflector->so_OwnHandle())
+        .u16(taker->so_OwnHandle())
+        .u32(uint32_t(taker->so_GetHP()))
+        .u16(uint16_t(damage))
+        .u16(serial);
+    AxialListPacketBroadcast broadcast(packet, 16);
+    so_ScanAroundMe(&broadcast, 0);
+}
 
 } // namespace OrvelObjectClass

@@ -2,7 +2,12 @@
 // Base of everything that moves, fights and carries abnormal states.
 // Members owned by later subsystems (target analyser, abnormal-state list,
 // class, parameter container, combat rules) live in their feature state.
+#include "world/MoveManager.h"
 #include "world/OrvelObject.h"
+
+namespace AbnormalStateContainer {
+class AbstateElementInObject;
+}
 
 namespace OrvelObjectClass {
 
@@ -19,13 +24,93 @@ class OrvelMobileObject : public OrvelObject {
 public:
     static constexpr uint32_t kRecentHitMask = 15;
 
+    // State byte bits.
+    static constexpr uint8_t kOutOfMap = 0x01;   // set by the routines; retreat
+    static constexpr uint8_t kSkillInProgress = 0x10;
+    static constexpr uint8_t kHold = 0x20;
+    // An action lasts this many ticks for so_ActedRecently.
+    static constexpr uint32_t kActionTicks = 100;
+
     OrvelMobileObject();
     ~OrvelMobileObject() override;
 
     const ObjectClassInfo* so_GetClassInfo() const override { return &ObjectClassInfos::OrvelMobileObject; }
+    uint8_t so_CollisionClass() const override { return so_GetMode() != 3 ? 1 : 0; }
 
+    // --- mode and life ---
     uint8_t so_GetMode() const override { return *mode_; }
     void so_SetMode(uint8_t mode) override { *mode_ = mode; }
+    // Modes 1, 2, 4 and 6.
+    bool smo_IsActiveMode() const { return (86u >> (so_GetMode() & 31)) & 1; }
+    void so_SetDeadFlag() override { deadFlag_ = 1; }
+    void so_ClearDeadFlag() override { deadFlag_ = 0; }
+    bool so_IsDead() const override { return deadFlag_ != 0 || so_GetHP() == 0; }
+    // Target mode 0: living targets; 1: dead ones; others are logged, false.
+    bool so_mobile_TargetModeCheck(int32_t targetMode) const;
+    void so_FirstActionAfterSocketConnect() override;
+
+    // --- action time and serials ---
+    void so_MarkActionTime() override;
+    bool so_ActedRecently() const override;
+    uint16_t so_NextActionSerial() { return ++actionSerial_; }
+
+    // --- battle HP ---
+    void so_batobj_DamageApply(int32_t damage);
+    int32_t so_GetBattleHP() const { return battleHP_; }
+
+    // --- movement ---
+    // Faces the destination (away from it when backwards) and starts the move.
+    void so_MoveStartFacing(const LocationRecord* destination, int32_t speed, int32_t mode, bool backwards);
+    // Idle, no step data, no destination; a forced move is left running.
+    void so_StopMoving();
+    void so_RecalcSpeed(int32_t speed) { move_.mm_RecalcSpeed(speed); }
+    int32_t so_GetMoveState() const { return move_.mm_GetMode(); }
+    const LocationRecord* so_GetDestination() const { return move_.mm_GetDestination(); }
+    const LocationRecord& so_GetLastMovePosition() const { return move_.mm_GetLastPosition(); }
+    bool so_HasMoveStep() const { return move_.mm_HasStep(); }
+    MoveManager& smo_MoveManager() { return move_; }
+    // Stops where the object stands (the stop broadcast comes with the
+    // movement requests).
+    virtual void so_mobile_StopHere() { move_.mm_Stop(); }
+    void so_SendMyMovePacket(OrvelPlayer* player) override;
+    void smo_StoreLastMovePacket(uint16_t command, const uint8_t body[20], uint16_t trailer);
+
+    // --- move watch, sampled by the routine ---
+    void smo_ResetMoveWatch();
+    void smo_UpdateMoveWatch();
+    bool smo_IsMovingWatched() const { return moveWatch_.moving != 0; }
+    uint32_t smo_MoveWatchTick() const { return moveWatch_.changeTick; }
+
+    // --- skill stamina ---
+    // While a skill is in progress the cost is not paid again.
+    bool smo_PaySkillSP(uint16_t skill);
+
+    // --- abnormal states ---
+    // False when absent or when less than a second is left; an instance
+    // whose end has passed counts as expired, not as a long time left.
+    bool smo_AbstateHasTime(uint16_t index) const;
+    uint8_t smo_AbstateStrength(uint16_t index) const;
+    // Whole seconds left; 0 when absent or expired.
+    uint32_t smo_AbstateRestSeconds(uint16_t index) const;
+    void so_AbnormalStateReset(uint16_t index);
+    // Modifiers of the object's item actions stored into a new state.
+    void so_ApplyItemActionsToAbstate(AbnormalStateContainer::AbstateElementInObject* abstate, uint16_t skill,
+                                      OrvelObject* cause);
+
+    // --- kingdom quest ---
+    bool smo_KingdomQuestMapFlag() const;
+    bool so_IsKingdomQuestEnemy(OrvelObject* other) override;
+
+    // --- leaving and re-entering the map ---
+    void so_RetrateFromMap() override { stateByte_ |= kOutOfMap; }
+    void so_RetreatFromMapByImmeditely() override;
+    // Puts the object back on its own map at the point, as after a logout
+    // and a login.
+    virtual void smo_LoginAfterLogout(const LocationRecord& point);
+
+    // --- reflected damage ---
+    // The reflector deals the damage to this attacker (a servant's master).
+    void smo_ReflectionDamage(int32_t damage, OrvelObject* reflector);
 
     void so_SetForcedWalkSpeed(uint8_t flag, uint16_t value) override { forcedWalk_ = {flag, value}; }
     void so_SetForcedRunSpeed(uint8_t flag, uint16_t value) override { forcedRun_ = {flag, value}; }
@@ -34,7 +119,6 @@ public:
     uint8_t so_GetForcedRunFlag() const override { return forcedRun_.flag; }
     uint16_t so_GetForcedRunSpeed() const override { return forcedRun_.value; }
 
-    uint32_t so_NextActionSerial() { return ++actionSerial_; }
 
     // The ring and its write index; smo_ClearRecentHits leaves no unread entry.
     RecentHit* smo_RecentHits() { return recentHits_; }
@@ -43,13 +127,21 @@ public:
 
     uint8_t smo_GetStateByte() const { return stateByte_; }
     void smo_SetStateByte(uint8_t b) { stateByte_ = b; }
-    bool smo_IsHold() const { return (stateByte_ & 0x20) != 0; }
-    void smo_SetHold(bool on) { stateByte_ = uint8_t(on ? stateByte_ | 0x20 : stateByte_ & ~0x20); }
+    bool smo_IsHold() const { return (stateByte_ & kHold) != 0; }
+    // Stops, then sets or clears the hold flag.
+    void smo_SetHold(bool on);
+    bool smo_StateBit1() const { return (stateByte_ & 0x02) != 0; }
+    bool smo_StateBit2() const { return (stateByte_ & 0x04) != 0; }
+    bool smo_StateBit7() const { return (stateByte_ & 0x80) != 0; }
+    void smo_SetStateBit7(bool on) { stateByte_ = uint8_t(on ? stateByte_ | 0x80 : stateByte_ & ~0x80); }
 
     uint8_t smo_GetDeadFlag() const { return deadFlag_; }
     void smo_SetDeadFlag(uint8_t f) { deadFlag_ = f; }
     int32_t smo_GetBattleHP() const { return battleHP_; }
     void smo_SetBattleHP(int32_t hp) { battleHP_ = hp; }
+    void smo_SetMaxCache(int32_t hp, int32_t sp) { cachedMaxHP_ = hp, cachedMaxSP_ = sp; }
+    int32_t smo_GetCachedMaxHP() const { return cachedMaxHP_; }
+    int32_t smo_GetCachedMaxSP() const { return cachedMaxSP_; }
     OrvelObject* smo_GetMaster() const { return master_; }
     void smo_SetMaster(OrvelObject* m) { master_ = m; }
     int32_t smo_GetCombatValue() const { return combatValue_; }
@@ -92,12 +184,12 @@ private:
     uint8_t ownMode_ = 0;
     uint8_t* mode_ = &ownMode_;
     [[maybe_unused]] int32_t connectValues_[2] = {};
-    [[maybe_unused]] int32_t cachedMaxHP_ = 0;
-    [[maybe_unused]] int32_t cachedMaxSP_ = 0;
+    int32_t cachedMaxHP_ = 0;
+    int32_t cachedMaxSP_ = 0;
     RecentHit recentHits_[kRecentHitMask + 1];
     uint32_t recentHitIndex_ = 0;
     uint32_t lastActionTick_ = 0;
-    uint32_t actionSerial_ = 0;
+    uint16_t actionSerial_ = 0;
     uint8_t deadFlag_ = 0;
     int32_t battleHP_ = 0;
     [[maybe_unused]] int32_t valueTested_ = 0;
@@ -107,6 +199,7 @@ private:
     int32_t combatValue_ = -1; // written by a setter, read by combat
     [[maybe_unused]] int32_t value32b_ = 0;
     MoveWatch moveWatch_;
+    MoveManager move_{this};
     ForcedSpeed forcedWalk_;
     ForcedSpeed forcedRun_;
 };

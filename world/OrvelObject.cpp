@@ -4,7 +4,11 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
-#include "world/FieldMapBase.h"
+#include "player/PlayerService.h"
+#include "server/PacketContainer.h"
+#include "server/ProtocolPacket.h"
+#include "world/FieldContainer.h"
+#include "world/FieldMap.h"
 
 namespace OrvelObjectClass {
 
@@ -85,15 +89,50 @@ void OrvelObject::so_Unmark(int mode, bool broadcastLogout, int reason) {
 
 void OrvelObject::so_SetLocation(const LocationRecord& point, int reason) {
     (void)reason;
-    *location_ = point;
     if (fieldMap_ == nullptr)
         return;
-    // An object that left its map keeps naming it: moving it must neither
-    // rebuild that map nor put the object back on it.
-    if (!marked_ && xLink_.cn_IsSelfLinked() && yLink_.cn_IsSelfLinked())
-        return;
-    xLink_.cn_Rearrange(fieldMap_, this);
-    yLink_.cn_Rearrange(fieldMap_, this);
+    if (fieldMap_->fm_IsInside(point.x, point.y)) {
+        *location_ = point;
+        // An object that left its map keeps naming it: moving it must
+        // neither rebuild that map nor put it back on it.
+        if (marked_ || !xLink_.cn_IsSelfLinked() || !yLink_.cn_IsSelfLinked()) {
+            xLink_.cn_Rearrange(fieldMap_, this);
+            yLink_.cn_Rearrange(fieldMap_, this);
+        }
+    }
+    player::ObjectOps::Of(*this).so_NotifyObservers(*this, 7);
+}
+
+void OrvelObject::so_RetrateFromMap() { g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_RetrateFromMap", 0); }
+
+PacketContainerBase* OrvelObject::so_GetPacketSink() { return &PacketContainerBase::pcb_Null(); }
+
+PacketContainerBase* OrvelObject::so_GetOutputBatch() { return &PacketContainerBase::pcb_Null(); }
+
+void OrvelObject::so_Disconnect(int code, int value, int flag) {
+    (void)code, (void)value, (void)flag;
+    g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_Disconnect", so_ObjectType());
+}
+
+void OrvelObject::so_KeepFromChat(OrvelObject* requester) {
+    if (requester)
+        requester->so_ply_Notice("Error in KeepFromChat");
+}
+
+int16_t OrvelObject::so_mapindex() const {
+    if (fieldMap_ == nullptr)
+        return -1;
+    return int16_t(g_FieldContainer.fc_GetSerialOfName(NameStringRing::nsr_Name3(fieldMap_->fm_Name)));
+}
+
+Name3 OrvelObject::so_LoginMapName() const { return fieldMap_ ? fieldMap_->fm_Name : Name3(); }
+
+int OrvelObject::so_MapMarking(int argument) {
+    (void)argument;
+    FieldMap* map = g_FieldContainer.fc_FindFieldMap(so_LoginMapName());
+    if (map == nullptr)
+        return 1;
+    return map->fm_Marking(this, 25, 0, 0);
 }
 
 void OrvelObject::so_ClearForcedSpeeds() {

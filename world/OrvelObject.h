@@ -17,8 +17,13 @@
 #include "world/ObjectHandle.h"
 #include "world/SlantedCoordList.h"
 
+class AxialListIterator;
 class FieldMapBase;
 class LuaScriptScenario;
+class PacketContainerBase;
+class ProtocolPacket;
+struct MapLinkRecord;
+struct ScanCone;
 class OrvelObjectEachList;
 class OrvelObjectManager;
 class ClientSession;
@@ -58,6 +63,11 @@ struct AIScriptBinding {
 namespace OrvelObjectClass {
 
 class OrvelPlayer;
+class OrvelObject;
+
+// A plain callback of the scans ending in 0: called on the object met with
+// the scanner and the squared distance; false ends the scan.
+using ScanCallback = bool (OrvelObject::*)(OrvelObject* scanner, uint32_t distance);
 
 class OrvelObject {
 public:
@@ -75,7 +85,10 @@ public:
     virtual uint8_t so_CollisionClass() const { return 0; }
     // Handle of a pool index for this object's kind (0xFFFF past the pool).
     virtual ObjectHandle so_RemakeHandle(uint16_t index);
-    ObjectHandle so_GetHandle() const { return handle_; }
+    // The handle others act on: a servant answers its master's.
+    virtual ObjectHandle so_GetHandle() const { return handle_; }
+    // The object's own handle, whatever it forwards.
+    ObjectHandle so_OwnHandle() const { return handle_; }
     // 32-bit identity: -1 but for the kinds that have one.
     virtual uint32_t so_GetRegistNumber() const { return 0xFFFFFFFFu; }
     // The object's 20-byte name; the root's is empty.
@@ -93,8 +106,43 @@ public:
     virtual void so_Unmark(int mode, bool broadcastLogout, int reason);
     virtual void so_CloseByLink() {}
     virtual void so_BroadcastLogout() {}
-    // Moves the object and re-sorts its links in its map's lists.
+    // Every player on the map forgets the object (6/5).
+    virtual void so_LogoutPacketBroadcast();
+    // Moves the object to a point inside its map and re-sorts its links; on
+    // no map, or to a point outside, it stays where it is.
     void so_SetLocation(const LocationRecord& point, int reason);
+    // Places the object on its login map (range 25); 1 without such a map,
+    // else what FieldMap::fm_Marking answers.
+    virtual int so_MapMarking(int argument);
+    // The map the object enters: its login map's name.
+    virtual Name3 so_LoginMapName() const;
+
+    // --- leaving the map ---
+    // Marks the object for removal by its own routine.
+    virtual void so_RetrateFromMap();
+    virtual void so_RetreatFromMapByImmeditely() { so_RetrateFromMap(); }
+    // Reservations run later by the player's routine; others ignore them.
+    virtual void so_LinkToReserv(const MapLinkRecord& link, int option) { (void)link, (void)option; }
+    virtual void so_TeleportReserv(const LocationRecord& point) { (void)point; }
+    // Moves a player to another map; true when the link started.
+    virtual bool so_LinkTo(const MapLinkRecord& link, uint8_t answerDepartment, uint16_t answerCommand) {
+        (void)link, (void)answerDepartment, (void)answerCommand;
+        return false;
+    }
+
+    // --- area scans (the forms ending in 0 call a member, 1 a visitor) ---
+    bool so_AllInMap0(ScanCallback callback, bool includeSelf);
+    bool so_AllInMap1(AxialListIterator* visitor, bool includeSelf);
+    bool so_AllOfRange_Class0(uint32_t serial, const LocationRecord* point, uint32_t range, const ScanCone* cone,
+                              ScanCallback callback, bool includeSelf, ObjectHandle excluded);
+    bool so_AllOfRange_Class1(uint32_t serial, const LocationRecord* point, uint32_t range, const ScanCone* cone,
+                              AxialListIterator* visitor, bool includeSelf, ObjectHandle excluded);
+    // The visitor over the objects within range of the object, itself included.
+    bool so_ScanAroundMe(AxialListIterator* visitor, uint32_t range);
+    // Plain callbacks: the scanner's brief information to a player met, and
+    // the placement's collision test.
+    bool so_BroadcastBriefInfo(OrvelObject* scanner, uint32_t distance);
+    bool so_collesioncheck(OrvelObject* scanner, uint32_t distance);
 
     // --- ground items ---
     virtual void* so_itemview();
@@ -103,16 +151,72 @@ public:
     // --- brief information and output ---
     virtual void so_CopyBriefRecord(uint8_t* buffer) { (void)buffer; }
     virtual void so_SendMyBriefInfo(OrvelPlayer* player) { (void)player; }
+    // Replays the last movement packet to a player (mobile objects).
+    virtual void so_SendMyMovePacket(OrvelPlayer* player) { (void)player; }
     virtual bool so_PacketBufferFlush() { return true; }
+    // Where packets for this object go: its map sink (what the world sends
+    // because it stands on a map) and its output batch (direct answers). Both
+    // are the shared dropping sink but for a player.
+    virtual PacketContainerBase* so_GetPacketSink();
+    virtual PacketContainerBase* so_GetOutputBatch();
+    // Appends the packet to the output batch; others drop it.
+    virtual void so_SendProtocol(const ProtocolPacket& packet) { (void)packet; }
     virtual ClientSession* so_ply_GetClientSession() { return nullptr; }
     // Only a player keeps a session; the others ignore it.
     virtual void so_ply_SetClientSession(ClientSession* session) { (void)session; }
 
     // --- life and mode ---
     virtual void so_SetHP(int32_t hp) { (void)hp; }
+    virtual int32_t so_GetHP() const { return 0; }
+    virtual int32_t so_GetSP() const { return 0; }
+    virtual uint32_t so_GetMaxHP() { return 0; }
+    virtual uint32_t so_GetMaxSP() { return 0; }
+    virtual void so_LostHP(uint32_t amount) { (void)amount; }
+    virtual void so_GainHP(uint32_t amount) { (void)amount; }
+    virtual void so_Heal(uint32_t amount) { (void)amount; }
+    virtual void so_LoseSP(uint32_t amount) { (void)amount; }
+    virtual void so_GainSP(uint32_t amount) { (void)amount; }
+    virtual uint16_t so_GetWalkSpeed() const { return 0; }
+    virtual uint16_t so_GetRunSpeed() const { return 0; }
     virtual uint8_t so_GetMode() const { return 0; }
     virtual void so_SetMode(uint8_t mode) { (void)mode; }
+    virtual void so_SetDeadFlag() {}
+    virtual void so_ClearDeadFlag() {}
+    virtual bool so_IsDead() const { return false; }
+    // Leaving or left: a player leaving, a dead monster.
+    virtual bool so_IsGone() const { return false; }
+    virtual void so_MarkActionTime() {}
+    virtual bool so_ActedRecently() const { return false; }
     virtual void so_mgcfld_FirstTickDelay() {}
+
+    // --- sides ---
+    // The side targeting uses (3 = cannot be damaged).
+    virtual uint8_t so_GetSide() const { return 0; }
+    virtual bool so_IsSameSide(OrvelObject* other) { return (void)other, false; }
+    virtual uint8_t so_GetKingdomQuestSide() const { return 0; }
+    virtual bool so_IsKingdomQuestEnemy(OrvelObject* other) { return (void)other, false; }
+
+    // --- connection ---
+    // A client connection takes the object: off any map.
+    virtual void so_FirstActionAfterSocketConnect() { fieldMap_ = nullptr; }
+    // Logs the kind; the player's ends its connection.
+    virtual void so_Disconnect(int code, int value, int flag);
+    // The answer to the operator's silence command, told to the requester.
+    virtual void so_KeepFromChat(OrvelObject* requester);
+    virtual void so_ply_Notice(const char* text) { (void)text; }
+    // The map's number in the map-name trie; -1 on no map or an unknown name.
+    int16_t so_mapindex() const;
+
+    // --- target information, animations, stages ---
+    virtual OrvelObject* so_GetTargetInfo(OrvelObject* object) { return (void)object, nullptr; }
+    virtual void so_AnimateStart(const char* name) { (void)name; }
+    virtual void so_AnimateStop() {}
+    virtual void so_AnimateForcedly(const char* name) { (void)name; }
+    virtual void so_SetAnimation(const char* name) { (void)name; }
+    virtual uint8_t so_mob_GetStage() const { return 0; }
+    virtual void so_mob_SetStage(uint8_t stage) { (void)stage; }
+    virtual bool so_door_DoorAction(const char* name, uint8_t action) { return (void)name, (void)action, false; }
+    virtual void so_bandit_ChangeType(uint8_t type) { (void)type; }
 
     // --- forced speeds (the mobile object gives them bodies) ---
     void so_ClearForcedSpeeds();

@@ -290,10 +290,10 @@ void OrvelObjectManager::som_CheckHandleTable() {
             if (object == nullptr)
                 break;
             uint16_t index = 0;
-            uint8_t kind = oh_Decode(object->so_GetHandle(), &index);
+            uint8_t kind = oh_Decode(object->so_OwnHandle(), &index);
             if (kind != k || index != i)
                 Logs::OrvelObjectHandleLog << "ZoneServer::zs_mainthreadfunction - so_GetZoneHandle["
-                                           << int(object->so_GetHandle()) << "] ObjType[" << int(k) << ","
+                                           << int(object->so_OwnHandle()) << "] ObjType[" << int(k) << ","
                                            << int(kind) << "] Index[" << int(i) << "," << int(index)
                                            << "] inlist[" << int(inUse) << "]" << TextLog::endl;
         }

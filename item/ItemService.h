@@ -1,0 +1,37 @@
+#pragma once
+// What world calls in the item, inventory and trade subsystem. Header only:
+// the neutral bodies answer until the subsystem installs its behaviour for
+// the kinds (ObjectOpsTable) at start.
+#include <cstdint>
+
+#include "world/ObjectOpsTable.h"
+
+namespace item {
+
+class ObjectOps {
+public:
+    // The two boxes so_GetItemLot counts.
+    enum Box : uint8_t { Inventory = 0, Second = 1 };
+
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // InventoryLocking::InventoryCellLockList's busy test: 0 while no item
+    // operation waits for the database.
+    virtual int32_t icl_IsBusy(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // ItemBag::ib_GetItemLot of one of the player's boxes.
+    virtual int32_t ib_GetItemLot(const OrvelObjectClass::OrvelObject& self, Box box, uint16_t itemID) {
+        (void)self, (void)box, (void)itemID;
+        return 0;
+    }
+    // The item id in an equipment slot (0 to 29); 0xFFFF for none.
+    virtual uint16_t so_EquipItemID(const OrvelObjectClass::OrvelObject& self, int slot) {
+        (void)self, (void)slot;
+        return 0xFFFF;
+    }
+    // so_CloseTradeMenu: frees the trade's cell locks, resets the trade and
+    // sets trade state 2.
+    virtual void so_CloseTradeMenu(OrvelObjectClass::OrvelObject& self) { (void)self; }
+};
+
+} // namespace item

@@ -1,0 +1,45 @@
+#pragma once
+// What world calls in the item-use, upgrade and production subsystem.
+// Header only: the neutral bodies answer until the subsystem installs its
+// behaviour for the kinds (ObjectOpsTable) at start.
+#include <cstdint>
+#include <vector>
+
+#include "world/ObjectOpsTable.h"
+
+class ItemActionObserveManager;
+
+namespace itemfeature {
+
+// The per-mille rates an item-action event collected.
+using ItemActionResults = std::vector<int32_t>;
+
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // The object's item-action observer; players have one, others none.
+    virtual ItemActionObserveManager* so_GetItemActionObserver(OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    // ItemActionObserveManager::EventRunSkill: runs the observer's item
+    // actions of the event kind for the skill; true when one fired, with its
+    // per-mille rates added to the results.
+    virtual bool EventRunSkill(OrvelObjectClass::OrvelObject& self, ItemActionObserveManager* observer,
+                               ItemActionResults& results, uint16_t skill, int kind,
+                               OrvelObjectClass::OrvelObject* cause) {
+        (void)self, (void)observer, (void)results, (void)skill, (void)kind, (void)cause;
+        return false;
+    }
+};
+
+// ItemActionResult_ApplyRate: the value scaled by every collected rate.
+inline int32_t ItemActionResult_ApplyRate(const ItemActionResults& results, int32_t value) {
+    int64_t v = value;
+    for (int32_t rate : results)
+        v = v * rate / 1000;
+    return int32_t(v);
+}
+
+} // namespace itemfeature

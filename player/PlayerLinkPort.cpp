@@ -1,0 +1,77 @@
+#include "player/PlayerLinkPort.h"
+
+#include <cstring>
+
+#include "foundation/Names.h"
+#include "player/PlayerClientPort.h"
+#include "server/ClientSession.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+
+using OrvelObjectClass::OrvelPlayer;
+
+namespace {
+PlayerLinkPort g_port;
+}
+
+OrvelPlayer* PlayerLinkPort::som_GetPlayer(uint16_t handle) {
+    return CastToPlayer(g_OrvelObjectManager.som_GetObject(handle));
+}
+
+OrvelPlayer* PlayerLinkPort::som_FindPlayer(uint32_t charNo) { return g_OrvelObjectManager.som_FindPlayer(charNo); }
+
+OrvelPlayer* PlayerLinkPort::som_FindPlayerByName(const char* name) {
+    Name5 n;
+    memcpy(&n, name, sizeof n);
+    return g_OrvelObjectManager.som_FindPlayer(n);
+}
+
+void PlayerLinkPort::som_ForEachPlayer(PlayerVisitor visitor, void* context) {
+    OrvelObjectEachList* list = g_OrvelObjectManager.som_GetKindList(ObjectKind::Player);
+    if (list == nullptr) return;
+    ListTraveler<OrvelObjectClass::OrvelObject> t(list);
+    while (t.lt_Next()) {
+        OrvelPlayer* p = CastToPlayer(t.lt_Get());
+        if (p != nullptr && !visitor(*p, context)) return;
+    }
+}
+
+bool PlayerLinkPort::som_FreeObject(uint16_t handle, int32_t keep, int32_t code) {
+    return g_OrvelObjectManager.som_FreeObject(handle, keep, code);
+}
+
+bool PlayerLinkPort::sp_IsGone(OrvelPlayer& player) {
+    ClientSession* s = player.so_ply_GetClientSession();
+    return PlayerClientPort::State(player).banned || s == nullptr || !s->cs_IsRealSession();
+}
+
+uint32_t PlayerLinkPort::sp_GetCharNo(OrvelPlayer& player) {
+    return uint32_t(PlayerClientPort::State(player).characterNumber);
+}
+
+uint32_t PlayerLinkPort::sp_GetUserNo(OrvelPlayer& player) { return uint32_t(PlayerClientPort::State(player).userNumber); }
+
+uint16_t PlayerLinkPort::so_GetHandle(OrvelPlayer& player) { return uint16_t(player.so_GetHandle()); }
+
+const char* PlayerLinkPort::sp_GetCharName(OrvelPlayer& player) {
+    return reinterpret_cast<const char*>(&player.so_GetName());
+}
+
+ClientSession* PlayerLinkPort::so_ply_GetClientSession(OrvelPlayer& player) {
+    ClientSession* s = player.so_ply_GetClientSession();
+    return s != nullptr && s->cs_IsRealSession() ? s : nullptr;
+}
+
+void PlayerLinkPort::so_Disconnect(OrvelPlayer& player, int code) { TheClientPlayerPort().cpp_Disconnect(player, code); }
+
+// The banned mark and the closing session; the main loop's disconnect step
+// takes the player off its map and frees it.
+void PlayerLinkPort::so_banning(OrvelPlayer& player, int) {
+    PlayerClientPort::State(player).banned = true;
+    if (ClientSession* s = so_ply_GetClientSession(player)) s->zbs_SetState(ZoneBaseSession::kClosing);
+}
+
+bool PlayerLinkPort::so_IsOnMap(OrvelPlayer& player) { return player.so_GetFieldMap() != nullptr; }
+
+void PlayerLinkPort_Install() { LinkPort_Install(&g_port); }

@@ -1,0 +1,35 @@
+#pragma once
+// The zone's side of a link handshake and the helpers the link handlers
+// share: the 9-byte answer to a peer's 2/1, finding the player an
+// acknowledgement names, and replies into a player's batch.
+#include <cstdint>
+
+class ProtocolPacket;
+class ZoneBaseSession;
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
+
+// 2/2 {0, peer kind, 6, world, zone, check sum (2)} on the session. Byte 2
+// is never read back by a peer and is sent as 0.
+void SendConnectionAnswer(ZoneBaseSession& session, uint8_t peerKind, const char* handlerName);
+
+namespace LinkHandlers {
+
+using Player = OrvelObjectClass::OrvelPlayer;
+
+// The player of a handle whose character number is charNo, or null.
+Player* SameCharacter(uint16_t handle, uint32_t charNo);
+// ...that is also present (not banned, bound to a real client).
+Player* PresentByHandle(uint16_t handle);
+Player* PresentByCharNo(uint32_t charNo);
+// Applies and frees the locks of the index; nothing applied writes
+// "<handler> : <index>" to "LockIndexLog".
+void Apply(Player& player, uint16_t lockIndex, const char* handler);
+// Sets the length and appends the packet to the player's batch; a refused
+// length writes "<builder> : Packet Too Long" with n.
+bool AppendReply(Player& player, ProtocolPacket& packet, int n, const char* builder);
+// Sets the length; a refused one writes "<builder> : Packet Too Long".
+bool SetLength(ProtocolPacket& packet, int n, const char* builder);
+
+} // namespace LinkHandlers

@@ -1,0 +1,6 @@
+#include "server/ZoneNetwork.h"
+
+ZoneNetwork& TheZoneNetwork() {
+    static ZoneNetwork* network = new ZoneNetwork;
+    return *network;
+}

@@ -1,0 +1,407 @@
+// The server links in process against the test peers over loopback: the
+// handshake from the bind address, rotation over the verified links, a bad
+// frame's cut and the reconnect after the delay, a peer that is down, the
+// world manager's time and pings, and the client cuts of the disconnect step.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "player/PlayerClientPort.h"
+#include "player/PlayerLinkPort.h"
+#include "server/ClientSession.h"
+#include "server/CurrentServerTime.h"
+#include "server/GameDBSession.h"
+#include "server/GameLogSession.h"
+#include "server/LinkPort.h"
+#include "server/PacketRegistry.h"
+#include "server/PingTest.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerClock.h"
+#include "server/ServerLinkSet.h"
+#include "server/SleepManager.h"
+#include "server/WorldManagerSession.h"
+#include "server/ZoneNetwork.h"
+#include "server/ZoneServer.h"
+#include "support/TempDir.h"
+#include "tools/peers/GameClient.h"
+#include "tools/peers/ServerPeer.h"
+#include "world/OrvelObjectManager.h"
+
+namespace {
+
+using peers::Command;
+using peers::ServerPeer;
+
+std::string FilesStartingWith(const std::string& prefix) {
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) all += zone_test::ReadFile(e.path());
+    return all;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += char(v);
+    return s;
+}
+
+class LinkSetTest : public ::testing::Test {
+protected:
+    struct Peer {
+        const char* address;
+        uint16_t port;
+    };
+
+    void SetUp() override {
+        g_ServerClock = ServerClock();
+        g_ServerClock.sc_Init();
+        g_WorldTimeRecord = WorldTimeRecord();
+        for (ServerPeer* p : {&db_, &log_, &wm_}) ASSERT_TRUE(p->Start("127.0.0.1", 0));
+        ASSERT_EQ(TheZoneNetwork().pool.Start(2, true), 2);
+        PacketRegistry::pr_Reset();
+        PacketRegistry::pr_FillServer();
+        ResetLinks();
+    }
+    void TearDown() override {
+        ResetLinks();
+        TheZoneNetwork().pool.Stop();
+        PacketRegistry::pr_Reset();
+        for (ServerPeer* p : {&db_, &log_, &wm_}) p->Stop();
+        g_ServerClock = ServerClock();
+        g_WorldTimeRecord = WorldTimeRecord();
+    }
+    static void ResetLinks() {
+        GameDBLinks().sls_Reset();
+        GameLogLinks().sls_Reset();
+        WorldManagerLinks().sls_Reset();
+    }
+
+    // The server information: this zone 7 of world 1 binds its links to
+    // 127.0.0.2; the peers where given.
+    void ReadInfo(Peer db, Peer log, Peer wm) {
+        std::filesystem::create_directories("world/ZoneServer/ZoneServerInfo");
+        char text[1024];
+        snprintf(text, sizeof text,
+                 "#DEFINE MYSERVER <STRING> <STRING> <INTEGER> <INTEGER> <INTEGER> #ENDDEFINE\n"
+                 "#DEFINE SERVERGROUP <STRING> #ENDDEFINE\n"
+                 "#DEFINE WORLD <INTEGER> <STRING> <STRING> #ENDDEFINE\n"
+                 "#DEFINE SERVER <STRING> <INTEGER> <INTEGER> <INTEGER> <INTEGER> <STRING> <INTEGER> <INTEGER> "
+                 "<INTEGER> #ENDDEFINE\n"
+                 "MYSERVER \"Zone07\" \"Zone Seven\" 6 1 7\n"
+                 "SERVERGROUP \"Test\"\n"
+                 "WORLD 1 \"W1\" \"World\"\n"
+                 "SERVER \"Zone07Ring\" 6 1 7 6 \"127.0.0.2\" 0 16 0\n"
+                 "SERVER \"WorldManager\" 5 1 0 6 \"%s\" %d 16 0\n"
+                 "SERVER \"GameDB\" 2 1 0 6 \"%s\" %d 16 0\n"
+                 "SERVER \"GameLog\" 3 1 0 0 \"%s\" %d 16 0\n#END\n",
+                 wm.address, wm.port, db.address, db.port, log.address, log.port);
+        zone_test::WriteFile("world/ZoneServer/ZoneServerInfo/ZoneServerInfo.txt", text);
+        std::filesystem::current_path("world/ZoneServer");
+        zs_.zs_ReadServerInformation();
+    }
+    void ReadInfo() { ReadInfo({"127.0.0.1", db_.Port()}, {"127.0.0.1", log_.Port()}, {"127.0.0.1", wm_.Port()}); }
+
+    // The link steps of a main-loop round.
+    void Round() {
+        g_ServerClock.sc_Advance();
+        zs_.zs_disconnect();
+        zs_.zs_LinkParse();
+        zs_.zs_LinkReconnect();
+    }
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            Round();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void RunFor(int ms) {
+        RunUntil([] { return false; }, ms);
+    }
+    // Moves the server clock to a tick (it counts on from there).
+    static void SetTick(uint32_t tick) {
+        g_ServerClock.accumulatedMs = uint64_t(tick) * 100;
+        g_ServerClock.tick = tick;
+    }
+    static int VerifiedCount(ServerLinkSetBase& set) {
+        int n = 0;
+        for (int i = 0; i < ServerLinkSetBase::kLinks; ++i)
+            n += set.sls_Entry(i).verified != 0 && set.sls_Entry(i).session->zbs_GetState() == 2;
+        return n;
+    }
+    bool AllVerified() {
+        return VerifiedCount(GameDBLinks()) == 4 && VerifiedCount(GameLogLinks()) == 4 &&
+               VerifiedCount(WorldManagerLinks()) == 4;
+    }
+
+    zone_test::ScopedTempDir dir_;
+    ServerPeer db_, log_, wm_;
+    ZoneServer& zs_ = TheZoneServer();
+};
+
+TEST_F(LinkSetTest, FourLinksEachFromTheBindAddressAndSendsRotateOverTheConfirmedOnes) {
+    db_.SetConfirm([](int connection) { return connection == 0 || connection == 2; });
+    ReadInfo();
+    ASSERT_TRUE(RunUntil([&] {
+        return VerifiedCount(GameDBLinks()) == 2 && VerifiedCount(GameLogLinks()) == 4 &&
+               VerifiedCount(WorldManagerLinks()) == 4;
+    }));
+    ASSERT_EQ(db_.Connections(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(db_.PeerAddress(i), "127.0.0.2");
+    // 2/2: byte 2 zero, peer kind, own kind 6, world 1, zone 7, check sum.
+    auto answers = db_.FramesOf(Command(2, 2));
+    ASSERT_EQ(answers.size(), 4u);
+    for (const auto& a : answers) EXPECT_EQ(a.frame.body, Bytes({0, 2, 6, 1, 7, 8, 0}));
+    EXPECT_EQ(log_.FramesOf(Command(2, 2)).at(0).frame.body, Bytes({0, 3, 6, 1, 7, 9, 0}));
+    EXPECT_EQ(wm_.FramesOf(Command(2, 2)).at(0).frame.body, Bytes({0, 5, 6, 1, 7, 11, 0}));
+    // After each 2/3 the world manager gets the map list; the guild zone
+    // list is asked for once.
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return wm_.FramesOf(Command(6, 15)).size() == 4; }));
+    EXPECT_EQ(wm_.FramesOf(Command(6, 15)).at(0).frame.body, Bytes({0, 0}));
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return wm_.FramesOf(Command(29, 70)).size() == 1; }));
+
+    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    for (int i = 0; i < 4; ++i) {
+        char* p = out.pp_SetProtocol(2, 9);
+        p[2] = char('a' + i);
+        out.pp_SetPacketLen(3);
+        ASSERT_TRUE(GameDBLinks().sls_SendPacket(out));
+    }
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return db_.FramesOf(Command(2, 9)).size() == 4; }));
+    auto sent = db_.FramesOf(Command(2, 9));
+    std::vector<int> on(4);
+    for (const auto& r : sent) on[size_t(r.frame.body[0] - 'a')] = r.connection;
+    EXPECT_TRUE(on[0] == 0 || on[0] == 2);
+    EXPECT_NE(on[0], on[1]);
+    EXPECT_EQ(on[0], on[2]);
+    EXPECT_EQ(on[1], on[3]);
+}
+
+TEST_F(LinkSetTest, ABadFrameCutsThatLinkWhichReconnectsAfterItsDelay) {
+    ReadInfo();
+    ASSERT_TRUE(RunUntil([&] { return AllVerified(); }));
+    SetTick(5000);
+    ASSERT_TRUE(db_.SendRaw(1, std::string("\x01\x09\x09", 3)));  // a frame shorter than a command word
+    ASSERT_TRUE(RunUntil([&] { return VerifiedCount(GameDBLinks()) == 3; }));
+    int cut = -1;
+    for (int i = 0; i < 4; ++i)
+        if (GameDBLinks().sls_Session(i).zbs_GetState() == 0) cut = i;
+    ASSERT_NE(cut, -1);
+    uint32_t due = GameDBLinks().sls_Entry(cut).reconnectTick;
+    EXPECT_GE(due, 5200u);
+    EXPECT_LT(due, 5300u);
+    EXPECT_NE(FilesStartingWith("SocketMultiplicateLog").find("DB Cut by invalid packet 1/" + std::to_string(cut)),
+              std::string::npos);
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return !db_.IsOpen(1); }));
+    // Not before its delay...
+    RunFor(300);
+    EXPECT_EQ(db_.Connections(), 4);
+    // ...then once, with a new handshake.
+    SetTick(due);
+    ASSERT_TRUE(RunUntil([&] { return VerifiedCount(GameDBLinks()) == 4; }));
+    EXPECT_EQ(db_.Connections(), 5);
+    EXPECT_EQ(db_.FramesOf(Command(2, 2)).size(), 5u);
+    EXPECT_NE(FilesStartingWith("SocketMultiplicateLog")
+                  .find("DB Socket cut - try reconnect " + std::to_string(cut) + " : reconnect success"),
+              std::string::npos);
+}
+
+TEST_F(LinkSetTest, APeerThatIsDownCostsTheMainLoopNoWait) {
+    // The world manager refuses (nothing listens); the database's address
+    // never answers.
+    uint16_t closed = wm_.Port();
+    wm_.Stop();
+    ReadInfo({"10.255.255.1", 9}, {"127.0.0.1", log_.Port()}, {"127.0.0.1", closed});
+    g_SleepManager.Reset();
+    auto start = std::chrono::steady_clock::now();
+    uint64_t rounds = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1000)) {
+        zs_.zs_MainRound();
+        ++rounds;
+    }
+    // A loose floor: the round sleeps at most 1 ms when idle.
+    EXPECT_GT(rounds, 100u);
+    EXPECT_EQ(VerifiedCount(GameLogLinks()), 4);
+    EXPECT_EQ(VerifiedCount(WorldManagerLinks()), 0);
+    EXPECT_EQ(VerifiedCount(GameDBLinks()), 0);
+    EXPECT_NE(FilesStartingWith("SocketMultiplicateLog").find("WMS Socket cut - try reconnect 0 : reconnect fail"),
+              std::string::npos);
+    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    out.pp_SetProtocol(2, 9);
+    out.pp_SetPacketLen(2);
+    EXPECT_FALSE(WorldManagerLinks().sls_SendPacket(out));
+    EXPECT_FALSE(GameDBLinks().sls_SendPacket(out));
+}
+
+TEST_F(LinkSetTest, WorldTimeSetsTheOffsetAndToolPingsComeBackStamped) {
+    ReadInfo();
+    ASSERT_TRUE(RunUntil([&] { return AllVerified(); }));
+    SetTick(777);
+    time_t before = time(nullptr);
+    // A day ahead of the machine.
+    time_t ahead = before + 86400;
+    struct tm t;
+    localtime_r(&ahead, &t);
+    int32_t f[9] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+    ASSERT_TRUE(wm_.Send(0, Command(2, 33), std::string(reinterpret_cast<char*>(f), sizeof f)));
+    ASSERT_TRUE(RunUntil([] { return g_WorldTimeRecord.received != 0; }));
+    EXPECT_NEAR(g_WorldTimeRecord.offset, 86400, 5);
+    EXPECT_NEAR(double(CurrentServerTime()), double(time(nullptr) + 86400), 5);
+    EXPECT_LT(std::llabs(time(nullptr) - before), 30);  // the host clock stays
+    EXPECT_EQ(g_ServerClock.restarted, 1);
+
+    // 2/22: 36 bytes back to the world manager, stamped at 28 and 32.
+    std::string body(34, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = char(0x40 + i);
+    ASSERT_TRUE(wm_.Send(1, Command(2, 22), body));
+    ASSERT_TRUE(RunUntil([&] { return wm_.FramesOf(Command(2, 22)).size() == 1; }));
+    std::string back = wm_.FramesOf(Command(2, 22))[0].frame.body;
+    ASSERT_EQ(back.size(), 34u);
+    EXPECT_EQ(back.substr(0, 26), body.substr(0, 26));  // the stamps are at 28 and 32
+
+    // 2/21: through the database and back, the whole packet and nothing more.
+    std::string tool(68, '\0');
+    for (size_t i = 0; i < tool.size(); ++i) tool[i] = char(i);
+    ASSERT_TRUE(wm_.Send(2, Command(2, 21), tool));
+    ASSERT_TRUE(RunUntil([&] { return db_.FramesOf(Command(2, 21)).size() == 1; }));
+    auto atDb = db_.FramesOf(Command(2, 21))[0];
+    ASSERT_EQ(atDb.frame.body.size(), 68u);
+    EXPECT_EQ(atDb.frame.body.substr(0, 26), tool.substr(0, 26));
+    EXPECT_EQ(atDb.frame.body.substr(42), tool.substr(42));
+    ASSERT_TRUE(db_.Send(atDb.connection, Command(2, 21), atDb.frame.body));
+    ASSERT_TRUE(RunUntil([&] { return wm_.FramesOf(Command(2, 21)).size() == 1; }));
+    EXPECT_EQ(wm_.FramesOf(Command(2, 21))[0].frame.body.size(), 68u);
+}
+
+// A player with the ping's test item (or another) in inventory cell 0.
+class PingPort : public LinkPort {
+public:
+    uint16_t itemId = 2505;
+    uint16_t so_GetHandle(Player&) override { return 8123; }
+    uint32_t sp_GetCharNo(Player&) override { return 0x0A0B0C0D; }
+    bool sp_PingItem(Player&, PingItem* out) override {
+        out->id = itemId;
+        out->word0 = 0x11111111;
+        out->word1 = 0x22222222;
+        return true;
+    }
+    int sp_PingItemData(Player&, char* out, int room) override {
+        if (room < 4) return -1;
+        memcpy(out, "CNT2", 4);  // the copy's counter, one up
+        return 4;
+    }
+};
+
+TEST_F(LinkSetTest, AClientPingGoesToTheDatabaseWithTheTestItemOnly) {
+    ReadInfo();
+    ASSERT_TRUE(RunUntil([&] { return AllVerified(); }));
+    PingPort port;
+    LinkPort_Install(&port);
+    auto* player = reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&port);
+    std::string packet(92, '\0');
+    packet[0] = char(Command(2, 18) & 0xFF);
+    packet[1] = char(Command(2, 18) >> 8);
+    for (int i = 2; i < 92; ++i) packet[size_t(i)] = char(i);
+    port.itemId = 2504;
+    PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
+    port.itemId = 2505;
+    PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
+    LinkPort_Install(nullptr);
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return db_.FramesOf(Command(2, 18)).size() == 1; }));
+    RunFor(50);
+    ASSERT_EQ(db_.FramesOf(Command(2, 18)).size(), 1u);  // the other item sent nothing
+    std::string b = db_.FramesOf(Command(2, 18))[0].frame.body;  // offsets below are packet offsets - 2
+    ASSERT_EQ(b.size(), 92u - 2 + 4);
+    EXPECT_EQ(b.substr(12, 2), std::string("\xbb\x1f", 2));  // handle at 14
+    EXPECT_EQ(b.substr(46, 6), std::string("\xbb\x1f\x0d\x0c\x0b\x0a", 6));        // handle and character at 48
+    EXPECT_EQ(b.substr(52, 16), std::string("\x00\x00\x11\x11\x11\x11\x22\x22\x22\x22\x5a\x00\x00\x24\xc9\x09", 16));
+    EXPECT_EQ(b.substr(68, 16), std::string(16, '\0'));
+    EXPECT_EQ(b.substr(84, 6), packet.substr(86, 6));  // copied as received
+    EXPECT_EQ(b.substr(90), "CNT2");
+}
+
+// The disconnect step's client cuts, with the session pool, the acceptor and
+// the player objects.
+class ClientCutTest : public LinkSetTest {
+protected:
+    void SetUp() override {
+        LinkSetTest::SetUp();
+        PlayerClientPort_Install();
+        PlayerLinkPort_Install();
+        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
+        ZoneNetwork& net = TheZoneNetwork();
+        ASSERT_TRUE(net.clients.csm_Init(16));
+        ASSERT_EQ(net.acceptor.Start(), 1);
+        ASSERT_EQ(net.acceptor.Listen_Add("127.0.0.1", 0, ClientSession::kClientKind, 32), 1);
+        port_ = uint16_t(net.acceptor.sa_ListenPort(ClientSession::kClientKind));
+        ReadInfo();
+    }
+    void TearDown() override {
+        ZoneNetwork& net = TheZoneNetwork();
+        net.acceptor.Stop();
+        net.clients.csm_Init(0);
+        LinkPort_Install(nullptr);
+        ClientPlayerPort_Install(nullptr);
+        LinkSetTest::TearDown();
+    }
+    // Connects a client and takes it in; the seed has arrived.
+    std::unique_ptr<peers::TcpPeer> Connect() {
+        auto c = std::make_unique<peers::TcpPeer>();
+        if (!c->Connect("127.0.0.1", port_)) return nullptr;
+        uint32_t used = TheZoneNetwork().clients.zsm_UsedCount();
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (TheZoneNetwork().clients.zsm_UsedCount() == used && std::chrono::steady_clock::now() < end) {
+            zs_.zs_connect();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        auto seed = c->ReceiveFrame();
+        if (!seed || seed->command != Command(2, 7)) return nullptr;
+        return c;
+    }
+    uint16_t port_ = 0;
+};
+
+TEST_F(ClientCutTest, OverdueLoginsAreCutWithTimeCutAndTenPendingWithNumberCut) {
+    ClientSessionManager& clients = TheZoneNetwork().clients;
+    g_ServerClock.tick = 1000;
+    auto late = Connect();
+    ASSERT_TRUE(late);
+    g_ServerClock.tick = 1000 + 72000;
+    zs_.zs_disconnect();
+    EXPECT_EQ(clients.zsm_UsedCount(), 1u);
+    g_ServerClock.tick = 1000 + 72001;
+    zs_.zs_disconnect();
+    EXPECT_EQ(clients.zsm_UsedCount(), 0u);
+    EXPECT_NE(FilesStartingWith("InvalidSessionCutLog")
+                  .find("ZoneServer::zs_disconnect - TimeCut(7200 sec) IP_Addr(127.0.0.1), nUserRegNo(-1), "
+                        "nCharRegNo(-1), nWMSHandle(65535) "),
+              std::string::npos);
+    EXPECT_TRUE(late->WaitClosed());
+
+    std::vector<std::unique_ptr<peers::TcpPeer>> ten;
+    for (int i = 0; i < 10; ++i) {
+        ten.push_back(Connect());
+        ASSERT_TRUE(ten.back()) << i;
+    }
+    EXPECT_EQ(clients.zsm_UsedCount(), 10u);
+    zs_.zs_disconnect();
+    EXPECT_EQ(clients.zsm_UsedCount(), 0u);
+    std::string log = FilesStartingWith("InvalidSessionCutLog");
+    size_t lines = 0;
+    for (size_t at = log.find("NumberCut(10) IP_Addr(127.0.0.1)"); at != std::string::npos;
+         at = log.find("NumberCut(10) IP_Addr(127.0.0.1)", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 10u);
+    for (auto& c : ten) EXPECT_TRUE(c->WaitClosed());
+}
+
+} // namespace

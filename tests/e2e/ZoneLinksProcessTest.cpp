@@ -1,0 +1,150 @@
+// The real zoneserver on a generated world against the test peers of the
+// game database, game log and world manager.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "tools/peers/ServerPeer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using peers::Command;
+using peers::ServerPeer;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += char(v);
+    return s;
+}
+
+// A port nobody listens on just now (the system's choice).
+uint16_t FreePort(const char* host) {
+    peers::PeerListener probe;
+    return probe.Listen(host, 0) ? probe.Port() : 0;
+}
+
+class ZoneLinksProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = getenv("ZONE_BUILD_DIR");
+        if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        fs::path server = fs::path(build) / "zoneserver";
+        fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
+        ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
+        ASSERT_EQ(Run({worldgen.string(), "--out", "world"}), 0);
+        folder_ = dir_.path() / "world" / "ZoneServer";
+        fs::copy_file(server, folder_ / "zoneserver");
+        for (ServerPeer* p : {&db_, &log_, &wm_}) ASSERT_TRUE(p->Start("127.0.0.1", 0));
+        // The peers where the system put them, this zone's listeners on free
+        // ports, and the bind entry (the ring listener) on 127.0.0.2.
+        for (fs::path info : {folder_ / "ZoneServerInfo" / "ZoneServerInfo.txt",
+                              dir_.path() / "world" / "9Data" / "ServerInfo" / "ZoneServerInfo.txt"}) {
+            std::string text = zone_test::ReadFile(info);
+            Patch(text, "Client\"", "127.0.0.1", FreePort("127.0.0.1"));
+            Patch(text, "Ring\"", "127.0.0.2", FreePort("127.0.0.2"));
+            Patch(text, "OPTool\"", "127.0.0.1", FreePort("127.0.0.1"));
+            Patch(text, "\"WorldManager\"", "127.0.0.1", wm_.Port());
+            Patch(text, "\"GameDB\"", "127.0.0.1", db_.Port());
+            Patch(text, "\"GameLog\"", "127.0.0.1", log_.Port());
+            zone_test::WriteFile(info, text);
+        }
+        fs::create_directories("units");
+        setenv("ZONE_UNIT_DIR", (dir_.path() / "units").c_str(), 1);
+        unsetenv("ZONE_TEST_MAIN_STALL_MS");
+        ASSERT_EQ(Run({(folder_ / "zoneserver").string()}), 254);  // installs and ends
+        pid_ = Spawn({(folder_ / "zoneserver").string()});
+        ASSERT_GT(pid_, 0);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (ServerPeer* p : {&db_, &log_, &wm_}) p->Stop();
+        unsetenv("ZONE_UNIT_DIR");
+    }
+
+    // Rewrites address and port of the SERVER line whose name ends with tail.
+    static void Patch(std::string& text, const std::string& tail, const std::string& address, uint16_t port) {
+        std::regex line("(SERVER \"[^\"]*" + std::regex_replace(tail, std::regex("\""), "") +
+                        "\"( -?\\d+){4}) \"[^\"]*\" \\d+");
+        text = std::regex_replace(text, line, "$1 \"" + address + "\" " + std::to_string(port));
+    }
+    pid_t Spawn(const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        return pid;
+    }
+    int Run(const std::vector<std::string>& args) {
+        pid_t pid = Spawn(args);
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+    bool Alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    std::string ServerFiles(const std::string& prefix) {
+        std::string all;
+        for (const auto& e : fs::directory_iterator(folder_))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) all += zone_test::ReadFile(e.path());
+        return all;
+    }
+
+    zone_test::ScopedTempDir dir_;
+    fs::path folder_;
+    pid_t pid_ = -1;
+    ServerPeer db_, log_, wm_;
+};
+
+TEST_F(ZoneLinksProcessTest, LinksShakeHandsTakeWorldTimeAndCutABadPeerFrame) {
+    ASSERT_TRUE(ServerPeer::WaitFor(
+        [&] { return db_.Confirmed().size() == 4 && log_.Confirmed().size() == 4 && wm_.Confirmed().size() == 4; },
+        30000));
+    ASSERT_EQ(db_.Connections(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(db_.PeerAddress(i), "127.0.0.2");
+    auto answers = db_.FramesOf(Command(2, 2));
+    ASSERT_EQ(answers.size(), 4u);
+    // world 1, zone 1 of the generated world; check sum 2 + 6
+    for (const auto& a : answers) EXPECT_EQ(a.frame.body, Bytes({0, 2, 6, 1, 1, 8, 0}));
+    ASSERT_TRUE(ServerPeer::WaitFor([&] {
+        return wm_.FramesOf(Command(6, 15)).size() == 4 && wm_.FramesOf(Command(29, 70)).size() == 1;
+    }));
+
+    // The world is a day ahead: the zone takes it, the host keeps its time.
+    time_t before = time(nullptr);
+    time_t ahead = before + 86400;
+    struct tm t;
+    localtime_r(&ahead, &t);
+    int32_t f[9] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+    ASSERT_TRUE(wm_.Send(wm_.Confirmed().at(0), Command(2, 33), std::string(reinterpret_cast<char*>(f), sizeof f)));
+    // A heartbeat question is answered at once.
+    ASSERT_TRUE(wm_.Send(wm_.Confirmed().at(0), Command(2, 4)));
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return !wm_.FramesOf(Command(2, 5)).empty(); }));
+    EXPECT_LT(std::llabs(time(nullptr) - before), 30);
+    EXPECT_TRUE(Alive());
+
+    // A bad frame from the database cuts that link only.
+    int victim = db_.Confirmed().at(0);
+    ASSERT_TRUE(db_.SendRaw(victim, std::string("\x01\x09\x09", 3)));
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return !db_.IsOpen(victim); }));
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return ServerFiles("SocketMultiplicateLog").find("DB Cut by invalid packet 1/") != std::string::npos; }));
+    EXPECT_EQ(db_.Confirmed().size(), 3u);
+    EXPECT_TRUE(Alive());
+}
+
+} // namespace

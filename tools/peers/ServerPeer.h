@@ -1,0 +1,82 @@
+#pragma once
+// A sibling server played in tests: the game database, game log or world
+// manager. It listens where the server information file says, greets each
+// connection with 2/1, confirms the zone's 2/2 with 2/3 (unless told not
+// to), answers 2/4 with 2/5, records every frame it receives and sends
+// scripted packets on any of its connections. One thread serves it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/peers/TcpPeer.h"
+
+namespace peers {
+
+class ServerPeer {
+public:
+    struct Received {
+        int connection = 0;
+        Frame frame;
+    };
+
+    ServerPeer() = default;
+    ~ServerPeer() { Stop(); }
+    ServerPeer(const ServerPeer&) = delete;
+    ServerPeer& operator=(const ServerPeer&) = delete;
+
+    // Listens and starts serving; false when the address cannot be bound.
+    bool Start(const std::string& host, uint16_t port);
+    // Stops serving, listening and every connection.
+    void Stop();
+    uint16_t Port() const { return port_; }
+
+    // Which connections get a 2/3 after their 2/2 (all by default).
+    void SetConfirm(std::function<bool(int connection)> confirm);
+
+    // Connections accepted so far (numbered from 0 in order of arrival).
+    int Connections();
+    bool IsOpen(int connection);
+    // "a.b.c.d" of the connection's far end.
+    std::string PeerAddress(int connection);
+    // Copy of every frame received so far.
+    std::vector<Received> Frames();
+    std::vector<Received> FramesOf(uint16_t command);
+    // The connections that are open and confirmed.
+    std::vector<int> Confirmed();
+
+    bool Send(int connection, uint16_t command, const std::string& body = {});
+    bool SendRaw(int connection, const std::string& bytes);
+    // Closes the connection (done by the peer's thread, soon).
+    void Close(int connection);
+
+    // Polls until done answers true or the time-out passes.
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+private:
+    struct Connection {
+        std::unique_ptr<TcpPeer> peer;
+        std::string address;
+        bool open = true;
+        bool confirmed = false;
+        bool closeAsked = false;
+    };
+
+    void Run();
+    void Serve(int index, Connection& c);
+
+    std::unique_ptr<PeerListener> listener_;
+    uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::vector<Received> frames_;
+    std::function<bool(int)> confirm_;
+};
+
+} // namespace peers

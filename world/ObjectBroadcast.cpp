@@ -1,0 +1,31 @@
+#include "world/ObjectBroadcast.h"
+
+#include "server/ProtocolPacket.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/FieldMap.h"
+#include "world/PacketBuild.h"
+
+bool ObjectBroadcast_InView(OrvelObjectClass::OrvelObject& from, ProtocolPacket& packet, int32_t length,
+                            bool includeSelf) {
+    AxialListPacketBroadcast broadcast(packet, length);
+    if (broadcast.alpb_Length() == 0)
+        return false;
+    from.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), from.so_GetLocation(), 0, nullptr, &broadcast, includeSelf,
+                              kNoObject);
+    return true;
+}
+
+namespace OrvelObjectClass {
+
+void OrvelObject::so_LogoutPacketBroadcast() {
+    const FieldMap* map = dynamic_cast<const FieldMap*>(so_GetFieldMap());
+    if (map == nullptr || map->fm_GetFieldRow() == nullptr)
+        return;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild(packet, 6, 5).u16(so_OwnHandle());
+    AxialListPacketBroadcast broadcast(packet, 4);
+    if (!so_AllInMap1(&broadcast, false))
+        so_AllInMap1(&broadcast, false);
+}
+
+} // namespace OrvelObjectClass
