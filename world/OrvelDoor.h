@@ -29,9 +29,14 @@ public:
         MoveToMapCenter();
     }
     DoorRecord& sd_Record() { return record_; }
+    // Set by the door's own actions; the routine then frees the door.
+    bool sd_RemoveMark() const { return removeMark_; }
+    void sd_SetRemoveMark(bool on) { removeMark_ = on; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
 private:
     DoorRecord record_;
+    bool removeMark_ = false;
 };
 
 } // namespace OrvelObjectClass

@@ -35,6 +35,8 @@ public:
     void so_UnlinkFromLists() override;
     void so_SetHP(int32_t hp) override { hp_ = hp; }
     uint16_t so_GetMobID() const override { return mobId_; }
+    // The mobile routine, then the monster's AI (its features).
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // The monster's effective type: the override, else its data's type
     // (-1 while it has no data).

@@ -29,4 +29,14 @@ uint32_t OrvelPlayer::so_GetRegistNumber() const { return player::ObjectOps::Of(
 
 const Name5& OrvelPlayer::so_GetName() const { return player::ObjectOps::Of(*this).sp_GetCharName(*this); }
 
+uint16_t OrvelPlayer::so_GetWalkSpeed() const {
+    return so_GetForcedWalkFlag() == 1 ? so_GetForcedWalkSpeed() : player::ObjectOps::Of(*this).so_GetWalkSpeed(*this);
+}
+
+uint16_t OrvelPlayer::so_GetRunSpeed() const {
+    return so_GetForcedRunFlag() == 1 ? so_GetForcedRunSpeed() : player::ObjectOps::Of(*this).so_GetRunSpeed(*this);
+}
+
+bool OrvelPlayer::so_PacketBufferFlush() { return batch_.pcb_Flush(session_); }
+
 } // namespace OrvelObjectClass

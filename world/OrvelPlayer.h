@@ -2,6 +2,7 @@
 // A player character bound to a client session. World keeps its position
 // record and session binding; the character data and every player feature
 // keep their state in the feature slots of the subsystems that own them.
+#include "server/PacketContainer.h"
 #include "world/OrvelMobileObject.h"
 
 class ClientSession;
@@ -36,6 +37,34 @@ public:
 
     PlayerPositionRecord& sp_PositionRecord() { return position_; }
 
+    // --- output (least form of the two sinks) ---
+    // Direct answers go to the output batch; what the map sends (broadcasts,
+    // movement) to the map sink, which drops everything until the map
+    // login completes (sp_SetMapSinkOpen).
+    PacketContainerBase* so_GetOutputBatch() override { return &batch_; }
+    PacketContainerBase* so_GetPacketSink() override {
+        return mapSinkOpen_ ? static_cast<PacketContainerBase*>(&batch_) : &PacketContainerBase::pcb_Null();
+    }
+    void sp_SetMapSinkOpen(bool open) { mapSinkOpen_ = open; }
+    void so_SendProtocol(const ProtocolPacket& packet) override { batch_.pcb_Append(this, packet); }
+    bool so_PacketBufferFlush() override;
+    PacketContainer& sp_OutputBatch() { return batch_; }
+
+    // --- movement (world/ServerMove.cpp, world/ActRequests.cpp) ---
+    bool smo_BlockCheck(int32_t x, int32_t y) override;
+    bool smo_StopBlockCheck() override;
+    void smo_ply_ReinforceStopHere() override;
+    void so_SendMoveSpeed(bool onlyWhenChanged = true) override;
+    bool so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out) override;
+    // The forced speed while its flag is 1, else the player's own.
+    uint16_t so_GetWalkSpeed() const override;
+    uint16_t so_GetRunSpeed() const override;
+    // 8/27 with the server's position: a refused move.
+    void so_ply_SendMoveFail();
+
+    // The routine (world/ObjectRoutines.cpp).
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
+
     // The placeholder every player without a client refers to; the session
     // layer installs it at start.
     static ClientSession* s_PlaceholderSession;
@@ -45,6 +74,8 @@ private:
     LocationRecord loginLocation_;
     FieldStateRecord fieldStateRecord_;
     ClientSession* session_ = s_PlaceholderSession;
+    PacketContainer batch_;
+    bool mapSinkOpen_ = false;
 };
 
 } // namespace OrvelObjectClass

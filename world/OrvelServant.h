@@ -9,6 +9,7 @@ class OrvelServant : public OrvelMob {
 public:
     const ObjectClassInfo* so_GetClassInfo() const override { return &ObjectClassInfos::OrvelServant; }
     uint8_t so_ObjectType() const override { return ObjectKind::Servant; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 };
 
 } // namespace OrvelObjectClass
