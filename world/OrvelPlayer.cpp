@@ -1,6 +1,7 @@
 #include "world/OrvelPlayer.h"
 
 #include "player/PlayerService.h"
+#include "server/ClientSession.h"
 
 namespace OrvelObjectClass {
 
@@ -37,6 +38,13 @@ uint16_t OrvelPlayer::so_GetRunSpeed() const {
     return so_GetForcedRunFlag() == 1 ? so_GetForcedRunSpeed() : player::ObjectOps::Of(*this).so_GetRunSpeed(*this);
 }
 
-bool OrvelPlayer::so_PacketBufferFlush() { return batch_.pcb_Flush(session_); }
+bool OrvelPlayer::so_PacketBufferFlush() {
+    // Without a real client there is nobody to write to: the batch is dropped.
+    if (session_ == nullptr || !session_->cs_IsRealSession()) {
+        batch_.pcb_Clear();
+        return true;
+    }
+    return batch_.pcb_Flush(session_);
+}
 
 } // namespace OrvelObjectClass

@@ -33,7 +33,10 @@ public:
     const Name5& so_GetName() const override;
 
     ClientSession* so_ply_GetClientSession() override { return session_; }
-    void so_ply_SetClientSession(ClientSession* session) override { session_ = session; }
+    void so_ply_SetClientSession(ClientSession* session) override {
+        session_ = session;
+        batch_.pcb_SetSession(session);
+    }
 
     PlayerPositionRecord& sp_PositionRecord() { return position_; }
 
