@@ -34,6 +34,7 @@ public:
     void so_ResetToMapCenter(int code) override;
     void so_UnlinkFromLists() override;
     void so_SetHP(int32_t hp) override { hp_ = hp; }
+    int32_t so_GetHP() const override { return hp_; }
     uint16_t so_GetMobID() const override { return mobId_; }
     // The mobile routine, then the monster's AI (its features).
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;

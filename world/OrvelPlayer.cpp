@@ -30,6 +30,8 @@ uint32_t OrvelPlayer::so_GetRegistNumber() const { return player::ObjectOps::Of(
 
 const Name5& OrvelPlayer::so_GetName() const { return player::ObjectOps::Of(*this).sp_GetCharName(*this); }
 
+int32_t OrvelPlayer::so_GetHP() const { return player::ObjectOps::Of(*this).so_GetHP(*this); }
+
 uint16_t OrvelPlayer::so_GetWalkSpeed() const {
     return so_GetForcedWalkFlag() == 1 ? so_GetForcedWalkSpeed() : player::ObjectOps::Of(*this).so_GetWalkSpeed(*this);
 }

@@ -59,6 +59,7 @@ public:
     void smo_ply_ReinforceStopHere() override;
     void so_SendMoveSpeed(bool onlyWhenChanged = true) override;
     bool so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out) override;
+    int32_t so_GetHP() const override;
     // The forced speed while its flag is 1, else the player's own.
     uint16_t so_GetWalkSpeed() const override;
     uint16_t so_GetRunSpeed() const override;

@@ -19,6 +19,8 @@ namespace move_test {
 
 struct TestPlayerOps : player::ObjectOps {
     uint16_t walk = 60, run = 150;
+    int32_t hp = 100;
+    int32_t so_GetHP(const OrvelObjectClass::OrvelObject&) override { return hp; }
     uint8_t locks = 0;
     bool busy = false;
     std::vector<std::pair<uint16_t, uint16_t>> errors;  // command word, code
