@@ -5,6 +5,8 @@
 #include "foundation/Names.h"
 #include "player/PlayerClientPort.h"
 #include "server/ClientSession.h"
+#include "server/ProtocolPacket.h"
+#include "world/FieldContainer.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -73,5 +75,12 @@ void PlayerLinkPort::so_banning(OrvelPlayer& player, int) {
 }
 
 bool PlayerLinkPort::so_IsOnMap(OrvelPlayer& player) { return player.so_GetFieldMap() != nullptr; }
+
+void PlayerLinkPort::fc_MapRegist(ZoneBaseSession& session) {
+    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    size_t n = g_FieldContainer.fc_MapRegist(reinterpret_cast<uint8_t*>(out.pp_Data()), out.pp_Capacity() - 1);
+    if (n == 0 || !out.pp_SetPacketLen(int32_t(n))) return;
+    out.pp_SendPacket(&session);
+}
 
 void PlayerLinkPort_Install() { LinkPort_Install(&g_port); }

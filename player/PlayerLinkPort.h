@@ -21,6 +21,9 @@ public:
     void so_Disconnect(Player& player, int code) override;
     void so_banning(Player& player, int value) override;
     bool so_IsOnMap(Player& player) override;
+
+    // The zone's maps (FieldContainer::fc_MapRegist) on the session.
+    void fc_MapRegist(ZoneBaseSession& session) override;
 };
 
 void PlayerLinkPort_Install();

@@ -14,6 +14,13 @@ public:
     virtual ~PlayerService() = default;
     // WorldEventList::wel_Routine: the timed world events, once per main-loop round.
     virtual void wel_Routine() {}
+    // The text of a character title for a level (0-3) from the title table;
+    // empty for a title or level the table does not hold.
+    virtual const char* GetCharacterTitleText(uint32_t title, uint32_t level) {
+        (void)title;
+        (void)level;
+        return "";
+    }
 
     // The action view table ("ActionViewInfo.orv"), rows matched on their
     // first byte: the row's index, type and pet-reaction byte.

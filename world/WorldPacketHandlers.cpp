@@ -1,10 +1,19 @@
 #include "world/WorldPacketHandlers.h"
 
+<<<<<<< HEAD
 #include "world/ActRequests.h"
+=======
+#include "world/OrvelPlayer.h"
+#include "world/TownPortalRequest.h"
+>>>>>>> main
 
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_OFF_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                                  uint16_t) {
+    if (n < 2) return;
+    ::sp_NC_MAP_TOWNPORTAL_REQ(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
+}
 void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -75,8 +84,7 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_R
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 
-void WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+// The instance-dungeon ring handlers are in InstanceDungeonRing.cpp.
 
 void WorldPackets_Register() {
     g_ClientProtocol.pft_Store(2, 23, &WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD);

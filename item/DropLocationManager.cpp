@@ -1,0 +1,3 @@
+#include "item/DropLocationManager.h"
+
+DropLocationManager g_DropLocationManager;
