@@ -37,6 +37,7 @@ OrvelPlayer* PlayerClientPort::cpp_AllocPlayer(uint16_t* handle) {
 }
 
 void PlayerClientPort::cpp_FirstActionAfterSocketConnect(OrvelPlayer& player) {
+    player.so_FirstActionAfterSocketConnect();
     PlayerClientState& s = State(player);
     s = PlayerClientState{};
     s.protocolLog.pl_Clear();

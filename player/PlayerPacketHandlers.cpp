@@ -1,5 +1,10 @@
 #include "player/PlayerPacketHandlers.h"
 
+#include "player/PlayerService.h"
+#include "server/PacketReader.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelObjectManager.h"
+
 void PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTSUC_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTFAIL_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -34,7 +39,17 @@ void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(OrvelObjectClass::OrvelPla
 void PlayerClientPackets::sp_NC_MISC_DB_UI_STATE_SAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
-void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+// Where the player's connection comes from, for the player still there.
+void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    if (!PacketHasLength("WorldManagerSession::wms_NC_MISC_CONNECTFROMWHERE_ACK", n, 9))
+        return;
+    OrvelObjectClass::OrvelPlayer* player =
+        CastToPlayer(g_OrvelObjectManager.som_GetObject(PacketField<uint16_t>(packet, 2)));
+    if (player == nullptr || player->so_IsGone() ||
+        player::ObjectOps::Of(*player).sp_GetCharNo(*player) != PacketField<uint32_t>(packet, 4))
+        return;
+    player->sp_SetConnectFrom(PacketField<uint8_t>(packet, 8));
+}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_BASE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SHAPE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_DOING_CMD(WorldManagerSession&, NETCOMMAND*, int) {}

@@ -70,6 +70,84 @@ public:
         return empty;
     }
 
+    // --- life values (the player's own; objects without them answer 0) ---
+    virtual int32_t so_GetHP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual int32_t so_GetSP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint32_t so_GetMaxHP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint32_t so_GetMaxSP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) { (void)self, (void)amount; }
+    virtual uint16_t so_GetWalkSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The character class.
+    virtual uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // A per-mille rate of the parameter container (Parameter::Container):
+    // 1000 after c_Init.
+    enum class Rate : uint8_t { HP, HealReceived, Speed, CoolTime };
+    virtual int32_t pc_Rate(const OrvelObjectClass::OrvelObject& self, Rate rate) {
+        (void)self, (void)rate;
+        return 1000;
+    }
+    // Parameter::Container::c_Init of the object's container.
+    virtual void c_Init(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- connection ---
+    // The player's per-connection state of the player features, reset by
+    // the connection hook (flags, handlers, party, quest zone, hunt list,
+    // recent-protocol log ...).
+    virtual void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The hide-others mode (bit 3 of a player flag byte).
+    virtual bool so_ply_IsHideExceptMe(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+
+    // --- numbers the links carry ---
+    // The world manager's 16-bit handle of the player.
+    virtual uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    // The user registration number (first value of 50/9).
+    virtual uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFFFFFFu; }
+    // The 16-bit value a zone link carries last (6/13) and the byte of 50/9.
+    virtual uint16_t sp_GetLinkWord(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint8_t sp_GetLinkByte(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The first value of the registration number (so_SetRegistNumber).
+    virtual uint32_t sp_GetRegistNumber(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+
+    // --- links ---
+    // sp_GetLinkCallBackEvent: when the pending call-back event is of the
+    // roll-back-position kind, copies the link it holds, drops the event
+    // (sp_SetLinkCallBackEvent with none) and answers true.
+    virtual bool sp_TakeRollBackLink(OrvelObjectClass::OrvelObject& self, MapLinkRecord* out) {
+        (void)self, (void)out;
+        return false;
+    }
+    // sp_FoldTent: the pitched tent folded (told to the client, the look
+    // restored); the caller then sets mode 1.
+    virtual void sp_FoldTent(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // sp_LinkReserveStore: the link and its flag in the next shared slot;
+    // the slot index.
+    virtual uint16_t sp_LinkReserveStore(OrvelObjectClass::OrvelObject& self, const MapLinkRecord& link,
+                                         uint8_t flag) {
+        (void)self, (void)link, (void)flag;
+        return 0;
+    }
+    // The trade partner (null without one) and the trade state.
+    virtual OrvelObjectClass::OrvelObject* sp_GetTradePartner(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    virtual bool sp_GetTradeState(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // The 3-byte move state of the character data back to its default.
+    virtual void sp_ResetMoveState(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // WholeSaver::ws_save2DB and ws_save2worldmanager.
+    virtual void ws_save2DB(OrvelObjectClass::OrvelObject& self, int light, int reason) {
+        (void)self, (void)light, (void)reason;
+    }
+    virtual void ws_save2worldmanager(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The player's open NPC: its handle (0xFFFF none).
+    virtual uint16_t sp_GetOpenNPC(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    // The monster index held in the character data (0xFFFF none).
+    virtual uint16_t sp_GetMobIndex(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    // The object's observers told of an event (7: moved).
+    virtual void so_NotifyObservers(OrvelObjectClass::OrvelObject& self, int event) { (void)self, (void)event; }
+    // The player's kingdom-quest side.
+    virtual uint8_t so_GetKingdomQuestSide(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+
     // --- what map links and town portals ask of a player ---
     // The level; 0 for objects without one.
     virtual uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) {
@@ -108,98 +186,6 @@ public:
     virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self, const uint16_t handles[14]) {
         (void)self, (void)handles;
     }
-    // --- life values (the player's own; objects without them answer 0) ---
-    virtual int32_t so_GetHP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual int32_t so_GetSP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual uint32_t so_GetMaxHP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual uint32_t so_GetMaxSP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) { (void)self, (void)amount; }
-    virtual uint16_t so_GetWalkSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // The level, 1 to 150.
-    virtual uint8_t sp_GetLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
-    // A per-mille rate of the parameter container (Parameter::Container):
-    // 1000 after c_Init.
-    enum class Rate : uint8_t { HP, HealReceived, Speed, CoolTime };
-    virtual int32_t pc_Rate(const OrvelObjectClass::OrvelObject& self, Rate rate) {
-        (void)self, (void)rate;
-        return 1000;
-    }
-    // Parameter::Container::c_Init of the object's container.
-    virtual void c_Init(OrvelObjectClass::OrvelObject& self) { (void)self; }
-
-    // --- connection ---
-    // The banned mark: none of the player's client packets is handled any more.
-    virtual bool sp_IsBanned(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
-    // so_Disconnect of the player: the code to the failure log (not 1665),
-    // the world manager told unless flag, "MoreDisconnectLog", then banning.
-    virtual void so_Disconnect(OrvelObjectClass::OrvelObject& self, int code, int value, int flag) {
-        (void)self, (void)code, (void)value, (void)flag;
-    }
-    // The banned mark, the session closing, off the map and freed.
-    virtual void so_banning(OrvelObjectClass::OrvelObject& self, int value) { (void)self, (void)value; }
-    // sp_RefreshWMSSocket: the world manager forgets the client connection.
-    virtual void so_RefreshWMSSocket(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // The player's per-connection state of the player features, reset by
-    // the connection hook (flags, handlers, party, quest zone, hunt list,
-    // recent-protocol log ...).
-    virtual void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // The hide-others mode (bit 3 of a player flag byte).
-    virtual bool so_ply_IsHideExceptMe(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
-
-    // --- numbers the links carry ---
-    // The world manager's 16-bit handle of the player.
-    virtual uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
-    // The user registration number (first value of 50/9).
-    virtual uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFFFFFFu; }
-    // The 16-bit value a zone link carries last (6/13) and the byte of 50/9.
-    virtual uint16_t sp_GetLinkWord(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual uint8_t sp_GetLinkByte(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // The first value of the registration number (so_SetRegistNumber).
-    virtual uint32_t sp_GetRegistNumber(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-
-    // --- links ---
-    // sp_GetLinkCallBackEvent: when the pending call-back event is of the
-    // roll-back-position kind, copies the link it holds, drops the event
-    // (sp_SetLinkCallBackEvent with none) and answers true.
-    virtual bool sp_TakeRollBackLink(OrvelObjectClass::OrvelObject& self, MapLinkRecord* out) {
-        (void)self, (void)out;
-        return false;
-    }
-    // sp_FoldTent: the pitched tent folded; at least the mode becomes 1.
-    // (Not checked for its dynamic type: the server library, which sees this
-    // header, does not link the object classes.)
-    __attribute__((no_sanitize("vptr"))) virtual void sp_FoldTent(OrvelObjectClass::OrvelObject& self) {
-        if (self.so_GetMode() == 4)
-            self.so_SetMode(1);
-    }
-    // sp_LinkReserveStore: the link and its flag in the next shared slot;
-    // the slot index.
-    virtual uint16_t sp_LinkReserveStore(OrvelObjectClass::OrvelObject& self, const MapLinkRecord& link,
-                                         uint8_t flag) {
-        (void)self, (void)link, (void)flag;
-        return 0;
-    }
-    // The trade partner (null without one) and the trade state.
-    virtual OrvelObjectClass::OrvelObject* sp_GetTradePartner(const OrvelObjectClass::OrvelObject& self) {
-        return (void)self, nullptr;
-    }
-    virtual bool sp_GetTradeState(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
-    // The 3-byte move state of the character data back to its default.
-    virtual void sp_ResetMoveState(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // WholeSaver::ws_save2DB and ws_save2worldmanager.
-    virtual void ws_save2DB(OrvelObjectClass::OrvelObject& self, int light, int reason) {
-        (void)self, (void)light, (void)reason;
-    }
-    virtual void ws_save2worldmanager(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // The player's open NPC: its handle (0xFFFF none).
-    virtual uint16_t sp_GetOpenNPC(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
-    // The monster index held in the character data (0xFFFF none).
-    virtual uint16_t sp_GetMobIndex(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
-    // The object's observers told of an event (7: moved).
-    virtual void so_NotifyObservers(OrvelObjectClass::OrvelObject& self, int event) { (void)self, (void)event; }
-    // The player's kingdom-quest side.
-    virtual uint8_t so_GetKingdomQuestSide(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 
     // --- movement and actions of department 8 ---
     // The movement-lock bits of the parameter totals: bit 0 stops normal

@@ -3,6 +3,8 @@
 // stood and the command word. Packet bodies are never kept.
 #include <cstdint>
 
+#include "foundation/TextLog.h"
+
 struct ProtocolLogger {
     struct Entry {
         uint32_t tick = 0;
@@ -22,5 +24,13 @@ struct ProtocolLogger {
     void pl_Clear() {
         for (Entry& e : entries) e.command = 0;
         index = 0;
+    }
+    // The ring to "KymLocateLog", oldest first: tick:x/y:department/command.
+    void pl_Print() const {
+        for (uint8_t i = 0; i < kEntries; ++i) {
+            const Entry& e = entries[(index + i) & (kEntries - 1)];
+            Logs::KymLocateLog << "\t" << int(e.tick) << ":" << e.x << "/" << e.y << ":" << int(e.command >> 10) << "/"
+                               << int(e.command & 1023) << TextLog::endl;
+        }
     }
 };

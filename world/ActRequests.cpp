@@ -570,7 +570,7 @@ void sp_NC_ACT_SHOUT_CMD(OrvelPlayer& p, const NETCOMMAND* packet, int n, uint16
     // The field list has no shout column: the chat column rules shouts too.
     if (FieldRowByte(p, FieldListRow::kChat) == 0) return;
     player::ObjectOps& ops = player::ObjectOps::Of(p);
-    if (ops.sp_GetLevel(p) <= ops.scp_ShoutLevel()) return;
+    if (ops.so_GetLevel(p) <= ops.scp_ShoutLevel()) return;
     const uint32_t now = ServerTick::Now();
     if (uint32_t* readyAt = ops.sp_ShoutTime(p)) {
         if (*readyAt != 0 && int32_t(now - *readyAt) < 0) return;

@@ -212,7 +212,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     (void)list;
     player::ObjectOps& ops = player::ObjectOps::Of(*this);
     if (so_GetMode() != 0 && so_GetFieldMap() == nullptr) {
-        ops.so_Disconnect(*this, 1669, 0, 0);
+        so_Disconnect(1669, 0, 0);
         return true;
     }
     if (OutsideItsMap(*this)) {
@@ -230,7 +230,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     const ObjectHandle extra = so_RemakeHandle(index);
 
     if (smo_IsRemoveMarked()) {
-        ops.so_Disconnect(*this, 1664, 0, 0);
+        so_Disconnect(1664, 0, 0);
         return true;
     }
     if (ops.sp_TimeScheduler(*this)) return true;

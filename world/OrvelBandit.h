@@ -14,7 +14,9 @@ struct BanditBriefRecord {
     LocationRecord location;
     uint8_t facing = 0;
     uint8_t mode = 0;
-    uint8_t look[kSize - 14] = {};
+    // 5: the bandit runs as a monster.
+    uint8_t recordType = 0;
+    uint8_t look[kSize - 15] = {};
 };
 static_assert(sizeof(BanditBriefRecord) >= BanditBriefRecord::kSize);
 
@@ -31,8 +33,14 @@ public:
     BanditBriefRecord& sb_BriefRecord() { return brief_; }
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
+    // The record type, told to the players in view (27/11).
+    void so_bandit_ChangeType(uint8_t type) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    const abstate::AbstateBits& sm_GetAbstateBits() const override { return abstateBits_; }
+
 private:
     BanditBriefRecord brief_;
+    abstate::AbstateBits abstateBits_;
 };
 
 } // namespace OrvelObjectClass

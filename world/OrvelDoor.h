@@ -8,6 +8,8 @@ struct DoorRecord {
     LocationRecord location;
     uint8_t facing = 0;
     uint8_t mode = 0;
+    uint8_t state = 0;  // the last door action
+    char name[32] = {};
 };
 
 class OrvelDoor : public OrvelMobileObject {
@@ -29,14 +31,20 @@ public:
         MoveToMapCenter();
     }
     DoorRecord& sd_Record() { return record_; }
-    // Set by the door's own actions; the routine then frees the door.
-    bool sd_RemoveMark() const { return removeMark_; }
-    void sd_SetRemoveMark(bool on) { removeMark_ = on; }
+    // The removal mark (set by the door's own actions); the routine then frees the door.
+    bool sd_RemoveMark() const { return removal_ != 0; }
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
+
+    // Stores the action and the name, applies the action to the map's door
+    // blocks and tells the players in view (27/9); true whatever the blocks
+    // answered.
+    bool so_door_DoorAction(const char* name, uint8_t action) override;
+    void so_RetrateFromMap() override { removal_ = 1; }
+    uint8_t sd_GetRemovalFlag() const { return removal_; }
 
 private:
     DoorRecord record_;
-    bool removeMark_ = false;
+    uint8_t removal_ = 0;
 };
 
 } // namespace OrvelObjectClass

@@ -34,6 +34,8 @@ public:
     void sdi_DiceClear();
     void sdi_DiceResult();
     uint16_t so_itempicked() override;
+    // Leaves with its item cleared, as when picked.
+    void so_RetrateFromMap() override { so_itempicked(); }
 
     DropItemRecord& sdi_Record() { return record_; }
     int32_t sdi_GetOwner() const { return ownerChar_; }

@@ -19,6 +19,7 @@ public:
     ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::Effect, index); }
     LocationRecord* so_LoginLocation() override { return &record_.location; }
 
+    void so_RetrateFromMap() override { remainTime_ = 0; }
     EffectRecord& seo_Record() { return record_; }
     // Its owner (followed every period while farther than 10 units), end
     // tick and Lua script, set when the effect is placed.

@@ -40,6 +40,11 @@ public:
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
     // Where the mover stood at its last routine (its riders follow it).
     LocationRecord& smv_LastRoutinePosition() { return lastRoutine_; }
+    // Into its HP record, reported to its listener (mover feature).
+    void so_SetHP(int32_t hp) override;
+    void smv_SetCoolTime(int32_t a, int32_t b, int32_t c, int32_t d);
+    // The answer of the object the mover reports as its owner.
+    bool so_IsSameSide(OrvelObject* other) override;
 
     const uint8_t* smv_BriefPacket() const { return packet_; }
     uint16_t smv_BriefPacketLength() const { return packetLength_; }

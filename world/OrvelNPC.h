@@ -12,6 +12,10 @@ public:
     const ObjectClassInfo* so_GetClassInfo() const override { return &ObjectClassInfos::OrvelNPC; }
     uint8_t so_ObjectType() const override { return ObjectKind::NPC; }
     uint8_t so_BriefSightClass() const override { return 1; }
+    // No lower bound: an NPC may answer 0.
+    uint32_t so_GetMaxHP() override { return RawMaxHP(); }
+    // 3 (cannot be damaged) for type 0, else 2.
+    uint8_t so_GetSide() const override { return so_mob_GetType() == 0 ? 3 : 2; }
 };
 
 } // namespace OrvelObjectClass

@@ -9,6 +9,7 @@
 #include "server/ProtocolPacket.h"
 #include "world/FieldContainer.h"
 #include "world/FieldMap.h"
+#include "world/ZoneFields.h"
 
 namespace OrvelObjectClass {
 
@@ -122,14 +123,14 @@ void OrvelObject::so_KeepFromChat(OrvelObject* requester) {
 int16_t OrvelObject::so_mapindex() const {
     if (fieldMap_ == nullptr)
         return -1;
-    return int16_t(g_FieldContainer.fc_GetSerialOfName(NameStringRing::nsr_Name3(fieldMap_->fm_Name)));
+    return int16_t(ZoneFields().fc_GetSerialOfName(NameStringRing::nsr_Name3(fieldMap_->fm_Name)));
 }
 
 Name3 OrvelObject::so_LoginMapName() const { return fieldMap_ ? fieldMap_->fm_Name : Name3(); }
 
 int OrvelObject::so_MapMarking(int argument) {
     (void)argument;
-    FieldMap* map = g_FieldContainer.fc_FindFieldMap(so_LoginMapName());
+    FieldMap* map = ZoneFields().fc_FindFieldMap(so_LoginMapName());
     if (map == nullptr)
         return 1;
     return map->fm_Marking(this, 25, 0, 0);

@@ -263,6 +263,7 @@ public:
     void so_GetDimension(uint32_t* a, uint32_t* b) const { *a = dimension_[0], *b = dimension_[1]; }
     void so_ResetDimension() { dimension_[0] = dimension_[1] = 0; }
     void so_SetAllDimension(uint8_t on) { allDimension_ = on; }
+    bool so_GetAllDimension() const { return allDimension_ != 0; }
     bool so_IsSameDimension(const OrvelObject* other) const;
 
     // --- area-scan marks ---

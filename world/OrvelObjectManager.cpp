@@ -135,6 +135,9 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
 
 void OrvelObjectManager::som_Initialize() {
     FUNCTION_TRACE("OrvelObjectManager::som_Initialize");
+    // The pools are built once; a second call keeps them.
+    if (som_IsInitialized())
+        return;
     BuildPool<OrvelAxialFlag>(ObjectKind::AxialFlag, 0, 1);
     BuildPool<OrvelDropItem>(ObjectKind::DropItem, 2, 3);
     BuildPool<OrvelEffectObject>(ObjectKind::Effect, 4, 5);

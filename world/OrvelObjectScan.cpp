@@ -67,7 +67,7 @@ bool AllOfRange(OrvelObject* scanner, const LocationRecord* point, uint32_t rang
     range = ViewRange(scanner, range);
     uint64_t r2 = uint64_t(range) * range;
     for (OrvelObject* o : objects) {
-        if (o->so_OwnHandle() == excluded)
+        if (excluded != kNoObject && o->so_OwnHandle() == excluded)
             continue;
         int64_t dx = int64_t(o->so_GetLocationX()) - point->x, dy = int64_t(o->so_GetLocationY()) - point->y;
         uint64_t q = uint64_t(dx * dx) + uint64_t(dy * dy);

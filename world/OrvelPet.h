@@ -1,5 +1,6 @@
 #pragma once
-// A player's pet. It collides like a player, not like a monster.
+// A player's pet. It collides like a player, not like a monster, and walks
+// at its owner's pace.
 #include "world/OrvelMob.h"
 
 namespace OrvelObjectClass {
@@ -9,6 +10,35 @@ public:
     const ObjectClassInfo* so_GetClassInfo() const override { return &ObjectClassInfos::OrvelPet; }
     uint8_t so_ObjectType() const override { return ObjectKind::Pet; }
     uint8_t so_CollisionClass() const override { return so_GetMode() != 3 ? 1 : 0; }
+
+    uint32_t so_GetMaxHP() override {
+        smo_SetMaxCache(1, smo_GetCachedMaxSP());
+        return 1;
+    }
+    uint32_t so_GetMaxSP() override {
+        smo_SetMaxCache(smo_GetCachedMaxHP(), 1);
+        return 1;
+    }
+    // The owner's speeds when the owner is a player, else 1000.
+    uint16_t so_GetWalkSpeed() const override;
+    uint16_t so_GetRunSpeed() const override;
+    uint8_t so_GetSide() const override { return 2; }
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    void so_SetAnimation(const char* name) override;
+    const abstate::AbstateBits& sm_GetAbstateBits() const override {
+        static const abstate::AbstateBits none;
+        return none;
+    }
+    const char* sm_GetAnimation() const { return animation_; }
+
+    OrvelObject* spt_GetOwner() const { return owner_; }
+    void spt_SetOwner(OrvelObject* owner) { owner_ = owner; }
+    // The owner's handle as the pet record keeps it (-1: none).
+    int32_t spt_GetOwnerHandle() const { return owner_ ? owner_->so_OwnHandle() : -1; }
+
+private:
+    OrvelObject* owner_ = nullptr;
+    char animation_[32] = {};
 };
 
 } // namespace OrvelObjectClass

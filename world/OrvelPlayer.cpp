@@ -1,11 +1,35 @@
 #include "world/OrvelPlayer.h"
 
+#include <cstring>
+
+#include "combat/CombatService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/DataBoxFields.h"
+#include "foundation/ItemDataBox.h"
+#include "foundation/ServerTick.h"
+#include "foundation/TextLog.h"
+#include "item/ItemService.h"
 #include "player/PlayerService.h"
+#include "server/ClientPlayerPort.h"
 #include "server/ClientSession.h"
+#include "server/LinkPort.h"
+#include "world/AxialListIterator.h"
+#include "world/FieldMap.h"
+#include "world/ObjectBroadcast.h"
+#include "world/OrvelMover.h"
+#include "world/PacketBuild.h"
+#include "world/ScanVisitors.h"
 
 namespace OrvelObjectClass {
 
 ClientSession* OrvelPlayer::s_PlaceholderSession = nullptr;
+
+namespace {
+// The text at byte 342 of an item's info row that the equipment count compares.
+constexpr size_t kEquipNameOffset = 342;
+constexpr size_t kEquipNameWidth = 32;
+constexpr int kEquipSlots = 30;
+} // namespace
 
 OrvelPlayer::OrvelPlayer() {
     SetLocationRecord(&position_.location);
@@ -30,23 +54,221 @@ uint32_t OrvelPlayer::so_GetRegistNumber() const { return player::ObjectOps::Of(
 
 const Name5& OrvelPlayer::so_GetName() const { return player::ObjectOps::Of(*this).sp_GetCharName(*this); }
 
+// --- session and sinks ---
+
+void OrvelPlayer::so_ply_SetClientSession(ClientSession* session) {
+    session_ = session;
+    batch_.pcb_SetSession(session);
+}
+
+bool OrvelPlayer::so_PacketBufferFlush() { return batch_.pcb_Flush(session_); }
+
+void OrvelPlayer::so_FirstActionAfterSocketConnect() {
+    OrvelMobileObject::so_FirstActionAfterSocketConnect();
+    // The player features reset their own per-connection state.
+    player::ObjectOps::Of(*this).sp_ResetForConnection(*this);
+    so_ListCheck().lcs_Init(g_ScanWalkSerials);
+    connectTick_ = ServerTick::Now();
+    batch_.pcb_Clear();
+    outputSink_ = &batch_;
+    mapSink_ = &PacketContainerBase::pcb_Null();
+    player::ObjectOps::Of(*this).c_Init(*this);
+    smo_SetStateByte(uint8_t(smo_GetStateByte() & ~kOutOfMap));
+    connectFrom_ = 0;
+    link_ = PlayerLinkState{};
+}
+
+bool OrvelPlayer::so_IsGone() const {
+    if (session_ == nullptr || !session_->cs_IsRealSession())
+        return true;
+    return TheClientPlayerPort().cpp_IsBanned(const_cast<OrvelPlayer&>(*this));
+}
+
+void OrvelPlayer::so_Disconnect(int code, int value, int flag) {
+    (void)value, (void)flag;
+    TheClientPlayerPort().cpp_Disconnect(*this, code);
+}
+
+void OrvelPlayer::so_banning(int value) { TheLinkPort().so_banning(*this, value); }
+
+bool OrvelPlayer::so_ply_BanByServerDisconnect() {
+    char name[sizeof(Name5) + 1];
+    Logs::MoreDisconnectLog << "Char so_ply_BanByServerDisconnect " << so_GetName().n5_ToCString(name)
+                            << TextLog::endl;
+    so_banning(0);
+    return true;
+}
+
+void OrvelPlayer::so_KeepFromChat(OrvelObject* requester) {
+    if (requester)
+        requester->so_ply_Notice("Success to silence");
+}
+
+void OrvelPlayer::so_ply_Notice(const char* text) { player::ObjectOps::Of(*this).so_ply_Notice(*this, text); }
+
+// --- life values and speeds ---
+
 int32_t OrvelPlayer::so_GetHP() const { return player::ObjectOps::Of(*this).so_GetHP(*this); }
+int32_t OrvelPlayer::so_GetSP() const { return player::ObjectOps::Of(*this).so_GetSP(*this); }
+uint32_t OrvelPlayer::so_GetMaxHP() { return player::ObjectOps::Of(*this).so_GetMaxHP(*this); }
+uint32_t OrvelPlayer::so_GetMaxSP() { return player::ObjectOps::Of(*this).so_GetMaxSP(*this); }
+void OrvelPlayer::so_LoseSP(uint32_t amount) { player::ObjectOps::Of(*this).so_LoseSP(*this, amount); }
 
 uint16_t OrvelPlayer::so_GetWalkSpeed() const {
-    return so_GetForcedWalkFlag() == 1 ? so_GetForcedWalkSpeed() : player::ObjectOps::Of(*this).so_GetWalkSpeed(*this);
+    if (so_GetForcedWalkFlag() == 1)
+        return so_GetForcedWalkSpeed();
+    return player::ObjectOps::Of(*this).so_GetWalkSpeed(*this);
 }
 
 uint16_t OrvelPlayer::so_GetRunSpeed() const {
-    return so_GetForcedRunFlag() == 1 ? so_GetForcedRunSpeed() : player::ObjectOps::Of(*this).so_GetRunSpeed(*this);
+    if (so_GetForcedRunFlag() == 1)
+        return so_GetForcedRunSpeed();
+    return player::ObjectOps::Of(*this).so_GetRunSpeed(*this);
 }
 
-bool OrvelPlayer::so_PacketBufferFlush() {
-    // Without a real client there is nobody to write to: the batch is dropped.
-    if (session_ == nullptr || !session_->cs_IsRealSession()) {
-        batch_.pcb_Clear();
-        return true;
-    }
-    return batch_.pcb_Flush(session_);
+bool OrvelPlayer::so_IsSameSide(OrvelObject* other) { return other != nullptr && other->so_GetSide() == so_GetSide(); }
+
+uint8_t OrvelPlayer::so_GetKingdomQuestSide() const {
+    return player::ObjectOps::Of(*this).so_GetKingdomQuestSide(*this);
 }
+
+// --- movement, target, items ---
+
+void OrvelPlayer::smo_ply_ReinforceRun(const LocationRecord& target, uint16_t command, int32_t tag) {
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild b(packet, 8, command & 0x3FF);
+    b.i32(target.x).i32(target.y);
+    if (so_DistanceSquareTo(target.x, target.y) > kReinforceLogSquare)
+        Logs::ReinforceMoveLog << "[" << tag << "]" << so_GetLocationX() << "/" << so_GetLocationY() << " => "
+                               << target.x << "/" << target.y << TextLog::endl;
+    if (!packet.pp_SetPacketLen(10)) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::smo_ply_ReinforceRun : Packet Too Long", 10);
+        return;
+    }
+    mapSink_->pcb_Append(this, packet);
+}
+
+bool OrvelPlayer::so_GetItemLot(const char* indexName, int64_t* count, int32_t* error) {
+    if (indexName == nullptr || count == nullptr || error == nullptr)
+        return false;
+    *count = 0;
+    *error = 0;
+    item::ObjectOps& items = item::ObjectOps::Of(*this);
+    if (items.icl_IsBusy(*this) == 1) {
+        *error = 1;
+        return false;
+    }
+    uint16_t id = g_ItemDataBox.idb_IndexFromName(indexName);
+    int32_t lot = items.ib_GetItemLot(*this, item::ObjectOps::Inventory, id) +
+                  items.ib_GetItemLot(*this, item::ObjectOps::Second, id);
+    *count = int64_t(lot);
+    return true;
+}
+
+OrvelObject* OrvelPlayer::so_GetTargetInfo(OrvelObject* object) {
+    combat::ObjectOps& combat = combat::ObjectOps::Of(*this);
+    OrvelObject* first = nullptr;
+    OrvelObject* second = nullptr;
+    combat.to_GetTargets(*this, &first, &second);
+    OrvelObject* target = first ? first : second;
+    if (target != nullptr && target == object)
+        combat.to_SendInform(*this);
+    return nullptr;
+}
+
+namespace {
+void BroadcastAnimation(OrvelObject& from, uint32_t command, const char* name) {
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild(packet, 8, command).u16(from.so_OwnHandle()).text(name, 32);
+    ObjectBroadcast_InView(from, packet, 36, false);
+}
+} // namespace
+
+void OrvelPlayer::so_AnimateStart(const char* name) {
+    BroadcastAnimation(*this, 116, name);
+    so_SetAnimation(name);
+}
+
+void OrvelPlayer::so_AnimateStop() {
+    char name[33] = {};
+    std::memcpy(name, position_.animation, 32);
+    BroadcastAnimation(*this, 117, name);
+    so_SetAnimation("");
+}
+
+void OrvelPlayer::so_SetAnimation(const char* name) {
+    if (name == nullptr)
+        return;
+    std::memset(position_.animation, 0, sizeof position_.animation);
+    std::memcpy(position_.animation, name, strnlen(name, sizeof position_.animation));
+}
+
+void OrvelPlayer::so_BriefDeleteAround() {
+    AxialListBriefDeleteAllOfRange forget;
+    so_AllOfRange_Class1(g_ScanSerial.sc_Next(), so_GetLocation(), 0, nullptr, &forget, false, kNoObject);
+}
+
+void OrvelPlayer::so_BriefDeleteMap() {
+    AxialListBriefDeleteAllOfRange forget;
+    so_AllInMap1(&forget, false);
+}
+
+// --- special maps and logs ---
+
+void OrvelPlayer::so_LogoutLog(const char* reason) {
+    uint8_t mode = so_GetMode();
+    FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
+    if (mode == 0 || mode == 3 || map == nullptr)
+        return;
+    if (map->fm_GetFieldRow() == nullptr) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_LogoutLog : NULLOp", 0);
+        return;
+    }
+    if (map->fm_GetMapKind() == 0)
+        return;
+    char name[sizeof(Name5) + 1];
+    Logs::KQLogoutLog << (reason ? reason : "") << " : " << so_GetName().n5_ToCString(name) << "["
+                      << int(so_OwnHandle()) << "/" << int(player::ObjectOps::Of(*this).sp_GetRegistNumber(*this))
+                      << "/" << int(so_GetRegistNumber()) << "]" << NameStringRing::nsr_Name3(map->fm_Name) << "/"
+                      << so_GetLocationX() << "/" << so_GetLocationY() << TextLog::endl;
+}
+
+void OrvelPlayer::so_ply_SendFieldAttribute() {
+    const FieldMap* map = dynamic_cast<const FieldMap*>(so_GetFieldMap());
+    if (map == nullptr || map->fm_GetFieldRow() == nullptr)
+        return;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild b(packet, 6, 39);
+    b.u32(map->fm_GetMapKind());
+    if (!b.pb_Finish()) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_SendFieldAttribute : Packet Too Long", 6);
+        return;
+    }
+    so_SendProtocol(packet);
+}
+
+int32_t OrvelPlayer::so_ply_EquipNameCount(const char* text) {
+    if (text == nullptr || text[0] == 0)
+        return 0;
+    size_t length = strnlen(text, kEquipNameWidth + 1);
+    item::ObjectOps& items = item::ObjectOps::Of(*this);
+    int32_t count = 0;
+    for (int slot = 0; slot < kEquipSlots; ++slot) {
+        const ItemDataBox::ItemEntry* entry = g_ItemDataBox[items.so_EquipItemID(*this, slot)];
+        if (entry == nullptr || entry->info == nullptr)
+            continue;
+        if (DataBoxField::Length(entry->info->raw, kEquipNameOffset, kEquipNameWidth) == length &&
+            std::memcmp(DataBoxField::Text(entry->info->raw, kEquipNameOffset), text, length) == 0)
+            ++count;
+    }
+    return count;
+}
+
+void OrvelPlayer::sp_SetMover(OrvelMover* mover) {
+    mover_ = mover;
+    position_.moverHandle = mover ? mover->so_OwnHandle() : kNoObject;
+}
+
+void OrvelPlayer::sp_SetSeat(uint8_t seat) { position_.seat = seat_ = seat; }
 
 } // namespace OrvelObjectClass

@@ -1,23 +1,46 @@
 #pragma once
 // A player character bound to a client session. World keeps its position
-// record and session binding; the character data and every player feature
-// keep their state in the feature slots of the subsystems that own them.
+// record, its session binding, its two packet sinks and what its map links
+// need; the character data and every player feature keep their state in
+// the feature slots of the subsystems that own them.
 #include "server/PacketContainer.h"
+#include "world/MapLinkRecord.h"
 #include "world/OrvelMobileObject.h"
 
 class ClientSession;
 
 namespace OrvelObjectClass {
 
+class OrvelMover;
+
 // Where the player stands, as its character record holds it.
 struct PlayerPositionRecord {
     LocationRecord location;
     uint8_t facing = 0;
     uint8_t mode = 0;
+    char animation[32] = {};
+    ObjectHandle moverHandle = kNoObject;
+    uint8_t seat = 10; // 10: no seat
+};
+
+// What the player's map links keep between calls.
+struct PlayerLinkState {
+    Name3 savedMap;    // the map last linked to
+    Name3 previousMap; // the map before it
+    Name3 loginMap;    // the map of the login location
+    uint8_t zoneLink = 0;
+    uint8_t linkReserved = 0;
+    uint16_t linkSlot = 0;
+    uint8_t linkOption = 0;
+    uint8_t teleportReserved = 0;
+    LocationRecord teleportPoint;
 };
 
 class OrvelPlayer : public OrvelMobileObject {
 public:
+    // The squared distance past which a movement correction is logged.
+    static constexpr uint32_t kReinforceLogSquare = 1000000;
+
     OrvelPlayer();
     ~OrvelPlayer() override;
 
@@ -27,31 +50,94 @@ public:
     ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::Player, index); }
     uint8_t so_CollisionClass() const override { return so_GetMode() != 3 ? 1 : 0; }
     LocationRecord* so_LoginLocation() override { return &loginLocation_; }
+    Name3 so_LoginMapName() const override { return link_.loginMap; }
     void so_ResetToMapCenter(int code) override;
     void so_UnlinkFromLists() override;
     uint32_t so_GetRegistNumber() const override;
     const Name5& so_GetName() const override;
 
+    // --- session and packet sinks ---
     ClientSession* so_ply_GetClientSession() override { return session_; }
-    void so_ply_SetClientSession(ClientSession* session) override {
-        session_ = session;
-        batch_.pcb_SetSession(session);
-    }
+    void so_ply_SetClientSession(ClientSession* session) override;
+    // Direct answers to the player's requests.
+    PacketContainerBase* so_GetOutputBatch() override { return outputSink_; }
+    // What the world sends because the player stands on a map: dropped from
+    // connection until its map login completes, and again from the start of
+    // a link.
+    PacketContainerBase* so_GetPacketSink() override { return mapSink_; }
+    void so_SendProtocol(const ProtocolPacket& packet) override { outputSink_->pcb_Append(this, packet); }
+    bool so_PacketBufferFlush() override;
+    // The map login completed: the map sink becomes the output batch.
+    void sp_MapSinkOpen() { mapSink_ = &batch_; }
+    // A link started: the map sink drops again.
+    void sp_MapSinkClose() { mapSink_ = &PacketContainerBase::pcb_Null(); }
+    PacketContainer& sp_OutputBatch() { return batch_; }
+    // The connection hook, before the session is bound.
+    void so_FirstActionAfterSocketConnect() override;
+    uint32_t sp_GetConnectTick() const { return connectTick_; }
+    // Banned, or without a real client.
+    bool so_IsGone() const override;
+    void so_Disconnect(int code, int value, int flag) override;
+    void so_banning(int value);
+    // "MoreDisconnectLog", then banning; true.
+    bool so_ply_BanByServerDisconnect();
+    void sp_SetConnectFrom(uint8_t from) { connectFrom_ = from; }
+    uint8_t sp_GetConnectFrom() const { return connectFrom_; }
+    void so_KeepFromChat(OrvelObject* requester) override;
+    void so_ply_Notice(const char* text) override;
+
+    // --- life values and speeds (player features) ---
+    int32_t so_GetHP() const override;
+    int32_t so_GetSP() const override;
+    uint32_t so_GetMaxHP() override;
+    uint32_t so_GetMaxSP() override;
+    void so_LoseSP(uint32_t amount) override;
+    uint16_t so_GetWalkSpeed() const override;
+    uint16_t so_GetRunSpeed() const override;
+    uint8_t so_GetSide() const override { return 2; }
+    bool so_IsSameSide(OrvelObject* other) override;
+    uint8_t so_GetKingdomQuestSide() const override;
+
+    // --- movement, target, items ---
+    // The client is told to run to the target (8/<command>); far corrections
+    // are logged.
+    void smo_ply_ReinforceRun(const LocationRecord& target, uint16_t command, int32_t tag) override;
+    // Items of the index in the inventory and the second box; false with
+    // error 1 while the inventory is busy.
+    bool so_GetItemLot(const char* indexName, int64_t* count, int32_t* error);
+    // The object is the player's target: its information is sent.
+    OrvelObject* so_GetTargetInfo(OrvelObject* object) override;
+    void so_AnimateStart(const char* name) override;
+    void so_AnimateStop() override;
+    void so_SetAnimation(const char* name) override;
+    // The player and everybody in view (or on the map) forget each other.
+    void so_BriefDeleteAround();
+    void so_BriefDeleteMap();
+
+    // --- special maps and logs ---
+    void so_LogoutLog(const char* reason);
+    void so_ply_SendFieldAttribute();
+    // Equipment slots 0 to 29 holding an item whose row carries the text.
+    int32_t so_ply_EquipNameCount(const char* text);
+    // The mover the player is on and its seat.
+    void sp_SetMover(OrvelMover* mover);
+    OrvelMover* sp_GetMover() const { return mover_; }
+    void sp_SetSeat(uint8_t seat);
+    uint8_t sp_GetSeat() const { return seat_; }
+
+    // --- map entry, exit and links (PlayerMapLink.cpp) ---
+    void so_LinkToReserv(const MapLinkRecord& link, int option) override;
+    void so_TeleportReserv(const LocationRecord& point) override;
+    bool so_LinkTo(const MapLinkRecord& link, uint8_t answerDepartment, uint16_t answerCommand) override;
+    void so_ply_BriefLink(const Name3* map, const LocationRecord* point);
+    void so_ply_ToNormalLoc(int reason);
+    void sp_Admin_FindMob(const char* indexName);
+    void so_ply_SetPreviousMap(const Name3& map) { link_.previousMap = map; }
+    // The login location takes the saved map, the location and the facing.
+    void sp_StoreLoginLocation();
+    PlayerLinkState& sp_LinkState() { return link_; }
 
     PlayerPositionRecord& sp_PositionRecord() { return position_; }
-
-    // --- output (least form of the two sinks) ---
-    // Direct answers go to the output batch; what the map sends (broadcasts,
-    // movement) to the map sink, which drops everything until the map
-    // login completes (sp_SetMapSinkOpen).
-    PacketContainerBase* so_GetOutputBatch() override { return &batch_; }
-    PacketContainerBase* so_GetPacketSink() override {
-        return mapSinkOpen_ ? static_cast<PacketContainerBase*>(&batch_) : &PacketContainerBase::pcb_Null();
-    }
-    void sp_SetMapSinkOpen(bool open) { mapSinkOpen_ = open; }
-    void so_SendProtocol(const ProtocolPacket& packet) override { batch_.pcb_Append(this, packet); }
-    bool so_PacketBufferFlush() override;
-    PacketContainer& sp_OutputBatch() { return batch_; }
 
     // --- movement (world/ServerMove.cpp, world/ActRequests.cpp) ---
     bool smo_BlockCheck(int32_t x, int32_t y) override;
@@ -59,10 +145,6 @@ public:
     void smo_ply_ReinforceStopHere() override;
     void so_SendMoveSpeed(bool onlyWhenChanged = true) override;
     bool so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out) override;
-    int32_t so_GetHP() const override;
-    // The forced speed while its flag is 1, else the player's own.
-    uint16_t so_GetWalkSpeed() const override;
-    uint16_t so_GetRunSpeed() const override;
     // 8/27 with the server's position: a refused move.
     void so_ply_SendMoveFail();
 
@@ -76,10 +158,17 @@ public:
 private:
     PlayerPositionRecord position_;
     LocationRecord loginLocation_;
+    uint8_t loginFacing_ = 0;
     FieldStateRecord fieldStateRecord_;
     ClientSession* session_ = s_PlaceholderSession;
     PacketContainer batch_;
-    bool mapSinkOpen_ = false;
+    PacketContainerBase* outputSink_ = &PacketContainerBase::pcb_Null();
+    PacketContainerBase* mapSink_ = &PacketContainerBase::pcb_Null();
+    uint32_t connectTick_ = 0;
+    uint8_t connectFrom_ = 0;
+    OrvelMover* mover_ = nullptr;
+    uint8_t seat_ = 10;
+    PlayerLinkState link_;
 };
 
 } // namespace OrvelObjectClass

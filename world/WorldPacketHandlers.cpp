@@ -1,11 +1,81 @@
 #include "world/WorldPacketHandlers.h"
 
-<<<<<<< HEAD
 #include "world/ActRequests.h"
-=======
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/AssertClass.h"
+#include "foundation/MobDataBox.h"
+#include "mob/MobService.h"
+#include "player/PlayerService.h"
+#include "server/PacketReader.h"
+#include "world/FieldLvConditionDataBox.h"
+#include "world/MapLinkRecord.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelMover.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
+#include "world/ScanVisitors.h"
+
+using OrvelObjectClass::OrvelObject;
+using OrvelObjectClass::OrvelPlayer;
+
+namespace {
+
+// Modes 1, 2 and 6.
+constexpr uint32_t kLinkModes = 70;
+
+bool InModes(const OrvelObject& o, uint32_t mask) { return (mask >> (o.so_GetMode() & 31)) & 1; }
+
+// The answer {command word, code} into the player's output batch.
+void AnswerCode(OrvelPlayer& player, uint32_t department, uint32_t command, uint16_t code, const char* handler) {
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild b(packet, department, command);
+    b.u16(code);
+    if (!b.pb_Finish()) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s : Packet Too Long", handler);
+        g_Assert.ac_AssertFail(text, b.pb_Length());
+        return;
+    }
+    player.so_SendProtocol(packet);
+}
+
+uint16_t MultyLinkSelect(OrvelPlayer& player, const char* wanted) {
+    if (!InModes(player, kLinkModes))
+        return 8233;
+    OrvelObject* npc = g_OrvelObjectManager.som_GetObject(player::ObjectOps::Of(player).sp_GetOpenNPC(player));
+    if (npc == nullptr)
+        return 8233;
+    if (player.so_DistanceSquare(npc) >= 1000001)
+        return 8235;
+    if (g_MobDataBox.mdb_GetType(player::ObjectOps::Of(player).sp_GetMobIndex(player)) == 17)
+        return 8236;
+    uint32_t count = 0;
+    const MapLinkRecord* links = MobService::Get().nm_RoleLinks(npc->so_OwnHandle(), &count);
+    for (uint32_t i = 0; links && i < count; ++i) {
+        if (std::memcmp(links[i].bytes + MapLinkRecord::kMap, wanted, 12) != 0)
+            continue;
+        MapLinkRecord chosen = links[i];
+        MobService::Get().smfm_Link(player, chosen);
+        return 8232;
+    }
+    return 8237;
+}
+
+// The level byte within the destination's bounds (no condition: no limit).
+bool LevelFits(OrvelObject& object, const FieldLvCondition* condition) {
+    if (condition == nullptr)
+        return true;
+    uint8_t level = player::ObjectOps::Of(object).so_GetLevel(object);
+    return level >= condition->minLevel && level <= condition->maxLevel;
+}
+
+} // namespace
 #include "world/OrvelPlayer.h"
 #include "world/TownPortalRequest.h"
->>>>>>> main
 
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_OFF_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -15,7 +85,16 @@ void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer&
     ::sp_NC_MAP_TOWNPORTAL_REQ(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
 }
 void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet,
+                                                         int n, uint16_t) {
+    constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_MAP_MULTY_LINK_SELECT_REQ";
+    if (!PacketHasLength(kName, n, 2 + 12))
+        return;
+    char wanted[12];
+    std::memcpy(wanted, packet + 2, 12);
+    uint16_t code = MultyLinkSelect(player, wanted);
+    AnswerCode(player, 6, 32, code, kName);
+}
 void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void WorldClientPackets::sp_NC_ACT_CHAT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
                                            uint16_t extra) {
@@ -74,10 +153,99 @@ void WorldClientPackets::sp_NC_ACT_ACTIONBYITEM_REQ(OrvelObjectClass::OrvelPlaye
                                            uint16_t extra) {
     ActRequests::sp_NC_ACT_ACTIONBYITEM_REQ(player, packet, n, extra);
 }
-void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*,
+                                                                 int, uint16_t) {
+    constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ";
+    auto answer = [&](uint16_t code) { AnswerCode(player, 8, 113, code, kName); };
+    if (!InModes(player, kLinkModes))
+        return answer(9217);
+    if (player.so_GetFieldMap() == nullptr)
+        return answer(9218);
+    AxialListNearGateFind find;
+    player.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), player.so_GetLocation(), 0, nullptr, &find, false, kNoObject);
+    OrvelObject* gate = find.alngf_Object();
+    uint8_t key[20];
+    MobService& npcs = MobService::Get();
+    if (gate == nullptr || !npcs.nm_FindNPC(gate->so_OwnHandle()) || !npcs.nm_GateKey(gate->so_OwnHandle(), key))
+        return answer(9219);
+    uint32_t count = 0;
+    const MapLinkRecord* links = npcs.nm_RoleLinks(gate->so_OwnHandle(), &count);
+    const MapLinkRecord* chosen = nullptr;
+    for (uint32_t i = 0; links && i < count && chosen == nullptr; ++i)
+        if (std::memcmp(links[i].bytes + MapLinkRecord::kKey, key, 20) == 0)
+            chosen = &links[i];
+    if (chosen == nullptr)
+        return answer(9219);
+    MapLinkRecord link = *chosen;
+    char clientMap[13] = {};
+    std::memcpy(clientMap, link.bytes + MapLinkRecord::kClientMap, 12);
+    const FieldLvCondition* condition = g_FieldLvConditionDataBox.flcdb_Find(clientMap, 0);
+
+    OrvelObjectClass::OrvelMover* mover = player.sp_GetMover();
+    if (mover == nullptr) {
+        if (!LevelFits(player, condition))
+            return answer(9220);
+        answer(9216);
+        player.so_LinkTo(link, 6, 9);
+        return;
+    }
+    // Riding: only the mover's owner asks for everybody; anyone else gets
+    // no answer at all.
+    mob::ObjectOps& movers = mob::ObjectOps::Of(*mover);
+    if (movers.smv_GetOwner(*mover) != &player)
+        return;
+    OrvelObject* passengers[mob::ObjectOps::kMaxPassengers] = {};
+    int aboard = movers.smv_GetPassengers(*mover, passengers);
+    if (aboard > mob::ObjectOps::kMaxPassengers)
+        aboard = mob::ObjectOps::kMaxPassengers;
+    for (int i = 0; i < aboard; ++i)
+        if (passengers[i] != nullptr && !LevelFits(*passengers[i], condition))
+            return answer(9220);
+    answer(9216);
+    // Everybody aboard travels with the list of the others.
+    uint16_t handles[mob::ObjectOps::kMaxPassengers];
+    for (int i = 0; i < mob::ObjectOps::kMaxPassengers; ++i)
+        handles[i] = i < aboard && passengers[i] ? passengers[i]->so_OwnHandle() : kNoObject;
+    for (int i = 0; i < aboard; ++i) {
+        OrvelObject* p = passengers[i];
+        if (p == nullptr || p == &player)
+            continue;
+        player::ObjectOps::Of(*p).so_MoverSystem_SetLinkData(*p, handles);
+        p->so_LinkTo(link, 6, 9);
+    }
+    player::ObjectOps::Of(player).so_MoverSystem_SetLinkData(player, handles);
+    player.so_LinkTo(link, 6, 9);
+}
 void WorldClientPackets::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
-void WorldWorldManagerPackets::wms_NC_MAP_LINKRESERVE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
+void WorldWorldManagerPackets::wms_NC_MAP_LINKRESERVE_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    constexpr const char* kName = "WorldManagerSession::wms_NC_MAP_LINKRESERVE_ACK";
+    constexpr int kDestination = 10, kDestinationSize = 30;
+    if (!PacketHasLength(kName, n, kDestination + kDestinationSize))
+        return;
+    uint16_t handle = PacketField<uint16_t>(packet, 2);
+    uint32_t charNo = PacketField<uint32_t>(packet, 4);
+    OrvelPlayer* player = CastToPlayer(g_OrvelObjectManager.som_GetObject(handle));
+    if (player == nullptr || player::ObjectOps::Of(*player).sp_GetCharNo(*player) != charNo || player->so_IsGone()) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_MAP_LINKRESERVE_ACK : Invalid player", 0);
+        return;
+    }
+    if (player->so_GetHP() == 0 || player->so_GetMode() == 3) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_MAP_LINKRESERVE_ACK : Link Fail Player Die", 0);
+        return;
+    }
+    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    PacketBuild b(out, 6, 10);
+    b.bytes(packet + kDestination, kDestinationSize);
+    if (!b.pb_Finish()) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_link : Packet Too Long", 32);
+        return;
+    }
+    player->so_GetPacketSink()->pcb_Append(player, out);
+    player->so_PacketBufferFlush();
+    // The client now connects to the other zone.
+    player->so_banning(0);
+}
 void WorldWorldManagerPackets::wms_Packet_41_2(WorldManagerSession&, NETCOMMAND*, int) {}
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}

@@ -312,7 +312,7 @@ TEST_F(ActTest, APlayerOnTheFarEdgeIsTreatedAsInsideEverywhere) {
     auto* p = AddPlayer(edge, 500);
     EXPECT_TRUE(map->map->fm_IsInside(edge, 500));
     p->so_Routine(nullptr, 0);
-    EXPECT_TRUE(ops.disconnects.empty());
+    EXPECT_TRUE(port.disconnects.empty());
     EXPECT_FALSE(p->smo_IsRemoveMarked());
     // A walk to the width itself leaves the player where it was: the server
     // never places anyone where its own routine would cut them.
@@ -320,7 +320,7 @@ TEST_F(ActTest, APlayerOnTheFarEdgeIsTreatedAsInsideEverywhere) {
     ActRequests::sp_NC_ACT_WALK_REQ(*p, out.data(), out.n(), 0);
     EXPECT_EQ(p->so_GetLocationX(), edge);
     p->so_Routine(nullptr, 0);
-    EXPECT_TRUE(ops.disconnects.empty());
+    EXPECT_TRUE(port.disconnects.empty());
     // Placement refuses the width as well.
     p->so_Unmark(0, false, 0);
     *p->so_GetLocation() = {int32_t(map->map->fm_Width), 500};

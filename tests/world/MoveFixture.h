@@ -10,6 +10,7 @@
 
 #include "MoveTestSupport.h"
 #include "player/PlayerService.h"
+#include "server/ClientPlayerPort.h"
 #include "server/PacketFrame.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
@@ -20,11 +21,12 @@ namespace move_test {
 struct TestPlayerOps : player::ObjectOps {
     uint16_t walk = 60, run = 150;
     int32_t hp = 100;
+    uint8_t level = 10;
+    uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject&) override { return level; }
     int32_t so_GetHP(const OrvelObjectClass::OrvelObject&) override { return hp; }
     uint8_t locks = 0;
     bool busy = false;
     std::vector<std::pair<uint16_t, uint16_t>> errors;  // command word, code
-    std::vector<int> disconnects;
     uint16_t so_GetWalkSpeed(const OrvelObjectClass::OrvelObject&) override { return walk; }
     uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject&) override { return run; }
     uint8_t pc_MoveLockBits(const OrvelObjectClass::OrvelObject&) override { return locks; }
@@ -32,7 +34,12 @@ struct TestPlayerOps : player::ObjectOps {
     void so_SendErrorCode(OrvelObjectClass::OrvelObject&, uint16_t command, uint16_t code) override {
         errors.push_back({command, code});
     }
-    void so_Disconnect(OrvelObjectClass::OrvelObject&, int code, int, int) override { disconnects.push_back(code); }
+};
+
+// The session layer's view of the players: records disconnects.
+struct TestClientPort : ClientPlayerPort {
+    std::vector<int> disconnects;
+    void cpp_Disconnect(OrvelObjectClass::OrvelPlayer&, int code) override { disconnects.push_back(code); }
 };
 
 // The command words of the frames in a player's output batch, in order.
@@ -85,6 +92,7 @@ protected:
         ASSERT_EQ(map->stop, nullptr);
         map->map->fm_SetTopView(1);  // no map-table row: everyone on the map is in view
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+        ClientPlayerPort_Install(&port);
     }
     void TearDown() override {
         for (OrvelObjectClass::OrvelPlayer* p : players) {
@@ -92,6 +100,7 @@ protected:
             g_OrvelObjectManager.som_FreeObject(p->so_OwnHandle(), 0, 0);
         }
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        ClientPlayerPort_Install(nullptr);
     }
 
     OrvelObjectClass::OrvelPlayer* AddPlayer(int32_t x, int32_t y) {
@@ -99,6 +108,7 @@ protected:
         auto* p = static_cast<OrvelObjectClass::OrvelPlayer*>(
             g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
         EXPECT_NE(p, nullptr);
+        p->so_FirstActionAfterSocketConnect();
         p->so_SetFieldMap(map->map.get());
         *p->so_GetLocation() = {x, y};
         p->so_SetMode(1);
@@ -109,13 +119,14 @@ protected:
         p->sp_OutputBatch().pcb_Clear();
         map->map->fmb_LinkObject(p);
         p->so_SetMarked(true);
-        p->sp_SetMapSinkOpen(true);
+        p->sp_MapSinkOpen();
         players.push_back(p);
         return p;
     }
 
     TestClock clock;
     TestPlayerOps ops;
+    TestClientPort port;
     std::unique_ptr<OneMap> map;
     std::vector<OrvelObjectClass::OrvelPlayer*> players;
 };

@@ -171,7 +171,7 @@ TEST_F(MoveTest, FearRunsToAReachablePointAndTheDashCirclesTheTarget) {
     auto* dasher = AddPlayer(300, 400);  // in front of the target, which faces +y
     target->so_SetFacing(0);
     bool dashed = dasher->smo_ShadowStep(target);
-    ASSERT_TRUE(dashed) << ops.disconnects.size();
+    ASSERT_TRUE(dashed) << port.disconnects.size();
     int64_t dx = dasher->so_GetLocationX() - 300, dy = dasher->so_GetLocationY() - 300;
     EXPECT_NEAR(double(dx * dx + dy * dy), 100.0 * 100.0, 2500.0);
     EXPECT_LT(dasher->so_GetLocationY(), 300);  // round to the target's back

@@ -117,13 +117,13 @@ TEST_F(RoutineTest, PlayersOffTheirMapOrOutsideItAreDisconnected) {
     auto* p = AddPlayer(500, 500);
     p->so_SetFieldMap(nullptr);
     p->so_Routine(nullptr, 0);
-    ASSERT_EQ(ops.disconnects.size(), 1u);
-    EXPECT_EQ(ops.disconnects[0], 1669);
+    ASSERT_EQ(port.disconnects.size(), 1u);
+    EXPECT_EQ(port.disconnects[0], 1669);
     p->so_SetFieldMap(map->map.get());
     *p->so_GetLocation() = {int32_t(map->map->fm_Width), 500};
     p->so_Routine(nullptr, 0);
-    ASSERT_EQ(ops.disconnects.size(), 2u);
-    EXPECT_EQ(ops.disconnects[1], 1664);
+    ASSERT_EQ(port.disconnects.size(), 2u);
+    EXPECT_EQ(port.disconnects[1], 1664);
 }
 
 TEST_F(RoutineTest, TheMobileRoutineStepsMovesAndClearsFear) {

@@ -1,3 +1,0 @@
-#include "item/DropLocationManager.h"
-
-DropLocationManager g_DropLocationManager;

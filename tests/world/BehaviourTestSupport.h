@@ -1,0 +1,190 @@
+#pragma once
+// Helpers for the object-behaviour tests: stand-in player, combat and
+// abnormal-state behaviour installed for the test's life, and the frames a
+// player's output batch holds.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FieldTestSupport.h"
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "player/PlayerService.h"
+#include "server/PacketContainer.h"
+#include "server/ProtocolPacket.h"
+#include "world/ObjectOpsTable.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/ZoneFields.h"
+
+namespace behaviour_test {
+
+// A player feature that answers fixed values and counts what it is asked.
+class TestPlayerOps : public player::ObjectOps {
+public:
+    int32_t so_GetHP(const OrvelObjectClass::OrvelObject&) override { return hp; }
+    int32_t so_GetSP(const OrvelObjectClass::OrvelObject&) override { return sp; }
+    void so_LoseSP(OrvelObjectClass::OrvelObject&, uint32_t amount) override { sp -= int32_t(amount); }
+    uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override { return 1000 + self.so_OwnHandle(); }
+    uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject&) override { return level; }
+    bool so_ply_IsHideExceptMe(const OrvelObjectClass::OrvelObject&) override { return hideOthers; }
+    void so_ply_Notice(OrvelObjectClass::OrvelObject&, const char* text) override { notices.push_back(text); }
+    uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject&) override { return 0x4321; }
+    uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject&) override { return 777; }
+    uint16_t sp_GetLinkWord(const OrvelObjectClass::OrvelObject&) override { return 0x0A0B; }
+    uint8_t sp_GetLinkByte(const OrvelObjectClass::OrvelObject&) override { return 5; }
+    OrvelObjectClass::OrvelObject* sp_GetTradePartner(const OrvelObjectClass::OrvelObject&) override {
+        return partner;
+    }
+    uint16_t sp_LinkReserveStore(OrvelObjectClass::OrvelObject&, const MapLinkRecord& link, uint8_t) override {
+        reserved.push_back(link);
+        return 17;
+    }
+    void ws_save2DB(OrvelObjectClass::OrvelObject&, int, int reason) override { saves.push_back(reason); }
+    void ws_save2worldmanager(OrvelObjectClass::OrvelObject&) override { ++handedOver; }
+    int32_t pc_Rate(const OrvelObjectClass::OrvelObject&, Rate rate) override {
+        return rate == Rate::Speed ? speedRate : 1000;
+    }
+
+    int32_t hp = 100;
+    int32_t sp = 50;
+    uint8_t level = 10;
+    bool hideOthers = false;
+    int32_t speedRate = 1000;
+    OrvelObjectClass::OrvelObject* partner = nullptr;
+    std::vector<std::string> notices;
+    std::vector<MapLinkRecord> reserved;
+    std::vector<int> saves;
+    int handedOver = 0;
+};
+
+// The behaviour installed for some kinds while the guard lives.
+template <class Base>
+class Installed {
+public:
+    Installed(Base* ops, std::initializer_list<uint8_t> kinds) : kinds_(kinds) {
+        for (uint8_t k : kinds_) ObjectOpsTable<Base>::Install(k, ops);
+    }
+    ~Installed() {
+        for (uint8_t k : kinds_) ObjectOpsTable<Base>::Install(k, nullptr);
+    }
+
+private:
+    std::vector<uint8_t> kinds_;
+};
+
+// The frames of a player's output batch: each a command word and body.
+inline std::vector<std::string> Frames(const PacketContainer& batch) {
+    std::vector<std::string> out;
+    const char* p = batch.pcb_Data();
+    int32_t at = 0, end = batch.pcb_Length();
+    while (at < end) {
+        uint32_t n = uint8_t(p[at]);
+        int head = 1;
+        if (n == 0) {
+            uint16_t n16;
+            std::memcpy(&n16, p + at + 1, 2);
+            n = n16;
+            head = 3;
+        }
+        out.emplace_back(p + at + head, n);
+        at += head + int32_t(n);
+    }
+    return out;
+}
+
+inline uint16_t Word(const std::string& frame, size_t at = 0) {
+    uint16_t v = 0;
+    std::memcpy(&v, frame.data() + at, 2);
+    return v;
+}
+inline int32_t Int(const std::string& frame, size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, frame.data() + at, 4);
+    return v;
+}
+constexpr uint16_t Command(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
+
+// A player whose map login is complete: mode 1, map sink open.
+inline void LoggedIn(OrvelObjectClass::OrvelPlayer& player) {
+    player.so_FirstActionAfterSocketConnect();
+    player.so_SetMode(1);
+    player.sp_MapSinkOpen();
+}
+
+// A zone of loaded maps, made the world's own container for the test's
+// life. The default is one map "Field" of 2000 x 2000 units with view
+// distance 700, served by this zone (1).
+class MapZone {
+public:
+    struct Map {
+        Map(std::string name_, uint16_t id_, uint32_t width_ = 2000, uint32_t height_ = 2000,
+            std::function<void(MapFileWriter::BlockBitmap&)> blocks_ = nullptr)
+            : name(std::move(name_)), id(id_), width(width_), height(height_), blocks(std::move(blocks_)) {}
+        std::string name;
+        uint16_t id;
+        uint32_t width, height;
+        std::function<void(MapFileWriter::BlockBitmap&)> blocks;
+    };
+
+    MapZone() : MapZone({{"Field", 1}}, {map_test::OneMap("Field", 1)}) {}
+    MapZone(const std::vector<Map>& maps, const std::vector<FieldListWriter::Field>& fields) {
+        std::vector<map_test::MapRowValues> specs;
+        for (const Map& m : maps) {
+            specs.push_back({m.name, m.id, 700, 10, 20});
+            MapFileWriter::BlockBitmap bitmap = MapFileWriter::BlockBitmap::ForSize(m.width, m.height);
+            if (m.blocks)
+                m.blocks(bitmap);
+            z.tree.WriteBlock(m.name, ".orbd", bitmap.File());
+        }
+        z.MapTable(specs);
+        z.Fields(fields);
+        loaded = z.Load() == nullptr;
+        ZoneFields_Set(z.container.get());
+        if (!g_OrvelObjectManager.som_IsInitialized())
+            g_OrvelObjectManager.som_Initialize();
+    }
+    ~MapZone() { ZoneFields_Set(nullptr); }
+
+    FieldMap* Find(const char* name) const { return z.container->fc_FindFieldMap(name); }
+    FieldMap* First() const { return Find("Field"); }
+
+    // An object of a kind from the world's manager; freed with the zone.
+    template <class T>
+    T* Take(uint8_t kind) {
+        ObjectHandle h = kNoObject;
+        T* o = static_cast<T*>(g_OrvelObjectManager.som_AllocObject(&h, kind));
+        if (o)
+            taken_.push_back(o);
+        return o;
+    }
+    // Puts an object at a point of a map without searching.
+    static void Place(OrvelObjectClass::OrvelObject* o, FieldMap* map, int32_t x, int32_t y) {
+        *o->so_GetLocation() = {x, y};
+        map->fm_Marking(o, 25, 0, 1);
+    }
+
+    void FreeAll() {
+        for (OrvelObjectClass::OrvelObject* o : taken_) {
+            o->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
+        }
+        taken_.clear();
+    }
+
+    map_test::FieldZone z;
+    bool loaded = false;
+
+private:
+    std::vector<OrvelObjectClass::OrvelObject*> taken_;
+
+public:
+    struct Freer {
+        MapZone& zone;
+        ~Freer() { zone.FreeAll(); }
+    } freer{*this};
+};
+
+} // namespace behaviour_test
