@@ -12,7 +12,9 @@
 #include "server/ProtocolPacket.h"
 #include "support/LogFiles.h"
 #include "world/ObjectRoutines.h"
+#include "world/OrvelDropItem.h"
 #include "world/OrvelEffectObject.h"
+#include "world/OrvelMover.h"
 #include "world/OrvelServant.h"
 #include "world/PacketBuild.h"
 
@@ -163,4 +165,65 @@ TEST_F(RoutineTest, ServantsWithoutMasterAndEffectsPastTheirEndGo) {
     effect->seo_SetEndTick(now);
     effect->so_Routine(nullptr, 0);
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(he), nullptr);
+}
+
+TEST_F(RoutineTest, GroundItemsOpenToEveryoneThenRunOut) {
+    auto* watcher = AddPlayer(500, 500);
+    ObjectHandle h = kNoObject;
+    auto* item = static_cast<OrvelObjectClass::OrvelDropItem*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::DropItem));
+    ASSERT_NE(item, nullptr);
+    item->so_SetFieldMap(map->map.get());
+    item->sdi_Record().location = {510, 500};
+    uint16_t id = 5;
+    std::memcpy(item->sdi_Record().item, &id, 2);
+    map->map->fmb_LinkObject(item);
+    item->so_SetMarked(true);
+    const uint32_t now = ServerTick::Now();
+    uint16_t index = 0;
+    oh_Decode(h, &index);
+    item->sdi_SetOwner(77, -1);
+    item->sdi_SetTimes(now + 10, now + 20);
+    item->so_Routine(nullptr, index);
+    EXPECT_EQ(item->sdi_GetOwner(), 77);
+    item->sdi_SetTimes(now, now + 20);  // the owner-only time is over
+    item->so_Routine(nullptr, index);
+    EXPECT_EQ(item->sdi_GetOwner(), -1);
+    EXPECT_NE(g_OrvelObjectManager.som_GetObject(h), nullptr);
+    (void)watcher;
+    item->sdi_SetTimes(now, now);  // the life time is over
+    item->so_Routine(nullptr, index);
+    EXPECT_EQ(g_OrvelObjectManager.som_GetObject(h), nullptr);
+    std::memcpy(&id, item->sdi_Record().item, 2);
+    EXPECT_EQ(id, 0xFFFF);
+}
+
+TEST_F(RoutineTest, AMoverCarriesItsRidersAndGoesWithoutMoverData) {
+    auto* rider = AddPlayer(300, 300);
+    rider->smo_ServerMove().carried = true;
+    ObjectHandle h = kNoObject;
+    auto* mover = static_cast<OrvelObjectClass::OrvelMover*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mover));
+    ASSERT_NE(mover, nullptr);
+    mover->so_SetFieldMap(map->map.get());
+    *mover->so_GetLocation() = {300, 300};
+    mover->smv_LastRoutinePosition() = {300, 300};
+    mover->so_SetMode(1);
+    map->map->fmb_LinkObject(mover);
+    mover->so_SetMarked(true);
+    struct Seats : mob::ObjectOps {
+        OrvelObjectClass::OrvelObject* rider = nullptr;
+        int smv_RoutineCheck(OrvelObjectClass::OrvelObject&) override { return 0; }
+        int smv_GetPassengers(const OrvelObjectClass::OrvelObject&, OrvelObjectClass::OrvelObject* out[14]) override {
+            out[0] = rider;
+            return 1;
+        }
+    } seats;
+    seats.rider = rider;
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, &seats);
+    mover->so_SetLocation({340, 320}, 0);
+    mover->so_Routine(nullptr, 0);
+    EXPECT_EQ(rider->so_GetLocationX(), 340);
+    EXPECT_EQ(rider->so_GetLocationY(), 320);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
+    mover->so_Routine(nullptr, 0);  // no mover data: dismissed
+    EXPECT_EQ(g_OrvelObjectManager.som_GetObject(h), nullptr);
 }
