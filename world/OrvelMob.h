@@ -118,6 +118,8 @@ public:
     // After a script killed the monster.
     void so_mob_ScriptKillNotice();
     bool sm_ScriptKilled() const { return scriptKilled_ != 0; }
+    // The 16-bit value the script kill notice carries (the monster feature's).
+    void sm_SetKillNoticeValue(uint16_t v) { killNoticeValue_ = v; }
 
     // --- action time and targets ---
     void so_MarkActionTime() override;
@@ -190,6 +192,7 @@ private:
     uint8_t aiFlags_ = 0;
     uint8_t killLogFlag_ = 0;
     uint8_t scriptKilled_ = 0;
+    uint16_t killNoticeValue_ = 0;
     OrvelMob* groupPrev_ = this;
     OrvelMob* groupNext_ = this;
     int32_t hp_ = 0;

@@ -144,6 +144,13 @@ public:
     // the placement's collision test.
     bool so_BroadcastBriefInfo(OrvelObject* scanner, uint32_t distance);
     bool so_collesioncheck(OrvelObject* scanner, uint32_t distance);
+    // Plain callback: the object met sends its target information about
+    // the scanner when the scanner is its target.
+    bool so_ply_Send2WhoTargetMe(OrvelObject* scanner, uint32_t distance) {
+        (void)distance;
+        so_GetTargetInfo(scanner);
+        return true;
+    }
 
     // --- ground items ---
     virtual void* so_itemview();

@@ -84,7 +84,10 @@ void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer&
     if (n < 2) return;
     ::sp_NC_MAP_TOWNPORTAL_REQ(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
 }
-void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+// The client asks to be put back where it can stand (no body read).
+void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    player.so_ply_ToNormalLoc(1);
+}
 void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet,
                                                          int n, uint16_t) {
     constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_MAP_MULTY_LINK_SELECT_REQ";

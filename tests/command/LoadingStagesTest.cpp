@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "script/CQuestData.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -109,20 +109,8 @@ protected:
         unsetenv("ZONE_UNIT_DIR");
     }
 
-    static pid_t Spawn(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        return pid;
-    }
-    static int Run(const std::vector<std::string>& args) {
-        pid_t pid = Spawn(args);
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
+    static pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
+    static int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
 
     std::vector<std::string> MessageLines() {
         std::vector<std::string> lines;
