@@ -132,6 +132,37 @@ public:
     }
     // Tells every passenger the text.
     virtual void so_smv_PassengerNotice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+
+    // --- movers driven by a player ---
+    // The player driving the mover (null for none).
+    virtual OrvelObjectClass::OrvelObject* smv_GetDriver(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    // The pet's cast of a player is cancelled; a pet timer of 600 ticks
+    // starts with an action-view row; the pet is called by name.
+    virtual void sp_PetSystem_CancelCasting(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_PetSystem_StartTimer(OrvelObjectClass::OrvelObject& self, int32_t row) { (void)self, (void)row; }
+    virtual void sp_PetSystem_ChatCall(OrvelObjectClass::OrvelObject& self, const char* text, uint8_t length) {
+        (void)self, (void)text, (void)length;
+    }
+
+    // --- routines ---
+    // The hook of a held object; the monster's AI after its mobile routine
+    // (false stops the round's walk).
+    virtual void smo_HeldHook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sm_AIRoutine(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    // The mover's seats and reservations kept in order; non-zero when the
+    // mover is to be dismissed (no mover data, the owner's reservation run
+    // out, no rider or driver left, a driver who is not the owner). Without
+    // the mover features there is no mover data.
+    virtual int smv_RoutineCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
+    virtual void so_smv_GetOffAll(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void smv_Upkeep(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A servant's life time has passed; its behaviour object steps.
+    virtual bool serv_LifeTimeOver(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void serv_BehaviourStep(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A bandit's scenario movement.
+    virtual void smo_MoveByScenario(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 } // namespace mob

@@ -22,6 +22,15 @@ public:
         return "";
     }
 
+    // The action view table ("ActionViewInfo.orv"), rows matched on their
+    // first byte: the row's index, type and pet-reaction byte.
+    struct ActionView {
+        int32_t row = -1;
+        uint8_t type = 0;
+        uint8_t petReaction = 0;
+    };
+    virtual bool avi_Find(uint8_t emotion, ActionView* out) { return (void)emotion, (void)out, false; }
+
     static PlayerService& Get() { return *Slot(); }
     // Null restores the neutral service.
     static void Install(PlayerService* s) { Slot() = s ? s : &Neutral(); }
@@ -177,6 +186,89 @@ public:
     virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self, const uint16_t handles[14]) {
         (void)self, (void)handles;
     }
+
+    // --- movement and actions of department 8 ---
+    // The movement-lock bits of the parameter totals: bit 0 stops normal
+    // moves, bit 1 every move, forced ones included.
+    virtual uint8_t pc_MoveLockBits(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The busy check: a pending activity refuses emotions and item actions
+    // and stops a running move.
+    virtual bool sp_IsBusy(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // sp_CancelCasts: the horse-ride, mini-house, flag-capture and gathering casts end.
+    virtual void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The current action of the character record (offsets 84-86); 0 is idle.
+    virtual void sp_SetCurrentAction(OrvelObjectClass::OrvelObject& self, uint8_t action, uint16_t value) {
+        (void)self, (void)action, (void)value;
+    }
+    // The action hook of the player's features (events 0, 2, 4, 6).
+    virtual void sp_ActionHook(OrvelObjectClass::OrvelObject& self, int event, int value) {
+        (void)self, (void)event, (void)value;
+    }
+    // The one-byte pending flag a forced move clears when asked.
+    virtual void sp_ClearReinforcePending(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Chat: the speaker's chat flag and two colours; the chat block from
+    // the world manager; the flood check (true refuses); the title counters.
+    virtual uint8_t sp_GetChatFlag(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual void sp_GetChatColors(const OrvelObjectClass::OrvelObject& self, uint8_t* c1, uint8_t* c2) {
+        (void)self, *c1 = 0, *c2 = 0;
+    }
+    virtual bool sp_IsChatBlocked(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual bool sp_ChatSpamCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void ResetCounter41(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void CountShout(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The shout cool-down (a server tick; 0 none; null: the player keeps none) and the common parameters
+    // "ShoutLevel" and "ShoutDelay" (seconds).
+    virtual uint32_t* sp_ShoutTime(OrvelObjectClass::OrvelObject& self) { return (void)self, nullptr; }
+    virtual uint32_t scp_ShoutLevel() { return 0; }
+    virtual uint32_t scp_ShoutDelay() { return 0; }
+    // Tents: the look blocks kept while a tent stands (sp_MakeTentBriefInfo),
+    // the tent-leave hook and the tent hook; the fold of a tent is sp_FoldTent.
+    virtual bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_SaveNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sp_HasTentLook(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // The 43-byte normal look block and the first 12 bytes of the tent look.
+    virtual void sp_CopyLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[43]) {
+        (void)self;
+        for (int i = 0; i < 43; ++i) out[i] = 0;
+    }
+    virtual void sp_CopyTentLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[12]) {
+        (void)self;
+        for (int i = 0; i < 12; ++i) out[i] = 0;
+    }
+    virtual void sp_SetTentLeaveHook(OrvelObjectClass::OrvelObject& self, bool armed) { (void)self, (void)armed; }
+    virtual void sp_TentLeave(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_TentHook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_RestartActionTimers(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The item of an inventory slot: its id (0xFFFF none) and the action of
+    // the first of its three effect entries of type 9 (false: none).
+    virtual uint16_t sp_InventoryItemID(const OrvelObjectClass::OrvelObject& self, uint8_t slot) {
+        return (void)self, (void)slot, 0xFFFF;
+    }
+    virtual bool sp_ItemActionValue(const OrvelObjectClass::OrvelObject& self, uint16_t itemID, uint8_t* action) {
+        return (void)self, (void)itemID, (void)action, false;
+    }
+    // The player's routine hooks: the region check, the revive time, the
+    // soul link, the attack-delay component, the time scheduler (true ends
+    // the routine for this round), the periodic work, the fear reactions
+    // and the observers.
+    virtual void sp_KymbrosaRegionCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sp_ReviveTimeCome(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_ReviveReqProcess(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_AttackDelayRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sp_TimeScheduler(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_FearReaction(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ObserverCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The last-packet tick the routine stamps when a frame arrives.
+    virtual void sp_SetLastPacketTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) { (void)self, (void)tick; }
+    // The object's tent-point hook: may a tent stand at the player's position?
+    virtual bool so_TentPoint(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
+        return (void)self, (void)player, true;
+    }
+    // The number of slots of the player's inventory box.
+    virtual uint8_t sp_InventorySlotCount(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 };
 
 } // namespace player

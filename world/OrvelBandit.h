@@ -31,6 +31,7 @@ public:
     const ObjectClassInfo* so_GetClassInfo() const override { return &ObjectClassInfos::OrvelBandit; }
     uint8_t so_ObjectType() const override { return ObjectKind::Bandit; }
     BanditBriefRecord& sb_BriefRecord() { return brief_; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // The record type, told to the players in view (27/11).
     void so_bandit_ChangeType(uint8_t type) override;

@@ -50,6 +50,8 @@ public:
     void so_ResetToMapCenter(int code) override;
     void so_UnlinkFromLists() override;
     uint16_t so_GetMobID() const override { return mobId_; }
+    // The mobile routine, then the monster's AI (its features).
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // --- life values ---
     int32_t so_GetHP() const override { return hp_; }

@@ -26,6 +26,7 @@ struct MapLinkRecord;
 struct ScanCone;
 class OrvelObjectEachList;
 class OrvelObjectManager;
+struct RoutineAccess;
 class ClientSession;
 
 // A point on a map.
@@ -301,6 +302,11 @@ protected:
     void SetFieldStateRecord(FieldStateRecord* r) { fieldState_ = r; }
     // Moves the object to its map's centre when it has a map.
     void MoveToMapCenter();
+
+protected:
+    // A routine whose pool slot names another handle takes that one.
+    void so_RestoreHandle(ObjectHandle h) { handle_ = h; }
+    friend struct ::RoutineAccess;
 
 private:
     friend class ::OrvelObjectManager; // sets the handle once, at start

@@ -1,5 +1,7 @@
 #include "world/WorldPacketHandlers.h"
 
+#include "world/ActRequests.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -97,21 +99,63 @@ void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::Orvel
     AnswerCode(player, 6, 32, code, kName);
 }
 void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_CHAT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_WALK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_RUN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_CHANGEMODE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_ACT_CHAT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_CHAT_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_WALK_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_WALK_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_RUN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_RUN_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_CHANGEMODE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_CHANGEMODE_REQ(player, packet, n, extra);
+}
 void WorldClientPackets::sp_NC_ACT_ENDOFTRADE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_STOP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_MOVEWALK_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_MOVERUN_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_SHOUT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_EMOTICON_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_EMOTICONSTOP_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_JUMP_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_PITCHTENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_FOLDTENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_ACTIONBYITEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_ACT_STOP_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_STOP_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_MOVEWALK_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_MOVEWALK_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_MOVERUN_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_MOVERUN_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_SHOUT_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_SHOUT_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_EMOTICON_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_EMOTICON_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_EMOTICONSTOP_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_EMOTICONSTOP_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_JUMP_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_JUMP_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_PITCHTENT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_PITCHTENT_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_FOLDTENT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_FOLDTENT_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_ACTIONBYITEM_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_ACTIONBYITEM_REQ(player, packet, n, extra);
+}
 void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*,
                                                                  int, uint16_t) {
     constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ";
