@@ -100,6 +100,15 @@ public:
     virtual void so_AbnormalState_BroadcastSet(OrvelObjectClass::OrvelObject& self, uint16_t index) {
         (void)self, (void)index;
     }
+
+    // --- the routine and moves ---
+    // asl_Routine: the object's states tick (they may set the fear flag).
+    virtual void asl_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // aeo_Walk of every state of the object: a walk or run request began.
+    virtual void aeo_Walk(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The time value of a state's row (ms, 0 without one); false when the
+    // dictionary has no such state.
+    virtual bool asd_StateTime(uint16_t index, uint32_t* ms) { return (void)index, (void)ms, false; }
 };
 
 } // namespace abstate

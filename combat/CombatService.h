@@ -88,6 +88,21 @@ public:
     }
     // CharaterSkillList::csl_Toggle_AllOff: every toggle skill off.
     virtual void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- what moves cancel ---
+    // smo_BashStop: a pending normal-attack swing stops (keepMarked: unless
+    // it is marked to continue); nadt_Clear: its delayed hits are dropped.
+    virtual void smo_BashStop(OrvelObjectClass::OrvelObject& self, bool keepMarked) { (void)self, (void)keepMarked; }
+    virtual void nadt_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // sp_SkillShiftCancel: a move while casting cancels the cast.
+    virtual void sp_SkillShiftCancel(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The running cast: its skill id (0xFFFF none); sp_castabort ends it.
+    virtual uint16_t smo_CastingSkill(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    virtual void sp_castabort(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Drops a running cast without telling anyone (end time cleared).
+    virtual void smo_DropCast(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Cast completion, once per routine of a mobile object.
+    virtual void smo_CastRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 } // namespace combat

@@ -17,6 +17,10 @@ public:
     // The document of that name; null (and a log line) for an unknown name.
     OrvelScript* kqsm_GetScript(const char* name);
     int kqsm_Count() const { return count_; }
+    // Reads the documents that table "DialogFile" of "World/QuillScript.txt"
+    // names (the quest subsystem's loader, script/KQScriptManagerLoad.cpp);
+    // fatal on failure.
+    void kqsm_Load(const char* context);
     void kqsm_Clear();
 
 private:

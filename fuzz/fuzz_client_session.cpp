@@ -12,6 +12,7 @@
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/PacketRegistry.h"
+#include "world/OrvelPlayer.h"
 
 namespace {
 
@@ -20,10 +21,17 @@ struct FuzzPlayer {
     bool banned = false;
 };
 
+// Handlers run on a real player object (not on the map, no client data), so
+// whatever they reach of it is what the server would reach.
+OrvelObjectClass::OrvelPlayer& TheObject() {
+    static OrvelObjectClass::OrvelPlayer object;
+    return object;
+}
+
 class FuzzPort : public ClientPlayerPort {
 public:
     FuzzPlayer player;
-    OrvelObjectClass::OrvelPlayer* Player() { return reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&player); }
+    OrvelObjectClass::OrvelPlayer* Player() { return &TheObject(); }
     OrvelObjectClass::OrvelPlayer* cpp_FindPlayer(uint16_t handle) override { return handle == 1 ? Player() : nullptr; }
     bool cpp_IsBanned(OrvelObjectClass::OrvelPlayer&) override { return player.banned; }
     ClientScrambleState& cpp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return player.scramble; }
@@ -84,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint16_t index = start;
         size_t at = 0;
         while (at < size) {
-            size_t n = std::min<size_t>(data[at++], size - at);
+            size_t announced = data[at];
+            ++at;
+            size_t n = std::min<size_t>(announced, size - at);
             std::string packet(reinterpret_cast<const char*>(data + at), n);
             at += n;
             index = g_ClientScrambleTable.cst_Apply(packet.data(), int(packet.size()), index);

@@ -1,11 +1,18 @@
 #pragma once
 // What the lower subsystems call in the housing and games-of-chance subsystem.
 // Header only: the neutral bodies answer until that subsystem installs its own.
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+
 class HouseService {
 public:
     virtual ~HouseService() = default;
     // GambleHouseManager::ghm_Routine: every gamble object's game routine, once per round.
     virtual void ghm_Routine() {}
+    // The loot dice of a ground item: cleared, or settled when due.
+    virtual void sd_DiceGameClear(OrvelObjectClass::OrvelObject* item) { (void)item; }
+    virtual void sd_DiceGameResult(OrvelObjectClass::OrvelObject* item) { (void)item; }
 
     static HouseService& Get() { return *Slot(); }
     static void Install(HouseService* s) { Slot() = s ? s : &Neutral(); }

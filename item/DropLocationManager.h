@@ -82,7 +82,10 @@ public:
     DropLocationManager() { dlm_Load(); }
 
     // Builds the 32 rings: the wanted point, then rings at growing distance.
+    // Built at construction, so placements work before the loading stage
+    // runs; the stage builds them again.
     void dlm_Load() {
+        built_ = true;
         // Ring 0's single offset is the wanted point itself.
         rings_[0].sdc_Init(1);
         rings_[0].sdc_Append(0, 0);
@@ -129,11 +132,13 @@ public:
         return true;
     }
 
+    bool dlm_IsBuilt() const { return built_; }
     uint32_t dlm_Ring() const { return ring_; }
     uint32_t dlm_Index() const { return index_; }
     const DropLoc::SameDistanceCluster& dlm_GetRing(uint32_t i) const { return rings_[i]; }
 
 private:
+    bool built_ = false;
     DropLoc::SameDistanceCluster rings_[kRings];
     uint32_t ring_ = 0;
     uint32_t index_ = 0;

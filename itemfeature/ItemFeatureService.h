@@ -32,6 +32,10 @@ public:
         (void)self, (void)observer, (void)results, (void)skill, (void)kind, (void)cause;
         return false;
     }
+
+    // SetItemData::SkillEffect::se_Clear: the shared set-item skill-effect
+    // record back to its 17 rates of 1000, at the start of every mobile routine.
+    virtual void se_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 // ItemActionResult_ApplyRate: the value scaled by every collected rate.

@@ -132,11 +132,11 @@ struct ZONE_PACKED UpGradeInfo {
 };
 ORV_CHECK_ROW(UpGradeInfo);
 
-struct ZONE_PACKED WeaponTitleData {
+struct ZONE_PACKED WeaponTitleDataRow {
     ORV_TABLE("WeaponTitleData.orv");
     uint8_t raw[64];
 };
-ORV_CHECK_ROW(WeaponTitleData);
+ORV_CHECK_ROW(WeaponTitleDataRow);
 
 struct ZONE_PACKED AccUpgrade {
     ORV_TABLE("AccUpGrade.orv");

@@ -79,16 +79,6 @@ public:
         return false;
     }
 
-    // --- movers carrying passengers ---
-    static constexpr int kMaxPassengers = 14;
-    // The passengers present (the owner among them), at most 14; answers their number.
-    virtual int smv_GetPassengers(const OrvelObjectClass::OrvelObject& self,
-                                  OrvelObjectClass::OrvelObject* out[kMaxPassengers]) {
-        (void)self, (void)out;
-        return 0;
-    }
-    // Tells every passenger the text.
-    virtual void so_smv_PassengerNotice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
     // --- monsters ---
     // OrvelMob::mb_SendMyGuildInfo: the monster's guild information to a player.
     virtual void mb_SendMyGuildInfo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
@@ -112,32 +102,17 @@ public:
     virtual int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) { return (void)self, -1; }
 
     // --- movers ---
-    // The object the mover reports as its owner (null for none).
-    virtual OrvelObjectClass::OrvelObject* smv_GetOwner(const OrvelObjectClass::OrvelObject& self) {
-        return (void)self, nullptr;
-    }
     // so_SetHP of a mover: into its HP record, reported to its listener.
     virtual void smv_SetHP(OrvelObjectClass::OrvelObject& self, int32_t hp) { (void)self, (void)hp; }
     // MoverSkillList::msl_SetCoolTime.
     virtual void msl_SetCoolTime(OrvelObjectClass::OrvelObject& self, int32_t a, int32_t b, int32_t c, int32_t d) {
         (void)self, (void)a, (void)b, (void)c, (void)d;
     }
-    // The passengers of a mover (up to 14 handles, 0xFFFF for none).
-    virtual int smv_Passengers(const OrvelObjectClass::OrvelObject& self, uint16_t out[14]) {
-        (void)self, (void)out;
-        return 0;
-    }
     // Keeps the player's seat on the mover for after a zone link (character
     // number, player value, mover id, HP, owner, mover byte).
     virtual void smv_StoreSeatForLink(OrvelObjectClass::OrvelObject& mover, OrvelObjectClass::OrvelObject& player,
                                       uint8_t seat) {
         (void)mover, (void)player, (void)seat;
-    }
-    // The mover link data handed to the player and its passengers before
-    // they are linked together (so_MoverSystem_SetLinkData).
-    virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self,
-                                            OrvelObjectClass::OrvelObject& mover) {
-        (void)self, (void)mover;
     }
     // OrvelObjectClass::OrvelPlayer::sp_MoverSystem_RideOff.
     virtual void sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int flag) { (void)self, (void)flag; }
@@ -147,6 +122,53 @@ public:
     virtual uint8_t sp_GetPetState(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     // Marks the pet for re-summoning after a link with the check value.
     virtual void sp_MarkPetResummon(OrvelObjectClass::OrvelObject& self, uint64_t check) { (void)self, (void)check; }
+
+    // --- movers carrying passengers ---
+    static constexpr int kMaxPassengers = 14;
+    // The player that owns (drives) the mover; null for none.
+    virtual OrvelObjectClass::OrvelObject* smv_GetOwner(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return nullptr;
+    }
+    // The passengers present (the owner among them), at most 14; answers their number.
+    virtual int smv_GetPassengers(const OrvelObjectClass::OrvelObject& self,
+                                  OrvelObjectClass::OrvelObject* out[kMaxPassengers]) {
+        (void)self, (void)out;
+        return 0;
+    }
+    // Tells every passenger the text.
+    virtual void so_smv_PassengerNotice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+
+    // --- movers driven by a player ---
+    // The player driving the mover (null for none).
+    virtual OrvelObjectClass::OrvelObject* smv_GetDriver(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    // The pet's cast of a player is cancelled; a pet timer of 600 ticks
+    // starts with an action-view row; the pet is called by name.
+    virtual void sp_PetSystem_CancelCasting(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_PetSystem_StartTimer(OrvelObjectClass::OrvelObject& self, int32_t row) { (void)self, (void)row; }
+    virtual void sp_PetSystem_ChatCall(OrvelObjectClass::OrvelObject& self, const char* text, uint8_t length) {
+        (void)self, (void)text, (void)length;
+    }
+
+    // --- routines ---
+    // The hook of a held object; the monster's AI after its mobile routine
+    // (false stops the round's walk).
+    virtual void smo_HeldHook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sm_AIRoutine(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    // The mover's seats and reservations kept in order; non-zero when the
+    // mover is to be dismissed (no mover data, the owner's reservation run
+    // out, no rider or driver left, a driver who is not the owner). Without
+    // the mover features there is no mover data.
+    virtual int smv_RoutineCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
+    virtual void so_smv_GetOffAll(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void smv_Upkeep(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A servant's life time has passed; its behaviour object steps.
+    virtual bool serv_LifeTimeOver(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void serv_BehaviourStep(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A bandit's scenario movement.
+    virtual void smo_MoveByScenario(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 } // namespace mob

@@ -4,10 +4,17 @@
 
 #include "foundation/Names.h"
 #include "player/PlayerClientPort.h"
+#include "player/PlayerObjectOps.h"
 #include "server/ClientSession.h"
+#include "foundation/MapDataBox.h"
+#include "server/ProtocolPacket.h"
+#include "world/FieldContainer.h"
+#include "world/FieldListRow.h"
+#include "world/MapInfoFields.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+#include "world/ZoneFields.h"
 
 using OrvelObjectClass::OrvelPlayer;
 
@@ -74,4 +81,38 @@ void PlayerLinkPort::so_banning(OrvelPlayer& player, int) {
 
 bool PlayerLinkPort::so_IsOnMap(OrvelPlayer& player) { return player.so_GetFieldMap() != nullptr; }
 
-void PlayerLinkPort_Install() { LinkPort_Install(&g_port); }
+void PlayerLinkPort::pcb_Append(OrvelPlayer& player, const ProtocolPacket& packet) { player.so_SendProtocol(packet); }
+
+void PlayerLinkPort::so_PacketBufferFlush(OrvelPlayer& player) { player.so_PacketBufferFlush(); }
+
+void PlayerLinkPort::so_Unmark(OrvelPlayer& player, int mode, int broadcast, int reason) {
+    player.so_Unmark(mode, broadcast != 0, reason);
+}
+
+// The map the client names, at the map table's start point of that map.
+bool PlayerLinkPort::so_LinkToMapStart(OrvelPlayer& player, const char* clientMap) {
+    const uint8_t* row = clientMap ? ZoneFields().fc_FindMapIDClient(clientMap) : nullptr;
+    if (row == nullptr) return false;
+    Name3 map;
+    memcpy(map.fn_Bytes, row + FieldListRow::kName, 12);
+    int32_t id = g_MapDataBox.mdb_IDFromName(map);
+    const MapInfo* info = id < 0 ? nullptr : g_MapDataBox[uint32_t(id)];
+    if (info == nullptr) return false;
+    MapLinkRecord link{};
+    link.mlr_SetClientMap(Name3(clientMap));
+    link.mlr_SetMap(map);
+    link.mlr_SetPoint(int32_t(MapInfoWorldField::DefaultX(info)), int32_t(MapInfoWorldField::DefaultY(info)));
+    return player.so_LinkTo(link, 6, 9);
+}
+
+void PlayerLinkPort::fc_MapRegist(ZoneBaseSession& session) {
+    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    size_t n = g_FieldContainer.fc_MapRegist(reinterpret_cast<uint8_t*>(out.pp_Data()), out.pp_Capacity() - 1);
+    if (n == 0 || !out.pp_SetPacketLen(int32_t(n))) return;
+    out.pp_SendPacket(&session);
+}
+
+void PlayerLinkPort_Install() {
+    LinkPort_Install(&g_port);
+    PlayerObjectOps_Install();
+}

@@ -21,6 +21,14 @@ public:
     void so_Disconnect(Player& player, int code) override;
     void so_banning(Player& player, int value) override;
     bool so_IsOnMap(Player& player) override;
+    // The world object's own operations.
+    void pcb_Append(Player& player, const ProtocolPacket& packet) override;
+    void so_PacketBufferFlush(Player& player) override;
+    void so_Unmark(Player& player, int mode, int broadcast, int reason) override;
+    bool so_LinkToMapStart(Player& player, const char* clientMap) override;
+
+    // The zone's maps (FieldContainer::fc_MapRegist) on the session.
+    void fc_MapRegist(ZoneBaseSession& session) override;
 };
 
 void PlayerLinkPort_Install();

@@ -14,6 +14,22 @@ public:
     virtual ~PlayerService() = default;
     // WorldEventList::wel_Routine: the timed world events, once per main-loop round.
     virtual void wel_Routine() {}
+    // The text of a character title for a level (0-3) from the title table;
+    // empty for a title or level the table does not hold.
+    virtual const char* GetCharacterTitleText(uint32_t title, uint32_t level) {
+        (void)title;
+        (void)level;
+        return "";
+    }
+
+    // The action view table ("ActionViewInfo.orv"), rows matched on their
+    // first byte: the row's index, type and pet-reaction byte.
+    struct ActionView {
+        int32_t row = -1;
+        uint8_t type = 0;
+        uint8_t petReaction = 0;
+    };
+    virtual bool avi_Find(uint8_t emotion, ActionView* out) { return (void)emotion, (void)out, false; }
 
     static PlayerService& Get() { return *Slot(); }
     // Null restores the neutral service.
@@ -65,8 +81,6 @@ public:
     // --- what the scan visitors ask of a player ---
     // The operator level (0 for ordinary players) and the guild number (0 none).
     virtual uint8_t sp_GetAdminLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // sp_ReviveReqProcess: a dead player revived (in place or at its revive point).
-    virtual void sp_ReviveReqProcess(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // so_mobile_Teleport to a point, and the teleport to anywhere.
     virtual void so_mobile_Teleport(OrvelObjectClass::OrvelObject& self, const LocationRecord& point) {
         (void)self, (void)point;
@@ -99,9 +113,6 @@ public:
     virtual bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void sp_tradebreak(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // Cancels the horse-ride cast, the mini-house building cast, a flag
-    // capture and a running action animation.
-    virtual void sp_CancelPendingCasts(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // so_ply_SendMoveFail: the player's position as the server has it.
     virtual void so_ply_SendMoveFail(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // 0 on a horse, 2 on a mover, 3 not riding; the 16-bit ride item slot.
@@ -116,44 +127,6 @@ public:
         return (void)self, (void)how, false;
     }
 
-    // --- what map links and town portals ask of a player ---
-    // The level; 0 for objects without one.
-    virtual uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) {
-        (void)self;
-        return 0;
-    }
-    // Party and raid numbers; 0xFFFF for none.
-    virtual uint16_t so_GetPartyNo(const OrvelObjectClass::OrvelObject& self) {
-        (void)self;
-        return 0xFFFF;
-    }
-    virtual uint16_t so_GetRaidNo(const OrvelObjectClass::OrvelObject& self) {
-        (void)self;
-        return 0xFFFF;
-    }
-    // The mover the player rides; null when it rides none.
-    virtual OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) {
-        (void)self;
-        return nullptr;
-    }
-    // The lot count of the item in the player's inventory; 0 without it.
-    virtual uint32_t sp_FindItemFromInventory(const OrvelObjectClass::OrvelObject& self, uint16_t itemID) {
-        (void)self, (void)itemID;
-        return 0;
-    }
-    virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
-    // Answers a request with a 16-bit error code (command word, code).
-    virtual void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) {
-        (void)self, (void)command, (void)code;
-    }
-    // Moves the player to the map whose client map id matches the name, at the point.
-    virtual void so_ply_BriefLink(OrvelObjectClass::OrvelObject& self, const Name3& map, int32_t x, int32_t y) {
-        (void)self, (void)map, (void)x, (void)y;
-    }
-    // The handles of the passengers moving with the player (14, unused 0xFFFF).
-    virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self, const uint16_t handles[14]) {
-        (void)self, (void)handles;
-    }
     // --- life values (the player's own; objects without them answer 0) ---
     virtual int32_t so_GetHP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual int32_t so_GetSP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
@@ -164,8 +137,6 @@ public:
     virtual uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     // The character class.
     virtual uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // The level, 1 to 150.
-    virtual uint8_t sp_GetLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
     // A per-mille rate of the parameter container (Parameter::Container):
     // 1000 after c_Init.
     enum class Rate : uint8_t { HP, HealReceived, Speed, CoolTime };
@@ -231,6 +202,128 @@ public:
     virtual void so_NotifyObservers(OrvelObjectClass::OrvelObject& self, int event) { (void)self, (void)event; }
     // The player's kingdom-quest side.
     virtual uint8_t so_GetKingdomQuestSide(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+
+    // --- what map links and town portals ask of a player ---
+    // The level; 0 for objects without one.
+    virtual uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0;
+    }
+    // Party and raid numbers; 0xFFFF for none.
+    virtual uint16_t so_GetPartyNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFF;
+    }
+    virtual uint16_t so_GetRaidNo(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFF;
+    }
+    // The mover the player rides; null when it rides none.
+    virtual OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return nullptr;
+    }
+    // The lot count of the item in the player's inventory; 0 without it.
+    virtual uint32_t sp_FindItemFromInventory(const OrvelObjectClass::OrvelObject& self, uint16_t itemID) {
+        (void)self, (void)itemID;
+        return 0;
+    }
+    virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+    // Answers a request with a 16-bit error code (command word, code).
+    virtual void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) {
+        (void)self, (void)command, (void)code;
+    }
+    // Moves the player to the map whose client map id matches the name, at the point.
+    virtual void so_ply_BriefLink(OrvelObjectClass::OrvelObject& self, const Name3& map, int32_t x, int32_t y) {
+        (void)self, (void)map, (void)x, (void)y;
+    }
+    // The handles of the passengers moving with the player (14, unused 0xFFFF).
+    virtual void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self, const uint16_t handles[14]) {
+        (void)self, (void)handles;
+    }
+
+    // --- movement and actions of department 8 ---
+    // The movement-lock bits of the parameter totals: bit 0 stops normal
+    // moves, bit 1 every move, forced ones included.
+    virtual uint8_t pc_MoveLockBits(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The busy check: a pending activity refuses emotions and item actions
+    // and stops a running move.
+    virtual bool sp_IsBusy(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // sp_CancelCasts: the horse-ride, mini-house, flag-capture and gathering casts end.
+    virtual void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The current action of the character record (offsets 84-86); 0 is idle.
+    virtual void sp_SetCurrentAction(OrvelObjectClass::OrvelObject& self, uint8_t action, uint16_t value) {
+        (void)self, (void)action, (void)value;
+    }
+    // The action hook of the player's features (events 0, 2, 4, 6).
+    virtual void sp_ActionHook(OrvelObjectClass::OrvelObject& self, int event, int value) {
+        (void)self, (void)event, (void)value;
+    }
+    // The one-byte pending flag a forced move clears when asked.
+    virtual void sp_ClearReinforcePending(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Chat: the speaker's chat flag and two colours; the chat block from
+    // the world manager; the flood check (true refuses); the title counters.
+    virtual uint8_t sp_GetChatFlag(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual void sp_GetChatColors(const OrvelObjectClass::OrvelObject& self, uint8_t* c1, uint8_t* c2) {
+        (void)self, *c1 = 0, *c2 = 0;
+    }
+    virtual bool sp_IsChatBlocked(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual bool sp_ChatSpamCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void ResetCounter41(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void CountShout(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The shout cool-down (a server tick; 0 none; null: the player keeps none) and the common parameters
+    // "ShoutLevel" and "ShoutDelay" (seconds).
+    virtual uint32_t* sp_ShoutTime(OrvelObjectClass::OrvelObject& self) { return (void)self, nullptr; }
+    virtual uint32_t scp_ShoutLevel() { return 0; }
+    virtual uint32_t scp_ShoutDelay() { return 0; }
+    // Tents: the look blocks kept while a tent stands (sp_MakeTentBriefInfo),
+    // the tent-leave hook and the tent hook; the fold of a tent is sp_FoldTent.
+    virtual bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_SaveNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sp_HasTentLook(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // The 43-byte normal look block and the first 12 bytes of the tent look.
+    virtual void sp_CopyLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[43]) {
+        (void)self;
+        for (int i = 0; i < 43; ++i) out[i] = 0;
+    }
+    virtual void sp_CopyTentLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[12]) {
+        (void)self;
+        for (int i = 0; i < 12; ++i) out[i] = 0;
+    }
+    virtual void sp_SetTentLeaveHook(OrvelObjectClass::OrvelObject& self, bool armed) { (void)self, (void)armed; }
+    virtual void sp_TentLeave(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_TentHook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_RestartActionTimers(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The item of an inventory slot: its id (0xFFFF none) and the action of
+    // the first of its three effect entries of type 9 (false: none).
+    virtual uint16_t sp_InventoryItemID(const OrvelObjectClass::OrvelObject& self, uint8_t slot) {
+        return (void)self, (void)slot, 0xFFFF;
+    }
+    virtual bool sp_ItemActionValue(const OrvelObjectClass::OrvelObject& self, uint16_t itemID, uint8_t* action) {
+        return (void)self, (void)itemID, (void)action, false;
+    }
+    // The player's routine hooks: the region check, the revive time, the
+    // soul link, the attack-delay component, the time scheduler (true ends
+    // the routine for this round), the periodic work, the fear reactions
+    // and the observers.
+    virtual void sp_KymbrosaRegionCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sp_ReviveTimeCome(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_ReviveReqProcess(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_AttackDelayRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual bool sp_TimeScheduler(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_FearReaction(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ObserverCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The last-packet tick the routine stamps when a frame arrives.
+    virtual void sp_SetLastPacketTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) { (void)self, (void)tick; }
+    // The object's tent-point hook: may a tent stand at the player's position?
+    virtual bool so_TentPoint(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
+        return (void)self, (void)player, true;
+    }
+    // The number of slots of the player's inventory box.
+    virtual uint8_t sp_InventorySlotCount(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 };
 
 } // namespace player

@@ -25,6 +25,8 @@ public:
     }
     // Stops the running film of that scenario name.
     virtual void cc_StopFilm(const char* scenario, FieldMapBase* map) { (void)scenario, (void)map; }
+    // Every running film case steps; a film whose step answers false ends.
+    virtual void cc_Routine() {}
     virtual int32_t cc_ScriptInterrupt(int32_t event, const void* argument) {
         (void)event, (void)argument;
         return 0;

@@ -15,18 +15,18 @@
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
 #include "server/LinkPort.h"
+#include "server/OPToolList.h"
 #include "server/ServerClock.h"
 #include "server/ServerLinkSet.h"
 #include "server/SleepManager.h"
 #include "server/WorldManagerSession.h"
 #include "server/ZoneNetwork.h"
+#include "server/ZoneRing.h"
 #include "server/ZoneServer.h"
 
 namespace {
 
 constexpr uint32_t kLoginTimeCutTicks = 72000;
-// [02][command 2/1]: the connection request to an operator tool.
-constexpr uint8_t kConnectionReady[3] = {0x02, 0x01, 0x08};
 
 // Connect ticks of the client sessions move with the clock's restart.
 void ShiftConnectTicks(uint32_t shift) {
@@ -78,8 +78,8 @@ bool ReleaseClosedClient(ClientSessionManager& clients, ZoneBaseSessionManager::
     return true;
 }
 
-// Takes an accepted operator-tool or ring socket into its single session
-// (a live connection of the same kind is replaced).
+// Takes an accepted ring socket into its single session (a live connection
+// is replaced).
 bool TakeSingle(ZoneBaseSession& session, const AcceptedSocket& entry, uint32_t kind, IOCPWorkerPool& pool) {
     session.zbs_BindAccepted(entry.socket, entry.peer);
     session.zbs_SetState(ZoneBaseSession::kAccepted);
@@ -141,16 +141,19 @@ void ZoneServer::zs_connect() {
         case ServerInfo::kGameClient:
             ClientIntake_Bind(net.clients, net.pool, entry, g_ServerClock.tick);
             break;
-        case ServerInfo::kOperatorTool: {
-            OPToolSession& s = net.opTool;
-            if (!TakeSingle(s, entry, ServerInfo::kOperatorTool, net.pool) ||
-                !s.zbs_Write(kConnectionReady, sizeof kConnectionReady)) {
-                DebugMessage("!pSession->Socket_Register_To_IOCP(&zs_IOCP)");
-                s.zbs_SetState(ZoneBaseSession::kClosing);
-            }
+        case ServerInfo::kOperatorTool:
+            // Each tool gets a session of its own (OPToolList).
+            TheOPToolList().otl_Accept(net.pool, entry);
             break;
-        }
         case ServerInfo::kZoneServer: {
+            // Only the zone before this one in the ring may take the listen session.
+            if (!ZoneRing::zr_IsPreviousZone(entry.peer)) {
+                char text[32];
+                platform::net::FormatAddress(entry.peer, text, sizeof text);
+                Logs::SocketMultiplicateLog << "ZoneLis refused " << text << TextLog::endl;
+                platform::net::Close(entry.socket);
+                break;
+            }
             ZoneListenSession& s = net.zoneListen;
             if (!TakeSingle(s, entry, ServerInfo::kZoneServer, net.pool)) {
                 DebugMessage("!pSession->Socket_Register_To_IOCP(&zs_IOCP)");
@@ -194,6 +197,7 @@ void ZoneServer::zs_LinkParse() {
 
 void ZoneServer::zs_RingParse() {
     ZoneNetwork& net = TheZoneNetwork();
+    net.zoneConnect.zcs_Upkeep();
     struct {
         const char* name;
         ZoneBaseSession* session;
@@ -205,8 +209,9 @@ void ZoneServer::zs_RingParse() {
         if (answer == 1 || (answer == 2 && r.session->zbs_GetState() == ZoneBaseSession::kClosing)) {
             r.session->zbs_Close();
             r.session->zbs_SetState(ZoneBaseSession::kIdle);
-            Logs::SocketMultiplicateLog << r.name << " Cut by invalid packet " << answer << "/" << 0
-                                        << TextLog::endl;
+            if (answer == 1)
+                Logs::SocketMultiplicateLog << r.name << " Cut by invalid packet " << answer << "/" << 0
+                                            << TextLog::endl;
         }
     }
 }

@@ -16,9 +16,7 @@
 #include "platform/CrashSignals.h"
 #include "platform/Process.h"
 #include "player/PlayerService.h"
-#include "server/ClientScramble.h"
 #include "server/EventReserve.h"
-#include "server/PacketRegistry.h"
 #include "server/ZoneNetwork.h"
 #include "server/ServerClock.h"
 #include "server/SleepManager.h"
@@ -28,9 +26,6 @@
 #include "world/WorldService.h"
 
 namespace {
-
-EventHeartPing g_EventHeartPing;
-EventMobRegen g_EventMobRegen;
 
 // Ticks the main loop keeps for the mob and world subsystems move with the
 // server clock's restart, like every other stored tick.
@@ -81,33 +76,6 @@ int ZoneServer::zs_StartThread(ZoneServer& zs) {
     WaitFlag(zs.mainRunning, 0);
     zs.startRunning = 0;
     return 0;
-}
-
-void ZoneServer::zs_LoadStages() {
-    FUNCTION_TRACE("ZoneServer::zs_StartThread");
-    zs_ReadServerInformation();
-    WorldService::Get().som_Initialize();
-    WorldService::Get().ddt_Initialize();
-    g_ServerClock.sc_Init();
-    ClearMessageFile();
-    if (FILE* f = fopen("MapLoad.txt", "w")) fclose(f);
-    PrintMessageLine("ZoneServer::zs_start_old");
-    // The six dispatch tables, then the key the clients scramble with.
-    PacketRegistry::pr_FillTables();
-    ClientScramble_LoadAtStart();
-    // The stages from "black" to "long" load the game's tables and maps.
-    zs_Init();
-}
-
-void ZoneServer::zs_Init() {
-    FUNCTION_TRACE("ZoneServer::zs_Init");
-    uint32_t t = g_ServerClock.tick;
-    if (!g_EventReserveContainer.erc_Reserve(t + 300, &g_EventHeartPing, 300) ||
-        !g_EventReserveContainer.erc_Reserve(t + 10, &g_EventMobRegen, 10)) {
-        g_Assert.ac_AssertFail("ZoneServer::zs_Init : EventReserve error", 0);
-        g_Assert.ac_AssertExit("ZoneServer::ZoneServer_zs_start_open");
-    }
-    PrintMessageLine("Load end");
 }
 
 // ---- service stages ----
@@ -179,9 +147,21 @@ int ZoneServer::ZoneServer_zs_service_stackchecker() {
 // ---- main thread ----
 
 void ZoneServer::zs_StopMainThread() {
-    if (!mainRunning.load()) return;
-    mainStop = 1;
-    WaitFlag(mainRunning, 0);
+    // A stop during start waits until the start thread has started its last
+    // thread, the watchdog (or ended), so that none starts after the stop.
+    while (startRunning.load() && !watchdogRunning.load()) platform::SleepMs(5);
+    if (mainRunning.load()) {
+        mainStop = 1;
+        WaitFlag(mainRunning, 0);
+    }
+    // No thread of ours may run on into the process's exit: the watchdog
+    // would report the stopped loop as stalled, the network would read the
+    // clock and logs after their end.
+    if (watchdogRunning.load()) {
+        watchdogStop = 1;
+        WaitFlag(watchdogRunning, 0);
+    }
+    ZoneNetwork_Stop();
 }
 
 void ZoneServer::zs_MainLoopBegin() {

@@ -1,5 +1,5 @@
-// The main loop's operator-tool step: each connected tool's routine. The
-// operator tool link fills it in.
+// The main loop's operator-tool step: each connected tool's routine.
+#include "server/OPToolList.h"
 #include "server/ZoneServer.h"
 
-void ZoneServer::zs_OPToolRoutine() {}
+void ZoneServer::zs_OPToolRoutine() { TheOPToolList().otl_Routine(); }

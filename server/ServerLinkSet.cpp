@@ -124,10 +124,12 @@ void ServerLinkSetBase::sls_HeartbeatCheck(const char* name) {
 void ServerLinkSetBase::FinishAttempt(const char* name, int i, bool connected) {
     Logs::SocketMultiplicateLog << name << " Socket cut - try reconnect " << i << " : reconnect "
                                 << (connected ? "success" : "fail") << TextLog::endl;
-    // The pause after a failed attempt holds this link back for one tick
-    // instead of stalling the round.
+    // A failed attempt holds this link back instead of stalling the round. With
+    // every link of a down peer failing, a blocking 100 ms pause per attempt paced
+    // each link at about one try per 1.2 s; keep that pace so the logs stay small.
+    constexpr uint32_t kFailedAttemptPauseTicks = 12;
     if (!connected)
-        entries_[i].reconnectTick = g_ServerClock.tick + 1;
+        entries_[i].reconnectTick = g_ServerClock.tick + kFailedAttemptPauseTicks;
 }
 
 void ServerLinkSetBase::sls_Reconnect(const char* name, ZoneServer& zs, int32_t kind) {

@@ -7,6 +7,8 @@
 
 struct ZONE_PACKED AnnounceData {
     ORV_TABLE("AnnounceData.orv");
-    uint8_t raw[264];
+    uint32_t lead;   // not used by the zone
+    char text[256];  // a format whose conversions the announcer fills
+    uint32_t level;
 };
 ORV_CHECK_ROW(AnnounceData);

@@ -11,6 +11,13 @@ public:
 
     void zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t extra) override;
 
+    // True when the packet with this origin zone is back where it started
+    // (an origin of 10 or more counts as back wherever it arrives).
+    static bool zls_IsFromThisZone(uint8_t originZone);
+    // The player who asked: the object of the head's handle whose character
+    // number is the head's; null when it has left.
+    static OrvelObjectClass::OrvelPlayer* zls_GetOriginPlayer(const NETCOMMAND* packet);
+
     // An unregistered packet: logged, nothing else.
     static void zls_DummyFunction(ZoneListenSession& session, NETCOMMAND* packet, int n);
     static void zls_NC_MISC_HEARTBEAT_REQ(ZoneListenSession& session, NETCOMMAND* packet, int n);

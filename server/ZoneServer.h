@@ -45,9 +45,37 @@ public:
 
     // ---- start thread and loading ----
     static int zs_StartThread(ZoneServer& zs);
-    // The loading stages; fatal on failure.
+    // The start thread's loading: the server information again, the object
+    // pools, the script search path, the emptied progress files, then the
+    // stages from "black" to "open". Fatal on failure.
     void zs_LoadStages();
-    // Stage "open": the zone's two repeating timed events.
+    // Appends the Lua script folder to LUA_PATH and answers the new value.
+    static std::string zs_SetLuaPath();
+
+    // The stages call the loaders of every subsystem, so their bodies live at
+    // the top of the program (command/ZoneServerStages*.cpp); the process
+    // installs the sequence before it starts (docs/loading.md).
+    using StageSequence = void (*)(ZoneServer& zs);
+    static void zs_SetStageSequence(StageSequence sequence);
+    // The sixteen stages, in their order. Each answers 0 or ends the process.
+    int ZoneServer_zs_start_black();
+    int ZoneServer_zs_start_earth();
+    int ZoneServer_zs_start_yellow();
+    int ZoneServer_zs_start_sky();
+    int ZoneServer_zs_start_home();
+    int ZoneServer_zs_start_wide();
+    int ZoneServer_zs_start_sun();
+    int ZoneServer_zs_start_star();
+    int ZoneServer_zs_start_moon();
+    int ZoneServer_zs_start_full();
+    int ZoneServer_zs_start_sink();
+    int ZoneServer_zs_start_house();
+    int ZoneServer_zs_start_sleep();
+    int ZoneServer_zs_start_tough();
+    int ZoneServer_zs_start_long();
+    int ZoneServer_zs_start_open();
+    // Stage "open" itself: the last tables, the timed events, the NPCs and
+    // the map scenarios, then "Load end".
     void zs_Init();
 
     // ---- service stages, in this order ----

@@ -21,7 +21,7 @@ int32_t OrvelPlayer::ChangeDimension(uint64_t pair, bool wholeMap) {
         return 1;
     ops.sp_tradebreak(*this);
     ops.sp_CloseStreetBooth(*this);
-    ops.sp_CancelPendingCasts(*this);
+    ops.sp_CancelCasts(*this);
     if (wholeMap)
         ops.so_ply_SendMoveFail(*this);
 
@@ -84,7 +84,7 @@ int32_t OrvelPlayer::so_RemountAfterDimension(uint8_t rideState, uint16_t rideSl
     ops.sp_SetRideItemSlot(*this, rideSlot);
     if (rideState == kOnMover) {
         if (!ops.sp_MoverSystem_SummonItem(*this, 1)) {
-            ops.sp_CancelPendingCasts(*this);
+            ops.sp_CancelCasts(*this);
             ops.sp_SetRideState(*this, kNotRiding);
             return 0;
         }

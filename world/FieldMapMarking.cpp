@@ -42,7 +42,9 @@ int FieldMap::fm_Marking(OrvelObject* object, uint32_t range, uint32_t startRing
     object->so_SetFieldMap(this);
     object->so_ListCheck().lcs_Init(g_ScanWalkSerials);
     uint32_t x = uint32_t(object->so_GetLocationX()), y = uint32_t(object->so_GetLocationY());
-    if (x > fm_Width || y > fm_Height)
+    // The one inside test of the map: a point the placement takes is one
+    // the routines' outside check also takes (x < width, y < height).
+    if (!fm_IsInside(object->so_GetLocationX(), object->so_GetLocationY()))
         return 3;
     if (x >= kMaxCoordinate || y >= kMaxCoordinate) {
         g_Assert.ac_AssertFail("FieldMap::fm_Marking : Invalid coordinate", int(x), int(y));
@@ -71,7 +73,7 @@ int FieldMap::fm_Marking(OrvelObject* object, uint32_t range, uint32_t startRing
             g_Assert.ac_AssertFail("FieldMap::fm_Marking : Fail mark", 0);
             return 3;
         }
-        if (uint32_t(candidate.x) > fm_Width || uint32_t(candidate.y) > fm_Height)
+        if (!fm_IsInside(candidate.x, candidate.y))
             return 3;
         object->so_SetLocation(candidate, 0);
         if (search.dlm_next())

@@ -1,7 +1,8 @@
 #pragma once
 // The straight-line mover of a mobile object: where it goes, how fast and
-// since when. Starting, re-timing and stopping a move live here; stepping
-// the object along the line comes with server-driven movement.
+// since when. Each routine of a moving object steps it along the line from
+// the millisecond clock, in sub-steps of at most 100 ms, each checked for
+// blocks and shown to whoever comes into or leaves sight.
 #include <cstdint>
 
 #include "world/OrvelObject.h"
@@ -21,6 +22,10 @@ public:
     void mm_RecalcSpeed(int32_t speed);
     // Nothing while a forced move runs; otherwise idle at the current point.
     void mm_Stop();
+    // One step of the move (once per routine; forced by a client stop).
+    void mm_Step(bool force);
+    // The destination reached: idle timing, the mode kept.
+    void mm_FinishReset();
 
     int32_t mm_GetMode() const { return mode_; }
     void mm_SetMode(int32_t mode) { mode_ = mode; }
@@ -33,11 +38,19 @@ public:
     bool mm_HasStep() const { return total_ != 0; }
     int32_t mm_GetSpeed() const { return speed_; }
     uint32_t mm_GetTotal() const { return total_; }
+    uint32_t mm_GetElapsed() const { return elapsed_; }
+    const LocationRecord& mm_GetStart() const { return start_; }
+    static constexpr uint32_t kSubStepMs = 100;
 
     // Back to idle with no step data and no destination (so_StopMoving).
     void mm_ClearSteps();
 
 private:
+    // The point elapsed ms into the move, computed wide (long moves on large
+    // maps overflow 32 bits).
+    LocationRecord PointAt(uint32_t elapsed) const;
+    void StopForBlock();
+
     OrvelObjectClass::OrvelObject* owner_;
     int32_t mode_ = 0;
     int32_t speed_ = 0;

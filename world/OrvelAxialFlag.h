@@ -19,6 +19,8 @@ public:
     ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::AxialFlag, index); }
     OrvelObject* so_ListedObject() override { return owner_; }
     void so_BroadcastLogout() override;
+    // The sentinel that hosts its map's cinema steps the films.
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // Stands the sentinel at (x, y) on the map, facing 0, with its index.
     void saf_Setup(int32_t x, int32_t y, FieldMapBase* map, int32_t index);

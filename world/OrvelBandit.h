@@ -40,6 +40,7 @@ public:
         std::memcpy(buffer, brief_.bytes(), BriefRecord::Char::kSize);
     }
     BanditBriefRecord& sb_BriefRecord() { return brief_; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // The record type, told to the players in view (27/11).
     void so_bandit_ChangeType(uint8_t type) override;

@@ -47,6 +47,9 @@ public:
     }
     void so_SendMyBriefInfo(OrvelPlayer* player) override;
     DoorRecord& sd_Record() { return record_; }
+    // The removal mark (set by the door's own actions); the routine then frees the door.
+    bool sd_RemoveMark() const { return removal_ != 0; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // Stores the action and the name, applies the action to the map's door
     // blocks and tells the players in view (27/9); true whatever the blocks

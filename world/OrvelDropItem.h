@@ -28,6 +28,11 @@ public:
         MoveToMapCenter();
     }
     void* so_itemview() override { return &record_; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
+    // The loot dice: when the game is due (0: none), and its two ends.
+    void sdi_SetDiceTick(uint32_t tick) { diceAt_ = tick; }
+    void sdi_DiceClear();
+    void sdi_DiceResult();
     uint16_t so_itempicked() override;
     // Leaves the map at its next routine: the item is gone.
     void so_RetrateFromMap() override { so_itempicked(); }
@@ -44,7 +49,10 @@ public:
 
 private:
     ItemBriefPacket brief_{7, 10};
+    // The two 32-bit words kept in front of the item cell.
+    int32_t lead_[2] = {};
     DropItemRecord record_;
+    uint32_t diceAt_ = 0;
     int32_t ownerChar_ = -1;
     int32_t ownerParty_ = -1;
     uint32_t ownerOnlyUntil_ = 0;

@@ -41,12 +41,26 @@ public:
     // Leaves the map at its next routine.
     void so_RetrateFromMap() override { remainTime_ = 0; }
     EffectRecord& seo_Record() { return record_; }
+    // Its owner (followed every period while farther than 10 units), end
+    // tick and Lua script, set when the effect is placed.
+    void seo_SetOwner(ObjectHandle owner, uint32_t followPeriod, uint32_t now) {
+        owner_ = owner, followPeriod_ = followPeriod, nextFollow_ = now + followPeriod;
+    }
+    void seo_SetEndTick(uint32_t tick) { endTick_ = tick; }
+    uint32_t seo_GetEndTick() const { return endTick_; }
+    void seo_SetScript(LuaScriptScenario* script) { script_ = script; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
     uint32_t seo_RemainTime() const { return remainTime_; }
     void seo_SetRemainTime(uint32_t t) { remainTime_ = t; }
 
 private:
     EffectRecord record_;
     uint32_t remainTime_ = 0;
+    ObjectHandle owner_ = kNoObject;
+    uint32_t followPeriod_ = 0;
+    uint32_t nextFollow_ = 0;
+    uint32_t endTick_ = 0;
+    LuaScriptScenario* script_ = nullptr;
 };
 
 } // namespace OrvelObjectClass

@@ -379,7 +379,7 @@ void OrvelMob::sm_CheckStageAdvance() {
 
 void OrvelMob::so_mob_ScriptKillNotice() {
     ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 9, 74).u16(so_OwnHandle()).u16(uint16_t(homeValue_));
+    PacketBuild(packet, 9, 74).u16(so_OwnHandle()).u16(killNoticeValue_);
     ObjectBroadcast_InView(*this, packet, 6, true);
     scriptKilled_ = 1;
 }

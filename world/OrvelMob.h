@@ -70,6 +70,8 @@ public:
     void so_UnlinkFromLists() override;
     uint16_t so_GetMobID() const override { return mobId_; }
     void so_CopyBriefRecord(uint8_t* buffer) override;
+    // The mobile routine, then the monster's AI (its features).
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // --- life values ---
     int32_t so_GetHP() const override { return hp_; }
@@ -136,6 +138,8 @@ public:
     // After a script killed the monster.
     void so_mob_ScriptKillNotice();
     bool sm_ScriptKilled() const { return scriptKilled_ != 0; }
+    // The 16-bit value the script kill notice carries (the monster feature's).
+    void sm_SetKillNoticeValue(uint16_t v) { killNoticeValue_ = v; }
 
     // --- action time and targets ---
     void so_MarkActionTime() override;
@@ -208,6 +212,7 @@ private:
     uint8_t aiFlags_ = 0;
     uint8_t killLogFlag_ = 0;
     uint8_t scriptKilled_ = 0;
+    uint16_t killNoticeValue_ = 0;
     OrvelMob* groupPrev_ = this;
     OrvelMob* groupNext_ = this;
     int32_t hp_ = 0;

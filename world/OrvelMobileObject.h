@@ -4,6 +4,7 @@
 // class, parameter container, combat rules) live in their feature state.
 #include "world/MoveManager.h"
 #include "world/OrvelObject.h"
+#include "world/ServerMove.h"
 
 namespace AbnormalStateContainer {
 class AbstateElementInObject;
@@ -69,9 +70,9 @@ public:
     const LocationRecord& so_GetLastMovePosition() const { return move_.mm_GetLastPosition(); }
     bool so_HasMoveStep() const { return move_.mm_HasStep(); }
     MoveManager& smo_MoveManager() { return move_; }
-    // Stops where the object stands (the stop broadcast comes with the
-    // movement requests).
-    virtual void so_mobile_StopHere() { move_.mm_Stop(); }
+    // Stops where the object stands, forgets the last movement packet and
+    // tells the players in view (8/19); a forced move keeps running.
+    virtual void so_mobile_StopHere();
     void so_SendMyMovePacket(OrvelPlayer* player) override;
     // Moving (its move manager's mode is not 0).
     bool so_HasMoveOrAction() const override { return move_.mm_GetMode() != 0; }
@@ -113,6 +114,47 @@ public:
     // --- reflected damage ---
     // The reflector deals the damage to this attacker (a servant's master).
     void smo_ReflectionDamage(int32_t damage, OrvelObject* reflector);
+
+    // --- server-driven movement (world/ServerMove.cpp) ---
+    static constexpr uint8_t kFear = 0x04; // cleared each routine, set by the fear state
+    bool smo_IsFear() const { return (stateByte_ & kFear) != 0; }
+    void smo_SetFear(bool on) { stateByte_ = uint8_t(on ? stateByte_ | kFear : stateByte_ & ~kFear); }
+    bool smo_IsRemoveMarked() const { return (stateByte_ & kOutOfMap) != 0; }
+    // Whether the next sub-step may go to (x, y); a refusal has stopped the
+    // object already. Monsters, pets and servants go anywhere.
+    virtual bool smo_BlockCheck(int32_t x, int32_t y) { return (void)x, (void)y, true; }
+    // After a stop: back on free ground if the object stands on a block.
+    virtual bool smo_StopBlockCheck() { return true; }
+    // 8/74 with the server's position (players only).
+    virtual void smo_ply_ReinforceStopHere() {}
+    // The speeds the client last saw, sent when they changed (players and movers).
+    virtual void so_SendMoveSpeed(bool onlyWhenChanged = true) { (void)onlyWhenChanged; }
+    // The hook a server move runs after its broadcast (players: their own correction).
+    virtual void smo_ply_ReinforceRun(const LocationRecord& destination, uint16_t command, int argument) {
+        (void)destination, (void)command, (void)argument;
+    }
+    using BlockTest = bool (*)(const FieldMapBase* map, int32_t x, int32_t y);
+    bool so_FindBlockLocateFrom(const LocationRecord& start, const LocationRecord& target, uint32_t range,
+                                LocationRecord* out, BlockTest test) const;
+    bool so_FindBlockLocate(const LocationRecord& target, uint32_t range, LocationRecord* out, BlockTest test) const {
+        return so_FindBlockLocateFrom(*so_GetLocation(), target, range, out, test);
+    }
+    // A move the server starts: speeds told, the move broadcast as 8/c1 and
+    // kept as the last movement packet under c2 (speed kind 2 runs).
+    void so_MoveByServer(const LocationRecord& destination, uint16_t c1, uint16_t c2, int speedKind, int argument);
+    void smo_RunInFear();
+    // A forced move (mode 3) to the destination; the 22-byte body of 8/105
+    // is copied to out when given. False when it did not start.
+    virtual bool so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out);
+    void smo_ShootMeTo(const LocationRecord& point);
+    // The dash around a target; false when there was no way round.
+    bool smo_ShadowStep(OrvelObject* target);
+    // A passenger put where its mover went.
+    void smo_CarryTo(int32_t x, int32_t y, uint8_t direction);
+    ServerMoveState& smo_ServerMove() { return serverMove_; }
+
+    // The common routine of everything that moves (world/ObjectRoutines.cpp).
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     void so_SetForcedWalkSpeed(uint8_t flag, uint16_t value) override { forcedWalk_ = {flag, value}; }
     void so_SetForcedRunSpeed(uint8_t flag, uint16_t value) override { forcedRun_ = {flag, value}; }
@@ -202,6 +244,7 @@ private:
     [[maybe_unused]] int32_t value32b_ = 0;
     MoveWatch moveWatch_;
     MoveManager move_{this};
+    ServerMoveState serverMove_;
     ForcedSpeed forcedWalk_;
     ForcedSpeed forcedRun_;
 };

@@ -28,6 +28,21 @@ public:
 
     const uint8_t* smv_BriefPacket() const { return brief_.bpb_Record() - kRecordOffset; }
     uint16_t smv_BriefPacketLength() const { return uint16_t(brief_.bpb_Packet().pp_Length()); }
+    // --- movement (world/ServerMove.cpp, world/ActRequests.cpp) ---
+    bool smo_BlockCheck(int32_t x, int32_t y) override;
+    bool smo_StopBlockCheck() override;
+    void so_SendMoveSpeed(bool onlyWhenChanged = true) override;
+    // The stop is told from the driver, and not at all without one.
+    void so_mobile_StopHere() override;
+    // The driver's move-walk and move-run requests (the 16-byte body of
+    // 8/23 or 8/25); false refuses.
+    bool smv_MoveWalk(const uint8_t* request, OrvelObject* requester) { return smv_Move(request, requester, false); }
+    bool smv_MovRun(const uint8_t* request, OrvelObject* requester) { return smv_Move(request, requester, true); }
+    // The driver's stop at a point (null: no point).
+    void so_smv_MoveStop(const LocationRecord* point);
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
+    // Where the mover stood at its last routine (its riders follow it).
+    LocationRecord& smv_LastRoutinePosition() { return lastRoutine_; }
     // Into its HP record, reported to its listener (mover feature).
     void so_SetHP(int32_t hp) override;
     void smv_SetCoolTime(int32_t a, int32_t b, int32_t c, int32_t d);
@@ -42,6 +57,9 @@ public:
 private:
     using MoverBriefPacket = BriefPacketBuffer<kRecordSize, kLocationOffset>;
     MoverBriefPacket brief_{7, 26};
+    bool smv_Move(const uint8_t* request, OrvelObject* requester, bool run);
+
+    LocationRecord lastRoutine_;
     int32_t* recordValue_ = nullptr;
     int32_t setupPosition_[3] = {};
     LocationRecord loginLocation_;

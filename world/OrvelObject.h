@@ -27,6 +27,7 @@ struct MapLinkRecord;
 struct ScanCone;
 class OrvelObjectEachList;
 class OrvelObjectManager;
+struct RoutineAccess;
 class ClientSession;
 class PacketContainerBase;
 
@@ -160,6 +161,13 @@ public:
     bool so_ExchageBriefInfo(OrvelObject* source, uint32_t distance);
     bool so_HideExceptMeOff_BriefInfo(OrvelObject* source, uint32_t distance);
     bool so_drpitm_BriefInfo(OrvelObject* item, uint32_t distance);
+    // Plain callback: the object met sends its target information about
+    // the scanner when the scanner is its target.
+    bool so_ply_Send2WhoTargetMe(OrvelObject* scanner, uint32_t distance) {
+        (void)distance;
+        so_GetTargetInfo(scanner);
+        return true;
+    }
 
     // --- ground items ---
     virtual void* so_itemview();
@@ -337,6 +345,11 @@ protected:
     void SetFieldStateRecord(FieldStateRecord* r) { fieldState_ = r; }
     // Moves the object to its map's centre when it has a map.
     void MoveToMapCenter();
+
+protected:
+    // A routine whose pool slot names another handle takes that one.
+    void so_RestoreHandle(ObjectHandle h) { handle_ = h; }
+    friend struct ::RoutineAccess;
 
 private:
     friend class ::OrvelObjectManager; // sets the handle once, at start

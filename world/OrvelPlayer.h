@@ -118,7 +118,7 @@ public:
     // --- movement, target, items ---
     // The client is told to run to the target (8/<command>); far corrections
     // are logged.
-    void smo_ply_ReinforceRun(const LocationRecord& target, uint16_t command, int32_t tag);
+    void smo_ply_ReinforceRun(const LocationRecord& target, uint16_t command, int32_t tag) override;
     // Items of the index in the inventory and the second box; false with
     // error 1 while the inventory is busy.
     bool so_GetItemLot(const char* indexName, int64_t* count, int32_t* error);
@@ -180,6 +180,18 @@ public:
     int32_t so_EnterDimensionMap(uint32_t value, uint32_t kind) override;
     int32_t so_MoveToDimensionMap(uint32_t first, uint32_t second) override;
     int32_t so_RemountAfterDimension(uint8_t rideState, uint16_t rideSlot) override;
+
+    // --- movement (world/ServerMove.cpp, world/ActRequests.cpp) ---
+    bool smo_BlockCheck(int32_t x, int32_t y) override;
+    bool smo_StopBlockCheck() override;
+    void smo_ply_ReinforceStopHere() override;
+    void so_SendMoveSpeed(bool onlyWhenChanged = true) override;
+    bool so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out) override;
+    // 8/27 with the server's position: a refused move.
+    void so_ply_SendMoveFail();
+
+    // The routine (world/ObjectRoutines.cpp).
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // The placeholder every player without a client refers to; the session
     // layer installs it at start.

@@ -14,6 +14,7 @@ public:
 
     const ObjectClassInfo* so_GetClassInfo() const override { return &ObjectClassInfos::OrvelServant; }
     uint8_t so_ObjectType() const override { return ObjectKind::Servant; }
+    bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
     // --- identity forwarded to the master ---
     ObjectHandle so_GetHandle() const override;

@@ -22,7 +22,7 @@ bool AxialListMobKillLog::ali_Work(OrvelObject*, OrvelObject* object, uint32_t) 
     PacketBuild b(packet, department_, command_);
     Name3 map = player->so_GetFieldMap() ? player->so_GetFieldMap()->fm_Name : Name3();
     b.u32(ops.sp_GetCharNo(*player))
-        .u8(ops.sp_GetLevel(*player))
+        .u8(ops.so_GetLevel(*player))
         .u8(ops.sp_GetClass(*player))
         .u16(value_)
         .bytes(map.fn_Bytes, 12)

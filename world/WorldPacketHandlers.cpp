@@ -1,5 +1,7 @@
 #include "world/WorldPacketHandlers.h"
 
+#include "world/ActRequests.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -68,16 +70,25 @@ uint16_t MultyLinkSelect(OrvelPlayer& player, const char* wanted) {
 bool LevelFits(OrvelObject& object, const FieldLvCondition* condition) {
     if (condition == nullptr)
         return true;
-    uint8_t level = player::ObjectOps::Of(object).sp_GetLevel(object);
+    uint8_t level = player::ObjectOps::Of(object).so_GetLevel(object);
     return level >= condition->minLevel && level <= condition->maxLevel;
 }
 
 } // namespace
+#include "world/OrvelPlayer.h"
+#include "world/TownPortalRequest.h"
 
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { BriefInfo::HideExceptMeOn(p); }
 void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_OFF_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { BriefInfo::HideExceptMeOff(p); }
-void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                                  uint16_t) {
+    if (n < 2) return;
+    ::sp_NC_MAP_TOWNPORTAL_REQ(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
+}
+// The client asks to be put back where it can stand (no body read).
+void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    player.so_ply_ToNormalLoc(1);
+}
 void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet,
                                                          int n, uint16_t) {
     constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_MAP_MULTY_LINK_SELECT_REQ";
@@ -89,21 +100,63 @@ void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::Orvel
     AnswerCode(player, 6, 32, code, kName);
 }
 void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { BriefInfo::InformRequest(p, packet, n); }
-void WorldClientPackets::sp_NC_ACT_CHAT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_WALK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_RUN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_CHANGEMODE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_ACT_CHAT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_CHAT_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_WALK_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_WALK_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_RUN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_RUN_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_CHANGEMODE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_CHANGEMODE_REQ(player, packet, n, extra);
+}
 void WorldClientPackets::sp_NC_ACT_ENDOFTRADE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_STOP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_MOVEWALK_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_MOVERUN_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_SHOUT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_EMOTICON_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_EMOTICONSTOP_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_JUMP_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_PITCHTENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_FOLDTENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_ACT_ACTIONBYITEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_ACT_STOP_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_STOP_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_MOVEWALK_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_MOVEWALK_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_MOVERUN_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_MOVERUN_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_SHOUT_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_SHOUT_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_EMOTICON_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_EMOTICON_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_EMOTICONSTOP_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_EMOTICONSTOP_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_JUMP_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_JUMP_CMD(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_PITCHTENT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_PITCHTENT_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_FOLDTENT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_FOLDTENT_REQ(player, packet, n, extra);
+}
+void WorldClientPackets::sp_NC_ACT_ACTIONBYITEM_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                           uint16_t extra) {
+    ActRequests::sp_NC_ACT_ACTIONBYITEM_REQ(player, packet, n, extra);
+}
 void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*,
                                                                  int, uint16_t) {
     constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ";
@@ -145,22 +198,26 @@ void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClas
     mob::ObjectOps& movers = mob::ObjectOps::Of(*mover);
     if (movers.smv_GetOwner(*mover) != &player)
         return;
-    uint16_t handles[14];
-    int passengers = movers.smv_Passengers(*mover, handles);
-    for (int i = 0; i < passengers && i < 14; ++i) {
-        OrvelObject* p = g_OrvelObjectManager.som_GetObject(handles[i]);
-        if (p != nullptr && !LevelFits(*p, condition))
+    OrvelObject* passengers[mob::ObjectOps::kMaxPassengers] = {};
+    int aboard = movers.smv_GetPassengers(*mover, passengers);
+    if (aboard > mob::ObjectOps::kMaxPassengers)
+        aboard = mob::ObjectOps::kMaxPassengers;
+    for (int i = 0; i < aboard; ++i)
+        if (passengers[i] != nullptr && !LevelFits(*passengers[i], condition))
             return answer(9220);
-    }
     answer(9216);
-    for (int i = 0; i < passengers && i < 14; ++i) {
-        OrvelObject* p = g_OrvelObjectManager.som_GetObject(handles[i]);
+    // Everybody aboard travels with the list of the others.
+    uint16_t handles[mob::ObjectOps::kMaxPassengers];
+    for (int i = 0; i < mob::ObjectOps::kMaxPassengers; ++i)
+        handles[i] = i < aboard && passengers[i] ? passengers[i]->so_OwnHandle() : kNoObject;
+    for (int i = 0; i < aboard; ++i) {
+        OrvelObject* p = passengers[i];
         if (p == nullptr || p == &player)
             continue;
-        movers.so_MoverSystem_SetLinkData(*p, *mover);
+        player::ObjectOps::Of(*p).so_MoverSystem_SetLinkData(*p, handles);
         p->so_LinkTo(link, 6, 9);
     }
-    movers.so_MoverSystem_SetLinkData(player, *mover);
+    player::ObjectOps::Of(player).so_MoverSystem_SetLinkData(player, handles);
     player.so_LinkTo(link, 6, 9);
 }
 void WorldClientPackets::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -199,8 +256,7 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_R
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 
-void WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+// The instance-dungeon ring handlers are in InstanceDungeonRing.cpp.
 
 void WorldPackets_Register() {
     g_ClientProtocol.pft_Store(2, 23, &WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD);

@@ -26,6 +26,8 @@ public:
     virtual void som_CheckHandleTables() {}
     // The object routines of every kind (OrvelObjectEachList::soel_Routine).
     virtual void som_RoutineAll() {}
+    // Player objects in use (the operator tools' status answer).
+    virtual uint32_t som_PlayersInUse() { return 0; }
     // The map clusters' schedule and their routine walk
     // (MapClusterManager::MapCluster::mc_Routine).
     virtual ClusterSchedule& mcm_Schedule() { return schedule_; }

@@ -10,6 +10,10 @@ public:
     void som_ClearReleaseFailures() override;
     void som_CheckHandleTables() override;
     void som_RoutineAll() override;
+    uint32_t som_PlayersInUse() override;
+    // The map clusters: every 150 ticks.
+    ClusterSchedule& mcm_Schedule() override;
+    void mcm_RoutineAll() override;
 };
 
 // Installs the world's service in place of the neutral one.

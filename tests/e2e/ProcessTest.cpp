@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -51,20 +51,8 @@ protected:
         unsetenv("ZONE_TEST_MAIN_STALL_MS");
     }
 
-    pid_t Spawn(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        return pid;
-    }
-    int Run(const std::vector<std::string>& args) {
-        pid_t pid = Spawn(args);
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
+    pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
+    int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
     static bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "tools/peers/ServerPeer.h"
 
-extern char** environ;
 
 namespace {
 
@@ -83,20 +83,8 @@ protected:
                         "\"( -?\\d+){4}) \"[^\"]*\" \\d+");
         text = std::regex_replace(text, line, "$1 \"" + address + "\" " + std::to_string(port));
     }
-    pid_t Spawn(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        return pid;
-    }
-    int Run(const std::vector<std::string>& args) {
-        pid_t pid = Spawn(args);
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
+    pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
+    int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
     bool Alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
     std::string ServerFiles(const std::string& prefix) {
         std::string all;

@@ -231,19 +231,19 @@ TEST_F(LinkHandlerTest, ACutLinkWaitsItsDelayAndTheWalkStopsAtTheFirstLinkNotDue
     db.sls_Reconnect("DB", zs, 2);
     EXPECT_EQ(FilesStartingWith("SocketMultiplicateLog").find("try reconnect"), std::string::npos);
     // Once it is due every link is tried once (no peer is known: each fails,
-    // and each waits one tick before its next try).
+    // and each waits 12 ticks before its next try).
     g_ServerClock.tick = 1100;
     db.sls_Reconnect("DB", zs, 2);
     text = FilesStartingWith("SocketMultiplicateLog");
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(text.find("DB Socket cut - try reconnect " + std::to_string(i) + " : reconnect fail"),
                   std::string::npos);
-    EXPECT_EQ(db.sls_Entry(3).reconnectTick, 1101u);
+    EXPECT_EQ(db.sls_Entry(3).reconnectTick, 1112u);
     EXPECT_NE(FilesStartingWith("Assert").find("No serverinfo for connect to server"), std::string::npos);
 
     // The clock's restart moves the reconnect ticks with it.
     g_ServerClock.sc_RestartOnce();
-    EXPECT_EQ(db.sls_Entry(1).reconnectTick, 1u);
+    EXPECT_EQ(db.sls_Entry(1).reconnectTick, 12u);
 }
 
 TEST_F(LinkHandlerTest, ItemMoneyPurchaseAppliesOrFreesForTheSameCharacterOnly) {

@@ -28,7 +28,7 @@ public:
     int32_t so_GetSP(const OrvelObjectClass::OrvelObject&) override { return sp; }
     void so_LoseSP(OrvelObjectClass::OrvelObject&, uint32_t amount) override { sp -= int32_t(amount); }
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override { return 1000 + self.so_OwnHandle(); }
-    uint8_t sp_GetLevel(const OrvelObjectClass::OrvelObject&) override { return level; }
+    uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject&) override { return level; }
     void so_ply_Notice(OrvelObjectClass::OrvelObject&, const char* text) override { notices.push_back(text); }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject&) override { return 0x4321; }
     uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject&) override { return 777; }
@@ -118,15 +118,18 @@ inline void LoggedIn(OrvelObjectClass::OrvelPlayer& player) {
 class MapZone {
 public:
     struct Map {
+        Map(std::string name_, uint16_t id_, uint32_t width_ = 2000, uint32_t height_ = 2000,
+            std::function<void(MapFileWriter::BlockBitmap&)> blocks_ = nullptr)
+            : name(std::move(name_)), id(id_), width(width_), height(height_), blocks(std::move(blocks_)) {}
         std::string name;
         uint16_t id;
-        uint32_t width = 2000, height = 2000;
+        uint32_t width, height;
         std::function<void(MapFileWriter::BlockBitmap&)> blocks;
     };
 
     MapZone() : MapZone({{"Field", 1}}, {map_test::OneMap("Field", 1)}) {}
     MapZone(const std::vector<Map>& maps, const std::vector<FieldListWriter::Field>& fields) {
-        std::vector<map_test::MapSpec> specs;
+        std::vector<map_test::MapRowValues> specs;
         for (const Map& m : maps) {
             specs.push_back({m.name, m.id, 700, 10, 20});
             MapFileWriter::BlockBitmap bitmap = MapFileWriter::BlockBitmap::ForSize(m.width, m.height);

@@ -50,7 +50,7 @@ public:
     bool acceptClusters = true, playFilms = true;
 };
 
-struct MapSpec {
+struct MapRowValues {
     std::string name;
     uint16_t id;
     uint32_t view, x, y;
@@ -66,9 +66,9 @@ public:
     }
 
     // Map-table rows, written and loaded.
-    void MapTable(const std::vector<MapSpec>& maps) {
+    void MapTable(const std::vector<MapRowValues>& maps) {
         BinaryTableWriter w = BinaryTableWriter::For<MapInfo>();
-        for (const MapSpec& m : maps) {
+        for (const MapRowValues& m : maps) {
             MapInfo row = worldgen::DataBoxWorld::Map(m.id, m.name.c_str());
             worldgen::SetU32(row, MapInfoWorldField::kViewDistance, m.view);
             worldgen::SetU32(row, MapInfoWorldField::kDefaultX, m.x);

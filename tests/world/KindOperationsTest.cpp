@@ -54,8 +54,9 @@ TEST_F(KindOperations, AroundItsCentreTheServantStepsAlongTheHeadingAtTheDrawnRa
         uint32_t step = 100;
         ASSERT_TRUE(servant.so_serv_NextPatternStep(&direction, &step));
         EXPECT_LE(step, 100u);
-        if (step > 1)
+        if (step > 1) {
             EXPECT_EQ(direction, 45) << step; // the target lies along +x
+        }
     }
 }
 

@@ -27,16 +27,18 @@ TEST_F(MapMarking, AtTheMapsEdgeTheLastFifthPastItNothing) {
     ASSERT_TRUE(zone.loaded);
     FieldMap* map = zone.Find("Edge");
     OrvelDropItem onEdge, past;
-    *onEdge.so_GetLocation() = {1000, 100};
+    // The far edge is the last point inside (x < width): placement takes
+    // what the routines' outside check takes, and nothing past it.
+    *onEdge.so_GetLocation() = {999, 100};
     EXPECT_EQ(map->fm_Marking(&onEdge, 25, 0, 1), 0);
     EXPECT_TRUE(onEdge.so_IsMarked());
     EXPECT_EQ(onEdge.so_XLink().cn_Prev, &map->fm_Middle[4]->so_XLink()); // after the last fifth's sentinel
-    *past.so_GetLocation() = {1001, 100};
+    *past.so_GetLocation() = {1000, 100};
     EXPECT_EQ(map->fm_Marking(&past, 25, 0, 1), 3);
     EXPECT_FALSE(past.so_IsMarked());
     EXPECT_TRUE(past.so_XLink().cn_IsSelfLinked());
     EXPECT_EQ(past.so_GetFieldMap(), map); // names the map all the same
-    *past.so_GetLocation() = {10, 501};
+    *past.so_GetLocation() = {10, 500};
     EXPECT_EQ(map->fm_Marking(&past, 25, 0, 0), 3);
     onEdge.so_Unmark(0, false, 0);
 }

@@ -315,9 +315,10 @@ TEST_F(MobileBehaviour, LoginAfterLogoutPutsTheObjectBackAtThePoint) {
     EXPECT_TRUE(mob->so_IsMarked());
     EXPECT_EQ(roaming.restarts, 1);
     auto frames = Frames(watcher->sp_OutputBatch());
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(Word(frames[0]), Command(6, 5)); // forget it where it stood
-    EXPECT_EQ(Word(frames[0], 2), mob->so_OwnHandle());
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(Word(frames[0]), Command(8, 19)); // stopped where it stood
+    EXPECT_EQ(Word(frames[1]), Command(6, 5)); // then forget it there
+    EXPECT_EQ(Word(frames[1], 2), mob->so_OwnHandle());
 }
 
 } // namespace

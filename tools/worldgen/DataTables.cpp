@@ -62,7 +62,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<ItemMix>(out); Empty<ItemOptions>(out); Empty<ItemShop>(out); Empty<ItemUpgrade>(out);
     Empty<ItemUseEffect>(out); Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out);
     Empty<RandomOption>(out); Empty<RandomOptionCount>(out); Empty<Riding>(out); Empty<OrvelReward>(out);
-    Empty<StateItem>(out); Empty<UpGradeInfo>(out); Empty<WeaponTitleData>(out); Empty<AccUpgrade>(out);
+    Empty<StateItem>(out); Empty<UpGradeInfo>(out); Empty<WeaponTitleDataRow>(out); Empty<AccUpgrade>(out);
     Empty<ActionEffectAbState>(out); Empty<ActionEffectItem>(out); Empty<ActionRangeFactor>(out);
     Empty<EnchantSocketRate>(out); Empty<ItemAction>(out); Empty<ItemActionCondition>(out);
     Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);

@@ -1,0 +1,147 @@
+// Start-up time of the real zoneserver, from process start to "Load end",
+// on the sample world and on a large generated one (3,000 monsters,
+// 10,000 items, 63 maps, 3,000 quests).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/Maps.h"
+#include "tools/worldgen/Stages.h"
+#include "tools/worldgen/WorldGen.h"
+#include "world/FieldListWriter.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t Spawn(const std::string& program, const char* argument) {
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument), nullptr};
+    if (!argument) argv[1] = nullptr;
+    pid_t pid = -1;
+    return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+}
+
+bool HasLoadEnd(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("\nLoad end\n") != std::string::npos;
+}
+
+// A generated world with the server copied into its folder and installed.
+struct BenchWorld {
+    fs::path root;
+    fs::path server;
+
+    explicit BenchWorld(bool large) {
+        char folder[] = "/tmp/zone_start_benchXXXXXX";
+        if (!mkdtemp(folder)) std::abort();
+        root = folder;
+        worldgen::GenOptions o;
+        o.out = root / "world";
+        o.portBase = 26000 + int(getpid() % 500) * 10 + (large ? 5 : 0);
+        if (!worldgen::GenerateWorld(o)) std::abort();
+        if (large) MakeLarge(o);
+        fs::path built = fs::canonical("/proc/self/exe").parent_path().parent_path() / "zoneserver";
+        server = worldgen::ServerFolder(o) / "zoneserver";
+        fs::copy_file(built, server);
+        fs::create_directories(root / "units");
+        setenv("ZONE_UNIT_DIR", (root / "units").c_str(), 1);
+        pid_t pid = Spawn(server.string(), "UPLOAD");
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid) std::abort();
+    }
+    ~BenchWorld() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    // Thousands of monsters and items, dozens of maps, the most quests.
+    static void MakeLarge(const worldgen::GenOptions& o) {
+        worldgen::DataBoxWorld w = worldgen::DataBoxWorld::Sample();
+        char name[40];
+        for (int i = 0; i < 3000; ++i) {
+            std::snprintf(name, sizeof name, "Mob_%05d", i);
+            w.AddMob({uint16_t(1000 + i), name, 0, 0, "ResNormal", {"Beast"}, {"Beast"}});
+            w.mobWeapon.push_back(worldgen::DataBoxWorld::Weapon(uint32_t(1000 + i), name, "-", "-"));
+        }
+        for (int i = 0; i < 10000; ++i) {
+            std::snprintf(name, sizeof name, "Item_%05d", i);
+            w.AddItem(uint16_t(1000 + i), name, "Etc");
+        }
+        worldgen::StageWorld stages = worldgen::StageWorld::Sample();
+        stages.quests = 3000;
+        // The maps' own writer puts back the map table it completes; then the
+        // dungeon range grows to 60 maps sharing their block files.
+        if (!w.Write(worldgen::DataFolder(o)) || !worldgen::WriteMaps(o) || !worldgen::WriteStageFiles(o, stages))
+            std::abort();
+        std::vector<FieldListWriter::Field> fields;
+        int serial = 1;
+        for (const worldgen::SampleMap& m : worldgen::SampleMaps()) {
+            FieldListWriter::Field f;
+            f.name = m.name;
+            f.first = m.first;
+            f.last = std::string(m.last) == "-" ? "-" : "60";
+            f.serial = serial++;
+            f.zones = {{o.serverGroup, o.zoneNumber}};
+            f.reviveMap = "Rou";
+            f.revive[0][0] = 2000, f.revive[0][1] = 300;
+            fields.push_back(f);
+        }
+        std::ofstream(worldgen::DataFolder(o) / "World" / "Field.txt", std::ios::binary)
+            << FieldListWriter::Document({o.serverGroup}, fields);
+    }
+
+    // Starts the server, waits for "Load end", stops it; the time to "Load end".
+    double StartOnce() {
+        fs::path message = server.parent_path() / "Message.txt";
+        fs::remove(message);
+        auto begin = std::chrono::steady_clock::now();
+        pid_t pid = Spawn(server.string(), nullptr);
+        if (pid < 0) std::abort();
+        while (!HasLoadEnd(message)) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) std::abort();  // the start failed
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return seconds;
+    }
+};
+
+// Lines of "MapLoad.txt": one per map made.
+int MapsLoaded(const fs::path& folder) {
+    std::ifstream in(folder / "MapLoad.txt");
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
+    return lines;
+}
+
+void StartUp(benchmark::State& state, bool large) {
+    BenchWorld world(large);
+    for (auto _ : state) state.SetIterationTime(world.StartOnce());
+    state.counters["maps"] = MapsLoaded(world.server.parent_path());
+}
+
+void BM_StartUpSampleWorld(benchmark::State& state) { StartUp(state, false); }
+void BM_StartUpLargeWorld(benchmark::State& state) { StartUp(state, true); }
+
+BENCHMARK(BM_StartUpSampleWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartUpLargeWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,12 @@
+#include "combat/MiscDataTable.h"
+
+#include "foundation/CallTrace.h"
+#include "server/StartupLoad.h"
+
+MiscDataTable g_MiscDataTable;
+
+void MiscDataTable::mdt_Load() {
+    FUNCTION_TRACE("MiscDataTable::mdt_Load");
+    if (!doc_.ss_ReadFile("../9Data/Orvel/World/MiscDataTable.txt"))
+        startup::Stop("Error in read MiscDataTable.txt", doc_.ss_ErrorLine(), "MiscDataTable::mdt_Load");
+}

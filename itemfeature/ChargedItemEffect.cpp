@@ -1,0 +1,3 @@
+#include "itemfeature/ChargedItemEffect.h"
+
+ChargedItemEffectDataBox<ChargedEffect> g_ChargedBuffDataBox;

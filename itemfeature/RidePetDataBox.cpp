@@ -1,0 +1,11 @@
+#include "itemfeature/RidePetDataBox.h"
+
+#include "foundation/CallTrace.h"
+#include "server/StartupLoad.h"
+
+RidePetDataBox g_RidePetDataBox;
+
+void RidePetDataBox::rpdb_Load() {
+    FUNCTION_TRACE("RidePetDataBox::rpdb_Load");
+    startup::ReadTableOrStop(rows_, "Riding.orv");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What world calls in the Lua subsystem. Header only: neutral answers until
+// the subsystem installs its own service at start.
+#include <cstdint>
+
+class LuaScriptScenario;
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+
+namespace lua {
+
+class Service {
+public:
+    virtual ~Service() = default;
+    // Every jump trigger whose condition holds for the player fires
+    // (tj_PullTheTrigger).
+    virtual void tj_PullJumpTriggers(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    // Every chat trigger whose condition holds fires with the text
+    // (tc_PullTheTrigger).
+    virtual void tc_PullChatTriggers(OrvelObjectClass::OrvelObject& player, const char* text, uint8_t length) {
+        (void)player, (void)text, (void)length;
+    }
+    // lss_Routine: one routine call of an effect's or monster's script.
+    virtual void lss_Routine(LuaScriptScenario* script, uint16_t handle, const void* map) {
+        (void)script, (void)handle, (void)map;
+    }
+};
+
+inline Service& NeutralService() {
+    static Service neutral;
+    return neutral;
+}
+inline Service*& ServicePointer() {
+    static Service* current = &NeutralService();
+    return current;
+}
+inline Service& service() { return *ServicePointer(); }
+// Null restores the neutral service.
+inline void Install(Service* s) { ServicePointer() = s ? s : &NeutralService(); }
+
+} // namespace lua

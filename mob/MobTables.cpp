@@ -1,0 +1,4 @@
+#include "mob/MobTables.h"
+
+BinaryDataBox<NpcSchedule> gNpcSchedule;
+BinaryDataBox<ReactionType> gReactionType;

@@ -1,0 +1,4 @@
+#include "player/PlayerTables.h"
+
+BinaryDataBox<ActionViewInfo> gActionViewInfo;
+BinaryDataBox<JobEquipInfo> gJobEquipInfo;

@@ -1,0 +1,50 @@
+#pragma once
+// The scenario scripts of the zone, listed in table "QuillScript" of
+// "World/QuillScript.txt": a Quill script ("ScenarioBookShelf/<name>.ps") or
+// a Lua script ("LuaScript/<name>.lua"), found by name. Until the script
+// languages are built, a book records its kind and file; reading one means
+// finding its file.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/BTree.h"
+
+// The shelf (g_ScenarioBookShelf); the world reaches it through the
+// script subsystem's service.
+class ScenarioBookShelfClass {
+public:
+    class ScenarioBook {
+    public:
+        ScenarioBook(uint8_t type, std::string path) : type_(type), path_(std::move(path)) {}
+        // 1 Quill, 2 Lua.
+        uint8_t sb_ScriptType() const { return type_; }
+        const std::string& sb_Path() const { return path_; }
+
+    private:
+        uint8_t type_;
+        std::string path_;
+    };
+
+    // The file of a scenario name and an extension.
+    static std::string ScriptPath(const std::string& name, const char* extension);
+
+    // Every scenario of the list; an unreadable list, a name that is not a
+    // text or a scenario without file stops the server.
+    void sbs_LoadScripts();
+    // One scenario onto the shelf; false (and a log line) without file.
+    bool sbs_Read(const char* name);
+    // sbs_Read, stopping the server when it fails.
+    void sbs_ReadNAssert(const char* name);
+    // The book of that name and its index; null (index untouched) when unknown.
+    const ScenarioBook* sbs_GetScenarioBook(const char* name, int32_t* index = nullptr) const;
+    size_t sbs_Count() const { return books_.size(); }
+    void sbs_Clear();
+
+private:
+    std::vector<std::unique_ptr<ScenarioBook>> books_;
+    BTree names_;
+};
+
+extern ScenarioBookShelfClass g_ScenarioBookShelf;

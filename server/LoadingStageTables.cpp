@@ -1,0 +1,5 @@
+#include "server/LoadingStageTables.h"
+
+BinaryDataBox<MapLinkPoint> gMapLinkPoint;
+BinaryDataBox<MapWayPoint> gMapWayPoint;
+CDataReader gViewData;

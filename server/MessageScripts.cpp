@@ -1,0 +1,4 @@
+#include "server/MessageScripts.h"
+
+OrvelScript g_ETCScript;
+OrvelScript g_MenuStringScript;

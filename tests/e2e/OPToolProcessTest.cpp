@@ -1,0 +1,111 @@
+// Operator tools against the real zoneserver on a generated world: the
+// tool port of the server information file, the intake of the main loop
+// and the tools' routine in each round.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+#include "tools/peers/OPToolPeer.h"
+
+
+namespace {
+
+namespace fs = std::filesystem;
+using peers::OPToolPeer;
+
+class OPToolProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = getenv("ZONE_BUILD_DIR");
+        if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        fs::path server = fs::path(build) / "zoneserver";
+        fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
+        ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
+        base_ = 40000 + (getpid() % 2000) * 10;
+        ASSERT_EQ(Run({worldgen.string(), "--out", "world", "--port-base", std::to_string(base_)}), 0);
+        folder_ = dir_.path() / "world" / "ZoneServer";
+        fs::copy_file(server, folder_ / "zoneserver");
+        fs::create_directories("units");
+        setenv("ZONE_UNIT_DIR", (dir_.path() / "units").c_str(), 1);
+        // The first start installs the unit and ends.
+        ASSERT_EQ(Run({(folder_ / "zoneserver").string()}), 254);
+        pid_ = Spawn({(folder_ / "zoneserver").string()});
+        ASSERT_GT(pid_, 0);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        unsetenv("ZONE_UNIT_DIR");
+    }
+
+    pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
+    int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
+
+    // A tool connected to the zone's tool port (retried while it starts).
+    std::unique_ptr<OPToolPeer> ConnectTool() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            auto tool = std::make_unique<OPToolPeer>();
+            if (tool->Connect("127.0.0.1", uint16_t(base_ + 2), 1000)) return tool;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return nullptr;
+    }
+
+    zone_test::ScopedTempDir dir_;
+    fs::path folder_;
+    pid_t pid_ = -1;
+    int base_ = 0;
+};
+
+TEST_F(OPToolProcess, ToolsOpenTheLinkAndReadTheZoneStatus) {
+    std::unique_ptr<OPToolPeer> first = ConnectTool();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->Open(3, 10000));
+    std::unique_ptr<OPToolPeer> second = ConnectTool();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->Open(4, 10000));
+
+    ASSERT_TRUE(first->SendStatusRequest(21));
+    std::optional<OPToolPeer::Status> s = first->ReceiveStatus(10000);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->length, 172u);
+    EXPECT_EQ(s->identifier, 21);
+    EXPECT_EQ(s->serverKind, 6);
+    // No peer servers run: no link is up, nor any player.
+    EXPECT_EQ(s->counts[2] + s->counts[3] + s->counts[5], 0);
+    EXPECT_EQ(s->counts[8], 2);
+    EXPECT_EQ(s->counts[20], 0);
+
+    ASSERT_TRUE(second->SendHeartbeat());
+    EXPECT_TRUE(second->ReceiveHeartbeatAnswer(10000));
+
+    // A refused handshake: heartbeats still answered, status requests not.
+    std::unique_ptr<OPToolPeer> third = ConnectTool();
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(third->ReceiveConnectionRequest(10000));
+    ASSERT_TRUE(third->SendHandshake(5, 6, 3));
+    std::optional<OPToolPeer::HandshakeAnswer> a = third->ReceiveHandshakeAnswer(10000);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->result, 1);
+    ASSERT_TRUE(third->SendStatusRequest(1));
+    ASSERT_TRUE(third->SendHeartbeat());
+    EXPECT_TRUE(third->ReceiveHeartbeatAnswer(10000));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "tools/worldgen/Stages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "foundation/BinaryTableWriter.h"
+#include "item/ItemTableRows.h"
+#include "player/CharClassManager.h"
+#include "script/CQuestData.h"
+
+// The scenario list and scripts, quests, NPCs, triggers and the text tables
+// the loading stages read; every file is the least its loader accepts, with
+// a little content where a loader checks rows.
+namespace worldgen {
+
+namespace fs = std::filesystem;
+
+std::string TextDocument(const char* title, const std::vector<TextTable>& tables) {
+    std::string s = std::string("; ") + title + "\n";
+    for (const TextTable& t : tables) {
+        s += "#table\t" + t.name + "\n#columntype";
+        for (const std::string& type : t.types) s += "\t" + type;
+        s += "\n#columnname";
+        for (const std::string& c : t.columns) s += "\t" + c;
+        s += "\n";
+        for (const auto& r : t.records) {
+            s += "#record";
+            for (const std::string& v : r) s += "\t" + v;
+            s += "\n";
+        }
+    }
+    return s + "#end\n";
+}
+
+bool WriteTextFile(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    FILE* f = fopen(path.string().c_str(), "wb");
+    if (!f) {
+        fprintf(stderr, "cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    return fclose(f) == 0 && ok;
+}
+
+bool WriteQuestData(const fs::path& path, uint32_t count) {
+    std::vector<std::pair<uint16_t, CQuestData::Quest>> quests;
+    quests.reserve(count);
+    for (uint32_t i = 1; i <= count; ++i) {
+        CQuestData::Quest q;
+        q.start = std::string("SAY 1\n") + '\0';
+        q.doing = std::string("SAY 2\n") + '\0';
+        q.end = std::string("SAY 3\n") + '\0';
+        quests.emplace_back(uint16_t(i), std::move(q));
+    }
+    std::vector<uint8_t> bytes = CQuestData::BuildFile(quests);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    FILE* f = fopen(path.string().c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+namespace {
+
+std::string N(long v) { return std::to_string(v); }
+
+// Tables of one untyped text column, without records.
+TextTable Empty(const char* name) { return {name, {"string[32]"}, {"Name"}, {}}; }
+
+bool WriteScenarios(const fs::path& data) {
+    // A Quill scenario, a Lua scenario, the kingdom-quest dialogs and a
+    // roaming path.
+    return WriteTextFile(data / "World" / "QuillScript.txt",
+                         TextDocument("Scenarios, dialogs and roaming paths",
+                                      {{"QuillScript", {"string[64]"}, {"ScriptName"}, {{"Welcome"}, {"SampleTown"}}},
+                                       {"DialogFile", {"string[64]"}, {"ScriptName"}, {{"KQDialog"}}},
+                                       {"RoamingData", {"string[20]"}, {"RoamingFile"}, {{"WolfPath"}}}})) &&
+           WriteTextFile(data / "ScenarioBookShelf" / "Welcome.ps", "; greets players\nSTART\nEND\n") &&
+           WriteTextFile(data / "LuaScript" / "SampleTown.lua", "function Entrance(arg)\n  return 0\nend\n") &&
+           WriteTextFile(data / "Script" / "KQDialog.txt",
+                         TextDocument("Kingdom-quest dialogs", {{"Script",
+                                                                 {"index", "string[256]"},
+                                                                 {"ScrIndex", "ScrString"},
+                                                                 {{"KQStart", "The quest begins."}}}})) &&
+           WriteTextFile(data / "MobRoam" / "WolfPath.txt",
+                         TextDocument("A wolf's walk", {{"Roaming",
+                                                         {"word", "dwrd", "dwrd", "string[20]"},
+                                                         {"No", "X", "Y", "Mark"},
+                                                         {{"1", "1000", "1000", "-"}, {"2", "1400", "1000", "return"}}}}));
+}
+
+bool WriteCombatTexts(const fs::path& world) {
+    std::vector<std::string> soulTypes(9, "word"), soulColumns = {"Key", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"};
+    TextTable angleMob{"DamageByAngle_Mob", {"dwrd", "dwrd", "dwrd"}, {"Angle", "Rate", "Check"},
+                       {{"0", "1000", "0"}, {"90", "1100", "90"}, {"180", "1300", "180"}}};
+    TextTable angleChr = angleMob;
+    angleChr.name = "DamageByAngle_Chr";
+    return WriteTextFile(world / "DamageBySoul.txt",
+                         TextDocument("Damage by soul", {{"DamageBySoul", soulTypes, soulColumns,
+                                                          {{"0", "1000", "1000", "1000", "1000", "1000", "1000", "1000",
+                                                            "1000"}}}})) &&
+           WriteTextFile(world / "DamageByAngle.txt", TextDocument("Damage by angle", {angleMob, angleChr})) &&
+           WriteTextFile(world / "MiscDataTable.txt",
+                         TextDocument("Skill extras", {Empty("SkillBreedMob"), Empty("AbStateReset"),
+                                                       Empty("Neutralization"), Empty("Polymorph"),
+                                                       Empty("ExpandSkill")}));
+}
+
+bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
+    const fs::path world = data / "World";
+    std::vector<TextTable> chat;
+    for (const char* moment : {"PIECE", "ATTACK", "DAMAGED", "DEAD", "HELPMAIN", "HELPSUB", "RACERESCU"}) {
+        TextTable t{moment,
+                    {"string[20]", "dwrd", "dwrd", "string[65]", "string[65]", "string[65]", "string[65]"},
+                    {"MobIndex", "Rate", "MaxInterval", "Line1", "Line2", "Line3", "Line4"},
+                    {}};
+        for (const std::string& mob : w.talkingMobs) t.records.push_back({mob, "300", "600", "Grr!", "-", "-", "-"});
+        chat.push_back(t);
+    }
+    bool ok = WriteTextFile(world / "MobChat.txt", TextDocument("Monster chat", chat));
+    // Conditions and actions of the NPC reactions; each talking monster
+    // greets a player who comes near.
+    ok = ok && WriteTextFile(world / "NPCAction.txt",
+                             TextDocument("NPC reactions",
+                                          {{"NPCCondition",
+                                            {"byte", "string[33]", "string[33]", "dwrd", "dwrd", "string[33]",
+                                             "string[33]", "dwrd", "dwrd"},
+                                            {"No", "Condition", "Argument", "A", "B", "Inner", "InnerArgument",
+                                             "InnerA", "InnerB"},
+                                            {{"1", "None", "-", "0", "0", "-", "-", "0", "0"}}},
+                                           {"NPCAction",
+                                            {"byte", "string[33]", "string[33]", "dwrd"},
+                                            {"No", "Action", "Argument", "Value"},
+                                            {{"1", "Notice", "Welcome", "0"}}}}));
+    for (const std::string& mob : w.talkingMobs) {
+        ok = ok && WriteTextFile(data / "MobSetting" / "Action" / (mob + ".txt"),
+                                 TextDocument("Triggers", {{"Trigger", {"dwrd", "dwrd"}, {"ConditionID", "ActionID"},
+                                                            {{"1", "1"}}}}));
+        ok = ok && WriteTextFile(data / "LuaScript" / "AIScript" / (mob + ".lua"),
+                                 "function " + mob + "(arg)\n  return 2\nend\n");
+    }
+    ok = ok && WriteTextFile(data / "LuaScript" / "PetSystem" / "PetBase.lua", "function PetBase(arg)\n  return 0\nend\n");
+    // Regeneration documents of a kingdom quest and of an instant group.
+    TextTable groups{"MobRegenGroup", {"string[20]", "dwrd", "dwrd"}, {"GroupIndex", "X", "Y"}, {}};
+    TextTable regen{"MobRegen", {"string[20]", "string[32]", "dwrd"}, {"GroupIndex", "MobIndex", "Count"}, {}};
+    ok = ok && WriteTextFile(data / "MobRegen" / "KingdomQuest" / "KQSample.txt",
+                             TextDocument("Kingdom quest monsters", {groups, regen}));
+    ok = ok && WriteTextFile(data / "MobRegen" / "Instant" / "InstantSample.txt",
+                             TextDocument("Instant monsters", {groups, regen}));
+    return ok;
+}
+
+bool WriteNPCs(const fs::path& world, const StageWorld& w) {
+    return WriteTextFile(
+        world / "NPC.txt",
+        TextDocument("NPCs",
+                     {{"OrvelNPC",
+                       {"string[33]", "string[13]", "string[7]", "dwrd", "dwrd", "word", "byte", "string[20]",
+                        "string[20]"},
+                       {"MobIndex", "Map", "Unused", "X", "Y", "Direction", "MenuAsk", "Role", "RoleArgument"},
+                       {{w.npc, w.npcMap, "-", "6400", "8600", "90", "0", "Guard", "-"}}},
+                      {"LinkTable",
+                       {"string[20]", "string[33]", "string[33]", "dwrd", "dwrd", "word", "byte"},
+                       {"LinkKey", "ServerMap", "ClientMap", "X", "Y", "Reserved", "PartyLink"},
+                       {{"RouGate", w.npcMap, w.npcMap, "6000", "8000", "0", "1"}}}}));
+}
+
+bool WritePlayerTexts(const fs::path& world) {
+    bool ok = WriteTextFile(world / "ChrCommon.txt",
+                            TextDocument("Common character parameters",
+                                         {{"Common",
+                                           {"index", "dwrd"},
+                                           {"key", "argument"},
+                                           {{"RunSpeed", "120"}, {"WalkSpeed", "40"}, {"ShoutLevel", "10"},
+                                            {"ShoutDelay", "30"}, {"LevelLimit", "150"}, {"MaxFreeStat", "50"}}}}));
+    for (const char* name : CharClassManager::kParamFiles) {
+        TextTable param{"Param", {"dwrd", "dwrd", "dwrd"}, {"Level", "MaxHP", "MaxSP"}, {}};
+        for (int level = 1; level <= CharClassManager::kLevels; ++level)
+            param.records.push_back({N(level), N(100 + 20 * level), N(50 + 10 * level)});
+        ok = ok && WriteTextFile(world / (std::string(name) + ".txt"), TextDocument(name, {param}));
+    }
+    return ok;
+}
+
+bool WriteItemTexts(const fs::path& data) {
+    const fs::path world = data / "World";
+    bool ok = WriteTextFile(world / "ItemDropTable.txt",
+                            TextDocument("Monster drops", {{"ItemDropTable",
+                                                            {"string[32]", "string[32]", "dwrd"},
+                                                            {"MobIndex", "DropGroup", "Rate"},
+                                                            {}}})) &&
+              WriteTextFile(world / "ItemDropGroup.txt",
+                            TextDocument("Drop groups", {{"ItemDropGroup",
+                                                          {"string[32]", "string[32]", "dwrd"},
+                                                          {"DropGroup", "ItemIndex", "Rate"},
+                                                          {}}})) &&
+              WriteTextFile(world / "ItemUseFunction.txt",
+                            TextDocument("Item use functions", {{"ItemUseFunction",
+                                                                 {"string[32]", "byte", "string[20]"},
+                                                                 {"ItemIndex", "Show", "Function"},
+                                                                 {}}})) &&
+              WriteTextFile(world / "TreasureReward.txt",
+                            TextDocument("Treasure containers", {Empty("Container"), Empty("Content")}));
+    // The equip types must have rows.
+    BinaryTableWriter equip = BinaryTableWriter::For<ItemServerEquipTypeInfo>();
+    equip.btw_AddRow(ItemServerEquipTypeInfo{});
+    return ok && equip.btw_Write((data / ItemServerEquipTypeInfo::kFile).string());
+}
+
+} // namespace
+
+bool WriteStageFiles(const GenOptions& o, const StageWorld& w) {
+    const fs::path data = DataFolder(o);
+    const fs::path world = data / "World";
+    return WriteScenarios(data) && WriteCombatTexts(world) && WriteMonsterTexts(data, w) && WriteNPCs(world, w) &&
+           WritePlayerTexts(world) && WriteItemTexts(data) &&
+           WriteTextFile(world / "QuestParser.txt", "BossMob 2\nSlime 1\nWolf 3\n") &&
+           WriteQuestData(data / "QuestData.orv", w.quests);
+}
+
+bool WriteStageFiles(const GenOptions& o) { return WriteStageFiles(o, StageWorld::Sample()); }
+
+} // namespace worldgen

@@ -1,0 +1,482 @@
+#include "world/MapClusterManager.h"
+
+#include <cstring>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerClock.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
+#include "world/FieldContainer.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMap.h"
+
+namespace MapClusterManager {
+
+ClusterManager g_ClusterManager;
+
+namespace {
+
+const char* const kFixed[4] = {"Job1_Dn01", "Ves", "Job2_Dn01", "Job2_Dn02"};
+
+ClusterPort& Port() { return ClusterPort::Get(); }
+
+// The film name of a dungeon row, terminated.
+void FilmOf(const uint8_t* row, char (&film)[DungeonRowColumn::kFilmWidth + 1]) {
+    memcpy(film, row + DungeonRowColumn::kFilm, DungeonRowColumn::kFilmWidth);
+    film[DungeonRowColumn::kFilmWidth] = 0;
+}
+
+// 41/1 or 41/3: kind (1), registration number (4).
+void SendHolder(uint32_t command, const CopySlot& slot, const char* tooLong) {
+    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    char* p = out.pp_SetProtocol(41, command);
+    p[2] = char(slot.kind & 0xff);
+    memcpy(p + 3, &slot.regnum, 4);
+    if (!out.pp_SetPacketLen(7)) {
+        g_Assert.ac_AssertFail(tooLong, 7);
+        return;
+    }
+    Port().SendToWorldManager(out);
+}
+
+void Notice(FieldMap& map, const char* key) {
+    const char* text = Port().ss_GetEtc(key);
+    if (text == nullptr) {
+        char line[64];
+        snprintf(line, sizeof line, "Not Found ETC : %s", key);
+        g_Assert.ac_AssertFail(line, 0);
+        return;
+    }
+    Port().fm_WallNotice(map, text);
+}
+
+} // namespace
+
+// ---- the port's defaults ----
+
+bool ClusterPort::fm_Exist(FieldMap& map, uint32_t mask) { return (mask & ObjectMask::kPlayer) && map.fm_CountPlayers() > 0; }
+int32_t ClusterPort::fm_CountPlayers(FieldMap& map) { return map.fm_CountPlayers(); }
+void ClusterPort::fm_PlayFilm(FieldMap& map, const char* film) { map.fm_PlayFilm(film, nullptr); }
+void ClusterPort::fm_DropFilm(FieldMap& map, const char* film) { map.fm_DropFilm(film); }
+bool ClusterPort::fm_FilmRunning(FieldMap&) { return false; }
+const uint8_t* ClusterPort::fc_FindInstanceDungeonByMap(const Name3& base) {
+    return g_FieldContainer.fc_FindInstanceDungeonByMap(base);
+}
+const uint8_t* ClusterPort::fc_FindInstanceDungeonByMapLevel(const Name3& base, uint8_t level) {
+    return g_FieldContainer.fc_FindInstanceDungeonByMapLevel(base, level);
+}
+void ClusterPort::SendToWorldManager(ProtocolPacket& packet) { WorldManagerLinks().sls_SendPacket(packet); }
+
+// ---- cluster ----
+
+int MapCluster::mc_CompName(const Name3& a, const Name3& b) {
+    for (int i = 0; i < 3; ++i) {
+        uint32_t x, y;
+        memcpy(&x, a.fn_Bytes + 4 * i, 4);
+        memcpy(&y, b.fn_Bytes + 4 * i, 4);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+void MapCluster::mc_Regist(FieldMap* map, const uint8_t* fieldRow, uint32_t) {
+    if (map == nullptr || fieldRow == nullptr) return;
+    Name3 base;
+    memcpy(base.fn_Bytes, fieldRow + FieldListRow::kName, 12);
+    if (mc_CompName(base, name_) != 0 || mc_CompName(map->fm_Name, name_) == 0) return;
+    if (count_ >= kMaxCopies) {
+        g_Assert.ac_AssertFail("MapClusterNamager::mc_Regist : Too many mapcluster", count_);
+        g_Assert.ac_AssertExit("MapClusterManager::MapCluster::mc_Regist");
+        return;
+    }
+    slots_[size_t(count_)] = CopySlot();
+    slots_[size_t(count_)].map = map;
+    ++count_;
+}
+
+FieldMap* MapCluster::mc_FindEmptyByRegnum(int32_t regnum, int32_t kind, int32_t level, uint32_t now) {
+    for (int i = 0; i < count_; ++i) {
+        cursor_ = (cursor_ + 1) % count_;
+        CopySlot& s = slots_[size_t(cursor_)];
+        if (s.regnum != -1 || s.map == nullptr) continue;
+        s.emptyFlag = 0;
+        Port().fm_ClearObject(*s.map, ObjectMask::kTakeCopy);
+        s.regnum = regnum;
+        s.kind = kind;
+        s.level = level;
+        s.timeoutFlag = 0;
+        s.limitFlag = 0;
+        if (const uint8_t* row = Port().fc_FindInstanceDungeonByMap(name_)) {
+            s.warningFlag = 0;
+            uint32_t m = row[DungeonRowColumn::kLimitMinutes];
+            if (m != 0) {
+                s.limitFlag = 1;
+                s.limit.Start(now, m * kTicksPerMinute);
+                // Warnings only where both fall inside the limit: a short limit
+                // has no warning timers to run.
+                if (m > 5) {
+                    s.warningFlag = 1;
+                    s.warning[0].Start(now, (m - 5) * kTicksPerMinute);
+                    s.warning[1].Start(now, (m - 1) * kTicksPerMinute);
+                }
+            }
+        }
+        return s.map;
+    }
+    return nullptr;
+}
+
+FieldMap* MapCluster::mc_FindExistByRegnum(int32_t regnum, int32_t kind, int32_t* level) {
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t(cursor_)];
+        if (s.regnum == regnum && s.kind == kind && s.map != nullptr) {
+            if (level) *level = s.level;
+            return s.map;
+        }
+        cursor_ = (cursor_ + 1) % count_;
+    }
+    return nullptr;
+}
+
+FieldMap* MapCluster::mc_FindEmpty() {
+    for (int i = 0; i < count_; ++i) {
+        cursor_ = (cursor_ + 1) % count_;
+        CopySlot& s = slots_[size_t(cursor_)];
+        if (s.map != nullptr && !Port().fm_FilmRunning(*s.map)) return s.map;
+    }
+    return nullptr;
+}
+
+FieldMap* MapCluster::mc_FindNotFullMap(uint8_t capacity) {
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t(cursor_)];
+        if (s.map == nullptr) return nullptr;
+        cursor_ = (cursor_ + 1) % count_;
+        if (Port().fm_CountPlayers(*s.map) < capacity) return s.map;
+    }
+    g_Assert.ac_AssertFail("MapClusterManager::MapCluster::mc_FindNotFullMap : Tutorial Map Full - MapNumber : ",
+                           count_);
+    return nullptr;
+}
+
+CopySlot* MapCluster::FindHeld(int32_t regnum, int32_t kind) {
+    if (count_ == 0) return nullptr;
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t((cursor_ + i) % count_)];
+        if (s.regnum == regnum && s.kind == kind && s.map != nullptr) return &s;
+    }
+    return nullptr;
+}
+
+bool MapCluster::mc_ChangeCategory(int32_t oldRegnum, int32_t oldKind, int32_t newRegnum, int32_t newKind) {
+    CopySlot* s = FindHeld(oldRegnum, oldKind);
+    if (s == nullptr) return false;
+    s->regnum = newRegnum;
+    s->kind = newKind;
+    return true;
+}
+
+void MapCluster::Release(CopySlot& s) {
+    SendHolder(3, s, "MapClusterManager::MapCluster::mc_DeleteInstanceDungeon : Packet Too Long");
+    s.emptyFlag = 0;
+    s.timeoutFlag = 0;
+    s.warningFlag = 0;
+    Port().fm_KickAll(*s.map);
+    if (const uint8_t* row = Port().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level))) {
+        char film[DungeonRowColumn::kFilmWidth + 1];
+        FilmOf(row, film);
+        Port().fm_DropFilm(*s.map, film);
+    }
+    Port().fm_ClearObject(*s.map, ObjectMask::kRelease);
+    s.regnum = -1;
+    s.level = 3;
+}
+
+bool MapCluster::mc_DeleteInstanceDungeon(int32_t regnum, int32_t kind) {
+    CopySlot* s = FindHeld(regnum, kind);
+    if (s == nullptr) return false;
+    Release(*s);
+    return true;
+}
+
+bool MapCluster::mc_GetLimitTime(uint32_t* ticks, int32_t regnum, uint32_t now) {
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t(i)];
+        if (s.regnum != regnum || s.map == nullptr) continue;
+        if (!s.limitFlag) return false;
+        *ticks = int32_t(s.limit.due - now) > 0 ? s.limit.due - now : 0;
+        return true;
+    }
+    return false;
+}
+
+bool MapCluster::mc_SetLimitItem(uint32_t minutes, int32_t regnum, uint32_t now) {
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t(i)];
+        if (s.regnum != regnum || s.map == nullptr) continue;
+        if (!s.limitFlag) return false;
+        s.limit.Start(now, minutes * kTicksPerMinute);
+        return true;
+    }
+    return false;
+}
+
+bool MapCluster::mc_PlayAllFilm(const char* film) {
+    if (film == nullptr) return false;
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t((cursor_ + 1 + i) % count_)];
+        if (s.map == nullptr) {
+            g_Assert.ac_AssertFail("MapClusterManager::MapCluster::mc_PlayAllFilm : Filed is NULL :", 0);
+            return false;
+        }
+        Port().fm_PlayFilm(*s.map, film);
+    }
+    return true;
+}
+
+void MapCluster::mc_AllDropFilm() {
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t((cursor_ + 1 + i) % count_)];
+        if (s.map == nullptr || !Port().fm_FilmRunning(*s.map)) continue;
+        const uint8_t* row = Port().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level));
+        if (row == nullptr) continue;
+        Port().fm_KickAll(*s.map);
+        char film[DungeonRowColumn::kFilmWidth + 1];
+        FilmOf(row, film);
+        Port().fm_DropFilm(*s.map, film);
+        Port().fm_ClearObject(*s.map, ObjectMask::kRelease);
+        SendHolder(3, s, "MapClusterManager::MapCluster::mc_Routine : Packet Too Long");
+        s.emptyFlag = s.timeoutFlag = s.warningFlag = 0;
+        s.regnum = -1;
+    }
+}
+
+void MapCluster::Timeout(CopySlot& s, uint32_t now) {
+    s.timeoutFlag = 1;
+    s.timeout.Start(now, kTimeoutTicks);
+    if (const uint8_t* row = Port().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level))) {
+        char film[DungeonRowColumn::kFilmWidth + 1];
+        FilmOf(row, film);
+        Port().fm_StopFilmCloseDoors(*s.map, film);
+    }
+    Notice(*s.map, "DungeonTimeout");
+    Port().fm_ClearObject(*s.map, ObjectMask::kTimeout);
+}
+
+void MapCluster::mc_Routine(uint32_t now) {
+    const char* tooLong = "MapClusterManager::MapCluster::mc_Routine : Packet Too Long";
+    for (int i = 0; i < count_; ++i) {
+        CopySlot& s = slots_[size_t(i)];
+        if (s.regnum == -1 || s.map == nullptr) continue;
+        if (Port().fm_Exist(*s.map, ObjectMask::kPlayer)) {
+            if (s.emptyFlag) SendHolder(3, s, tooLong);
+            s.emptyFlag = 0;
+            s.firstWaitFlag = 0;
+        } else {
+            if (!s.emptyFlag && !s.firstWaitFlag) {
+                s.firstWait.Start(now, kFirstWaitTicks);
+                s.firstWaitFlag = 1;
+            }
+            if (s.firstWaitFlag && s.firstWait.Due(now)) {
+                s.firstWait.Advance();
+                if (!s.emptyFlag) {
+                    s.emptyFlag = 1;
+                    s.release.Start(now, kReleaseTicks);
+                    SendHolder(1, s, tooLong);
+                }
+            }
+        }
+        if (s.emptyFlag && s.release.Due(now)) {
+            s.release.Advance();
+            Release(s);
+            continue;
+        }
+        if (s.limitFlag && s.limit.Due(now)) {
+            s.limit.Advance();
+            Timeout(s, now);
+        }
+        if (s.timeoutFlag && s.timeout.Due(now)) {
+            s.timeout.Advance();
+            Release(s);
+            continue;
+        }
+        if (s.warningFlag) {
+            if (s.warning[0].Due(now)) {
+                s.warning[0].Advance();
+                Notice(*s.map, "LimitTimeMessageFirst");
+            }
+            if (s.warning[1].Due(now)) {
+                s.warning[1].Advance();
+                Notice(*s.map, "LimitTimeMessageSecond");
+            }
+        }
+    }
+}
+
+// ---- manager ----
+
+ClusterManager::ClusterManager() {
+    clusters_.reserve(kCapacity);
+    for (const char* name : kFixed) clusters_.push_back(std::make_unique<MapCluster>(Name3(name)));
+}
+
+void ClusterManager::cm_Init() {
+    FUNCTION_TRACE("MapClusterManager::ClusterManager::cm_Init");
+    for (int i = 0; i < 4; ++i) {
+        if (i >= int(clusters_.size()) || MapCluster::mc_CompName(clusters_[size_t(i)]->mc_GetName(), Name3(kFixed[i])) != 0) {
+            g_Assert.ac_AssertFail("MapClusterManager::ClusterManager::cm_Init : Init error", i);
+            g_Assert.ac_AssertExit("MapClusterManager::ClusterManager::cm_Init");
+        }
+    }
+}
+
+void ClusterManager::cm_Reset() {
+    clusters_.clear();
+    for (const char* name : kFixed) clusters_.push_back(std::make_unique<MapCluster>(Name3(name)));
+    nextRun = kRoutineTicks;
+}
+
+bool ClusterManager::AddInstanceDungeonCluster(const Name3& map, uint8_t idNo) {
+    if (int(clusters_.size()) >= kCapacity) {
+        g_Assert.ac_AssertFail("MapClusterManager::ClusterManager::AddInstanceDungeonCluster : Cannot Add", idNo);
+        return false;
+    }
+    clusters_.push_back(std::make_unique<MapCluster>(map));
+    return true;
+}
+
+void ClusterManager::cm_AddTutorialMapCluster(const uint8_t* tutorialRow) {
+    if (tutorialRow == nullptr) return;
+    Name3 name;
+    memcpy(name.fn_Bytes, tutorialRow, 12);
+    char text[13] = {};
+    memcpy(text, name.fn_Bytes, 12);
+    if (cm_FindMapCluster(name) != nullptr) {
+        char line[128];
+        snprintf(line, sizeof line, "MapClusterManager::ClusterManager::cm_AddTutorialMapCluster : Exist MapName - %s",
+                 text);
+        g_Assert.ac_AssertFail(line, 0);
+        g_Assert.ac_AssertExit("MapClusterManager::ClusterManager::cm_AddTutorialMapCluster");
+        return;
+    }
+    if (int(clusters_.size()) >= kCapacity) {
+        char line[128];
+        snprintf(line, sizeof line,
+                 "MapClusterManager::ClusterManager::cm_AddTutorialMapCluster : Cannot Add, MapName - %s", text);
+        g_Assert.ac_AssertFail(line, 0);
+        g_Assert.ac_AssertExit("MapClusterManager::ClusterManager::cm_AddTutorialMapCluster");
+        return;
+    }
+    clusters_.push_back(std::make_unique<MapCluster>(name));
+}
+
+MapCluster* ClusterManager::cm_FindMapCluster(const Name3& map) {
+    for (auto& c : clusters_)
+        if (MapCluster::mc_CompName(c->mc_GetName(), map) == 0) return c.get();
+    return nullptr;
+}
+
+FieldMap* ClusterManager::cm_FindEmptyByRegnum(const Name3& map, int32_t regnum, int32_t kind, int32_t level,
+                                               uint32_t now) {
+    MapCluster* c = cm_FindMapCluster(map);
+    return c ? c->mc_FindEmptyByRegnum(regnum, kind, level, now) : nullptr;
+}
+
+FieldMap* ClusterManager::cm_FindExistByRegnum(const Name3& map, int32_t regnum, int32_t kind, int32_t* level) {
+    MapCluster* c = cm_FindMapCluster(map);
+    return c ? c->mc_FindExistByRegnum(regnum, kind, level) : nullptr;
+}
+
+FieldMap* ClusterManager::cm_FindEmpty(const Name3& map) {
+    MapCluster* c = cm_FindMapCluster(map);
+    return c ? c->mc_FindEmpty() : nullptr;
+}
+
+FieldMap* ClusterManager::cm_FindNotFullMap(const Name3& map, uint8_t capacity) {
+    MapCluster* c = cm_FindMapCluster(map);
+    if (c == nullptr) {
+        g_Assert.ac_AssertFail("MapClusterManager::ClusterManager::cm_FindNotFullMap : don't find MapCluster", 0);
+        return nullptr;
+    }
+    return c->mc_FindNotFullMap(capacity);
+}
+
+bool ClusterManager::cm_PlayAllFilm(const Name3& map, const char* film) {
+    if (film == nullptr) return false;
+    MapCluster* c = cm_FindMapCluster(map);
+    if (c == nullptr) {
+        g_Assert.ac_AssertFail("MapClusterManager::ClusterManager::cm_PlayAllFilm : MapCluster Is NULL", 0);
+        return false;
+    }
+    return c->mc_PlayAllFilm(film);
+}
+
+bool ClusterManager::cm_AllDropFilm(const Name3& map) {
+    MapCluster* c = cm_FindMapCluster(map);
+    if (c == nullptr) return false;
+    c->mc_AllDropFilm();
+    return true;
+}
+
+bool ClusterManager::cm_ChangeCategory(int32_t oldRegnum, int32_t oldKind, int32_t newRegnum, int32_t newKind) {
+    for (auto& c : clusters_) c->mc_ChangeCategory(oldRegnum, oldKind, newRegnum, newKind);
+    return true;
+}
+
+bool ClusterManager::cm_DeleteDungeon(int32_t kind, int32_t regnum) {
+    bool any = false;
+    for (auto& c : clusters_) any |= c->mc_DeleteInstanceDungeon(regnum, kind);
+    return any;
+}
+
+int ClusterManager::cm_FindDungeonForRing(Name3* mapName, const uint8_t* row, int32_t regnum, int32_t kind,
+                                          uint32_t now) {
+    if (row == nullptr) return 2;
+    Name3 base;
+    memcpy(base.fn_Bytes, row + 22, 12);
+    MapCluster* c = cm_FindMapCluster(base);
+    if (c == nullptr) return 2;
+    int32_t level = 3;
+    if (FieldMap* held = c->mc_FindExistByRegnum(regnum, kind, &level)) {
+        int32_t players = Port().fm_CountPlayers(*held);
+        if (players > 100) players = 100;
+        if (players >= row[DungeonRowColumn::kMaxPlayers]) return 3;
+        *mapName = held->fm_Name;
+        return 0;
+    }
+    FieldMap* copy = c->mc_FindEmptyByRegnum(regnum, kind, 1, now);
+    if (copy == nullptr) return 1;
+    InstanceDungeonRing::PrepareCopy(row, *copy);
+    *mapName = copy->fm_Name;
+    return 0;
+}
+
+void ClusterManager::cm_RegistMap(FieldMap* map, uint32_t now) {
+    if (map == nullptr) return;
+    for (auto& c : clusters_) c->mc_Regist(map, map->fm_GetFieldRow(), now);
+}
+
+void ClusterManager::cm_RoutineAll(uint32_t now) {
+    for (auto& c : clusters_) c->mc_Routine(now);
+}
+
+} // namespace MapClusterManager
+
+namespace {
+// Held timers move with the server clock's restart.
+void ShiftClusterTicks(uint32_t shift) {
+    using namespace MapClusterManager;
+    g_ClusterManager.nextRun -= shift;
+    for (int c = 0; c < g_ClusterManager.cm_Count(); ++c) {
+        MapCluster* cluster = g_ClusterManager.cm_Cluster(c);
+        for (int i = 0; i < cluster->mc_Count(); ++i) {
+            CopySlot& s = cluster->mc_Slot(i);
+            for (ClusterTimer* t : {&s.release, &s.firstWait, &s.limit, &s.timeout, &s.warning[0], &s.warning[1]})
+                t->due -= shift;
+        }
+    }
+}
+[[maybe_unused]] const bool g_clusterTicksHooked = ServerClock::sc_AddRestartHook(&ShiftClusterTicks);
+} // namespace

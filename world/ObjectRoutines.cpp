@@ -1,0 +1,335 @@
+// The routines the object manager runs once per round for every object in
+// use: sentinels, doors, effects, ground items, mobile objects, players,
+// movers, servants, bandits (and the least monster routine). A routine that
+// ends its object unmarks and frees it with the reason the log shows.
+#include <cstring>
+
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/Names.h"
+#include "foundation/ServerTick.h"
+#include "foundation/TextLog.h"
+#include "itemfeature/ItemFeatureService.h"
+#include "lua/LuaService.h"
+#include "mob/MobService.h"
+#include "player/PlayerService.h"
+#include "house/HouseService.h"
+#include "script/ScriptService.h"
+#include "server/ClientSession.h"
+#include "server/PacketFrame.h"
+#include "server/SleepManager.h"
+#include "world/AxialListIterator.h"
+#include "world/FieldMap.h"
+#include "world/ObjectCasts.h"
+#include "world/ObjectRoutines.h"
+#include "world/OrvelAxialFlag.h"
+#include "world/OrvelBandit.h"
+#include "world/OrvelDoor.h"
+#include "world/OrvelDropItem.h"
+#include "world/OrvelEffectObject.h"
+#include "world/OrvelMob.h"
+#include "world/OrvelMover.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/OrvelServant.h"
+
+using OrvelObjectClass::OrvelObject;
+
+namespace {
+
+// Unmarks and frees an object with its removal reason.
+void EndObject(OrvelObject& o, int reason) {
+    o.so_Unmark(0, true, 3);
+    g_OrvelObjectManager.som_FreeObject(o.so_OwnHandle(), 0, reason);
+}
+
+// On its map and outside the map's size (the one test placement uses too).
+bool OutsideItsMap(const OrvelObject& o) {
+    const FieldMapBase* map = o.so_GetFieldMap();
+    return map != nullptr && !map->fm_IsInside(o.so_GetLocationX(), o.so_GetLocationY());
+}
+
+// The end-of-routine guard: a linked but broken list node makes the map
+// relink its lists.
+void SlantedListGuard(OrvelObject& o, const char* label) {
+    FieldMapBase* map = o.so_GetFieldMap();
+    if (map == nullptr) return;
+    auto broken = [](SlantedCoordList::CoordedNode& n) {
+        return n.cn_IsLinked() && (n.cn_Next == nullptr || n.cn_Prev == nullptr || n.cn_Next->cn_Prev != &n ||
+                                   n.cn_Prev->cn_Next != &n);
+    };
+    if (broken(o.so_XLink()) || broken(o.so_YLink())) map->fm_Relink(label);
+}
+
+// A door's or ground item's handle as its pool slot gives it.
+void CheckHandle(OrvelObject& o, uint16_t index, const char* line) {
+    ObjectHandle h = o.so_RemakeHandle(index);
+    if (h != o.so_OwnHandle()) {
+        g_Assert.ac_AssertFail(line, o.so_OwnHandle(), h);
+        RoutineAccess::SetHandle(o, h);
+    }
+}
+
+} // namespace
+
+void RoutineAccess::SetHandle(OrvelObject& o, ObjectHandle h) { o.so_RestoreHandle(h); }
+
+namespace OrvelObjectClass {
+
+// --- sentinel ---
+
+bool OrvelAxialFlag::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    (void)list, (void)index;
+    FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
+    if (map != nullptr && map->fm_GetCenterObject() == this && map->fm_GetScenarioPlayer() != nullptr)
+        map->fm_GetScenarioPlayer()->cc_Routine();
+    return true;
+}
+
+// --- door ---
+
+bool OrvelDoor::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    (void)list;
+    if (OutsideItsMap(*this)) {
+        g_Assert.ac_AssertFail("fm_IsInFieldSize : Door", so_GetLocationX(), so_GetLocationY());
+        smo_SetStateByte(uint8_t(smo_GetStateByte() | 0x01));
+    }
+    CheckHandle(*this, index, "OrvelObjectClass::OrvelDoor::so_Routine : so_handle is invalid!!!");
+    if (sd_RemoveMark()) {
+        EndObject(*this, 6);
+        return true;
+    }
+    SlantedListGuard(*this, "OrvelObjectClass::OrvelDoor::so_Routine");
+    return true;
+}
+
+// --- effect object ---
+
+bool OrvelEffectObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    (void)list, (void)index;
+    if (OutsideItsMap(*this)) {
+        g_Assert.ac_AssertFail("fm_IsInFieldSize : Effect", so_GetLocationX(), so_GetLocationY());
+        endTick_ = 0;
+    }
+    const uint32_t now = ServerTick::Now();
+    if (followPeriod_ != 0 && int32_t(now - nextFollow_) >= 0) {
+        nextFollow_ = now + followPeriod_;
+        OrvelObject* owner = g_OrvelObjectManager.som_GetObject(owner_);
+        if (owner != nullptr && so_DistanceSquareTo(owner->so_GetLocationX(), owner->so_GetLocationY()) > 100)
+            so_SetLocation(*owner->so_GetLocation(), 0);
+    }
+    if (int32_t(now - endTick_) >= 0) {
+        EndObject(*this, 5);
+        return true;
+    }
+    if (script_ != nullptr) lua::service().lss_Routine(script_, so_OwnHandle(), so_GetFieldMap());
+    return true;
+}
+
+// --- ground item ---
+
+void OrvelDropItem::sdi_DiceClear() { HouseService::Get().sd_DiceGameClear(this); }
+void OrvelDropItem::sdi_DiceResult() { HouseService::Get().sd_DiceGameResult(this); }
+
+bool OrvelDropItem::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    (void)list;
+    CheckHandle(*this, index, "OrvelObjectClass::OrvelDropItem::so_Routine : so_handle is invalid!!!");
+    uint16_t itemID = 0;
+    std::memcpy(&itemID, record_.item, 2);
+    if (itemID == 0xFFFF) {
+        sdi_DiceClear();
+        EndObject(*this, 13);
+        return true;
+    }
+    const uint32_t now = ServerTick::Now();
+    if (diceAt_ != 0 && int32_t(now - diceAt_) >= 0) {
+        diceAt_ = 0;
+        sdi_DiceResult();
+    }
+    if (ownerChar_ != -1 && int32_t(now - ownerOnlyUntil_) >= 0) {
+        // Lootable by everyone now: each player in view gets the record again.
+        ownerChar_ = -1;
+        ownerParty_ = -1;
+        so_AllOfRange_Class0(g_ScanSerial.sc_Next(), so_GetLocation(), 0, nullptr, &OrvelObject::so_BroadcastBriefInfo,
+                             false, kNoObject);
+    }
+    if (lifeUntil_ != 0 && int32_t(now - lifeUntil_) >= 0) {
+        sdi_DiceClear();
+        lead_[0] = lead_[1] = -1;
+        std::memset(record_.item, 0, sizeof record_.item);
+        itemID = 0xFFFF;
+        std::memcpy(record_.item, &itemID, 2);
+        EndObject(*this, 14);
+        return true;
+    }
+    SlantedListGuard(*this, "OrvelObjectClass::OrvelDropItem::so_Routine");
+    return true;
+}
+
+// --- mobile object ---
+
+bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    (void)list, (void)index;
+    itemfeature::ObjectOps::Of(*this).se_Clear(*this);
+    smo_SetFear(false);
+    const uint8_t mode = so_GetMode();
+    if (mode == 0 || mode == 3) return true;
+
+    if (so_GetFieldState()->subLayer != 2 && so_GetFieldState()->subLayer != 3) so_GetFieldState()->subLayer = 0;
+    abstate::ObjectOps::Of(*this).asl_Routine(*this);
+
+    if (mode != 4) {
+        const uint8_t locks = player::ObjectOps::Of(*this).pc_MoveLockBits(*this);
+        if (smo_IsFear() && (locks & 3) == 0) smo_RunInFear();
+        if (smo_IsHold()) mob::ObjectOps::Of(*this).smo_HeldHook(*this);
+        if (move_.mm_HasStep()) {
+            if (so_IsDead())
+                move_.mm_SetMode(0);
+            else
+                move_.mm_Step(false);
+        } else {
+            move_.mm_SetMode(0);
+        }
+        smo_UpdateMoveWatch();
+        combat::ObjectOps::Of(*this).smo_CastRoutine(*this);
+    } else if (smo_IsFear() || smo_IsHold()) {
+        player::ObjectOps::Of(*this).sp_TentLeave(*this);
+    }
+    return true;
+}
+
+// --- monster (least form: its features add the AI) ---
+
+bool OrvelMob::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    OrvelMobileObject::so_Routine(list, index);
+    return mob::ObjectOps::Of(*this).sm_AIRoutine(*this);
+}
+
+// --- player ---
+
+bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    (void)list;
+    player::ObjectOps& ops = player::ObjectOps::Of(*this);
+    if (so_GetMode() != 0 && so_GetFieldMap() == nullptr) {
+        so_Disconnect(1669, 0, 0);
+        return true;
+    }
+    if (OutsideItsMap(*this)) {
+        g_Assert.ac_AssertFail("fm_IsInFieldSize : Player", so_GetLocationX(), so_GetLocationY());
+        so_RetrateFromMap();
+    }
+    ops.sp_KymbrosaRegionCheck(*this);
+    if (so_GetMode() == 3 && ops.sp_ReviveTimeCome(*this)) {
+        ops.sp_ReviveReqProcess(*this);
+        return true;
+    }
+    OrvelMobileObject::so_Routine(list, index);
+    ops.sp_SoulLinkCheck(*this);
+    ops.sp_AttackDelayRoutine(*this);
+    const ObjectHandle extra = so_RemakeHandle(index);
+
+    if (smo_IsRemoveMarked()) {
+        so_Disconnect(1664, 0, 0);
+        return true;
+    }
+    if (ops.sp_TimeScheduler(*this)) return true;
+    if (so_IsMarked()) ops.sp_PeriodicWork(*this);
+    if (smo_IsFear()) ops.sp_FearReaction(*this);
+    ops.sp_ObserverCheck(*this);
+
+    PlayerRoutine_Parse(*this, extra);
+    SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
+    return true;
+}
+
+// --- mover ---
+
+bool OrvelMover::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    mob::ObjectOps& ops = mob::ObjectOps::Of(*this);
+    const int verdict = ops.smv_RoutineCheck(*this);
+    if (verdict != 0) {
+        // No mover data, an expired owner's seat, no rider or driver, or a
+        // driver who is not the owner: everyone gets off and the mover goes.
+        ops.so_smv_GetOffAll(*this);
+        EndObject(*this, 126);
+        return true;
+    }
+    OrvelMobileObject::so_Routine(list, index);
+    const LocationRecord here = *so_GetLocation();
+    if (here.x != lastRoutine_.x || here.y != lastRoutine_.y) {
+        OrvelObject* riders[mob::ObjectOps::kMaxPassengers] = {};
+        int n = ops.smv_GetPassengers(*this, riders);
+        for (int i = 0; i < n && i < mob::ObjectOps::kMaxPassengers; ++i)
+            if (OrvelMobileObject* r = CastToMobileObject(riders[i])) r->smo_CarryTo(here.x, here.y, so_GetFacing());
+        lastRoutine_ = here;
+    }
+    ops.smv_Upkeep(*this);
+    SlantedListGuard(*this, "OrvelObjectClass::OrvelMover::so_Routine");
+    return true;
+}
+
+// --- servant ---
+
+bool OrvelServant::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    if (!so_IsDead()) {
+        if (smo_GetMaster() == nullptr) {
+            EndObject(*this, 9);
+            return true;
+        }
+        if (mob::ObjectOps::Of(*this).serv_LifeTimeOver(*this)) {
+            so_SetMode(3);
+            EndObject(*this, 10);
+            return true;
+        }
+    }
+    OrvelMob::so_Routine(list, index);
+    if (so_IsMarked() && !so_IsDead()) mob::ObjectOps::Of(*this).serv_BehaviourStep(*this);
+    return true;
+}
+
+// --- bandit ---
+
+bool OrvelBandit::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    if (sm_GetMobType() == 5 || smo_IsRemoveMarked()) return OrvelMob::so_Routine(list, index);
+    if (so_GetFieldMap() == nullptr || OutsideItsMap(*this)) {
+        g_Assert.ac_AssertFail("fm_IsInFieldSize : Bandit", so_GetLocationX(), so_GetLocationY());
+        EndObject(*this, 6);
+        return true;
+    }
+    mob::ObjectOps::Of(*this).smo_MoveByScenario(*this);
+    OrvelMobileObject::so_Routine(list, index);
+    return true;
+}
+
+} // namespace OrvelObjectClass
+
+// --- the player's packets ---
+
+void PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) {
+    ClientSession* session = player.so_ply_GetClientSession();
+    if (session == nullptr) return;
+    const int32_t state = session->zbs_GetState();
+    if (state != ZoneBaseSession::kAccepted && state != ZoneBaseSession::kConnected) return;
+
+    const int parsed = session->cs_ParseReceived(&player, extra, PlayerRoutine_kFramesPerRound);
+    if (parsed > 0) player::ObjectOps::Of(player).sp_SetLastPacketTick(player, ServerTick::Now());
+    for (int i = 0; i < parsed; ++i) g_SleepManager.sm_CountPacket();
+
+    // A handler that took the session away leaves the rest to the next owner.
+    if (player.so_ply_GetClientSession() != session) return;
+    // The round's share is used up: the rest, and the flush, wait for next round.
+    if (parsed >= PlayerRoutine_kFramesPerRound) return;
+
+    const int32_t after = session->zbs_GetState();
+    if (after == ZoneBaseSession::kClosing) {
+        if (session->Packet().cp_Check() == CPacket::kBad)
+            Logs::MoreDisconnectLog << "Char as abnormal packet " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;
+        return;
+    }
+    if (after != ZoneBaseSession::kAccepted && after != ZoneBaseSession::kConnected) return;
+    if (!player.so_PacketBufferFlush()) {
+        Logs::MoreDisconnectLog << "Char as write fail " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;
+        session->zbs_SetState(ZoneBaseSession::kClosing);
+    }
+}

@@ -1,0 +1,416 @@
+// Server-driven movement: block checks of moving players and movers, the
+// stop and its broadcast, speed notices, and the moves the server starts
+// itself (fear, forced, thrown, the dash around a target, carried riders).
+#include "world/ServerMove.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/RandomTable.h"
+#include "mob/MobService.h"
+#include "player/PlayerService.h"
+#include "server/ProtocolPacket.h"
+#include "world/DirectDistanceTable.h"
+#include "world/FieldMap.h"
+#include "world/MapBlockInformation.h"
+#include "world/MoveSight.h"
+#include "world/ObjectBroadcast.h"
+#include "world/OrvelMover.h"
+#include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
+
+using OrvelObjectClass::OrvelMobileObject;
+using OrvelObjectClass::OrvelMover;
+using OrvelObjectClass::OrvelObject;
+using OrvelObjectClass::OrvelPlayer;
+
+namespace {
+
+const FieldMap* AsFieldMap(const FieldMapBase* map) { return dynamic_cast<const FieldMap*>(map); }
+
+uint32_t Distance(int64_t dx, int64_t dy) {
+    dx = std::clamp<int64_t>(dx, INT32_MIN + 1, INT32_MAX);
+    dy = std::clamp<int64_t>(dy, INT32_MIN + 1, INT32_MAX);
+    return g_DirectDistanceTable.ddt_Distance(int32_t(dx), int32_t(dy));
+}
+
+uint64_t SquareDistance(const LocationRecord& a, const LocationRecord& b) {
+    int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+    return uint64_t(dx * dx) + uint64_t(dy * dy);
+}
+
+bool Same(const LocationRecord& a, const LocationRecord& b) { return a.x == b.x && a.y == b.y; }
+
+// {handle, x, y} after the command word: 8/19, 8/27, 8/74 and friends.
+void PointPacket(ProtocolPacket& packet, uint32_t command, const LocationRecord& p) {
+    PacketBuild(packet, 8, command).i32(p.x).i32(p.y).pb_Finish();
+}
+
+constexpr uint16_t kFearExemptSkill = 29203;
+constexpr uint16_t kThrownState = 391;
+constexpr uint16_t kDashState = 350;
+constexpr int32_t kDashSpeed = 500;
+
+} // namespace
+
+bool MoveBlocks_IsBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = AsFieldMap(map);
+    if (m == nullptr) return true;
+    return m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsAttackBlock) ||
+           m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsMoveBlock);
+}
+
+bool MoveBlocks_IsMoveBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = AsFieldMap(map);
+    if (m == nullptr) return true;
+    return m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsMoveBlock);
+}
+
+bool MoveBlocks_HasFreeCellNear(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = AsFieldMap(map);
+    if (m == nullptr || m->fm_GetBlockInfo() == nullptr) return false;
+    return m->fm_GetBlockInfo()->mbi_OccupCellCheck(uint32_t(x), uint32_t(y), 1);
+}
+
+bool fm_IsStreight(const FieldMapBase* map, const LocationRecord& a, const LocationRecord& b) {
+    if (SquareDistance(a, b) < 25) return true;
+    LocationRecord m{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
+    if (MoveBlocks_IsMoveBlocked(map, m.x, m.y)) return false;
+    return fm_IsStreight(map, a, m) && fm_IsStreight(map, m, b);
+}
+
+// --- RadianMoveTrack ---
+
+LocationRecord RadianMoveTrack::At(int angle) const {
+    DirectDistancePoint offset{sx_ - tx_, sy_ - ty_};
+    RotateByOrvelRadian(offset, angle);
+    return {tx_ + offset.x, ty_ + offset.y};
+}
+
+bool RadianMoveTrack::rmt_MakePath(int a, int b, int depth) {
+    if (depth > 30) return false;
+    if (std::abs(a - b) >= 20) {
+        int mid = (a + b) / 2;
+        return rmt_MakePath(a, mid, depth + 1) && rmt_MakePath(mid, b, depth + 1);
+    }
+    LocationRecord from = At(-a), to = At(-b);
+    if (!fm_IsStreight(map_, from, to)) return false;
+    points_.push_back(to);
+    return true;
+}
+
+bool RadianMoveTrack::rmt_Calculate() {
+    int a = g_DirectDistanceTable.ddt_Direction(sx_ - tx_, sy_ - ty_);
+    int base = facing_ + 90;
+    if (facing_ > 89) base %= 180;
+    int c = base - a;
+    c = c < 0 ? 179 - ((-c - 1) % 180) : c % 180;
+    const int shorter = c > 89 ? c - 180 : c, longer = c > 89 ? c : c - 180;
+    for (int way : {shorter, longer}) {
+        points_.clear();
+        if (rmt_MakePath(0, way, 0) && !points_.empty()) return true;
+    }
+    points_.clear();
+    return false;
+}
+
+namespace OrvelObjectClass {
+
+// --- stops and notices ---
+
+void OrvelMobileObject::so_mobile_StopHere() {
+    // A forced move runs on: telling clients it stopped would only put them out of step.
+    if (move_.mm_GetMode() == MoveManager::kForced) return;
+    move_.mm_Stop();
+    lastMove_.command = 0;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild(packet, 8, 19).u16(so_GetHandle()).i32(so_GetLocationX()).i32(so_GetLocationY());
+    ObjectBroadcast_InView(*this, packet, 12, true);
+}
+
+void OrvelMover::so_mobile_StopHere() {
+    if (smo_MoveManager().mm_GetMode() == MoveManager::kForced) return;
+    smo_MoveManager().mm_Stop();
+    smo_LastMovePacket().command = 0;
+    OrvelObject* driver = mob::ObjectOps::Of(*this).smv_GetDriver(*this);
+    if (driver == nullptr) return;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild(packet, 8, 19).u16(so_GetHandle()).i32(so_GetLocationX()).i32(so_GetLocationY());
+    ObjectBroadcast_InView(*driver, packet, 12, true);
+}
+
+void OrvelPlayer::so_ply_SendMoveFail() {
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PointPacket(packet, 27, *so_GetLocation());
+    if (packet.pp_Length() != 10) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_SendMoveFail : Packet Too Long", 10);
+        return;
+    }
+    so_SendProtocol(packet);
+}
+
+void OrvelPlayer::smo_ply_ReinforceStopHere() {
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PointPacket(packet, 74, *so_GetLocation());
+    so_SendProtocol(packet);
+}
+
+void OrvelPlayer::so_SendMoveSpeed(bool onlyWhenChanged) {
+    uint16_t walk = so_GetWalkSpeed(), run = so_GetRunSpeed();
+    ServerMoveState& s = smo_ServerMove();
+    if (onlyWhenChanged && walk == s.sentWalk && run == s.sentRun) return;
+    s.sentWalk = walk;
+    s.sentRun = run;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild(packet, 8, 62).u16(walk).u16(run).pb_Finish();
+    so_SendProtocol(packet);
+}
+
+void OrvelMover::so_SendMoveSpeed(bool onlyWhenChanged) {
+    OrvelObject* driver = mob::ObjectOps::Of(*this).smv_GetDriver(*this);
+    if (driver == nullptr) return;
+    uint16_t walk = so_GetWalkSpeed(), run = so_GetRunSpeed();
+    ServerMoveState& s = smo_ServerMove();
+    if (onlyWhenChanged && walk == s.sentWalk && run == s.sentRun) return;
+    s.sentWalk = walk;
+    s.sentRun = run;
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild(packet, 51, 13).u16(so_GetHandle()).u16(walk).u16(run).pb_Finish();
+    driver->so_SendProtocol(packet);
+}
+
+// --- block checks ---
+
+namespace {
+
+// The player's and the mover's test of a sub-step; `correct` sends the
+// player's 8/74 when it is put back.
+bool LastFreeBlockCheck(OrvelMobileObject& o, int32_t x, int32_t y) {
+    ServerMoveState& s = o.smo_ServerMove();
+    if (o.so_GetFieldMap() == nullptr) {
+        o.smo_MoveManager().mm_Stop();
+        o.so_mobile_StopHere();
+        o.smo_ply_ReinforceStopHere();
+        return false;
+    }
+    const FieldMapBase* map = o.so_GetFieldMap();
+    if (!MoveBlocks_IsBlocked(map, x, y)) {
+        s.lastFree = *o.so_GetLocation();
+        return true;
+    }
+    if (SquareDistance(*o.so_GetLocation(), s.lastFree) <= 899) return true;
+    const LocationRecord tries[4] = {{x + 10, y}, {x - 10, y}, {x, y + 10}, {x, y - 10}};
+    for (const LocationRecord& t : tries)
+        if (!MoveBlocks_IsBlocked(map, t.x, t.y)) {
+            s.lastFree = t;
+            return true;
+        }
+    o.so_SetLocation(s.lastFree, 0);
+    o.smo_MoveManager().mm_Stop();
+    o.so_mobile_StopHere();
+    o.smo_ply_ReinforceStopHere();
+    return false;
+}
+
+bool LastFreeStopBlockCheck(OrvelMobileObject& o) {
+    ServerMoveState& s = o.smo_ServerMove();
+    if (Same(*o.so_GetLocation(), s.lastFree)) return true;
+    if (o.so_GetFieldMap() == nullptr) {
+        o.smo_MoveManager().mm_Stop();
+        o.so_mobile_StopHere();
+        o.smo_ply_ReinforceStopHere();
+        return false;
+    }
+    if (MoveBlocks_IsBlocked(o.so_GetFieldMap(), o.so_GetLocationX(), o.so_GetLocationY())) {
+        o.so_SetLocation(s.lastFree, 0);
+        o.smo_MoveManager().mm_Stop();
+        o.so_mobile_StopHere();
+        o.smo_ply_ReinforceStopHere();
+    }
+    return true;
+}
+
+} // namespace
+
+bool OrvelPlayer::smo_BlockCheck(int32_t x, int32_t y) { return LastFreeBlockCheck(*this, x, y); }
+bool OrvelPlayer::smo_StopBlockCheck() { return LastFreeStopBlockCheck(*this); }
+// The mover's forms have no 8/74: smo_ply_ReinforceStopHere does nothing for it.
+bool OrvelMover::smo_BlockCheck(int32_t x, int32_t y) { return LastFreeBlockCheck(*this, x, y); }
+bool OrvelMover::smo_StopBlockCheck() { return LastFreeStopBlockCheck(*this); }
+
+bool OrvelMobileObject::so_FindBlockLocateFrom(const LocationRecord& start, const LocationRecord& target,
+                                               uint32_t range, LocationRecord* out, BlockTest test) const {
+    const int64_t dx = int64_t(target.x) - start.x, dy = int64_t(target.y) - start.y;
+    const uint32_t length = Distance(dx, dy);
+    if (uint64_t(length) > uint64_t(range) + 10) return false;
+    *out = start;
+    const uint32_t n = length / 8 + 1;
+    for (uint32_t i = 1; i <= n; ++i) {
+        LocationRecord p{int32_t(start.x + dx * i / n), int32_t(start.y + dy * i / n)};
+        if (test && test(so_GetFieldMap(), p.x, p.y)) break;
+        *out = p;
+    }
+    return true;
+}
+
+// --- moves the server starts ---
+
+namespace {
+
+// {handle, from x, from y, to x, to y, speed, flags}: 24 bytes with the
+// command word; the first 20 body bytes and the flags are what a mobile
+// object keeps as its last movement packet.
+int32_t MovePacket(ProtocolPacket& packet, uint32_t command, uint16_t handle, const LocationRecord& from,
+                   const LocationRecord& to, uint16_t speed, uint16_t flags) {
+    PacketBuild b(packet, 8, command);
+    b.u16(handle).i32(from.x).i32(from.y).i32(to.x).i32(to.y).u16(speed).u16(flags);
+    return b.pb_Length();
+}
+
+void KeepMovePacket(OrvelMobileObject& o, const ProtocolPacket& packet, uint16_t command) {
+    uint16_t trailer = 0;
+    std::memcpy(&trailer, packet.pp_Data() + 22, 2);
+    o.smo_StoreLastMovePacket(command, reinterpret_cast<const uint8_t*>(packet.pp_Data() + 2), trailer);
+}
+
+} // namespace
+
+void OrvelMobileObject::so_MoveByServer(const LocationRecord& destination, uint16_t c1, uint16_t c2, int speedKind,
+                                        int argument) {
+    so_SendMoveSpeed();
+    const int32_t speed = speedKind == 2 ? so_GetRunSpeed() : so_GetWalkSpeed();
+    const LocationRecord from = *so_GetLocation();
+    so_MoveStartFacing(&destination, speed, speedKind, false);
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    int32_t n = MovePacket(packet, c1, so_GetHandle(), from, destination, uint16_t(speed), 0);
+    KeepMovePacket(*this, packet, c2);
+    ObjectBroadcast_InView(*this, packet, n, false);
+    smo_ply_ReinforceRun(destination, c2, argument);
+}
+
+void OrvelMobileObject::smo_RunInFear() {
+    if (player::ObjectOps::Of(*this).sp_GetRidingMover(*this) != nullptr) return;
+    combat::ObjectOps& combat = combat::ObjectOps::Of(*this);
+    uint16_t casting = combat.smo_CastingSkill(*this);
+    if (casting != 0xFFFF && casting != kFearExemptSkill) combat.smo_DropCast(*this);
+    if (move_.mm_HasStep()) {
+        move_.mm_Step(false);
+        return;
+    }
+    const int r = int(g_RandomTable.rt_TableRandom(64)) * 180 / 64;
+    const DirectDistancePoint step = g_DirectDistanceTable.ddt_UnitStep(r);
+    const LocationRecord target{so_GetLocationX() + (step.x * 3200 / 1024) / 10,
+                                so_GetLocationY() + (step.y * 3200 / 1024) / 10};
+    LocationRecord reach;
+    if (!so_FindBlockLocate(target, 450, &reach, &MoveBlocks_IsMoveBlocked)) return;
+    so_MoveByServer(reach, 26, 73, 2, 2);
+}
+
+bool OrvelMobileObject::so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out) {
+    if (so_GetFieldMap() == nullptr) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMobileObject::so_ReinforceMove : Invalid map", so_ObjectType());
+        return false;
+    }
+    if (player::ObjectOps::Of(*this).pc_MoveLockBits(*this) & 2) return false;
+    player::ObjectOps::Of(*this).sp_CancelCasts(*this);
+    combat::ObjectOps::Of(*this).smo_BashStop(*this, false);
+    if (!MoveBlocks_HasFreeCellNear(so_GetFieldMap(), destination.x, destination.y)) return false;
+    const LocationRecord from = *so_GetLocation();
+    so_MoveStartFacing(&destination, speed, MoveManager::kForced, flag != 0);
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    int32_t n = MovePacket(packet, 105, so_GetHandle(), from, destination, uint16_t(speed), flag & 1);
+    if (out) std::memcpy(out, packet.pp_Data() + 2, size_t(n - 2));
+    ObjectBroadcast_InView(*this, packet, n, true);
+    return true;
+}
+
+bool OrvelPlayer::so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out) {
+    uint8_t body[22];
+    if (!OrvelMobileObject::so_ReinforceMove(destination, speed, flag, body)) return false;
+    if (out) std::memcpy(out, body, sizeof body);
+    if (so_GetFieldMap() != nullptr) {
+        player::ObjectOps& ops = player::ObjectOps::Of(*this);
+        ops.sp_ClearReinforcePending(*this);
+        combat::ObjectOps::Of(*this).sp_SkillShiftCancel(*this);
+        uint16_t trailer = 0;
+        std::memcpy(&trailer, body + 20, 2);
+        smo_StoreLastMovePacket(105, body, trailer);
+        ops.sp_SetCurrentAction(*this, 0, 0);
+    }
+    return true;
+}
+
+void OrvelMobileObject::smo_ShootMeTo(const LocationRecord& point) {
+    if (so_GetFieldMap() == nullptr) return;
+    abstate::ObjectOps& states = abstate::ObjectOps::Of(*this);
+    uint32_t duration = 0, ms = 0;
+    auto set = [&](uint16_t index) {
+        states.so_AbnormalState_Set(*this, index, 1, duration, this);
+        states.so_SetAbstateBit(*this, index);
+    };
+    if (states.asd_StateTime(kThrownState, &ms)) {
+        duration = ms != 0 ? ms : 1000;
+        set(kThrownState);
+        states.so_AbnormalState_BroadcastSet(*this, kThrownState);
+        states.so_AbnormalState_Inform(*this, kThrownState);
+    }
+    if (states.asd_StateTime(kDashState, &ms)) {
+        set(kDashState);
+        states.so_AbnormalState_Inform(*this, kDashState);
+    }
+    const uint32_t length = Distance(int64_t(point.x) - so_GetLocationX(), int64_t(point.y) - so_GetLocationY());
+    const int32_t speed =
+        duration != 0 ? int32_t(std::min<uint64_t>(uint64_t(length) * 1000 / duration, INT32_MAX)) : 100;
+    so_ReinforceMove(point, speed, 0, nullptr);
+}
+
+bool OrvelMobileObject::smo_ShadowStep(OrvelObject* target) {
+    if (target == nullptr || so_GetFieldMap() == nullptr) return false;
+    RadianMoveTrack track(so_GetFieldMap(), target->so_GetLocationX(), target->so_GetLocationY(),
+                          target->so_GetFacing(), so_GetLocationX(), so_GetLocationY());
+    if (!track.rmt_Calculate()) return false;
+    const std::vector<LocationRecord>& points = track.rmt_Points();
+    const size_t n = std::min<size_t>(points.size(), 255);
+
+    uint64_t length = Distance(int64_t(points[0].x) - so_GetLocationX(), int64_t(points[0].y) - so_GetLocationY());
+    for (size_t k = 1; k < n; ++k)
+        length += Distance(int64_t(points[k].x) - points[k - 1].x, int64_t(points[k].y) - points[k - 1].y);
+
+    so_mobile_StopHere();
+    FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
+    so_Unmark(2, false, 3);
+    *so_GetLocation() = points[n - 1];
+    if (map == nullptr || map->fm_Marking(this, 0, 0, 1) != 0) {
+        so_Disconnect(1669, 0, 0);
+        return false;
+    }
+    so_SetFacing(g_DirectDistanceTable.ddt_Direction(target->so_GetLocationX() - so_GetLocationX(),
+                                                     target->so_GetLocationY() - so_GetLocationY()));
+    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuild b(packet, 8, 106);
+    b.u16(so_GetHandle()).u16(kDashSpeed).u8(so_GetFacing()).u8(uint8_t(n));
+    for (size_t k = 0; k < n; ++k) b.i32(points[k].x).i32(points[k].y);
+    ObjectBroadcast_InView(*this, packet, b.pb_Length(), true);
+
+    const uint32_t time = uint32_t(std::min<uint64_t>(length * 1000 / kDashSpeed, UINT32_MAX));
+    abstate::ObjectOps& states = abstate::ObjectOps::Of(*this);
+    states.so_AbnormalState_Set(*this, kDashState, 1, time, this);
+    states.so_AbnormalState_Inform(*this, kDashState);
+    move_.mm_Stop();
+    return true;
+}
+
+void OrvelMobileObject::smo_CarryTo(int32_t x, int32_t y, uint8_t direction) {
+    if (!serverMove_.carried) return;
+    const LocationRecord old = *so_GetLocation(), next{x, y};
+    MoveSight_NewObjBriefInfoChange(*this, next);
+    so_SetFacing(direction);
+    so_SetLocation(next, 0);
+    MoveSight_OldObjectDelete(*this, old);
+}
+
+} // namespace OrvelObjectClass
