@@ -347,4 +347,36 @@ TEST_F(BriefInfo, DimensionsAreMadeForAPlayerAndChangedWithTheirGuards) {
     EXPECT_EQ(p->so_MoveToDimensionMap(0, 65536), 0);
 }
 
+TEST_F(BriefInfo, ObjectsEnteringTheMapAreShownToItsPlayers) {
+    RecordingSink nearSink, farSink;
+    Player(1000, 1000, &nearSink);
+    Player(19000, 19000, &farSink);
+    OrvelObject* door = map->Place(ObjectKind::Door, 1100, 1000);
+    door->so_GetFieldState()->layer = 5;
+    so_door_BuildComplete(door);
+    EXPECT_EQ(door->so_GetMode(), 1);
+    EXPECT_EQ(door->so_GetFieldState()->layer, 0);
+    EXPECT_EQ(nearSink.Of(7, 15).size(), 1u);
+    // The whole map is scanned, but a player is shown the door only within
+    // the door's map radius (the player's sight class).
+    EXPECT_EQ(farSink.Of(7, 15).size(), 0u);
+
+    // A monster that does not show itself at once waits on sub-layer 3.
+    OrvelObject* mob = map->Place(ObjectKind::Mob, 1200, 1000);
+    so_mob_RegenComplete(mob);
+    EXPECT_EQ(mob->so_GetMode(), 2);
+    EXPECT_EQ(mob->so_GetFieldState()->subLayer, 3);
+    EXPECT_EQ(nearSink.Of(7, 8).size(), 0u);
+}
+
+TEST_F(BriefInfo, ACameraMoveShowsEveryPlayerWhatLiesAroundThePoint) {
+    RecordingSink a, b;
+    Player(1000, 1000, &a);
+    OrvelPlayer* pb = Player(15000, 15000, &b);
+    map->Place(ObjectKind::Mob, 10000, 10000);
+    so_CameraMoveBriefExchange(pb, 10000, 10000, 500);
+    EXPECT_EQ(a.Of(7, 9).size(), 1u);
+    EXPECT_EQ(b.Of(7, 9).size(), 1u);
+}
+
 } // namespace
