@@ -302,6 +302,15 @@ public:
         return 0;
     }
 
+    // Builds a door on the map at the point (angle in degrees): 0 placed, 3
+    // for a monster id not in the monster table, else the error of the
+    // map marking; objects other than doors answer 1 (DoorBuild.cpp).
+    virtual int so_door_Build(FieldMapBase* map, int32_t x, int32_t y, int32_t angle, uint16_t handle,
+                              uint16_t mobID, uint16_t value, uint32_t dimension1, uint32_t dimension2) {
+        (void)map, (void)x, (void)y, (void)angle, (void)handle, (void)mobID, (void)value, (void)dimension1,
+            (void)dimension2;
+        return 1;
+    }
     // Changes of dimension; a player's (Dimension.cpp), the others do nothing.
     virtual int32_t so_EnterDimension(uint32_t value, uint32_t kind) { return (void)value, (void)kind, 0; }
     virtual int32_t so_MoveToDimension(uint32_t first, uint32_t second) { return (void)first, (void)second, 0; }

@@ -369,6 +369,14 @@ TEST_F(BriefInfo, ObjectsEnteringTheMapAreShownToItsPlayers) {
     EXPECT_EQ(nearSink.Of(7, 8).size(), 0u);
 }
 
+TEST_F(BriefInfo, ADoorOfAnUnknownMonsterIsNotBuiltAndOnlyDoorsBuild) {
+    OrvelObject* door = map->Place(ObjectKind::Door, 100, 100);
+    OrvelObject* mob = map->Place(ObjectKind::Mob, 100, 100);
+    EXPECT_EQ(door->so_door_Build(&map->field, 500, 500, -90, door->so_GetHandle(), 4321, 7, 0, 0), 3);
+    EXPECT_EQ(Count(ReadLogs("Assert"), "OrvelObjectClass::OrvelDoor::so_door_Build : Not in MobDataBox[4321]"), 1u);
+    EXPECT_EQ(mob->so_door_Build(&map->field, 500, 500, 0, 0, 1, 7, 0, 0), 1);
+}
+
 TEST_F(BriefInfo, ACameraMoveShowsEveryPlayerWhatLiesAroundThePoint) {
     RecordingSink a, b;
     Player(1000, 1000, &a);
