@@ -47,6 +47,16 @@ public:
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
+    // so_MakeAbstateBriefInfo: the object's states in use, in the order of
+    // its list, as 12-byte 7/25 entries (at most 29); answers the count.
+    virtual uint8_t so_MakeAbstateBriefInfo(const OrvelObjectClass::OrvelObject& self, uint8_t* entries) {
+        (void)self, (void)entries;
+        return 0;
+    }
+    // AbstateListInObject::asl_SendAfterLogin: the object's own states sent
+    // again to its own client.
+    virtual void asl_SendAfterLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
     // The object's active set; objects without states answer the shared
     // empty set, never null.
     virtual const AbstateBits& so_GetAbstateBits(const OrvelObjectClass::OrvelObject& self) {

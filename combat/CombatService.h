@@ -71,6 +71,21 @@ public:
         (void)self, (void)object, (void)flag;
         return nullptr;
     }
+    // so_mobile_ICanDamageTo (target, caller's name) and so_mobile_IsEnemy.
+    virtual bool so_mobile_ICanDamageTo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                                        const char* caller) {
+        (void)self, (void)target, (void)caller;
+        return false;
+    }
+    virtual bool so_mobile_IsEnemy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* other) {
+        (void)self, (void)other;
+        return false;
+    }
+    // The type value of the object's target analyser; false without one.
+    virtual bool sm_TargetAnalyserType(const OrvelObjectClass::OrvelObject& self, int32_t* type) {
+        (void)self, (void)type;
+        return false;
+    }
     // CharaterSkillList::csl_Toggle_AllOff: every toggle skill off.
     virtual void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) { (void)self; }
 

@@ -64,6 +64,12 @@ public:
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
+    // The monster's info row shows it to players hiding the others (its
+    // visibility flag is 1).
+    virtual bool sm_IsShownToHidden(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return false;
+    }
     // A mover's two link values: its owner value and the value of its first
     // link record (0 without one). False for an object that keeps no link
     // data; the mover finder passes such objects over.

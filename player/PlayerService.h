@@ -70,6 +70,63 @@ public:
         return empty;
     }
 
+    // --- what area scans and brief information ask of a player ---
+    // Logging out, or its client session no longer connected: broadcasts
+    // pass it over.
+    virtual bool sp_IsDisconnected(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return false;
+    }
+
+    // --- what the scan visitors ask of a player ---
+    // The operator level (0 for ordinary players) and the guild number (0 none).
+    virtual uint8_t sp_GetAdminLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // so_mobile_Teleport to a point, and the teleport to anywhere.
+    virtual void so_mobile_Teleport(OrvelObjectClass::OrvelObject& self, const LocationRecord& point) {
+        (void)self, (void)point;
+    }
+    virtual void so_TeleportAnywhere(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_scene_EraseItem (item index, -1).
+    virtual void so_scene_EraseItem(OrvelObjectClass::OrvelObject& self, uint16_t itemIndex) {
+        (void)self, (void)itemIndex;
+    }
+    // The player's kill count in a kingdom quest, its reward, and the win or
+    // loss it records (counted only on a kingdom-quest map).
+    virtual uint32_t sp_KQKillCount(const OrvelObjectClass::OrvelObject& self, int32_t quest) {
+        return (void)self, (void)quest, 0;
+    }
+    virtual void so_ply_KQRewardStruct(OrvelObjectClass::OrvelObject& self, int32_t quest) { (void)self, (void)quest; }
+    virtual void sp_KQRecordResult(OrvelObjectClass::OrvelObject& self, bool win) { (void)self, (void)win; }
+    // sp_RunLinkCallBackEvent: runs the pending call-back event of a map
+    // link; false when there is none.
+    virtual bool sp_RunLinkCallBackEvent(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // so_allparametercalculate: every derived parameter recomputed.
+    virtual void so_allparametercalculate(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The two bytes and the 16-bit value of the character-title state an id list shows.
+    virtual void sp_TitleShow(const OrvelObjectClass::OrvelObject& self, uint8_t* a, uint8_t* b, uint16_t* value) {
+        (void)self;
+        *a = *b = 0;
+        *value = 0xFFFF;
+    }
+
+    // --- what a change of dimension asks of a player ---
+    virtual bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void sp_tradebreak(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_ply_SendMoveFail: the player's position as the server has it.
+    virtual void so_ply_SendMoveFail(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // 0 on a horse, 2 on a mover, 3 not riding; the 16-bit ride item slot.
+    virtual uint8_t sp_GetRideState(const OrvelObjectClass::OrvelObject& self) { return (void)self, 3; }
+    virtual void sp_SetRideState(OrvelObjectClass::OrvelObject& self, uint8_t state) { (void)self, (void)state; }
+    virtual uint16_t sp_GetRideItemSlot(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    virtual void sp_SetRideItemSlot(OrvelObjectClass::OrvelObject& self, uint16_t slot) { (void)self, (void)slot; }
+    virtual void sp_HorseOff(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual int32_t sp_HorseOn(OrvelObjectClass::OrvelObject& self, int how) { return (void)self, (void)how, 0; }
+    // Summons the mover of the ride item; false when that fails.
+    virtual bool sp_MoverSystem_SummonItem(OrvelObjectClass::OrvelObject& self, int how) {
+        return (void)self, (void)how, false;
+    }
+
     // --- life values (the player's own; objects without them answer 0) ---
     virtual int32_t so_GetHP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual int32_t so_GetSP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
@@ -95,8 +152,6 @@ public:
     // the connection hook (flags, handlers, party, quest zone, hunt list,
     // recent-protocol log ...).
     virtual void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // The hide-others mode (bit 3 of a player flag byte).
-    virtual bool so_ply_IsHideExceptMe(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
 
     // --- numbers the links carry ---
     // The world manager's 16-bit handle of the player.

@@ -1,25 +1,31 @@
 #pragma once
-// The visitor of an area scan: ali_Work is called on every object the scan
-// meets (scanner, object met, squared distance) and answers whether the
-// scan goes on. Visitors live on their users' stacks.
+// Area scans: which objects are near this one, and to whom a packet goes.
+// A scan walks its map's coordinate-sorted lists outward from the scanning
+// object (no grid) and hands every object it keeps to a callback or to a
+// visitor derived from AxialListIterator, until one answers false. The
+// entry points are members of the world object (so_AllInMap0/1,
+// so_AllOfRange_Class0/1); docs/area-scans.md.
 #include <cstdint>
+
+#include "world/ObjectHandle.h"
+#include "world/VectorWithLength.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
 }
 
+// The visitor base: one operation, true goes on, false ends the scan.
 class AxialListIterator {
 public:
     virtual ~AxialListIterator() = default;
-    virtual bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* object,
-                          uint32_t distance) {
-        (void)scanner, (void)object, (void)distance;
+    virtual bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* met,
+                          uint32_t distanceSquare) {
+        (void)scanner, (void)met, (void)distanceSquare;
         return true;
     }
 };
 
-// The serial of range scans: every caller passes sc_Next of the one global
-// counter.
+// Numbers the range scans: every caller passes sc_Next of g_ScanSerial.
 class SerialCounter {
 public:
     uint32_t sc_Next() { return ++value_; }
@@ -28,12 +34,49 @@ public:
 private:
     uint32_t value_ = 0;
 };
-
 extern SerialCounter g_ScanSerial;
 // The walk serial of each nesting level; a newly placed object counts as
 // not yet met by any of them (ListCheckStruct::lcs_Init).
 extern uint32_t g_ScanWalkSerials[4];
 
-// A view cone of a range scan (opening angle and facing); the scans that
-// take one come with the area-scan rules.
-struct ScanCone;
+// Optional view cone of the range scans: the full opening angle in
+// direction units (two degrees) and the facing, a vector of length 32.
+struct ScanCone {
+    int32_t angle = 0;
+    VectorClass::VectorWithLength facing;
+};
+
+namespace AreaScan {
+
+// Scans nest up to this depth; a deeper one is refused.
+constexpr int32_t kMaxNest = 3;
+// Range of the whole map (sight state 1, open view).
+constexpr uint32_t kWholeMap = 99999999;
+// A walk never meets more objects than there are object slots: a longer
+// walk can only be a broken list. (Fixed at 10000 it would stop whole-map
+// scans on a crowded map.)
+constexpr uint32_t kStepLimit = 24638;
+
+// Scans in progress (0 when none).
+int32_t NestLevel();
+// The walk serials (g_ScanWalkSerials), indexed by level (1-3).
+const uint32_t* WalkSerials();
+
+// Counters of every scan since start (or the last reset): a scan that
+// stops short always shows here, whatever the logs do.
+struct Counters {
+    uint64_t scans = 0;       // scans started, refused ones included
+    uint64_t steps = 0;       // objects met by the walks
+    uint64_t visits = 0;      // calls of callbacks and visitors
+    uint64_t nestRefused = 0; // "Too many Broadcast Nest"
+    uint64_t tooManyLoop = 0; // "Too many loop"
+    uint64_t listWrong = 0;   // "List Wrong"
+    uint64_t linkFault = 0;   // object in no list of the walked axis
+    uint64_t unlinked = 0;    // scanner in no list
+    uint64_t noMap = 0;       // scanner on no map
+    uint64_t endedByVisit = 0; // a callback or visitor answered false
+};
+Counters& Stats();
+void ResetStats();
+
+} // namespace AreaScan

@@ -51,12 +51,12 @@ public:
     bool fm_IsLoaded() const { return fm_BlockInfo != nullptr; }
 
     // --- rows and data ---
-    const uint8_t* fm_GetFieldRow() const { return fm_FieldRow; }
+    const uint8_t* fm_GetFieldRow() const override { return fm_FieldRow; }
     const MapInfo* fm_GetMapInfo() const { return fm_MapInfo; }
     MapBlock::MapBlockInformation* fm_GetBlockInfo() const { return fm_BlockInfo; }
-    uint8_t fm_GetMapKind() const;
+    uint8_t fm_GetMapKind() const override;
     // Range 0 of the area scans: the map table's view distance, 0 without a row.
-    uint32_t fm_GetViewDistance() const;
+    uint32_t fm_GetViewDistance() const override;
     ScanStrategy fm_GetScanStrategy() const { return fm_Scan; }
 
     // --- per-map settings ---
@@ -72,7 +72,7 @@ public:
     void fm_SetBattleFlag(uint8_t on) { fm_Battle = on; }
     int32_t fm_GetKQHandle() const { return fm_KQHandle; }
     void fm_SetKQHandle(int32_t handle) { fm_KQHandle = handle; }
-    int32_t fm_GetTopView() const { return fm_TopView; }
+    int32_t fm_GetTopView() const override { return fm_TopView; }
     void fm_SetTopView(int32_t type) { fm_TopView = type; }
     uint8_t fm_GetReviveFlags() const { return fm_ReviveFlags; }
     int32_t fm_GetReviveValue() const { return fm_ReviveValue; }
@@ -102,7 +102,7 @@ public:
 
     // --- areas and blocks ---
     // False when the map has no area of that name.
-    bool fm_IsInArea(const Name8& area, uint32_t x, uint32_t y) const;
+    bool fm_IsInArea(const Name8& area, uint32_t x, uint32_t y) const override;
     // Calls a test of the block information with (x, y); true (blocked) without one.
     bool fm_BlockInfoCall(uint32_t x, uint32_t y,
                           bool (MapBlock::MapBlockInformation::*test)(uint32_t, uint32_t) const) const;

@@ -35,6 +35,21 @@ public:
     // Rebuilds both lists from scratch with every object of this map.
     virtual void fm_Relink(const char* reason);
 
+    // What the area scans ask of a map; the full map answers from its rows.
+    // Range 0 of the scans: the map table's view distance (0 without a row).
+    virtual uint32_t fm_GetViewDistance() const { return 0; }
+    // The open-view flag: 1 lets everyone see the whole map.
+    virtual int32_t fm_GetTopView() const { return 0; }
+    // The field list's map kind (2: the mini-house map, scanned by house).
+    virtual uint8_t fm_GetMapKind() const { return 0; }
+    // The map's row of the field list (null without one).
+    virtual const uint8_t* fm_GetFieldRow() const { return nullptr; }
+    // The point lies inside the map's area of that name (false without one).
+    virtual bool fm_IsInArea(const Name8& area, uint32_t x, uint32_t y) const {
+        (void)area, (void)x, (void)y;
+        return false;
+    }
+
     bool fm_IsInside(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && x < int64_t(fm_Width) && y < int64_t(fm_Height);
     }

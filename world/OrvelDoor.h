@@ -1,15 +1,28 @@
 #pragma once
-// A door that can be built, opened and attacked.
+// A door that can be built, opened and attacked. Its position and facing
+// live in its door brief record (7/15), its mode beside it.
+#include "world/BriefRecords.h"
 #include "world/OrvelMobileObject.h"
 
 namespace OrvelObjectClass {
 
+using DoorBriefPacket = BriefPacketBuffer<BriefRecord::Door::kSize, BriefRecord::Door::kX>;
+
 struct DoorRecord {
-    LocationRecord location;
-    uint8_t facing = 0;
+    DoorRecord()
+        : location(*packet.bpb_MakeLocation<LocationRecord>()), facing(packet.bpb_Record()[BriefRecord::Door::kDirection]),
+          state(packet.bpb_Record()[BriefRecord::Door::kState]),
+          name(*reinterpret_cast<char(*)[BriefRecord::Door::kTextWidth]>(packet.bpb_Record() + BriefRecord::Door::kText)) {
+        BriefRecord::Put16(packet.bpb_Record(), BriefRecord::Door::kValue, 1000);
+    }
+    uint8_t* bytes() { return packet.bpb_Record(); }
+
+    DoorBriefPacket packet{7, 15};
+    LocationRecord& location;
+    uint8_t& facing;
     uint8_t mode = 0;
-    uint8_t state = 0;  // the last door action
-    char name[32] = {};
+    uint8_t& state;  // the last door action, shown in the record
+    char (&name)[BriefRecord::Door::kTextWidth];
 };
 
 class OrvelDoor : public OrvelMobileObject {
@@ -30,6 +43,13 @@ public:
         (void)code;
         MoveToMapCenter();
     }
+    void so_CopyBriefRecord(uint8_t* buffer) override {
+        BriefRecord::Put16(record_.bytes(), BriefRecord::Door::kHandle, so_GetHandle());
+        std::memcpy(buffer, record_.bytes(), BriefRecord::Door::kSize);
+    }
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    int so_door_Build(FieldMapBase* map, int32_t x, int32_t y, int32_t angle, uint16_t handle, uint16_t mobID,
+                      uint16_t value, uint32_t dimension1, uint32_t dimension2) override;
     DoorRecord& sd_Record() { return record_; }
     // The removal mark (set by the door's own actions); the routine then frees the door.
     bool sd_RemoveMark() const { return removal_ != 0; }

@@ -1,14 +1,23 @@
 #pragma once
-// A player's mini house standing on a map. Its furniture boxes belong to the
-// housing subsystem's state.
+// A player's mini house standing on a map. Its position and facing live in
+// its brief record (7/19); its furniture boxes belong to the housing
+// subsystem's state.
+#include "world/BriefRecords.h"
 #include "world/OrvelObject.h"
 
 namespace OrvelObjectClass {
 
+using MiniHouseBriefPacket = BriefPacketBuffer<BriefRecord::MiniHouse::kSize, BriefRecord::MiniHouse::kX>;
+
 struct MiniHouseRecord {
-    ObjectHandle handle = kNoObject;
-    LocationRecord location;
-    uint8_t facing = 0;
+    MiniHouseRecord()
+        : location(*packet.bpb_MakeLocation<LocationRecord>()),
+          facing(packet.bpb_Record()[BriefRecord::MiniHouse::kDirection]) {}
+    uint8_t* bytes() { return packet.bpb_Record(); }
+
+    MiniHouseBriefPacket packet{7, 19};
+    LocationRecord& location;
+    uint8_t& facing;
 };
 
 class OrvelMiniHouse : public OrvelObject {
@@ -23,6 +32,11 @@ public:
     uint8_t so_BriefSightClass() const override { return 2; }
     ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::MiniHouse, index); }
     LocationRecord* so_LoginLocation() override { return &record_.location; }
+    void so_CopyBriefRecord(uint8_t* buffer) override {
+        BriefRecord::Put16(record_.bytes(), BriefRecord::MiniHouse::kHandle, so_GetHandle());
+        std::memcpy(buffer, record_.bytes(), BriefRecord::MiniHouse::kSize);
+    }
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
 
     MiniHouseRecord& smh_Record() { return record_; }
 

@@ -19,6 +19,18 @@ OrvelMob::OrvelMob() {
     SetLocationRecord(&regen_.brief.location);
     SetFacingByte(&regen_.brief.facing);
     SetModeByte(&regen_.brief.mode);
+    BriefRecord::Put16(regen_.brief.bytes(), BriefRecord::Mob::kMobID, 0xFFFF);
+}
+
+void OrvelMob::so_CopyBriefRecord(uint8_t* buffer) {
+    uint8_t* r = regen_.brief.bytes();
+    BriefRecord::Put16(r, BriefRecord::Mob::kHandle, so_GetHandle());
+    std::memcpy(buffer, r, BriefRecord::Mob::kSize);
+}
+
+void OrvelMob::sm_AppendBriefPacket(OrvelPlayer* player) {
+    BriefRecord::Put16(regen_.brief.bytes(), BriefRecord::Mob::kHandle, so_GetHandle());
+    player->so_GetPacketSink()->pcb_Append(player, regen_.brief.packet.bpb_Packet());
 }
 
 OrvelMob::~OrvelMob() = default;
@@ -308,7 +320,7 @@ const char* OrvelMob::so_GetDisplayName() const {
 void OrvelMob::so_SendMyBriefInfo(OrvelPlayer* player) {
     if (player == nullptr)
         return;
-    if (so_ObjectType() != ObjectKind::NPC && player::ObjectOps::Of(*player).so_ply_IsHideExceptMe(*player)) {
+    if (so_ObjectType() != ObjectKind::NPC && player->so_ply_IsHideExceptMe()) {
         const uint8_t* info = InfoRow();
         if (info == nullptr || DataBoxField::U8(info, MobInfoColumn::kVisible) != 1)
             return;

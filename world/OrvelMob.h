@@ -7,25 +7,44 @@
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
 #include "foundation/MobDataBox.h"
+#include "world/BriefRecords.h"
 #include "world/OrvelMobileObject.h"
 
 namespace OrvelObjectClass {
 
 class OrvelMover;
 
-// What clients are told about a monster; the position is kept only here.
+// What clients are told about a monster (7/8); the position and facing are
+// kept only in its record, the mode beside it.
+using MobBriefPacket = BriefPacketBuffer<BriefRecord::Mob::kSize, BriefRecord::Mob::kX>;
 struct MobBriefRecord {
-    LocationRecord location;
-    uint8_t facing = 0;
-    uint8_t mode = 0;
-    uint8_t side = 0;  // the kingdom-quest side
-    uint8_t stage = 0;
+    MobBriefRecord()
+        : location(*packet.bpb_MakeLocation<LocationRecord>()),
+          facing(packet.bpb_Record()[BriefRecord::Mob::kDirection]),
+          side(packet.bpb_Record()[BriefRecord::Mob::kKQSide]),
+          stage(packet.bpb_Record()[BriefRecord::Mob::kAppearance]),
+          nameOverride(packet.bpb_Record()[BriefRecord::Mob::kNameOverride]),
+          abstateBits(*new (packet.bpb_Record() + BriefRecord::Mob::kAbstateBits) abstate::AbstateBits{}),
+          animation(*reinterpret_cast<char(*)[BriefRecord::Mob::kTitleWidth]>(packet.bpb_Record() +
+                                                                               BriefRecord::Mob::kTitle)) {}
+    MobBriefRecord(const MobBriefRecord&) = delete;
+    MobBriefRecord& operator=(const MobBriefRecord&) = delete;
+    uint8_t* bytes() { return packet.bpb_Record(); }
+
+    MobBriefPacket packet{7, 8};
+    // The fields world objects read, in place in the record.
+    LocationRecord& location;
+    uint8_t& facing;
+    uint8_t mode = 0;   // kept beside the record
+    uint8_t& side;      // the kingdom-quest side
+    uint8_t& stage;     // the appearance state
     // With the flag set, the first 12 bytes of the abnormal-state bits hold
     // a name instead.
-    uint8_t nameOverride = 0;
-    abstate::AbstateBits abstateBits;
-    char animation[32] = {};
+    uint8_t& nameOverride;
+    abstate::AbstateBits& abstateBits;
+    char (&animation)[BriefRecord::Mob::kTitleWidth];
 };
+static_assert(sizeof(abstate::AbstateBits) == BriefRecord::Mob::kAbstateBitsWidth);
 
 struct MobRegenRecord {
     OrvelObject* owner = nullptr;
@@ -50,6 +69,7 @@ public:
     void so_ResetToMapCenter(int code) override;
     void so_UnlinkFromLists() override;
     uint16_t so_GetMobID() const override { return mobId_; }
+    void so_CopyBriefRecord(uint8_t* buffer) override;
     // The mobile routine, then the monster's AI (its features).
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
@@ -176,7 +196,7 @@ protected:
     bool MonsterSameSide(OrvelObject* other);
     uint16_t Speed(int32_t override, size_t column) const;
     // Appends the brief packet the monster keeps ready (brief records).
-    virtual void sm_AppendBriefPacket(OrvelPlayer* player) { (void)player; }
+    virtual void sm_AppendBriefPacket(OrvelPlayer* player);
 
 private:
     MobRegenRecord regen_;

@@ -74,6 +74,8 @@ public:
     // tells the players in view (8/19); a forced move keeps running.
     virtual void so_mobile_StopHere();
     void so_SendMyMovePacket(OrvelPlayer* player) override;
+    // Moving (its move manager's mode is not 0).
+    bool so_HasMoveOrAction() const override { return move_.mm_GetMode() != 0; }
     void smo_StoreLastMovePacket(uint16_t command, const uint8_t body[20], uint16_t trailer);
 
     // --- move watch, sampled by the routine ---

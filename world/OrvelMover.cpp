@@ -1,25 +1,44 @@
 #include "world/OrvelMover.h"
 
+#include <cstring>
 #include <new>
+
+#include "mob/MobService.h"
+#include "server/PacketContainer.h"
+#include "world/OrvelPlayer.h"
 
 namespace OrvelObjectClass {
 
-static_assert((OrvelMover::kRecordOffset + OrvelMover::kLocationOffset) % alignof(LocationRecord) == 0);
 static_assert((OrvelMover::kRecordOffset + OrvelMover::kValueOffset) % alignof(int32_t) == 0);
+static_assert(OrvelMover::kRecordSize == BriefRecord::Mover::kSize);
 
 OrvelMover::OrvelMover() {
-    uint8_t* record = packet_ + kRecordOffset;
-    SetLocationRecord(new (record + kLocationOffset) LocationRecord{});
+    uint8_t* record = brief_.bpb_Record();
+    SetLocationRecord(brief_.bpb_MakeLocation<LocationRecord>());
     SetFacingByte(record + kFacingOffset);
     recordValue_ = new (record + kValueOffset) int32_t(0);
     (void)setupPosition_;
 }
 
-} // namespace OrvelObjectClass
+void OrvelMover::so_CopyBriefRecord(uint8_t* buffer) {
+    BriefRecord::Put16(brief_.bpb_Record(), BriefRecord::Mover::kHandle, so_GetHandle());
+    std::memcpy(buffer, brief_.bpb_Record(), kRecordSize);
+}
 
-#include "mob/MobService.h"
+void OrvelMover::so_SendMyBriefInfo(OrvelPlayer* player) {
+    if (player == nullptr)
+        return;
+    // A player hiding the others sees its own mover only.
+    if (player->so_ply_IsHideExceptMe()) {
+        OrvelObject* owner = mob::ObjectOps::Of(*this).smv_GetOwner(*this);
+        if (owner == nullptr || owner->so_GetRegistNumber() != player->so_GetRegistNumber())
+            return;
+    }
+    BriefRecord::Put16(brief_.bpb_Record(), BriefRecord::Mover::kHandle, so_GetHandle());
+    player->so_GetPacketSink()->pcb_Append(player, brief_.bpb_Packet());
+    so_SendMyMovePacket(player);
+}
 
-namespace OrvelObjectClass {
 
 void OrvelMover::so_SetHP(int32_t hp) { mob::ObjectOps::Of(*this).smv_SetHP(*this, hp); }
 

@@ -2,6 +2,7 @@
 // A mount or vehicle that carries passengers. Its brief packet (7/26) is
 // kept ready in its own buffer and holds its position, so the position is
 // stored once. Seats, passengers and its data belong to the mover feature.
+#include "world/BriefRecords.h"
 #include "world/OrvelMobileObject.h"
 
 namespace OrvelObjectClass {
@@ -25,6 +26,8 @@ public:
     uint8_t so_CollisionClass() const override { return so_GetMode() != 3 ? 1 : 0; }
     LocationRecord* so_LoginLocation() override { return &loginLocation_; }
 
+    const uint8_t* smv_BriefPacket() const { return brief_.bpb_Record() - kRecordOffset; }
+    uint16_t smv_BriefPacketLength() const { return uint16_t(brief_.bpb_Packet().pp_Length()); }
     // --- movement (world/ServerMove.cpp, world/ActRequests.cpp) ---
     bool smo_BlockCheck(int32_t x, int32_t y) override;
     bool smo_StopBlockCheck() override;
@@ -46,16 +49,17 @@ public:
     // The answer of the object the mover reports as its owner.
     bool so_IsSameSide(OrvelObject* other) override;
 
-    const uint8_t* smv_BriefPacket() const { return packet_; }
-    uint16_t smv_BriefPacketLength() const { return packetLength_; }
     int32_t* smv_RecordValue() const { return recordValue_; }
+    uint8_t* smv_BriefRecord() { return brief_.bpb_Record(); }
+    void so_CopyBriefRecord(uint8_t* buffer) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
 
 private:
+    using MoverBriefPacket = BriefPacketBuffer<kRecordSize, kLocationOffset>;
+    MoverBriefPacket brief_{7, 26};
     bool smv_Move(const uint8_t* request, OrvelObject* requester, bool run);
 
     LocationRecord lastRoutine_;
-    alignas(8) uint8_t packet_[kPacketSize] = {};
-    uint16_t packetLength_ = kPacketLength;
     int32_t* recordValue_ = nullptr;
     int32_t setupPosition_[3] = {};
     LocationRecord loginLocation_;

@@ -38,6 +38,7 @@ ObjectHandle OrvelObject::so_RemakeHandle(uint16_t index) {
 
 const Name5& OrvelObject::so_GetName() const { return kEmptyName; }
 
+
 LocationRecord* OrvelObject::so_LoginLocation() {
     g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_LoginLocation", 0);
     return nullptr;
@@ -70,6 +71,8 @@ void OrvelObject::so_Reset_SlantedList() {
 }
 
 void OrvelObject::so_ResetToMapCenter(int code) { (void)code; }
+
+
 
 void OrvelObject::MoveToMapCenter() {
     if (fieldMap_ == nullptr)

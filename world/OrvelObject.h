@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "foundation/Names.h"
+#include "world/AxialListIterator.h"
 #include "world/ObjectClassInfo.h"
 #include "world/ObjectFeature.h"
 #include "world/ObjectHandle.h"
@@ -28,6 +29,7 @@ class OrvelObjectEachList;
 class OrvelObjectManager;
 struct RoutineAccess;
 class ClientSession;
+class PacketContainerBase;
 
 // A point on a map.
 struct LocationRecord {
@@ -109,6 +111,9 @@ public:
     virtual void so_BroadcastLogout() {}
     // Every player on the map forgets the object (6/5).
     virtual void so_LogoutPacketBroadcast();
+    // Leaves the sight of the map's players when linked in its map
+    // (AxialListVisitors.cpp): its street booth closes, then 6/5.
+    void so_Logout();
     // Moves the object to a point inside its map and re-sorts its links; on
     // no map, or to a point outside, it stays where it is.
     void so_SetLocation(const LocationRecord& point, int reason);
@@ -131,7 +136,13 @@ public:
         return false;
     }
 
-    // --- area scans (the forms ending in 0 call a member, 1 a visitor) ---
+    // --- area scans (AreaScan.cpp; the forms ending in 0 call a member, 1 a
+    // visitor) ---
+    // Over every object of the map, or over the objects within range of the
+    // point (range 0: so_ViewRange), optionally in a view cone, never the
+    // excluded handle (0xFFFF none); include-self visits the scanner last
+    // with distance 0. False when refused or ended early, else the answer of
+    // the scanner's own visit (with include-self) or true.
     bool so_AllInMap0(ScanCallback callback, bool includeSelf);
     bool so_AllInMap1(AxialListIterator* visitor, bool includeSelf);
     bool so_AllOfRange_Class0(uint32_t serial, const LocationRecord* point, uint32_t range, const ScanCone* cone,
@@ -144,6 +155,12 @@ public:
     // the placement's collision test.
     bool so_BroadcastBriefInfo(OrvelObject* scanner, uint32_t distance);
     bool so_collesioncheck(OrvelObject* scanner, uint32_t distance);
+    // Brief-information callbacks, called on the candidate met with the
+    // source (BriefInfoExchange.cpp): the exchange step, the step for a
+    // player leaving hide-except-me, and a ground item's packet to a player.
+    bool so_ExchageBriefInfo(OrvelObject* source, uint32_t distance);
+    bool so_HideExceptMeOff_BriefInfo(OrvelObject* source, uint32_t distance);
+    bool so_drpitm_BriefInfo(OrvelObject* item, uint32_t distance);
     // Plain callback: the object met sends its target information about
     // the scanner when the scanner is its target.
     bool so_ply_Send2WhoTargetMe(OrvelObject* scanner, uint32_t distance) {
@@ -157,10 +174,13 @@ public:
     virtual uint16_t so_itempicked();
 
     // --- brief information and output ---
+    // Copies the kind's brief record (a kind without one copies nothing).
     virtual void so_CopyBriefRecord(uint8_t* buffer) { (void)buffer; }
     virtual void so_SendMyBriefInfo(OrvelPlayer* player) { (void)player; }
     // Replays the last movement packet to a player (mobile objects).
     virtual void so_SendMyMovePacket(OrvelPlayer* player) { (void)player; }
+    // Moving or acting now: shown its movement after an exchange.
+    virtual bool so_HasMoveOrAction() const { return false; }
     virtual bool so_PacketBufferFlush() { return true; }
     // Where packets for this object go: its map sink (what the world sends
     // because it stands on a map) and its output batch (direct answers). Both
@@ -268,10 +288,42 @@ public:
     // --- dimension ---
     void so_SetDimension(uint32_t a, uint32_t b) { dimension_[0] = a, dimension_[1] = b; }
     void so_GetDimension(uint32_t* a, uint32_t* b) const { *a = dimension_[0], *b = dimension_[1]; }
+    // First in the low half, second in the high half.
+    uint64_t so_GetDimension() const { return uint64_t(dimension_[1]) << 32 | dimension_[0]; }
     void so_ResetDimension() { dimension_[0] = dimension_[1] = 0; }
     void so_SetAllDimension(uint8_t on) { allDimension_ = on; }
     bool so_GetAllDimension() const { return allDimension_ != 0; }
+    // Equal pairs, or either object in every dimension; false for null.
     bool so_IsSameDimension(const OrvelObject* other) const;
+    // The pair of a dimension made for this object (value, kind); only a
+    // player makes one, the others answer the common world (0, 0).
+    virtual uint64_t so_MakeDimension(uint32_t value, uint32_t kind) const {
+        (void)value, (void)kind;
+        return 0;
+    }
+
+    // Builds a door on the map at the point (angle in degrees): 0 placed, 3
+    // for a monster id not in the monster table, else the error of the
+    // map marking; objects other than doors answer 1 (DoorBuild.cpp).
+    virtual int so_door_Build(FieldMapBase* map, int32_t x, int32_t y, int32_t angle, uint16_t handle,
+                              uint16_t mobID, uint16_t value, uint32_t dimension1, uint32_t dimension2) {
+        (void)map, (void)x, (void)y, (void)angle, (void)handle, (void)mobID, (void)value, (void)dimension1,
+            (void)dimension2;
+        return 1;
+    }
+    // Changes of dimension; a player's (Dimension.cpp), the others do nothing.
+    virtual int32_t so_EnterDimension(uint32_t value, uint32_t kind) { return (void)value, (void)kind, 0; }
+    virtual int32_t so_MoveToDimension(uint32_t first, uint32_t second) { return (void)first, (void)second, 0; }
+    virtual int32_t so_EnterDimensionMap(uint32_t value, uint32_t kind) { return (void)value, (void)kind, 0; }
+    virtual int32_t so_MoveToDimensionMap(uint32_t first, uint32_t second) { return (void)first, (void)second, 0; }
+    virtual int32_t so_RemountAfterDimension(uint8_t rideState, uint16_t rideSlot) {
+        return (void)rideState, (void)rideSlot, 0;
+    }
+
+    // What range 0 of the scans means for this object: the whole map
+    // (99999999) for sight state 1 or an open-view map, else the map's view
+    // distance (0 without a map or a map-table row).
+    uint32_t so_ViewRange() const;
 
     // --- area-scan marks ---
     uint32_t& so_RangeMark(int level) { return rangeMarks_[level]; }

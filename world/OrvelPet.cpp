@@ -18,7 +18,7 @@ uint16_t OrvelPet::so_GetRunSpeed() const {
 void OrvelPet::so_SendMyBriefInfo(OrvelPlayer* player) {
     if (player == nullptr)
         return;
-    if (player::ObjectOps::Of(*player).so_ply_IsHideExceptMe(*player) && so_ObjectType() == ObjectKind::Pet &&
+    if (player->so_ply_IsHideExceptMe() && so_ObjectType() == ObjectKind::Pet &&
         spt_GetOwnerHandle() == -1)
         return;
     sm_AppendBriefPacket(player);

@@ -1,9 +1,15 @@
 #pragma once
 // A player's pet. It collides like a player, not like a monster, and walks
-// at its owner's pace.
+// at its owner's pace. Its monster record holds its current position; the
+// pet record (7/28) is the one sent, and keeps the point where it was
+// regenerated.
 #include "world/OrvelMob.h"
 
 namespace OrvelObjectClass {
+
+using PetBriefPacket = BriefPacketBuffer<BriefRecord::Pet::kSize, BriefRecord::Pet::kX>;
+
+using PetBriefPacket = BriefPacketBuffer<BriefRecord::Pet::kSize, BriefRecord::Pet::kX>;
 
 class OrvelPet : public OrvelMob {
 public:
@@ -24,6 +30,9 @@ public:
     uint16_t so_GetRunSpeed() const override;
     uint8_t so_GetSide() const override { return 2; }
     void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    void sm_AppendBriefPacket(OrvelPlayer* player) override;
+    void so_CopyBriefRecord(uint8_t* buffer) override;
+    uint8_t* spt_BriefRecord() { return brief_.bpb_Record(); }
     void so_SetAnimation(const char* name) override;
     const abstate::AbstateBits& sm_GetAbstateBits() const override {
         static const abstate::AbstateBits none;
@@ -37,6 +46,7 @@ public:
     int32_t spt_GetOwnerHandle() const { return owner_ ? owner_->so_OwnHandle() : -1; }
 
 private:
+    PetBriefPacket brief_{7, 28};
     OrvelObject* owner_ = nullptr;
     char animation_[32] = {};
 };

@@ -2,8 +2,12 @@
 // A player character bound to a client session. World keeps its position
 // record, its session binding, its two packet sinks and what its map links
 // need; the character data and every player feature keep their state in
-// the feature slots of the subsystems that own them.
+// the feature slots of the subsystems that own them. Its position, facing
+// and mode live in its character brief record (7/6).
+#include <new>
+
 #include "server/PacketContainer.h"
+#include "world/BriefRecords.h"
 #include "world/MapLinkRecord.h"
 #include "world/OrvelMobileObject.h"
 
@@ -13,14 +17,27 @@ namespace OrvelObjectClass {
 
 class OrvelMover;
 
-// Where the player stands, as its character record holds it.
+// The player's character brief record (7/6).
+using CharBriefPacket = BriefPacketBuffer<BriefRecord::Char::kSize, BriefRecord::Char::kX>;
+
+// Where the player stands, as its character brief record holds it.
 struct PlayerPositionRecord {
-    LocationRecord location;
-    uint8_t facing = 0;
-    uint8_t mode = 0;
-    char animation[32] = {};
-    ObjectHandle moverHandle = kNoObject;
-    uint8_t seat = 10; // 10: no seat
+    explicit PlayerPositionRecord(CharBriefPacket& brief)
+        : location(*brief.bpb_MakeLocation<LocationRecord>()), facing(brief.bpb_Record()[BriefRecord::Char::kDirection]),
+          mode(brief.bpb_Record()[BriefRecord::Char::kMode]),
+          moverHandle(*new (brief.bpb_Record() + BriefRecord::Char::kMover) ObjectHandle(kNoObject)),
+          seat(brief.bpb_Record()[BriefRecord::Char::kSeat]) {
+        seat = 10;
+    }
+    PlayerPositionRecord(const PlayerPositionRecord&) = delete;
+    PlayerPositionRecord& operator=(const PlayerPositionRecord&) = delete;
+
+    LocationRecord& location;
+    uint8_t& facing;
+    uint8_t& mode;
+    char animation[32] = {};  // of the character data, not shown in the record
+    ObjectHandle& moverHandle;
+    uint8_t& seat;            // 10: no seat
 };
 
 // What the player's map links keep between calls.
@@ -137,7 +154,32 @@ public:
     void sp_StoreLoginLocation();
     PlayerLinkState& sp_LinkState() { return link_; }
 
+    // Puts another sink in place of the map sink (load tools count bytes).
+    void sp_SetMapSink(PacketContainerBase* sink) { mapSink_ = sink ? sink : &PacketContainerBase::pcb_Null(); }
+
+    // The guild number shown with the player (0 none).
+    uint32_t sp_GetGuildNo() const { return BriefRecord::Get32(brief_.bpb_Record(), BriefRecord::Char::kGuild); }
+    void sp_SetGuildNo(uint32_t guild) { BriefRecord::Put32(brief_.bpb_Record(), BriefRecord::Char::kGuild, guild); }
+
+    // --- flag bytes ---
+    // Hide-except-me (bit 3): the player is shown no other players and
+    // most monsters, and gets only its own broadcasts and its mount's.
+    static constexpr uint8_t kHideExceptMeBit = 0x08;
+    bool so_ply_IsHideExceptMe() const { return (flags_ & kHideExceptMeBit) != 0; }
+    void sp_SetHideExceptMe(bool on) { flags_ = uint8_t(on ? flags_ | kHideExceptMeBit : flags_ & ~kHideExceptMeBit); }
+
     PlayerPositionRecord& sp_PositionRecord() { return position_; }
+    // The character brief record and the packet it is sent in.
+    uint8_t* sp_BriefRecord() { return brief_.bpb_Record(); }
+    ProtocolPacket& sp_BriefPacket() { return brief_.bpb_Packet(); }
+    void so_CopyBriefRecord(uint8_t* buffer) override;
+    void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    uint64_t so_MakeDimension(uint32_t value, uint32_t kind) const override;
+    int32_t so_EnterDimension(uint32_t value, uint32_t kind) override;
+    int32_t so_MoveToDimension(uint32_t first, uint32_t second) override;
+    int32_t so_EnterDimensionMap(uint32_t value, uint32_t kind) override;
+    int32_t so_MoveToDimensionMap(uint32_t first, uint32_t second) override;
+    int32_t so_RemountAfterDimension(uint8_t rideState, uint16_t rideSlot) override;
 
     // --- movement (world/ServerMove.cpp, world/ActRequests.cpp) ---
     bool smo_BlockCheck(int32_t x, int32_t y) override;
@@ -156,7 +198,11 @@ public:
     static ClientSession* s_PlaceholderSession;
 
 private:
-    PlayerPositionRecord position_;
+    // The steps every change of dimension shares (Dimension.cpp).
+    int32_t ChangeDimension(uint64_t pair, bool wholeMap);
+
+    CharBriefPacket brief_{7, 6};
+    PlayerPositionRecord position_{brief_};
     LocationRecord loginLocation_;
     uint8_t loginFacing_ = 0;
     FieldStateRecord fieldStateRecord_;
@@ -164,6 +210,7 @@ private:
     PacketContainer batch_;
     PacketContainerBase* outputSink_ = &PacketContainerBase::pcb_Null();
     PacketContainerBase* mapSink_ = &PacketContainerBase::pcb_Null();
+    uint8_t flags_ = 0;
     uint32_t connectTick_ = 0;
     uint8_t connectFrom_ = 0;
     OrvelMover* mover_ = nullptr;

@@ -9,6 +9,7 @@
 #include "world/FieldMapBase.h"
 #include "world/ObjectCasts.h"
 #include "world/PacketBuild.h"
+#include "world/SubLayerInteract.h"
 
 using OrvelObjectClass::OrvelObject;
 
@@ -50,11 +51,14 @@ void SendForget(OrvelObject& to, ObjectHandle forgotten) {
 
 bool AxialListBriefDeleteAllOfRange::ali_Work(OrvelObject* scanner, OrvelObject* object, uint32_t) {
     // Sentinels are never shown, so never forgotten.
-    if (scanner == nullptr || object == nullptr || object == scanner || scanner->so_GetAllDimension() ||
-        object->so_BriefSightClass() == 0)
+    if (scanner == nullptr || object == nullptr || object == scanner || object->so_BriefSightClass() == 0)
         return true;
-    SendForget(*object, scanner->so_OwnHandle());
-    SendForget(*scanner, object->so_OwnHandle());
+    // Each side forgets the other only when it was shown it: by the
+    // sub-layers, and unless the one shown is in every dimension.
+    if (SubLayer::so_SubLayer_CanSee(scanner, object) && !scanner->so_GetAllDimension())
+        SendForget(*object, scanner->so_OwnHandle());
+    if (SubLayer::so_SubLayer_CanSee(object, scanner) && !object->so_GetAllDimension())
+        SendForget(*scanner, object->so_OwnHandle());
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
+#include "world/BriefInfoRequests.h"
 #include "world/ScanVisitors.h"
 
 using OrvelObjectClass::OrvelObject;
@@ -77,8 +78,8 @@ bool LevelFits(OrvelObject& object, const FieldLvCondition* condition) {
 #include "world/OrvelPlayer.h"
 #include "world/TownPortalRequest.h"
 
-void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_OFF_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { BriefInfo::HideExceptMeOn(p); }
+void WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_OFF_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { BriefInfo::HideExceptMeOff(p); }
 void WorldClientPackets::sp_NC_MAP_TOWNPORTAL_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
                                                   uint16_t) {
     if (n < 2) return;
@@ -98,7 +99,7 @@ void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::Orvel
     uint16_t code = MultyLinkSelect(player, wanted);
     AnswerCode(player, 6, 32, code, kName);
 }
-void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { BriefInfo::InformRequest(p, packet, n); }
 void WorldClientPackets::sp_NC_ACT_CHAT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
                                            uint16_t extra) {
     ActRequests::sp_NC_ACT_CHAT_REQ(player, packet, n, extra);

@@ -29,7 +29,6 @@ public:
     void so_LoseSP(OrvelObjectClass::OrvelObject&, uint32_t amount) override { sp -= int32_t(amount); }
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override { return 1000 + self.so_OwnHandle(); }
     uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject&) override { return level; }
-    bool so_ply_IsHideExceptMe(const OrvelObjectClass::OrvelObject&) override { return hideOthers; }
     void so_ply_Notice(OrvelObjectClass::OrvelObject&, const char* text) override { notices.push_back(text); }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject&) override { return 0x4321; }
     uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject&) override { return 777; }
@@ -51,7 +50,6 @@ public:
     int32_t hp = 100;
     int32_t sp = 50;
     uint8_t level = 10;
-    bool hideOthers = false;
     int32_t speedRate = 1000;
     OrvelObjectClass::OrvelObject* partner = nullptr;
     std::vector<std::string> notices;

@@ -108,10 +108,10 @@ TEST(ClassTree, PositionIsStoredOnceInTheKindsRecord) {
     EXPECT_EQ(k.mob.so_GetFacing(), 7);
     EXPECT_EQ(k.mob.so_GetMode(), 2);
 
-    k.player.sp_PositionRecord().location = {5, 6};
+    *k.player.so_GetLocation() = {5, 6};
     k.player.so_SetMode(4);
     EXPECT_EQ(k.player.so_GetLocationY(), 6);
-    EXPECT_EQ(k.player.sp_PositionRecord().mode, 4);
+    EXPECT_EQ(k.player.sp_BriefRecord()[31], 4); // the mode byte of its record
 
     k.bandit.sb_BriefRecord().location = {21, 22};
     EXPECT_EQ(k.bandit.so_GetLocationX(), 21);

@@ -29,16 +29,16 @@ TEST_F(MapMarking, AtTheMapsEdgeTheLastFifthPastItNothing) {
     OrvelDropItem onEdge, past;
     // The far edge is the last point inside (x < width): placement takes
     // what the routines' outside check takes, and nothing past it.
-    onEdge.sdi_Record().location = {999, 100};
+    *onEdge.so_GetLocation() = {999, 100};
     EXPECT_EQ(map->fm_Marking(&onEdge, 25, 0, 1), 0);
     EXPECT_TRUE(onEdge.so_IsMarked());
     EXPECT_EQ(onEdge.so_XLink().cn_Prev, &map->fm_Middle[4]->so_XLink()); // after the last fifth's sentinel
-    past.sdi_Record().location = {1000, 100};
+    *past.so_GetLocation() = {1000, 100};
     EXPECT_EQ(map->fm_Marking(&past, 25, 0, 1), 3);
     EXPECT_FALSE(past.so_IsMarked());
     EXPECT_TRUE(past.so_XLink().cn_IsSelfLinked());
     EXPECT_EQ(past.so_GetFieldMap(), map); // names the map all the same
-    past.sdi_Record().location = {10, 500};
+    *past.so_GetLocation() = {10, 500};
     EXPECT_EQ(map->fm_Marking(&past, 25, 0, 0), 3);
     onEdge.so_Unmark(0, false, 0);
 }
@@ -48,10 +48,10 @@ TEST_F(MapMarking, AGroundItemOnAnotherMovesToTheFirstFreeRing) {
     ASSERT_TRUE(zone.loaded);
     FieldMap* map = zone.First();
     OrvelDropItem first, second;
-    first.sdi_Record().location = {500, 500};
+    *first.so_GetLocation() = {500, 500};
     ASSERT_EQ(map->fm_Marking(&first, 25, 0, 0), 0);
     EXPECT_EQ(first.so_GetLocationX(), 500); // nothing there: the wanted point
-    second.sdi_Record().location = {500, 500};
+    *second.so_GetLocation() = {500, 500};
     ASSERT_EQ(map->fm_Marking(&second, 25, 0, 0), 0);
     EXPECT_TRUE(second.so_IsMarked());
     // Ring 1 lies one step (25 units) away; only its points straight along x
@@ -79,7 +79,7 @@ TEST_F(MapMarking, MonstersThatNeverCollideAndTheNoSearchFlagStayOnTheWantedPoin
     EXPECT_NE(c.so_DistanceSquareTo(800, 800), 0u); // a living monster makes room
 
     OrvelDropItem blocked;
-    blocked.sdi_Record().location = {100, 100};
+    *blocked.so_GetLocation() = {100, 100};
     EXPECT_EQ(map->fm_Marking(&blocked, 25, 0, 1), 0); // no search: placed on the blocked cell
     EXPECT_EQ(blocked.so_GetLocationX(), 100);
     for (OrvelObject* o : std::initializer_list<OrvelObject*>{&a, &b, &c, &blocked})

@@ -241,7 +241,7 @@ TEST_F(MonsterFamily, HideOthersModeHidesMostMonstersButNoNPC) {
     MonsterData data;
     OrvelPlayer player;
     LoggedIn(player);
-    rates.hideOthers = true;
+    player.sp_SetHideExceptMe(true);
     uint8_t body[20] = {};
     OrvelMob slime, wolf;
     OrvelNPC npc;
@@ -251,12 +251,13 @@ TEST_F(MonsterFamily, HideOthersModeHidesMostMonstersButNoNPC) {
         m->smo_StoreLastMovePacket(23, body, 0);
     slime.so_SendMyBriefInfo(&player);
     EXPECT_EQ(Frames(player.sp_OutputBatch()).size(), 0u);
+    // Each shown monster sends its brief packet and its movement.
     wolf.so_SendMyBriefInfo(&player);
     npc.so_SendMyBriefInfo(&player);
-    EXPECT_EQ(Frames(player.sp_OutputBatch()).size(), 2u);
-    rates.hideOthers = false;
+    EXPECT_EQ(Frames(player.sp_OutputBatch()).size(), 4u);
+    player.sp_SetHideExceptMe(false);
     slime.so_SendMyBriefInfo(&player);
-    EXPECT_EQ(Frames(player.sp_OutputBatch()).size(), 3u);
+    EXPECT_EQ(Frames(player.sp_OutputBatch()).size(), 6u);
 }
 
 TEST_F(MonsterFamily, KillLogMarkOnlyOnceAndActivationAfterTheRegenerationAnimation) {

@@ -59,7 +59,7 @@ TEST_F(ObjectManager, AllocLookupAndFree) {
     // Forced speeds are cleared on allocation, nothing else.
     OrvelObject* next = m.som_GetObjectAbsolute(8001);
     next->so_SetForcedRunSpeed(1, 77);
-    static_cast<OrvelPlayer*>(next)->sp_PositionRecord().location = {9, 9};
+    *next->so_GetLocation() = {9, 9};
     EXPECT_EQ(m.som_AllocObject(&h, ObjectKind::Player), next);
     EXPECT_EQ(next->so_GetForcedRunFlag(), 0);
     EXPECT_EQ(next->so_GetForcedRunSpeed(), 0);

@@ -173,7 +173,7 @@ TEST_F(RoutineTest, GroundItemsOpenToEveryoneThenRunOut) {
     auto* item = static_cast<OrvelObjectClass::OrvelDropItem*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::DropItem));
     ASSERT_NE(item, nullptr);
     item->so_SetFieldMap(map->map.get());
-    item->sdi_Record().location = {510, 500};
+    *item->so_GetLocation() = {510, 500};
     uint16_t id = 5;
     std::memcpy(item->sdi_Record().item, &id, 2);
     map->map->fmb_LinkObject(item);

@@ -53,9 +53,10 @@ TEST_F(PlayerOverrides, AConnectedPlayerGetsNothingFromTheMapUntilItsMapLoginCom
     mob->so_SendMyBriefInfo(player);
     mob->so_AnimateStart("Wave");
     auto frames = Frames(player->sp_OutputBatch());
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(Word(frames[1]), Command(8, 23));
-    EXPECT_EQ(Word(frames[2]), Command(8, 116));
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(Word(frames[1]), Command(7, 8)); // the monster's brief packet
+    EXPECT_EQ(Word(frames[2]), Command(8, 23));
+    EXPECT_EQ(Word(frames[3]), Command(8, 116));
 }
 
 TEST_F(PlayerOverrides, AMovementCorrectionIsLoggedOnlyBeyondAThousandUnits) {

@@ -1,0 +1,205 @@
+// A busy map in one process: 1,500 players and 8,000 monsters on a 16,000 x
+// 16,000 field (view distance 1,500, as the sample world's large field),
+// a share of them moving every round. Each moving object takes one step the
+// way the move step does it: objects newly in sight exchanged, the object
+// moved, objects out of sight deleted, and its movement packet broadcast to
+// the players in view. A few players get a full exchange each round (a map
+// login or a teleport). One benchmark iteration is one round.
+//
+// Densities: uniform (everybody anywhere) and a crowded town (the players
+// in a 2,000 x 2,000 square, the monsters anywhere).
+//
+// Counters: round time (median and p99, ms), scan steps per scan, and
+// broadcast appends and bytes per player per second of game time, taking
+// ten rounds a second (one step per 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+#include "foundation/WellRandom.h"
+#include "server/PacketContainer.h"
+#include "server/ProtocolPacket.h"
+#include "world/AxialListIterator.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/BriefInfoExchange.h"
+#include "world/DirectDistanceTable.h"
+#include "world/FieldMapBase.h"
+#include "world/OrvelAxialFlag.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/SubLayerInteract.h"
+
+namespace {
+
+using OrvelObjectClass::OrvelObject;
+using OrvelObjectClass::OrvelPlayer;
+
+constexpr uint32_t kSide = 16000;
+constexpr uint32_t kView = 1500;
+constexpr int kPlayers = 1500;
+constexpr int kMonsters = 8000;
+constexpr int kRoundsPerSecond = 10;
+constexpr int32_t kStep = 40;
+
+class BusyField : public FieldMapBase {
+public:
+    using FieldMapBase::FieldMapBase;
+    uint32_t fm_GetViewDistance() const override { return kView; }
+};
+
+// Counts what reaches the players instead of sending it.
+class CountingSink : public PacketContainerBase {
+public:
+    void pcb_Append(OrvelPlayer*, const ProtocolPacket& p) override {
+        ++appends;
+        bytes += uint64_t(p.pp_Length());
+    }
+    uint64_t appends = 0;
+    uint64_t bytes = 0;
+};
+
+// Sub-layer rules under which everybody sees everybody (layer 0).
+void LoadOpenSubLayers() {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("zone-busy-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root / "9Data" / "Orvel" / "World");
+    fs::create_directories(root / "Zone");
+    std::string s;
+    for (const char* table : {"SendMyBrief", "CanAttack"}) {
+        s += std::string("#table\t") + table + "\n";
+        s += std::string("#columntype\t") + SubLayer::SubLayerInteractLoader::kColumnTypes + "\n";
+        s += "#columnname\tNo\tName\tL0\tL1\tL2\tL3\tL4\tL5\tCheck\n";
+        for (int i = 0; i < 6; ++i)
+            s += "#record\t" + std::to_string(i) + "\tL\t1\t1\t1\t1\t1\t1\t" + std::to_string(i) + "\n";
+    }
+    s += "#end\n";
+    FILE* f = std::fopen((root / "9Data/Orvel/World/SubLayerInteract.txt").c_str(), "wb");
+    std::fwrite(s.data(), 1, s.size(), f);
+    std::fclose(f);
+    fs::path previous = fs::current_path();
+    fs::current_path(root / "Zone");
+    SubLayer::g_SubLayerInteract.slil_TryLoad("none");
+    fs::current_path(previous);
+    fs::remove_all(root);
+}
+
+struct BusyMap {
+    BusyField field{&g_OrvelObjectManager};
+    std::vector<OrvelObject*> players, monsters;
+    CountingSink sink;
+    WellRandom random;
+
+    explicit BusyMap(bool town) {
+        // A fixed seed: every run places and moves the same way.
+        uint32_t seed[16];
+        for (uint32_t i = 0; i < 16; ++i)
+            seed[i] = 0x9E3779B9u * (i + 1);
+        random.wr_Seed(seed);
+        field.fmb_InitLists("BusyField", kSide, kSide);
+        const uint32_t townLow = kSide / 2 - 1000;
+        for (int i = 0; i < kPlayers; ++i) {
+            int32_t x = town ? int32_t(townLow + random.wr_Random(2000)) : int32_t(random.wr_Random(kSide));
+            int32_t y = town ? int32_t(townLow + random.wr_Random(2000)) : int32_t(random.wr_Random(kSide));
+            OrvelObject* p = Place(ObjectKind::Player, x, y);
+            static_cast<OrvelPlayer*>(p)->sp_SetMapSink(&sink);
+            players.push_back(p);
+        }
+        for (int i = 0; i < kMonsters; ++i)
+            monsters.push_back(Place(ObjectKind::Mob, int32_t(random.wr_Random(kSide)), int32_t(random.wr_Random(kSide))));
+    }
+    ~BusyMap() {
+        for (auto* list : {&players, &monsters})
+            for (OrvelObject* o : *list)
+                g_OrvelObjectManager.som_FreeObject(o->so_GetHandle(), 0, 0);
+        OrvelObject* sentinels[] = {field.fm_Low, field.fm_High, field.fm_Middle[0], field.fm_Middle[1],
+                                    field.fm_Middle[2], field.fm_Middle[3], field.fm_Middle[4]};
+        for (OrvelObject* s : sentinels)
+            g_OrvelObjectManager.som_FreeObject(s->so_GetHandle(), 0, 0);
+    }
+
+    OrvelObject* Place(uint8_t kind, int32_t x, int32_t y) {
+        ObjectHandle h;
+        OrvelObject* o = g_OrvelObjectManager.som_AllocObject(&h, kind);
+        *o->so_GetLocation() = {x, y};
+        o->so_ListCheck().lcs_Init(g_ScanWalkSerials);
+        field.fmb_LinkObject(o);
+        o->so_SetMarked(true);
+        o->so_SetMode(1);
+        return o;
+    }
+
+    // One step of a move: exchange ahead, move, delete behind, broadcast.
+    void Step(OrvelObject* o) {
+        LocationRecord old = *o->so_GetLocation();
+        int32_t dx = int32_t(random.wr_Random(2 * kStep + 1)) - kStep;
+        int32_t dy = int32_t(random.wr_Random(2 * kStep + 1)) - kStep;
+        LocationRecord next{std::clamp<int32_t>(old.x + dx, 0, kSide - 1), std::clamp<int32_t>(old.y + dy, 0, kSide - 1)};
+        OrvelObjectClass::smo_NewObjBriefInfoChange(o, next);
+        o->so_SetLocation(next, 0);
+        OrvelObjectClass::smo_OldObjectDelete(o, old);
+        ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+        packet.pp_SetProtocol(8, 23);
+        AxialListPacketBroadcast move(packet, 24);
+        o->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), o->so_GetLocation(), 0, nullptr, &move, false, kNoObject);
+    }
+
+    void Round(int roundNo) {
+        // A fifth of the players and a tenth of the monsters move.
+        for (size_t i = size_t(roundNo) % 5; i < players.size(); i += 5)
+            Step(players[i]);
+        for (size_t i = size_t(roundNo) % 10; i < monsters.size(); i += 10)
+            Step(monsters[i]);
+        for (int k = 0; k < 2; ++k)
+            OrvelObjectClass::so_BriefExchangeAll(players[(size_t(roundNo) * 2 + size_t(k)) % players.size()]);
+    }
+};
+
+void Prepare() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    g_OrvelObjectManager.som_Initialize();
+    if (!g_DirectDistanceTable.ddt_IsReady())
+        g_DirectDistanceTable.ddt_Initialize();
+    LoadOpenSubLayers();
+}
+
+void BusyMapRound(benchmark::State& state, bool town) {
+    Prepare();
+    BusyMap map(town);
+    AreaScan::ResetStats();
+    std::vector<double> ms;
+    int round = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        map.Round(round++);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000.0);
+    }
+    std::sort(ms.begin(), ms.end());
+    const AreaScan::Counters& s = AreaScan::Stats();
+    double gameSeconds = double(round) / kRoundsPerSecond;
+    state.counters["round_ms_median"] = ms[ms.size() / 2];
+    state.counters["round_ms_p99"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["steps_per_scan"] = s.scans ? double(s.steps) / double(s.scans) : 0;
+    state.counters["appends_per_player_s"] = double(map.sink.appends) / kPlayers / gameSeconds;
+    state.counters["bytes_per_player_s"] = double(map.sink.bytes) / kPlayers / gameSeconds;
+    state.counters["scans_refused_or_cut"] =
+        double(s.nestRefused + s.tooManyLoop + s.listWrong + s.linkFault + s.unlinked);
+}
+
+void BM_BusyMapRoundUniform(benchmark::State& state) { BusyMapRound(state, false); }
+void BM_BusyMapRoundCrowdedTown(benchmark::State& state) { BusyMapRound(state, true); }
+
+BENCHMARK(BM_BusyMapRoundUniform)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapRoundCrowdedTown)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// Housing operations on world objects. Header only: the neutral bodies
+// answer until the housing subsystem installs its own per kind.
+#include <cstdint>
+
+#include "world/ObjectOpsTable.h"
+
+namespace house {
+
+// Housing operations on world objects.
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // The handle of the mini house the object is inside; only a player in a
+    // house has one (0xFFFF none).
+    virtual uint16_t so_mh_GetMiniHouseHandle(const OrvelObjectClass::OrvelObject& self) {
+        (void)self;
+        return 0xFFFF;
+    }
+    // The house's occupant table: its first-index value and end index
+    // (occupants are at 5 - first .. end - 1) and the occupant at an index
+    // (null when the seat is empty).
+    virtual void smh_GetOccupantRange(const OrvelObjectClass::OrvelObject& house, int32_t* firstIndex,
+                                      int32_t* endIndex) {
+        (void)house;
+        *firstIndex = 5;
+        *endIndex = 0;
+    }
+    virtual OrvelObjectClass::OrvelObject* smh_GetOccupant(const OrvelObjectClass::OrvelObject& house, int32_t index) {
+        (void)house, (void)index;
+        return nullptr;
+    }
+};
+
+} // namespace house

@@ -1,0 +1,412 @@
+// The four area scans of the world object and their strategies: the normal
+// walks over the map's coordinate-sorted lists, and the mini-house map's
+// scans over the occupants of the scanner's house.
+#include <cstdint>
+
+#include "foundation/AssertClass.h"
+#include "foundation/OrvelRadian.h"
+#include "foundation/TextLog.h"
+#include "house/HouseObjectOps.h"
+#include "world/AxialListIterator.h"
+#include "world/FieldMapBase.h"
+#include "world/MapRearrangeObserver.h"
+#include "world/OrvelObject.h"
+#include "world/OrvelObjectManager.h"
+
+using OrvelObjectClass::OrvelObject;
+using SlantedCoordList::CoordedNode;
+
+SerialCounter g_ScanSerial;
+uint32_t g_ScanWalkSerials[ListCheckStruct::kLevels] = {};
+
+namespace AreaScan {
+namespace {
+int32_t g_level = 0;
+uint32_t* const g_walkSerial = g_ScanWalkSerials;
+Counters g_stats;
+} // namespace
+
+int32_t NestLevel() { return g_level; }
+const uint32_t* WalkSerials() { return g_walkSerial; }
+Counters& Stats() { return g_stats; }
+void ResetStats() { g_stats = Counters{}; }
+
+} // namespace AreaScan
+
+namespace {
+
+using namespace AreaScan;
+
+constexpr uint8_t kMiniHouseMap = 2;
+
+// One nesting level, given back on every way out.
+class NestLevelGuard {
+public:
+    NestLevelGuard() {
+        ++g_stats.scans;
+        if (g_level >= kMaxNest) {
+            ++g_stats.nestRefused;
+            Logs::BroadCastLog << "Too many Broadcast Nest" << TextLog::endl;
+            return;
+        }
+        level_ = ++g_level;
+    }
+    ~NestLevelGuard() {
+        if (level_ != 0)
+            --g_level;
+    }
+    NestLevelGuard(const NestLevelGuard&) = delete;
+    NestLevelGuard& operator=(const NestLevelGuard&) = delete;
+
+    // 0 when the scan was refused.
+    int level() const { return level_; }
+
+private:
+    int level_ = 0;
+};
+
+// What one walk reports about the object it met.
+enum class Met { Go, Stop };
+
+// Names and codes of one walk, for the list-fault path.
+struct WalkFault {
+    const char* logName;
+    int code;
+    const char* recordName;
+    const char* relinkReason;
+};
+
+constexpr char kAllInMapLog[] = "OrvelObjectClass::OrvelObject::so_AllOfRange";
+constexpr char kAllInMapReason[] = "OrvelObjectClass::OrvelObject::so_AllOfRange 0";
+constexpr char kRangeLog[] = "OrvelObjectClass::OrvelObject::so_AllOfRangeNomal";
+constexpr const char* kRangeReasons[4] = {
+    "OrvelObjectClass::OrvelObject::so_AllOfRangeNomal 0", "OrvelObjectClass::OrvelObject::so_AllOfRangeNomal 1",
+    "OrvelObjectClass::OrvelObject::so_AllOfRangeNomal 2", "OrvelObjectClass::OrvelObject::so_AllOfRangeNomal 3"};
+constexpr const char* kRangeNames[8] = {"so_AllOfRangeNomal0", "so_AllOfRangeNomal1", "so_AllOfRangeNomal2",
+                                        "so_AllOfRangeNomal3", "so_AllOfRangeNomal4", "so_AllOfRangeNomal5",
+                                        "so_AllOfRangeNomal6", "so_AllOfRangeNomal7"};
+
+// The walk over one list in one direction from a start link. Each object
+// met is counted, stamped with the level's walk serial and its link on
+// the side of the walk checked; a fault ends the scan.
+class Walk {
+public:
+    Walk(CoordedNode* start, bool down, int level, const WalkFault& fault, bool checkXPrev)
+        : link_(start), down_(down), level_(level), fault_(fault), checkXPrev_(checkXPrev) {}
+
+    // The next object, or null at the end sentinel (or on a fault: failed()).
+    OrvelObject* Next() {
+        if (started_)
+            link_ = down_ ? link_->cn_Prev : link_->cn_Next;
+        started_ = true;
+        return link_->cn_Owner()->so_ListedObject();
+    }
+
+    // The checks every object met passes before the walk may use it.
+    bool Meet(OrvelObject* o) {
+        ++g_stats.steps;
+        if (++steps_ > kStepLimit) {
+            ++g_stats.tooManyLoop;
+            Logs::BroadCastLog << "Too many loop" << TextLog::endl;
+            return false;
+        }
+        uint32_t serial = g_walkSerial[level_];
+        uint32_t& stamp = o->so_ListCheck().stamps[level_];
+        if (stamp == serial) {
+            ++g_stats.listWrong;
+            Logs::BroadCastLog << "List Wrong" << TextLog::endl;
+            return false;
+        }
+        stamp = serial;
+        CoordedNode* own = checkXPrev_ ? &o->so_XLink() : link_;
+        CoordedNode* side = checkXPrev_ ? own->cn_Prev : (down_ ? own->cn_Prev : own->cn_Next);
+        if (side == own) {
+            ++g_stats.linkFault;
+            g_Assert.ac_AssertFail(fault_.logName, 0);
+            o->so_ResetToMapCenter(fault_.code);
+            MapRearrangeObserver::mro_Set(fault_.recordName);
+            if (FieldMapBase* map = o->so_GetFieldMap())
+                map->fm_Relink(fault_.relinkReason);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    CoordedNode* link_;
+    bool down_;
+    int level_;
+    const WalkFault& fault_;
+    bool checkXPrev_;
+    bool started_ = false;
+    uint32_t steps_ = 0;
+};
+
+// The scanner must stand in its map's lists.
+bool ScannerLinked(OrvelObject* scanner) {
+    if (scanner->so_XLink().cn_IsSelfLinked()) {
+        ++g_stats.unlinked;
+        MapRearrangeObserver::mro_Set("Unlinked object");
+        return false;
+    }
+    return true;
+}
+
+uint32_t Clamp(uint64_t q) { return q > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(q); }
+
+// A visit through a callback or a visitor.
+struct CallbackVisit {
+    OrvelObjectClass::ScanCallback callback;
+    bool operator()(OrvelObject* scanner, OrvelObject* o, uint32_t d) const { return (o->*callback)(scanner, d); }
+};
+struct VisitorVisit {
+    AxialListIterator* visitor;
+    bool operator()(OrvelObject* scanner, OrvelObject* o, uint32_t d) const {
+        return visitor->ali_Work(scanner, o, d);
+    }
+};
+
+template <class Visit>
+bool Call(const Visit& visit, OrvelObject* scanner, OrvelObject* o, uint32_t d) {
+    ++g_stats.visits;
+    if (visit(scanner, o, d))
+        return true;
+    ++g_stats.endedByVisit;
+    return false;
+}
+
+// so_AllInMapNomal2 (callback) and so_AllInMapNomal3 (visitor).
+template <class Visit>
+bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, const char* downName,
+                   const char* upName) {
+    NestLevelGuard guard;
+    int level = guard.level();
+    if (level == 0)
+        return false;
+    if (!ScannerLinked(scanner))
+        return false;
+    ++g_walkSerial[level];
+
+    const WalkFault down{kAllInMapLog, 1, downName, kAllInMapReason};
+    const WalkFault up{kAllInMapLog, 1, upName, kAllInMapReason};
+    for (int pass = 0; pass < 2; ++pass) {
+        bool toLow = pass == 0;
+        CoordedNode* start = toLow ? scanner->so_YLink().cn_Prev : scanner->so_YLink().cn_Next;
+        Walk walk(start, toLow, level, toLow ? down : up, true);
+        for (OrvelObject* o = walk.Next(); o != nullptr; o = walk.Next()) {
+            if (!walk.Meet(o))
+                return false;
+            if (!scanner->so_IsSameDimension(o))
+                continue;
+            if (!Call(visit, scanner, o, scanner->so_DistanceSquare(o)))
+                return false;
+        }
+    }
+    if (includeSelf)
+        return Call(visit, scanner, scanner, 0);
+    return true;
+}
+
+// so_AllOfRangeNomal_Class2 (visitor, fault base 0) and
+// so_AllOfRangeNomal_Func3 (callback, fault base 4).
+template <class Visit>
+bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord* point, uint32_t range,
+                     const ScanCone* cone, const Visit& visit, bool includeSelf, ObjectHandle excluded,
+                     int faultBase) {
+    NestLevelGuard guard;
+    int level = guard.level();
+    if (level == 0)
+        return false;
+    if (!ScannerLinked(scanner))
+        return false;
+    ++g_walkSerial[level];
+
+    int32_t threshold = cone ? OrvelRadian::sr_Cos(cone->angle / 2) : 0;
+    // Wide arithmetic: a band edge or a square never wraps, so the whole-map
+    // range admits every object.
+    const uint64_t r = range;
+    const uint64_t r2 = r * r;
+    const uint64_t px = uint32_t(point->x);
+    const uint64_t py = uint32_t(point->y);
+
+    WalkFault faults[4];
+    for (int w = 0; w < 4; ++w)
+        faults[w] = {kRangeLog, faultBase + w + 1, kRangeNames[faultBase + w], kRangeReasons[w]};
+
+    // X phase: mark the objects of the x band.
+    for (int pass = 0; pass < 2; ++pass) {
+        bool toLow = pass == 0;
+        CoordedNode* start = toLow ? scanner->so_XLink().cn_Prev : scanner->so_XLink().cn_Next;
+        Walk walk(start, toLow, level, faults[pass], false);
+        for (OrvelObject* o = walk.Next(); o != nullptr; o = walk.Next()) {
+            uint64_t ox = uint32_t(o->so_GetLocationX());
+            if (toLow ? !(ox + r > px) : !(ox < px + r))
+                break;
+            if (!walk.Meet(o))
+                return false;
+            o->so_RangeMark(level) = serial;
+        }
+    }
+
+    ++g_walkSerial[level];
+
+    // Y phase: visit the marked objects of the y band inside the range.
+    for (int pass = 0; pass < 2; ++pass) {
+        bool toLow = pass == 0;
+        CoordedNode* start = toLow ? scanner->so_YLink().cn_Prev : scanner->so_YLink().cn_Next;
+        Walk walk(start, toLow, level, faults[2 + pass], false);
+        for (OrvelObject* o = walk.Next(); o != nullptr; o = walk.Next()) {
+            uint64_t oy = uint32_t(o->so_GetLocationY());
+            if (toLow ? !(oy + r > py) : !(oy < py + r))
+                break;
+            if (!walk.Meet(o))
+                return false;
+            if (o->so_RangeMark(level) != serial || (excluded != kNoObject && o->so_GetHandle() == excluded))
+                continue;
+            int64_t dx = int64_t(uint32_t(o->so_GetLocationX())) - int64_t(px);
+            int64_t dy = int64_t(oy) - int64_t(py);
+            uint64_t q = uint64_t(dx * dx) + uint64_t(dy * dy);
+            if (q >= r2)
+                continue;
+            if (cone != nullptr && q != 0) {
+                VectorClass::VectorWithLength v = VectorClass::UnitVector(int32_t(dx), int32_t(dy));
+                int64_t dot = int64_t(cone->facing.x) * v.x + int64_t(cone->facing.y) * v.y;
+                if (dot < threshold)
+                    continue;
+            }
+            if (!scanner->so_IsSameDimension(o))
+                continue;
+            if (!Call(visit, scanner, o, Clamp(q)))
+                return false;
+        }
+    }
+    if (includeSelf)
+        return Call(visit, scanner, scanner, 0);
+    return true;
+}
+
+// The house the scanner is inside: null with *ok when it has none, null
+// with !*ok when its handle names no house.
+OrvelObject* ScannerHouse(OrvelObject* scanner, bool* ok) {
+    *ok = true;
+    uint16_t handle = house::ObjectOps::Of(*scanner).so_mh_GetMiniHouseHandle(*scanner);
+    if (handle == kNoObject)
+        return nullptr;
+    OrvelObject* h = g_OrvelObjectManager.som_GetObject(handle);
+    if (h == nullptr || h->so_ObjectType() != ObjectKind::MiniHouse) {
+        *ok = false;
+        return nullptr;
+    }
+    return h;
+}
+
+// Every occupant of the scanner's house but the scanner; answers are ignored.
+template <class Fn>
+bool ForEachOccupant(OrvelObject* scanner, Fn fn) {
+    bool ok;
+    OrvelObject* h = ScannerHouse(scanner, &ok);
+    if (!ok)
+        return false;
+    if (h == nullptr)
+        return true;
+    house::ObjectOps& ops = house::ObjectOps::Of(*h);
+    int32_t first = 5, end = 0;
+    ops.smh_GetOccupantRange(*h, &first, &end);
+    for (int64_t i = int64_t(5) - first; i < end; ++i) {
+        if (i < 0)
+            continue;
+        OrvelObject* o = ops.smh_GetOccupant(*h, int32_t(i));
+        if (o != nullptr && o != scanner)
+            fn(o);
+    }
+    return true;
+}
+
+bool IsMiniHouseMap(const FieldMapBase* map) { return map->fm_GetMapKind() == kMiniHouseMap; }
+
+} // namespace
+
+namespace OrvelObjectClass {
+
+uint32_t OrvelObject::so_ViewRange() const {
+    FieldMapBase* map = so_GetFieldMap();
+    if (so_GetSightState() == 1 || (map != nullptr && map->fm_GetTopView() == 1))
+        return kWholeMap;
+    return map ? map->fm_GetViewDistance() : 0;
+}
+
+bool OrvelObject::so_AllInMap0(ScanCallback callback, bool includeSelf) {
+    FieldMapBase* map = so_GetFieldMap();
+    if (map == nullptr) {
+        ++g_stats.noMap;
+        return false;
+    }
+    if (!IsMiniHouseMap(map))
+        return AllInMapNomal(this, CallbackVisit{callback}, includeSelf, "AllInMap0", "AllInMap1");
+    // so_AllInMapMiniHouse4
+    if (!ForEachOccupant(this, [&](OrvelObject* o) { (o->*callback)(this, 0); }))
+        return false;
+    return includeSelf ? (this->*callback)(this, 0) : true;
+}
+
+bool OrvelObject::so_AllInMap1(AxialListIterator* visitor, bool includeSelf) {
+    FieldMapBase* map = so_GetFieldMap();
+    if (map == nullptr) {
+        ++g_stats.noMap;
+        return false;
+    }
+    if (!IsMiniHouseMap(map))
+        return AllInMapNomal(this, VisitorVisit{visitor}, includeSelf, "AllInMap2", "AllInMap3");
+    // so_AllInMapMiniHouse5
+    if (!ForEachOccupant(this, [&](OrvelObject* o) { visitor->ali_Work(this, o, so_DistanceSquare(o)); }))
+        return false;
+    return includeSelf ? visitor->ali_Work(this, this, 0) : true;
+}
+
+bool OrvelObject::so_AllOfRange_Class0(uint32_t serial, const LocationRecord* point, uint32_t range,
+                                       const ScanCone* cone, ScanCallback callback, bool includeSelf,
+                                       ObjectHandle excluded) {
+    FieldMapBase* map = so_GetFieldMap();
+    if (map == nullptr) {
+        ++g_stats.noMap;
+        return false;
+    }
+    // so_AllOfRangeMiniHouse_Func5 does nothing.
+    if (IsMiniHouseMap(map))
+        return true;
+    if (range == 0)
+        range = so_ViewRange();
+    return AllOfRangeNomal(this, serial, point, range, cone, CallbackVisit{callback}, includeSelf, excluded, 4);
+}
+
+bool OrvelObject::so_AllOfRange_Class1(uint32_t serial, const LocationRecord* point, uint32_t range,
+                                       const ScanCone* cone, AxialListIterator* visitor, bool includeSelf,
+                                       ObjectHandle excluded) {
+    FieldMapBase* map = so_GetFieldMap();
+    if (map == nullptr) {
+        ++g_stats.noMap;
+        return false;
+    }
+    if (range == 0)
+        range = so_ViewRange();
+    if (!IsMiniHouseMap(map))
+        return AllOfRangeNomal(this, serial, point, range, cone, VisitorVisit{visitor}, includeSelf, excluded, 0);
+    // so_AllOfRangeMiniHouse_Class4: at most the range (inclusive) from the point.
+    uint64_t r2 = uint64_t(range) * range;
+    bool ok = ForEachOccupant(this, [&](OrvelObject* o) {
+        int64_t dx = int64_t(o->so_GetLocationX()) - point->x;
+        int64_t dy = int64_t(o->so_GetLocationY()) - point->y;
+        uint64_t q = uint64_t(dx * dx) + uint64_t(dy * dy);
+        if (q <= r2)
+            visitor->ali_Work(this, o, Clamp(q));
+    });
+    if (!ok)
+        return false;
+    return includeSelf ? visitor->ali_Work(this, this, 0) : true;
+}
+
+bool OrvelObject::so_ScanAroundMe(AxialListIterator* visitor, uint32_t range) {
+    return so_AllOfRange_Class1(g_ScanSerial.sc_Next(), so_GetLocation(), range, nullptr, visitor, true, kNoObject);
+}
+
+} // namespace OrvelObjectClass
