@@ -1,6 +1,7 @@
 #include "command/ZoneStart.h"
 
 #include "command/PacketFillers.h"
+#include "mob/MobServiceImpl.h"
 #include "player/PlayerClientPort.h"
 #include "player/PlayerLinkPort.h"
 #include "script/ScriptServiceImpl.h"
@@ -12,5 +13,6 @@ void ZoneStart_Install() {
     PlayerClientPort_Install();
     PlayerLinkPort_Install();
     InstallScriptService();
+    InstallMobService();
     ZoneStart_InstallStages();
 }

@@ -36,6 +36,24 @@ public:
     // EventMobRegen's work: one step of every monster breeder group.
     virtual void emr_RegenStep() {}
 
+    // --- instance-dungeon level selection and the release question ---
+    // NPCManager::nm_FindNPC's entry as the level selection reads it: the
+    // NPC's row of table "OrvelNPC" and its role object (either may be
+    // missing); null when the handle has no entry.
+    struct NPCRoleRecord {
+        const uint8_t* data = nullptr;
+        const void* role = nullptr;
+        uint16_t handle = 0xFFFF;
+    };
+    // The row's role argument, 20 bytes: a dungeon NPC's dungeon key.
+    static constexpr int kNPCDungeonKey = 84;
+    virtual const NPCRoleRecord* nm_FindNPCRecord(uint16_t npcHandle) { return (void)npcHandle, nullptr; }
+    // The release question of a group's dungeon: a Yes/No server menu whose
+    // "Yes" empties the dungeon of (kind, registration number) in every zone.
+    virtual void sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, int32_t kind, int32_t regnum) {
+        (void)player, (void)kind, (void)regnum;
+    }
+
     static MobService& Get() { return *Slot(); }
     static void Install(MobService* s) { Slot() = s ? s : &Neutral(); }
 
@@ -169,6 +187,10 @@ public:
     virtual void serv_BehaviourStep(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // A bandit's scenario movement.
     virtual void smo_MoveByScenario(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- server menus of a player ---
+    // ServerMenuActor::sma_IsEmpty of the player's actor: no server menu is open.
+    virtual bool sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
 };
 
 } // namespace mob

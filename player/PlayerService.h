@@ -324,6 +324,10 @@ public:
     }
     // The number of slots of the player's inventory box.
     virtual uint8_t sp_InventorySlotCount(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+
+    // --- instance-dungeon level selection ---
+    // sp_IsTrading: true while the player has a trade partner.
+    virtual bool sp_IsTrading(const OrvelObjectClass::OrvelObject& self) { return sp_GetTradePartner(self) != nullptr; }
 };
 
 } // namespace player

@@ -112,6 +112,8 @@ void OrvelPlayer::so_FirstActionAfterSocketConnect() {
     player::ObjectOps::Of(*this).c_Init(*this);
     smo_SetStateByte(uint8_t(smo_GetStateByte() & ~kOutOfMap));
     connectFrom_ = 0;
+    // A pooled object never carries a wait of its previous user.
+    sp_SetDungeonLevelSelectWaiting(0);
     link_ = PlayerLinkState{};
 }
 

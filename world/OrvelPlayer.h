@@ -167,6 +167,13 @@ public:
     static constexpr uint8_t kHideExceptMeBit = 0x08;
     bool so_ply_IsHideExceptMe() const { return (flags_ & kHideExceptMeBit) != 0; }
     void sp_SetHideExceptMe(bool on) { flags_ = uint8_t(on ? flags_ | kHideExceptMeBit : flags_ & ~kHideExceptMeBit); }
+    // Level-select waiting (bit 7): a dungeon level-select request of the
+    // player waits for its answer.
+    static constexpr uint8_t kDungeonLevelSelectWaitingBit = 0x80;
+    bool sp_IsDungeonLevelSelectWaiting() const { return (flags_ & kDungeonLevelSelectWaitingBit) != 0; }
+    void sp_SetDungeonLevelSelectWaiting(int flag) {
+        flags_ = uint8_t(flag ? flags_ | kDungeonLevelSelectWaitingBit : flags_ & ~kDungeonLevelSelectWaitingBit);
+    }
 
     PlayerPositionRecord& sp_PositionRecord() { return position_; }
     // The character brief record and the packet it is sent in.

@@ -220,7 +220,6 @@ void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClas
     player::ObjectOps::Of(player).so_MoverSystem_SetLinkData(player, handles);
     player.so_LinkTo(link, 6, 9);
 }
-void WorldClientPackets::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void WorldWorldManagerPackets::wms_NC_MAP_LINKRESERVE_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
     constexpr const char* kName = "WorldManagerSession::wms_NC_MAP_LINKRESERVE_ACK";
@@ -250,13 +249,10 @@ void WorldWorldManagerPackets::wms_NC_MAP_LINKRESERVE_ACK(WorldManagerSession&, 
     // The client now connects to the other zone.
     player->so_banning(0);
 }
-void WorldWorldManagerPackets::wms_Packet_41_2(WorldManagerSession&, NETCOMMAND*, int) {}
-void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
-void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 
-// The instance-dungeon ring handlers are in InstanceDungeonRing.cpp.
+// The instance-dungeon ring handlers are in InstanceDungeonRing.cpp, the level
+// selection (41/9, 41/10, 41/13, 41/15, 41/16) and the release question (41/2)
+// in InstanceDungeonLevelSelect.cpp.
 
 void WorldPackets_Register() {
     g_ClientProtocol.pft_Store(2, 23, &WorldClientPackets::sp_NC_MISC_HIDE_EXCEPT_ME_ON_CMD);

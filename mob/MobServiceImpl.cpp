@@ -1,0 +1,37 @@
+#include "mob/MobServiceImpl.h"
+
+#include <string>
+
+#include "foundation/CallTrace.h"
+#include "mob/MobPlayerState.h"
+#include "mob/ServerMenu.h"
+#include "mob/ServerMenuFuncter.h"
+#include "server/MessageScripts.h"
+#include "world/OrvelObjectManager.h"
+
+void MobServiceImpl::sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, int32_t kind,
+                                                 int32_t regnum) {
+    FUNCTION_TRACE("MobServiceImpl::sp_AskDeleteInstanceDungeon");
+    std::string title(g_MenuStringScript.ss_GetScrString("ID_DeleteNow"));
+    std::string yes(g_ETCScript.ss_GetScrString("Yes"));
+    std::string no(g_ETCScript.ss_GetScrString("No"));
+    const int32_t holder[2] = {kind, regnum};
+    ServerMenu::sp_ServerMenuTitle(player, title.c_str());
+    ServerMenu::sp_ServerMenuItem(player, &ServerMenuFuncter::smfm_DeleteInstanceDungeon, yes.c_str(), holder,
+                                  sizeof holder);
+    ServerMenu::sp_ServerMenuItem(player, &ServerMenuFuncter::smfm_Cancel, no.c_str(), nullptr, 0);
+    ServerMenu::sp_ServerMenuOpen(player, 0, ServerMenu::kNoNPC, nullptr, 1000);
+}
+
+bool MobPlayerOps::sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) {
+    MobPlayerState* state = MobPlayerState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
+    return state == nullptr || state->serverMenu.sma_IsEmpty();
+}
+
+void InstallMobService() {
+    static MobServiceImpl service;
+    static MobPlayerOps players;
+    MobService::Install(&service);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &players);
+    g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Mob, ObjectKind::Player, &MobPlayerState::Make);
+}

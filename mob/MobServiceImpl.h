@@ -1,0 +1,22 @@
+#pragma once
+// The monster, NPC and pet subsystem's answers to what the lower subsystems
+// ask of it, as far as they are built: the players' server menus and the
+// release question of a group's dungeon.
+#include "mob/MobService.h"
+
+class MobServiceImpl : public MobService {
+public:
+    // A Yes/No menu titled "ID_DeleteNow" ("MenuString"), items "Yes" and "No"
+    // ("ETC"); no NPC, anchored at the player, range 1000.
+    void sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, int32_t kind, int32_t regnum) override;
+};
+
+// The player kind's mob operations: the open server menu.
+class MobPlayerOps : public mob::ObjectOps {
+public:
+    bool sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) override;
+};
+
+// Installs the service, the player kind's operations and the players' state
+// (made for every player object of the pools).
+void InstallMobService();
