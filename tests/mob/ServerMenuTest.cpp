@@ -1,0 +1,192 @@
+// Server menus of a player: the 15/1 packet, the actor's entries and the
+// answers of the release question of a group's dungeon.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mob/MobPlayerState.h"
+#include "mob/MobServiceImpl.h"
+#include "mob/ServerMenu.h"
+#include "server/DispatchTables.h"
+#include "server/MessageScripts.h"
+#include "server/PacketContainer.h"
+#include "server/PacketRegistry.h"
+#include "server/ZoneIPContainer.h"
+#include "support/LogFiles.h"
+#include "support/TempDir.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMap.h"
+#include "world/MapClusterManager.h"
+#include "world/OrvelPlayer.h"
+
+namespace {
+
+using MapClusterManager::ClusterPort;
+using MapClusterManager::g_ClusterManager;
+
+std::vector<std::string> Frames(const PacketContainer& batch) {
+    std::vector<std::string> out;
+    const char* p = batch.pcb_Data();
+    int32_t at = 0;
+    while (at < batch.pcb_Length()) {
+        uint32_t n = uint8_t(p[at]);
+        int head = 1;
+        if (n == 0) {
+            uint16_t n16;
+            std::memcpy(&n16, p + at + 1, 2);
+            n = n16, head = 3;
+        }
+        out.emplace_back(p + at + head, n);
+        at += head + int32_t(n);
+    }
+    return out;
+}
+template <class T>
+T Field(const std::string& s, size_t at) {
+    T v{};
+    std::memcpy(&v, s.data() + at, sizeof v);
+    return v;
+}
+std::string Text(const std::string& s, size_t at, size_t n) {
+    std::string t = s.substr(at, n);
+    return t.substr(0, t.find('\0'));
+}
+
+void LoadScript(OrvelScript& doc, const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::string text = "#table\tScript\n#columntype\tindex\tstring[256]\n#columnname\tScrIndex\tScrString\n";
+    for (auto& [key, value] : texts) text += "#record\t" + key + "\t" + value + "\n";
+    text += "#end\n";
+    ASSERT_TRUE(doc.ss_ReadBytes("test", text.data(), text.size()));
+    ASSERT_TRUE(doc.ss_MakePrimaryKey("Script", "ScrIndex"));
+}
+
+// The 4/177 requests that went round the ring.
+std::vector<std::string> g_ring;
+void RecordRing(ZoneListenSession&, NETCOMMAND* packet, int n) { g_ring.emplace_back(packet, size_t(n)); }
+
+// The world manager's packets.
+class Port : public ClusterPort {
+public:
+    void SendToWorldManager(ProtocolPacket& p) override { sent.emplace_back(p.pp_Data(), size_t(p.pp_Length())); }
+    std::vector<std::string> sent;
+};
+
+class ServerMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadScript(g_MenuStringScript, {{"ID_DeleteNow", "Release the dungeon now?"}});
+        LoadScript(g_ETCScript, {{"Yes", "Yes please"}, {"No", "Not now"}});
+        player.so_FirstActionAfterSocketConnect();
+        player.so_SetMode(1);
+        *player.so_GetLocation() = {1234, 5678};
+        player.so_SetFeatureState(ObjectFeature::Mob, MobPlayerState::Make(player));
+        PacketRegistry::pr_Reset();
+        g_ZoneListenProtocol.pft_Store(4, 177, &RecordRing);
+        g_ZoneIPContainer.zipc_Clear();  // a ring of one: the request comes straight back
+        g_ring.clear();
+        ClusterPort::Install(&port);
+    }
+    void TearDown() override {
+        ClusterPort::Install(nullptr);
+        PacketRegistry::pr_Reset();
+        g_ClusterManager.cm_Reset();
+    }
+    ServerMenuActor& Actor() { return *ServerMenu::sp_GetServerMenuActor(player); }
+    // Runs an entry as an answer does: the entries cleared first, then its
+    // function with a copy of its data.
+    void Answer(int index) {
+        ServerMenuActor::Entry e = Actor().sma_Entry(index);
+        Actor().sma_ClearEntries();
+        e.function(player, e.data);
+    }
+
+    zone_test::ScopedTempDir dir;
+    OrvelObjectClass::OrvelPlayer player;
+    Port port;
+    MobServiceImpl service;
+};
+
+TEST_F(ServerMenuTest, TheReleaseQuestionIsAYesNoMenuAnchoredAtThePlayer) {
+    service.sp_AskDeleteInstanceDungeon(player, 3, 77);
+    auto frames = Frames(player.sp_OutputBatch());
+    ASSERT_EQ(frames.size(), 1u);
+    const std::string& m = frames[0];
+    ASSERT_EQ(m.size(), 144u + 2 * 33);
+    EXPECT_EQ(Field<uint16_t>(m, 0), 15 << 10 | 1);
+    EXPECT_EQ(Text(m, 2, 128), "Release the dungeon now?");
+    EXPECT_EQ(uint8_t(m[130]), 0);
+    EXPECT_EQ(Field<uint16_t>(m, 131), 0xFFFF);
+    EXPECT_EQ(Field<int32_t>(m, 133), 1234);
+    EXPECT_EQ(Field<int32_t>(m, 137), 5678);
+    EXPECT_EQ(Field<uint16_t>(m, 141), 1000);
+    EXPECT_EQ(uint8_t(m[143]), 2);
+    EXPECT_EQ(uint8_t(m[144]), 0);
+    EXPECT_EQ(Text(m, 145, 32), "Yes please");
+    EXPECT_EQ(uint8_t(m[177]), 1);
+    EXPECT_EQ(Text(m, 178, 32), "Not now");
+
+    EXPECT_FALSE(Actor().sma_IsEmpty());
+    EXPECT_EQ(Actor().sma_Count(), 2);
+    EXPECT_FALSE(MobPlayerOps().sma_IsEmpty(player));
+    EXPECT_EQ(Actor().sma_OpenX(), 1234);
+    EXPECT_EQ(Actor().sma_OpenY(), 5678);
+}
+
+TEST_F(ServerMenuTest, YesEmptiesTheGroupsDungeonHereAndRoundTheRing) {
+    // The group (raid 77) holds a copy here.
+    ASSERT_TRUE(g_ClusterManager.AddInstanceDungeonCluster(Name3("Dun"), 0));
+    uint8_t row[FieldListRow::kSize] = {};
+    std::memcpy(row + FieldListRow::kName, "Dun", 3);
+    FieldMap copy("Dun01");
+    g_ClusterManager.cm_FindMapCluster(Name3("Dun"))->mc_Regist(&copy, row, 0);
+    ASSERT_EQ(g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), 77, 3, 1, 0), &copy);
+
+    service.sp_AskDeleteInstanceDungeon(player, 3, 77);
+    Answer(0);
+    ASSERT_EQ(g_ring.size(), 1u);
+    const std::string& r = g_ring[0];
+    ASSERT_EQ(r.size(), 13u);
+    EXPECT_EQ(Field<uint16_t>(r, 0), 4 << 10 | 177);
+    EXPECT_EQ(Field<int32_t>(r, 5), 77);
+    EXPECT_EQ(Field<int32_t>(r, 9), 3);
+    ASSERT_EQ(port.sent.size(), 1u);  // 41/3: released here
+    EXPECT_EQ(Field<uint16_t>(port.sent[0], 0), 41 << 10 | 3);
+    int32_t level = 0;
+    EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 77, 3, &level), nullptr);
+}
+
+TEST_F(ServerMenuTest, NoLeavesTheDungeonAndClosesTheMenu) {
+    service.sp_AskDeleteInstanceDungeon(player, 3, 77);
+    player.sp_OutputBatch().pcb_Clear();
+    ServerMenuActor::Entry no = Actor().sma_Entry(1);
+    no.function(player, no.data);  // dropped while still open: the client is told
+    EXPECT_TRUE(Actor().sma_IsEmpty());
+    EXPECT_TRUE(g_ring.empty());
+    auto frames = Frames(player.sp_OutputBatch());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], std::string("\x0f\x3c", 2));  // 15/15
+}
+
+TEST_F(ServerMenuTest, AnEleventhItemIsDroppedWithALine) {
+    ServerMenu::sp_ServerMenuTitle(player, std::string(200, 'T').c_str());
+    for (int i = 0; i < 11; ++i)
+        ServerMenu::sp_ServerMenuItem(player, &ServerMenuActor::NoOperation, std::string(40, char('a' + i)).c_str(),
+                                      nullptr, 0);
+    ServerMenu::sp_ServerMenuOpen(player, 0, 0xFFFF, nullptr, 1000);
+    auto frames = Frames(player.sp_OutputBatch());
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].size(), 144u + 10 * 33);
+    EXPECT_EQ(frames[0].substr(2, 128), std::string(128, 'T'));  // cut, no terminator of its own
+    EXPECT_EQ(frames[0].substr(145 + 9 * 33, 32), std::string(32, 'j'));
+    EXPECT_EQ(Actor().sma_Count(), 10);
+    EXPECT_NE(zone_test::AllLogText().find("OrvelObjectClass::OrvelPlayer::sp_ServerMenuItem : Too many items[10]"),
+              std::string::npos);
+    // A new title starts afresh.
+    ServerMenu::sp_ServerMenuTitle(player, "again");
+    EXPECT_TRUE(Actor().sma_IsEmpty());
+}
+
+} // namespace
