@@ -1,10 +1,12 @@
 #include "command/ZoneStart.h"
 
 #include "command/PacketFillers.h"
+#include "mob/MobServiceImpl.h"
 #include "player/PlayerClientPort.h"
 #include "player/PlayerLinkPort.h"
 #include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
+#include "world/ZoneRingWorldPort.h"
 
 void ZoneStart_Install() {
     InstallWorldService();
@@ -12,5 +14,7 @@ void ZoneStart_Install() {
     PlayerClientPort_Install();
     PlayerLinkPort_Install();
     InstallScriptService();
+    InstallMobService();
+    ZoneRingWorldPort_Install();
     ZoneStart_InstallStages();
 }
