@@ -19,6 +19,7 @@
 
 #include "script/CQuestData.h"
 #include "support/ChildProcess.h"
+#include "support/ServerWorld.h"
 #include "support/TempDir.h"
 
 
@@ -87,19 +88,12 @@ std::vector<std::string> LinesThrough(const std::string& last, int occurrence = 
 class LoadingStagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = getenv("ZONE_BUILD_DIR");
-        if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
-        fs::path server = fs::path(build) / "zoneserver";
-        fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
-        ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
-        std::string base = std::to_string(41000 + (getpid() % 900) * 20);
-        ASSERT_EQ(Run({worldgen.string(), "--out", "world", "--port-base", base}), 0);
-        folder_ = dir_.path() / "world" / "ZoneServer";
-        data_ = dir_.path() / "world" / "9Data" / "Orvel";
-        fs::copy_file(server, folder_ / "zoneserver");
-        fs::create_directories("units");
-        setenv("ZONE_UNIT_DIR", (dir_.path() / "units").c_str(), 1);
-        ASSERT_EQ(Run({(folder_ / "zoneserver").string()}), 254);  // installs the unit first
+        if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        zone_test::ServerWorld world;
+        ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::PortBaseFor(41000, 900, 20), &world));
+        folder_ = world.folder;
+        data_ = world.root / "9Data" / "Orvel";
+        ASSERT_TRUE(zone_test::InstallServerUnit(world));
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -110,7 +104,6 @@ protected:
     }
 
     static pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
-    static int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
 
     std::vector<std::string> MessageLines() {
         std::vector<std::string> lines;

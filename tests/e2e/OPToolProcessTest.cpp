@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ServerWorld.h"
 #include "support/TempDir.h"
 #include "tools/peers/OPToolPeer.h"
 
@@ -29,19 +30,12 @@ using peers::OPToolPeer;
 class OPToolProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = getenv("ZONE_BUILD_DIR");
-        if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
-        fs::path server = fs::path(build) / "zoneserver";
-        fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
-        ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
-        base_ = 40000 + (getpid() % 2000) * 10;
-        ASSERT_EQ(Run({worldgen.string(), "--out", "world", "--port-base", std::to_string(base_)}), 0);
-        folder_ = dir_.path() / "world" / "ZoneServer";
-        fs::copy_file(server, folder_ / "zoneserver");
-        fs::create_directories("units");
-        setenv("ZONE_UNIT_DIR", (dir_.path() / "units").c_str(), 1);
-        // The first start installs the unit and ends.
-        ASSERT_EQ(Run({(folder_ / "zoneserver").string()}), 254);
+        if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        base_ = zone_test::PortBaseFor(40000, 2000, 10);
+        zone_test::ServerWorld world;
+        ASSERT_TRUE(zone_test::MakeServerWorld(base_, &world));
+        folder_ = world.folder;
+        ASSERT_TRUE(zone_test::InstallServerUnit(world));
         pid_ = Spawn({(folder_ / "zoneserver").string()});
         ASSERT_GT(pid_, 0);
     }
@@ -54,7 +48,6 @@ protected:
     }
 
     pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
-    int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
 
     // A tool connected to the zone's tool port (retried while it starts).
     std::unique_ptr<OPToolPeer> ConnectTool() {

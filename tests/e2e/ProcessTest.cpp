@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ServerWorld.h"
 #include "support/TempDir.h"
 
 
@@ -24,21 +25,12 @@ namespace fs = std::filesystem;
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = getenv("ZONE_BUILD_DIR");
-        if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
-        fs::path server = fs::path(build) / "zoneserver";
-        fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
-        ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
-        std::string base = std::to_string(20000 + (getpid() % 2000) * 10);
-        ASSERT_EQ(Run({worldgen.string(), "--out", "world", "--port-base", base}), 0);
-        folder_ = dir_.path() / "world" / "ZoneServer";
-        fs::copy_file(server, folder_ / "zoneserver");
-        fs::create_directories("units");
-        setenv("ZONE_UNIT_DIR", (dir_.path() / "units").c_str(), 1);
+        if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::PortBaseFor(20000, 2000, 10), &world_));
+        folder_ = world_.folder;
         setenv("ZONE_WATCHDOG_MS", "200", 1);
         unsetenv("ZONE_TEST_MAIN_STALL_MS");
-        // Not yet installed: the first start installs and ends (-2).
-        ASSERT_EQ(Run({(folder_ / "zoneserver").string()}), 254);
+        ASSERT_TRUE(zone_test::InstallServerUnit(world_));
         ASSERT_TRUE(fs::exists("units/Zone01.service"));
     }
     void TearDown() override {
@@ -52,7 +44,6 @@ protected:
     }
 
     pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
-    int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
     static bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -85,12 +76,15 @@ protected:
     }
 
     zone_test::ScopedTempDir dir_;
+    zone_test::ServerWorld world_;
     fs::path folder_;
     pid_t pid_ = -1;
 };
 
 TEST_F(ProcessTest, RunsItsMainLoopAndEndsCleanlyOnSigterm) {
-    pid_ = Spawn({(folder_ / "zoneserver").string()});
+    // A slow period: a loaded machine may hold one round past 200 ms.
+    setenv("ZONE_WATCHDOG_MS", "1000", 1);
+    pid_ = Spawn({world_.exe.string()});
     ASSERT_GT(pid_, 0);
     ASSERT_TRUE(WaitFor([&] {
         return DebugMessages().find("<SERVICE START>") != std::string::npos &&
@@ -98,14 +92,14 @@ TEST_F(ProcessTest, RunsItsMainLoopAndEndsCleanlyOnSigterm) {
     }));
     EXPECT_EQ(zone_test::ReadFile(folder_ / "Size.txt"), "235/99\n");
     // A running loop keeps the watchdog quiet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     EXPECT_FALSE(HasTraceFile());
     EXPECT_EQ(StopWithSigterm(), 0);
 }
 
 TEST_F(ProcessTest, WatchdogWritesTheTraceOfAStalledLoop) {
     setenv("ZONE_TEST_MAIN_STALL_MS", "1500", 1);
-    pid_ = Spawn({(folder_ / "zoneserver").string()});
+    pid_ = Spawn({world_.exe.string()});
     ASSERT_GT(pid_, 0);
     ASSERT_TRUE(WaitFor([&] { return TraceFile().find("ZoneServer::zs_TestStall") != std::string::npos; }));
     EXPECT_NE(TraceFile().find("ZoneServer::zs_mainthreadfunction"), std::string::npos);

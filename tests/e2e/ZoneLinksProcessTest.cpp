@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ServerWorld.h"
 #include "support/TempDir.h"
 #include "tools/peers/ServerPeer.h"
 
@@ -39,14 +40,10 @@ uint16_t FreePort(const char* host) {
 class ZoneLinksProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = getenv("ZONE_BUILD_DIR");
-        if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
-        fs::path server = fs::path(build) / "zoneserver";
-        fs::path worldgen = fs::path(build) / "tools" / "worldgen" / "zone_worldgen";
-        ASSERT_TRUE(fs::exists(server) && fs::exists(worldgen));
-        ASSERT_EQ(Run({worldgen.string(), "--out", "world"}), 0);
-        folder_ = dir_.path() / "world" / "ZoneServer";
-        fs::copy_file(server, folder_ / "zoneserver");
+        if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        zone_test::ServerWorld world;
+        ASSERT_TRUE(zone_test::MakeServerWorld(0, &world));
+        folder_ = world.folder;
         for (ServerPeer* p : {&db_, &log_, &wm_}) ASSERT_TRUE(p->Start("127.0.0.1", 0));
         // The peers where the system put them, this zone's listeners on free
         // ports, and the bind entry (the ring listener) on 127.0.0.2.
@@ -61,10 +58,8 @@ protected:
             Patch(text, "\"GameLog\"", "127.0.0.1", log_.Port());
             zone_test::WriteFile(info, text);
         }
-        fs::create_directories("units");
-        setenv("ZONE_UNIT_DIR", (dir_.path() / "units").c_str(), 1);
         unsetenv("ZONE_TEST_MAIN_STALL_MS");
-        ASSERT_EQ(Run({(folder_ / "zoneserver").string()}), 254);  // installs and ends
+        ASSERT_TRUE(zone_test::InstallServerUnit(world));
         pid_ = Spawn({(folder_ / "zoneserver").string()});
         ASSERT_GT(pid_, 0);
     }
@@ -84,7 +79,6 @@ protected:
         text = std::regex_replace(text, line, "$1 \"" + address + "\" " + std::to_string(port));
     }
     pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
-    int Run(const std::vector<std::string>& args) { return zone_test::RunProcess(args); }
     bool Alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
     std::string ServerFiles(const std::string& prefix) {
         std::string all;

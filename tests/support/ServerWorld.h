@@ -1,0 +1,28 @@
+#pragma once
+// The real zoneserver in a world made by the generator, below the test's
+// current folder ("world"). Process tests skip when ZONE_BUILD_DIR is unset.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zone_test {
+
+// The build folder holding zoneserver and the generator; null when unset.
+const char* BuildDir();
+
+struct ServerWorld {
+    std::filesystem::path root;   // the generated world
+    std::filesystem::path folder; // its ZoneServer folder
+    std::filesystem::path exe;    // the server copied into that folder
+};
+
+// Generates the world (portBase 0: the generator's own ports) and copies the
+// server into it.
+::testing::AssertionResult MakeServerWorld(int portBase, ServerWorld* out);
+// Points ZONE_UNIT_DIR at "units" below the current folder and makes the
+// server's first start, which installs its unit and ends.
+::testing::AssertionResult InstallServerUnit(const ServerWorld& world);
+// A port base of its own for each test process: base + a step per pid.
+int PortBaseFor(int base, int span, int step);
+
+} // namespace zone_test
