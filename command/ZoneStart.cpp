@@ -6,6 +6,7 @@
 #include "player/PlayerLinkPort.h"
 #include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
+#include "world/ZoneRingWorldPort.h"
 
 void ZoneStart_Install() {
     InstallWorldService();
@@ -14,5 +15,6 @@ void ZoneStart_Install() {
     PlayerLinkPort_Install();
     InstallScriptService();
     InstallMobService();
+    ZoneRingWorldPort_Install();
     ZoneStart_InstallStages();
 }

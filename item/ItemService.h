@@ -4,7 +4,10 @@
 // the kinds (ObjectOpsTable) at start.
 #include <cstdint>
 
+#include "foundation/AssertClass.h"
 #include "world/ObjectOpsTable.h"
+
+struct MapLinkRecord;
 
 namespace item {
 
@@ -32,6 +35,17 @@ public:
     // so_CloseTradeMenu: frees the trade's cell locks, resets the trade and
     // sets trade state 2.
     virtual void so_CloseTradeMenu(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // sp_DestroyItemB: destroys count items of the id (all for 0 or less)
+    // from the unlocked inventory cells with one database request that keeps
+    // the link record, so the player moves when the database confirms. A
+    // count above what the cells hold is logged and nothing happens; without
+    // an inventory nothing is held.
+    virtual void sp_DestroyItemB(OrvelObjectClass::OrvelObject& self, uint16_t itemID, int32_t count,
+                                 const MapLinkRecord& link) {
+        (void)self, (void)itemID, (void)link;
+        if (count > 0)
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_DestroyItem : Try to delete too many lot", count);
+    }
 };
 
 } // namespace item

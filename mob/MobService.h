@@ -67,6 +67,12 @@ private:
         static MobService* current = &Neutral();
         return current;
     }
+
+public:
+    // --- the map clusters ---
+    // NPCManager::nm_GetNPCScript: the NPC document (its "LinkTable" rows
+    // lead into instance dungeons); null while none is loaded.
+    virtual const class OrvelScript* nm_GetNPCScript() { return nullptr; }
 };
 
 // The zone's monster regeneration event (every 10 ticks).

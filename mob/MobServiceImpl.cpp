@@ -4,10 +4,13 @@
 
 #include "foundation/CallTrace.h"
 #include "mob/MobPlayerState.h"
+#include "mob/NPCManager.h"
 #include "mob/ServerMenu.h"
 #include "mob/ServerMenuFuncter.h"
 #include "server/MessageScripts.h"
 #include "world/OrvelObjectManager.h"
+
+const OrvelScript* MobServiceImpl::nm_GetNPCScript() { return &g_NPCManager.nm_GetNPCScript(); }
 
 void MobServiceImpl::sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, int32_t kind,
                                                  int32_t regnum) {

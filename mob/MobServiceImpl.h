@@ -1,11 +1,12 @@
 #pragma once
-// The monster, NPC and pet subsystem's answers to what the lower subsystems
-// ask of it, as far as they are built: the players' server menus and the
-// release question of a group's dungeon.
+// The monster, NPC and pet subsystem's answers to what lower subsystems ask
+// of it, as far as they are built: the NPC document, the players' server
+// menus and the release question of a group's dungeon.
 #include "mob/MobService.h"
 
 class MobServiceImpl : public MobService {
 public:
+    const OrvelScript* nm_GetNPCScript() override;
     // A Yes/No menu titled "ID_DeleteNow" ("MenuString"), items "Yes" and "No"
     // ("ETC"); no NPC, anchored at the player, range 1000.
     void sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, int32_t kind, int32_t regnum) override;
@@ -17,6 +18,6 @@ public:
     bool sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) override;
 };
 
-// Installs the service, the player kind's operations and the players' state
-// (made for every player object of the pools).
+// Installs the service in place of the neutral one, the player kind's
+// operations and the players' state (made for every player object of the pools).
 void InstallMobService();

@@ -4,7 +4,7 @@
 
 #include "foundation/CallTrace.h"
 #include "mob/MobPlayerState.h"
-#include "world/MapClusterManager.h"
+#include "world/InstanceDungeonRing.h"
 
 void ServerMenuFuncter::smfm_Cancel(OrvelObjectClass::OrvelObject& player, uint8_t*) {
     FUNCTION_TRACE("ServerMenuFuncter::smfm_Cancel");

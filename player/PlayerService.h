@@ -325,6 +325,13 @@ public:
     // The number of slots of the player's inventory box.
     virtual uint8_t sp_InventorySlotCount(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 
+    // --- the zone ring and map clusters ---
+    // The map options of a player standing on a map: may it be summoned
+    // away, may a search move it? A refusal tells the player its error code
+    // (6/29) itself. Until the map options are read every map allows both.
+    virtual bool sp_MapSummonCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    virtual bool sp_MapSearchCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+
     // --- instance-dungeon level selection ---
     // sp_IsTrading: true while the player has a trade partner.
     virtual bool sp_IsTrading(const OrvelObjectClass::OrvelObject& self) { return sp_GetTradePartner(self) != nullptr; }

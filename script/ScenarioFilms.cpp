@@ -15,6 +15,15 @@ int32_t ScenarioFilms::sf_PlayFilm(const char* scenario) {
     return -1;
 }
 
+void ScenarioFilms::sf_StopFilm(const char* scenario) {
+    if (!scenario) return;
+    for (std::string& slot : slots_)
+        if (slot == scenario) {
+            slot.clear();
+            return;
+        }
+}
+
 int ScenarioFilms::sf_Playing() const {
     int n = 0;
     for (const std::string& s : slots_) n += s.empty() ? 0 : 1;

@@ -13,6 +13,8 @@ public:
     // The slot now playing the scenario; -1 when no slot is free or the
     // shelf does not know the scenario.
     int32_t sf_PlayFilm(const char* scenario);
+    // Frees the slot playing the scenario, if one does.
+    void sf_StopFilm(const char* scenario);
     int sf_Playing() const;
     const std::string& sf_Scenario(int slot) const { return slots_[slot < 0 || slot >= kSlots ? 0 : slot]; }
 

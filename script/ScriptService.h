@@ -33,6 +33,8 @@ public:
     }
     // Memory taken by this scenario player, for the map-load record.
     virtual size_t cc_MemorySize() const { return sizeof(*this); }
+    // True while at least one film plays (map clusters lend only idle copies).
+    virtual bool cc_IsRunning() const { return false; }
 };
 
 } // namespace Movie

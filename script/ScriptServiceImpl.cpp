@@ -9,6 +9,11 @@ int32_t ScenarioCinema::cc_PlayFilm(const char* scenario, const void* argument, 
     return films_.sf_PlayFilm(scenario);
 }
 
+void ScenarioCinema::cc_StopFilm(const char* scenario, FieldMapBase* map) {
+    (void)map;
+    films_.sf_StopFilm(scenario);
+}
+
 bool ScriptServiceImpl::sbs_ReadNAssert(const char* scenario) {
     g_ScenarioBookShelf.sbs_ReadNAssert(scenario);
     return true;

@@ -9,6 +9,8 @@
 class ScenarioCinema : public Movie::CinemaComplex {
 public:
     int32_t cc_PlayFilm(const char* scenario, const void* argument, FieldMapBase* map) override;
+    void cc_StopFilm(const char* scenario, FieldMapBase* map) override;
+    bool cc_IsRunning() const override { return films_.sf_Playing() > 0; }
     size_t cc_MemorySize() const override { return sizeof(*this); }
     const ScenarioFilms& sc_Films() const { return films_; }
 

@@ -142,6 +142,10 @@ public:
     void fm_DistrubuteCalculate(Name3* name, int32_t* players, int32_t* mobs) const;
     // Players on the map whose state is 1, 2, 4 or 6.
     int32_t fm_CountPlayers() const;
+    // An object of a kind in the mask stands on the map (ClusterVisitors.cpp).
+    bool fm_Exist(uint32_t kindMask);
+    // Every player on the map reserves a link to the map's revive map.
+    void fm_KickAll();
 
     // The map-load record's counters (maps loaded so far, scenario-player bytes).
     static void fm_ResetLoadRecord();

@@ -1,6 +1,8 @@
 #include "world/MapClusterManager.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -8,9 +10,22 @@
 #include "server/ServerClock.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
+#include "foundation/OrvelScript.h"
+#include "item/ItemService.h"
+#include "mob/MobService.h"
+#include "player/PlayerService.h"
+#include "script/ScriptService.h"
+#include "server/MessageScripts.h"
+#include "world/AxialListVisitors.h"
+#include "world/ClusterVisitors.h"
 #include "world/FieldContainer.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
+#include "world/InstanceDungeonRing.h"
+#include "world/MapLinkRecord.h"
+#include "world/OrvelAxialFlag.h"
+#include "world/OrvelPlayer.h"
+#include "world/ZoneFields.h"
 
 namespace MapClusterManager {
 
@@ -56,18 +71,65 @@ void Notice(FieldMap& map, const char* key) {
 
 // ---- the port's defaults ----
 
-bool ClusterPort::fm_Exist(FieldMap& map, uint32_t mask) { return (mask & ObjectMask::kPlayer) && map.fm_CountPlayers() > 0; }
+bool ClusterPort::fm_Exist(FieldMap& map, uint32_t mask) { return map.fm_Exist(mask); }
 int32_t ClusterPort::fm_CountPlayers(FieldMap& map) { return map.fm_CountPlayers(); }
+void ClusterPort::fm_ClearObject(FieldMap& map, uint32_t mask) { map.fm_ClearObject(mask); }
+void ClusterPort::fm_KickAll(FieldMap& map) { map.fm_KickAll(); }
+void ClusterPort::fm_WallNotice(FieldMap& map, const char* text) {
+    if (OrvelObjectClass::OrvelAxialFlag* centre = map.fm_GetCenterObject()) {
+        AxialListWall wall(text);
+        centre->so_AllInMap1(&wall, false);
+    }
+}
 void ClusterPort::fm_PlayFilm(FieldMap& map, const char* film) { map.fm_PlayFilm(film, nullptr); }
 void ClusterPort::fm_DropFilm(FieldMap& map, const char* film) { map.fm_DropFilm(film); }
-bool ClusterPort::fm_FilmRunning(FieldMap&) { return false; }
+// The map's film drop is exactly this: the film stopped, then every door closed.
+void ClusterPort::fm_StopFilmCloseDoors(FieldMap& map, const char* film) { map.fm_DropFilm(film); }
+bool ClusterPort::fm_FilmRunning(FieldMap& map) {
+    const Movie::CinemaComplex* cinema = map.fm_GetScenarioPlayer();
+    return cinema != nullptr && cinema->cc_IsRunning();
+}
+const char* ClusterPort::ss_GetEtc(const char* key) {
+    // Kept until the next call: the callers use the text at once.
+    static std::string text;
+    std::string_view found = g_ETCScript.ss_GetScrString(key);
+    if (found.empty()) return nullptr;
+    text.assign(found);
+    return text.c_str();
+}
 const uint8_t* ClusterPort::fc_FindInstanceDungeonByMap(const Name3& base) {
-    return g_FieldContainer.fc_FindInstanceDungeonByMap(base);
+    return ZoneFields().fc_FindInstanceDungeonByMap(base);
 }
 const uint8_t* ClusterPort::fc_FindInstanceDungeonByMapLevel(const Name3& base, uint8_t level) {
-    return g_FieldContainer.fc_FindInstanceDungeonByMapLevel(base, level);
+    return ZoneFields().fc_FindInstanceDungeonByMapLevel(base, level);
 }
 void ClusterPort::SendToWorldManager(ProtocolPacket& packet) { WorldManagerLinks().sls_SendPacket(packet); }
+
+void ClusterPort::so_LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const Name5& key, const Name3& copy) {
+    if (player == nullptr) return;
+    const OrvelScript* npcs = MobService::Get().nm_GetNPCScript();
+    const ORTable* table = npcs != nullptr ? npcs->ss_FindTable("LinkTable") : nullptr;
+    if (table == nullptr || table->recordSize < int(sizeof(MapLinkRecord))) return;
+    for (const ORRecord& record : table->records) {
+        const uint8_t* row = record.data.get();
+        if (row == nullptr || memcmp(row + MapLinkRecord::kKey, key.fn_Bytes, sizeof key.fn_Bytes) != 0) continue;
+        MapLinkRecord link;
+        memcpy(link.bytes, row, sizeof link.bytes);
+        // A link inside a zone places the player on the map its client-map
+        // field names: that is where the copy must stand. The map-table name
+        // (the copies share the base map's row) stays for the map id.
+        memset(link.bytes + MapLinkRecord::kClientMap, 0, MapLinkRecord::kMap - MapLinkRecord::kClientMap);
+        link.mlr_SetClientMap(copy);
+        const uint8_t* dungeon = ZoneFields().fc_FindInstanceDungeonByKey(key, 1);
+        uint16_t item = dungeon ? FieldListRow::U16(dungeon, InstanceDungeonRow::kItemID) : 0xFFFF;
+        uint8_t count = dungeon ? dungeon[InstanceDungeonRow::kItemCount] : 0;
+        if (item == 0xFFFF || count == 0)
+            player->so_LinkTo(link, 6, 9);
+        else
+            item::ObjectOps::Of(*player).sp_DestroyItemB(*player, item, count, link);
+        return;
+    }
+}
 
 // ---- cluster ----
 
@@ -431,6 +493,20 @@ bool ClusterManager::cm_DeleteDungeon(int32_t kind, int32_t regnum) {
     return any;
 }
 
+void ClusterManager::cm_ExpelFromDungeon(OrvelObjectClass::OrvelObject* player, int32_t regnum, int32_t kind) {
+    if (player == nullptr || player->so_GetMode() == 0) return;
+    FieldMap* map = dynamic_cast<FieldMap*>(player->so_GetFieldMap());
+    if (map == nullptr || map->fm_GetMapKind() != 3 || map->fm_GetFieldRow() == nullptr) return;
+    Name3 base;
+    memcpy(base.fn_Bytes, map->fm_GetFieldRow() + FieldListRow::kName, 12);
+    int32_t level = 3;
+    if (cm_FindExistByRegnum(base, regnum, kind, &level) != map) return;
+    if (player->so_GetMode() == 3)
+        player::ObjectOps::Of(*player).sp_ReviveReqProcess(*player);
+    else
+        KickPlayer::kp_Kick(*map, *player);
+}
+
 int ClusterManager::cm_FindDungeonForRing(Name3* mapName, const uint8_t* row, int32_t regnum, int32_t kind,
                                           uint32_t now) {
     if (row == nullptr) return 2;
@@ -448,7 +524,7 @@ int ClusterManager::cm_FindDungeonForRing(Name3* mapName, const uint8_t* row, in
     }
     FieldMap* copy = c->mc_FindEmptyByRegnum(regnum, kind, 1, now);
     if (copy == nullptr) return 1;
-    InstanceDungeonRing::PrepareCopy(row, *copy);
+    g_ZoneRingPacketFindInstanceDungeon.zrpb_Success(row, *copy);
     *mapName = copy->fm_Name;
     return 0;
 }

@@ -13,6 +13,10 @@
 
 class FieldMap;
 class ProtocolPacket;
+namespace OrvelObjectClass {
+class OrvelObject;
+class OrvelPlayer;
+} // namespace OrvelObjectClass
 
 namespace MapClusterManager {
 
@@ -33,34 +37,36 @@ constexpr uint32_t kPrepare = 0x3B0;     // NPC, mob, door, bandit, effect
 constexpr uint32_t kTimeout = 0xB0;      // NPC, mob, door
 } // namespace ObjectMask
 
-// What the clusters do to maps and tell the world manager. The default
-// works on the maps themselves and the world-manager links; tests watch.
+// What the clusters do to maps, players and the world manager. The default
+// port is the real one: it works on the maps, their objects and scenario
+// players, the message document and the world-manager links. Tests put
+// their own port in its place to watch.
 class ClusterPort {
 public:
     virtual ~ClusterPort() = default;
     // FieldMap::fm_Exist: an object of a kind in the mask on the map.
     virtual bool fm_Exist(FieldMap& map, uint32_t mask);
     virtual int32_t fm_CountPlayers(FieldMap& map);
-    virtual void fm_ClearObject(FieldMap&, uint32_t) {}
+    virtual void fm_ClearObject(FieldMap& map, uint32_t mask);
     // FieldMap::fm_KickAll: every player to the revive map of the map's row.
-    virtual void fm_KickAll(FieldMap&) {}
+    virtual void fm_KickAll(FieldMap& map);
     // A text of the "ETC" document to every object of the map.
-    virtual void fm_WallNotice(FieldMap&, const char*) {}
+    virtual void fm_WallNotice(FieldMap& map, const char* text);
     virtual void fm_PlayFilm(FieldMap& map, const char* film);
     virtual void fm_DropFilm(FieldMap& map, const char* film);
     // Movie::CinemaComplex::cc_StopFilm, then all doors closed.
-    virtual void fm_StopFilmCloseDoors(FieldMap&, const char*) {}
+    virtual void fm_StopFilmCloseDoors(FieldMap& map, const char* film);
+    // The map's scenario player runs at least one film.
     virtual bool fm_FilmRunning(FieldMap& map);
     // OrvelScript::ss_GetScrString of the "ETC" document; null when missing.
-    virtual const char* ss_GetEtc(const char* key) { return key; }
+    virtual const char* ss_GetEtc(const char* key);
     // The instance-dungeon row of a base name (and level).
     virtual const uint8_t* fc_FindInstanceDungeonByMap(const Name3& base);
     virtual const uint8_t* fc_FindInstanceDungeonByMapLevel(const Name3& base, uint8_t level);
-    // Links the player into the dungeon copy through the "LinkTable" row of
-    // the key (its destination replaced by the copy), taking the entry item.
-    virtual void so_LinkToDungeon(void* player, const Name5& key, const Name3& copy) {
-        (void)player, (void)key, (void)copy;
-    }
+    // Links the player into the dungeon copy through the first "LinkTable"
+    // row of the NPC document named by the key (its destination replaced by
+    // the copy); with an entry item the move waits for the item's removal.
+    virtual void so_LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const Name5& key, const Name3& copy);
     // On one of the world-manager links.
     virtual void SendToWorldManager(ProtocolPacket& packet);
 
@@ -166,6 +172,9 @@ public:
     bool cm_AllDropFilm(const Name3& map);
     bool cm_ChangeCategory(int32_t oldRegnum, int32_t oldKind, int32_t newRegnum, int32_t newKind);
     bool cm_DeleteDungeon(int32_t kind, int32_t regnum);
+    // A player leaving its group (number, kind) while it stands in the
+    // group's copy: a living one goes to the revive map, a dead one revives.
+    void cm_ExpelFromDungeon(OrvelObjectClass::OrvelObject* player, int32_t regnum, int32_t kind);
     // 0 found (name written), 1 no free copy, 2 no row, 3 full.
     int cm_FindDungeonForRing(Name3* mapName, const uint8_t* dungeonRow, int32_t regnum, int32_t kind,
                               uint32_t now);
@@ -186,12 +195,3 @@ private:
 extern ClusterManager g_ClusterManager;
 
 } // namespace MapClusterManager
-
-// The ring's dungeon kinds that the clusters start and answer.
-namespace InstanceDungeonRing {
-// 4/177: empties the holder's dungeon here, then in every other zone.
-void EmptyRequest(int32_t regnum, int32_t kind);
-// ZoneRingPacketFindInstanceDungeon::zrpb_Success: prepares a copy newly
-// taken for a ring search (objects cleared, film restarted, doors closed).
-void PrepareCopy(const uint8_t* dungeonRow, FieldMap& copy);
-} // namespace InstanceDungeonRing

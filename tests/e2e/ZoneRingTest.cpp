@@ -168,7 +168,9 @@ TEST_F(ZoneRingE2ETest, TheRingPortTakesOnlyThePreviousZone) {
     platform::net::Close(s);
     // The listen session holds the previous zone (or nobody), never the stranger.
     ZoneListenSession& listen = TheZoneNetwork().zoneListen;
-    if (listen.zbs_GetState() != ZoneBaseSession::kIdle) EXPECT_EQ(listen.PeerAddress().Byte(3), 1);
+    if (listen.zbs_GetState() != ZoneBaseSession::kIdle) {
+        EXPECT_EQ(listen.PeerAddress().Byte(3), 1);
+    }
     std::string logs;
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
         if (e.is_regular_file()) logs += zone_test::ReadFile(e.path());

@@ -84,7 +84,7 @@ public:
     void fm_ClearObject(FieldMap&, uint32_t mask) override { films.push_back("clear " + std::to_string(mask)); }
     void fm_PlayFilm(FieldMap& map, const char* film) override { films.push_back("play " + Name(map) + " " + film); }
     void fm_DropFilm(FieldMap& map, const char* film) override { films.push_back("drop " + Name(map) + " " + film); }
-    void so_LinkToDungeon(void* player, const Name5& key, const Name3& copy) override {
+    void so_LinkToDungeon(OrvelPlayer* player, const Name5& key, const Name3& copy) override {
         links.push_back({player, std::string(key.fn_Bytes, strnlen(key.fn_Bytes, 20)),
                          std::string(copy.fn_Bytes, copy.fn_Length())});
     }

@@ -45,6 +45,7 @@ public:
     void fm_WallNotice(FieldMap&, const char* text) override { notices.push_back({text, *now}); }
     void fm_PlayFilm(FieldMap&, const char*) override {}
     void fm_DropFilm(FieldMap&, const char*) override {}
+    const char* ss_GetEtc(const char* key) override { return key; }
     const uint8_t* fc_FindInstanceDungeonByMap(const Name3&) override { return row; }
     const uint8_t* fc_FindInstanceDungeonByMapLevel(const Name3&, uint8_t) override { return row; }
     void SendToWorldManager(ProtocolPacket& p) override {
