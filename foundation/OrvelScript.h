@@ -120,6 +120,11 @@ public:
     OrvelScript(const OrvelScript&) = delete;
     OrvelScript& operator=(const OrvelScript&) = delete;
 
+    // Forgets every table read so far; reading again appends otherwise.
+    void ss_Clear() {
+        Reset();
+        ss_ClearError();
+    }
     // Reads a document file; true when its "end" command was reached. On false
     // the error message and line tell why and where.
     bool ss_ReadFile(const char* path);

@@ -24,6 +24,18 @@ constexpr int32_t kMaxCoordinate = SlantedCoordList::kHighKey - 1;
 
 FieldMapBase::FieldMapBase(OrvelObjectManager* manager) : manager_(manager) {}
 
+FieldMapBase::~FieldMapBase() {
+    OrvelAxialFlag* all[2 + kMiddleSentinels] = {fm_Low, fm_High};
+    for (int k = 0; k < kMiddleSentinels; ++k)
+        all[2 + k] = fm_Middle[k];
+    for (OrvelAxialFlag* sentinel : all) {
+        if (sentinel == nullptr)
+            continue;
+        sentinel->so_SetFieldMap(nullptr);
+        Manager().som_FreeObject(sentinel->so_OwnHandle(), 0, 0);
+    }
+}
+
 OrvelObjectManager& FieldMapBase::Manager() const { return manager_ ? *manager_ : g_OrvelObjectManager; }
 
 bool FieldMapBase::fmb_SameName(const FieldMapBase* other) const { return other && fm_Name == other->fm_Name; }

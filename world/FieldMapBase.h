@@ -18,7 +18,8 @@ public:
     static constexpr int kMiddleSentinels = 5;
 
     explicit FieldMapBase(OrvelObjectManager* manager = nullptr);
-    virtual ~FieldMapBase() = default;
+    // Gives the sentinels back: the pools outlive every map.
+    virtual ~FieldMapBase();
     FieldMapBase(const FieldMapBase&) = delete;
     FieldMapBase& operator=(const FieldMapBase&) = delete;
 

@@ -56,6 +56,7 @@ std::string Text(const std::string& s, size_t at, size_t n) {
 }
 
 void LoadScript(OrvelScript& doc, const std::vector<std::pair<std::string, std::string>>& texts) {
+    doc.ss_Clear();
     std::string text = "#table\tScript\n#columntype\tindex\tstring[256]\n#columnname\tScrIndex\tScrString\n";
     for (auto& [key, value] : texts) text += "#record\t" + key + "\t" + value + "\n";
     text += "#end\n";

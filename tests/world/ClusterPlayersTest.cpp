@@ -246,6 +246,7 @@ TEST_F(ClusterPlayers, ASearchForADungeonHostedHereLeadsThePartyIntoACopy) {
                            "#record\tOtherKey\tTown\tTown\t1\t1\t0\t0\n"
                            "#record\tDunKey\tDun\tDun\t600\t700\t0\t1\n#end\n");
     MobService::Install(&npcs);
+    g_ETCScript.ss_Clear();
     ReadDocument(g_ETCScript, "#table\tScript\n#columntype\tindex\tstring[256]\n#columnname\tScrIndex\tScrString\n"
                               "#record\tCannotAddAnymore\tNo room\n#end\n");
     ASSERT_TRUE(g_ETCScript.ss_MakePrimaryKey("Script", "ScrIndex"));
@@ -270,7 +271,7 @@ TEST_F(ClusterPlayers, ASearchForADungeonHostedHereLeadsThePartyIntoACopy) {
     EXPECT_EQ(p->so_GetFieldMap(), held);
     EXPECT_EQ(p->so_GetLocationX(), 600);
     EXPECT_EQ(p->so_GetLocationY(), 700);
-    ReadDocument(g_ETCScript, "#end\n");
+    g_ETCScript.ss_Clear();
 }
 
 } // namespace

@@ -185,15 +185,13 @@ protected:
     }
 
     static void LoadMessages() {
-        static bool loaded = false;
-        if (loaded) return;
+        g_ETCScript.ss_Clear();
         std::string doc = "#table\tScript\n#columntype\tindex\tstring[64]\n#columnname\tScrIndex\tScrString\n";
         for (const char* key : {"RecallDisableField", "CannotAddAnymore", "InstanceDungeonMaxPlayer"})
             doc += std::string("#record\t") + key + "\t" + key + " text\n";
         doc += "#end\n";
         ASSERT_TRUE(g_ETCScript.ss_ReadBytes("ETC", doc.data(), doc.size()));
         ASSERT_TRUE(g_ETCScript.ss_MakePrimaryKey("Script", "ScrIndex"));
-        loaded = true;
     }
     template <class T>
     T* Take(uint8_t kind) {
