@@ -25,6 +25,9 @@ constexpr int32_t kMaxCoordinate = SlantedCoordList::kHighKey - 1;
 FieldMapBase::FieldMapBase(OrvelObjectManager* manager) : manager_(manager) {}
 
 FieldMapBase::~FieldMapBase() {
+    // Maps ending at exit may outlive the global manager.
+    if ((manager_ == nullptr && OrvelObjectManager::som_GlobalEnded()) || !Manager().som_IsInitialized())
+        return;
     OrvelAxialFlag* all[2 + kMiddleSentinels] = {fm_Low, fm_High};
     for (int k = 0; k < kMiddleSentinels; ++k)
         all[2 + k] = fm_Middle[k];

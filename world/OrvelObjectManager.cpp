@@ -106,10 +106,21 @@ OrvelObjectManager::OrvelObjectManager()
         kindLists_[k] = std::make_unique<OrvelObjectEachList>(ObjectPoolCapacity(k));
 }
 
+namespace {
+// Trivial, so it outlives every destructor run at exit.
+bool g_globalEnded = false;
+} // namespace
+
+bool OrvelObjectManager::som_GlobalEnded() { return g_globalEnded; }
+
 OrvelObjectManager::~OrvelObjectManager() {
+    if (this == &g_OrvelObjectManager)
+        g_globalEnded = true;
     for (uint8_t k = 0; k < ObjectKind::Count; ++k)
-        if (pools_[k] != nullptr)
+        if (pools_[k] != nullptr) {
             poolDeleters_[k](pools_[k]);
+            pools_[k] = nullptr;
+        }
 }
 
 template <class T>

@@ -47,6 +47,8 @@ public:
     // Fatal on failure.
     void som_Initialize();
     bool som_IsInitialized() const { return pools_[0] != nullptr; }
+    // The global manager has been destroyed (the end of the process).
+    static bool som_GlobalEnded();
 
     // A free object of the kind with its handle in *out; null when the pool
     // is full (*out = 0xFFFF) or the kind is unknown (*out untouched).
