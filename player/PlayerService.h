@@ -30,6 +30,8 @@ public:
         uint8_t petReaction = 0;
     };
     virtual bool avi_Find(uint8_t emotion, ActionView* out) { return (void)emotion, (void)out, false; }
+    // The highest level a character can reach on this server.
+    virtual uint8_t LevelCap() { return 150; }
 
     static PlayerService& Get() { return *Slot(); }
     // Null restores the neutral service.
@@ -135,8 +137,10 @@ public:
     virtual void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) { (void)self, (void)amount; }
     virtual uint16_t so_GetWalkSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // The character class.
+    // The character class, and the class it had before its last change
+    // (the same class when it never changed).
     virtual uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint8_t sp_GetPreviousClass(const OrvelObjectClass::OrvelObject& self) { return sp_GetClass(self); }
     // A per-mille rate of the parameter container (Parameter::Container):
     // 1000 after c_Init.
     enum class Rate : uint8_t { HP, HealReceived, Speed, CoolTime };

@@ -27,8 +27,6 @@ void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD(WorldManagerSession&, 
 void ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void ScriptWorldManagerPackets::wms_Packet_22_59(WorldManagerSession&, NETCOMMAND*, int) {}
 
-void ScriptZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-
 void ScriptPackets_Register() {
     g_GameDBProtocol.pft_Store(13, 78, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK);
     g_GameDBProtocol.pft_Store(13, 79, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK);
@@ -54,5 +52,4 @@ void ScriptPackets_Register() {
     g_WorldManagerProtocol.pft_Store(22, 17, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD);
     g_WorldManagerProtocol.pft_Store(22, 51, &ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD);
     g_WorldManagerProtocol.pft_Store(22, 59, &ScriptWorldManagerPackets::wms_Packet_22_59);
-    g_ZoneListenProtocol.pft_Store(17, 31, &ScriptZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG);
 }

@@ -39,9 +39,5 @@ struct ScriptWorldManagerPackets {
     static void wms_Packet_22_59(WorldManagerSession& session, NETCOMMAND* packet, int n);
 };
 
-struct ScriptZoneListenPackets {
-    static void zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
-};
-
 // Stores every handler above in its table; run once by the first loading stage.
 void ScriptPackets_Register();

@@ -95,8 +95,6 @@ void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DEL_SUB_LEADER_CMD(WorldManager
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LOOTER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_GUILD_STORAGEWITHDRAW_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_HOLY_PROMISE_CENTRANSFER_RNG(ZoneListenSession&, NETCOMMAND*, int) {}

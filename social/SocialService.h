@@ -1,6 +1,12 @@
 #pragma once
 // What the lower subsystems call in the party, guild and wedding subsystem.
 // Header only: the neutral bodies answer until that subsystem installs its own.
+#include <cstdint>
+
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+
 class SocialService {
 public:
     virtual ~SocialService() = default;
@@ -11,6 +17,18 @@ public:
     // Once per round: the guild storage manager's walk with
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}
+
+    // --- weddings, as the zone ring asks of a player ---
+    // The partner's character number; 0xFFFFFFFF when not married.
+    virtual uint32_t sp_GetWeddingPartnerCharNo(const OrvelObjectClass::OrvelObject& player) {
+        return (void)player, 0xFFFFFFFFu;
+    }
+    // The player holds a wedding record (only then is it refreshed).
+    virtual bool sp_HasWeddingRecord(const OrvelObjectClass::OrvelObject& player) { return (void)player, false; }
+    // The pending-summon flag of a partner asked to come to the summoner.
+    virtual void sp_SetWeddingSummonPending(OrvelObjectClass::OrvelObject& player, bool pending) {
+        (void)player, (void)pending;
+    }
 
     static SocialService& Get() { return *Slot(); }
     static void Install(SocialService* s) { Slot() = s ? s : &Neutral(); }

@@ -76,6 +76,8 @@ public:
     void fm_SetTopView(int32_t type) { fm_TopView = type; }
     uint8_t fm_GetReviveFlags() const { return fm_ReviveFlags; }
     int32_t fm_GetReviveValue() const { return fm_ReviveValue; }
+    // Bit 0 allows revive items, bit 1 revive skills.
+    void fm_SetReviveFlags(uint8_t flags) { fm_ReviveFlags = flags; }
     int32_t fm_GetInstanceLevel() const { return fm_InstanceLevel; }
     void fm_SetInstanceLevel(int32_t level) { fm_InstanceLevel = level; }
     uint8_t fm_GetGTSeed() const { return fm_GTSeed; }

@@ -12,6 +12,7 @@
 #include "world/OrvelMobileObject.h"
 
 class ClientSession;
+class FieldMap;
 
 namespace OrvelObjectClass {
 
@@ -153,6 +154,16 @@ public:
     // The login location takes the saved map, the location and the facing.
     void sp_StoreLoginLocation();
     PlayerLinkState& sp_LinkState() { return link_; }
+
+    // --- job change (world/JobDungeonRing.cpp) ---
+    // An empty copy of the job dungeon's cluster; null when none.
+    FieldMap* so_ply_FindJobDungeon(const Name3& cluster);
+    // Into the copy at its default point, the film started on it with the
+    // player as its subject; false with a log line when the copy has no
+    // field row or map-table row.
+    bool so_ply_2JobDungeon(FieldMap* copy, const char* film);
+    // 4/86 to the world manager when the class changed; the current class.
+    uint8_t so_ply_FirstJobChange();
 
     // Puts another sink in place of the map sink (load tools count bytes).
     void sp_SetMapSink(PacketContainerBase* sink) { mapSink_ = sink ? sink : &PacketContainerBase::pcb_Null(); }

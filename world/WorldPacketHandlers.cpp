@@ -286,4 +286,5 @@ void WorldPackets_Register() {
     g_WorldManagerProtocol.pft_Store(41, 16, &WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ);
     g_ZoneListenProtocol.pft_Store(4, 177, &WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG);
     g_ZoneListenProtocol.pft_Store(41, 4, &WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG);
+    g_ZoneListenProtocol.pft_Store(17, 31, &WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG);
 }

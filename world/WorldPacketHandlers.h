@@ -44,6 +44,7 @@ struct WorldWorldManagerPackets {
 struct WorldZoneListenPackets {
     static void zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
     static void zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
 };
 
 // Stores every handler above in its table; run once by the first loading stage.
