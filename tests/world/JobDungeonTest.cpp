@@ -1,0 +1,303 @@
+// Job dungeons: a free copy here takes the player in at its default point
+// with the film started on it; otherwise the search goes round the ring, is
+// served where a copy is free and ends silently back at its origin. The
+// mode check, the entry's refusals and the report of a first class change.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BehaviourTestSupport.h"
+#include "script/ScriptService.h"
+#include "server/PacketRegistry.h"
+#include "server/ZoneIPContainer.h"
+#include "server/ZoneListenSession.h"
+#include "support/LogFiles.h"
+#include "world/JobDungeonRing.h"
+#include "world/MapClusterManager.h"
+#include "world/WorldPacketHandlers.h"
+#include "world/ZoneRingWorldPort.h"
+
+using namespace OrvelObjectClass;
+using namespace behaviour_test;
+using namespace MapClusterManager;
+using namespace JobDungeonRing;
+
+namespace {
+
+struct Film {
+    std::string name;
+    const void* subject;
+    FieldMapBase* map;
+};
+std::vector<Film> g_films;
+
+class FilmLog : public Movie::CinemaComplex {
+public:
+    int32_t cc_PlayFilm(const char* scenario, const void* argument, FieldMapBase* map) override {
+        g_films.push_back({scenario, argument, map});
+        running = true;
+        return 0;
+    }
+    bool cc_IsRunning() const override { return running; }
+    bool running = false;
+};
+class FilmService : public script::Service {
+public:
+    std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() override { return std::make_unique<FilmLog>(); }
+};
+
+class JobOps : public TestPlayerOps {
+public:
+    void so_SendErrorCode(OrvelObject&, uint16_t command, uint16_t code) override { errors.push_back({command, code}); }
+    uint8_t sp_GetClass(const OrvelObject&) override { return cls; }
+    uint8_t sp_GetPreviousClass(const OrvelObject&) override { return previous; }
+    std::vector<std::pair<uint16_t, uint16_t>> errors;
+    uint8_t cls = 1, previous = 1;
+};
+
+// What the clusters did to maps and sent to the world manager.
+class WatchPort : public ClusterPort {
+public:
+    void fm_ClearObject(FieldMap& map, uint32_t mask) override {
+        cleared.push_back({&map, mask});
+        ClusterPort::fm_ClearObject(map, mask);
+    }
+    void fm_PlayFilm(FieldMap& map, const char* film) override { films.push_back({film, nullptr, &map}); }
+    void SendToWorldManager(ProtocolPacket& p) override { sent.emplace_back(p.pp_Data(), size_t(p.pp_Length())); }
+    std::vector<std::pair<FieldMap*, uint32_t>> cleared;
+    std::vector<Film> films;
+    std::vector<std::string> sent;
+};
+
+std::vector<std::string> g_ring;
+void RecordRing(ZoneListenSession&, NETCOMMAND* packet, int n) { g_ring.emplace_back(packet, size_t(n)); }
+
+template <class T>
+T Field(const std::string& s, size_t at) {
+    T v{};
+    memcpy(&v, s.data() + at, sizeof v);
+    return v;
+}
+
+// "Town" and the job dungeon range "Job01"-"Job02" (default point 10/20);
+// the range "Odd01"-"Odd02" has no row in the map table.
+class JobDungeon : public ::testing::Test {
+protected:
+    JobDungeon() {
+        script::Install(&films);
+        z.MapTable({{"Town", 1, 700, 10, 20}, {"Job", 2, 700, 10, 20}});
+        z.Block("Town", 2000, 2000);
+        z.Block("Job", 2000, 2000);
+        z.Block("Odd", 2000, 2000);
+        FieldListWriter::Field town = map_test::OneMap("Town", 1), job = map_test::OneMap("Job", 2),
+                               odd = map_test::OneMap("Odd", 3);
+        job.first = "01", job.last = "02";
+        odd.first = "01", odd.last = "02";
+        z.Fields({town, job, odd});
+        loaded = z.Load() == nullptr;
+        ZoneFields_Set(z.container.get());
+        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
+    }
+    ~JobDungeon() override { script::Install(nullptr); }
+    void SetUp() override {
+        ASSERT_TRUE(loaded) << z.tree.AssertLog();
+        g_films.clear();
+        g_ring.clear();
+        ClusterPort::Install(&port);
+        ZoneRingPort::Install(&ring);
+        g_ZoneIPContainer.zipc_Clear();  // a ring of one
+        PacketRegistry::pr_Reset();
+        g_ZoneListenProtocol.pft_Store(17, 31, &RecordRing);
+        g_ClusterManager.cm_Reset();
+        ASSERT_TRUE(g_ClusterManager.AddInstanceDungeonCluster(Name3("Job"), 0));
+        for (const char* name : {"Town", "Job01", "Job02"}) g_ClusterManager.cm_RegistMap(Map(name), 0);
+    }
+    void TearDown() override {
+        for (OrvelObject* o : taken) {
+            o->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
+        }
+        g_ClusterManager.cm_Reset();
+        PacketRegistry::pr_Reset();
+        ClusterPort::Install(nullptr);
+        ZoneRingPort::Install(nullptr);
+        ZoneFields_Set(nullptr);
+    }
+
+    FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
+    OrvelPlayer* Enter(FieldMap* map) {
+        ObjectHandle h = kNoObject;
+        auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+        taken.push_back(p);
+        LoggedIn(*p);
+        p->sp_LinkState().savedMap = map->fm_Name;
+        MapZone::Place(p, map, 500, 500);
+        return p;
+    }
+    static Request JobRequest(const char* map) {
+        Request r;
+        strncpy(r.map, map, sizeof r.map - 1);
+        strncpy(r.film, "JobFilm", sizeof r.film - 1);
+        r.value = 0x01020304, r.word = 0x0506, r.byte = 7;
+        return r;
+    }
+    // Everything copies of "Job" are busy with: a film runs on each.
+    void TakeEveryCopy() {
+        for (const char* name : {"Job01", "Job02"}) Map(name)->fm_PlayFilm("Busy", nullptr);
+    }
+
+    FilmService films;
+    zone_test::ScopedTempDir dir;
+    map_test::FieldZone z;
+    bool loaded = false;
+    JobOps ops;
+    Installed<player::ObjectOps> guard{&ops, {ObjectKind::Player}};
+    WatchPort port;
+    ZoneRingWorldPort ring;
+    ZoneListenSession listen;
+    std::vector<OrvelObject*> taken;
+};
+
+TEST_F(JobDungeon, AFreeCopyHereTakesThePlayerInWithItsFilm) {
+    OrvelPlayer* p = Enter(Map("Town"));
+    Request r = JobRequest("Job");
+    RequestFind(*p, r);
+    EXPECT_EQ(r.state, 0);
+    FieldMap* copy = dynamic_cast<FieldMap*>(p->so_GetFieldMap());
+    ASSERT_TRUE(copy == Map("Job01") || copy == Map("Job02"));
+    EXPECT_EQ(p->so_GetLocationX(), 10);
+    EXPECT_EQ(p->so_GetLocationY(), 20);
+    EXPECT_EQ(copy->fm_GetReviveFlags() & 3, 0);
+    ASSERT_EQ(port.cleared.size(), 1u);
+    EXPECT_EQ(port.cleared[0].first, copy);
+    EXPECT_EQ(port.cleared[0].second, ObjectMask::kTakeCopy);
+    ASSERT_EQ(g_films.size(), 1u);
+    EXPECT_EQ(g_films[0].name, "JobFilm");
+    EXPECT_EQ(g_films[0].subject, p);
+    EXPECT_EQ(g_films[0].map, copy);
+    EXPECT_TRUE(g_ring.empty());
+}
+
+TEST_F(JobDungeon, OnlyModesOneTwoAndSixMayGo) {
+    OrvelPlayer* p = Enter(Map("Town"));
+    for (uint8_t mode = 0; mode <= 7; ++mode) {
+        p->so_SetMode(mode);
+        ops.errors.clear();
+        g_ring.clear();
+        Request r = JobRequest("Nowhere");
+        RequestFind(*p, r);
+        bool allowed = mode == 1 || mode == 2 || mode == 6;
+        EXPECT_EQ(r.state, allowed ? 0 : kRefused) << int(mode);
+        EXPECT_EQ(g_ring.size(), allowed ? 1u : 0u) << int(mode);
+        if (!allowed) {
+            ASSERT_EQ(ops.errors.size(), 1u) << int(mode);
+            EXPECT_EQ(ops.errors[0], std::make_pair(uint16_t(17 << 10 | 32), uint16_t(12482)));
+        }
+    }
+}
+
+TEST_F(JobDungeon, WithoutAFreeCopyTheSearchGoesRoundTheRing) {
+    TakeEveryCopy();
+    OrvelPlayer* p = Enter(Map("Town"));
+    Request r = JobRequest("Job");
+    RequestFind(*p, r);
+    EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
+    ASSERT_EQ(g_ring.size(), 1u);
+    const std::string& s = g_ring[0];
+    ASSERT_EQ(s.size(), size_t(kFindLength));
+    EXPECT_EQ(Field<uint16_t>(s, 0), 17 << 10 | 31);
+    EXPECT_EQ(uint8_t(s[2]), g_ZoneIPContainer.zipc_OwnMachine());
+    EXPECT_EQ(Field<uint16_t>(s, 3), uint16_t(p->so_OwnHandle()));
+    EXPECT_EQ(Field<uint32_t>(s, 5), ops.sp_GetCharNo(*p));
+    EXPECT_EQ(Field<uint16_t>(s, kCode), kFindCode);
+    EXPECT_EQ(std::string(s.data() + kMap), "Job");
+    EXPECT_EQ(s.substr(kBlank, kNameWidth), std::string(kNameWidth, '\0'));
+    EXPECT_EQ(std::string(s.data() + kFilm), "JobFilm");
+    EXPECT_EQ(Field<uint32_t>(s, kValue), 0x01020304u);
+    EXPECT_EQ(Field<uint16_t>(s, kWord), 0x0506);
+    EXPECT_EQ(uint8_t(s[kByte]), 7);
+}
+
+TEST_F(JobDungeon, AMapThatRefusesSummonsKeepsThePlayer) {
+    class Refusing : public ZoneRingWorldPort {
+    public:
+        bool sp_MapSummonCheck(Player&) override { return false; }
+    } refusing;
+    ZoneRingPort::Install(&refusing);
+    OrvelPlayer* p = Enter(Map("Town"));
+    Request r = JobRequest("Job");
+    RequestFind(*p, r);
+    EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
+    EXPECT_TRUE(g_ring.empty());
+    EXPECT_TRUE(g_films.empty());
+}
+
+TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
+    g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
+    g_ZoneIPContainer.zipc_Store(1, "10.0.0.11", 9011);
+    g_ZoneIPContainer.zipc_SetNextZone(0);
+    std::vector<char> packet(kFindLength, 0);
+    uint16_t word = 17 << 10 | 31;
+    memcpy(packet.data(), &word, 2);
+    packet[2] = 1;  // started by machine 1
+    memcpy(packet.data() + kMap, "Job", 3);
+    memcpy(packet.data() + kFilm, "JobFilm", 7);
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
+    ASSERT_EQ(port.films.size(), 1u);
+    EXPECT_EQ(port.films[0].name, "JobFilm");
+    FieldMap* copy = static_cast<FieldMap*>(port.films[0].map);
+    EXPECT_TRUE(copy == Map("Job01") || copy == Map("Job02"));
+    ASSERT_EQ(port.cleared.size(), 1u);
+    EXPECT_EQ(port.cleared[0].first, copy);
+    EXPECT_EQ(port.cleared[0].second, ObjectMask::kTakeCopy);
+
+    // Back at its origin nobody is told anything; a short one is dropped with a line.
+    OrvelPlayer* p = Enter(Map("Town"));
+    packet[2] = 0;
+    uint16_t handle = uint16_t(p->so_OwnHandle());
+    uint32_t charNo = ops.sp_GetCharNo(*p);
+    memcpy(packet.data() + 3, &handle, 2);
+    memcpy(packet.data() + 5, &charNo, 4);
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength - 1);
+    EXPECT_EQ(port.films.size(), 1u);
+    EXPECT_TRUE(ops.errors.empty());
+    EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
+    EXPECT_NE(zone_test::AllLogText().find("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG : Short packet"),
+              std::string::npos);
+}
+
+TEST_F(JobDungeon, EntryRefusesACopyWithoutFieldRowOrMapTableRow) {
+    OrvelPlayer* p = Enter(Map("Town"));
+    FieldMap loose("Job09");
+    EXPECT_FALSE(p->so_ply_2JobDungeon(&loose, "JobFilm"));
+    EXPECT_FALSE(p->so_ply_2JobDungeon(nullptr, "JobFilm"));
+    ASSERT_NE(Map("Odd01"), nullptr);
+    EXPECT_FALSE(p->so_ply_2JobDungeon(Map("Odd01"), "JobFilm"));
+    EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
+    EXPECT_TRUE(g_films.empty());
+    EXPECT_TRUE(port.cleared.empty());
+    std::string log = zone_test::AllLogText();
+    EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::so_ply_2JobDungeon : Null option"), std::string::npos);
+    EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::so_ply_2JobDungeon : Null info"), std::string::npos);
+}
+
+TEST_F(JobDungeon, AFirstClassChangeIsReportedToTheWorldManager) {
+    OrvelPlayer* p = Enter(Map("Town"));
+    EXPECT_EQ(p->so_ply_FirstJobChange(), 1);
+    EXPECT_TRUE(port.sent.empty());
+    ops.cls = 6, ops.previous = 1, ops.level = 20;
+    EXPECT_EQ(p->so_ply_FirstJobChange(), 6);
+    ASSERT_EQ(port.sent.size(), 1u);
+    const std::string& s = port.sent[0];
+    ASSERT_EQ(s.size(), 10u);
+    EXPECT_EQ(Field<uint16_t>(s, 0), 4 << 10 | 86);
+    EXPECT_EQ(Field<uint16_t>(s, 2), uint16_t(p->so_OwnHandle()));
+    EXPECT_EQ(Field<uint32_t>(s, 4), ops.sp_GetCharNo(*p));
+    EXPECT_EQ(uint8_t(s[8]), 6);
+    EXPECT_EQ(uint8_t(s[9]), 20);
+}
+
+} // namespace
