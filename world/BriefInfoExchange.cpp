@@ -11,6 +11,7 @@
 #include "server/PacketContainer.h"
 #include "world/BriefInfoExchanger.h"
 #include "world/CalculateBroadcastDistance.h"
+#include "world/MobRowColumns.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelBandit.h"
 #include "world/OrvelDoor.h"
@@ -276,13 +277,11 @@ void so_CameraMoveBriefExchange(OrvelObject* object, int32_t x, int32_t y, uint3
 }
 
 namespace {
-// The show-at-regeneration byte of the monster's server row.
-constexpr int kShowAtRegenOffset = 36;
 bool ShowsAtOnce(OrvelObject* o) {
     OrvelMob* m = CastToOrvelMob(o);
     if (m == nullptr || m->sm_GetMobData() == nullptr || m->sm_GetMobData()->server == nullptr)
         return false;
-    return m->sm_GetMobData()->server->raw[kShowAtRegenOffset] != 0;
+    return m->sm_GetMobData()->server->raw[MobInfoServerColumn::kShowAtRegen] != 0;
 }
 } // namespace
 

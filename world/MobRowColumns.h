@@ -25,9 +25,11 @@ constexpr size_t kType = 103;          // byte: the type that decides the side
 } // namespace MobInfoColumn
 
 namespace MobInfoServerColumn {
-constexpr size_t kMaxSP = 36;  // 16-bit
-constexpr size_t kSight = 38;  // 16-bit
-constexpr size_t kGroup = 40;  // 32-bit
+constexpr size_t kShowAtRegen = 36; // byte: shows itself at once when placed
+// Between the show byte and the enemy-detect type at 45.
+constexpr size_t kMaxSP = 37;  // 16-bit
+constexpr size_t kSight = 39;  // 16-bit
+constexpr size_t kGroup = 41;  // 32-bit
 } // namespace MobInfoServerColumn
 
 namespace MobRegenAniColumn {
