@@ -36,7 +36,6 @@ namespace {
 constexpr uint32_t kLevels = 3;
 constexpr uint32_t kNoLevel = 3;
 constexpr uint32_t kClickRangeSquare = 1000000;
-constexpr uint16_t kMaxPlayerLevel = 150;
 constexpr int32_t kMaxCounted = 100;
 
 // Answers of the copy search.
@@ -288,7 +287,7 @@ void WorldClientPackets::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK(OrvelPlaye
         return Fail("OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK Indun Info NULL");
     int32_t group = -1, kind = -1;
     int32_t result = ZoneFields().fc_InstanceLinkCheck(&player, row, &group, &kind);
-    uint16_t lowest = 1, highest = kMaxPlayerLevel;
+    uint16_t lowest = 1, highest = PlayerService::Get().LevelCap();
     char map[13] = {};
     std::memcpy(map, row + InstanceDungeonRow::kMapName, 12);
     if (const FieldLvCondition* c = g_FieldLvConditionDataBox.flcdb_Find(map, row[InstanceDungeonRow::kLevel]))
