@@ -10,6 +10,8 @@ public:
     [[noreturn]] void ac_AssertExit(const char* text);
 
     bool enabled() const { return enabled_ != 0; }
+    // Off: nothing is written (the fuzz targets, which fail on purpose).
+    void ac_SetEnabled(bool on) { enabled_ = on ? 1 : 0; }
 
 private:
     void Stamp();
