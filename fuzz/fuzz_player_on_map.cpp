@@ -51,14 +51,20 @@ public:
     }
 };
 
+// A logged-in player and where it starts each input.
+struct Seat {
+    ClientSession session;
+    OrvelPlayer* player = nullptr;
+    int32_t x = 0, y = 0;
+};
+
 struct World {
     FuzzZone env;
-    ClientSession session;
     FieldMap* map = nullptr;
-    OrvelPlayer* player = nullptr;
+    Seat fuzzed;  // the one the packets come from
+    Seat watcher; // stands beside it and sees what it does
     OrvelObject* mob = nullptr;
     OrvelObject* npc = nullptr;
-    int32_t x = 0, y = 0;
     std::vector<uint16_t> words; // every command word with a handler
 };
 
@@ -75,17 +81,33 @@ void Place(OrvelObject* o, FieldMap* map, int32_t x, int32_t y) {
 }
 
 // Connected, map login complete, on the map at its point.
-void LogIn(World& w) {
-    OrvelPlayer& p = *w.player;
+void LogIn(FieldMap* map, Seat& s) {
+    OrvelPlayer& p = *s.player;
     if (p.so_IsMarked()) p.so_Unmark(0, false, 0);
     p.so_FirstActionAfterSocketConnect();
-    p.so_ply_SetClientSession(&w.session);
+    p.so_ply_SetClientSession(&s.session);
     p.so_SetMode(1);
     p.sp_MapSinkOpen();
-    p.sp_LinkState().savedMap = w.map->fm_Name;
+    p.sp_LinkState().savedMap = map->fm_Name;
     PlayerClientPort::State(p).banned = false;
-    w.session.zbs_SetState(ZoneBaseSession::kAccepted);
-    Place(&p, w.map, w.x, w.y);
+    s.session.zbs_SetState(ZoneBaseSession::kAccepted);
+    Place(&p, map, s.x, s.y);
+}
+
+// Logs it in again if a handler moved, unmarked or disconnected it.
+void Restore(FieldMap* map, Seat& s) {
+    OrvelPlayer& p = *s.player;
+    if (!p.so_IsMarked() || p.so_GetFieldMap() != map || p.so_GetLocationX() != s.x || p.so_GetLocationY() != s.y ||
+        p.so_IsGone() || p.so_GetMode() != 1)
+        LogIn(map, s);
+    p.sp_OutputBatch().pcb_Clear();
+}
+
+OrvelObject* Take(uint8_t kind) {
+    ObjectHandle h = kNoObject;
+    OrvelObject* o = g_OrvelObjectManager.som_AllocObject(&h, kind);
+    if (!o) Fail("no objects");
+    return o;
 }
 
 void SetUpOnce() {
@@ -120,14 +142,14 @@ void SetUpOnce() {
 
     w.map = g_FieldContainer.fc_FindFieldMap("Rou");
     if (!w.map) Fail("no map Rou");
-    w.x = int32_t(MapInfoWorldField::DefaultX(w.map->fm_GetMapInfo()));
-    w.y = int32_t(MapInfoWorldField::DefaultY(w.map->fm_GetMapInfo()));
-
-    ObjectHandle h = kNoObject;
-    w.player = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
-    w.mob = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);
-    w.npc = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
-    if (!w.player || !w.mob || !w.npc) Fail("no objects");
+    const int32_t x = int32_t(MapInfoWorldField::DefaultX(w.map->fm_GetMapInfo()));
+    const int32_t y = int32_t(MapInfoWorldField::DefaultY(w.map->fm_GetMapInfo()));
+    w.fuzzed.x = x, w.fuzzed.y = y;
+    w.watcher.x = x - 40, w.watcher.y = y;
+    w.fuzzed.player = static_cast<OrvelPlayer*>(Take(ObjectKind::Player));
+    w.watcher.player = static_cast<OrvelPlayer*>(Take(ObjectKind::Player));
+    w.mob = Take(ObjectKind::Mob);
+    w.npc = Take(ObjectKind::NPC);
     for (uint32_t id = 0; id < g_MobDataBox.mdb_GetIDCount(); ++id)
         if (g_MobDataBox[uint16_t(id)]) {
             static_cast<OrvelMob*>(w.mob)->sm_SetMobData(uint16_t(id));
@@ -136,33 +158,32 @@ void SetUpOnce() {
     for (uint32_t word = 0; word < 0x10000; ++word)
         if (g_ClientProtocol.pft_IsRegistered(uint16_t(word))) w.words.push_back(uint16_t(word));
     if (w.words.empty()) Fail("no client handlers");
-    LogIn(w);
-    Place(w.mob, w.map, w.x + 40, w.y);
-    Place(w.npc, w.map, w.x, w.y + 40);
+    LogIn(w.map, w.watcher);
+    LogIn(w.map, w.fuzzed);
+    Place(w.mob, w.map, x + 40, y);
+    Place(w.npc, w.map, x, y + 40);
 }
 
-// Puts the player back where every input starts if a handler moved,
-// unmarked or disconnected it, and the others back on the map.
-void Restore(World& w) {
-    OrvelPlayer& p = *w.player;
-    if (!p.so_IsMarked() || p.so_GetFieldMap() != w.map || p.so_GetLocationX() != w.x ||
-        p.so_GetLocationY() != w.y || p.so_IsGone() || p.so_GetMode() != 1)
-        LogIn(w);
-    p.sp_OutputBatch().pcb_Clear();
-    for (OrvelObject* o : {w.mob, w.npc})
-        if (!o->so_IsMarked()) Place(o, w.map, o == w.mob ? w.x + 40 : w.x, o == w.mob ? w.y : w.y + 40);
+// Every input starts from the same scene.
+void RestoreAll(World& w) {
+    Restore(w.map, w.watcher);
+    Restore(w.map, w.fuzzed);
+    const int32_t x = w.fuzzed.x, y = w.fuzzed.y;
+    if (!w.mob->so_IsMarked()) Place(w.mob, w.map, x + 40, y);
+    if (!w.npc->so_IsMarked()) Place(w.npc, w.map, x, y + 40);
 }
 
 } // namespace
 
 // Input: one flag byte (bit 0: run the player's routine after each packet,
-// bit 1: a packet's first two bytes pick one
-// of the handled command words rather than being the word), then packets of
-// [length][bytes].
+// bit 1: a packet's first two bytes pick one of the handled command words
+// rather than being the word, bit 2: run the monster's routine too), then
+// packets of [length][bytes].
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     if (size < 1) return 0;
     World& w = *g_world;
+    OrvelPlayer& player = *w.fuzzed.player;
     uint8_t flags = data[0];
     size_t at = 1;
     for (int count = 0; at < size && count < 32; ++count) {
@@ -178,12 +199,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             packet[0] = char(word & 0xFF), packet[1] = char(word >> 8);
         }
         ClientHandler handler = g_ClientProtocol.pft_Lookup(PacketCommandWord(packet.get()));
-        if (handler) handler(*w.player, packet.get(), int(length), 0);
-        if (flags & 1) w.player->so_Routine(nullptr, 0);
-        // The answers are dropped: the session has no socket to write to.
-        w.player->sp_OutputBatch().pcb_Clear();
-        if (w.player->so_IsGone() || !w.player->so_IsMarked()) break;
+        if (handler) handler(player, packet.get(), int(length), 0);
+        // The answers are dropped before the routine's flush: the sessions
+        // have no socket to write to.
+        player.sp_OutputBatch().pcb_Clear();
+        w.watcher.player->sp_OutputBatch().pcb_Clear();
+        if (flags & 1) player.so_Routine(nullptr, 0);
+        if ((flags & 4) && w.mob->so_IsMarked()) w.mob->so_Routine(nullptr, 0);
+        if (player.so_IsGone() || !player.so_IsMarked()) break;
     }
-    Restore(w);
+    RestoreAll(w);
     return 0;
 }
