@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/PacketFillers.h"
+#include "foundation/AssertClass.h"
 #include "foundation/TextLog.h"
 #include "server/ClientPlayerPort.h"
 #include "server/ClientScramble.h"
@@ -45,6 +46,8 @@ void SetUpOnce() {
     if (done) return;
     done = true;
     TextLog::SetAllEnabled(false);
+    // Every refusal is logged; a fuzzing run would fill the disk.
+    g_Assert.ac_SetEnabled(false);
     uint8_t key[ClientScrambleTable::kSize];
     for (int i = 0; i < ClientScrambleTable::kSize; ++i) key[i] = uint8_t(i * 131 + 7);
     g_ClientScrambleTable.cst_Set(key);

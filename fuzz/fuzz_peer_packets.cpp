@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command/ZoneStart.h"
+#include "foundation/AssertClass.h"
 #include "foundation/TextLog.h"
 #include "server/DispatchTables.h"
 #include "server/GameDBSession.h"
@@ -26,6 +27,8 @@ void SetUpOnce() {
     if (done) return;
     done = true;
     TextLog::SetAllEnabled(false);
+    // Every refusal is logged; a fuzzing run would fill the disk.
+    g_Assert.ac_SetEnabled(false);
     ZoneStart_Install();
     PacketRegistry::pr_FillTables();
     g_OrvelObjectManager.som_Initialize();
