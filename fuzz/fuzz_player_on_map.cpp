@@ -26,6 +26,7 @@
 #include "server/ClientSession.h"
 #include "server/DispatchTables.h"
 #include "server/PacketRegistry.h"
+#include "tools/worldgen/SampleZone.h"
 #include "tools/worldgen/WorldGen.h"
 #include "world/FieldContainer.h"
 #include "world/FieldMap.h"
@@ -39,18 +40,6 @@ using namespace OrvelObjectClass;
 
 namespace {
 
-class FuzzZone : public FieldEnvironment {
-public:
-    const char* fe_ServerGroupName() override { return "SampleGroup"; }
-    int32_t fe_ZoneNumber() override { return 1; }
-    bool fe_FindZoneServer(int32_t zone, ZoneAddress* out) override {
-        if (zone != 1) return false;
-        std::snprintf(out->ip, sizeof out->ip, "127.0.0.1");
-        out->port = 17001;
-        return true;
-    }
-};
-
 // A logged-in player and where it starts each input.
 struct Seat {
     ClientSession session;
@@ -59,7 +48,7 @@ struct Seat {
 };
 
 struct World {
-    FuzzZone env;
+    worldgen::SampleZoneEnvironment env;
     FieldMap* map = nullptr;
     Seat fuzzed;  // the one the packets come from
     Seat watcher; // stands beside it and sees what it does

@@ -11,6 +11,7 @@
 #include "script/ScriptService.h"
 #include "support/TempDir.h"
 #include "tools/worldgen/Maps.h"
+#include "tools/worldgen/SampleZone.h"
 #include "tools/worldgen/WorldGen.h"
 #include "world/BlockDistribute.h"
 #include "world/BmpDataBox.h"
@@ -24,18 +25,6 @@
 #include "world/TownPortalData.h"
 
 namespace {
-
-class SampleZone : public FieldEnvironment {
-public:
-    const char* fe_ServerGroupName() override { return "SampleGroup"; }
-    int32_t fe_ZoneNumber() override { return 1; }
-    bool fe_FindZoneServer(int32_t zone, ZoneAddress* out) override {
-        if (zone != 1) return false;
-        std::snprintf(out->ip, sizeof out->ip, "127.0.0.1");
-        out->port = 17001;
-        return true;
-    }
-};
 
 class GeneratedMaps : public ::testing::Test {
 protected:
@@ -53,7 +42,7 @@ protected:
 
     zone_test::ScopedTempDir dir;
     worldgen::GenOptions options;
-    SampleZone env;
+    worldgen::SampleZoneEnvironment env;
     OrvelObjectManager manager;
     std::unique_ptr<FieldContainer> container;
 };

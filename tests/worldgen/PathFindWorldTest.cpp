@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "support/TempDir.h"
+#include "tools/worldgen/SampleZone.h"
 #include "tools/worldgen/WorldGen.h"
 #include "world/BlockDistribute.h"
 #include "world/DirectDistanceTable.h"
@@ -15,18 +16,6 @@
 #include "world/OrvelObjectManager.h"
 
 namespace {
-
-class ServingZone : public FieldEnvironment {
-public:
-    const char* fe_ServerGroupName() override { return "SampleGroup"; }
-    int32_t fe_ZoneNumber() override { return 1; }
-    bool fe_FindZoneServer(int32_t zone, ZoneAddress* out) override {
-        if (zone != 1) return false;
-        std::snprintf(out->ip, sizeof out->ip, "127.0.0.1");
-        out->port = 17001;
-        return true;
-    }
-};
 
 class GeneratedMapPaths : public ::testing::Test {
 protected:
@@ -62,7 +51,7 @@ protected:
 
     zone_test::ScopedTempDir dir;
     worldgen::GenOptions options;
-    ServingZone env;
+    worldgen::SampleZoneEnvironment env;
     OrvelObjectManager manager;
     std::unique_ptr<FieldContainer> container;
 };
