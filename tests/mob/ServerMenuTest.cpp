@@ -16,6 +16,7 @@
 #include "server/PacketRegistry.h"
 #include "server/ZoneIPContainer.h"
 #include "support/LogFiles.h"
+#include "support/RingRecorder.h"
 #include "support/TempDir.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
@@ -44,12 +45,7 @@ std::vector<std::string> Frames(const PacketContainer& batch) {
     }
     return out;
 }
-template <class T>
-T Field(const std::string& s, size_t at) {
-    T v{};
-    std::memcpy(&v, s.data() + at, sizeof v);
-    return v;
-}
+using zone_test::Field;
 std::string Text(const std::string& s, size_t at, size_t n) {
     std::string t = s.substr(at, n);
     return t.substr(0, t.find('\0'));
@@ -65,8 +61,8 @@ void LoadScript(OrvelScript& doc, const std::vector<std::pair<std::string, std::
 }
 
 // The 4/177 requests that went round the ring.
-std::vector<std::string> g_ring;
-void RecordRing(ZoneListenSession&, NETCOMMAND* packet, int n) { g_ring.emplace_back(packet, size_t(n)); }
+std::vector<std::string>& g_ring = zone_test::RingPackets();
+using zone_test::RecordRing;
 
 // The world manager's packets.
 class Port : public ClusterPort {

@@ -21,6 +21,7 @@
 #include "social/SocialService.h"
 #include "social/WeddingRing.h"
 #include "support/LogFiles.h"
+#include "support/RingRecorder.h"
 #include "world/BehaviourTestSupport.h"
 #include "world/ScanTestSupport.h"
 #include "world/FieldLvConditionDataBox.h"
@@ -82,15 +83,10 @@ public:
     std::vector<std::string> sent;
 };
 
-std::vector<std::string> g_ring;
-void RecordRing(ZoneListenSession&, NETCOMMAND* packet, int n) { g_ring.emplace_back(packet, size_t(n)); }
+std::vector<std::string>& g_ring = zone_test::RingPackets();
+using zone_test::RecordRing;
 
-template <class T>
-T Field(const std::string& s, size_t at) {
-    T v{};
-    memcpy(&v, s.data() + at, sizeof v);
-    return v;
-}
+using zone_test::Field;
 
 void LoadScript(OrvelScript& doc, const std::string& records, const char* key = "ScrIndex") {
     doc.ss_Clear();

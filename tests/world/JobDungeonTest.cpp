@@ -14,6 +14,7 @@
 #include "server/ZoneIPContainer.h"
 #include "server/ZoneListenSession.h"
 #include "support/LogFiles.h"
+#include "support/RingRecorder.h"
 #include "world/JobDungeonRing.h"
 #include "world/MapClusterManager.h"
 #include "world/WorldPacketHandlers.h"
@@ -71,15 +72,10 @@ public:
     std::vector<std::string> sent;
 };
 
-std::vector<std::string> g_ring;
-void RecordRing(ZoneListenSession&, NETCOMMAND* packet, int n) { g_ring.emplace_back(packet, size_t(n)); }
+std::vector<std::string>& g_ring = zone_test::RingPackets();
+using zone_test::RecordRing;
 
-template <class T>
-T Field(const std::string& s, size_t at) {
-    T v{};
-    memcpy(&v, s.data() + at, sizeof v);
-    return v;
-}
+using zone_test::Field;
 
 // "Town" and the job dungeon range "Job01"-"Job02" (default point 10/20);
 // the range "Odd01"-"Odd02" has no row in the map table.
