@@ -1,4 +1,5 @@
 #include "combat/CombatPacketHandlers.h"
+#include "server/ProtocolCommands.h"
 
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -22,23 +23,23 @@ void CombatClientPackets::sp_NC_SKILL_EMPOWALLOC_REQ(OrvelObjectClass::OrvelPlay
 void CombatClientPackets::sp_NC_SKILL_UNLEARN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void CombatPackets_Register() {
-    g_GameDBProtocol.pft_Store(13, 128, &CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK);
-    g_GameDBProtocol.pft_Store(13, 129, &CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK);
-    g_GameDBProtocol.pft_Store(18, 2, &CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHSUC_ACK);
-    g_GameDBProtocol.pft_Store(18, 3, &CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHFAIL_ACK);
-    g_GameDBProtocol.pft_Store(18, 12, &CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_FAIL_ACK);
-    g_GameDBProtocol.pft_Store(18, 13, &CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_SUC_ACK);
-    g_GameDBProtocol.pft_Store(18, 19, &CombatGameDBPackets::gds_NC_SKILL_EMPOWALLOC_DB_ACK);
-    g_GameDBProtocol.pft_Store(18, 38, &CombatGameDBPackets::gds_NC_SKILL_ERASE_ACK);
-    g_ClientProtocol.pft_Store(4, 176, &CombatClientPackets::sp_NC_CHAR_DEPOLYMORPH_CMD);
-    g_ClientProtocol.pft_Store(9, 1, &CombatClientPackets::sp_NC_BAT_TARGETTING_REQ);
-    g_ClientProtocol.pft_Store(9, 8, &CombatClientPackets::sp_NC_BAT_UNTARGET_REQ);
-    g_ClientProtocol.pft_Store(9, 43, &CombatClientPackets::sp_NC_BAT_BASHSTART_CMD);
-    g_ClientProtocol.pft_Store(9, 50, &CombatClientPackets::sp_NC_BAT_BASHSTOP_CMD);
-    g_ClientProtocol.pft_Store(9, 62, &CombatClientPackets::sp_NC_BAT_ASSIST_REQ);
-    g_ClientProtocol.pft_Store(9, 64, &CombatClientPackets::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ);
-    g_ClientProtocol.pft_Store(9, 65, &CombatClientPackets::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ);
-    g_ClientProtocol.pft_Store(9, 68, &CombatClientPackets::sp_NC_BAT_SKILLBASH_CASTABORT_REQ);
-    g_ClientProtocol.pft_Store(18, 17, &CombatClientPackets::sp_NC_SKILL_EMPOWALLOC_REQ);
-    g_ClientProtocol.pft_Store(18, 36, &CombatClientPackets::sp_NC_SKILL_UNLEARN_REQ);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK, &CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK, &CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_SKILL_SKILLTEACHSUC_ACK, &CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHSUC_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_SKILL_SKILLTEACHFAIL_ACK, &CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHFAIL_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_SKILL_EMPOW_RESET_DB_FAIL_ACK, &CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_FAIL_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_SKILL_EMPOW_RESET_DB_SUC_ACK, &CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_SUC_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_SKILL_EMPOWALLOC_DB_ACK, &CombatGameDBPackets::gds_NC_SKILL_EMPOWALLOC_DB_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_SKILL_ERASE_ACK, &CombatGameDBPackets::gds_NC_SKILL_ERASE_ACK);
+    g_ClientProtocol.pft_Store(proto::NC_CHAR_DEPOLYMORPH_CMD, &CombatClientPackets::sp_NC_CHAR_DEPOLYMORPH_CMD);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_TARGETTING_REQ, &CombatClientPackets::sp_NC_BAT_TARGETTING_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_UNTARGET_REQ, &CombatClientPackets::sp_NC_BAT_UNTARGET_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_BASHSTART_CMD, &CombatClientPackets::sp_NC_BAT_BASHSTART_CMD);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_BASHSTOP_CMD, &CombatClientPackets::sp_NC_BAT_BASHSTOP_CMD);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_ASSIST_REQ, &CombatClientPackets::sp_NC_BAT_ASSIST_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_SKILLBASH_OBJ_CAST_REQ, &CombatClientPackets::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_SKILLBASH_FLD_CAST_REQ, &CombatClientPackets::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_BAT_SKILLBASH_CASTABORT_REQ, &CombatClientPackets::sp_NC_BAT_SKILLBASH_CASTABORT_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_SKILL_EMPOWALLOC_REQ, &CombatClientPackets::sp_NC_SKILL_EMPOWALLOC_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_SKILL_UNLEARN_REQ, &CombatClientPackets::sp_NC_SKILL_UNLEARN_REQ);
 }

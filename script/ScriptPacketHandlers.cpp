@@ -1,4 +1,5 @@
 #include "script/ScriptPacketHandlers.h"
+#include "server/ProtocolCommands.h"
 
 void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -28,28 +29,28 @@ void ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD(WorldManagerS
 void ScriptWorldManagerPackets::wms_Packet_22_59(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void ScriptPackets_Register() {
-    g_GameDBProtocol.pft_Store(13, 78, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK);
-    g_GameDBProtocol.pft_Store(13, 79, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK);
-    g_GameDBProtocol.pft_Store(17, 4, &ScriptGameDBPackets::gds_NC_QUEST_DB_SET_INFO_ACK);
-    g_GameDBProtocol.pft_Store(17, 6, &ScriptGameDBPackets::gds_NC_QUEST_DB_CLEAR_ACK);
-    g_GameDBProtocol.pft_Store(17, 10, &ScriptGameDBPackets::gds_NC_QUEST_DB_GIVE_UP_ACK);
-    g_GameDBProtocol.pft_Store(17, 25, &ScriptGameDBPackets::gds_NC_QUEST_DB_READ_ACK);
-    g_GameDBProtocol.pft_Store(17, 27, &ScriptGameDBPackets::gds_NC_QUEST_DB_DONE_ACK);
-    g_GameDBProtocol.pft_Store(22, 22, &ScriptGameDBPackets::gds_NC_KQ_REWARDSUC_ACK);
-    g_GameDBProtocol.pft_Store(22, 23, &ScriptGameDBPackets::gds_NC_KQ_REWARDFAIL_ACK);
-    g_ClientProtocol.pft_Store(17, 2, &ScriptClientPackets::sp_NC_QUEST_SCRIPT_CMD_ACK);
-    g_ClientProtocol.pft_Store(17, 7, &ScriptClientPackets::sp_NC_QUEST_GIVE_UP_REQ);
-    g_ClientProtocol.pft_Store(17, 11, &ScriptClientPackets::sp_NC_QUEST_CLIENT_SCENARIO_DONE_REQ);
-    g_ClientProtocol.pft_Store(17, 15, &ScriptClientPackets::sp_NC_QUEST_SELECT_START_REQ);
-    g_ClientProtocol.pft_Store(17, 17, &ScriptClientPackets::sp_NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD);
-    g_ClientProtocol.pft_Store(17, 20, &ScriptClientPackets::sp_NC_QUEST_START_REQ);
-    g_ClientProtocol.pft_Store(17, 22, &ScriptClientPackets::sp_NC_QUEST_READ_REQ);
-    g_ClientProtocol.pft_Store(22, 26, &ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK);
-    g_ClientProtocol.pft_Store(27, 6, &ScriptClientPackets::sp_NC_SCENARIO_AREAENTRY_ACK);
-    g_ClientProtocol.pft_Store(27, 8, &ScriptClientPackets::sp_NC_SCENARIO_AREALEAVE_ACK);
-    g_WorldManagerProtocol.pft_Store(22, 13, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD);
-    g_WorldManagerProtocol.pft_Store(22, 15, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_START_CMD);
-    g_WorldManagerProtocol.pft_Store(22, 17, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD);
-    g_WorldManagerProtocol.pft_Store(22, 51, &ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CREATEITEMLISTSUC_ACK, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CREATEITEMLISTFAIL_ACK, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_QUEST_DB_SET_INFO_ACK, &ScriptGameDBPackets::gds_NC_QUEST_DB_SET_INFO_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_QUEST_DB_CLEAR_ACK, &ScriptGameDBPackets::gds_NC_QUEST_DB_CLEAR_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_QUEST_DB_GIVE_UP_ACK, &ScriptGameDBPackets::gds_NC_QUEST_DB_GIVE_UP_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_QUEST_DB_READ_ACK, &ScriptGameDBPackets::gds_NC_QUEST_DB_READ_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_QUEST_DB_DONE_ACK, &ScriptGameDBPackets::gds_NC_QUEST_DB_DONE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_KQ_REWARDSUC_ACK, &ScriptGameDBPackets::gds_NC_KQ_REWARDSUC_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_KQ_REWARDFAIL_ACK, &ScriptGameDBPackets::gds_NC_KQ_REWARDFAIL_ACK);
+    g_ClientProtocol.pft_Store(proto::NC_QUEST_SCRIPT_CMD_ACK, &ScriptClientPackets::sp_NC_QUEST_SCRIPT_CMD_ACK);
+    g_ClientProtocol.pft_Store(proto::NC_QUEST_GIVE_UP_REQ, &ScriptClientPackets::sp_NC_QUEST_GIVE_UP_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_QUEST_CLIENT_SCENARIO_DONE_REQ, &ScriptClientPackets::sp_NC_QUEST_CLIENT_SCENARIO_DONE_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_QUEST_SELECT_START_REQ, &ScriptClientPackets::sp_NC_QUEST_SELECT_START_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD, &ScriptClientPackets::sp_NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD);
+    g_ClientProtocol.pft_Store(proto::NC_QUEST_START_REQ, &ScriptClientPackets::sp_NC_QUEST_START_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_QUEST_READ_REQ, &ScriptClientPackets::sp_NC_QUEST_READ_REQ);
+    g_ClientProtocol.pft_Store(proto::NC_KQ_ENTRYRESPONCE_ACK, &ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK);
+    g_ClientProtocol.pft_Store(proto::NC_SCENARIO_AREAENTRY_ACK, &ScriptClientPackets::sp_NC_SCENARIO_AREAENTRY_ACK);
+    g_ClientProtocol.pft_Store(proto::NC_SCENARIO_AREALEAVE_ACK, &ScriptClientPackets::sp_NC_SCENARIO_AREALEAVE_ACK);
+    g_WorldManagerProtocol.pft_Store(proto::NC_KQ_W2Z_MAKE_CMD, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_KQ_W2Z_START_CMD, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_START_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_KQ_W2Z_DESTROY_CMD, &ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_KQ_LINK_TO_FORCE_BY_BAN_CMD, &ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD);
     g_WorldManagerProtocol.pft_Store(22, 59, &ScriptWorldManagerPackets::wms_Packet_22_59);
 }

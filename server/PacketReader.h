@@ -29,3 +29,25 @@ T PacketField(const NETCOMMAND* packet, int offset) {
     std::memcpy(&value, packet + offset, sizeof value);
     return value;
 }
+
+// A fixed packet layout: a packed struct whose first member is the command
+// word, so its offsets are the protocol's offsets and its size is the length
+// of the packet. ZONE_PACKET_LAYOUT checks both beside the struct.
+#define ZONE_PACKET_LAYOUT(T, size)                               \
+    static_assert(alignof(T) == 1, #T " must be packed");        \
+    static_assert(std::is_trivially_copyable_v<T>, #T " must be plain bytes"); \
+    static_assert(sizeof(T) == (size), #T " does not match its packet's length")
+
+// The received packet read as layout T; null when n does not cover it. The
+// named form logs "<handler> : Short packet" with n, as PacketHasLength does.
+template <class T>
+const T* PacketLayout(const NETCOMMAND* packet, int n) {
+    static_assert(alignof(T) == 1, "packet layouts are packed");
+    if (packet == nullptr || n < int(sizeof(T))) return nullptr;
+    return reinterpret_cast<const T*>(packet);
+}
+template <class T>
+const T* PacketLayout(const char* handler, const NETCOMMAND* packet, int n) {
+    if (!PacketHasLength(handler, n, int(sizeof(T)))) return nullptr;
+    return PacketLayout<T>(packet, n);
+}

@@ -10,6 +10,7 @@
 #include "server/PingTest.h"
 #include "server/WorldManagerSession.h"
 #include "server/ZoneListenSession.h"
+#include "server/ProtocolCommands.h"
 
 namespace PacketRegistry {
 namespace {
@@ -61,87 +62,87 @@ void pr_Reset() {
 
 void pr_FillServer() {
     // GameDBSession
-    g_GameDBProtocol.pft_Store(2, 1, &GameDBSession::gds_NC_MISC_S2SCONNECTION_RDY);
-    g_GameDBProtocol.pft_Store(2, 3, &GameDBSession::gds_NC_MISC_S2SCONNECTION_ACK);
-    g_GameDBProtocol.pft_Store(2, 4, &GameDBSession::wms_NC_MISC_HEARTBEAT_REQ);
+    g_GameDBProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_RDY, &GameDBSession::gds_NC_MISC_S2SCONNECTION_RDY);
+    g_GameDBProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_ACK, &GameDBSession::gds_NC_MISC_S2SCONNECTION_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &GameDBSession::wms_NC_MISC_HEARTBEAT_REQ);
     g_GameDBProtocol.pft_Store(2, 5, &GameDBSession::gds_NoOperation);
-    g_GameDBProtocol.pft_Store(2, 18, &PingTest::gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
-    g_GameDBProtocol.pft_Store(2, 19, &PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
-    g_GameDBProtocol.pft_Store(2, 21, &PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB);
-    g_GameDBProtocol.pft_Store(4, 281, &GameDBSession::NC_CHAR_TUTORIAL_STEP_SAVE_ACK);
-    g_GameDBProtocol.pft_Store(4, 283, &GameDBSession::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK);
-    g_GameDBProtocol.pft_Store(13, 69, &GameDBSession::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_CLIENT_ZONE_DB, &PingTest::gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
+    g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB, &PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
+    g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_ZONE_DB, &PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB);
+    g_GameDBProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_STEP_SAVE_ACK, &GameDBSession::NC_CHAR_TUTORIAL_STEP_SAVE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK, &GameDBSession::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_OPENSTORAGE_FAIL_ACK, &GameDBSession::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK);
     g_GameDBProtocol.pft_Store(13, 114, &GameDBSession::gds_NoOperation);
     g_GameDBProtocol.pft_Store(13, 131, &GameDBSession::gds_NoOperation);
-    g_GameDBProtocol.pft_Store(13, 173, &GameDBSession::gds_NC_ITEMDB_MOVER_UPGRADE_ACK);
-    g_GameDBProtocol.pft_Store(13, 175, &GameDBSession::gds_NC_ITEMDB_MOVER_RAREMOVER_ACK);
-    g_GameDBProtocol.pft_Store(13, 178, &GameDBSession::gds_NC_ITEMDB_ITEMMONEY_BUY_ACK);
-    g_GameDBProtocol.pft_Store(13, 180, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_ACK);
-    g_GameDBProtocol.pft_Store(13, 182, &GameDBSession::gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK);
-    g_GameDBProtocol.pft_Store(13, 190, &GameDBSession::gds_NC_ITEMDB_CLASS_CHANGE_ACK);
-    g_GameDBProtocol.pft_Store(13, 192, &GameDBSession::gds_NC_ITEMDB_UES_FRIEND_POINT_ACK);
-    g_GameDBProtocol.pft_Store(13, 194, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK);
-    g_GameDBProtocol.pft_Store(13, 202, &GameDBSession::gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK);
-    g_GameDBProtocol.pft_Store(13, 204, &GameDBSession::gds_NC_ITEMDB_MIX_ITEM_ACK);
-    g_GameDBProtocol.pft_Store(13, 206, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MOVER_UPGRADE_ACK, &GameDBSession::gds_NC_ITEMDB_MOVER_UPGRADE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MOVER_RAREMOVER_ACK, &GameDBSession::gds_NC_ITEMDB_MOVER_RAREMOVER_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMMONEY_BUY_ACK, &GameDBSession::gds_NC_ITEMDB_ITEMMONEY_BUY_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_CHANGE_ACK, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CHAT_COLOR_CHANGE_ACK, &GameDBSession::gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CLASS_CHANGE_ACK, &GameDBSession::gds_NC_ITEMDB_CLASS_CHANGE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_UES_FRIEND_POINT_ACK, &GameDBSession::gds_NC_ITEMDB_UES_FRIEND_POINT_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK, &GameDBSession::gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MIX_ITEM_ACK, &GameDBSession::gds_NC_ITEMDB_MIX_ITEM_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK);
     // the game client
     g_ClientProtocol.pft_Store(2, 4, &ClientPackets::sp_NoOperation);
     g_ClientProtocol.pft_Store(2, 5, &ClientPackets::sp_NoOperation);
-    g_ClientProtocol.pft_Store(2, 18, &PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
-    g_ClientProtocol.pft_Store(2, 19, &PingTest::sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
+    g_ClientProtocol.pft_Store(proto::NC_MISC_PINGTEST_CLIENT_ZONE_DB, &PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
+    g_ClientProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB, &PingTest::sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
     // GameLogSession
-    g_GameLogProtocol.pft_Store(2, 1, &GameLogSession::gls_NC_MISC_S2SCONNECTION_RDY);
-    g_GameLogProtocol.pft_Store(2, 3, &GameLogSession::gls_NC_MISC_S2SCONNECTION_ACK);
-    g_GameLogProtocol.pft_Store(2, 4, &GameLogSession::gls_NC_MISC_HEARTBEAT_REQ);
+    g_GameLogProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_RDY, &GameLogSession::gls_NC_MISC_S2SCONNECTION_RDY);
+    g_GameLogProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_ACK, &GameLogSession::gls_NC_MISC_S2SCONNECTION_ACK);
+    g_GameLogProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &GameLogSession::gls_NC_MISC_HEARTBEAT_REQ);
     g_GameLogProtocol.pft_Store(2, 5, &GameLogSession::gls_NoOperation);
     // OPToolSession
-    g_OPToolProtocol.pft_Store(2, 2, &OPToolSession::opts_NC_MISC_S2SCONNECTION_REQ);
-    g_OPToolProtocol.pft_Store(2, 3, &OPToolSession::opts_NC_MISC_S2SCONNECTION_ACK);
-    g_OPToolProtocol.pft_Store(2, 4, &OPToolSession::opts_NC_MISC_HEARTBEAT_REQ);
+    g_OPToolProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_REQ, &OPToolSession::opts_NC_MISC_S2SCONNECTION_REQ);
+    g_OPToolProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_ACK, &OPToolSession::opts_NC_MISC_S2SCONNECTION_ACK);
+    g_OPToolProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &OPToolSession::opts_NC_MISC_HEARTBEAT_REQ);
     g_OPToolProtocol.pft_Store(2, 5, &OPToolSession::opts_NoOperation);
-    g_OPToolProtocol.pft_Store(10, 7, &OPToolSession::opts_NC_OPTOOL_CONNECT_BRIF_REQ);
+    g_OPToolProtocol.pft_Store(proto::NC_OPTOOL_CONNECT_BRIF_REQ, &OPToolSession::opts_NC_OPTOOL_CONNECT_BRIF_REQ);
     // WorldManagerSession
-    g_WorldManagerProtocol.pft_Store(2, 1, &WorldManagerSession::wms_NC_MISC_S2SCONNECTION_RDY);
-    g_WorldManagerProtocol.pft_Store(2, 3, &WorldManagerSession::wms_NC_MISC_S2SCONNECTION_ACK);
-    g_WorldManagerProtocol.pft_Store(2, 4, &WorldManagerSession::wms_NC_MISC_HEARTBEAT_REQ);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_RDY, &WorldManagerSession::wms_NC_MISC_S2SCONNECTION_RDY);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_ACK, &WorldManagerSession::wms_NC_MISC_S2SCONNECTION_ACK);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &WorldManagerSession::wms_NC_MISC_HEARTBEAT_REQ);
     g_WorldManagerProtocol.pft_Store(2, 5, &WorldManagerSession::wms_NoOperation);
-    g_WorldManagerProtocol.pft_Store(2, 21, &PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB);
-    g_WorldManagerProtocol.pft_Store(2, 22, &PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE);
-    g_WorldManagerProtocol.pft_Store(2, 33, &WorldManagerSession::wms_NC_MISC_TIMEFROMWORLD_CMD);
-    g_WorldManagerProtocol.pft_Store(2, 35, &WorldManagerSession::wms_NC_MISC_START_THE_BOOM_CMD);
-    g_WorldManagerProtocol.pft_Store(2, 37, &WorldManagerSession::wms_NC_MISC_WHSHANDLEREPAIR_CMD);
-    g_WorldManagerProtocol.pft_Store(2, 101, &WorldManagerSession::wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_ZONE_DB, &PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_ZONE, &PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_TIMEFROMWORLD_CMD, &WorldManagerSession::wms_NC_MISC_TIMEFROMWORLD_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_START_THE_BOOM_CMD, &WorldManagerSession::wms_NC_MISC_START_THE_BOOM_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_WHSHANDLEREPAIR_CMD, &WorldManagerSession::wms_NC_MISC_WHSHANDLEREPAIR_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD, &WorldManagerSession::wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD);
     g_WorldManagerProtocol.pft_Store(2, 106, &WorldManagerSession::wms_Packet_2_106);
     g_WorldManagerProtocol.pft_Store(2, 107, &WorldManagerSession::wms_Packet_2_107);
-    g_WorldManagerProtocol.pft_Store(3, 22, &WorldManagerSession::wms_NC_USER_KICKOFFFROMWORLD_CMD);
-    g_WorldManagerProtocol.pft_Store(3, 25, &WorldManagerSession::wms_NC_USER_CONNECTCUT2ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(4, 29, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK);
-    g_WorldManagerProtocol.pft_Store(4, 30, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK);
-    g_WorldManagerProtocol.pft_Store(4, 49, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD);
-    g_WorldManagerProtocol.pft_Store(4, 211, &WorldManagerSession::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD);
-    g_WorldManagerProtocol.pft_Store(4, 288, &WorldManagerSession::wms_NC_CHAR_SUPPORT_REWARD_CMD);
-    g_WorldManagerProtocol.pft_Store(4, 290, &WorldManagerSession::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(4, 304, &WorldManagerSession::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(17, 28, &WorldManagerSession::wms_NC_QUEST_RESET_TIME_CMD);
-    g_WorldManagerProtocol.pft_Store(17, 29, &WorldManagerSession::wms_NC_QUEST_RESET_TIME_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(24, 6, &WorldManagerSession::wms_NC_CT_CHARTTING_CMD);
-    g_WorldManagerProtocol.pft_Store(24, 7, &WorldManagerSession::wms_NC_CT_ADD_FRIEND_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_USER_KICKOFFFROMWORLD_CMD, &WorldManagerSession::wms_NC_USER_KICKOFFFROMWORLD_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_USER_CONNECTCUT2ZONE_CMD, &WorldManagerSession::wms_NC_USER_CONNECTCUT2ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARDATA_ACK, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARDATAFAIL_ACK, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARTITLE_CMD, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_SINGLE_OPTION_CMD, &WorldManagerSession::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SUPPORT_REWARD_CMD, &WorldManagerSession::wms_NC_CHAR_SUPPORT_REWARD_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD, &WorldManagerSession::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SELL_ITEM_INFO_ZONE_CMD, &WorldManagerSession::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_QUEST_RESET_TIME_CMD, &WorldManagerSession::wms_NC_QUEST_RESET_TIME_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_QUEST_RESET_TIME_ZONE_CMD, &WorldManagerSession::wms_NC_QUEST_RESET_TIME_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CT_CHARTTING_CMD, &WorldManagerSession::wms_NC_CT_CHARTTING_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CT_ADD_FRIEND_CMD, &WorldManagerSession::wms_NC_CT_ADD_FRIEND_CMD);
     g_WorldManagerProtocol.pft_Store(44, 29, &WorldManagerSession::wms_NoOperation);
     g_WorldManagerProtocol.pft_Store(44, 31, &WorldManagerSession::wms_NoOperation);
-    g_WorldManagerProtocol.pft_Store(51, 12, &WorldManagerSession::wms_NC_MOVER_LINKDATA_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MOVER_LINKDATA_ZONE_CMD, &WorldManagerSession::wms_NC_MOVER_LINKDATA_ZONE_CMD);
     // ZoneListenSession
-    g_ZoneListenProtocol.pft_Store(2, 4, &ZoneListenSession::zls_NC_MISC_HEARTBEAT_REQ);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &ZoneListenSession::zls_NC_MISC_HEARTBEAT_REQ);
     g_ZoneListenProtocol.pft_Store(2, 5, &ZoneListenSession::zls_NoOperation);
-    g_ZoneListenProtocol.pft_Store(2, 17, &ZoneListenSession::zls_NC_MISC_ZONERINGLINKTEST_RNG);
-    g_ZoneListenProtocol.pft_Store(4, 104, &ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_RNG);
-    g_ZoneListenProtocol.pft_Store(4, 105, &ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_RNG);
-    g_ZoneListenProtocol.pft_Store(4, 106, &ZoneListenSession::zls_NC_CHAR_PLAYERSUMMON_RNG);
-    g_ZoneListenProtocol.pft_Store(4, 107, &ZoneListenSession::zls_NC_CHAR_KICKPLAYEROUT_RNG);
-    g_ZoneListenProtocol.pft_Store(4, 108, &ZoneListenSession::zls_NC_CHAR_PLAYERBANNED_RNG);
-    g_ZoneListenProtocol.pft_Store(4, 173, &ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG);
-    g_ZoneListenProtocol.pft_Store(4, 174, &ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG);
-    g_ZoneListenProtocol.pft_Store(6, 16, &ZoneListenSession::zls_NC_MAP_EXPBONUS_RNG);
-    g_ZoneListenProtocol.pft_Store(6, 17, &ZoneListenSession::zls_NC_MAP_ITEMBONUS_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MISC_ZONERINGLINKTEST_RNG, &ZoneListenSession::zls_NC_MISC_ZONERINGLINKTEST_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSUMMON_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERSUMMON_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_KICKPLAYEROUT_RNG, &ZoneListenSession::zls_NC_CHAR_KICKPLAYEROUT_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERBANNED_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERBANNED_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_EXPBONUS_RNG, &ZoneListenSession::zls_NC_MAP_EXPBONUS_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_ITEMBONUS_RNG, &ZoneListenSession::zls_NC_MAP_ITEMBONUS_RNG);
 }
 
 } // namespace PacketRegistry

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/AssertClass.h"
+#include "server/ProtocolCommand.h"
 
 template <class T>
 class PROTOCOLFUNCTIONTEMPLETE {
@@ -43,6 +44,8 @@ public:
         row[department] = handler;
         ++count_;
     }
+
+    void pft_Store(ProtocolCommand word, T handler) { pft_Store(word.department, word.command, handler); }
 
     T pft_Lookup(uint16_t word) const { return rows_[word & 0x3ff][word >> 10]; }
 

@@ -3,6 +3,13 @@
 // Header only: the neutral bodies answer until the world installs its own.
 #include <cstdint>
 
+#include "foundation/Names.h"
+
+class ClientSession;
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
+
 class WorldService {
 public:
     struct ClusterSchedule {
@@ -32,6 +39,23 @@ public:
     // (MapClusterManager::MapCluster::mc_Routine).
     virtual ClusterSchedule& mcm_Schedule() { return schedule_; }
     virtual void mcm_RoutineAll() {}
+
+    // ---- players, as the sessions and links of the frame see them ----
+    // The frame holds players only as opaque pointers: what it does to one
+    // beyond these calls is done by the handlers of the subsystems above.
+    using Player = OrvelObjectClass::OrvelPlayer;
+    // The player of a handle (null for a free slot or another kind).
+    virtual Player* som_GetPlayer(uint16_t handle) { return (void)handle, nullptr; }
+    // By character number, and by the 20-byte character name.
+    virtual Player* som_FindPlayer(uint32_t charNo) { return (void)charNo, nullptr; }
+    virtual Player* som_FindPlayerByName(const Name5& name) { return (void)name, nullptr; }
+    // Walks the players in list order until the visitor answers false.
+    using PlayerVisitor = bool (*)(Player& player, void* context);
+    virtual void som_ForEachPlayer(PlayerVisitor visit, void* context) { (void)visit, (void)context; }
+    virtual uint16_t so_GetHandle(const Player& player) { return (void)player, 0xFFFF; }
+    virtual ClientSession* so_ply_GetClientSession(Player& player) { return (void)player, nullptr; }
+    // so_Disconnect with a code (value and flag 0).
+    virtual void so_Disconnect(Player& player, int code) { (void)player, (void)code; }
 
     static WorldService& Get() { return *Slot(); }
     static void Install(WorldService* s) { Slot() = s ? s : &Neutral(); }

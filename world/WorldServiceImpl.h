@@ -14,6 +14,14 @@ public:
     // The map clusters: every 150 ticks.
     ClusterSchedule& mcm_Schedule() override;
     void mcm_RoutineAll() override;
+
+    Player* som_GetPlayer(uint16_t handle) override;
+    Player* som_FindPlayer(uint32_t charNo) override;
+    Player* som_FindPlayerByName(const Name5& name) override;
+    void som_ForEachPlayer(PlayerVisitor visit, void* context) override;
+    uint16_t so_GetHandle(const Player& player) override;
+    ClientSession* so_ply_GetClientSession(Player& player) override;
+    void so_Disconnect(Player& player, int code) override;
 };
 
 // Installs the world's service in place of the neutral one.

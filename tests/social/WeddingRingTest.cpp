@@ -26,6 +26,7 @@
 #include "world/ScanTestSupport.h"
 #include "world/FieldLvConditionDataBox.h"
 #include "world/ZoneRingWorldPort.h"
+#include "server/ProtocolCommands.h"
 
 using namespace OrvelObjectClass;
 using namespace behaviour_test;
@@ -302,7 +303,7 @@ TEST_F(WeddingRingTest, APartnerElsewhereIsAskedRoundTheRingAndAnUnansweredSummo
 
     // Alone in the ring it comes straight back: the summoner hears 4047.
     PacketRegistry::pr_Reset();
-    g_ZoneListenProtocol.pft_Store(4, 170, &SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_WEDDING_PARTNER_SUMMON_RNG, &SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG);
     RequestPartnerSummon(*alice);
     EXPECT_EQ(ops.errors, std::vector<WeddingOps::Error>{Error(alice, kNotFound)});
 }
