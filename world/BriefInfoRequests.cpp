@@ -12,8 +12,8 @@
 #include "world/BriefInfoExchanger.h"
 #include "world/CalculateBroadcastDistance.h"
 #include "world/FieldMapBase.h"
-#include "world/ObjectMode.h"
 #include "world/ObjectCasts.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -34,7 +34,7 @@ bool CouldSee(OrvelPlayer& player, OrvelObject& o) {
     FieldMapBase* map = player.so_GetFieldMap();
     if (map == nullptr || o.so_GetFieldMap() == nullptr || !map->fmb_SameName(o.so_GetFieldMap()))
         return false;
-    if (o.so_XLink().cn_IsSelfLinked() || (CastToMobileObject(&o) != nullptr && o.so_GetMode() == 0))
+    if (o.so_XLink().cn_IsSelfLinked() || (CastToMobileObject(&o) != nullptr && o.so_GetMode() == kModeOffMap))
         return false;
     if (!player.so_IsSameDimension(&o))
         return false;

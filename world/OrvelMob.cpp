@@ -9,8 +9,9 @@
 #include "server/ProtocolPacket.h"
 #include "world/MobRowColumns.h"
 #include "world/ObjectBroadcast.h"
-#include "world/OrvelPlayer.h"
+#include "world/ObjectMode.h"
 #include "world/ObjectPackets.h"
+#include "world/OrvelPlayer.h"
 #include "world/ScanVisitors.h"
 
 namespace OrvelObjectClass {
@@ -65,7 +66,7 @@ uint8_t OrvelMob::so_CollisionClass() const {
     int32_t type = sm_GetMobType();
     if (type == 1 || type == 2)
         return 3;
-    return so_GetMode() != 3 ? 1 : 0;
+    return so_GetMode() != kModeDead ? 1 : 0;
 }
 
 void OrvelMob::so_ResetToMapCenter(int code) {

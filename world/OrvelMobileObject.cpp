@@ -12,10 +12,11 @@
 #include "world/AxialListPacketBroadcast.h"
 #include "world/DirectDistanceTable.h"
 #include "world/FieldMap.h"
-#include "world/ObjectCasts.h"
-#include "world/OrvelObjectManager.h"
 #include "world/MovePackets.h"
+#include "world/ObjectCasts.h"
+#include "world/ObjectMode.h"
 #include "world/ObjectPackets.h"
+#include "world/OrvelObjectManager.h"
 
 namespace OrvelObjectClass {
 
@@ -37,7 +38,7 @@ bool OrvelMobileObject::so_mobile_TargetModeCheck(int32_t targetMode) const {
 
 void OrvelMobileObject::so_FirstActionAfterSocketConnect() {
     OrvelObject::so_FirstActionAfterSocketConnect();
-    so_SetMode(0);
+    so_SetMode(kModeOffMap);
 }
 
 void OrvelMobileObject::so_MarkActionTime() { lastActionTick_ = ServerTick::Now(); }

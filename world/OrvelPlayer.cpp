@@ -15,11 +15,12 @@
 #include "server/LinkPort.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
-#include "world/ObjectBroadcast.h"
-#include "world/OrvelMover.h"
 #include "world/MapLinkPackets.h"
 #include "world/MovePackets.h"
+#include "world/ObjectBroadcast.h"
+#include "world/ObjectMode.h"
 #include "world/ObjectPackets.h"
+#include "world/OrvelMover.h"
 #include "world/ScanVisitors.h"
 
 namespace OrvelObjectClass {
@@ -78,7 +79,7 @@ void OrvelPlayer::so_SendMyBriefInfo(OrvelPlayer* player) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_SendMyBriefInfo", 0);
     if (player->so_ply_IsHideExceptMe())
         return;
-    if (so_GetMode() != 0) {
+    if (so_GetMode() != kModeOffMap) {
         BriefRecord::Put16(brief_.bpb_Record(), R::kHandle, so_GetHandle());
         player->so_GetPacketSink()->pcb_Append(player, brief_.bpb_Packet());
     }
@@ -256,7 +257,7 @@ void OrvelPlayer::so_BriefDeleteMap() {
 void OrvelPlayer::so_LogoutLog(const char* reason) {
     uint8_t mode = so_GetMode();
     FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
-    if (mode == 0 || mode == 3 || map == nullptr)
+    if (mode == kModeOffMap || mode == kModeDead || map == nullptr)
         return;
     if (map->fm_GetFieldRow() == nullptr) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_LogoutLog : NULLOp", 0);

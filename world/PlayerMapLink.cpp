@@ -19,9 +19,10 @@
 #include "world/FieldContainer.h"
 #include "world/FieldListRow.h"
 #include "world/MapInfoFields.h"
+#include "world/MapLinkPackets.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
-#include "world/MapLinkPackets.h"
 #include "world/ScanVisitors.h"
 #include "world/ZoneFields.h"
 
@@ -75,12 +76,11 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
     if (ops.sp_TakeRollBackLink(*this, &rollBack))
         link = rollBack;
 
-    if (so_GetMode() == 4) {
+    if (so_GetMode() == kModeTent) {
         ops.sp_FoldTent(*this);
-        so_SetMode(1);
+        so_SetMode(kModeNormal);
     }
-    uint8_t mode = so_GetMode();
-    if (mode != 1 && mode != 2 && mode != 6)
+    if (!ModeIn(so_GetMode(), kModesMoving))
         return false;
 
     FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
@@ -160,7 +160,7 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
         }
         *so_GetLocation() = {link.mlr_X(), link.mlr_Y()};
         sp_StoreLoginLocation();
-        so_SetMode(0);
+        so_SetMode(kModeOffMap);
         if (so_MapMarking(25) != 0) {
             so_Disconnect(kDisconnectLinkFailed, 0, 0);
             so_SetFieldMap(oldMap);
@@ -182,7 +182,7 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
 
     ops.ws_save2DB(*this, 0, 2);
     ops.ws_save2worldmanager(*this);
-    so_SetMode(0);
+    so_SetMode(kModeOffMap);
     {
         PacketBuilder<128> packet;
         MapZoneLink* m = packet.pp_Layout<MapZoneLink>({DEPT_MAP, 13});
@@ -285,7 +285,7 @@ void OrvelPlayer::so_ply_ToNormalLoc(int reason) {
         log->mark = 9999;
         GameLogLinks().sls_SendPacket(packet);
     }
-    so_SetMode(0);
+    so_SetMode(kModeOffMap);
     TheLinkPort().sp_RefreshWMSSocket(*this);
     so_Disconnect(kDisconnectLinkFailed, 0, 0);
 }
