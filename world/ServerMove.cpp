@@ -60,6 +60,8 @@ constexpr uint16_t kFearExemptSkill = 29203;
 constexpr uint16_t kThrownState = 391;
 constexpr uint16_t kDashState = 350;
 constexpr int32_t kDashSpeed = 500;
+// The disconnect code of an object that cannot be put back on its map.
+constexpr int kDisconnectMarkingFailed = 1669;
 
 } // namespace
 
@@ -389,7 +391,7 @@ bool OrvelMobileObject::smo_ShadowStep(OrvelObject* target) {
     so_Unmark(2, false, 3);
     *so_GetLocation() = points[n - 1];
     if (map == nullptr || map->fm_Marking(this, 0, 0, 1) != 0) {
-        so_Disconnect(1669, 0, 0);
+        so_Disconnect(kDisconnectMarkingFailed, 0, 0);
         return false;
     }
     so_SetFacing(g_DirectDistanceTable.ddt_Direction(target->so_GetLocationX() - so_GetLocationX(),
