@@ -82,7 +82,7 @@ void BroadcastMove(OrvelMobileObject& mover, OrvelObject& around, uint32_t comma
     m->from = ToPacketPoint(*mover.so_GetLocation());
     m->to = ToPacketPoint(to);
     m->speed = uint16_t(speed);
-    mover.smo_StoreLastMovePacket(uint16_t(command), reinterpret_cast<const uint8_t*>(packet.pp_Data() + 2), 0);
+    mover.smo_StoreLastMovePacket(uint16_t(command), reinterpret_cast<const uint8_t*>(&m->handle), 0);
     ObjectBroadcast_InView(around, packet, sizeof(ActMoveShown), false);
 }
 
