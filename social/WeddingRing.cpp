@@ -41,6 +41,11 @@ namespace {
 
 player::ObjectOps& PlayerOps(const OrvelObjectClass::OrvelObject& o) { return player::ObjectOps::Of(o); }
 
+// The mode of a player that is not in game, and the partner of a player
+// who has none.
+constexpr uint8_t kModeNone = 0;
+constexpr uint32_t kNoPartner = 0xFFFFFFFFu;
+
 // 4/128 to the game database: the partner's wedding data.
 constexpr ProtocolCommand kWeddingDataRequest{DEPT_CHAR, 128};
 #pragma pack(push, 1)
@@ -106,7 +111,7 @@ namespace WeddingRing {
 void RequestPartnerSummon(Player& summoner) {
     SummonLayout record{};
     uint32_t partner = SocialService::Get().sp_GetWeddingPartnerCharNo(summoner);
-    if (partner == 0xFFFFFFFFu) return;
+    if (partner == kNoPartner) return;
     record.partner = partner;
     g_ZoneRingPacketSummonPartner.zrpb_Request(&summoner, Bytes(&record), kSummonLength);
 }
@@ -154,7 +159,7 @@ void ZoneRingPacketSummonPartner::zrpb_Request(Player* summoner, const NETCOMMAN
             return;
         }
         if (PlayerOps(*partner).sp_InMiniHouse(*partner)) return;
-        if (partner->so_GetMode() != 0)
+        if (partner->so_GetMode() != kModeNone)
             zrpb_Success(partner, Bytes(&packet), kSummonLength);
         else
             zrpb_Faulure(summoner, Bytes(&packet), kSummonLength);
@@ -230,7 +235,7 @@ void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG(ZoneListenS
                 copy.error = kNotAllowed;
             } else if (PlayerOps(*partner).sp_InMiniHouse(*partner)) {
                 return;
-            } else if (partner->so_GetMode() != 0) {
+            } else if (partner->so_GetMode() != kModeNone) {
                 g_ZoneRingPacketSummonPartner.zrpb_Success(partner, Bytes(&copy), kSummonLength);
                 return;
             }

@@ -37,6 +37,9 @@ void EtcNotice(OrvelObjectClass::OrvelPlayer& player, const char* key) {
     if (!text.empty()) player.so_ply_Notice(text.c_str());
 }
 
+// The raid or party number of a player in none.
+constexpr uint16_t kNoGroup = 0xFFFF;
+
 Name3 MapOf(const FindLayout& record) {
     Name3 map;
     memcpy(map.fn_Bytes, record.map, sizeof map.fn_Bytes);
@@ -90,9 +93,9 @@ void ZoneRingPacketFindInstanceDungeon::zrpb_Request(Player* player, const NETCO
     if (player == nullptr) return;
     player::ObjectOps& ops = player::ObjectOps::Of(*player);
     int32_t kind;
-    if (ops.so_GetRaidNo(*player) != 0xFFFF)
+    if (ops.so_GetRaidNo(*player) != kNoGroup)
         kind = kKindRaid;
-    else if (ops.so_GetPartyNo(*player) != 0xFFFF)
+    else if (ops.so_GetPartyNo(*player) != kNoGroup)
         kind = kKindParty;
     else {
         EtcNotice(*player, "CannotAddAnymore");

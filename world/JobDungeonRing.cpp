@@ -59,6 +59,9 @@ struct FirstJobChangeLayout {
 #pragma pack(pop)
 ZONE_PACKET_LAYOUT(FirstJobChangeLayout, 10);
 
+// The two revive flags of a map.
+constexpr uint8_t kReviveFlags = 0x03;
+
 } // namespace
 
 namespace JobDungeonRing {
@@ -162,7 +165,8 @@ bool OrvelPlayer::so_ply_2JobDungeon(FieldMap* copy, const char* film) {
     LocationRecord point{int32_t(MapInfoWorldField::DefaultX(info)), int32_t(MapInfoWorldField::DefaultY(info))};
     Name3 target = copy->fm_Name;
     so_ply_BriefLink(&target, &point);
-    copy->fm_SetReviveFlags(uint8_t(copy->fm_GetReviveFlags() & ~0x03));
+    // Nobody revives inside a job dungeon's copy: both revive flags off.
+    copy->fm_SetReviveFlags(uint8_t(copy->fm_GetReviveFlags() & ~kReviveFlags));
     if (film != nullptr) copy->fm_PlayFilm(film, this);
     return true;
 }

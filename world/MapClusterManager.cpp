@@ -36,6 +36,12 @@ namespace {
 
 const char* const kFixed[4] = {"Job1_Dn01", "Ves", "Job2_Dn01", "Job2_Dn02"};
 
+// Object modes the expulsion tells apart, and the map kind of dungeon copies.
+enum PlayerMode : uint8_t { kModeNone = 0, kModeDead = 3 };
+constexpr uint8_t kMapKindInstance = 3;
+// An instance-dungeon row without an entry item.
+constexpr uint16_t kNoItem = 0xFFFF;
+
 // 41/1 (a held copy is empty) and 41/3 (a held copy is released).
 constexpr ProtocolCommand kCopyEmpty{DEPT_INSTANCE_DUNGEON, 1};
 constexpr ProtocolCommand kCopyReleased{DEPT_INSTANCE_DUNGEON, 3};
@@ -114,9 +120,9 @@ void LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const Name5& key, cons
         memset(link.bytes + MapLinkRecord::kClientMap, 0, MapLinkRecord::kMap - MapLinkRecord::kClientMap);
         link.mlr_SetClientMap(copy);
         const uint8_t* dungeon = ZoneFields().fc_FindInstanceDungeonByKey(key, 1);
-        uint16_t item = dungeon ? FieldListRow::U16(dungeon, InstanceDungeonRow::kItemID) : 0xFFFF;
+        uint16_t item = dungeon ? FieldListRow::U16(dungeon, InstanceDungeonRow::kItemID) : kNoItem;
         uint8_t count = dungeon ? dungeon[InstanceDungeonRow::kItemCount] : 0;
-        if (item == 0xFFFF || count == 0)
+        if (item == kNoItem || count == 0)
             player->so_LinkTo(link, 6, 9);
         else
             item::ObjectOps::Of(*player).sp_DestroyItemB(*player, item, count, link);
@@ -486,14 +492,14 @@ bool ClusterManager::cm_DeleteDungeon(int32_t kind, int32_t regnum) {
 }
 
 void ClusterManager::cm_ExpelFromDungeon(OrvelObjectClass::OrvelObject* player, int32_t regnum, int32_t kind) {
-    if (player == nullptr || player->so_GetMode() == 0) return;
+    if (player == nullptr || player->so_GetMode() == kModeNone) return;
     FieldMap* map = dynamic_cast<FieldMap*>(player->so_GetFieldMap());
-    if (map == nullptr || map->fm_GetMapKind() != 3 || map->fm_GetFieldRow() == nullptr) return;
+    if (map == nullptr || map->fm_GetMapKind() != kMapKindInstance || map->fm_GetFieldRow() == nullptr) return;
     Name3 base;
     memcpy(base.fn_Bytes, map->fm_GetFieldRow() + FieldListRow::kName, 12);
     int32_t level = 3;
     if (cm_FindExistByRegnum(base, regnum, kind, &level) != map) return;
-    if (player->so_GetMode() == 3)
+    if (player->so_GetMode() == kModeDead)
         player::ObjectOps::Of(*player).sp_ReviveReqProcess(*player);
     else
         KickPlayer::kp_Kick(*map, *player);

@@ -340,118 +340,99 @@ void WorldZoneListenPackets::zls_NC_MISC_ZONERINGLINKTEST_RNG(ZoneListenSession&
     }
 }
 
-void WorldZoneListenPackets::zls_NC_CHAR_PLAYERSEARCH_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    Where where;
-    const PlayerSearchLayout* in =
-        ZoneRing::zr_Arrive<PlayerSearchLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_RNG", packet, n, &where);
-    if (where == ZoneRing::kInRing) {
-        PlaceLayout place;
-        if (InGameHere(in->name, &place)) {
-            PacketBuilder<> out;
-            BuildFound<PlayerFoundLayout>(out, proto::NC_CHAR_PLAYERFOUND_RNG, packet, place, in->name);
-            ZoneRing::zr_Send(out, out.pp_Length());
-        } else {
-            ZoneRing::zr_PassOn(packet, int(sizeof *in));
-        }
-    } else if (where == ZoneRing::kAtOrigin) {
-        if (OrvelPlayer* asker = ZoneListenSession::zls_GetOriginPlayer(packet))
-            g_ZoneRingPacketFindPlayer.zrpb_Faulure(asker, packet, n);
-    }
+namespace {
+
+// The player who asked, back at the origin; null (nothing to tell) elsewhere.
+OrvelPlayer* AskerBack(Where where, const NETCOMMAND* packet) {
+    return where == ZoneRing::kAtOrigin ? ZoneListenSession::zls_GetOriginPlayer(packet) : nullptr;
 }
 
-void WorldZoneListenPackets::zls_NC_CHAR_PLAYERFOUND_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
+// An answer (4/105, 4/108, 4/174) goes on round the ring until it reaches
+// the zone that asked, where the kind reports it.
+template <class Layout>
+void AnswerArrived(const char* handler, ZoneRingPacketBase& kind, NETCOMMAND* packet, int n) {
     Where where;
-    const PlayerFoundLayout* in =
-        ZoneRing::zr_Arrive<PlayerFoundLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_RNG", packet, n, &where);
-    if (where == ZoneRing::kInRing) {
+    const Layout* in = ZoneRing::zr_Arrive<Layout>(handler, packet, n, &where);
+    if (where == ZoneRing::kInRing)
         ZoneRing::zr_PassOn(packet, int(sizeof *in));
-    } else if (where == ZoneRing::kAtOrigin) {
-        if (OrvelPlayer* asker = ZoneListenSession::zls_GetOriginPlayer(packet))
-            g_ZoneRingPacketFindPlayer.zrpb_Success(asker, packet, n);
-    }
+    else if (OrvelPlayer* asker = AskerBack(where, packet))
+        kind.zrpb_Success(asker, packet, n);
 }
 
-void WorldZoneListenPackets::zls_NC_CHAR_PLAYERSUMMON_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
+// A request for a named player: served by serve where the player is here
+// and in game, otherwise passed on; back at its origin nobody served it.
+template <class Layout, class Serve>
+void RequestArrived(const char* handler, ZoneRingPacketBase& kind, NETCOMMAND* packet, int n, Serve serve) {
     Where where;
-    const PlayerSummonLayout* in =
-        ZoneRing::zr_Arrive<PlayerSummonLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERSUMMON_RNG", packet, n, &where);
+    const Layout* in = ZoneRing::zr_Arrive<Layout>(handler, packet, n, &where);
     if (where == ZoneRing::kInRing) {
         PlaceLayout place;
         if (OrvelPlayer* found = InGameHere(in->name, &place))
-            g_ZoneRingPacketSummonPlayer.zrpb_Success(found, packet, n);
+            serve(*in, *found, place);
         else
             ZoneRing::zr_PassOn(packet, int(sizeof *in));
-    } else if (where == ZoneRing::kAtOrigin) {
-        if (OrvelPlayer* asker = ZoneListenSession::zls_GetOriginPlayer(packet))
-            g_ZoneRingPacketSummonPlayer.zrpb_Faulure(asker, packet, n);
+    } else if (OrvelPlayer* asker = AskerBack(where, packet)) {
+        kind.zrpb_Faulure(asker, packet, n);
     }
+}
+
+} // namespace
+
+void WorldZoneListenPackets::zls_NC_CHAR_PLAYERSEARCH_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
+    RequestArrived<PlayerSearchLayout>(
+        "ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_RNG", g_ZoneRingPacketFindPlayer, packet, n,
+        [packet](const PlayerSearchLayout& in, OrvelPlayer&, const PlaceLayout& place) {
+            PacketBuilder<> out;
+            BuildFound<PlayerFoundLayout>(out, proto::NC_CHAR_PLAYERFOUND_RNG, packet, place, in.name);
+            ZoneRing::zr_Send(out, out.pp_Length());
+        });
+}
+
+void WorldZoneListenPackets::zls_NC_CHAR_PLAYERFOUND_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
+    AnswerArrived<PlayerFoundLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_RNG", g_ZoneRingPacketFindPlayer,
+                                     packet, n);
+}
+
+void WorldZoneListenPackets::zls_NC_CHAR_PLAYERSUMMON_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
+    RequestArrived<PlayerSummonLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERSUMMON_RNG", g_ZoneRingPacketSummonPlayer,
+                                       packet, n, [packet, n](const PlayerSummonLayout&, OrvelPlayer& found, const PlaceLayout&) {
+                                           g_ZoneRingPacketSummonPlayer.zrpb_Success(&found, packet, n);
+                                       });
 }
 
 void WorldZoneListenPackets::zls_NC_CHAR_KICKPLAYEROUT_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    Where where;
-    const KickPlayerOutLayout* in =
-        ZoneRing::zr_Arrive<KickPlayerOutLayout>("ZoneListenSession::zls_NC_CHAR_KICKPLAYEROUT_RNG", packet, n, &where);
-    if (where == ZoneRing::kInRing) {
-        PlaceLayout place;
-        if (OrvelPlayer* found = InGameHere(in->name, &place)) {
-            found->so_Disconnect(kKickReason, 0, 0);
+    RequestArrived<KickPlayerOutLayout>(
+        "ZoneListenSession::zls_NC_CHAR_KICKPLAYEROUT_RNG", g_ZoneRingPacketKickPlayerOut, packet, n,
+        [packet](const KickPlayerOutLayout& in, OrvelPlayer& found, const PlaceLayout&) {
+            found.so_Disconnect(kKickReason, 0, 0);
             PacketBuilder<> out;
             PlayerBannedLayout* p = out.pp_Layout<PlayerBannedLayout>(proto::NC_CHAR_PLAYERBANNED_RNG);
             memcpy(out.pp_Data() + 2, packet + 2, ZoneRing::kHeadLength - 2);
-            p->name = in->name;
+            p->name = in.name;
             ZoneRing::zr_Send(out, out.pp_Length());
-        } else {
-            ZoneRing::zr_PassOn(packet, int(sizeof *in));
-        }
-    } else if (where == ZoneRing::kAtOrigin) {
-        if (OrvelPlayer* asker = ZoneListenSession::zls_GetOriginPlayer(packet))
-            g_ZoneRingPacketKickPlayerOut.zrpb_Faulure(asker, packet, n);
-    }
+        });
 }
 
 void WorldZoneListenPackets::zls_NC_CHAR_PLAYERBANNED_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    Where where;
-    const PlayerBannedLayout* in =
-        ZoneRing::zr_Arrive<PlayerBannedLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERBANNED_RNG", packet, n, &where);
-    if (where == ZoneRing::kInRing) {
-        ZoneRing::zr_PassOn(packet, int(sizeof *in));
-    } else if (where == ZoneRing::kAtOrigin) {
-        if (OrvelPlayer* asker = ZoneListenSession::zls_GetOriginPlayer(packet))
-            g_ZoneRingPacketKickPlayerOut.zrpb_Success(asker, packet, n);
-    }
+    AnswerArrived<PlayerBannedLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERBANNED_RNG", g_ZoneRingPacketKickPlayerOut,
+                                      packet, n);
 }
 
 void WorldZoneListenPackets::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    Where where;
-    const PlayerSearchLayout* in = ZoneRing::zr_Arrive<PlayerSearchLayout>(
-        "ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG", packet, n, &where);
-    if (where == ZoneRing::kInRing) {
-        PlaceLayout place;
-        if (OrvelPlayer* found = InGameHere(in->name, &place)) {
+    RequestArrived<PlayerSearchLayout>(
+        "ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG", g_ZoneRingPacketFindPlayerByNormalUser, packet,
+        n, [packet](const PlayerSearchLayout& in, OrvelPlayer& found, const PlaceLayout& place) {
             PacketBuilder<> out;
             PlayerFoundByNormalUserLayout* f = BuildFound<PlayerFoundByNormalUserLayout>(
-                out, proto::NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG, packet, place, in->name);
-            f->allowed = MapSearchCheck(*found) ? kMoveAllowed : kMoveRefused;
+                out, proto::NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG, packet, place, in.name);
+            f->allowed = MapSearchCheck(found) ? kMoveAllowed : kMoveRefused;
             ZoneRing::zr_Send(out, out.pp_Length());
-        } else {
-            ZoneRing::zr_PassOn(packet, int(sizeof *in));
-        }
-    } else if (where == ZoneRing::kAtOrigin) {
-        if (OrvelPlayer* asker = ZoneListenSession::zls_GetOriginPlayer(packet))
-            g_ZoneRingPacketFindPlayerByNormalUser.zrpb_Faulure(asker, packet, n);
-    }
+        });
 }
 
 void WorldZoneListenPackets::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    Where where;
-    const PlayerFoundByNormalUserLayout* in = ZoneRing::zr_Arrive<PlayerFoundByNormalUserLayout>(
-        "ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG", packet, n, &where);
-    if (where == ZoneRing::kInRing) {
-        ZoneRing::zr_PassOn(packet, int(sizeof *in));
-    } else if (where == ZoneRing::kAtOrigin) {
-        if (OrvelPlayer* asker = ZoneListenSession::zls_GetOriginPlayer(packet))
-            g_ZoneRingPacketFindPlayerByNormalUser.zrpb_Success(asker, packet, n);
-    }
+    AnswerArrived<PlayerFoundByNormalUserLayout>("ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG",
+                                                 g_ZoneRingPacketFindPlayerByNormalUser, packet, n);
 }
 
 namespace {

@@ -32,17 +32,8 @@ protected:
         g_ZoneIPContainer.zipc_Clear();
         WorldService::Install(nullptr);
     }
-    // Machines 0, 1 and 2 known; this zone is own.
-    void ThreeZones(uint32_t own) {
-        g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
-        g_ZoneIPContainer.zipc_Store(1, "10.0.0.11", 9011);
-        g_ZoneIPContainer.zipc_Store(2, "10.0.0.12", 9012);
-        g_ZoneIPContainer.zipc_SetNextZone(own);
-    }
-    void OneZone() {
-        g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
-        g_ZoneIPContainer.zipc_SetNextZone(0);
-    }
+    void ThreeZones(uint32_t own) { zone_test::RingOfThree(own); }
+    void OneZone() { zone_test::RingOfOne(); }
 
     zone_test::ScopedTempDir dir_;
 };

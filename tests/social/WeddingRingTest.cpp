@@ -178,12 +178,7 @@ protected:
         memcpy(p.data() + 5, &charNo, 4);
         return p;
     }
-    void ThreeZones() {
-        g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
-        g_ZoneIPContainer.zipc_Store(1, "10.0.0.11", 9011);
-        g_ZoneIPContainer.zipc_Store(2, "10.0.0.12", 9012);
-        g_ZoneIPContainer.zipc_SetNextZone(0);
-    }
+    void ThreeZones() { zone_test::RingOfThree(0); }
 
     zone_test::ScopedTempDir dir;
     map_test::FieldZone z;

@@ -18,6 +18,7 @@
 #include "server/ZoneListenSession.h"
 #include "server/ZoneRing.h"
 #include "support/LogFiles.h"
+#include "support/RingRecorder.h"
 #include "world/PlayerRing.h"
 #include "world/WorldPacketHandlers.h"
 #include "world/WorldServiceImpl.h"
@@ -107,17 +108,8 @@ protected:
         ClientPlayerPort_Install(nullptr);
         ZoneFields_Set(nullptr);
     }
-    // Machines 0, 1 and 2 known; this zone is own.
-    void ThreeZones(uint32_t own) {
-        g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
-        g_ZoneIPContainer.zipc_Store(1, "10.0.0.11", 9011);
-        g_ZoneIPContainer.zipc_Store(2, "10.0.0.12", 9012);
-        g_ZoneIPContainer.zipc_SetNextZone(own);
-    }
-    void OneZone() {
-        g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
-        g_ZoneIPContainer.zipc_SetNextZone(0);
-    }
+    void ThreeZones(uint32_t own) { zone_test::RingOfThree(own); }
+    void OneZone() { zone_test::RingOfOne(); }
     FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
     OrvelPlayer* Take(const char* name) {
         ObjectHandle h = kNoObject;
