@@ -2,8 +2,7 @@
 
 #include "command/PacketFillers.h"
 #include "mob/MobServiceImpl.h"
-#include "player/PlayerClientPort.h"
-#include "player/PlayerLinkPort.h"
+#include "player/PlayerServiceImpl.h"
 #include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
 #include "world/ZoneRingWorldPort.h"
@@ -11,8 +10,7 @@
 void ZoneStart_Install() {
     InstallWorldService();
     PacketFillers_AddAll();
-    PlayerClientPort_Install();
-    PlayerLinkPort_Install();
+    InstallPlayerService();
     InstallScriptService();
     InstallMobService();
     ZoneRingWorldPort_Install();

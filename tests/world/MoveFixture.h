@@ -10,7 +10,6 @@
 
 #include "MoveTestSupport.h"
 #include "player/PlayerService.h"
-#include "server/ClientPlayerPort.h"
 #include "server/PacketFrame.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
@@ -36,10 +35,13 @@ struct TestPlayerOps : player::ObjectOps {
     }
 };
 
-// The session layer's view of the players: records disconnects.
-struct TestClientPort : ClientPlayerPort {
+// The player subsystem's connection state: records the disconnects (the
+// ban mark of so_Disconnect; a plain ban has code 0).
+struct TestClientPort : PlayerService {
     std::vector<int> disconnects;
-    void cpp_Disconnect(OrvelObjectClass::OrvelPlayer&, int code) override { disconnects.push_back(code); }
+    void sp_SetBanned(OrvelObjectClass::OrvelPlayer&, int code) override {
+        if (code != 0) disconnects.push_back(code);
+    }
 };
 
 // The command words of the frames in a player's output batch, in order.
@@ -92,7 +94,7 @@ protected:
         ASSERT_EQ(map->stop, nullptr);
         map->map->fm_SetTopView(1);  // no map-table row: everyone on the map is in view
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
-        ClientPlayerPort_Install(&port);
+        PlayerService::Install(&port);
     }
     void TearDown() override {
         for (OrvelObjectClass::OrvelPlayer* p : players) {
@@ -100,7 +102,7 @@ protected:
             g_OrvelObjectManager.som_FreeObject(p->so_OwnHandle(), 0, 0);
         }
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
-        ClientPlayerPort_Install(nullptr);
+        PlayerService::Install(nullptr);
     }
 
     OrvelObjectClass::OrvelPlayer* AddPlayer(int32_t x, int32_t y) {
