@@ -24,6 +24,27 @@ T* CopyReceived(ProtocolPacket& out, const NETCOMMAND* packet, int n) {
     return reinterpret_cast<T*>(out.pp_Data());
 }
 
+// The tool pings forward the whole packet received, stamped in place: on
+// its way to the database the zone's receive and send stamps, on its way
+// back the return stamps.
+void ForwardToolPing(const NETCOMMAND* packet, int n, bool toDatabase, const char* name) {
+    FUNCTION_TRACE(name);
+    if (PacketLayout<ToolWMZoneDB>(name, packet, n) == nullptr) return;
+    PacketBuilder<> out;
+    ToolWMZoneDB* o = CopyReceived<ToolWMZoneDB>(out, packet, n);
+    if (o == nullptr) {
+        SetLength(out, n, name);
+        return;
+    }
+    (toDatabase ? o->zoneReceive : o->zoneReturnReceive) = platform::NowMs();
+    (toDatabase ? o->zoneSend : o->zoneReturnSend) = platform::NowMs();
+    if (!SetLength(out, n, name)) return;
+    if (toDatabase)
+        GameDBLinks().sls_SendPacket(out);
+    else
+        WorldManagerLinks().sls_SendPacket(out);
+}
+
 } // namespace
 
 void PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB(GameDBSession&, NETCOMMAND* packet, int n) {
@@ -39,35 +60,12 @@ void PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB(GameDBSession&, NETCO
     AppendReply(*p, out, int(sizeof(ToolWMClientZoneDB)), name);
 }
 
-// The tool pings forward the whole packet received, stamped in place.
 void PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB";
-    FUNCTION_TRACE(name);
-    if (PacketLayout<ToolWMZoneDB>(name, packet, n) == nullptr) return;
-    PacketBuilder<> out;
-    ToolWMZoneDB* o = CopyReceived<ToolWMZoneDB>(out, packet, n);
-    if (o == nullptr) {
-        SetLength(out, n, name);
-        return;
-    }
-    o->zoneReceive = platform::NowMs();
-    o->zoneSend = platform::NowMs();
-    if (SetLength(out, n, name)) GameDBLinks().sls_SendPacket(out);
+    ForwardToolPing(packet, n, true, "PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB");
 }
 
 void PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB(GameDBSession&, NETCOMMAND* packet, int n) {
-    const char* name = "PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB";
-    FUNCTION_TRACE(name);
-    if (PacketLayout<ToolWMZoneDB>(name, packet, n) == nullptr) return;
-    PacketBuilder<> out;
-    ToolWMZoneDB* o = CopyReceived<ToolWMZoneDB>(out, packet, n);
-    if (o == nullptr) {
-        SetLength(out, n, name);
-        return;
-    }
-    o->zoneReturnReceive = platform::NowMs();
-    o->zoneReturnSend = platform::NowMs();
-    if (SetLength(out, n, name)) WorldManagerLinks().sls_SendPacket(out);
+    ForwardToolPing(packet, n, false, "PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB");
 }
 
 void PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE(WorldManagerSession&, NETCOMMAND* packet, int n) {

@@ -21,36 +21,28 @@ struct ItemBlock {
     uint16_t itemId;
     uint8_t reserved[16];
 };
+// The pings through a client: what the sender stamped (head bytes), the
+// player's handle, the zone's four stamps, the database's part, then the
+// handle, character and test item the zone adds for the database.
+template <int Head>
+struct ThroughClient {
+    uint16_t command;
+    uint8_t head[Head];
+    uint16_t handle;
+    uint32_t zoneSend;
+    uint32_t zoneReturnReceive;
+    uint32_t zoneReturnSend;
+    uint32_t zoneReceive;
+    uint8_t database[16];
+    uint16_t handleToDB;
+    uint32_t charNo;
+    ItemBlock item;
+    uint8_t tail[6];
+};
 // 2/18, client -> zone -> database -> zone -> client.
-struct ClientZoneDB {
-    uint16_t command;
-    uint8_t client[12];
-    uint16_t handle;
-    uint32_t zoneSend;
-    uint32_t zoneReturnReceive;
-    uint32_t zoneReturnSend;
-    uint32_t zoneReceive;
-    uint8_t database[16];
-    uint16_t handleToDB;
-    uint32_t charNo;
-    ItemBlock item;
-    uint8_t tail[6];
-};
+using ClientZoneDB = ThroughClient<12>;
 // 2/19, the tool's ping through the world manager, a client and the database.
-struct ToolWMClientZoneDB {
-    uint16_t command;
-    uint8_t tool[52];
-    uint16_t handle;
-    uint32_t zoneSend;
-    uint32_t zoneReturnReceive;
-    uint32_t zoneReturnSend;
-    uint32_t zoneReceive;
-    uint8_t database[16];
-    uint16_t handleToDB;
-    uint32_t charNo;
-    ItemBlock item;
-    uint8_t tail[6];
-};
+using ToolWMClientZoneDB = ThroughClient<52>;
 // 2/21, the tool's ping through the world manager and the database (the
 // part the zone stamps; the packet may be longer).
 struct ToolWMZoneDB {

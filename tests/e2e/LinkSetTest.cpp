@@ -33,6 +33,7 @@
 #include "tools/peers/GameClient.h"
 #include "tools/peers/ServerPeer.h"
 #include "world/ObjectHandle.h"
+#include "world/OrvelPlayer.h"
 #include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
 

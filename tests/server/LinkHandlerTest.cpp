@@ -21,6 +21,7 @@
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
 #include "server/ZoneServer.h"
+#include "support/PacketBytes.h"
 #include "support/TempDir.h"
 #include "world/WorldService.h"
 
@@ -80,18 +81,7 @@ protected:
         g_WorldTimeRecord = WorldTimeRecord();
     }
 
-    // A packet of exactly n bytes (command word first), so that a read past
-    // it is caught by the address sanitizer.
-    struct Packet {
-        std::unique_ptr<char[]> bytes;
-        int n;
-        explicit Packet(int length) : bytes(new char[size_t(length)]()), n(length) {}
-        template <class T>
-        void Put(int at, T v) {
-            memcpy(bytes.get() + at, &v, sizeof v);
-        }
-        char* data() { return bytes.get(); }
-    };
+    using Packet = zone_test::ExactPacket;
 
     platform::ManualClock clock_;
     zone_test::ScopedTempDir dir_;

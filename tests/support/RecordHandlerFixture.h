@@ -18,6 +18,7 @@
 #include "server/DispatchTables.h"
 #include "server/GameDBSession.h"
 #include "server/WorldManagerSession.h"
+#include "support/PacketBytes.h"
 #include "support/TempDir.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
@@ -54,18 +55,7 @@ struct IdentityOps : player::ObjectOps {
     }
 };
 
-// A packet of exactly n bytes (command word first), so that a read past it
-// is caught by the address sanitizer.
-struct Packet {
-    std::unique_ptr<char[]> bytes;
-    int n;
-    explicit Packet(int length) : bytes(new char[size_t(length)]()), n(length) {}
-    template <class T>
-    void Put(int at, T v) {
-        memcpy(bytes.get() + at, &v, sizeof v);
-    }
-    char* data() { return bytes.get(); }
-};
+using Packet = zone_test::ExactPacket;
 
 inline std::string FilesStartingWith(const std::string& prefix) {
     std::string all;
@@ -75,21 +65,7 @@ inline std::string FilesStartingWith(const std::string& prefix) {
 }
 
 // The frames in a player's batch, each from its command word.
-inline std::vector<std::string> Packets(Player& p) {
-    std::vector<std::string> out;
-    const char* d = p.sp_OutputBatch().pcb_Data();
-    int32_t at = 0, end = p.sp_OutputBatch().pcb_Length();
-    while (at < end) {
-        int32_t n = uint8_t(d[at]), head = 1;
-        if (n == 0) {
-            n = uint8_t(d[at + 1]) | uint8_t(d[at + 2]) << 8;
-            head = 3;
-        }
-        out.emplace_back(d + at + head, size_t(n));
-        at += head + n;
-    }
-    return out;
-}
+inline std::vector<std::string> Packets(Player& p) { return zone_test::BatchFrames(p.sp_OutputBatch()); }
 
 inline size_t Count(const std::string& text, const std::string& what) {
     size_t count = 0;

@@ -11,6 +11,7 @@
 #include "MoveTestSupport.h"
 #include "player/PlayerService.h"
 #include "server/PacketFrame.h"
+#include "support/PacketBytes.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -47,36 +48,15 @@ struct TestClientPort : PlayerService {
 // The command words of the frames in a player's output batch, in order.
 inline std::vector<uint16_t> Commands(OrvelObjectClass::OrvelPlayer& p) {
     std::vector<uint16_t> out;
-    const char* d = p.sp_OutputBatch().pcb_Data();
-    int32_t at = 0, end = p.sp_OutputBatch().pcb_Length();
-    while (at < end) {
-        int32_t n = uint8_t(d[at]), head = 1;
-        if (n == 0) {
-            n = uint8_t(d[at + 1]) | uint8_t(d[at + 2]) << 8;
-            head = 3;
-        }
-        uint16_t word = uint16_t(uint8_t(d[at + head]) | uint8_t(d[at + head + 1]) << 8);
-        out.push_back(word);
-        at += head + n;
-    }
+    for (const std::string& frame : zone_test::BatchFrames(p.sp_OutputBatch())) out.push_back(zone_test::FrameCommand(frame));
     return out;
 }
 
 // The body (after the command word) of the last frame with that command.
 inline std::string LastBody(OrvelObjectClass::OrvelPlayer& p, uint16_t word) {
     std::string found;
-    const char* d = p.sp_OutputBatch().pcb_Data();
-    int32_t at = 0, end = p.sp_OutputBatch().pcb_Length();
-    while (at < end) {
-        int32_t n = uint8_t(d[at]), head = 1;
-        if (n == 0) {
-            n = uint8_t(d[at + 1]) | uint8_t(d[at + 2]) << 8;
-            head = 3;
-        }
-        uint16_t w = uint16_t(uint8_t(d[at + head]) | uint8_t(d[at + head + 1]) << 8);
-        if (w == word) found.assign(d + at + head + 2, size_t(n - 2));
-        at += head + n;
-    }
+    for (const std::string& frame : zone_test::BatchFrames(p.sp_OutputBatch()))
+        if (zone_test::FrameCommand(frame) == word) found = frame.substr(2);
     return found;
 }
 
