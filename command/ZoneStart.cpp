@@ -5,7 +5,6 @@
 #include "player/PlayerServiceImpl.h"
 #include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
-#include "world/ZoneRingWorldPort.h"
 
 void ZoneStart_Install() {
     InstallWorldService();
@@ -13,6 +12,5 @@ void ZoneStart_Install() {
     InstallPlayerService();
     InstallScriptService();
     InstallMobService();
-    ZoneRingWorldPort_Install();
     ZoneStart_InstallStages();
 }
