@@ -8,7 +8,7 @@
 
 #include "command/PacketFillers.h"
 #include "foundation/TextLog.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/PacketRegistry.h"
@@ -16,14 +16,15 @@
 namespace {
 
 struct BenchPlayer {
-    ClientScrambleState scramble;
+    PlayerService::ScrambleState scramble;
 };
 
-class BenchPort : public ClientPlayerPort {
+// The player's connection state as the session layer asks for it.
+class BenchPort : public PlayerService {
 public:
     BenchPlayer player;
     OrvelObjectClass::OrvelPlayer* Player() { return reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&player); }
-    ClientScrambleState& cpp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return player.scramble; }
+    ScrambleState* sp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return &player.scramble; }
 };
 
 void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
@@ -39,7 +40,7 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
         PacketFillers_AddAll();
         PacketRegistry::pr_FillTables();
     }
-    ClientPlayerPort_Install(&port);
+    PlayerService::Install(&port);
 
     // Movement, chat and item packets of 6 to 30 bytes, as a busy client sends.
     const uint16_t words[] = {MakeCommandWord(8, 3), MakeCommandWord(8, 18), MakeCommandWord(8, 1),
@@ -72,7 +73,7 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * packets);
     state.SetBytesProcessed(state.iterations() * int64_t(stream.size()));
-    ClientPlayerPort_Install(nullptr);
+    PlayerService::Install(nullptr);
 }
 BENCHMARK(BM_ClientDescrambleAndDispatch);
 
