@@ -107,8 +107,9 @@ void ScanGrid::sg_Move(CoordedNode& yLink) {
     const int32_t x = object->so_GetLocationX();
     const int32_t y = object->so_GetLocationY();
     const uint32_t cell = grid->CellOf(x, y);
-    if (cell == yLink.cn_GridCell) {
-        Entry& e = grid->cells_[cell][yLink.cn_GridIndex];
+    std::vector<Entry>& entries = grid->cells_[yLink.cn_GridCell];
+    if (cell == yLink.cn_GridCell && yLink.cn_GridIndex < entries.size()) {
+        Entry& e = entries[yLink.cn_GridIndex];
         e.x = x;
         e.y = y;
         return;
