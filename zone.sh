@@ -57,14 +57,25 @@ cmd_run() {
   local world=${ZONE_WORLD:-$root/sample-world}
   if [ -x build/release/tools/worldgen/zone_worldgen ]; then
     [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"
+    # A world made before the local world existed gets its characters.
+    [ -f "$world/LocalWorld/Characters.txt" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --characters-only
     # The server works from its own folder; "installed" means its unit file exists.
     cp build/release/zoneserver "$world/ZoneServer/zoneserver"
-    cd "$world/ZoneServer"
     export ZONE_UNIT_DIR=${ZONE_UNIT_DIR:-$world/systemd}
     mkdir -p "$ZONE_UNIT_DIR"
+    # The world manager, game database and game log: the local world runs
+    # beside the zone and stops with it.
+    build/release/tools/peers/zone_localworld "$world" &
+    local peers=$!
+    trap 'kill "$peers" 2>/dev/null; wait "$peers" 2>/dev/null' EXIT
+    sleep 0.5
+    kill -0 "$peers" 2>/dev/null || { echo "the local world did not start" >&2; exit 1; }
+    cd "$world/ZoneServer"
     # The first start without an installed unit installs it and ends with -2.
     ls "$ZONE_UNIT_DIR"/*.service >/dev/null 2>&1 || { ./zoneserver UPLOAD || [ $? -eq 254 ]; }
-    exec ./zoneserver
+    local rc=0
+    ./zoneserver || rc=$?
+    exit "$rc"
   fi
   echo "built build/release/zoneserver; the sample-world generator is not built yet, so nothing is started"
 }

@@ -11,6 +11,7 @@ inline constexpr ProtocolCommand NC_MISC_S2SCONNECTION_REQ{DEPT_MISC, 2};
 inline constexpr ProtocolCommand NC_MISC_S2SCONNECTION_ACK{DEPT_MISC, 3};
 inline constexpr ProtocolCommand NC_MISC_HEARTBEAT_REQ{DEPT_MISC, 4};
 inline constexpr ProtocolCommand NC_MISC_SEED_REQ{DEPT_MISC, 6};
+inline constexpr ProtocolCommand NC_MISC_SEED_ACK{DEPT_MISC, 7};
 inline constexpr ProtocolCommand NC_MISC_ZONERINGLINKTEST_RNG{DEPT_MISC, 17};
 inline constexpr ProtocolCommand NC_MISC_PINGTEST_CLIENT_ZONE_DB{DEPT_MISC, 18};
 inline constexpr ProtocolCommand NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB{DEPT_MISC, 19};
@@ -33,6 +34,7 @@ inline constexpr ProtocolCommand NC_USER_REGISENUMBER_REQ{DEPT_USER, 35};
 inline constexpr ProtocolCommand NC_USER_USE_BEAUTY_SHOP_CMD{DEPT_USER, 50};
 
 // CHAR
+inline constexpr ProtocolCommand NC_CHAR_ZONE_CHARDATA_REQ{DEPT_CHAR, 28};
 inline constexpr ProtocolCommand NC_CHAR_ZONE_CHARDATA_ACK{DEPT_CHAR, 29};
 inline constexpr ProtocolCommand NC_CHAR_ZONE_CHARDATAFAIL_ACK{DEPT_CHAR, 30};
 inline constexpr ProtocolCommand NC_CHAR_ZONE_BASE_CMD{DEPT_CHAR, 31};
@@ -48,6 +50,7 @@ inline constexpr ProtocolCommand NC_CHAR_ZONE_CHESTINFO_CMD{DEPT_CHAR, 47};
 inline constexpr ProtocolCommand NC_CHAR_ZONE_GAME_CMD{DEPT_CHAR, 48};
 inline constexpr ProtocolCommand NC_CHAR_ZONE_CHARTITLE_CMD{DEPT_CHAR, 49};
 inline constexpr ProtocolCommand NC_CHAR_ZONE_CHARGEDBUFF_CMD{DEPT_CHAR, 50};
+inline constexpr ProtocolCommand NC_CHAR_REGISTNUMBER_REQ{DEPT_CHAR, 75};
 inline constexpr ProtocolCommand NC_CHAR_REGISTNUMBER_ACK{DEPT_CHAR, 76};
 inline constexpr ProtocolCommand NC_CHAR_REVIVE_REQ{DEPT_CHAR, 78};
 inline constexpr ProtocolCommand NC_CHAR_CLASSCHANGE_ACK{DEPT_CHAR, 87};
@@ -112,7 +115,9 @@ inline constexpr ProtocolCommand NC_CHAR_SELL_ITEM_INFO_ZONE_CMD{DEPT_CHAR, 304}
 
 // MAP
 inline constexpr ProtocolCommand NC_MAP_LOGIN_REQ{DEPT_MAP, 1};
+inline constexpr ProtocolCommand NC_CHAR_MAPLOGIN_ACK{DEPT_MAP, 2};
 inline constexpr ProtocolCommand NC_MAP_LOGINCOMPLETE_CMD{DEPT_MAP, 3};
+inline constexpr ProtocolCommand NC_MAP_LOGINFAIL_ACK{DEPT_MAP, 4};
 inline constexpr ProtocolCommand NC_MAP_LINKRESERVE_ACK{DEPT_MAP, 14};
 inline constexpr ProtocolCommand NC_MAP_EXPBONUS_RNG{DEPT_MAP, 16};
 inline constexpr ProtocolCommand NC_MAP_ITEMBONUS_RNG{DEPT_MAP, 17};
@@ -137,6 +142,7 @@ inline constexpr ProtocolCommand NC_ACT_MOVEWALK_CMD{DEPT_ACT, 23};
 inline constexpr ProtocolCommand NC_ACT_MOVERUN_CMD{DEPT_ACT, 25};
 inline constexpr ProtocolCommand NC_ACT_NPCMENUOPEN_ACK{DEPT_ACT, 29};
 inline constexpr ProtocolCommand NC_ACT_SHOUT_CMD{DEPT_ACT, 30};
+inline constexpr ProtocolCommand NC_ACT_SOMEONESHOUT_CMD{DEPT_ACT, 31};
 inline constexpr ProtocolCommand NC_ACT_EMOTICON_CMD{DEPT_ACT, 32};
 inline constexpr ProtocolCommand NC_ACT_EMOTICONSTOP_CMD{DEPT_ACT, 34};
 inline constexpr ProtocolCommand NC_ACT_JUMP_CMD{DEPT_ACT, 36};
@@ -423,6 +429,9 @@ inline constexpr ProtocolCommand NC_WT_TITLE_SET_ACK{DEPT_WT, 12};
 inline constexpr ProtocolCommand NC_CT_SET_CURRENT_REQ{DEPT_CT, 1};
 inline constexpr ProtocolCommand NC_CT_CHARTTING_CMD{DEPT_CT, 6};
 inline constexpr ProtocolCommand NC_CT_ADD_FRIEND_CMD{DEPT_CT, 7};
+
+// ANNOUNCE
+inline constexpr ProtocolCommand NC_ANNOUNCE_Z2W_CMD{DEPT_ANNOUNCE, 1};
 
 // BOOTH
 inline constexpr ProtocolCommand NC_BOOTH_OPEN_REQ{DEPT_BOOTH, 1};

@@ -20,6 +20,7 @@
 #include "world/AxialListVisitors.h"
 #include "world/ClusterVisitors.h"
 #include "world/FieldContainer.h"
+#include "world/ObjectMode.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/InstanceDungeonRing.h"
@@ -36,8 +37,7 @@ namespace {
 
 const char* const kFixed[4] = {"Job1_Dn01", "Ves", "Job2_Dn01", "Job2_Dn02"};
 
-// Object modes the expulsion tells apart, and the map kind of dungeon copies.
-enum PlayerMode : uint8_t { kModeNone = 0, kModeDead = 3 };
+// The map kind of dungeon copies.
 constexpr uint8_t kMapKindInstance = 3;
 // An instance-dungeon row without an entry item.
 constexpr uint16_t kNoItem = 0xFFFF;
@@ -492,7 +492,7 @@ bool ClusterManager::cm_DeleteDungeon(int32_t kind, int32_t regnum) {
 }
 
 void ClusterManager::cm_ExpelFromDungeon(OrvelObjectClass::OrvelObject* player, int32_t regnum, int32_t kind) {
-    if (player == nullptr || player->so_GetMode() == kModeNone) return;
+    if (player == nullptr || player->so_GetMode() == kModeOffMap) return;
     FieldMap* map = dynamic_cast<FieldMap*>(player->so_GetFieldMap());
     if (map == nullptr || map->fm_GetMapKind() != kMapKindInstance || map->fm_GetFieldRow() == nullptr) return;
     Name3 base;

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a packet body field by field into the shared send buffer after
+// Writes a packet body field by field into a builder's buffer after
 // its command word. Little-endian, packed; the caller sets the length.
 #include <cstdint>
 #include <cstring>

@@ -181,4 +181,27 @@ TEST_F(ServerMenuTest, AnEleventhItemIsDroppedWithALine) {
     EXPECT_TRUE(Actor().sma_IsEmpty());
 }
 
+TEST_F(ServerMenuTest, PacketsBuiltBetweenTheCallsLeaveTheMenuAlone) {
+    // Each answer builds and sends a packet of its own while the menu is
+    // still being built: the menu that goes out is the one the calls made.
+    ServerMenu::sp_ServerMenuTitle(player, "Choose");
+    player.so_ply_SendMoveFail();
+    ServerMenu::sp_ServerMenuItem(player, &ServerMenuActor::NoOperation, "First", nullptr, 0);
+    player.so_SendMoveSpeed(false);
+    ServerMenu::sp_ServerMenuItem(player, &ServerMenuActor::NoOperation, "Second", nullptr, 0);
+    ServerMenu::sp_ServerMenuOpen(player, 0, ServerMenu::kNoNPC, nullptr, 1000);
+    auto frames = Frames(player.sp_OutputBatch());
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(Field<uint16_t>(frames[0], 0), 8 << 10 | 27);
+    EXPECT_EQ(Field<int32_t>(frames[0], 2), 1234);
+    EXPECT_EQ(Field<uint16_t>(frames[1], 0), 8 << 10 | 62);
+    const std::string& m = frames[2];
+    ASSERT_EQ(m.size(), 144u + 2 * 33);
+    EXPECT_EQ(Field<uint16_t>(m, 0), 15 << 10 | 1);
+    EXPECT_EQ(Text(m, 2, 128), "Choose");
+    EXPECT_EQ(uint8_t(m[143]), 2);
+    EXPECT_EQ(Text(m, 145, 32), "First");
+    EXPECT_EQ(Text(m, 178, 32), "Second");
+}
+
 } // namespace

@@ -79,14 +79,17 @@ void ServerPeer::Serve(int index, Connection& c) {
     // something, so an idle connection costs the loop nothing.
     bool readable = platform::net::PollReadable(c.peer->Socket(), 0) == 1;
     for (auto f = c.peer->ReceiveFrame(readable ? 2 : 0); f; f = c.peer->ReceiveFrame(0)) {
-        std::lock_guard<std::mutex> hold(lock_);
-        frames_.push_back({index, *f});
-        if (f->command == kAnswer && (!confirm_ || confirm_(index))) {
-            c.peer->SendFrame(kConfirm, {});
-            c.confirmed = true;
-        } else if (f->command == kHeartbeatReq) {
-            c.peer->SendFrame(kHeartbeatAck, {});
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            frames_.push_back({index, *f});
+            if (f->command == kAnswer && (!confirm_ || confirm_(index))) {
+                c.peer->SendFrame(kConfirm, {});
+                c.confirmed = true;
+            } else if (f->command == kHeartbeatReq) {
+                c.peer->SendFrame(kHeartbeatAck, {});
+            }
         }
+        if (handler_) handler_(index, *f);
     }
     if (c.peer->PeerClosed() || c.peer->Bad()) {
         std::lock_guard<std::mutex> hold(lock_);

@@ -37,6 +37,9 @@ public:
 
     // Which connections get a 2/3 after their 2/2 (all by default).
     void SetConfirm(std::function<bool(int connection)> confirm);
+    // Called on the peer's thread with every frame once it is recorded; it
+    // may Send. Set it before Start.
+    void SetHandler(std::function<void(int connection, const Frame& frame)> handler) { handler_ = std::move(handler); }
 
     // Connections accepted so far (numbered from 0 in order of arrival).
     int Connections();
@@ -77,6 +80,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Received> frames_;
     std::function<bool(int)> confirm_;
+    std::function<void(int, const Frame&)> handler_;
 };
 
 } // namespace peers

@@ -1,11 +1,15 @@
 // zone_testclient HOST PORT [DEPT/CMD[:HEXBODY]]... [--wait MS]
-// Connects, sends the given packets as frames, then prints every frame that
-// arrives until the connection ends or nothing comes for MS milliseconds.
+//   Connects, sends the given packets as frames, then prints every frame that
+//   arrives until the connection ends or nothing comes for MS milliseconds.
+// zone_testclient --login WORLD CHARID [--wms N] [--wait MS] [--stay]
+//   Logs a stored character of a generated world into its zone as a game
+//   client does (see LoginMode.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tools/peers/LoginMode.h"
 #include "tools/peers/TcpPeer.h"
 
 namespace {
@@ -39,8 +43,12 @@ bool ParsePacket(const char* arg, uint16_t& command, std::string& body) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && strcmp(argv[1], "--login") == 0) return peers::RunLoginMode(argc - 2, argv + 2);
     if (argc < 3) {
-        fprintf(stderr, "usage: %s HOST PORT [DEPT/CMD[:HEXBODY]]... [--wait MS]\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s HOST PORT [DEPT/CMD[:HEXBODY]]... [--wait MS]\n"
+                "       %s --login WORLD CHARID [--wms N] [--wait MS] [--stay]\n",
+                argv[0], argv[0]);
         return 2;
     }
     int waitMs = 2000;

@@ -6,6 +6,7 @@
 //   <out>/ZoneServer/                the server's own folder (its executable is copied
 //                                    here, since the server works from its own folder)
 //   <out>/ZoneServer/ZoneServerInfo/ZoneServerInfo.txt
+//   <out>/LocalWorld/Characters.txt  the characters the local world's peers serve
 // Each writer adds its files; whoever makes the server read a new file at start
 // adds its writer here.
 #include <cstdint>
@@ -31,9 +32,12 @@ inline std::filesystem::path DataFolder(const GenOptions& o) { return o.out / "9
 bool WriteServerFiles(const GenOptions& o);   // server group and server information
 bool WriteDataTables(const GenOptions& o);    // binary tables and text tables
 bool WriteScrambleKey(const GenOptions& o);   // the client scramble key (random per world)
+bool WriteCharacterStore(const GenOptions& o); // the local world's characters
 
 // The scramble key file of a world (the server's default setting names it).
 std::filesystem::path ScrambleKeyFile(const GenOptions& o);
+// The character store of a world.
+std::filesystem::path CharacterStoreFile(const GenOptions& o);
 
 // Runs every writer.
 bool GenerateWorld(const GenOptions& o);

@@ -1,0 +1,102 @@
+#include "tools/peers/LocalWorld.h"
+
+#include "foundation/DefineFile.h"
+#include "server/ProtocolCommands.h"
+#include "server/ServerInfo.h"
+#include "tools/peers/LocalWorldRecords.h"
+
+namespace peers {
+
+bool LocalWorld::Start(const std::string& host, const Ports& ports) {
+    auto watch = [this](Peer peer) {
+        return [this, peer](int, const Frame& f) {
+            if (watcher_) watcher_(peer, f);
+        };
+    };
+    worldManager_.SetHandler([this, watch](int connection, const Frame& f) {
+        watch(Peer::WorldManager)(connection, f);
+        OnWorldManager(connection, f);
+    });
+    gameDB_.SetHandler(watch(Peer::GameDB));
+    gameLog_.SetHandler(watch(Peer::GameLog));
+    if (worldManager_.Start(host, ports.worldManager) && gameDB_.Start(host, ports.gameDB) &&
+        gameLog_.Start(host, ports.gameLog))
+        return true;
+    Stop();
+    return false;
+}
+
+void LocalWorld::Stop() {
+    worldManager_.Stop();
+    gameDB_.Stop();
+    gameLog_.Stop();
+}
+
+LocalWorld::Ports LocalWorld::BoundPorts() const {
+    return {worldManager_.Port(), gameDB_.Port(), gameLog_.Port()};
+}
+
+void LocalWorld::OnWorldManager(int connection, const Frame& f) {
+    std::string packet;
+    if (f.command == proto::NC_CHAR_REGISTNUMBER_REQ.Word()) {
+        if (auto* r = FrameLayout<layout::NC_CHAR_REGISTNUMBER_REQ>(f, packet)) {
+            Frame a = RegistNumberAnswer(store_, *r);
+            worldManager_.Send(connection, a.command, a.body);
+        }
+    } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
+        if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet))
+            for (const Frame& a : CharacterDataAnswer(store_, *r)) worldManager_.Send(connection, a.command, a.body);
+    }
+}
+
+namespace {
+
+bool ReadServerInfo(const std::string& worldRoot, DefineFile& info, ServerInfo::MyServerInfo* own, std::string* error) {
+    std::string path = worldRoot + "/ZoneServer/ZoneServerInfo/ZoneServerInfo.txt";
+    if (!info.df_ReadFile(path.c_str()) || !ServerInfo::si_MyServerInfo(info, own)) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LocalWorldPortsOf(const std::string& worldRoot, LocalWorld::Ports* out, std::string* host, std::string* error) {
+    DefineFile info;
+    ServerInfo::MyServerInfo own;
+    if (!ReadServerInfo(worldRoot, info, &own, error)) return false;
+    struct Want {
+        int32_t kind;
+        uint16_t* port;
+        const char* name;
+    } wants[] = {{ServerInfo::kWorldManager, &out->worldManager, "world manager"},
+                 {ServerInfo::kGameDatabase, &out->gameDB, "game database"},
+                 {ServerInfo::kGameLog, &out->gameLog, "game log"}};
+    for (const Want& w : wants) {
+        DefineFile::Entry e;
+        if (!ServerInfo::si_LinkPeer(info, own, w.kind, &e) || e.port <= 0 || e.port > 0xFFFF) {
+            if (error) *error = std::string("no ") + w.name + " entry in the server information";
+            return false;
+        }
+        *w.port = uint16_t(e.port);
+        if (host && e.address) *host = e.address;
+    }
+    return true;
+}
+
+bool ZoneClientPortOf(const std::string& worldRoot, uint16_t* out, std::string* host, std::string* error) {
+    DefineFile info;
+    ServerInfo::MyServerInfo own;
+    if (!ReadServerInfo(worldRoot, info, &own, error)) return false;
+    DefineFile::Entry e;
+    if (!ServerInfo::si_ClientListenEntry(info, own, &e) || e.port <= 0 || e.port > 0xFFFF) {
+        if (error) *error = "no client entry in the server information";
+        return false;
+    }
+    *out = uint16_t(e.port);
+    if (host && e.address) *host = e.address;
+    return true;
+}
+
+} // namespace peers

@@ -1,0 +1,56 @@
+#pragma once
+// A local world: the world manager, game database and game log peers as
+// services holding characters, so that a zone can be played without the
+// real siblings. The world manager answers a character's registration (4/75)
+// and data request (4/28) from the character store; the database and the
+// log only record what they get (every peer keeps its frames, see
+// ServerPeer). Each peer serves on its own thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tools/peers/CharacterStore.h"
+#include "tools/peers/ServerPeer.h"
+
+namespace peers {
+
+class LocalWorld {
+public:
+    struct Ports {
+        uint16_t worldManager = 0, gameDB = 0, gameLog = 0;  // 0: the system picks one
+    };
+    // Which peer received a frame.
+    enum class Peer { WorldManager, GameDB, GameLog };
+    using Watcher = std::function<void(Peer, const Frame&)>;
+
+    explicit LocalWorld(CharacterStore store) : store_(std::move(store)) {}
+    ~LocalWorld() { Stop(); }
+
+    // Called on the peers' threads with every frame received (for printing).
+    void SetWatcher(Watcher watcher) { watcher_ = std::move(watcher); }
+    // False when a port cannot be bound (the peers started are stopped).
+    bool Start(const std::string& host, const Ports& ports);
+    void Stop();
+
+    Ports BoundPorts() const;
+    ServerPeer& WorldManager() { return worldManager_; }
+    ServerPeer& GameDB() { return gameDB_; }
+    ServerPeer& GameLog() { return gameLog_; }
+    const CharacterStore& Store() const { return store_; }
+
+private:
+    void OnWorldManager(int connection, const Frame& f);
+
+    const CharacterStore store_;
+    Watcher watcher_;
+    ServerPeer worldManager_, gameDB_, gameLog_;
+};
+
+// The ports of a generated world's peers, as its zone finds them in its
+// server information file (WORLD/ZoneServer/ZoneServerInfo/ZoneServerInfo.txt);
+// false with the reason when an entry is missing.
+bool LocalWorldPortsOf(const std::string& worldRoot, LocalWorld::Ports* out, std::string* host, std::string* error);
+// The zone's client port of a generated world, found the same way.
+bool ZoneClientPortOf(const std::string& worldRoot, uint16_t* out, std::string* host, std::string* error);
+
+} // namespace peers

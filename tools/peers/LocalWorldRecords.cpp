@@ -1,0 +1,165 @@
+#include "tools/peers/LocalWorldRecords.h"
+
+#include <cstring>
+
+#include "server/ProtocolCommands.h"
+#include "server/WorldManagerPackets.h"
+
+namespace peers {
+
+namespace {
+
+// The frame of a layout; the command word is taken from word.
+template <class T>
+Frame ToFrame(ProtocolCommand word, const T& layout) {
+    Frame f;
+    f.command = word.Word();
+    f.body.assign(reinterpret_cast<const char*>(&layout) + 2, sizeof(T) - 2);
+    return f;
+}
+
+void CopyText(char* field, size_t size, const std::string& text) {
+    memset(field, 0, size);
+    memcpy(field, text.data(), std::min(size, text.size()));
+}
+
+layout::CharRecordHead Head(uint16_t zoneHandle, uint32_t charNo) {
+    layout::CharRecordHead h{};
+    h.zoneHandle = zoneHandle;
+    h.nCharRegNo = charNo;
+    return h;
+}
+
+// A record of type T with only its head set (counts 0).
+template <class T>
+T Empty(uint16_t zoneHandle, uint32_t charNo) {
+    T t{};
+    t.head = Head(zoneHandle, charNo);
+    return t;
+}
+
+layout::CharBaseRecord Base(const StoredCharacter& c) {
+    layout::CharBaseRecord b{};
+    b.nCharRegNo = c.charNo;
+    CopyText(b.charID, sizeof b.charID, c.id);
+    b.level = c.level;
+    b.exp = c.exp;
+    b.hpStones = c.hpStones;
+    b.spStones = c.spStones;
+    b.hp = c.hp;
+    b.sp = c.sp;
+    b.fame = c.fame;
+    b.money = c.money;
+    CopyText(b.mapName, sizeof b.mapName, c.map);
+    b.x = c.x;
+    b.y = c.y;
+    b.direction = c.direction;
+    b.adminLevel = c.adminLevel;
+    return b;
+}
+
+} // namespace
+
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+Frame RegistNumberAnswer(const CharacterStore& store, const layout::NC_CHAR_REGISTNUMBER_REQ& request) {
+    std::string id = FieldText(request.charID, sizeof request.charID);
+    layout::NC_CHAR_REGISTNUMBER_ACK a{};
+    a.zoneHandle = request.zoneHandle;
+    a.record.nWMSHandle = request.nWMSHandle;
+    memcpy(a.record.charID, request.charID, sizeof a.record.charID);
+    if (const StoredCharacter* c = store.FindByID(id)) {
+        a.record.nUserRegNo = c->userNo;
+        a.record.nCharRegNo = c->charNo;
+    } else {
+        a.record.nUserRegNo = 0xFFFFFFFFu;
+        a.record.nCharRegNo = 0xFFFFFFFFu;
+    }
+    return ToFrame(proto::NC_CHAR_REGISTNUMBER_ACK, a);
+}
+
+std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request) {
+    const uint16_t h = request.zoneHandle;
+    const StoredCharacter* c = store.FindByCharNo(request.nCharRegNo);
+    if (c == nullptr || c->id != FieldText(request.charID, sizeof request.charID)) {
+        layout::NC_CHAR_ZONE_CHARDATAFAIL_ACK fail{};
+        fail.zoneHandle = h;
+        return {ToFrame(proto::NC_CHAR_ZONE_CHARDATAFAIL_ACK, fail)};
+    }
+    const uint32_t n = c->charNo;
+    std::vector<Frame> out;
+
+    layout::NC_CHAR_ZONE_BASE_CMD base{};
+    base.head = Head(h, n);
+    base.base = Base(*c);
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_BASE_CMD, base));
+
+    auto shape = Empty<layout::NC_CHAR_ZONE_SHAPE_CMD>(h, n);
+    shape.shape = uint32_t(c->classId & 0x1F) << 2;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_SHAPE_CMD, shape));
+
+    // Quests, states, skills, passives, items and the rest: empty lists, as a
+    // new character has them.
+    auto doing = Empty<layout::NC_CHAR_ZONE_QUEST_DOING_CMD>(h, n);
+    doing.nCharRegNo = n;
+    doing.firstPart = 1;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, doing));
+    auto done = Empty<layout::NC_CHAR_ZONE__DONE_CMD>(h, n);
+    done.nCharRegNo = n;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE__DONE_CMD, done));
+    auto read = Empty<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(h, n);
+    read.nCharRegNo = n;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_READ_CMD, read));
+    auto repeat = Empty<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n);
+    repeat.nCharRegNo = n;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, repeat));
+    auto states = Empty<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n);
+    states.nCharRegNo = n;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, states));
+    auto skills = Empty<layout::NC_CHAR_ZONE_SKILL_CMD>(h, n);
+    skills.nCharRegNo = n;
+    skills.partFlags = 3;  // first and last part
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_SKILL_CMD, skills));
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_PASSIVE_CMD, Empty<layout::NC_CHAR_ZONE_PASSIVE_CMD>(h, n)));
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_GUILD_CMD, Empty<layout::NC_CHAR_ZONE_GUILD_CMD>(h, n)));
+    out.push_back(ToFrame(proto::NC_CHAR_GUILD_ACADEMY_ZONE_CMD, Empty<layout::NC_CHAR_GUILD_ACADEMY_ZONE_CMD>(h, n)));
+    for (uint8_t box : {2, 3, 4, 5}) {  // inventory, equipment, mini house, action items
+        auto items = Empty<layout::NC_CHAR_ZONE_ITEM_CMD>(h, n);
+        items.sendFlag = 0x80;
+        items.boxSelector = uint8_t(1u << box);
+        out.push_back(ToFrame(proto::NC_CHAR_ZONE_ITEM_CMD, items));
+    }
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHESTINFO_CMD, Empty<layout::NC_CHAR_ZONE_CHESTINFO_CMD>(h, n)));
+    auto game = Empty<layout::NC_CHAR_ZONE_GAME_CMD>(h, n);
+    game.partyNo = 0xFFFF;
+    game.raidNo = 0xFFFF;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_GAME_CMD, game));
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHARGEDBUFF_CMD, Empty<layout::NC_CHAR_ZONE_CHARGEDBUFF_CMD>(h, n)));
+    out.push_back(ToFrame(proto::NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD,
+                          Empty<layout::NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD>(h, n)));
+    out.push_back(ToFrame(proto::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD,
+                          Empty<layout::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD>(h, n)));
+    for (ProtocolCommand word : {proto::NC_CHAR_ZONE_CARDCOLLECT_CMD, proto::NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD,
+                                 proto::NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD}) {
+        auto cards = Empty<layout::CardCollectRecord>(h, n);
+        cards.nCharRegNo = n;
+        out.push_back(ToFrame(word, cards));
+    }
+    auto tutorial = Empty<layout::NC_CHAR_TUTORIAL_INFO_ZONE_CMD>(h, n);
+    tutorial.tutorialState = c->tutorial;
+    out.push_back(ToFrame(proto::NC_CHAR_TUTORIAL_INFO_ZONE_CMD, tutorial));
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHAT_COLOR_CMD, Empty<layout::NC_CHAR_ZONE_CHAT_COLOR_CMD>(h, n)));
+
+    layout::NC_CHAR_ZONE_CHARTITLE_CMD titles{};
+    titles.zoneHandle = h;
+    titles.nCharRegNo = n;
+    titles.mode = 1;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHARTITLE_CMD, titles));
+
+    layout::NC_CHAR_ZONE_CHARDATA_ACK end{};
+    end.zoneHandle = h;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHARDATA_ACK, end));
+    return out;
+}
+
+} // namespace peers

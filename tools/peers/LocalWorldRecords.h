@@ -1,0 +1,36 @@
+#pragma once
+// What the local world's world manager answers, built from the character
+// store: 4/76 for a 4/75, and for a 4/28 the character's records then 4/29
+// (4/30 alone when the store has no such character).
+#include <string>
+#include <vector>
+
+#include "player/CharacterDataRecords.h"
+#include "player/MapLoginPackets.h"
+#include "tools/peers/CharacterStore.h"
+#include "tools/peers/FrameCodec.h"
+
+namespace peers {
+
+// The ID of a 20-byte field: its bytes up to the first NUL.
+std::string FieldText(const char* field, size_t size);
+
+// The 4/76 for a 4/75: the stored character of that ID, or registration
+// numbers 0xFFFFFFFF when there is none (the zone then refuses the login).
+Frame RegistNumberAnswer(const CharacterStore& store, const layout::NC_CHAR_REGISTNUMBER_REQ& request);
+
+// The answer to a 4/28: the records of the character of that number in the
+// order the zone relies on (base and shape first), then 4/29; 4/30 alone
+// when the number or the ID is not the store's.
+std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request);
+
+// The layout of a received frame, or null when the frame is too short.
+template <class T>
+const T* FrameLayout(const Frame& f, std::string& packet) {
+    packet.assign(1, char(f.command & 0xff));
+    packet.push_back(char(f.command >> 8));
+    packet += f.body;
+    return PacketLayout<T>(packet.data(), int(packet.size()));
+}
+
+} // namespace peers

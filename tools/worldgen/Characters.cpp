@@ -1,0 +1,58 @@
+// The local world's characters: a few of different classes standing on the
+// start map, in the store the world manager peer reads.
+#include <cstdio>
+
+#include "tools/peers/CharacterStore.h"
+#include "tools/worldgen/Maps.h"
+#include "tools/worldgen/WorldGen.h"
+
+namespace worldgen {
+
+namespace {
+
+peers::CharacterStore SampleCharacters() {
+    const SampleMap& start = SampleMaps().front();
+    struct Sample {
+        const char* id;
+        uint8_t classId;  // fighter, cleric, archer, mage
+        uint8_t level;
+        int dx;
+    } samples[] = {{"Aldric", 1, 10, 0}, {"Brina", 6, 12, 40}, {"Corwin", 11, 8, 80}, {"Dalia", 16, 15, 120}};
+    peers::CharacterStore store;
+    uint32_t n = 0;
+    for (const Sample& s : samples) {
+        peers::StoredCharacter c;
+        c.userNo = 101 + n;
+        c.charNo = 1001 + n;
+        c.id = s.id;
+        c.classId = s.classId;
+        c.level = s.level;
+        c.hp = 100u + 20u * s.level;
+        c.sp = 50u + 10u * s.level;
+        c.money = 1000;
+        c.map = start.name;
+        c.x = start.defaultX + uint32_t(s.dx);
+        c.y = start.defaultY;
+        c.tutorial = 1;
+        store.Add(c, nullptr);
+        ++n;
+    }
+    return store;
+}
+
+} // namespace
+
+std::filesystem::path CharacterStoreFile(const GenOptions& o) {
+    return peers::CharacterStore::PathIn(o.out.string());
+}
+
+bool WriteCharacterStore(const GenOptions& o) {
+    std::filesystem::path path = CharacterStoreFile(o);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (SampleCharacters().Save(path.string())) return true;
+    fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
+}
+
+} // namespace worldgen
