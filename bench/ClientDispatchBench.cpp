@@ -12,19 +12,19 @@
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/PacketRegistry.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
 
 namespace {
 
-struct BenchPlayer {
-    PlayerService::ScrambleState scramble;
-};
-
-// The player's connection state as the session layer asks for it.
+// A real player from the pools, on no map: the handlers reached get the
+// object they expect, not a stand-in they would read past.
 class BenchPort : public PlayerService {
 public:
-    BenchPlayer player;
-    OrvelObjectClass::OrvelPlayer* Player() { return reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&player); }
-    ScrambleState* sp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return &player.scramble; }
+    ScrambleState scramble;
+    OrvelObjectClass::OrvelPlayer* player = nullptr;
+    OrvelObjectClass::OrvelPlayer* Player() { return player; }
+    ScrambleState* sp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return &scramble; }
 };
 
 void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
@@ -39,6 +39,10 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
         PacketRegistry::pr_Reset();
         PacketFillers_AddAll();
         PacketRegistry::pr_FillTables();
+        g_OrvelObjectManager.som_Initialize();
+        ObjectHandle h = kNoObject;
+        port.player = static_cast<OrvelObjectClass::OrvelPlayer*>(
+            g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
     }
     PlayerService::Install(&port);
 
@@ -59,7 +63,7 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
     }
 
     ClientSession session;
-    session.cs_SetPlayerHandle(1);
+    session.cs_SetPlayerHandle(port.player->so_OwnHandle());
     session.cs_SetSessionAuthMode(ClientSession::kAuthLoggedIn);
     session.zbs_SetState(ZoneBaseSession::kAccepted);
     for (auto _ : state) {
@@ -67,7 +71,7 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
         buffer.cp_Reset();
         memcpy(buffer.WriteArea(), stream.data(), stream.size());
         buffer.cp_AddFill(int32_t(stream.size()));
-        port.player.scramble = {17, 17};
+        port.scramble = {17, 17};
         int parsed = session.cs_ParseReceived(port.Player(), 0, 1000);
         benchmark::DoNotOptimize(parsed);
     }
