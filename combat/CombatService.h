@@ -56,6 +56,13 @@ public:
                                 int32_t damage, DamageArgument& argument) {
         (void)self, (void)taker, (void)damage, (void)argument;
     }
+    // A hit of the attacker reflected by self: self deals the damage to the
+    // taker (smo_DealDamage with the attacker's hit record on self, its
+    // reflection mark cleared).
+    virtual void smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
+                                         OrvelObjectClass::OrvelObject& attacker, int32_t damage) {
+        (void)self, (void)taker, (void)attacker, (void)damage;
+    }
     // The player's target record: its current target and its second target.
     virtual void to_GetTargets(const OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject** first,
                                OrvelObjectClass::OrvelObject** second) {

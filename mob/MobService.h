@@ -56,6 +56,7 @@ public:
 
     static MobService& Get() { return *Slot(); }
     static void Install(MobService* s) { Slot() = s ? s : &Neutral(); }
+    static bool Installed() { return Slot() != &Neutral(); }
 
 private:
     uint32_t buffTimer_ = 0;

@@ -7,6 +7,7 @@
 
 class ClientSession;
 namespace OrvelObjectClass {
+class OrvelObject;
 class OrvelPlayer;
 }
 
@@ -57,8 +58,14 @@ public:
     // so_Disconnect with a code (value and flag 0).
     virtual void so_Disconnect(Player& player, int code) { (void)player, (void)code; }
 
+    // so_ply_Notice: the object's client gets the text as a notice line
+    // (players; other objects ignore it). The operator texts' finisher sends
+    // through here.
+    virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) { (void)target, (void)text; }
+
     static WorldService& Get() { return *Slot(); }
     static void Install(WorldService* s) { Slot() = s ? s : &Neutral(); }
+    static bool Installed() { return Slot() != &Neutral(); }
 
 private:
     ClusterSchedule schedule_;

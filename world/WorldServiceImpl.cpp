@@ -50,3 +50,7 @@ void WorldServiceImpl::som_ForEachPlayer(PlayerVisitor visit, void* context) {
 uint16_t WorldServiceImpl::so_GetHandle(const Player& player) { return uint16_t(player.so_OwnHandle()); }
 ClientSession* WorldServiceImpl::so_ply_GetClientSession(Player& player) { return player.so_ply_GetClientSession(); }
 void WorldServiceImpl::so_Disconnect(Player& player, int code) { player.so_Disconnect(code, 0, 0); }
+
+void WorldServiceImpl::so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) {
+    target.so_ply_Notice(text);
+}

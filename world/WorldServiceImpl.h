@@ -22,6 +22,7 @@ public:
     uint16_t so_GetHandle(const Player& player) override;
     ClientSession* so_ply_GetClientSession(Player& player) override;
     void so_Disconnect(Player& player, int code) override;
+    void so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) override;
 };
 
 // Installs the world's service in place of the neutral one.
