@@ -4,6 +4,7 @@
 // service and, for world objects, its behaviour for the kinds (ObjectOpsTable).
 #include <cstdint>
 
+#include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
 struct DamageArgument;
@@ -28,18 +29,9 @@ public:
     // skill blasts whose time has come, once per main-loop round.
     virtual void sbec_Routine() {}
 
-    static CombatService& Get() { return *Slot(); }
-    static void Install(CombatService* s) { Slot() = s ? s : &Neutral(); }
-
-private:
-    static CombatService& Neutral() {
-        static CombatService neutral;
-        return neutral;
-    }
-    static CombatService*& Slot() {
-        static CombatService* current = &Neutral();
-        return current;
-    }
+    static CombatService& Get() { return ServiceSlot<CombatService>::Get(); }
+    static void Install(CombatService* s) { ServiceSlot<CombatService>::Install(s); }
+    static bool Installed() { return ServiceSlot<CombatService>::Installed(); }
 };
 
 namespace combat {

@@ -3,6 +3,8 @@
 // Header only: the neutral bodies answer until that subsystem installs its own.
 #include <cstdint>
 
+#include "foundation/ServiceSlot.h"
+
 namespace OrvelObjectClass {
 class OrvelObject;
 }
@@ -30,16 +32,7 @@ public:
         (void)player, (void)pending;
     }
 
-    static SocialService& Get() { return *Slot(); }
-    static void Install(SocialService* s) { Slot() = s ? s : &Neutral(); }
-
-private:
-    static SocialService& Neutral() {
-        static SocialService neutral;
-        return neutral;
-    }
-    static SocialService*& Slot() {
-        static SocialService* current = &Neutral();
-        return current;
-    }
+    static SocialService& Get() { return ServiceSlot<SocialService>::Get(); }
+    static void Install(SocialService* s) { ServiceSlot<SocialService>::Install(s); }
+    static bool Installed() { return ServiceSlot<SocialService>::Installed(); }
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/Names.h"
+#include "foundation/ServiceSlot.h"
 
 class ClientSession;
 namespace OrvelObjectClass {
@@ -63,18 +64,10 @@ public:
     // through here.
     virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) { (void)target, (void)text; }
 
-    static WorldService& Get() { return *Slot(); }
-    static void Install(WorldService* s) { Slot() = s ? s : &Neutral(); }
-    static bool Installed() { return Slot() != &Neutral(); }
+    static WorldService& Get() { return ServiceSlot<WorldService>::Get(); }
+    static void Install(WorldService* s) { ServiceSlot<WorldService>::Install(s); }
+    static bool Installed() { return ServiceSlot<WorldService>::Installed(); }
 
 private:
     ClusterSchedule schedule_;
-    static WorldService& Neutral() {
-        static WorldService neutral;
-        return neutral;
-    }
-    static WorldService*& Slot() {
-        static WorldService* current = &Neutral();
-        return current;
-    }
 };
