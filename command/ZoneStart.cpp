@@ -12,7 +12,6 @@
 #include "script/ScriptServiceImpl.h"
 #include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
-#include "world/ZoneRingWorldPort.h"
 
 namespace {
 
@@ -58,7 +57,6 @@ void ZoneStart_Install() {
     PlayerLinkPort_Install();
     InstallScriptService();
     InstallMobService();
-    ZoneRingWorldPort_Install();
     InstallAbstateService();
     InstallCombatObjectOps();
     InstallLuaService();

@@ -1,11 +1,12 @@
 #pragma once
 // Building a server menu for a player (packet 15/1): the title, then the
-// items, then the opening, with no other packet built in between, since the
-// menu is written straight into the shared send buffer.
+// items, then the opening. The menu under construction keeps a buffer of its
+// own, so packets built and sent between the calls leave it alone.
 #include <cstddef>
 #include <cstdint>
 
 #include "mob/ServerMenuActor.h"
+#include "server/PacketReader.h"
 
 struct LocationRecord;
 
@@ -13,9 +14,30 @@ namespace ServerMenu {
 
 constexpr int kTitleSize = 128;
 constexpr int kItemTextSize = 32;
-constexpr int kHeadLength = 144;  // command word to the item count
-constexpr int kItemLength = 33;   // index and text
 constexpr uint16_t kNoNPC = 0xFFFF;
+
+#pragma pack(push, 1)
+// 15/1 (no protocol name): the head, then count items.
+struct MenuHead {
+    uint16_t command;
+    char title[kTitleSize];
+    uint8_t replyKind;
+    uint16_t npcHandle;
+    int32_t x;
+    int32_t y;
+    uint16_t range;
+    uint8_t count;
+};
+ZONE_PACKET_LAYOUT(MenuHead, 144);
+struct MenuItem {
+    uint8_t index;
+    char text[kItemTextSize];
+};
+static_assert(sizeof(MenuItem) == 33);
+#pragma pack(pop)
+
+constexpr int kHeadLength = sizeof(MenuHead);
+constexpr int kItemLength = sizeof(MenuItem);
 
 // The player's actor; null for an object that keeps none.
 ServerMenuActor* sp_GetServerMenuActor(OrvelObjectClass::OrvelObject& player);

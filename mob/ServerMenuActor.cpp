@@ -38,8 +38,9 @@ void ServerMenuActor::sma_Reset() {
         uint8_t data[kDataSize];
         std::memcpy(data, reset_.data, sizeof data);
         reset_.function(*owner_, data);
-        ProtocolPacket& out = ProtocolPacket::pp_Shared();
-        out.pp_SetProtocol(15, 15);
+        // 15/15 (no protocol name): the menu is gone.
+        PacketBuilder<16> out;
+        out.pp_SetProtocol(DEPT_MENU, 15);
         if (out.pp_SetPacketLen(2))
             owner_->so_SendProtocol(out);
         else

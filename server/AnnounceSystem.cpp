@@ -8,6 +8,7 @@
 #include "foundation/ItemDataBox.h"
 #include "player/PlayerService.h"
 #include "server/ClassNameTable.h"
+#include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
@@ -44,13 +45,13 @@ int CAnnounceSystem::Send_PROTO_NC_ANNOUNCE_Z2W_CMD(uint8_t type, const char* te
     for (size_t i = 0; text != nullptr && i < kMaxText + 1 && text[i] != '\0'; ++i) probe[i] = text[i];
     size_t n = AnnounceFormat::af_CutAtCharBoundary(probe, kMaxText);
     uint8_t length = uint8_t(n + 1);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* data = out.pp_SetProtocol(25, 1);
-    data[2] = char(type);
-    data[3] = char(length);
-    memcpy(data + 4, probe, n);
-    data[4 + n] = '\0';
-    if (!out.pp_SetPacketLen(int32_t(4 + length))) {
+    PacketBuilder<sizeof(AnnounceHead) + kMaxText + 2> out;
+    AnnounceHead* head = out.pp_Layout<AnnounceHead>(proto::NC_ANNOUNCE_Z2W_CMD);
+    head->type = type;
+    head->length = length;
+    memcpy(out.pp_Data() + sizeof *head, probe, n);
+    out.pp_Data()[sizeof *head + n] = '\0';
+    if (!out.pp_SetPacketLen(int32_t(sizeof *head + length))) {
         g_Assert.ac_AssertFail("CAnnounceSystem::Send_PROTO_NC_ANNOUNCE_Z2W_CMD : Packet Too Long", int(4 + length));
         return 0;
     }

@@ -13,7 +13,18 @@
 #include "foundation/DataReader.h"
 #include "foundation/Names.h"
 #include "server/AnnounceFormat.h"
+#include "server/PacketReader.h"
 #include "server/ServerTableRows.h"
+
+#pragma pack(push, 1)
+// NC_ANNOUNCE_Z2W_CMD: length bytes of text follow, the terminator counted.
+struct AnnounceHead {
+    uint16_t command;
+    uint8_t type;
+    uint8_t length;
+};
+ZONE_PACKET_LAYOUT(AnnounceHead, 4);
+#pragma pack(pop)
 
 template <class T>
 concept NamedCharacter = requires(const T& p) {

@@ -11,16 +11,14 @@ namespace HuntLog {
 
 void MobHuntElement::mhe_Send2Log(uint32_t characterNumber) {
     if (count == 0) return;
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* data = out.pp_SetProtocol(1, 45);
-    memcpy(data + 2, &characterNumber, 4);
-    memcpy(data + 6, &monsterId, 2);
-    memcpy(data + 8, &count, 2);
-    memcpy(data + 10, &total, 4);
-    if (out.pp_SetPacketLen(MobHuntLog::kRecordLength))
-        GameLogLinks().sls_SendPacket(out);
-    else
-        g_Assert.ac_AssertFail("HuntingLog::MobHuntElement::mhe_Send2Log : Packet Too Long", MobHuntLog::kRecordLength);
+    static_assert(sizeof(MobHuntRecord) == MobHuntLog::kRecordLength);
+    PacketBuilder<64> out;
+    MobHuntRecord* record = out.pp_Layout<MobHuntRecord>({DEPT_GAMELOG, 45});
+    record->characterNumber = characterNumber;
+    record->monsterId = monsterId;
+    record->count = count;
+    record->total = total;
+    GameLogLinks().sls_SendPacket(out);
     count = 0;
     total = 0;
 }

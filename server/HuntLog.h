@@ -12,8 +12,21 @@
 #include <cstdint>
 
 #include "foundation/PooledList.h"
+#include "server/PacketReader.h"
 
 namespace HuntLog {
+
+#pragma pack(push, 1)
+// 1/45 to the game log (no protocol name).
+struct MobHuntRecord {
+    uint16_t command;
+    uint32_t characterNumber;
+    uint16_t monsterId;
+    uint16_t count;
+    uint32_t total;
+};
+ZONE_PACKET_LAYOUT(MobHuntRecord, 14);
+#pragma pack(pop)
 
 template <class T>
 concept RegisteredCharacter = requires(const T& p) {

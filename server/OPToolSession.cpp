@@ -5,7 +5,9 @@
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
 #include "server/OPToolList.h"
+#include "server/OPToolPackets.h"
 #include "server/PacketReader.h"
+#include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "server/ServerSessionParsing.h"
@@ -50,19 +52,14 @@ void OPToolSession::opts_NoOperation(OPToolSession&, NETCOMMAND*, int) {}
 // for a tool (8) asking for a zone server (6).
 void OPToolSession::opts_NC_MISC_S2SCONNECTION_REQ(OPToolSession& session, NETCOMMAND* packet, int n) {
     static const char* const kName = "OPToolSession::opts_NC_MISC_S2SCONNECTION_REQ";
-    if (!PacketHasLength(kName, n, 5)) return;
-    uint8_t identifier = PacketField<uint8_t>(packet, 2);
-    bool ok = PacketField<uint8_t>(packet, 3) == kZoneServerKind && PacketField<uint8_t>(packet, 4) == kOperatorToolKind;
-    uint16_t result = ok ? 0 : 1;
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* data = out.pp_SetProtocol(2, 3);
-    data[2] = char(identifier);
-    memcpy(data + 3, &result, 2);
+    const OPToolConnectionRequest* request = PacketLayout<OPToolConnectionRequest>(kName, packet, n);
+    if (request == nullptr) return;
+    bool ok = request->askedKind == kZoneServerKind && request->ownKind == kOperatorToolKind;
+    PacketBuilder<64> out;
+    OPToolConnectionAck* ack = out.pp_Layout<OPToolConnectionAck>(proto::NC_MISC_S2SCONNECTION_ACK);
+    ack->identifier = request->identifier;
+    ack->result = ok ? 0 : 1;
     session.opts_SetAccepted(ok);
-    if (!out.pp_SetPacketLen(5)) {
-        g_Assert.ac_AssertFail("OPToolSession::opts_NC_MISC_S2SCONNECTION_REQ : Packet Too Long", 5);
-        return;
-    }
     out.pp_SendPacket(&session);
 }
 
@@ -82,21 +79,15 @@ void OPToolSession::opts_StatusCounts(const OPToolSession& session, uint16_t cou
 void OPToolSession::opts_NC_OPTOOL_CONNECT_BRIF_REQ(OPToolSession& session, NETCOMMAND* packet, int n) {
     static const char* const kName = "OPToolSession::opts_NC_OPTOOL_CONNECT_BRIF_REQ";
     if (!session.opts_IsAccepted()) return;
-    if (!PacketHasLength(kName, n, 3)) return;
+    const OPToolBriefRequest* request = PacketLayout<OPToolBriefRequest>(kName, packet, n);
+    if (request == nullptr) return;
     uint16_t counts[kStatusKinds];
     opts_StatusCounts(session, counts);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* data = out.pp_SetProtocol(10, 8);
-    data[2] = char(PacketField<uint8_t>(packet, 2));
-    data[3] = char(kZoneServerKind);
-    for (int i = 0; i < kStatusKinds; ++i) {
-        char* entry = data + 4 + i * 8;
-        memset(entry, 0, 8);
-        memcpy(entry, &counts[i], 2);
-    }
-    if (!out.pp_SetPacketLen(kStatusLength)) {
-        g_Assert.ac_AssertFail("OPToolSession::opts_NC_OPTOOL_CONNECT_BRIF_REQ : Packet Too Long", kStatusLength);
-        return;
-    }
+    PacketBuilder<256> out;
+    OPToolBriefAck* ack = out.pp_Layout<OPToolBriefAck>({DEPT_OPTOOL, 8});
+    static_assert(sizeof(OPToolBriefAck) == kStatusLength);
+    ack->identifier = request->identifier;
+    ack->ownKind = kZoneServerKind;
+    for (int i = 0; i < kStatusKinds; ++i) ack->entries[i].count = counts[i];
     out.pp_SendPacket(&session);
 }

@@ -137,6 +137,7 @@ inline constexpr ProtocolCommand NC_ACT_MOVEWALK_CMD{DEPT_ACT, 23};
 inline constexpr ProtocolCommand NC_ACT_MOVERUN_CMD{DEPT_ACT, 25};
 inline constexpr ProtocolCommand NC_ACT_NPCMENUOPEN_ACK{DEPT_ACT, 29};
 inline constexpr ProtocolCommand NC_ACT_SHOUT_CMD{DEPT_ACT, 30};
+inline constexpr ProtocolCommand NC_ACT_SOMEONESHOUT_CMD{DEPT_ACT, 31};
 inline constexpr ProtocolCommand NC_ACT_EMOTICON_CMD{DEPT_ACT, 32};
 inline constexpr ProtocolCommand NC_ACT_EMOTICONSTOP_CMD{DEPT_ACT, 34};
 inline constexpr ProtocolCommand NC_ACT_JUMP_CMD{DEPT_ACT, 36};
@@ -423,6 +424,9 @@ inline constexpr ProtocolCommand NC_WT_TITLE_SET_ACK{DEPT_WT, 12};
 inline constexpr ProtocolCommand NC_CT_SET_CURRENT_REQ{DEPT_CT, 1};
 inline constexpr ProtocolCommand NC_CT_CHARTTING_CMD{DEPT_CT, 6};
 inline constexpr ProtocolCommand NC_CT_ADD_FRIEND_CMD{DEPT_CT, 7};
+
+// ANNOUNCE
+inline constexpr ProtocolCommand NC_ANNOUNCE_Z2W_CMD{DEPT_ANNOUNCE, 1};
 
 // BOOTH
 inline constexpr ProtocolCommand NC_BOOTH_OPEN_REQ{DEPT_BOOTH, 1};

@@ -3,8 +3,9 @@
 #include "server/ProtocolPacket.h"
 
 void SendHeartbeatAnswer(ZoneBaseSession& session, const char* handlerName) {
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    out.pp_SetProtocol(2, 5);
+    // 2/5, the heartbeat's answer, has no protocol name.
+    PacketBuilder<16> out;
+    out.pp_SetProtocol(DEPT_MISC, 5);
     if (!out.pp_SetPacketLen(2)) {
         char text[160];
         snprintf(text, sizeof text, "%s : Packet Too Long", handlerName);

@@ -12,17 +12,19 @@
 #include "mob/MobService.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
+#include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
+#include "world/ActPackets.h"
 #include "world/AxialListIterator.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/MapBlockInformation.h"
+#include "world/MovePackets.h"
 #include "world/ObjectBroadcast.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
-#include "world/PacketBuild.h"
 #include "world/ServerMove.h"
 
 using OrvelObjectClass::OrvelMobileObject;
@@ -34,15 +36,11 @@ namespace ActRequests {
 
 namespace {
 
-bool ModeAllowed(const OrvelObject& o, uint32_t mask) { return (mask >> (o.so_GetMode() & 31)) & 1; }
+bool ModeAllowed(const OrvelObject& o, uint32_t mask) { return ModeIn(o.so_GetMode(), mask); }
 
 uint64_t SquareDistance(const LocationRecord& a, const LocationRecord& b) {
     int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
     return uint64_t(dx * dx) + uint64_t(dy * dy);
-}
-
-LocationRecord PointAt(const NETCOMMAND* packet, int offset) {
-    return {PacketField<int32_t>(packet, offset), PacketField<int32_t>(packet, offset + 4)};
 }
 
 const FieldMap* MapOf(const OrvelObject& o) { return dynamic_cast<const FieldMap*>(o.so_GetFieldMap()); }
@@ -78,16 +76,18 @@ bool ForcedMove(OrvelMobileObject& o) { return o.smo_MoveManager().mm_GetMode() 
 // in view of `around`.
 void BroadcastMove(OrvelMobileObject& mover, OrvelObject& around, uint32_t command, const LocationRecord& to,
                    int32_t speed) {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild b(packet, 8, command);
-    b.u16(mover.so_GetHandle()).i32(mover.so_GetLocationX()).i32(mover.so_GetLocationY()).i32(to.x).i32(to.y);
-    b.u16(uint16_t(speed)).u16(0);
-    mover.smo_StoreLastMovePacket(uint16_t(command), reinterpret_cast<const uint8_t*>(packet.pp_Data() + 2), 0);
-    ObjectBroadcast_InView(around, packet, b.pb_Length(), false);
+    PacketBuilder<64> packet;
+    ActMoveShown* m = packet.pp_Layout<ActMoveShown>({DEPT_ACT, command});
+    m->handle = mover.so_GetHandle();
+    m->from = ToPacketPoint(*mover.so_GetLocation());
+    m->to = ToPacketPoint(to);
+    m->speed = uint16_t(speed);
+    mover.smo_StoreLastMovePacket(uint16_t(command), reinterpret_cast<const uint8_t*>(&m->handle), 0);
+    ObjectBroadcast_InView(around, packet, sizeof(ActMoveShown), false);
 }
 
 void SendErrorCode(OrvelPlayer& p, uint32_t command, uint16_t code) {
-    player::ObjectOps::Of(p).so_SendErrorCode(p, MakeCommandWord(8, command), code);
+    player::ObjectOps::Of(p).so_SendErrorCode(p, MakeCommandWord(DEPT_ACT, command), code);
 }
 
 // The start of every walk and run: casts and swings end.
@@ -150,10 +150,11 @@ namespace {
 void WalkOrRun(OrvelPlayer& p, const NETCOMMAND* packet, int n, bool run) {
     const char* name = run ? "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RUN_REQ"
                            : "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_WALK_REQ";
-    if (!PacketHasLength(name, n, 18)) return;
+    const ActMoveRequest* request = PacketLayout<ActMoveRequest>(name, packet, n);
+    if (request == nullptr) return;
     if (!ModeAllowed(p, kMoveModes) || p.smo_IsFear() || p.smo_IsHold()) return;
     if (!OnMap(p, name)) return;
-    const LocationRecord from = PointAt(packet, 2), to = PointAt(packet, 10);
+    const LocationRecord from = FromPacketPoint(request->points.from), to = FromPacketPoint(request->points.to);
     if (!MoveAcceptable(p, from, to, false)) {
         p.smo_StopBlockCheck();
         p.so_ply_SendMoveFail();
@@ -162,21 +163,25 @@ void WalkOrRun(OrvelPlayer& p, const NETCOMMAND* packet, int n, bool run) {
     const LocationRecord old = *p.so_GetLocation();
     p.so_SetLocation(to, 0);  // a point outside the map leaves the player where it was
     const LocationRecord now = *p.so_GetLocation();
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild(out, 8, run ? 6 : 4).u16(p.so_GetHandle()).i32(old.x).i32(old.y).i32(now.x).i32(now.y);
-    ObjectBroadcast_InView(p, out, 20, false);
+    PacketBuilder<64> out;
+    ActWalkShown* shown = out.pp_Layout<ActWalkShown>({DEPT_ACT, run ? 6u : 4u});
+    shown->handle = p.so_GetHandle();
+    shown->from = ToPacketPoint(old);
+    shown->to = ToPacketPoint(now);
+    ObjectBroadcast_InView(p, out, sizeof *shown, false);
     ResetAction(p);
 }
 
 void MoveWalkOrRun(OrvelPlayer& p, const NETCOMMAND* packet, int n, bool run) {
     const char* name = run ? "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_MOVERUN_CMD"
                            : "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_MOVEWALK_CMD";
-    if (!PacketHasLength(name, n, 18)) return;
+    const ActMoveRequest* request = PacketLayout<ActMoveRequest>(name, packet, n);
+    if (request == nullptr) return;
     if (!ModeAllowed(p, kMoveModes)) return;
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     if (OrvelObject* riding = ops.sp_GetRidingMover(p)) {
         OrvelMover* mover = AsMover(riding);
-        const uint8_t* body = reinterpret_cast<const uint8_t*>(packet + 2);
+        const uint8_t* body = reinterpret_cast<const uint8_t*>(&request->points);
         bool taken = mover && (run ? mover->smv_MovRun(body, &p) : mover->smv_MoveWalk(body, &p));
         if (!taken) p.so_ply_SendMoveFail();
         return;
@@ -187,7 +192,7 @@ void MoveWalkOrRun(OrvelPlayer& p, const NETCOMMAND* packet, int n, bool run) {
     if (!OnMap(p, name)) return;
     CancelForMove(p);
     const int32_t speed = run ? p.so_GetRunSpeed() : p.so_GetWalkSpeed();
-    const LocationRecord from = PointAt(packet, 2), to = PointAt(packet, 10);
+    const LocationRecord from = FromPacketPoint(request->points.from), to = FromPacketPoint(request->points.to);
     if (!MoveAcceptable(p, from, to, true)) {
         p.smo_StopBlockCheck();
         p.so_ply_SendMoveFail();
@@ -211,11 +216,13 @@ void sp_NC_ACT_MOVERUN_CMD(OrvelPlayer& p, const NETCOMMAND* packet, int n, uint
 }
 
 void sp_NC_ACT_STOP_REQ(OrvelPlayer& p, const NETCOMMAND* packet, int n, uint16_t) {
-    if (!PacketHasLength("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_STOP_REQ", n, 10)) return;
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_STOP_REQ";
+    const ActStopRequest* request = PacketLayout<ActStopRequest>(name, packet, n);
+    if (request == nullptr) return;
     if (!ModeAllowed(p, kMoveModes)) return;
-    if (!OnMap(p, "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_STOP_REQ")) return;
+    if (!OnMap(p, name)) return;
     if (ForcedMove(p)) return;
-    const LocationRecord point = PointAt(packet, 2);
+    const LocationRecord point = FromPacketPoint(request->at);
     if (OrvelMover* mover = AsMover(player::ObjectOps::Of(p).sp_GetRidingMover(p))) {
         mover->so_smv_MoveStop(&point);
         return;
@@ -261,11 +268,9 @@ bool OrvelMover::smv_Move(const uint8_t* request, OrvelObject* requester, bool r
     abstate::ObjectOps::Of(*this).aeo_Walk(*this);
     const int32_t speed = run ? so_GetRunSpeed() : so_GetWalkSpeed();
     if (speed == 0) return false;
-    LocationRecord from, to;
-    std::memcpy(&from.x, request, 4);
-    std::memcpy(&from.y, request + 4, 4);
-    std::memcpy(&to.x, request + 8, 4);
-    std::memcpy(&to.y, request + 12, 4);
+    ActMovePoints points;
+    std::memcpy(&points, request, sizeof points);
+    const LocationRecord from = FromPacketPoint(points.from), to = FromPacketPoint(points.to);
     if (!ActRequests::MoveAcceptable(*this, from, to, true)) {
         smo_StopBlockCheck();
         return false;
@@ -314,29 +319,32 @@ void BroadcastMoveFor(OrvelMobileObject& mover, OrvelObject& around, uint32_t co
 
 void sp_NC_ACT_CHANGEMODE_REQ(OrvelPlayer& p, const NETCOMMAND* packet, int n, uint16_t) {
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_CHANGEMODE_REQ";
-    if (!PacketHasLength(name, n, 3)) return;
+    const ActChangeModeRequest* request = PacketLayout<ActChangeModeRequest>(name, packet, n);
+    if (request == nullptr) return;
     if (!ModeAllowed(p, kChangeModes) || !OnMap(p, name)) return;
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     ops.sp_CancelCasts(p);
-    const uint8_t mode = PacketField<uint8_t>(packet, 2);
-    if (mode != 1 && mode != 2) {
+    const uint8_t mode = request->mode;
+    if (!ModeIn(mode, kModesStanding)) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_CHANGEMODE_REQ : Try to set invalid mode", mode);
         return;
     }
     if (ops.sp_HasTentLook(p)) ops.sp_RestoreNormalLook(p);
     p.so_SetMode(mode);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild(out, 8, 9).u16(p.so_GetHandle()).u8(mode);
-    ObjectBroadcast_InView(p, out, 5, true);
+    PacketBuilder<64> out;
+    ActModeShown* shown = out.pp_Layout<ActModeShown>({DEPT_ACT, 9});
+    shown->handle = p.so_GetHandle();
+    shown->mode = mode;
+    ObjectBroadcast_InView(p, out, sizeof *shown, true);
     ResetAction(p);
 }
 
 void sp_NC_ACT_JUMP_CMD(OrvelPlayer& p, const NETCOMMAND*, int, uint16_t) {
     if (!ModeAllowed(p, kMoveModes)) return;
     player::ObjectOps::Of(p).sp_CancelCasts(p);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild(out, 8, 37).u16(p.so_GetHandle());
-    ObjectBroadcast_InView(p, out, 4, false);
+    PacketBuilder<64> out;
+    out.pp_Layout<ActJumpShown>({DEPT_ACT, 37})->handle = p.so_GetHandle();
+    ObjectBroadcast_InView(p, out, sizeof(ActJumpShown), false);
     lua::service().tj_PullJumpTriggers(p);
     ResetAction(p);
 }
@@ -362,12 +370,12 @@ private:
 
 void sp_NC_ACT_PITCHTENT_REQ(OrvelPlayer& p, const NETCOMMAND*, int, uint16_t) {
     constexpr uint32_t kAnswer = 40;
-    if (!ModeAllowed(p, kChangeModes)) return SendErrorCode(p, kAnswer, 2690);
-    if (p.smo_IsFear() || p.smo_IsHold()) return SendErrorCode(p, kAnswer, 2694);
-    if (FieldRowByte(p, FieldListRow::kTent) == 0) return SendErrorCode(p, kAnswer, 2692);
+    if (!ModeAllowed(p, kChangeModes)) return SendErrorCode(p, kAnswer, kTentModeRefused);
+    if (p.smo_IsFear() || p.smo_IsHold()) return SendErrorCode(p, kAnswer, kTentHeld);
+    if (FieldRowByte(p, FieldListRow::kTent) == 0) return SendErrorCode(p, kAnswer, kTentNotOnThisMap);
     TentPointAsk ask(p);
     p.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), p.so_GetLocation(), 400, nullptr, &ask, false, kNoObject);
-    if (ask.refused) return SendErrorCode(p, kAnswer, 2691);
+    if (ask.refused) return SendErrorCode(p, kAnswer, kTentPointRefused);
 
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     ResetAction(p);
@@ -377,35 +385,35 @@ void sp_NC_ACT_PITCHTENT_REQ(OrvelPlayer& p, const NETCOMMAND*, int, uint16_t) {
     ops.sp_SaveNormalLook(p);
     if (!ops.sp_MakeTentBriefInfo(p)) {
         ops.sp_RestoreNormalLook(p);
-        return SendErrorCode(p, kAnswer, 2693);
+        return SendErrorCode(p, kAnswer, kTentLookFailed);
     }
-    p.so_SetMode(4);
+    p.so_SetMode(kModeTent);
     mob::ObjectOps& pets = mob::ObjectOps::Of(p);
     const uint8_t pet = pets.sp_GetPetState(p);
     if (pet == 5 || pet == 6) pets.sp_PetSystem_StartTimer(p, -1);
-    uint8_t look[12];
-    ops.sp_CopyTentLook(p, look);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild(out, 8, 41).u16(p.so_GetHandle()).bytes(look, sizeof look);
-    ObjectBroadcast_InView(p, out, 16, false);
+    PacketBuilder<64> out;
+    ActTentShown* shown = out.pp_Layout<ActTentShown>({DEPT_ACT, 41});
+    shown->handle = p.so_GetHandle();
+    ops.sp_CopyTentLook(p, shown->look);
+    ObjectBroadcast_InView(p, out, sizeof *shown, false);
     ops.sp_RestartActionTimers(p);
     ops.sp_TentHook(p);
-    SendErrorCode(p, kAnswer, 2689);
+    SendErrorCode(p, kAnswer, kTentDone);
 }
 
 void sp_NC_ACT_FOLDTENT_REQ(OrvelPlayer& p, const NETCOMMAND*, int, uint16_t) {
     constexpr uint32_t kAnswer = 43;
-    if (!ModeAllowed(p, kTentModes)) return SendErrorCode(p, kAnswer, 2690);
+    if (!ModeAllowed(p, kTentModes)) return SendErrorCode(p, kAnswer, kTentModeRefused);
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     ops.sp_SetTentLeaveHook(p, false);
-    p.so_SetMode(1);
+    p.so_SetMode(kModeNormal);
     ops.sp_RestoreNormalLook(p);
-    uint8_t look[43];
-    ops.sp_CopyLook(p, look);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild(out, 8, 44).u16(p.so_GetHandle()).bytes(look, sizeof look);
-    ObjectBroadcast_InView(p, out, 47, false);
-    SendErrorCode(p, kAnswer, 2689);
+    PacketBuilder<64> out;
+    ActTentFoldShown* shown = out.pp_Layout<ActTentFoldShown>({DEPT_ACT, 44});
+    shown->handle = p.so_GetHandle();
+    ops.sp_CopyLook(p, shown->look);
+    ObjectBroadcast_InView(p, out, sizeof *shown, false);
+    SendErrorCode(p, kAnswer, kTentDone);
     ResetAction(p);
 }
 
@@ -416,9 +424,11 @@ void sp_DoEmotion(OrvelPlayer& p, uint16_t handle, uint8_t emotion) {
     if (!OnMap(p, "OrvelObjectClass::OrvelPlayer::sp_DoEmotion")) return;
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     ops.sp_CancelCasts(p);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild(out, 8, 33).u16(handle).u8(emotion);
-    ObjectBroadcast_InView(p, out, 5, false);
+    PacketBuilder<64> out;
+    ActEmotionShown* shown = out.pp_Layout<ActEmotionShown>({DEPT_ACT, 33});
+    shown->handle = handle;
+    shown->emotion = emotion;
+    ObjectBroadcast_InView(p, out, sizeof *shown, false);
     ops.sp_SetCurrentAction(p, emotion, 0);
     ops.sp_ActionHook(p, 4, emotion);
     mob::ObjectOps& pets = mob::ObjectOps::Of(p);
@@ -429,9 +439,11 @@ void sp_DoEmotion(OrvelPlayer& p, uint16_t handle, uint8_t emotion) {
 }
 
 void sp_NC_ACT_EMOTICON_CMD(OrvelPlayer& p, const NETCOMMAND* packet, int n, uint16_t) {
-    if (!PacketHasLength("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_EMOTICON_CMD", n, 3)) return;
+    const ActByteRequest* request =
+        PacketLayout<ActByteRequest>("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_EMOTICON_CMD", packet, n);
+    if (request == nullptr) return;
     if (player::ObjectOps::Of(p).sp_IsBusy(p)) return p.so_ply_SendMoveFail();
-    const uint8_t emotion = PacketField<uint8_t>(packet, 2);
+    const uint8_t emotion = request->value;
     PlayerService::ActionView view;
     if (!PlayerService::Get().avi_Find(emotion, &view) || view.type == 2) return;
     sp_DoEmotion(p, p.so_GetHandle(), emotion);
@@ -439,42 +451,44 @@ void sp_NC_ACT_EMOTICON_CMD(OrvelPlayer& p, const NETCOMMAND* packet, int n, uin
 
 void sp_NC_ACT_EMOTICONSTOP_CMD(OrvelPlayer& p, const NETCOMMAND* packet, int n, uint16_t) {
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_EMOTICONSTOP_CMD";
-    if (!PacketHasLength(name, n, 5)) return;
+    const ActEmotionStopRequest* request = PacketLayout<ActEmotionStopRequest>(name, packet, n);
+    if (request == nullptr) return;
     if (!ModeAllowed(p, kMoveModes) || !OnMap(p, name)) return;
-    const uint16_t word = PacketField<uint16_t>(packet, 2);
-    const uint8_t emotion = PacketField<uint8_t>(packet, 4);
+    const uint16_t word = request->word;
+    const uint8_t emotion = request->emotion;
     PlayerService::ActionView view;
     if (!PlayerService::Get().avi_Find(emotion, &view)) return;
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild(out, 8, 35).u16(p.so_GetHandle()).u16(word).u8(emotion);
-    ObjectBroadcast_InView(p, out, 7, false);
+    PacketBuilder<64> out;
+    ActEmotionStopShown* shown = out.pp_Layout<ActEmotionStopShown>({DEPT_ACT, 35});
+    shown->handle = p.so_GetHandle();
+    shown->word = word;
+    shown->emotion = emotion;
+    ObjectBroadcast_InView(p, out, sizeof *shown, false);
     player::ObjectOps::Of(p).sp_SetCurrentAction(p, emotion, word);
 }
 
 void sp_NC_ACT_ACTIONBYITEM_REQ(OrvelPlayer& p, const NETCOMMAND* packet, int n, uint16_t) {
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_ACTIONBYITEM_REQ";
-    if (!PacketHasLength(name, n, 3)) return;
+    const ActByteRequest* request = PacketLayout<ActByteRequest>(name, packet, n);
+    if (request == nullptr) return;
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     if (ops.sp_IsBusy(p)) return p.so_ply_SendMoveFail();
-    auto answer = [&p](uint16_t code, uint8_t action) {
-        ProtocolPacket& out = ProtocolPacket::pp_Shared();
-        PacketBuild b(out, 8, 104);
-        b.u16(code).u8(action);
-        if (!b.pb_Finish()) {
-            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_ACTIONBYITEM_REQ : Packet Too Long", 5);
-            return;
-        }
+    auto answer = [&p](ItemActionAnswer code, uint8_t action) {
+        PacketBuilder<64> out;
+        ActItemActionAnswer* a = out.pp_Layout<ActItemActionAnswer>({DEPT_ACT, 104});
+        a->code = code;
+        a->action = action;
         p.so_SendProtocol(out);
     };
-    if (!ModeAllowed(p, kMoveModes) || !OnMap(p, name)) return answer(7209, 0);
+    if (!ModeAllowed(p, kMoveModes) || !OnMap(p, name)) return answer(kItemActionRefused, 0);
     ops.sp_CancelCasts(p);
     // The slot comes from the client: outside the inventory it holds nothing.
-    const uint8_t slot = PacketField<uint8_t>(packet, 2);
+    const uint8_t slot = request->value;
     const uint16_t item = slot < ops.sp_InventorySlotCount(p) ? ops.sp_InventoryItemID(p, slot) : 0xFFFF;
-    if (item == 0xFFFF) return answer(7210, 0);
+    if (item == 0xFFFF) return answer(kItemActionNoItem, 0);
     uint8_t action = 0;
-    if (!ops.sp_ItemActionValue(p, item, &action)) return answer(7211, 0);
-    answer(7208, action);
+    if (!ops.sp_ItemActionValue(p, item, &action)) return answer(kItemActionNone, 0);
+    answer(kItemActionDone, action);
     sp_DoEmotion(p, p.so_GetHandle(), action);
 }
 
@@ -484,10 +498,11 @@ namespace {
 
 // The {8-bit length, text} body, its length checked against the packet's.
 bool ChatText(const char* name, const NETCOMMAND* packet, int n, const char** text, uint8_t* length) {
-    if (!PacketHasLength(name, n, 3)) return false;
-    *length = PacketField<uint8_t>(packet, 2);
-    if (!PacketHasLength(name, n, 3 + int(*length))) return false;
-    *text = packet + 3;
+    const ActTextRequestHead* head = PacketLayout<ActTextRequestHead>(name, packet, n);
+    if (head == nullptr) return false;
+    *length = head->length;
+    if (!PacketHasLength(name, n, int(sizeof *head) + *length)) return false;
+    *text = packet + sizeof *head;
     return true;
 }
 
@@ -498,15 +513,21 @@ void so_Chat(OrvelMobileObject& speaker, uint16_t receiver, const char* text, ui
     uint8_t c1 = 0, c2 = 0;
     ops.sp_GetChatColors(speaker, &c1, &c2);
     const uint8_t flags = uint8_t((ops.sp_GetChatFlag(speaker) & 1) | ((flag & 1) << 1));
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild b(out, 8, 2);
-    b.u16(speaker.so_GetHandle()).u8(length).u8(flags).u8(c1).u8(c2).bytes(text, length);
+    PacketBuilder<sizeof(ActChatShownHead) + 256> out;
+    ActChatShownHead* head = out.pp_Layout<ActChatShownHead>({DEPT_ACT, 2});
+    head->handle = speaker.so_GetHandle();
+    head->length = length;
+    head->flags = flags;
+    head->colour1 = c1;
+    head->colour2 = c2;
+    std::memcpy(out.pp_Data() + sizeof *head, text, length);
+    const int32_t total = int32_t(sizeof *head) + length;
     if (receiver == 0xFFFF) {
-        ObjectBroadcast_InView(speaker, out, b.pb_Length(), true);
+        ObjectBroadcast_InView(speaker, out, total, true);
         return;
     }
-    if (!b.pb_Finish()) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMobileObject::so_Chat : Packet Too Long", b.pb_Length());
+    if (!out.pp_SetPacketLen(total)) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMobileObject::so_Chat : Packet Too Long", total);
         return;
     }
     if (OrvelObject* to = g_OrvelObjectManager.som_GetObject(receiver)) to->so_SendProtocol(out);
@@ -526,19 +547,23 @@ void smo_Shout(OrvelMobileObject& speaker, uint16_t receiver, const Name5* name,
     } else {
         std::memcpy(nameField, own.fn_Bytes, sizeof nameField);
     }
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild b(out, 8, 31);
-    b.bytes(nameField, sizeof nameField).u8(flags).u8(length).bytes(text, length);
+    PacketBuilder<sizeof(ActShoutShownHead) + 256> out;
+    ActShoutShownHead* head = out.pp_Layout<ActShoutShownHead>(proto::NC_ACT_SOMEONESHOUT_CMD);
+    std::memcpy(head->speaker, nameField, sizeof head->speaker);
+    head->flags = flags;
+    head->length = length;
+    std::memcpy(out.pp_Data() + sizeof *head, text, length);
+    const int32_t total = int32_t(sizeof *head) + length;
     const char* tooLong = speaker.so_ObjectType() == ObjectKind::Player
                               ? "OrvelObjectClass::OrvelMobileObject::so_Shout : Packet Too Long"
                               : "OrvelObjectClass::OrvelMob::so_Shout : Packet Too Long";
     if (receiver == 0xFFFF) {
-        AxialListPacketBroadcast everyone(out, b.pb_Length());
+        AxialListPacketBroadcast everyone(out, total);
         if (everyone.alpb_Length() != 0) speaker.so_AllInMap1(&everyone, true);
         return;
     }
-    if (!b.pb_Finish()) {
-        g_Assert.ac_AssertFail(tooLong, b.pb_Length());
+    if (!out.pp_SetPacketLen(total)) {
+        g_Assert.ac_AssertFail(tooLong, total);
         return;
     }
     if (OrvelObject* to = g_OrvelObjectManager.som_GetObject(receiver)) to->so_SendProtocol(out);

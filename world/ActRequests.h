@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "server/PacketFrame.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelObject.h"
 
 class FieldMapBase;
@@ -18,10 +19,10 @@ class OrvelPlayer;
 namespace ActRequests {
 
 // The modes each request is taken in (bit m for mode m).
-constexpr uint32_t kMoveModes = 0x46;   // 1, 2, 6
-constexpr uint32_t kChangeModes = 0x06; // 1, 2
-constexpr uint32_t kTentModes = 0x10;   // 4
-constexpr uint32_t kChatModes = 0x7E;   // 1-6
+constexpr uint32_t kMoveModes = kModesMoving;
+constexpr uint32_t kChangeModes = kModesStanding;
+constexpr uint32_t kTentModes = ModeBit(kModeTent);
+constexpr uint32_t kChatModes = kModesOnMap;
 // How far the client's start point may lie from the server's (200 units).
 constexpr uint64_t kNearSquare = 40000;
 

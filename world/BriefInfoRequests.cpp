@@ -13,6 +13,7 @@
 #include "world/CalculateBroadcastDistance.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectCasts.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -25,10 +26,7 @@ namespace BriefInfo {
 
 namespace {
 
-bool InModes1To6(const OrvelPlayer& p) {
-    uint8_t mode = p.so_GetMode();
-    return mode >= 1 && mode <= 6;
-}
+bool InModes1To6(const OrvelPlayer& p) { return ModeIn(p.so_GetMode(), kModesOnMap); }
 
 } // namespace
 
@@ -36,7 +34,7 @@ bool CouldSee(OrvelPlayer& player, OrvelObject& o) {
     FieldMapBase* map = player.so_GetFieldMap();
     if (map == nullptr || o.so_GetFieldMap() == nullptr || !map->fmb_SameName(o.so_GetFieldMap()))
         return false;
-    if (o.so_XLink().cn_IsSelfLinked() || (CastToMobileObject(&o) != nullptr && o.so_GetMode() == 0))
+    if (o.so_XLink().cn_IsSelfLinked() || (CastToMobileObject(&o) != nullptr && o.so_GetMode() == kModeOffMap))
         return false;
     if (!player.so_IsSameDimension(&o))
         return false;
@@ -60,13 +58,15 @@ bool CouldSee(OrvelPlayer& player, OrvelObject& o) {
 
 void InformRequest(OrvelPlayer& player, const NETCOMMAND* packet, int n) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_NC_BRIEFINFO_INFORM_CMD");
-    if (!PacketHasLength("OrvelObjectClass::OrvelPlayer::sp_NC_BRIEFINFO_INFORM_CMD", n, 8))
+    const BriefInfoInformRequest* request =
+        PacketLayout<BriefInfoInformRequest>("OrvelObjectClass::OrvelPlayer::sp_NC_BRIEFINFO_INFORM_CMD", packet, n);
+    if (request == nullptr)
         return;
     if (!InModes1To6(player))
         return;
-    uint16_t clientHandle = PacketField<uint16_t>(packet, 2);
-    uint16_t command = PacketField<uint16_t>(packet, 4);
-    uint16_t asked = PacketField<uint16_t>(packet, 6);
+    uint16_t clientHandle = request->clientHandle;
+    uint16_t command = request->clientCommand;
+    uint16_t asked = request->asked;
     OrvelObject* o = g_OrvelObjectManager.som_GetObject(asked);
     if (o == nullptr) {
         char text[512];

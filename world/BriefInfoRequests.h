@@ -4,12 +4,24 @@
 // handlers (WorldPacketHandlers) forward here.
 #include <cstdint>
 
-#include "server/PacketFrame.h"
+#include "server/PacketReader.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
 class OrvelPlayer;
 } // namespace OrvelObjectClass
+
+#pragma pack(push, 1)
+// NC_BRIEFINFO_INFORM_CMD: the object the client asks about, with the
+// handle and command word the client had for it (only logged).
+struct BriefInfoInformRequest {
+    uint16_t command;
+    uint16_t clientHandle;
+    uint16_t clientCommand;
+    uint16_t asked;
+};
+ZONE_PACKET_LAYOUT(BriefInfoInformRequest, 8);
+#pragma pack(pop)
 
 namespace BriefInfo {
 

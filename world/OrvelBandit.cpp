@@ -2,15 +2,17 @@
 
 #include "server/ProtocolPacket.h"
 #include "world/ObjectBroadcast.h"
-#include "world/PacketBuild.h"
+#include "world/ObjectPackets.h"
 
 namespace OrvelObjectClass {
 
 void OrvelBandit::so_bandit_ChangeType(uint8_t type) {
     brief_.recordType = type;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 27, 11).u16(so_OwnHandle()).u8(type);
-    ObjectBroadcast_InView(*this, packet, 5, false);
+    PacketBuilder<64> packet;
+    ObjectByteShown* shown = packet.pp_Layout<ObjectByteShown>({DEPT_SCENARIO, 11});
+    shown->handle = so_OwnHandle();
+    shown->value = type;
+    ObjectBroadcast_InView(*this, packet, sizeof *shown, false);
 }
 
 void OrvelBandit::so_SendMyBriefInfo(OrvelPlayer* player) {

@@ -6,7 +6,7 @@
 #include "world/FieldMap.h"
 #include "world/MapBlockInformation.h"
 #include "world/ObjectBroadcast.h"
-#include "world/PacketBuild.h"
+#include "world/ObjectPackets.h"
 
 namespace OrvelObjectClass {
 
@@ -18,9 +18,11 @@ bool OrvelDoor::so_door_DoorAction(const char* name, uint8_t action) {
     FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
     if (map && map->fm_GetBlockInfo())
         map->fm_GetBlockInfo()->mbi_DoorAction(Name8(record_.name), action);
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 27, 9).u16(so_OwnHandle()).u8(action);
-    ObjectBroadcast_InView(*this, packet, 5, false);
+    PacketBuilder<64> packet;
+    ObjectByteShown* shown = packet.pp_Layout<ObjectByteShown>({DEPT_SCENARIO, 9});
+    shown->handle = so_OwnHandle();
+    shown->value = action;
+    ObjectBroadcast_InView(*this, packet, sizeof *shown, false);
     return true;
 }
 

@@ -9,8 +9,9 @@
 #include "server/ProtocolPacket.h"
 #include "world/MobRowColumns.h"
 #include "world/ObjectBroadcast.h"
+#include "world/ObjectMode.h"
+#include "world/ObjectPackets.h"
 #include "world/OrvelPlayer.h"
-#include "world/PacketBuild.h"
 #include "world/ScanVisitors.h"
 
 namespace OrvelObjectClass {
@@ -65,7 +66,7 @@ uint8_t OrvelMob::so_CollisionClass() const {
     int32_t type = sm_GetMobType();
     if (type == 1 || type == 2)
         return 3;
-    return so_GetMode() != 3 ? 1 : 0;
+    return so_GetMode() != kModeDead ? 1 : 0;
 }
 
 void OrvelMob::so_ResetToMapCenter(int code) {
@@ -334,27 +335,29 @@ void OrvelMob::so_SendMyBriefInfo(OrvelPlayer* player) {
 
 namespace {
 void BroadcastName(OrvelObject& from, uint32_t department, uint32_t command, const char* name) {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, department, command).u16(from.so_OwnHandle()).text(name, 32);
-    ObjectBroadcast_InView(from, packet, 36, false);
+    PacketBuilder<64> packet;
+    ObjectAnimationShown* shown = packet.pp_Layout<ObjectAnimationShown>({department, command});
+    shown->handle = from.so_OwnHandle();
+    PacketText(shown->name, name);
+    ObjectBroadcast_InView(from, packet, sizeof *shown, false);
 }
 } // namespace
 
 void OrvelMob::so_AnimateStart(const char* name) {
-    BroadcastName(*this, 8, 116, name);
+    BroadcastName(*this, DEPT_ACT, 116, name);
     so_SetAnimation(name);
 }
 
 void OrvelMob::so_AnimateStop() {
     char name[33] = {};
     std::memcpy(name, regen_.brief.animation, 32);
-    BroadcastName(*this, 8, 117, name);
+    BroadcastName(*this, DEPT_ACT, 117, name);
     so_SetAnimation("");
 }
 
 void OrvelMob::so_AnimateForcedly(const char* name) {
     if (name != nullptr)
-        BroadcastName(*this, 27, 13, name);
+        BroadcastName(*this, DEPT_SCENARIO, 13, name);
 }
 
 void OrvelMob::so_SetAnimation(const char* name) {
@@ -365,9 +368,11 @@ void OrvelMob::so_SetAnimation(const char* name) {
 }
 
 void OrvelMob::so_mob_SetStage(uint8_t stage) {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 8, 118).u16(so_OwnHandle()).u8(stage);
-    ObjectBroadcast_InView(*this, packet, 5, false);
+    PacketBuilder<64> packet;
+    ObjectByteShown* shown = packet.pp_Layout<ObjectByteShown>({DEPT_ACT, 118});
+    shown->handle = so_OwnHandle();
+    shown->value = stage;
+    ObjectBroadcast_InView(*this, packet, sizeof *shown, false);
     regen_.brief.stage = stage;
 }
 
@@ -378,9 +383,11 @@ void OrvelMob::sm_CheckStageAdvance() {
 }
 
 void OrvelMob::so_mob_ScriptKillNotice() {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 9, 74).u16(so_OwnHandle()).u16(killNoticeValue_);
-    ObjectBroadcast_InView(*this, packet, 6, true);
+    PacketBuilder<64> packet;
+    ObjectKillNoticeShown* shown = packet.pp_Layout<ObjectKillNoticeShown>({DEPT_BAT, 74});
+    shown->handle = so_OwnHandle();
+    shown->value = killNoticeValue_;
+    ObjectBroadcast_InView(*this, packet, sizeof *shown, true);
     scriptKilled_ = 1;
 }
 

@@ -11,9 +11,11 @@
 #include "world/AxialListPacketBroadcast.h"
 #include "world/DirectDistanceTable.h"
 #include "world/FieldMap.h"
+#include "world/MovePackets.h"
 #include "world/ObjectCasts.h"
+#include "world/ObjectMode.h"
+#include "world/ObjectPackets.h"
 #include "world/OrvelObjectManager.h"
-#include "world/PacketBuild.h"
 
 namespace OrvelObjectClass {
 
@@ -35,7 +37,7 @@ bool OrvelMobileObject::so_mobile_TargetModeCheck(int32_t targetMode) const {
 
 void OrvelMobileObject::so_FirstActionAfterSocketConnect() {
     OrvelObject::so_FirstActionAfterSocketConnect();
-    so_SetMode(0);
+    so_SetMode(kModeOffMap);
 }
 
 void OrvelMobileObject::so_MarkActionTime() { lastActionTick_ = ServerTick::Now(); }
@@ -78,15 +80,14 @@ void OrvelMobileObject::smo_StoreLastMovePacket(uint16_t command, const uint8_t 
 void OrvelMobileObject::so_SendMyMovePacket(OrvelPlayer* player) {
     if (player == nullptr || lastMove_.command == 0)
         return;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild b(packet, 8, lastMove_.command);
-    b.bytes(lastMove_.body, sizeof lastMove_.body).u16(lastMove_.trailer);
+    PacketBuilder<64> packet;
+    ActMoveShown* m = packet.pp_Layout<ActMoveShown>({DEPT_ACT, lastMove_.command});
+    static_assert(sizeof lastMove_.body == kMoveBodyLength);
+    std::memcpy(&m->handle, lastMove_.body, sizeof lastMove_.body);
+    m->flags = lastMove_.trailer;
     // The move is shown from where the object stands now.
-    int32_t x = so_GetLocationX(), y = so_GetLocationY();
-    std::memcpy(packet.pp_Data() + 4, &x, 4);
-    std::memcpy(packet.pp_Data() + 8, &y, 4);
-    if (b.pb_Finish())
-        player->so_GetPacketSink()->pcb_Append(player, packet);
+    m->from = ToPacketPoint(*so_GetLocation());
+    player->so_GetPacketSink()->pcb_Append(player, packet);
 }
 
 void OrvelMobileObject::smo_ResetMoveWatch() {
@@ -233,15 +234,15 @@ void OrvelMobileObject::smo_ReflectionDamage(int32_t damage, OrvelObject* reflec
         return;
     }
     uint16_t serial = mobileTaker ? mobileTaker->so_NextActionSerial() : 0;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 9, 91)
-        .u16(found.index)
-        .u16(reflector->so_OwnHandle())
-        .u16(taker->so_OwnHandle())
-        .u32(uint32_t(taker->so_GetHP()))
-        .u16(uint16_t(damage))
-        .u16(serial);
-    AxialListPacketBroadcast broadcast(packet, 16);
+    PacketBuilder<64> packet;
+    ObjectReflectionShown* shown = packet.pp_Layout<ObjectReflectionShown>({DEPT_BAT, 91});
+    shown->state = found.index;
+    shown->reflector = reflector->so_OwnHandle();
+    shown->taker = taker->so_OwnHandle();
+    shown->takerHP = uint32_t(taker->so_GetHP());
+    shown->damage = uint16_t(damage);
+    shown->serial = serial;
+    AxialListPacketBroadcast broadcast(packet, sizeof *shown);
     so_ScanAroundMe(&broadcast, 0);
 }
 

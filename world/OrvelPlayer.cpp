@@ -15,9 +15,12 @@
 #include "server/LinkPort.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
+#include "world/MapLinkPackets.h"
+#include "world/MovePackets.h"
 #include "world/ObjectBroadcast.h"
+#include "world/ObjectMode.h"
+#include "world/ObjectPackets.h"
 #include "world/OrvelMover.h"
-#include "world/PacketBuild.h"
 #include "world/ScanVisitors.h"
 
 namespace OrvelObjectClass {
@@ -76,7 +79,7 @@ void OrvelPlayer::so_SendMyBriefInfo(OrvelPlayer* player) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_SendMyBriefInfo", 0);
     if (player->so_ply_IsHideExceptMe())
         return;
-    if (so_GetMode() != 0) {
+    if (so_GetMode() != kModeOffMap) {
         BriefRecord::Put16(brief_.bpb_Record(), R::kHandle, so_GetHandle());
         player->so_GetPacketSink()->pcb_Append(player, brief_.bpb_Packet());
     }
@@ -174,16 +177,11 @@ uint8_t OrvelPlayer::so_GetKingdomQuestSide() const {
 // --- movement, target, items ---
 
 void OrvelPlayer::smo_ply_ReinforceRun(const LocationRecord& target, uint16_t command, int32_t tag) {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild b(packet, 8, command & 0x3FF);
-    b.i32(target.x).i32(target.y);
+    PacketBuilder<64> packet;
+    packet.pp_Layout<ActPointAnswer>({DEPT_ACT, command & 0x3FFu})->at = ToPacketPoint(target);
     if (so_DistanceSquareTo(target.x, target.y) > kReinforceLogSquare)
         Logs::ReinforceMoveLog << "[" << tag << "]" << so_GetLocationX() << "/" << so_GetLocationY() << " => "
                                << target.x << "/" << target.y << TextLog::endl;
-    if (!packet.pp_SetPacketLen(10)) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::smo_ply_ReinforceRun : Packet Too Long", 10);
-        return;
-    }
     mapSink_->pcb_Append(this, packet);
 }
 
@@ -217,9 +215,11 @@ OrvelObject* OrvelPlayer::so_GetTargetInfo(OrvelObject* object) {
 
 namespace {
 void BroadcastAnimation(OrvelObject& from, uint32_t command, const char* name) {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 8, command).u16(from.so_OwnHandle()).text(name, 32);
-    ObjectBroadcast_InView(from, packet, 36, false);
+    PacketBuilder<64> packet;
+    ObjectAnimationShown* shown = packet.pp_Layout<ObjectAnimationShown>({DEPT_ACT, command});
+    shown->handle = from.so_OwnHandle();
+    PacketText(shown->name, name);
+    ObjectBroadcast_InView(from, packet, sizeof *shown, false);
 }
 } // namespace
 
@@ -257,7 +257,7 @@ void OrvelPlayer::so_BriefDeleteMap() {
 void OrvelPlayer::so_LogoutLog(const char* reason) {
     uint8_t mode = so_GetMode();
     FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
-    if (mode == 0 || mode == 3 || map == nullptr)
+    if (mode == kModeOffMap || mode == kModeDead || map == nullptr)
         return;
     if (map->fm_GetFieldRow() == nullptr) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_LogoutLog : NULLOp", 0);
@@ -276,13 +276,8 @@ void OrvelPlayer::so_ply_SendFieldAttribute() {
     const FieldMap* map = dynamic_cast<const FieldMap*>(so_GetFieldMap());
     if (map == nullptr || map->fm_GetFieldRow() == nullptr)
         return;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild b(packet, 6, 39);
-    b.u32(map->fm_GetMapKind());
-    if (!b.pb_Finish()) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_SendFieldAttribute : Packet Too Long", 6);
-        return;
-    }
+    PacketBuilder<64> packet;
+    packet.pp_Layout<MapFieldAttribute>({DEPT_MAP, 39})->mapKind = map->fm_GetMapKind();
     so_SendProtocol(packet);
 }
 

@@ -19,9 +19,10 @@
 #include "world/FieldContainer.h"
 #include "world/FieldListRow.h"
 #include "world/MapInfoFields.h"
+#include "world/MapLinkPackets.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
-#include "world/PacketBuild.h"
 #include "world/ScanVisitors.h"
 #include "world/ZoneFields.h"
 
@@ -29,22 +30,12 @@ namespace OrvelObjectClass {
 
 namespace {
 
-constexpr const char* kLinkTooLong = "OrvelObjectClass::OrvelPlayer::so_LinkTo : Packet Too Long";
 constexpr int32_t kThisZone = 99;
 constexpr uint8_t kMapKindInstance = 3;
 constexpr uint8_t kMapTableKindGamble = 7;
 constexpr int kDisconnectLinkFailed = 1669;
 // Added to the character number for the pet's re-summon check after a link.
 constexpr uint64_t kPetResummonKey = 0x5A6F6E654C696E6Bull;
-
-// Finishes a packet built in the shared buffer; logs the text when it does
-// not fit.
-bool Finish(PacketBuild& b, const char* tooLong) {
-    if (b.pb_Finish())
-        return true;
-    g_Assert.ac_AssertFail(tooLong, b.pb_Length());
-    return false;
-}
 
 Name3 NameAt(const uint8_t* bytes) {
     Name3 n;
@@ -85,12 +76,11 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
     if (ops.sp_TakeRollBackLink(*this, &rollBack))
         link = rollBack;
 
-    if (so_GetMode() == 4) {
+    if (so_GetMode() == kModeTent) {
         ops.sp_FoldTent(*this);
-        so_SetMode(1);
+        so_SetMode(kModeNormal);
     }
-    uint8_t mode = so_GetMode();
-    if (mode != 1 && mode != 2 && mode != 6)
+    if (!ModeIn(so_GetMode(), kModesMoving))
         return false;
 
     FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
@@ -98,12 +88,13 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
         if (map && map->fm_GetMapKind() == kMapKindInstance) {
             if (!ops.sp_GetTradeState(*this)) {
                 item::ObjectOps::Of(*this).so_CloseTradeMenu(*this);
-                ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-                PacketBuild cancel(packet, 19, 11);
-                if (cancel.pb_Finish())
+                // 19/11 to the player, 19/12 to the partner: bare command words.
+                PacketBuilder<16> packet;
+                packet.pp_SetProtocol(DEPT_TRADE, 11);
+                if (packet.pp_SetPacketLen(2))
                     so_SendProtocol(packet);
-                PacketBuild over(packet, 19, 12);
-                if (over.pb_Finish())
+                packet.pp_SetProtocol(DEPT_TRADE, 12);
+                if (packet.pp_SetPacketLen(2))
                     partner->so_SendProtocol(packet);
             }
             so_LinkToReserv(link, 0);
@@ -138,13 +129,13 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
         return false;
     }
 
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
     uint32_t charNo = ops.sp_GetCharNo(*this);
     {
-        PacketBuild b(packet, 6, 11);
-        b.u16(ops.sp_GetWMSHandle(*this)).u32(charNo);
-        if (Finish(b, kLinkTooLong))
-            WorldManagerLinks().sls_SendPacket(packet);
+        PacketBuilder<64> packet;
+        MapLinkReserve* reserve = packet.pp_Layout<MapLinkReserve>({DEPT_MAP, 11});
+        reserve->wmsHandle = ops.sp_GetWMSHandle(*this);
+        reserve->charNo = charNo;
+        WorldManagerLinks().sls_SendPacket(packet);
     }
 
     mob::ObjectOps& mobOps = mob::ObjectOps::Of(*this);
@@ -169,7 +160,7 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
         }
         *so_GetLocation() = {link.mlr_X(), link.mlr_Y()};
         sp_StoreLoginLocation();
-        so_SetMode(0);
+        so_SetMode(kModeOffMap);
         if (so_MapMarking(25) != 0) {
             so_Disconnect(kDisconnectLinkFailed, 0, 0);
             so_SetFieldMap(oldMap);
@@ -178,10 +169,12 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
             sp_StoreLoginLocation();
             return false;
         }
-        PacketBuild b(packet, answerDepartment, answerCommand);
-        b.u16(MapID(link.mlr_Map())).i32(link.mlr_X()).i32(link.mlr_Y());
-        if (Finish(b, kLinkTooLong))
-            mapSink_->pcb_Append(this, packet);
+        PacketBuilder<64> packet;
+        MapLinkDone* done = packet.pp_Layout<MapLinkDone>({answerDepartment, answerCommand});
+        done->mapID = MapID(link.mlr_Map());
+        done->x = link.mlr_X();
+        done->y = link.mlr_Y();
+        mapSink_->pcb_Append(this, packet);
         combat::ObjectOps::Of(*this).csl_Toggle_AllOff(*this);
         sp_MapSinkClose();
         return true;
@@ -189,36 +182,34 @@ bool OrvelPlayer::so_LinkTo(const MapLinkRecord& request, uint8_t answerDepartme
 
     ops.ws_save2DB(*this, 0, 2);
     ops.ws_save2worldmanager(*this);
-    so_SetMode(0);
+    so_SetMode(kModeOffMap);
     {
-        PacketBuild b(packet, 6, 13);
-        b.u16(so_OwnHandle())
-            .u32(charNo)
-            .u16(ops.sp_GetWMSHandle(*this))
-            .u8(uint8_t(zone))
-            .bytes(clientMap.fn_Bytes, 12)
-            .i32(link.mlr_X())
-            .i32(link.mlr_Y())
-            .u16(MapID(link.mlr_Map()))
-            .i32(link.mlr_X())
-            .i32(link.mlr_Y())
-            .text(address.ip, 16)
-            .u16(address.port)
-            .u16(ops.sp_GetLinkWord(*this));
-        if (Finish(b, kLinkTooLong))
-            WorldManagerLinks().sls_SendPacket(packet);
+        PacketBuilder<128> packet;
+        MapZoneLink* m = packet.pp_Layout<MapZoneLink>({DEPT_MAP, 13});
+        m->handle = so_OwnHandle();
+        m->charNo = charNo;
+        m->wmsHandle = ops.sp_GetWMSHandle(*this);
+        m->zone = uint8_t(zone);
+        std::memcpy(m->clientMap, clientMap.fn_Bytes, sizeof m->clientMap);
+        m->x = m->x2 = link.mlr_X();
+        m->y = m->y2 = link.mlr_Y();
+        m->mapID = MapID(link.mlr_Map());
+        std::memcpy(m->address, address.ip, strnlen(address.ip, sizeof m->address));
+        m->port = address.port;
+        m->linkWord = ops.sp_GetLinkWord(*this);
+        WorldManagerLinks().sls_SendPacket(packet);
     }
     link_.zoneLink = 1;
     combat::ObjectOps::Of(*this).csl_Toggle_AllOff(*this);
     {
-        PacketBuild b(packet, 50, 9);
-        b.u32(ops.sp_GetUserNo(*this))
-            .u32(charNo)
-            .u8(uint8_t(zone))
-            .u8(uint8_t(ownZone))
-            .u8(ops.sp_GetLinkByte(*this));
-        if (Finish(b, kLinkTooLong))
-            GameLogLinks().sls_SendPacket(packet);
+        PacketBuilder<64> packet;
+        GameLogZoneLink* log = packet.pp_Layout<GameLogZoneLink>({50, 9});
+        log->userNo = ops.sp_GetUserNo(*this);
+        log->charNo = charNo;
+        log->toZone = uint8_t(zone);
+        log->fromZone = uint8_t(ownZone);
+        log->linkByte = ops.sp_GetLinkByte(*this);
+        GameLogLinks().sls_SendPacket(packet);
     }
     return true;
 }
@@ -270,37 +261,31 @@ void OrvelPlayer::so_ply_ToNormalLoc(int reason) {
 
     player::ObjectOps& ops = player::ObjectOps::Of(*this);
     uint32_t charNo = ops.sp_GetCharNo(*this);
-    constexpr const char* kTooLong = "OrvelObjectClass::OrvelPlayer::so_ply_ToNormalLoc : Packet Too Long";
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
     {
-        PacketBuild b(packet, 16, 3);
-        b.u16(so_OwnHandle())
-            .u32(charNo)
-            .u32(charNo)
-            .bytes(place.fn_Bytes, 12)
-            .i32(point.x)
-            .i32(point.y)
-            .i32(-1)
-            .text("", 12)
-            .u32(0)
-            .u32(0);
-        if (Finish(b, kTooLong))
-            GameDBLinks().sls_SendPacket(packet);
+        PacketBuilder<64> packet;
+        CharSaveNormalCoord* save = packet.pp_Layout<CharSaveNormalCoord>({DEPT_CHARSAVE, 3});
+        save->handle = so_OwnHandle();
+        save->charNo = save->charNo2 = charNo;
+        std::memcpy(save->map, place.fn_Bytes, sizeof save->map);
+        save->x = point.x;
+        save->y = point.y;
+        save->minusOne = -1;
+        GameDBLinks().sls_SendPacket(packet);
     }
     {
-        PacketBuild b(packet, 1, 490);
-        b.u32(charNo)
-            .bytes(place.fn_Bytes, 12)
-            .i32(point.x)
-            .i32(point.y)
-            .i32(-1)
-            .i32(so_GetLocationX())
-            .i32(so_GetLocationY())
-            .u16(9999);
-        if (Finish(b, kTooLong))
-            GameLogLinks().sls_SendPacket(packet);
+        PacketBuilder<64> packet;
+        GameLogCoordRepair* log = packet.pp_Layout<GameLogCoordRepair>({DEPT_GAMELOG, 490});
+        log->charNo = charNo;
+        std::memcpy(log->map, place.fn_Bytes, sizeof log->map);
+        log->x = point.x;
+        log->y = point.y;
+        log->minusOne = -1;
+        log->fromX = so_GetLocationX();
+        log->fromY = so_GetLocationY();
+        log->mark = 9999;
+        GameLogLinks().sls_SendPacket(packet);
     }
-    so_SetMode(0);
+    so_SetMode(kModeOffMap);
     TheLinkPort().sp_RefreshWMSSocket(*this);
     so_Disconnect(kDisconnectLinkFailed, 0, 0);
 }

@@ -17,11 +17,11 @@
 #include "world/DirectDistanceTable.h"
 #include "world/FieldMap.h"
 #include "world/MapBlockInformation.h"
+#include "world/MovePackets.h"
 #include "world/MoveSight.h"
 #include "world/ObjectBroadcast.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
-#include "world/PacketBuild.h"
 
 using OrvelObjectClass::OrvelMobileObject;
 using OrvelObjectClass::OrvelMover;
@@ -45,15 +45,23 @@ uint64_t SquareDistance(const LocationRecord& a, const LocationRecord& b) {
 
 bool Same(const LocationRecord& a, const LocationRecord& b) { return a.x == b.x && a.y == b.y; }
 
-// {handle, x, y} after the command word: 8/19, 8/27, 8/74 and friends.
-void PointPacket(ProtocolPacket& packet, uint32_t command, const LocationRecord& p) {
-    PacketBuild(packet, 8, command).i32(p.x).i32(p.y).pb_Finish();
+// 8/27 or 8/74 with the server's position.
+void PointAnswer(ProtocolPacket& packet, uint32_t command, const LocationRecord& p) {
+    packet.pp_Layout<ActPointAnswer>({DEPT_ACT, command})->at = ToPacketPoint(p);
+}
+
+void StopShown(ProtocolPacket& packet, const OrvelMobileObject& o) {
+    ActStopShown* shown = packet.pp_Layout<ActStopShown>({DEPT_ACT, 19});
+    shown->handle = o.so_GetHandle();
+    shown->at = ToPacketPoint(*o.so_GetLocation());
 }
 
 constexpr uint16_t kFearExemptSkill = 29203;
 constexpr uint16_t kThrownState = 391;
 constexpr uint16_t kDashState = 350;
 constexpr int32_t kDashSpeed = 500;
+// The disconnect code of an object that cannot be put back on its map.
+constexpr int kDisconnectMarkingFailed = 1669;
 
 } // namespace
 
@@ -127,9 +135,9 @@ void OrvelMobileObject::so_mobile_StopHere() {
     if (move_.mm_GetMode() == MoveManager::kForced) return;
     move_.mm_Stop();
     lastMove_.command = 0;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 8, 19).u16(so_GetHandle()).i32(so_GetLocationX()).i32(so_GetLocationY());
-    ObjectBroadcast_InView(*this, packet, 12, true);
+    PacketBuilder<64> packet;
+    StopShown(packet, *this);
+    ObjectBroadcast_InView(*this, packet, sizeof(ActStopShown), true);
 }
 
 void OrvelMover::so_mobile_StopHere() {
@@ -138,24 +146,20 @@ void OrvelMover::so_mobile_StopHere() {
     smo_LastMovePacket().command = 0;
     OrvelObject* driver = mob::ObjectOps::Of(*this).smv_GetDriver(*this);
     if (driver == nullptr) return;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 8, 19).u16(so_GetHandle()).i32(so_GetLocationX()).i32(so_GetLocationY());
-    ObjectBroadcast_InView(*driver, packet, 12, true);
+    PacketBuilder<64> packet;
+    StopShown(packet, *this);
+    ObjectBroadcast_InView(*driver, packet, sizeof(ActStopShown), true);
 }
 
 void OrvelPlayer::so_ply_SendMoveFail() {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PointPacket(packet, 27, *so_GetLocation());
-    if (packet.pp_Length() != 10) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_SendMoveFail : Packet Too Long", 10);
-        return;
-    }
+    PacketBuilder<64> packet;
+    PointAnswer(packet, 27, *so_GetLocation());
     so_SendProtocol(packet);
 }
 
 void OrvelPlayer::smo_ply_ReinforceStopHere() {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PointPacket(packet, 74, *so_GetLocation());
+    PacketBuilder<64> packet;
+    PointAnswer(packet, 74, *so_GetLocation());
     so_SendProtocol(packet);
 }
 
@@ -165,8 +169,10 @@ void OrvelPlayer::so_SendMoveSpeed(bool onlyWhenChanged) {
     if (onlyWhenChanged && walk == s.sentWalk && run == s.sentRun) return;
     s.sentWalk = walk;
     s.sentRun = run;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 8, 62).u16(walk).u16(run).pb_Finish();
+    PacketBuilder<64> packet;
+    ActMoveSpeeds* speeds = packet.pp_Layout<ActMoveSpeeds>({DEPT_ACT, 62});
+    speeds->walk = walk;
+    speeds->run = run;
     so_SendProtocol(packet);
 }
 
@@ -178,8 +184,11 @@ void OrvelMover::so_SendMoveSpeed(bool onlyWhenChanged) {
     if (onlyWhenChanged && walk == s.sentWalk && run == s.sentRun) return;
     s.sentWalk = walk;
     s.sentRun = run;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild(packet, 51, 13).u16(so_GetHandle()).u16(walk).u16(run).pb_Finish();
+    PacketBuilder<64> packet;
+    MoverSpeeds* speeds = packet.pp_Layout<MoverSpeeds>({DEPT_MOVER, 13});
+    speeds->mover = so_GetHandle();
+    speeds->walk = walk;
+    speeds->run = run;
     driver->so_SendProtocol(packet);
 }
 
@@ -261,20 +270,19 @@ bool OrvelMobileObject::so_FindBlockLocateFrom(const LocationRecord& start, cons
 
 namespace {
 
-// {handle, from x, from y, to x, to y, speed, flags}: 24 bytes with the
-// command word; the first 20 body bytes and the flags are what a mobile
-// object keeps as its last movement packet.
-int32_t MovePacket(ProtocolPacket& packet, uint32_t command, uint16_t handle, const LocationRecord& from,
-                   const LocationRecord& to, uint16_t speed, uint16_t flags) {
-    PacketBuild b(packet, 8, command);
-    b.u16(handle).i32(from.x).i32(from.y).i32(to.x).i32(to.y).u16(speed).u16(flags);
-    return b.pb_Length();
+const ActMoveShown& MovePacket(ProtocolPacket& packet, uint32_t command, uint16_t handle, const LocationRecord& from,
+                               const LocationRecord& to, uint16_t speed, uint16_t flags) {
+    ActMoveShown* m = packet.pp_Layout<ActMoveShown>({DEPT_ACT, command});
+    m->handle = handle;
+    m->from = ToPacketPoint(from);
+    m->to = ToPacketPoint(to);
+    m->speed = speed;
+    m->flags = flags;
+    return *m;
 }
 
-void KeepMovePacket(OrvelMobileObject& o, const ProtocolPacket& packet, uint16_t command) {
-    uint16_t trailer = 0;
-    std::memcpy(&trailer, packet.pp_Data() + 22, 2);
-    o.smo_StoreLastMovePacket(command, reinterpret_cast<const uint8_t*>(packet.pp_Data() + 2), trailer);
+void KeepMovePacket(OrvelMobileObject& o, const ActMoveShown& m, uint16_t command) {
+    o.smo_StoreLastMovePacket(command, reinterpret_cast<const uint8_t*>(&m.handle), m.flags);
 }
 
 } // namespace
@@ -285,10 +293,9 @@ void OrvelMobileObject::so_MoveByServer(const LocationRecord& destination, uint1
     const int32_t speed = speedKind == 2 ? so_GetRunSpeed() : so_GetWalkSpeed();
     const LocationRecord from = *so_GetLocation();
     so_MoveStartFacing(&destination, speed, speedKind, false);
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    int32_t n = MovePacket(packet, c1, so_GetHandle(), from, destination, uint16_t(speed), 0);
-    KeepMovePacket(*this, packet, c2);
-    ObjectBroadcast_InView(*this, packet, n, false);
+    PacketBuilder<64> packet;
+    KeepMovePacket(*this, MovePacket(packet, c1, so_GetHandle(), from, destination, uint16_t(speed), 0), c2);
+    ObjectBroadcast_InView(*this, packet, sizeof(ActMoveShown), false);
     smo_ply_ReinforceRun(destination, c2, argument);
 }
 
@@ -321,24 +328,23 @@ bool OrvelMobileObject::so_ReinforceMove(const LocationRecord& destination, int3
     if (!MoveBlocks_HasFreeCellNear(so_GetFieldMap(), destination.x, destination.y)) return false;
     const LocationRecord from = *so_GetLocation();
     so_MoveStartFacing(&destination, speed, MoveManager::kForced, flag != 0);
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    int32_t n = MovePacket(packet, 105, so_GetHandle(), from, destination, uint16_t(speed), flag & 1);
-    if (out) std::memcpy(out, packet.pp_Data() + 2, size_t(n - 2));
-    ObjectBroadcast_InView(*this, packet, n, true);
+    PacketBuilder<64> packet;
+    const ActMoveShown& m = MovePacket(packet, 105, so_GetHandle(), from, destination, uint16_t(speed), flag & 1);
+    if (out) std::memcpy(out, &m.handle, sizeof m - sizeof m.command);
+    ObjectBroadcast_InView(*this, packet, sizeof m, true);
     return true;
 }
 
 bool OrvelPlayer::so_ReinforceMove(const LocationRecord& destination, int32_t speed, uint8_t flag, uint8_t* out) {
-    uint8_t body[22];
+    ActMoveShown m;
+    uint8_t* body = reinterpret_cast<uint8_t*>(&m.handle);
     if (!OrvelMobileObject::so_ReinforceMove(destination, speed, flag, body)) return false;
-    if (out) std::memcpy(out, body, sizeof body);
+    if (out) std::memcpy(out, body, sizeof m - sizeof m.command);
     if (so_GetFieldMap() != nullptr) {
         player::ObjectOps& ops = player::ObjectOps::Of(*this);
         ops.sp_ClearReinforcePending(*this);
         combat::ObjectOps::Of(*this).sp_SkillShiftCancel(*this);
-        uint16_t trailer = 0;
-        std::memcpy(&trailer, body + 20, 2);
-        smo_StoreLastMovePacket(105, body, trailer);
+        smo_StoreLastMovePacket(105, body, m.flags);
         ops.sp_SetCurrentAction(*this, 0, 0);
     }
     return true;
@@ -385,16 +391,22 @@ bool OrvelMobileObject::smo_ShadowStep(OrvelObject* target) {
     so_Unmark(2, false, 3);
     *so_GetLocation() = points[n - 1];
     if (map == nullptr || map->fm_Marking(this, 0, 0, 1) != 0) {
-        so_Disconnect(1669, 0, 0);
+        so_Disconnect(kDisconnectMarkingFailed, 0, 0);
         return false;
     }
     so_SetFacing(g_DirectDistanceTable.ddt_Direction(target->so_GetLocationX() - so_GetLocationX(),
                                                      target->so_GetLocationY() - so_GetLocationY()));
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild b(packet, 8, 106);
-    b.u16(so_GetHandle()).u16(kDashSpeed).u8(so_GetFacing()).u8(uint8_t(n));
-    for (size_t k = 0; k < n; ++k) b.i32(points[k].x).i32(points[k].y);
-    ObjectBroadcast_InView(*this, packet, b.pb_Length(), true);
+    PacketBuilder<sizeof(ActDashHead) + 255 * sizeof(PacketPoint) + 1> packet;
+    ActDashHead* head = packet.pp_Layout<ActDashHead>({DEPT_ACT, 106});
+    head->handle = so_GetHandle();
+    head->speed = kDashSpeed;
+    head->direction = so_GetFacing();
+    head->count = uint8_t(n);
+    for (size_t k = 0; k < n; ++k) {
+        const PacketPoint point = ToPacketPoint(points[k]);
+        std::memcpy(packet.pp_Data() + sizeof *head + k * sizeof point, &point, sizeof point);
+    }
+    ObjectBroadcast_InView(*this, packet, int32_t(sizeof *head + n * sizeof(PacketPoint)), true);
 
     const uint32_t time = uint32_t(std::min<uint64_t>(length * 1000 / kDashSpeed, UINT32_MAX));
     abstate::ObjectOps& states = abstate::ObjectOps::Of(*this);

@@ -16,7 +16,8 @@
 #include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
-#include "world/PacketBuild.h"
+#include "world/MapLinkPackets.h"
+#include "world/ObjectMode.h"
 #include "world/BriefInfoRequests.h"
 #include "world/ScanVisitors.h"
 #include "server/ProtocolCommands.h"
@@ -26,35 +27,27 @@ using OrvelObjectClass::OrvelPlayer;
 
 namespace {
 
-// Modes 1, 2 and 6.
-constexpr uint32_t kLinkModes = 70;
+constexpr uint32_t kLinkModes = kModesMoving;
 
-bool InModes(const OrvelObject& o, uint32_t mask) { return (mask >> (o.so_GetMode() & 31)) & 1; }
+bool InModes(const OrvelObject& o, uint32_t mask) { return ModeIn(o.so_GetMode(), mask); }
 
 // The answer {command word, code} into the player's output batch.
-void AnswerCode(OrvelPlayer& player, uint32_t department, uint32_t command, uint16_t code, const char* handler) {
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
-    PacketBuild b(packet, department, command);
-    b.u16(code);
-    if (!b.pb_Finish()) {
-        char text[256];
-        std::snprintf(text, sizeof text, "%s : Packet Too Long", handler);
-        g_Assert.ac_AssertFail(text, b.pb_Length());
-        return;
-    }
+void AnswerCode(OrvelPlayer& player, ProtocolCommand command, uint16_t code) {
+    PacketBuilder<64> packet;
+    packet.pp_Layout<MapCodeAnswer>(command)->code = code;
     player.so_SendProtocol(packet);
 }
 
-uint16_t MultyLinkSelect(OrvelPlayer& player, const char* wanted) {
+MultyLinkAnswer MultyLinkSelect(OrvelPlayer& player, const char* wanted) {
     if (!InModes(player, kLinkModes))
-        return 8233;
+        return kMultyLinkRefused;
     OrvelObject* npc = g_OrvelObjectManager.som_GetObject(player::ObjectOps::Of(player).sp_GetOpenNPC(player));
     if (npc == nullptr)
-        return 8233;
+        return kMultyLinkRefused;
     if (player.so_DistanceSquare(npc) >= 1000001)
-        return 8235;
+        return kMultyLinkTooFar;
     if (g_MobDataBox.mdb_GetType(player::ObjectOps::Of(player).sp_GetMobIndex(player)) == 17)
-        return 8236;
+        return kMultyLinkMonsterType;
     uint32_t count = 0;
     const MapLinkRecord* links = MobService::Get().nm_RoleLinks(npc->so_OwnHandle(), &count);
     for (uint32_t i = 0; links && i < count; ++i) {
@@ -62,9 +55,9 @@ uint16_t MultyLinkSelect(OrvelPlayer& player, const char* wanted) {
             continue;
         MapLinkRecord chosen = links[i];
         MobService::Get().smfm_Link(player, chosen);
-        return 8232;
+        return kMultyLinkStarted;
     }
-    return 8237;
+    return kMultyLinkNoSuchMap;
 }
 
 // The level byte within the destination's bounds (no condition: no limit).
@@ -93,12 +86,12 @@ void WorldClientPackets::sp_NC_MAP_TONORMALCOORD_CMD(OrvelObjectClass::OrvelPlay
 void WorldClientPackets::sp_NC_MAP_MULTY_LINK_SELECT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet,
                                                          int n, uint16_t) {
     constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_MAP_MULTY_LINK_SELECT_REQ";
-    if (!PacketHasLength(kName, n, 2 + 12))
+    const MapMultyLinkSelectRequest* request = PacketLayout<MapMultyLinkSelectRequest>(kName, packet, n);
+    if (request == nullptr)
         return;
-    char wanted[12];
-    std::memcpy(wanted, packet + 2, 12);
-    uint16_t code = MultyLinkSelect(player, wanted);
-    AnswerCode(player, 6, 32, code, kName);
+    char wanted[sizeof request->map];
+    std::memcpy(wanted, request->map, sizeof wanted);
+    AnswerCode(player, {DEPT_MAP, 32}, MultyLinkSelect(player, wanted));
 }
 void WorldClientPackets::sp_NC_BRIEFINFO_INFORM_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { BriefInfo::InformRequest(p, packet, n); }
 void WorldClientPackets::sp_NC_ACT_CHAT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
@@ -160,19 +153,18 @@ void WorldClientPackets::sp_NC_ACT_ACTIONBYITEM_REQ(OrvelObjectClass::OrvelPlaye
 }
 void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*,
                                                                  int, uint16_t) {
-    constexpr const char* kName = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ";
-    auto answer = [&](uint16_t code) { AnswerCode(player, 8, 113, code, kName); };
+    auto answer = [&](GateAnswer code) { AnswerCode(player, {DEPT_ACT, 113}, code); };
     if (!InModes(player, kLinkModes))
-        return answer(9217);
+        return answer(kGateModeRefused);
     if (player.so_GetFieldMap() == nullptr)
-        return answer(9218);
+        return answer(kGateNoMap);
     AxialListNearGateFind find;
     player.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), player.so_GetLocation(), 0, nullptr, &find, false, kNoObject);
     OrvelObject* gate = find.alngf_Object();
     uint8_t key[20];
     MobService& npcs = MobService::Get();
     if (gate == nullptr || !npcs.nm_FindNPC(gate->so_OwnHandle()) || !npcs.nm_GateKey(gate->so_OwnHandle(), key))
-        return answer(9219);
+        return answer(kGateNotFound);
     uint32_t count = 0;
     const MapLinkRecord* links = npcs.nm_RoleLinks(gate->so_OwnHandle(), &count);
     const MapLinkRecord* chosen = nullptr;
@@ -180,7 +172,7 @@ void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClas
         if (std::memcmp(links[i].bytes + MapLinkRecord::kKey, key, 20) == 0)
             chosen = &links[i];
     if (chosen == nullptr)
-        return answer(9219);
+        return answer(kGateNotFound);
     MapLinkRecord link = *chosen;
     char clientMap[13] = {};
     std::memcpy(clientMap, link.bytes + MapLinkRecord::kClientMap, 12);
@@ -189,8 +181,8 @@ void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClas
     OrvelObjectClass::OrvelMover* mover = player.sp_GetMover();
     if (mover == nullptr) {
         if (!LevelFits(player, condition))
-            return answer(9220);
-        answer(9216);
+            return answer(kGateLevelRefused);
+        answer(kGateUsed);
         player.so_LinkTo(link, 6, 9);
         return;
     }
@@ -205,8 +197,8 @@ void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClas
         aboard = mob::ObjectOps::kMaxPassengers;
     for (int i = 0; i < aboard; ++i)
         if (passengers[i] != nullptr && !LevelFits(*passengers[i], condition))
-            return answer(9220);
-    answer(9216);
+            return answer(kGateLevelRefused);
+    answer(kGateUsed);
     // Everybody aboard travels with the list of the others.
     uint16_t handles[mob::ObjectOps::kMaxPassengers];
     for (int i = 0; i < mob::ObjectOps::kMaxPassengers; ++i)
@@ -224,27 +216,22 @@ void WorldClientPackets::sp_NC_ACT_AUTO_WAY_FINDING_USE_GATE_REQ(OrvelObjectClas
 
 void WorldWorldManagerPackets::wms_NC_MAP_LINKRESERVE_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
     constexpr const char* kName = "WorldManagerSession::wms_NC_MAP_LINKRESERVE_ACK";
-    constexpr int kDestination = 10, kDestinationSize = 30;
-    if (!PacketHasLength(kName, n, kDestination + kDestinationSize))
+    const MapLinkReserveAck* ack = PacketLayout<MapLinkReserveAck>(kName, packet, n);
+    if (ack == nullptr)
         return;
-    uint16_t handle = PacketField<uint16_t>(packet, 2);
-    uint32_t charNo = PacketField<uint32_t>(packet, 4);
-    OrvelPlayer* player = CastToPlayer(g_OrvelObjectManager.som_GetObject(handle));
+    const uint32_t charNo = ack->charNo;
+    OrvelPlayer* player = CastToPlayer(g_OrvelObjectManager.som_GetObject(ack->handle));
     if (player == nullptr || player::ObjectOps::Of(*player).sp_GetCharNo(*player) != charNo || player->so_IsGone()) {
         g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_MAP_LINKRESERVE_ACK : Invalid player", 0);
         return;
     }
-    if (player->so_GetHP() == 0 || player->so_GetMode() == 3) {
+    if (player->so_GetHP() == 0 || player->so_GetMode() == kModeDead) {
         g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_MAP_LINKRESERVE_ACK : Link Fail Player Die", 0);
         return;
     }
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild b(out, 6, 10);
-    b.bytes(packet + kDestination, kDestinationSize);
-    if (!b.pb_Finish()) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_link : Packet Too Long", 32);
-        return;
-    }
+    PacketBuilder<64> out;
+    MapLinkToZone* go = out.pp_Layout<MapLinkToZone>({DEPT_MAP, 10});
+    std::memcpy(go->destination, ack->destination, sizeof go->destination);
     player->so_GetPacketSink()->pcb_Append(player, out);
     player->so_PacketBufferFlush();
     // The client now connects to the other zone.
@@ -285,6 +272,16 @@ void WorldPackets_Register() {
     g_WorldManagerProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ, &WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ);
     g_WorldManagerProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK, &WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK);
     g_WorldManagerProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ, &WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MISC_ZONERINGLINKTEST_RNG, &WorldZoneListenPackets::zls_NC_MISC_ZONERINGLINKTEST_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERSEARCH_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERFOUND_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSUMMON_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERSUMMON_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_KICKPLAYEROUT_RNG, &WorldZoneListenPackets::zls_NC_CHAR_KICKPLAYEROUT_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERBANNED_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERBANNED_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_EXPBONUS_RNG, &WorldZoneListenPackets::zls_NC_MAP_EXPBONUS_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_ITEMBONUS_RNG, &WorldZoneListenPackets::zls_NC_MAP_ITEMBONUS_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG, &WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_FIND_RNG, &WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_QUEST_JOBDUNGEON_FIND_RNG, &WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG);

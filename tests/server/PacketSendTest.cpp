@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/ClientSession.h"
+#include "server/PacketReader.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolPacket.h"
 #include "support/LogFiles.h"
@@ -31,8 +32,14 @@ public:
     bool throwOnWrite = false;
 };
 
+// The packet the tests build in, 8192 bytes as a default builder has.
+ProtocolPacket& Builder() {
+    static PacketBuilder<> builder;
+    return builder;
+}
+
 ProtocolPacket& Packet(uint32_t dept, uint32_t cmd, int32_t n, char fill = 'p') {
-    ProtocolPacket& pp = ProtocolPacket::pp_Shared();
+    ProtocolPacket& pp = Builder();
     memset(pp.pp_Data() + 2, fill, 8000);
     pp.pp_SetProtocol(dept, cmd);
     EXPECT_TRUE(pp.pp_SetPacketLen(n));
@@ -60,7 +67,7 @@ TEST(ProtocolPacket, ShortFormUpTo255LongFormFrom256) {
 
 TEST(ProtocolPacket, LengthBounds) {
     zone_test::ScopedTempDir dir;
-    ProtocolPacket& pp = ProtocolPacket::pp_Shared();
+    ProtocolPacket& pp = Builder();
     pp.pp_SetPacketLen(10);
     EXPECT_FALSE(pp.pp_SetPacketLen(8192));
     EXPECT_FALSE(pp.pp_SetPacketLen(-1));
@@ -115,7 +122,7 @@ TEST_F(Batch, RefusalsAndDrops) {
     EXPECT_EQ(batch.pcb_Length(), 0);
     EXPECT_NE(zone_test::AllLogText().find("Too long packet0 + 8190"), std::string::npos);
     // A length below a command word is dropped too.
-    ProtocolPacket& pp = ProtocolPacket::pp_Shared();
+    ProtocolPacket& pp = Builder();
     pp.pp_SetLengthDirect(-5);
     batch.pcb_Append(player, pp);
     EXPECT_EQ(batch.pcb_Length(), 0);
@@ -161,6 +168,62 @@ TEST(PacketContainerBase, SharedSinkDropsEverything) {
     PacketContainerBase& sink = PacketContainerBase::pcb_Null();
     sink.pcb_Append(player, Packet(7, 1, 20));
     EXPECT_TRUE(sink.pcb_Flush(nullptr));
+}
+
+#pragma pack(push, 1)
+struct Sample {
+    uint16_t command;
+    uint8_t kind;
+    uint32_t value;
+};
+ZONE_PACKET_LAYOUT(Sample, 7);
+#pragma pack(pop)
+
+TEST(PacketLayout, AnEmptyLayoutHasOnlyItsCommandWordAndItsLength) {
+    PacketBuilder<16> out;
+    std::memset(out.pp_Data(), 0x5A, 16);
+    Sample* s = out.pp_Layout<Sample>({12, 5});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(out.pp_Length(), 7);
+    EXPECT_EQ(std::string(out.pp_Data(), 7), std::string("\x05\x30\0\0\0\0\0", 7));
+    EXPECT_EQ(out.pp_Data()[7], 0x5A);  // nothing written past the layout
+    PacketBuilder<4> tooSmall;
+    EXPECT_EQ(tooSmall.pp_Layout<Sample>({12, 5}), nullptr);
+}
+
+TEST(PacketLayout, AShortBodyReadsAsNullWithTheHandlersLine) {
+    zone_test::ScopedTempDir dir;
+    const char bytes[8] = {5, 0x30, 9, 1, 0, 0, 0, 'x'};
+    EXPECT_EQ(PacketLayout<Sample>("Reader::rd_Sample", bytes, 6), nullptr);
+    EXPECT_NE(zone_test::AllLogText().find("Reader::rd_Sample : Short packet[6]"), std::string::npos);
+    EXPECT_EQ(PacketLayout<Sample>(nullptr, 7), nullptr);
+    const Sample* s = PacketLayout<Sample>("Reader::rd_Sample", bytes, 7);
+    ASSERT_NE(s, nullptr);
+    const uint8_t kind = s->kind;
+    const uint32_t value = s->value;
+    EXPECT_EQ(kind, 9);
+    EXPECT_EQ(value, 1u);
+}
+
+TEST(PacketBuilder, ANestedBuildLeavesTheOuterPacketWhole) {
+    // The outer caller builds, something it calls builds and sends a packet
+    // of its own, then the outer packet goes out as it was built.
+    RecordingSession s;
+    PacketBuilder<64> outer;
+    Sample* o = outer.pp_Layout<Sample>({12, 5});
+    o->kind = 1;
+    o->value = 0x01020304;
+    {
+        PacketBuilder<64> inner;
+        Sample* i = inner.pp_Layout<Sample>({7, 1});
+        i->kind = 2;
+        i->value = 0xFFFFFFFF;
+        inner.pp_SendPacket(&s);
+    }
+    outer.pp_SendPacket(&s);
+    ASSERT_EQ(s.writes.size(), 2u);
+    EXPECT_EQ(s.writes[0], std::string("\x07\x01\x1C\x02\xFF\xFF\xFF\xFF", 8));
+    EXPECT_EQ(s.writes[1], std::string("\x07\x05\x30\x01\x04\x03\x02\x01", 8));
 }
 
 } // namespace

@@ -328,3 +328,43 @@ TEST_F(ActTest, APlayerOnTheFarEdgeIsTreatedAsInsideEverywhere) {
     *p->so_GetLocation() = {edge, 500};
     EXPECT_EQ(map->map->fm_Marking(p, 0, 0, 1), 0);
 }
+
+TEST_F(ActTest, EveryFixedRequestOneByteShortIsDroppedWithItsLine) {
+    Map();
+    auto* p = AddPlayer(500, 500);
+    using Handler = void (*)(OrvelObjectClass::OrvelPlayer&, const NETCOMMAND*, int, uint16_t);
+    struct Case {
+        uint32_t command;
+        Handler handler;
+        const char* name;
+        int length;
+    };
+    const Case cases[] = {
+        {3, &ActRequests::sp_NC_ACT_WALK_REQ, "sp_NC_ACT_WALK_REQ", 18},
+        {5, &ActRequests::sp_NC_ACT_RUN_REQ, "sp_NC_ACT_RUN_REQ", 18},
+        {23, &ActRequests::sp_NC_ACT_MOVEWALK_CMD, "sp_NC_ACT_MOVEWALK_CMD", 18},
+        {25, &ActRequests::sp_NC_ACT_MOVERUN_CMD, "sp_NC_ACT_MOVERUN_CMD", 18},
+        {18, &ActRequests::sp_NC_ACT_STOP_REQ, "sp_NC_ACT_STOP_REQ", 10},
+        {8, &ActRequests::sp_NC_ACT_CHANGEMODE_REQ, "sp_NC_ACT_CHANGEMODE_REQ", 3},
+        {32, &ActRequests::sp_NC_ACT_EMOTICON_CMD, "sp_NC_ACT_EMOTICON_CMD", 3},
+        {34, &ActRequests::sp_NC_ACT_EMOTICONSTOP_CMD, "sp_NC_ACT_EMOTICONSTOP_CMD", 5},
+        {103, &ActRequests::sp_NC_ACT_ACTIONBYITEM_REQ, "sp_NC_ACT_ACTIONBYITEM_REQ", 3},
+        {1, &ActRequests::sp_NC_ACT_CHAT_REQ, "sp_NC_ACT_CHAT_REQ", 3},
+        {30, &ActRequests::sp_NC_ACT_SHOUT_CMD, "sp_NC_ACT_SHOUT_CMD", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The body the layout needs, one byte short; the bytes past it are
+        // there so that a read beyond n would find a move to make.
+        Req r = Move(c.command, 500, 500, 600, 600);
+        p->sp_OutputBatch().pcb_Clear();
+        c.handler(*p, r.data(), c.length - 1, 0);
+        const std::string line = std::string("OrvelObjectClass::OrvelPlayer::") + c.name + " : Short packet[" +
+                                 std::to_string(c.length - 1) + "]";
+        EXPECT_NE(zone_test::AllLogText().find(line), std::string::npos);
+        EXPECT_EQ(p->sp_OutputBatch().pcb_Length(), 0);
+        EXPECT_EQ(p->so_GetLocationX(), 500);
+        EXPECT_EQ(p->so_GetMode(), 1);
+        EXPECT_FALSE(p->smo_MoveManager().mm_HasStep());
+    }
+}

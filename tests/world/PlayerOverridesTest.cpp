@@ -25,7 +25,7 @@ TEST_F(PlayerOverrides, AConnectedPlayerGetsNothingFromTheMapUntilItsMapLoginCom
     FieldMap* map = zone.First();
     OrvelPlayer* player = zone.Take<OrvelPlayer>(ObjectKind::Player);
     OrvelMob* mob = zone.Take<OrvelMob>(ObjectKind::Mob);
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuilder<16> packet;
     packet.pp_SetProtocol(2, 9);
     packet.pp_SetPacketLen(2);
 
