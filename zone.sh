@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 root=$(pwd)
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache libgtest-dev libgmock-dev
-          libbenchmark-dev liblua5.2-dev)
+          libbenchmark-dev liblua5.2-dev python3)
 
 install_missing() {
   local missing=()
