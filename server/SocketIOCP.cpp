@@ -95,10 +95,21 @@ void CSocket_IOCP::LogWriteFailure(const char* where, int s, int error) {
     Logs::Socket_IOCP_Write.ol_Write("CSocket_IOCP::Write %#x(%#x) err=%d", s, s, error);
 }
 
+// The queued output goes back to the pool at once (only the buffer in
+// flight stays until its completion or the close).
 bool CSocket_IOCP::CutLocked() {
     if (cut_)
         return false;
     cut_ = true;
+    if (first_ != nullptr) {
+        IOBufferContainer& pool = IOBufferContainer::Instance();
+        while (CIOBuffer* b = first_->next) {
+            first_->next = b->next;
+            pool.GiveBack(b);
+        }
+        last_ = first_;
+        pending_ = first_->size;
+    }
     return true;
 }
 
