@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace platform {
@@ -53,6 +54,8 @@ constexpr uint64_t kWakeTag = ~uint64_t(0);
 // The channel whose completion this thread is handling, so that a handler
 // that ends its own registration does not wait for itself.
 thread_local const void* t_dispatching = nullptr;
+// The last wait of this thread brought socket events (see SetGatherMicros).
+thread_local bool t_gather = false;
 
 uint64_t Pack(int32_t id, uint32_t sequence) { return (uint64_t(sequence) << 32) | uint32_t(id); }
 
@@ -479,6 +482,18 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
             }
             continue;
         }
+        uint32_t gather = gatherUs_.load(std::memory_order_relaxed);
+        if (t_gather && gather != 0) {
+            // The pause counts as sleeping: a queued completion (a finished
+            // write, a post) ends it at once; socket events wait for it.
+            t_gather = false;
+            pollfd wake{lane.wake, POLLIN, 0};
+            timespec pause{0, long(gather) * 1000};
+            ppoll(&wake, 1, &pause, nullptr);
+            std::lock_guard<std::mutex> g(lane.lock);
+            lane.sleepers--;
+            continue;
+        }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0)
             left = 0;
@@ -509,6 +524,7 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
                 continue;
             }
             count += HandleReady(ready[i].data.u64, ready[i].events, found + count);
+            t_gather = true;
         }
         if (count > 0) {
             std::lock_guard<std::mutex> g(lane.lock);

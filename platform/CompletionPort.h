@@ -61,6 +61,11 @@ public:
     // when the system refuses.
     bool Create(int lanes = 1);
     int Lanes() const { return laneCount_; }
+    // After a wait that brought socket events, a worker first sleeps this
+    // long before it waits again, so that the next wait collects several
+    // events instead of one wake-up per frame. Completions queued meanwhile
+    // wait at most this long; 0 (the default) waits at once.
+    void SetGatherMicros(uint32_t us) { gatherUs_.store(us, std::memory_order_relaxed); }
     bool IsOpen() const { return epoll_.load(std::memory_order_acquire) >= 0; }
     // Only once no thread waits any more. Registrations still open end.
     void Close();
@@ -114,6 +119,7 @@ private:
     int laneCount_ = 0;
     std::unique_ptr<Lane> lanes_[kMaxLanes];
     std::atomic<uint32_t> postTurn_{0};
+    std::atomic<uint32_t> gatherUs_{0};
     std::atomic<Channel*> chunks_[kMaxChunks] = {};
     std::mutex tableLock_;
     std::vector<int32_t> freeIds_;

@@ -27,6 +27,7 @@ uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
 int IOCPWorkerPool::Start(int count, bool wait) {
     if (!port_.Create(count > 0 ? count : 1))
         return 0;
+    port_.SetGatherMicros(kGatherMicros);
     StopWorkers();
     if (count <= 0)
         return 0;

@@ -17,7 +17,11 @@ class IOCPWorkerPool {
 public:
     enum WorkerState : uint32_t { kClosed = 0, kStarting = 1, kRunning = 2, kStopping = 3, kEnded = 4 };
     static constexpr int kWaitMs = 1000;
-    static constexpr unsigned kMaxDefaultWorkers = 4;
+    static constexpr unsigned kMaxDefaultWorkers = 2;
+    // A worker woken by socket events pauses this long before its next
+    // wait: under load each wake-up collects many frames. Below the main
+    // loop's own 1 ms step, so the parse sees no later bytes for it.
+    static constexpr uint32_t kGatherMicros = 500;
 
     IOCPWorkerPool();
     ~IOCPWorkerPool();

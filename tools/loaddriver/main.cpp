@@ -77,9 +77,18 @@ double CpuSeconds(pid_t pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-int ConnectLoopback(int port) {
+// Each client comes from an address of its own in 127.0.0.0/8 (the server
+// allows only a few unauthenticated sessions per address).
+int ConnectLoopback(int port, int index) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7f000000u | uint32_t(1 + (index / 250)) << 8 | uint32_t(1 + index % 250));
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        close(s);
+        return -1;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));
@@ -146,7 +155,9 @@ bool Parse(int argc, char** argv, Options& o) {
     o.rate = std::clamp(o.rate, 1, 1000);
     o.seconds = std::clamp(o.seconds, 1, 60);
     if (o.portBase == 0) o.portBase = 30000 + int(getpid() % 1000) * 20;
-    return !o.build.empty();
+    if (o.build.empty()) return false;
+    o.build = fs::absolute(o.build);
+    return true;
 }
 
 } // namespace
@@ -187,7 +198,7 @@ int main(int argc, char** argv) {
     std::vector<int> clients;
     double seeded = -1;
     while (Seconds(Clock::now() - started) < 30) {
-        int s = ConnectLoopback(o.portBase);
+        int s = ConnectLoopback(o.portBase, 0);
         if (s >= 0 && ReadSeed(s, 2000)) {
             seeded = Seconds(Clock::now() - started);
             clients.push_back(s);
@@ -196,7 +207,7 @@ int main(int argc, char** argv) {
         if (s >= 0) close(s);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    int failed = 0;
+    int failed = 0, sendFailures = 0;
     auto measure = [&](double seconds) {
         double before = CpuSeconds(server);
         auto t0 = Clock::now();
@@ -210,7 +221,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         idleOne = measure(o.seconds);
         while (int(clients.size()) < o.clients) {
-            int s = ConnectLoopback(o.portBase);
+            int s = ConnectLoopback(o.portBase, int(clients.size()) + failed);
             if (s < 0 || !ReadSeed(s, 5000)) {
                 if (s >= 0) close(s);
                 ++failed;
@@ -234,7 +245,7 @@ int main(int argc, char** argv) {
             for (; frames < due; ++frames) {
                 int s = clients[next];
                 next = (next + 1) % clients.size();
-                if (send(s, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL) != ssize_t(sizeof frame)) ++failed;
+                if (send(s, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL) != ssize_t(sizeof frame)) ++sendFailures;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
@@ -246,7 +257,8 @@ int main(int argc, char** argv) {
     int cut = 0;
     for (int s : clients) cut += !Drain(s);
 
-    printf("clients connected:             %zu (failures %d, cut by the server %d)\n", clients.size(), failed, cut);
+    printf("clients connected:             %zu (failed connects %d, failed sends %d, cut by the server %d)\n",
+           clients.size(), failed, sendFailures, cut);
     printf("first client seeded after:     %.0f ms\n", seeded * 1000);
     printf("server CPU, one client:        %.2f %% of a core\n", idleOne * 100);
     printf("server CPU, %zu idle clients: %.2f %% of a core (their cost %.2f %%)\n", clients.size(), idleAll * 100,
