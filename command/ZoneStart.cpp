@@ -6,7 +6,6 @@
 #include "player/PlayerLinkPort.h"
 #include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
-#include "world/ZoneRingWorldPort.h"
 
 void ZoneStart_Install() {
     InstallWorldService();
@@ -15,6 +14,5 @@ void ZoneStart_Install() {
     PlayerLinkPort_Install();
     InstallScriptService();
     InstallMobService();
-    ZoneRingWorldPort_Install();
     ZoneStart_InstallStages();
 }

@@ -133,16 +133,6 @@ void pr_FillServer() {
     // ZoneListenSession
     g_ZoneListenProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &ZoneListenSession::zls_NC_MISC_HEARTBEAT_REQ);
     g_ZoneListenProtocol.pft_Store(2, 5, &ZoneListenSession::zls_NoOperation);
-    g_ZoneListenProtocol.pft_Store(proto::NC_MISC_ZONERINGLINKTEST_RNG, &ZoneListenSession::zls_NC_MISC_ZONERINGLINKTEST_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSUMMON_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERSUMMON_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_KICKPLAYEROUT_RNG, &ZoneListenSession::zls_NC_CHAR_KICKPLAYEROUT_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERBANNED_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERBANNED_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG, &ZoneListenSession::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_EXPBONUS_RNG, &ZoneListenSession::zls_NC_MAP_EXPBONUS_RNG);
-    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_ITEMBONUS_RNG, &ZoneListenSession::zls_NC_MAP_ITEMBONUS_RNG);
 }
 
 } // namespace PacketRegistry

@@ -10,6 +10,11 @@
 #include "server/ZoneIPContainer.h"
 #include "server/ZoneServer.h"
 
+namespace {
+// The heartbeat answer, the one packet the next zone ever gets back.
+constexpr ProtocolCommand kHeartbeatAnswer{DEPT_MISC, 5};
+} // namespace
+
 ZoneConnectSession::ZoneConnectSession() : connect_(std::make_unique<platform::net::PendingConnect>()) {
     zbs_SetKind(kKind);
 }
@@ -18,8 +23,8 @@ ZoneConnectSession::~ZoneConnectSession() = default;
 
 void ZoneConnectSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer*, uint16_t) {
     FUNCTION_TRACE("ZoneRingLinkageSession::zbs_Parsing");
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    out.pp_SetProtocol(2, 5);
+    PacketBuilder<16> out;
+    out.pp_SetProtocol(kHeartbeatAnswer);
     if (!out.pp_SetPacketLen(2)) {
         g_Assert.ac_AssertFail("ZoneConnectSession::zbs_Parsing : Packet Too Long", 2);
         return;

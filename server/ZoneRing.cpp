@@ -12,17 +12,22 @@
 namespace ZoneRing {
 
 RingHead zr_ReadHead(const NETCOMMAND* packet) {
+    RingHeadLayout l;
+    memcpy(&l, packet, sizeof l);
     RingHead h;
-    h.originZone = uint8_t(packet[2]);
-    memcpy(&h.originHandle, packet + 3, 2);
-    memcpy(&h.originCharNo, packet + 5, 4);
+    h.originZone = l.originZone;
+    h.originHandle = l.originHandle;
+    h.originCharNo = l.originCharNo;
     return h;
 }
 
 void zr_WriteHead(char* packet, const RingHead& head) {
-    packet[2] = char(head.originZone);
-    memcpy(packet + 3, &head.originHandle, 2);
-    memcpy(packet + 5, &head.originCharNo, 4);
+    RingHeadLayout l;
+    memcpy(&l.word, packet, 2);
+    l.originZone = head.originZone;
+    l.originHandle = head.originHandle;
+    l.originCharNo = head.originCharNo;
+    memcpy(packet, &l, sizeof l);
 }
 
 RingHead zr_OwnHead(uint16_t handle, uint32_t charNo) {
@@ -48,29 +53,27 @@ Where zr_Where(const char* handler, uint8_t originZone) {
     return kInRing;
 }
 
-void zr_Send(int32_t n) {
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    if (TheZoneNetwork().zoneConnect.zcs_Send(out, n) != ZoneConnectSession::kNoNextZone)
+void zr_Send(ProtocolPacket& packet, int32_t n) {
+    if (TheZoneNetwork().zoneConnect.zcs_Send(packet, n) != ZoneConnectSession::kNoNextZone)
         return;
-    if (n < kHeadLength || n > int32_t(out.pp_Capacity())) return;
+    if (n < kHeadLength || n > int32_t(packet.pp_Capacity())) return;
     // Alone in the ring: the packet is back at its origin at once. Its
-    // handler may build in the shared buffer, so it reads a copy.
-    static char copy[ProtocolPacket::kSharedCapacity];
+    // handler reads it from the sender's own buffer; one that starts a ring
+    // request of its own from there sends it nowhere.
     static int depth = 0;
     if (depth > 0) return;
-    memcpy(copy, out.pp_Data(), size_t(n));
     uint16_t word;
-    memcpy(&word, copy, 2);
+    memcpy(&word, packet.pp_Data(), 2);
     ++depth;
-    g_ZoneListenProtocol.pft_Lookup(word)(TheZoneNetwork().zoneListen, copy, n);
+    g_ZoneListenProtocol.pft_Lookup(word)(TheZoneNetwork().zoneListen, packet.pp_Data(), n);
     --depth;
 }
 
 void zr_PassOn(const NETCOMMAND* packet, int n) {
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    PacketBuilder<> out;
     if (n < 2 || n > int(out.pp_Capacity())) return;
-    if (packet != out.pp_Data()) memmove(out.pp_Data(), packet, size_t(n));
-    zr_Send(n);
+    memcpy(out.pp_Data(), packet, size_t(n));
+    zr_Send(out, n);
 }
 
 int32_t zr_PreviousMachine() {

@@ -15,11 +15,11 @@
 #include "player/PlayerService.h"
 #include "server/MessageScripts.h"
 #include "server/PacketReader.h"
+#include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
 #include "server/GameDBSession.h"
 #include "server/ServerLinkSet.h"
 #include "server/ZoneListenSession.h"
-#include "server/ZoneRing.h"
 #include "social/SocialPacketHandlers.h"
 #include "social/SocialService.h"
 #include "world/FieldListRow.h"
@@ -27,18 +27,35 @@
 #include "world/FieldMap.h"
 #include "world/MapLinkRecord.h"
 #include "world/ObjectCasts.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+#include "world/PlayerRing.h"
 
 ZoneRingPacketSummonPartner g_ZoneRingPacketSummonPartner;
 ZoneRingPacketRefreshWeddingInfo g_ZoneRingPacketRefreshWeddingInfo;
 
 using namespace WeddingRing;
-using Player = ZoneRingPort::Player;
+using Player = ZoneRingPacketBase::Player;
 
 namespace {
 
-ZoneRingPort& Ring() { return ZoneRingPort::Get(); }
 player::ObjectOps& PlayerOps(const OrvelObjectClass::OrvelObject& o) { return player::ObjectOps::Of(o); }
+
+// The mode of a player that is not in game, and the partner of a player
+// who has none.
+constexpr uint8_t kModeNone = 0;
+constexpr uint32_t kNoPartner = 0xFFFFFFFFu;
+
+// 4/128 to the game database: the partner's wedding data.
+constexpr ProtocolCommand kWeddingDataRequest{DEPT_CHAR, 128};
+#pragma pack(push, 1)
+struct WeddingDataRequestLayout {
+    uint16_t word;
+    uint16_t handle;
+    uint32_t charNo;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(WeddingDataRequestLayout, 8);
 
 // The map-table id of the map the player stands on (copies share their base
 // map's row); -1 off a map.
@@ -77,45 +94,41 @@ void LevelLimits(const Player& summoner, uint8_t* lowest, uint8_t* highest) {
 
 // The partner may come: its level lies within the packet's limits and its
 // map lets it be summoned away (the map check tells the partner itself).
-bool PartnerMayCome(Player& partner, const NETCOMMAND* packet) {
+bool PartnerMayCome(Player& partner, const SummonLayout& packet) {
     uint8_t level = PlayerOps(partner).so_GetLevel(partner);
-    if (level < uint8_t(packet[kLowest]) || level > uint8_t(packet[kHighest])) return false;
-    return Ring().sp_MapSummonCheck(partner);
+    if (level < packet.lowest || level > packet.highest) return false;
+    return PlayerRing::MapSummonCheck(partner);
 }
 
-void PutError(char* packet, uint16_t code) { memcpy(packet + kError, &code, 2); }
-
 std::string Etc(const char* key) { return std::string(g_ETCScript.ss_GetScrString(key)); }
+
+const NETCOMMAND* Bytes(const void* layout) { return static_cast<const NETCOMMAND*>(layout); }
 
 } // namespace
 
 namespace WeddingRing {
 
-void Port::SendToGameDB(ProtocolPacket& packet) { GameDBLinks().sls_SendPacket(packet); }
-
 void RequestPartnerSummon(Player& summoner) {
-    char record[kSummonLength] = {};
+    SummonLayout record{};
     uint32_t partner = SocialService::Get().sp_GetWeddingPartnerCharNo(summoner);
-    if (partner == 0xFFFFFFFFu) return;
-    memcpy(record + kPartner, &partner, 4);
-    g_ZoneRingPacketSummonPartner.zrpb_Request(&summoner, record, kSummonLength);
+    if (partner == kNoPartner) return;
+    record.partner = partner;
+    g_ZoneRingPacketSummonPartner.zrpb_Request(&summoner, Bytes(&record), kSummonLength);
 }
 
 void RequestRefresh(uint32_t partnerCharNo) {
-    char record[kRefreshLength] = {};
-    memcpy(record + 5, &partnerCharNo, 4);
-    g_ZoneRingPacketRefreshWeddingInfo.zrpb_Request(nullptr, record, kRefreshLength);
+    RefreshLayout record{};
+    record.head.originCharNo = partnerCharNo;
+    g_ZoneRingPacketRefreshWeddingInfo.zrpb_Request(nullptr, Bytes(&record), kRefreshLength);
 }
 
 void smfm_PartnerSummonYes(OrvelObjectClass::OrvelObject& partner, uint8_t* data) {
     SocialService::Get().sp_SetWeddingSummonPending(partner, false);
     Player* player = CastToPlayer(&partner);
     if (player == nullptr || data == nullptr) return;
-    RingPlace place;
-    memcpy(place.map.fn_Bytes, data, 12);
-    memcpy(&place.x, data + 12, 4);
-    memcpy(&place.y, data + 16, 4);
-    Ring().so_ply_BriefLink(*player, place);
+    PlayerRing::PlaceLayout place;
+    memcpy(&place, data, sizeof place);
+    PlayerRing::BriefLink(*player, place);
 }
 
 void smfm_PartnerSummonNo(OrvelObjectClass::OrvelObject& partner, uint8_t* data) {
@@ -129,128 +142,122 @@ void smfm_PartnerSummonNo(OrvelObjectClass::OrvelObject& partner, uint8_t* data)
 
 void ZoneRingPacketSummonPartner::zrpb_Request(Player* summoner, const NETCOMMAND* record, int n) {
     FUNCTION_TRACE("ZoneRingPacketSummonPartner::zrpb_Request");
-    if (summoner == nullptr || n < kSummonLength) return;
-    RingPlace place;
-    if (!Ring().so_GetPlace(*summoner, false, &place)) return;
-    char packet[kSummonLength];
-    memcpy(packet, record, sizeof packet);
-    uint8_t lowest = 1, highest = 1;
-    LevelLimits(*summoner, &lowest, &highest);
-    packet[kLowest] = char(lowest);
-    packet[kHighest] = char(highest);
-    PutError(packet, kNotFound);
-    memcpy(packet + kMap, place.map.fn_Bytes, 12);
-    memcpy(packet + kX, &place.x, 4);
-    memcpy(packet + kY, &place.y, 4);
+    const SummonLayout* in = PacketLayout<SummonLayout>(record, n);
+    if (summoner == nullptr || in == nullptr) return;
+    PlayerRing::PlaceLayout place;
+    if (!PlayerRing::PlaceOf(*summoner, false, &place)) return;
+    SummonLayout packet = *in;
+    LevelLimits(*summoner, &packet.lowest, &packet.highest);
+    packet.error = kNotFound;
+    packet.map = place.map;
+    packet.x = place.x;
+    packet.y = place.y;
 
-    if (Player* partner = Ring().som_FindPlayer(PacketField<uint32_t>(packet, kPartner))) {
+    if (Player* partner = g_OrvelObjectManager.som_FindPlayer(packet.partner)) {
         if (!PartnerMayCome(*partner, packet)) {
             PlayerOps(*summoner).so_SendErrorCode(*summoner, uint16_t(kErrorCommand), kNotAllowed);
             return;
         }
         if (PlayerOps(*partner).sp_InMiniHouse(*partner)) return;
-        if (partner->so_GetMode() != 0)
-            zrpb_Success(partner, packet, kSummonLength);
+        if (partner->so_GetMode() != kModeNone)
+            zrpb_Success(partner, Bytes(&packet), kSummonLength);
         else
-            zrpb_Faulure(summoner, packet, kSummonLength);
+            zrpb_Faulure(summoner, Bytes(&packet), kSummonLength);
         return;
     }
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* p = out.pp_Data();
-    memcpy(p, packet, kSummonLength);
-    out.pp_SetProtocol(4, 170);
-    ZoneRing::zr_WriteHead(p, ZoneRing::zr_OwnHead(Ring().so_GetHandle(*summoner), Ring().sp_GetCharNo(*summoner)));
-    ZoneRing::zr_Send(kSummonLength);
+    PacketBuilder<kSummonLength> out;
+    SummonLayout* p = out.pp_Layout<SummonLayout>(proto::NC_CHAR_WEDDING_PARTNER_SUMMON_RNG);
+    *p = packet;
+    out.pp_SetProtocol(proto::NC_CHAR_WEDDING_PARTNER_SUMMON_RNG);
+    ZoneRing::zr_WriteHead(out.pp_Data(), PlayerRing::HeadOf(summoner));
+    ZoneRing::zr_Send(out, out.pp_Length());
 }
 
 void ZoneRingPacketSummonPartner::zrpb_Success(Player* partner, const NETCOMMAND* record, int n) {
     FUNCTION_TRACE("ZoneRingPacketSummonPartner::zrpb_Success");
-    if (partner == nullptr || n < kSummonLength || CastToPlayer(partner) == nullptr) return;
-    uint8_t where[20];
-    memcpy(where, record + kMap, sizeof where);  // map name, x, y
+    const SummonLayout* in = PacketLayout<SummonLayout>(record, n);
+    if (partner == nullptr || in == nullptr || CastToPlayer(partner) == nullptr) return;
+    PlayerRing::PlaceLayout where{in->map, in->x, in->y};
     std::string title(g_MenuStringScript.ss_GetScrString("Summons"));
     std::string yes = Etc("Yes"), no = Etc("No");
     ServerMenu::sp_ServerMenuTitle(*partner, title.c_str());
-    ServerMenu::sp_ServerMenuItem(*partner, &smfm_PartnerSummonYes, yes.c_str(), where, sizeof where);
+    ServerMenu::sp_ServerMenuItem(*partner, &smfm_PartnerSummonYes, yes.c_str(), reinterpret_cast<const uint8_t*>(&where),
+                                  sizeof where);
     ServerMenu::sp_ServerMenuItem(*partner, &smfm_PartnerSummonNo, no.c_str(), nullptr, 0);
     ServerMenu::sp_ServerMenuOpen(*partner, 0, ServerMenu::kNoNPC, nullptr, kMenuRange);
     SocialService::Get().sp_SetWeddingSummonPending(*partner, true);
 }
 
 void ZoneRingPacketSummonPartner::zrpb_Faulure(Player* summoner, const NETCOMMAND* record, int n) {
-    if (summoner == nullptr || n < kSummonLength) return;
-    PlayerOps(*summoner).so_SendErrorCode(*summoner, uint16_t(kErrorCommand), PacketField<uint16_t>(record, kError));
+    const SummonLayout* in = PacketLayout<SummonLayout>(record, n);
+    if (summoner == nullptr || in == nullptr) return;
+    PlayerOps(*summoner).so_SendErrorCode(*summoner, uint16_t(kErrorCommand), in->error);
 }
 
 // ---- 4/171 ----
 
 void ZoneRingPacketRefreshWeddingInfo::zrpb_Request(Player*, const NETCOMMAND* record, int n) {
-    if (n < kRefreshLength) return;
-    uint32_t partnerNo = PacketField<uint32_t>(record, 5);
-    if (Player* partner = Ring().som_FindPlayer(partnerNo)) {
+    const RefreshLayout* in = PacketLayout<RefreshLayout>(record, n);
+    if (in == nullptr) return;
+    uint32_t partnerNo = in->head.originCharNo;
+    if (Player* partner = g_OrvelObjectManager.som_FindPlayer(partnerNo)) {
         if (SocialService::Get().sp_HasWeddingRecord(*partner)) zrpb_Success(partner, record, n);
         return;
     }
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    out.pp_SetProtocol(4, 171);
+    PacketBuilder<kRefreshLength> out;
+    out.pp_Layout<RefreshLayout>(proto::NC_CHAR_WEDDING_REFRESH_INFO_RNG);
     ZoneRing::zr_WriteHead(out.pp_Data(), ZoneRing::zr_OwnHead(ZoneRing::kNoHandle, partnerNo));
-    ZoneRing::zr_Send(kRefreshLength);
+    ZoneRing::zr_Send(out, out.pp_Length());
 }
 
 void ZoneRingPacketRefreshWeddingInfo::zrpb_Success(Player* partner, const NETCOMMAND*, int) {
     if (partner == nullptr) return;
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* p = out.pp_SetProtocol(4, 128);
-    uint16_t handle = Ring().so_GetHandle(*partner);
-    uint32_t charNo = Ring().sp_GetCharNo(*partner);
-    memcpy(p + 2, &handle, 2);
-    memcpy(p + 4, &charNo, 4);
-    if (!out.pp_SetPacketLen(8)) {
-        g_Assert.ac_AssertFail("GameDBSession::gds_NC_CHAR_WEDDING_PROPOSE_ACK : Packet Too Long", 8);
-        return;
-    }
-    WeddingRing::Port::Get().SendToGameDB(out);
+    PacketBuilder<sizeof(WeddingDataRequestLayout)> out;
+    WeddingDataRequestLayout* p = out.pp_Layout<WeddingDataRequestLayout>(kWeddingDataRequest);
+    p->handle = uint16_t(partner->so_OwnHandle());
+    p->charNo = PlayerOps(*partner).sp_GetCharNo(*partner);
+    GameDBLinks().sls_SendPacket(out);
 }
 
 // ---- the listen session's handlers ----
 
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    const char* name = "ZoneListenSession::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG";
-    if (!PacketHasLength(name, n, kSummonLength)) return;
-    ZoneRing::Where where = ZoneRing::zr_Where(name, uint8_t(packet[2]));
-    char copy[kSummonLength];
-    memcpy(copy, packet, sizeof copy);
+    ZoneRing::Where where;
+    const SummonLayout* in =
+        ZoneRing::zr_Arrive<SummonLayout>("ZoneListenSession::zls_NC_CHAR_WEDDING_PARTNER_SUMMON_RNG", packet, n, &where);
+    if (in == nullptr) return;
+    SummonLayout copy = *in;
     if (where == ZoneRing::kInRing) {
         // The partner's zone checks it as the summoner's zone would: a
         // refusal goes on with 4046 and is reported back at the origin.
-        if (Player* partner = Ring().som_FindPlayer(PacketField<uint32_t>(copy, kPartner))) {
+        if (Player* partner = g_OrvelObjectManager.som_FindPlayer(copy.partner)) {
             if (!PartnerMayCome(*partner, copy)) {
-                PutError(copy, kNotAllowed);
+                copy.error = kNotAllowed;
             } else if (PlayerOps(*partner).sp_InMiniHouse(*partner)) {
                 return;
-            } else if (partner->so_GetMode() != 0) {
-                g_ZoneRingPacketSummonPartner.zrpb_Success(partner, copy, kSummonLength);
+            } else if (partner->so_GetMode() != kModeNone) {
+                g_ZoneRingPacketSummonPartner.zrpb_Success(partner, Bytes(&copy), kSummonLength);
                 return;
             }
         }
-        ZoneRing::zr_PassOn(copy, kSummonLength);
+        ZoneRing::zr_PassOn(Bytes(&copy), kSummonLength);
         return;
     }
     if (where != ZoneRing::kAtOrigin) return;
-    if (Player* summoner = ZoneListenSession::zls_GetOriginPlayer(copy))
-        g_ZoneRingPacketSummonPartner.zrpb_Faulure(summoner, copy, kSummonLength);
+    if (Player* summoner = ZoneListenSession::zls_GetOriginPlayer(Bytes(&copy)))
+        g_ZoneRingPacketSummonPartner.zrpb_Faulure(summoner, Bytes(&copy), kSummonLength);
 }
 
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    const char* name = "ZoneListenSession::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG";
-    if (!PacketHasLength(name, n, kRefreshLength)) return;
-    if (ZoneRing::zr_Where(name, uint8_t(packet[2])) != ZoneRing::kInRing) return;
-    char copy[kRefreshLength];
-    memcpy(copy, packet, sizeof copy);
-    if (Player* partner = Ring().som_FindPlayer(PacketField<uint32_t>(copy, 5))) {
+    ZoneRing::Where where;
+    const RefreshLayout* in =
+        ZoneRing::zr_Arrive<RefreshLayout>("ZoneListenSession::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG", packet, n, &where);
+    if (where != ZoneRing::kInRing) return;
+    RefreshLayout copy = *in;
+    if (Player* partner = g_OrvelObjectManager.som_FindPlayer(copy.head.originCharNo)) {
         if (SocialService::Get().sp_HasWeddingRecord(*partner))
-            g_ZoneRingPacketRefreshWeddingInfo.zrpb_Success(partner, copy, kRefreshLength);
+            g_ZoneRingPacketRefreshWeddingInfo.zrpb_Success(partner, Bytes(&copy), kRefreshLength);
         return;
     }
-    ZoneRing::zr_PassOn(copy, kRefreshLength);
+    ZoneRing::zr_PassOn(Bytes(&copy), kRefreshLength);
 }

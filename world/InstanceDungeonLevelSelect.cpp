@@ -3,6 +3,7 @@
 // group holds a copy and takes or finds it, and the player's zone moves the
 // player in. The world manager carries every step between the zones. Also the
 // world manager's release question of a group's dungeon.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,10 @@
 #include "player/PlayerService.h"
 #include "server/MessageScripts.h"
 #include "server/PacketReader.h"
+#include "server/ProtocolCommands.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "server/ServerClock.h"
 #include "server/ZoneIPContainer.h"
 #include "world/FieldContainer.h"
@@ -21,11 +26,9 @@
 #include "world/MapClusterManager.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
-#include "world/PacketBuild.h"
 #include "world/WorldPacketHandlers.h"
 #include "world/ZoneFields.h"
 
-using MapClusterManager::ClusterPort;
 using MapClusterManager::g_ClusterManager;
 using OrvelObjectClass::OrvelObject;
 using OrvelObjectClass::OrvelPlayer;
@@ -37,19 +40,112 @@ constexpr uint32_t kLevels = 3;
 constexpr uint32_t kNoLevel = 3;
 constexpr uint32_t kClickRangeSquare = 1000000;
 constexpr int32_t kMaxCounted = 100;
+// Modes 1, 2 and 6 may choose a level.
+constexpr uint32_t kChooseModeMask = 1u << 1 | 1u << 2 | 1u << 6;
 
 // Answers of the copy search.
 enum Answer : uint16_t { kFound = 0, kNoFreeCopy = 1, kNoData = 2, kFull = 3, kOtherLevel = 5 };
 // Answers of the world manager's check.
 enum CheckAnswer : uint16_t { kHeld = 0, kNotHeld = 2 };
 
-// Packet lengths, command word included.
-constexpr int kCheckAckLength = 14;     // 41/9
-constexpr int kCheckEchoLength = 37;    // 41/10
-constexpr int kMenuAckLength = 8;       // 41/13
-constexpr int kJoinAckLength = 26;      // 41/15
-constexpr int kJoinEchoLength = 41;     // 41/16
-constexpr int kReleaseLength = 11;      // 41/2
+// The steps this zone sends; the world manager carries them between the zones.
+constexpr ProtocolCommand kCheckAnswer{DEPT_INSTANCE_DUNGEON, 11};
+constexpr ProtocolCommand kLevelMenu{DEPT_INSTANCE_DUNGEON, 12};
+constexpr ProtocolCommand kLevelChosen{DEPT_INSTANCE_DUNGEON, 14};
+constexpr ProtocolCommand kJoinAnswer{DEPT_INSTANCE_DUNGEON, 17};
+
+#pragma pack(push, 1)
+// 41/10 at the dungeon's zone; 41/16 adds the level chosen.
+struct CheckEchoLayout {
+    uint16_t word;
+    uint8_t fromZone;
+    uint32_t charNo;
+    int32_t group;
+    int32_t kind;
+    uint16_t npc;
+    Name5 key;
+};
+struct JoinEchoLayout {
+    CheckEchoLayout check;
+    uint32_t level;
+};
+// 41/11 and 41/17: the question's zone, character and NPC, then the answer.
+struct CheckAnswerLayout {
+    uint16_t word;
+    uint8_t toZone;
+    uint32_t charNo;
+    uint16_t npc;
+    uint16_t answer;  // CheckAnswer
+    uint32_t level;
+};
+struct JoinAnswerLayout {
+    uint16_t word;
+    uint8_t toZone;
+    uint32_t charNo;
+    uint16_t npc;
+    uint16_t answer;  // Answer
+    uint32_t level;
+    Name3 map;
+};
+// 41/9 and 41/15 at the player's zone.
+struct CheckAckLayout {
+    uint16_t word;
+    uint32_t charNo;
+    uint16_t npc;
+    uint16_t answer;  // CheckAnswer
+    uint32_t level;
+};
+struct JoinAckLayout {
+    uint16_t word;
+    uint32_t charNo;
+    uint16_t npc;
+    uint16_t answer;  // Answer
+    uint32_t level;
+    Name3 map;
+};
+// 41/12: the levels offered (only count of them are sent).
+struct LevelMenuLayout {
+    uint16_t word;
+    uint16_t npc;
+    Name3 map;
+    uint8_t count;
+    uint32_t levels[3];
+};
+// 41/13 from the client, 41/14 on to the dungeon's zone.
+struct MenuAckLayout {
+    uint16_t word;
+    uint16_t npc;
+    uint32_t level;
+};
+struct LevelChosenLayout {
+    uint16_t word;
+    uint8_t fromZone;
+    uint8_t toZone;
+    uint32_t charNo;
+    int32_t group;
+    int32_t kind;
+    uint16_t npc;
+    Name5 key;
+    uint32_t level;
+};
+// 41/2: the world manager asks whether the group's dungeon is released.
+struct ReleaseQuestionLayout {
+    uint16_t word;
+    uint8_t kind;
+    int32_t regnum;
+    uint32_t charNo;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(CheckEchoLayout, 37);
+ZONE_PACKET_LAYOUT(JoinEchoLayout, 41);
+ZONE_PACKET_LAYOUT(CheckAnswerLayout, 15);
+ZONE_PACKET_LAYOUT(JoinAnswerLayout, 27);
+ZONE_PACKET_LAYOUT(CheckAckLayout, 14);
+ZONE_PACKET_LAYOUT(JoinAckLayout, 26);
+ZONE_PACKET_LAYOUT(LevelMenuLayout, 29);
+ZONE_PACKET_LAYOUT(MenuAckLayout, 8);
+ZONE_PACKET_LAYOUT(LevelChosenLayout, 42);
+ZONE_PACKET_LAYOUT(ReleaseQuestionLayout, 11);
 
 std::string KeyText(const Name5& key) {
     char text[21];
@@ -112,38 +208,25 @@ bool NPCPasses(OrvelPlayer& player, uint16_t handle, Name5* key, const char* con
 
 // 41/12 to the player: the NPC, the dungeon's map name (zeros when none is
 // known) and the levels offered.
-void SendLevelMenu(OrvelPlayer& player, uint16_t npc, const Name3* map, const uint32_t* levels, uint8_t count,
-                   const char* tooLong) {
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    PacketBuild b(out, 41, 12);
-    b.u16(npc);
+void SendLevelMenu(OrvelPlayer& player, uint16_t npc, const Name3* map, const uint32_t* levels, uint8_t count) {
+    PacketBuilder<sizeof(LevelMenuLayout)> out;
+    LevelMenuLayout* p = out.pp_Layout<LevelMenuLayout>(kLevelMenu);
+    if (count > kLevels)
+        count = kLevels;
+    p->npc = npc;
     if (map != nullptr)
-        b.bytes(map->fn_Bytes, 12);
-    else
-        b.text(nullptr, 12);
-    b.u8(count);
+        p->map = *map;
+    p->count = count;
     for (uint8_t i = 0; i < count; ++i)
-        b.u32(levels[i]);
-    if (!b.pb_Finish()) {
-        g_Assert.ac_AssertFail(tooLong, b.pb_Length());
-        return;
-    }
+        p->levels[i] = levels[i];
+    out.pp_SetPacketLen(int32_t(offsetof(LevelMenuLayout, levels) + sizeof(uint32_t) * count));
     player.so_SendProtocol(out);
-}
-
-void SendToWorldManager(PacketBuild& b, const char* tooLong) {
-    if (!b.pb_Finish()) {
-        g_Assert.ac_AssertFail(tooLong, b.pb_Length());
-        return;
-    }
-    ClusterPort::Get().SendToWorldManager(b.pb_Packet());
 }
 
 // A held copy's level, or a free copy taken and made ready for the level;
 // the answer and the copy's name.
 uint16_t JoinCopy(const uint8_t* keyRow, const uint8_t* levelRow, int32_t group, int32_t kind, uint32_t level,
                   uint32_t* answerLevel, Name3* name) {
-    ClusterPort& port = ClusterPort::Get();
     Name3 base = RowMap(keyRow);
     int32_t held = int32_t(kNoLevel);
     FieldMap* copy = g_ClusterManager.cm_FindExistByRegnum(base, group, kind, &held);
@@ -158,13 +241,13 @@ uint16_t JoinCopy(const uint8_t* keyRow, const uint8_t* levelRow, int32_t group,
             return kNoFreeCopy;
         char film[MapClusterManager::DungeonRowColumn::kFilmWidth + 1] = {};
         std::memcpy(film, levelRow + MapClusterManager::DungeonRowColumn::kFilm, sizeof film - 1);
-        port.fm_ClearObject(*copy, MapClusterManager::ObjectMask::kPrepare);
-        port.fm_DropFilm(*copy, film);
+        copy->fm_ClearObject(MapClusterManager::ObjectMask::kPrepare);
+        copy->fm_DropFilm(film);
         copy->fm_SetInstanceLevel(levelRow[InstanceDungeonRow::kLevel]);
-        port.fm_PlayFilm(*copy, film);
+        copy->fm_PlayFilm(film, nullptr);
     }
     *name = copy->fm_Name;
-    int32_t players = port.fm_CountPlayers(*copy);
+    int32_t players = copy->fm_CountPlayers();
     if (players > kMaxCounted)
         players = kMaxCounted;
     return players < levelRow[MapClusterManager::DungeonRowColumn::kMaxPlayers] ? kFound : kFull;
@@ -177,10 +260,10 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_R
                                                                                    NETCOMMAND* packet, int n) {
     constexpr const char* kName = "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ";
     FUNCTION_TRACE(kName);
-    if (!PacketHasLength(kName, n, kCheckEchoLength))
+    const CheckEchoLayout* in = PacketLayout<CheckEchoLayout>(kName, packet, n);
+    if (in == nullptr)
         return;
-    Name5 key;
-    std::memcpy(key.fn_Bytes, packet + 17, 20);
+    Name5 key = in->key;
     const uint8_t* row = ZoneFields().fc_FindInstanceDungeon(key);
     if (row == nullptr)
         return Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ InstanceDungeonInfo Data NULL",
@@ -190,12 +273,15 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_R
                     "Invalid Zone Number",
                     key);
     int32_t level = int32_t(kNoLevel);
-    bool held = g_ClusterManager.cm_FindExistByRegnum(RowMap(row), PacketField<int32_t>(packet, 7),
-                                                      PacketField<int32_t>(packet, 11), &level) != nullptr;
-    PacketBuild b(ProtocolPacket::pp_Shared(), 41, 11);
-    b.u8(uint8_t(packet[2])).u32(PacketField<uint32_t>(packet, 3)).u16(PacketField<uint16_t>(packet, 15));
-    b.u16(held ? kHeld : kNotHeld).u32(held ? uint32_t(level) : kNoLevel);
-    SendToWorldManager(b, "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ : Packet Too Long");
+    bool held = g_ClusterManager.cm_FindExistByRegnum(RowMap(row), in->group, in->kind, &level) != nullptr;
+    PacketBuilder<sizeof(CheckAnswerLayout)> out;
+    CheckAnswerLayout* p = out.pp_Layout<CheckAnswerLayout>(kCheckAnswer);
+    p->toZone = in->fromZone;
+    p->charNo = in->charNo;
+    p->npc = in->npc;
+    p->answer = held ? kHeld : kNotHeld;
+    p->level = held ? uint32_t(level) : kNoLevel;
+    WorldManagerLinks().sls_SendPacket(out);
 }
 
 // 41/9 at the player's zone: the levels the player may choose.
@@ -210,30 +296,29 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK(Wo
         "wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK NPC Click Range Over",
     };
     FUNCTION_TRACE(kName);
-    if (!PacketHasLength(kName, n, kCheckAckLength))
+    const CheckAckLayout* in = PacketLayout<CheckAckLayout>(kName, packet, n);
+    if (in == nullptr)
         return;
-    OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(PacketField<uint32_t>(packet, 2));
+    OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(in->charNo);
     if (player == nullptr)
         return;
     // The request is answered however this ends, so the player may ask again.
     player->sp_SetDungeonLevelSelectWaiting(0);
-    uint16_t npc = PacketField<uint16_t>(packet, 6);
+    uint16_t npc = in->npc;
     Name5 key;
     if (!NPCPasses(*player, npc, &key, kNPCLines))
         return;
-    uint16_t answer = PacketField<uint16_t>(packet, 8);
     uint32_t levels[kLevels] = {};
     uint8_t count = 0;
     const Name3* menuMap = nullptr;
     Name3 map;
-    if (answer == kHeld) {
-        uint32_t level = PacketField<uint32_t>(packet, 10);
-        if (const uint8_t* row = DungeonRow(key, level)) {
+    if (in->answer == kHeld) {
+        if (const uint8_t* row = DungeonRow(key, in->level)) {
             map = RowMap(row);
             menuMap = &map;
             levels[count++] = row[InstanceDungeonRow::kLevel];
         }
-    } else if (answer == kNotHeld) {
+    } else if (in->answer == kNotHeld) {
         for (uint32_t level = 0; level < kLevels; ++level) {
             const uint8_t* row = DungeonRow(key, level);
             if (row == nullptr)
@@ -251,8 +336,7 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK(Wo
         EtcNotice(*player, "RecallDisableField");
         return Fail("wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK Indun Level Data Null");
     }
-    SendLevelMenu(*player, npc, menuMap, levels, count,
-                  "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK : Packet Too Long");
+    SendLevelMenu(*player, npc, menuMap, levels, count);
 }
 
 // 41/13 from the client: the level chosen, passed to the world manager.
@@ -267,19 +351,20 @@ void WorldClientPackets::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK(OrvelPlaye
         "OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK NPC Click Range Over",
     };
     FUNCTION_TRACE(kName);
-    if (!PacketHasLength(kName, n, kMenuAckLength))
+    const MenuAckLayout* in = PacketLayout<MenuAckLayout>(kName, packet, n);
+    if (in == nullptr)
         return;
     if (player.sp_IsDungeonLevelSelectWaiting() || player::ObjectOps::Of(player).sp_IsTrading(player) ||
         !mob::ObjectOps::Of(player).sma_IsEmpty(player))
         return;
     uint8_t mode = player.so_GetMode();
-    if (mode != 1 && mode != 2 && mode != 6)
+    if (mode >= 32 || ((kChooseModeMask >> mode) & 1) == 0)
         return;
-    uint16_t npc = PacketField<uint16_t>(packet, 2);
+    uint16_t npc = in->npc;
     Name5 key;
     if (!NPCPasses(player, npc, &key, kNPCLines))
         return;
-    uint32_t level = PacketField<uint32_t>(packet, 4);
+    uint32_t level = in->level;
     if (level >= kLevels)
         return Fail("OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK Invalid Level Type");
     const uint8_t* row = DungeonRow(key, level);
@@ -294,16 +379,17 @@ void WorldClientPackets::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK(OrvelPlaye
         lowest = c->minLevel, highest = c->maxLevel;
     if (!ZoneFields().fc_LinkRefuseNotice(&player, result, lowest, highest))
         return;
-    PacketBuild b(ProtocolPacket::pp_Shared(), 41, 14);
-    b.u8(uint8_t(g_ZoneIPContainer.zipc_OwnMachine())).u8(row[InstanceDungeonRow::kZone]);
-    b.u32(player::ObjectOps::Of(player).sp_GetCharNo(player)).i32(group).i32(kind).u16(npc);
-    b.bytes(key.fn_Bytes, 20).u32(level);
-    if (!b.pb_Finish()) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK : Packet Too Long",
-                               b.pb_Length());
-        return;
-    }
-    ClusterPort::Get().SendToWorldManager(b.pb_Packet());
+    PacketBuilder<sizeof(LevelChosenLayout)> out;
+    LevelChosenLayout* p = out.pp_Layout<LevelChosenLayout>(kLevelChosen);
+    p->fromZone = uint8_t(g_ZoneIPContainer.zipc_OwnMachine());
+    p->toZone = row[InstanceDungeonRow::kZone];
+    p->charNo = player::ObjectOps::Of(player).sp_GetCharNo(player);
+    p->group = group;
+    p->kind = kind;
+    p->npc = npc;
+    p->key = key;
+    p->level = level;
+    WorldManagerLinks().sls_SendPacket(out);
     player.sp_SetDungeonLevelSelectWaiting(1);
 }
 
@@ -312,11 +398,11 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_RE
                                                                                   NETCOMMAND* packet, int n) {
     constexpr const char* kName = "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ";
     FUNCTION_TRACE(kName);
-    if (!PacketHasLength(kName, n, kJoinEchoLength))
+    const JoinEchoLayout* in = PacketLayout<JoinEchoLayout>(kName, packet, n);
+    if (in == nullptr)
         return;
-    Name5 key;
-    std::memcpy(key.fn_Bytes, packet + 17, 20);
-    uint32_t level = PacketField<uint32_t>(packet, 37);
+    Name5 key = in->check.key;
+    uint32_t level = in->level;
     const uint8_t* keyRow = ZoneFields().fc_FindInstanceDungeon(key);
     const uint8_t* levelRow = DungeonRow(key, level);
     if (keyRow == nullptr || levelRow == nullptr)
@@ -328,12 +414,16 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_RE
                     key);
     uint32_t answerLevel = level;
     Name3 name;
-    uint16_t answer = JoinCopy(keyRow, levelRow, PacketField<int32_t>(packet, 7), PacketField<int32_t>(packet, 11),
-                               level, &answerLevel, &name);
-    PacketBuild b(ProtocolPacket::pp_Shared(), 41, 17);
-    b.u8(uint8_t(packet[2])).u32(PacketField<uint32_t>(packet, 3)).u16(PacketField<uint16_t>(packet, 15));
-    b.u16(answer).u32(answerLevel).bytes(name.fn_Bytes, 12);
-    SendToWorldManager(b, "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ : Packet Too Long");
+    uint16_t answer = JoinCopy(keyRow, levelRow, in->check.group, in->check.kind, level, &answerLevel, &name);
+    PacketBuilder<sizeof(JoinAnswerLayout)> out;
+    JoinAnswerLayout* p = out.pp_Layout<JoinAnswerLayout>(kJoinAnswer);
+    p->toZone = in->check.fromZone;
+    p->charNo = in->check.charNo;
+    p->npc = in->check.npc;
+    p->answer = answer;
+    p->level = answerLevel;
+    p->map = name;
+    WorldManagerLinks().sls_SendPacket(out);
 }
 
 // 41/15 at the player's zone: into the copy, or why not.
@@ -348,33 +438,30 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(Wor
         "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK NPC Click Range Over",
     };
     FUNCTION_TRACE(kName);
-    if (!PacketHasLength(kName, n, kJoinAckLength))
+    const JoinAckLayout* in = PacketLayout<JoinAckLayout>(kName, packet, n);
+    if (in == nullptr)
         return;
-    OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(PacketField<uint32_t>(packet, 2));
+    OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(in->charNo);
     if (player == nullptr)
         return;
     // The answer has come, whatever it holds: the player may ask again.
     player->sp_SetDungeonLevelSelectWaiting(0);
-    uint16_t npc = PacketField<uint16_t>(packet, 6);
+    uint16_t npc = in->npc;
     Name5 key;
     if (!NPCPasses(*player, npc, &key, kNPCLines))
         return;
-    uint32_t level = PacketField<uint32_t>(packet, 10);
-    Name3 map;
-    std::memcpy(map.fn_Bytes, packet + 14, 12);
-    switch (PacketField<uint16_t>(packet, 8)) {
+    uint32_t level = in->level;
+    Name3 map = in->map;
+    switch (in->answer) {
     case kFound:
         if (DungeonRow(key, level) == nullptr)
             return Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Indun Info NULL");
-        ClusterPort::Get().so_LinkToDungeon(player, key, map);
+        MapClusterManager::LinkToDungeon(player, key, map);
         break;
     case kNoFreeCopy: EtcNotice(*player, "CannotAddAnymore"); break;
     case kNoData: EtcNotice(*player, "RecallDisableField"); break;
     case kFull: EtcNotice(*player, "InstanceDungeonMaxPlayer"); break;
-    case kOtherLevel:
-        SendLevelMenu(*player, npc, &map, &level, 1,
-                      "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK : Packet Too Long");
-        break;
+    case kOtherLevel: SendLevelMenu(*player, npc, &map, &level, 1); break;
     default:
         Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Invalid Indun Find Error Code");
         break;
@@ -385,10 +472,11 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(Wor
 void WorldWorldManagerPackets::wms_Packet_41_2(WorldManagerSession&, NETCOMMAND* packet, int n) {
     constexpr const char* kName = "WorldManagerSession::wms_Packet_41_2";
     FUNCTION_TRACE(kName);
-    if (!PacketHasLength(kName, n, kReleaseLength))
+    const ReleaseQuestionLayout* in = PacketLayout<ReleaseQuestionLayout>(kName, packet, n);
+    if (in == nullptr)
         return;
-    OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(PacketField<uint32_t>(packet, 7));
+    OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(in->charNo);
     if (player == nullptr)
         return;
-    MobService::Get().sp_AskDeleteInstanceDungeon(*player, int32_t(uint8_t(packet[2])), PacketField<int32_t>(packet, 3));
+    MobService::Get().sp_AskDeleteInstanceDungeon(*player, int32_t(in->kind), in->regnum);
 }

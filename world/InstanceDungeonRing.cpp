@@ -4,24 +4,25 @@
 #include "world/InstanceDungeonRing.h"
 
 #include <cstring>
+#include <string>
 
 #include "player/PlayerService.h"
+#include "server/MessageScripts.h"
 #include "server/PacketReader.h"
+#include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerClock.h"
 #include "server/ZoneIPContainer.h"
-#include "server/ZoneListenSession.h"
-#include "server/ZoneRing.h"
-#include "server/ZoneRingPort.h"
 #include "world/FieldContainer.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/MapClusterManager.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/WorldPacketHandlers.h"
 #include "world/ZoneFields.h"
 
-using MapClusterManager::ClusterPort;
+using MapClusterManager::FindAnswer;
 using MapClusterManager::g_ClusterManager;
 using namespace InstanceDungeonRing;
 
@@ -30,19 +31,18 @@ ZoneRingPacketFindInstanceDungeon g_ZoneRingPacketFindInstanceDungeon;
 
 namespace {
 
-void EtcNotice(ZoneRingPort::Player& player, const char* key) {
-    if (const char* text = ClusterPort::Get().ss_GetEtc(key)) ZoneRingPort::Get().so_ply_Notice(player, text);
+// A text of the "ETC" document to the player; nothing when it is missing.
+void EtcNotice(OrvelObjectClass::OrvelPlayer& player, const char* key) {
+    std::string text(g_ETCScript.ss_GetScrString(key));
+    if (!text.empty()) player.so_ply_Notice(text.c_str());
 }
 
-Name5 KeyOf(const NETCOMMAND* record) {
-    Name5 key;
-    memcpy(key.fn_Bytes, record + kFindKey, sizeof key.fn_Bytes);
-    return key;
-}
+// The raid or party number of a player in none.
+constexpr uint16_t kNoGroup = 0xFFFF;
 
-Name3 MapOf(const NETCOMMAND* record) {
+Name3 MapOf(const FindLayout& record) {
     Name3 map;
-    memcpy(map.fn_Bytes, record + kFindMap, sizeof map.fn_Bytes);
+    memcpy(map.fn_Bytes, record.map, sizeof map.fn_Bytes);
     return map;
 }
 
@@ -52,11 +52,11 @@ namespace InstanceDungeonRing {
 
 void EmptyRequest(int32_t regnum, int32_t kind) {
     g_ClusterManager.cm_DeleteDungeon(kind, regnum);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* p = out.pp_SetProtocol(4, 177);
-    ZoneRing::zr_WriteHead(p, ZoneRing::zr_OwnHead(ZoneRing::kNoHandle, uint32_t(regnum)));
-    memcpy(p + 9, &kind, 4);
-    ZoneRing::zr_Send(kEmptyLength);
+    PacketBuilder<kEmptyLength> out;
+    EmptyLayout* p = out.pp_Layout<EmptyLayout>(proto::NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG);
+    ZoneRing::zr_WriteHead(out.pp_Data(), ZoneRing::zr_OwnHead(ZoneRing::kNoHandle, uint32_t(regnum)));
+    p->kind = kind;
+    ZoneRing::zr_Send(out, out.pp_Length());
 }
 
 } // namespace InstanceDungeonRing
@@ -64,118 +64,111 @@ void EmptyRequest(int32_t regnum, int32_t kind) {
 // ---- 4/177 ----
 
 void ZoneRingPacketEmtpyInstanceDungeon::zrpb_Request(Player*, const NETCOMMAND* record, int n) {
-    if (n < kEmptyLength) return;
-    EmptyRequest(PacketField<int32_t>(record, 5), PacketField<int32_t>(record, 9));
+    if (const EmptyLayout* in = PacketLayout<EmptyLayout>(record, n))
+        EmptyRequest(int32_t(in->head.originCharNo), in->kind);
 }
 
 void ZoneRingPacketEmtpyInstanceDungeon::zrpb_Success(Player*, const NETCOMMAND* record, int n) {
-    if (n < kEmptyLength) return;
-    g_ClusterManager.cm_DeleteDungeon(PacketField<int32_t>(record, 9), PacketField<int32_t>(record, 5));
+    if (const EmptyLayout* in = PacketLayout<EmptyLayout>(record, n))
+        g_ClusterManager.cm_DeleteDungeon(in->kind, int32_t(in->head.originCharNo));
 }
 
 // ---- 41/4 ----
 
 void ZoneRingPacketFindInstanceDungeon::zrpb_Request(Player* player, const NETCOMMAND* record, int n) {
-    if (n < kFindLength) return;
-    Name5 key = KeyOf(record);
+    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    if (in == nullptr) return;
+    Name5 key = in->key;
     const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByKey(key, 1);
     if (row == nullptr) return;
     if (row[InstanceDungeonRow::kZone] != g_ZoneIPContainer.zipc_OwnMachine()) {
-        ProtocolPacket& out = ProtocolPacket::pp_Shared();
-        char* p = out.pp_Data();
-        memcpy(p, record, kFindLength);
-        out.pp_SetProtocol(41, 4);
-        ZoneRing::zr_WriteHead(p, ZoneRing::zr_OwnHead(PacketField<uint16_t>(record, 3),
-                                                       PacketField<uint32_t>(record, 5)));
-        ZoneRing::zr_Send(kFindLength);
+        PacketBuilder<kFindLength> out;
+        FindLayout* p = out.pp_Layout<FindLayout>(proto::NC_INSTANCE_DUNGEON_FIND_RNG);
+        *p = *in;
+        out.pp_SetProtocol(proto::NC_INSTANCE_DUNGEON_FIND_RNG);
+        ZoneRing::zr_WriteHead(out.pp_Data(), ZoneRing::zr_OwnHead(in->head.originHandle, in->head.originCharNo));
+        ZoneRing::zr_Send(out, out.pp_Length());
         return;
     }
     if (player == nullptr) return;
     player::ObjectOps& ops = player::ObjectOps::Of(*player);
     int32_t kind;
-    if (ops.so_GetRaidNo(*player) != 0xFFFF)
-        kind = int32_t(kKindRaid);
-    else if (ops.so_GetPartyNo(*player) != 0xFFFF)
-        kind = int32_t(kKindParty);
+    if (ops.so_GetRaidNo(*player) != kNoGroup)
+        kind = kKindRaid;
+    else if (ops.so_GetPartyNo(*player) != kNoGroup)
+        kind = kKindParty;
     else {
         EtcNotice(*player, "CannotAddAnymore");
         return;
     }
     Name3 found;
-    int answer = g_ClusterManager.cm_FindDungeonForRing(&found, row, PacketField<int32_t>(record, kFindRegnum), kind,
-                                                        g_ServerClock.tick);
-    if (answer != 0) {
+    FindAnswer answer = g_ClusterManager.cm_FindDungeonForRing(&found, row, in->regnum, kind, g_ServerClock.tick);
+    if (answer != MapClusterManager::kFound) {
         EtcNotice(*player, "CannotAddAnymore");
         return;
     }
-    ClusterPort::Get().so_LinkToDungeon(player, key, found);
+    MapClusterManager::LinkToDungeon(player, key, found);
 }
 
 void ZoneRingPacketFindInstanceDungeon::zrpb_Success(Player* player, const NETCOMMAND* record, int n) {
-    if (player == nullptr || n < kFindLength) return;
-    ClusterPort::Get().so_LinkToDungeon(player, KeyOf(record), MapOf(record));
+    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    if (player == nullptr || in == nullptr) return;
+    MapClusterManager::LinkToDungeon(player, in->key, MapOf(*in));
 }
 
 void ZoneRingPacketFindInstanceDungeon::zrpb_Faulure(Player* player, const NETCOMMAND* record, int n) {
-    if (player == nullptr || n < kFindLength) return;
-    switch (PacketField<uint16_t>(record, kFindAnswer)) {
-    case 1: EtcNotice(*player, "CannotAddAnymore"); break;
-    case 2: EtcNotice(*player, "RecallDisableField"); break;
-    case 3: EtcNotice(*player, "InstanceDungeonMaxPlayer"); break;
+    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    if (player == nullptr || in == nullptr) return;
+    switch (in->answer) {
+    case MapClusterManager::kNoFreeCopy: EtcNotice(*player, "CannotAddAnymore"); break;
+    case MapClusterManager::kNoRow: EtcNotice(*player, "RecallDisableField"); break;
+    case MapClusterManager::kFull: EtcNotice(*player, "InstanceDungeonMaxPlayer"); break;
     default: break;
     }
 }
 
 void ZoneRingPacketFindInstanceDungeon::zrpb_Success(const uint8_t* row, FieldMap& copy) {
-    ClusterPort& port = ClusterPort::Get();
-    port.fm_ClearObject(copy, MapClusterManager::ObjectMask::kPrepare);
-    char film[MapClusterManager::DungeonRowColumn::kFilmWidth + 1];
-    memcpy(film, row + MapClusterManager::DungeonRowColumn::kFilm, sizeof film - 1);
-    film[sizeof film - 1] = 0;
-    port.fm_StopFilmCloseDoors(copy, film);
-    port.fm_PlayFilm(copy, film);
+    MapClusterManager::PrepareCopy(copy, row, MapClusterManager::ObjectMask::kPrepare);
 }
 
 // ---- the listen session's handlers ----
 
 void WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    const char* name = "ZoneListenSession::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG";
-    if (!PacketHasLength(name, n, kEmptyLength)) return;
-    if (ZoneRing::zr_Where(name, uint8_t(packet[2])) != ZoneRing::kInRing) return;
-    char copy[kEmptyLength];
-    memcpy(copy, packet, sizeof copy);
-    g_ZoneRingPacketEmtpyInstanceDungeon.zrpb_Success(nullptr, copy, kEmptyLength);
-    ZoneRing::zr_PassOn(copy, kEmptyLength);
+    ZoneRing::Where where;
+    const EmptyLayout* in =
+        ZoneRing::zr_Arrive<EmptyLayout>("ZoneListenSession::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG", packet, n, &where);
+    if (where != ZoneRing::kInRing) return;
+    EmptyLayout copy = *in;
+    g_ZoneRingPacketEmtpyInstanceDungeon.zrpb_Success(nullptr, reinterpret_cast<const NETCOMMAND*>(&copy), kEmptyLength);
+    ZoneRing::zr_PassOn(reinterpret_cast<const NETCOMMAND*>(&copy), kEmptyLength);
 }
 
 void WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    const char* name = "ZoneListenSession::zls_NC_INSTANCE_DUNGEON_FIND_RNG";
-    if (!PacketHasLength(name, n, kFindLength)) return;
-    ZoneRing::Where where = ZoneRing::zr_Where(name, uint8_t(packet[2]));
-    char copy[kFindLength];
-    memcpy(copy, packet, sizeof copy);
+    ZoneRing::Where where;
+    const FindLayout* in =
+        ZoneRing::zr_Arrive<FindLayout>("ZoneListenSession::zls_NC_INSTANCE_DUNGEON_FIND_RNG", packet, n, &where);
+    if (in == nullptr) return;
+    FindLayout copy = *in;
+    const NETCOMMAND* record = reinterpret_cast<const NETCOMMAND*>(&copy);
     if (where == ZoneRing::kInRing) {
-        uint16_t answer = PacketField<uint16_t>(copy, kFindAnswer);
-        const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByKey(KeyOf(copy), 1);
-        if (answer != 0 && row != nullptr && row[InstanceDungeonRow::kZone] == g_ZoneIPContainer.zipc_OwnMachine()) {
+        const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByKey(copy.key, 1);
+        if (copy.answer != MapClusterManager::kFound && row != nullptr &&
+            row[InstanceDungeonRow::kZone] == g_ZoneIPContainer.zipc_OwnMachine()) {
             Name3 found;
-            answer = uint16_t(g_ClusterManager.cm_FindDungeonForRing(&found, row, PacketField<int32_t>(copy, kFindRegnum),
-                                                                      PacketField<int32_t>(copy, kFindKind),
-                                                                      g_ServerClock.tick));
-            memcpy(copy + kFindAnswer, &answer, 2);
-            if (answer == 0) {
-                memset(copy + kFindMap, 0, 33);
-                memcpy(copy + kFindMap, found.fn_Bytes, 12);
+            copy.answer = g_ClusterManager.cm_FindDungeonForRing(&found, row, copy.regnum, copy.kind, g_ServerClock.tick);
+            if (copy.answer == MapClusterManager::kFound) {
+                memset(copy.map, 0, sizeof copy.map);
+                memcpy(copy.map, found.fn_Bytes, sizeof found.fn_Bytes);
             }
         }
-        ZoneRing::zr_PassOn(copy, kFindLength);
+        ZoneRing::zr_PassOn(record, kFindLength);
         return;
     }
     if (where != ZoneRing::kAtOrigin) return;
-    ZoneRingPort::Player* player = ZoneRingPort::Get().som_FindPlayer(PacketField<uint32_t>(copy, 5));
+    OrvelObjectClass::OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(copy.head.originCharNo);
     if (player == nullptr) return;
-    if (PacketField<uint16_t>(copy, kFindAnswer) == 0)
-        g_ZoneRingPacketFindInstanceDungeon.zrpb_Success(player, copy, kFindLength);
+    if (copy.answer == MapClusterManager::kFound)
+        g_ZoneRingPacketFindInstanceDungeon.zrpb_Success(player, record, kFindLength);
     else
-        g_ZoneRingPacketFindInstanceDungeon.zrpb_Faulure(player, copy, kFindLength);
+        g_ZoneRingPacketFindInstanceDungeon.zrpb_Faulure(player, record, kFindLength);
 }

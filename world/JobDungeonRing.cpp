@@ -9,18 +9,19 @@
 #include "foundation/MapDataBox.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
+#include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "server/ZoneListenSession.h"
-#include "server/ZoneRing.h"
-#include "server/ZoneRingPort.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/MapClusterManager.h"
 #include "world/MapInfoFields.h"
 #include "world/OrvelPlayer.h"
+#include "world/PlayerRing.h"
 #include "world/WorldPacketHandlers.h"
 
-using MapClusterManager::ClusterPort;
 using MapClusterManager::g_ClusterManager;
 using namespace JobDungeonRing;
 
@@ -30,11 +31,11 @@ namespace {
 
 // A 33-byte name field as a terminated text.
 struct NameText {
-    explicit NameText(const NETCOMMAND* field) { memcpy(text, field, kNameWidth); }
+    explicit NameText(const char (&field)[kNameWidth]) { memcpy(text, field, kNameWidth); }
     char text[kNameWidth + 1] = {};
 };
 
-Name3 ClusterOf(const NETCOMMAND* packet) { return Name3(NameText(packet + kMap).text); }
+Name3 ClusterOf(const FindLayout& record) { return Name3(NameText(record.map).text); }
 
 bool ModeAllows(const OrvelObjectClass::OrvelPlayer& player) {
     uint8_t mode = player.so_GetMode();
@@ -44,6 +45,22 @@ bool ModeAllows(const OrvelObjectClass::OrvelPlayer& player) {
 void RefuseMode(OrvelObjectClass::OrvelPlayer& player) {
     player::ObjectOps::Of(player).so_SendErrorCode(player, uint16_t(kErrorCommand), kModeRefused);
 }
+
+// 4/86 to the world manager: a player's first class change.
+constexpr ProtocolCommand kFirstJobChange{DEPT_CHAR, 86};
+#pragma pack(push, 1)
+struct FirstJobChangeLayout {
+    uint16_t word;
+    uint16_t handle;
+    uint32_t charNo;
+    uint8_t cls;
+    uint8_t level;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(FirstJobChangeLayout, 10);
+
+// The two revive flags of a map.
+constexpr uint8_t kReviveFlags = 0x03;
 
 } // namespace
 
@@ -55,13 +72,13 @@ void RequestFind(OrvelObjectClass::OrvelPlayer& player, Request& request) {
         request.state = kRefused;
         return;
     }
-    char record[kFindLength] = {};
-    memcpy(record + kMap, request.map, kNameWidth);
-    memcpy(record + kFilm, request.film, kNameWidth);
-    memcpy(record + kValue, &request.value, 4);
-    memcpy(record + kWord, &request.word, 2);
-    record[kByte] = char(request.byte);
-    g_ZoneRingPacketFindJobDungeon.zrpb_Request(&player, record, kFindLength);
+    FindLayout record{};
+    memcpy(record.map, request.map, kNameWidth);
+    memcpy(record.film, request.film, kNameWidth);
+    record.value = request.value;
+    record.word = request.word;
+    record.byte = request.byte;
+    g_ZoneRingPacketFindJobDungeon.zrpb_Request(&player, reinterpret_cast<const NETCOMMAND*>(&record), kFindLength);
 }
 
 } // namespace JobDungeonRing
@@ -70,57 +87,57 @@ void RequestFind(OrvelObjectClass::OrvelPlayer& player, Request& request) {
 
 void ZoneRingPacketFindJobDungeon::zrpb_Request(Player* player, const NETCOMMAND* record, int n) {
     FUNCTION_TRACE("ZoneRingPacketFindJobDungeon::zrpb_Request");
-    if (player == nullptr || n < kFindLength) return;
+    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    if (player == nullptr || in == nullptr) return;
     if (!ModeAllows(*player)) {
         RefuseMode(*player);
         return;
     }
-    ZoneRingPort& ring = ZoneRingPort::Get();
-    if (!ring.sp_MapSummonCheck(*player)) return;
-    if (FieldMap* copy = player->so_ply_FindJobDungeon(ClusterOf(record))) {
-        player->so_ply_2JobDungeon(copy, NameText(record + kFilm).text);
+    if (!PlayerRing::MapSummonCheck(*player)) return;
+    if (FieldMap* copy = player->so_ply_FindJobDungeon(ClusterOf(*in))) {
+        player->so_ply_2JobDungeon(copy, NameText(in->film).text);
         return;
     }
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* p = out.pp_Data();
-    memcpy(p, record, kFindLength);
-    out.pp_SetProtocol(17, 31);
-    ZoneRing::zr_WriteHead(p, ZoneRing::zr_OwnHead(ring.so_GetHandle(*player), ring.sp_GetCharNo(*player)));
-    memcpy(p + kCode, &kFindCode, 2);
-    memset(p + kBlank, 0, kNameWidth);
-    ZoneRing::zr_Send(kFindLength);
+    PacketBuilder<kFindLength> out;
+    FindLayout* p = out.pp_Layout<FindLayout>(proto::NC_QUEST_JOBDUNGEON_FIND_RNG);
+    *p = *in;
+    out.pp_SetProtocol(proto::NC_QUEST_JOBDUNGEON_FIND_RNG);
+    ZoneRing::zr_WriteHead(out.pp_Data(), PlayerRing::HeadOf(player));
+    p->code = kFindCode;
+    memset(p->blank, 0, sizeof p->blank);
+    ZoneRing::zr_Send(out, out.pp_Length());
 }
 
 void ZoneRingPacketFindJobDungeon::zrpb_Success(Player*, const NETCOMMAND* record, int n) {
-    if (n < kFindLength) return;
-    if (FieldMap* copy = g_ClusterManager.cm_FindEmpty(ClusterOf(record)))
-        zrpb_Success(*copy, NameText(record + kFilm).text);
+    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    if (in == nullptr) return;
+    if (FieldMap* copy = g_ClusterManager.cm_FindEmpty(ClusterOf(*in))) zrpb_Success(*copy, NameText(in->film).text);
 }
 
 void ZoneRingPacketFindJobDungeon::zrpb_Success(FieldMap& copy, const char* film) {
-    ClusterPort& port = ClusterPort::Get();
-    port.fm_ClearObject(copy, MapClusterManager::ObjectMask::kTakeCopy);
-    port.fm_PlayFilm(copy, film);
+    copy.fm_ClearObject(MapClusterManager::ObjectMask::kTakeCopy);
+    copy.fm_PlayFilm(film, nullptr);
 }
 
 void WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    const char* name = "ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG";
-    if (!PacketHasLength(name, n, kFindLength)) return;
-    ZoneRing::Where where = ZoneRing::zr_Where(name, uint8_t(packet[2]));
-    char copy[kFindLength];
-    memcpy(copy, packet, sizeof copy);
+    ZoneRing::Where where;
+    const FindLayout* in =
+        ZoneRing::zr_Arrive<FindLayout>("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG", packet, n, &where);
+    if (in == nullptr) return;
+    FindLayout copy = *in;
+    const NETCOMMAND* record = reinterpret_cast<const NETCOMMAND*>(&copy);
     if (where == ZoneRing::kInRing) {
         if (FieldMap* free = g_ClusterManager.cm_FindEmpty(ClusterOf(copy))) {
-            g_ZoneRingPacketFindJobDungeon.zrpb_Success(*free, NameText(copy + kFilm).text);
+            g_ZoneRingPacketFindJobDungeon.zrpb_Success(*free, NameText(copy.film).text);
             return;
         }
-        ZoneRing::zr_PassOn(copy, kFindLength);
+        ZoneRing::zr_PassOn(record, kFindLength);
         return;
     }
     if (where != ZoneRing::kAtOrigin) return;
     // No zone had a free copy: the kind has nothing to tell the player.
-    if (ZoneRingPort::Player* player = ZoneListenSession::zls_GetOriginPlayer(copy))
-        g_ZoneRingPacketFindJobDungeon.zrpb_Faulure(player, copy, kFindLength);
+    if (ZoneRingPacketBase::Player* player = ZoneListenSession::zls_GetOriginPlayer(record))
+        g_ZoneRingPacketFindJobDungeon.zrpb_Faulure(player, record, kFindLength);
 }
 
 // ---- the player's job-change operations ----
@@ -144,11 +161,12 @@ bool OrvelPlayer::so_ply_2JobDungeon(FieldMap* copy, const char* film) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_2JobDungeon : Null info", 0);
         return false;
     }
-    ClusterPort::Get().fm_ClearObject(*copy, MapClusterManager::ObjectMask::kTakeCopy);
+    copy->fm_ClearObject(MapClusterManager::ObjectMask::kTakeCopy);
     LocationRecord point{int32_t(MapInfoWorldField::DefaultX(info)), int32_t(MapInfoWorldField::DefaultY(info))};
     Name3 target = copy->fm_Name;
     so_ply_BriefLink(&target, &point);
-    copy->fm_SetReviveFlags(uint8_t(copy->fm_GetReviveFlags() & ~0x03));
+    // Nobody revives inside a job dungeon's copy: both revive flags off.
+    copy->fm_SetReviveFlags(uint8_t(copy->fm_GetReviveFlags() & ~kReviveFlags));
     if (film != nullptr) copy->fm_PlayFilm(film, this);
     return true;
 }
@@ -157,19 +175,13 @@ uint8_t OrvelPlayer::so_ply_FirstJobChange() {
     player::ObjectOps& ops = player::ObjectOps::Of(*this);
     uint8_t now = ops.sp_GetClass(*this);
     if (now == ops.sp_GetPreviousClass(*this)) return now;
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* p = out.pp_SetProtocol(4, 86);
-    uint16_t handle = uint16_t(so_OwnHandle());
-    uint32_t charNo = ops.sp_GetCharNo(*this);
-    memcpy(p + 2, &handle, 2);
-    memcpy(p + 4, &charNo, 4);
-    p[8] = char(now);
-    p[9] = char(ops.so_GetLevel(*this));
-    if (!out.pp_SetPacketLen(10)) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_FirstJobChange : Packet Too Long", 10);
-        return now;
-    }
-    ClusterPort::Get().SendToWorldManager(out);
+    PacketBuilder<sizeof(FirstJobChangeLayout)> out;
+    FirstJobChangeLayout* p = out.pp_Layout<FirstJobChangeLayout>(kFirstJobChange);
+    p->handle = uint16_t(so_OwnHandle());
+    p->charNo = ops.sp_GetCharNo(*this);
+    p->cls = now;
+    p->level = uint8_t(ops.so_GetLevel(*this));
+    WorldManagerLinks().sls_SendPacket(out);
     return now;
 }
 

@@ -1,32 +1,49 @@
 #pragma once
 // The search for a free copy of a job (class promotion) dungeon: here, or
 // round the ring (17/31), and the player's entry into a copy.
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/Names.h"
-#include "server/ZoneRingPackets.h"
+#include "server/ZoneRing.h"
 
 class FieldMap;
 
 namespace JobDungeonRing {
-constexpr int kFindLength = 117;
-// Offsets of the 17/31 packet after the ring head.
-constexpr int kCode = 9;        // 16-bit, always kFindCode
-constexpr int kMap = 11;        // 33 bytes: the dungeon's cluster (map) name
-constexpr int kBlank = 44;      // 33 zero bytes
-constexpr int kFilm = 77;       // 33 bytes: the film started on the copy
-constexpr int kValue = 110;     // 32-bit, from the caller's record
-constexpr int kWord = 114;      // 16-bit, from the caller's record
-constexpr int kByte = 116;      // 8-bit, from the caller's record
 constexpr int kNameWidth = 33;
 
-constexpr uint16_t kFindCode = 12481;
-constexpr uint16_t kModeRefused = 12482;
+#pragma pack(push, 1)
+// 17/31.
+struct FindLayout {
+    ZoneRing::RingHeadLayout head;
+    uint16_t code;           // always kFindCode
+    char map[kNameWidth];    // the dungeon's cluster (map) name
+    char blank[kNameWidth];  // zeros
+    char film[kNameWidth];   // the film started on the copy
+    uint32_t value;          // the last three from the caller's record
+    uint16_t word;
+    uint8_t byte;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(FindLayout, 117);
+
+constexpr int kFindLength = int(sizeof(FindLayout));
+constexpr int kCode = int(offsetof(FindLayout, code));
+constexpr int kMap = int(offsetof(FindLayout, map));
+constexpr int kBlank = int(offsetof(FindLayout, blank));
+constexpr int kFilm = int(offsetof(FindLayout, film));
+constexpr int kValue = int(offsetof(FindLayout, value));
+constexpr int kWord = int(offsetof(FindLayout, word));
+constexpr int kByte = int(offsetof(FindLayout, byte));
+
+// The state word of every search, and the error code of a refused mode.
+enum Code : uint16_t { kFindCode = 12481, kModeRefused = 12482 };
+// Where the refusal goes: 17/32.
 constexpr uint32_t kErrorCommand = 17 << 10 | 32;
 // Modes 1, 2 and 6 may go.
-constexpr uint32_t kModeMask = 70;
+constexpr uint32_t kModeMask = 1u << 1 | 1u << 2 | 1u << 6;
 // What a request's caller is told in its record.
-constexpr uint8_t kRefused = 2;
+enum RequestState : uint8_t { kRefused = 2 };
 
 // The caller's record (a quest scenario's step).
 struct Request {
@@ -43,7 +60,7 @@ struct Request {
 void RequestFind(OrvelObjectClass::OrvelPlayer& player, Request& request);
 } // namespace JobDungeonRing
 
-// 17/31. Record: the packet's layout (JobDungeonRing offsets).
+// 17/31.
 class ZoneRingPacketFindJobDungeon : public ZoneRingPacketBase {
 public:
     // Mode and summon checks; an empty copy here takes the player in at

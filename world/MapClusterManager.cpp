@@ -7,6 +7,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "server/ProtocolPacket.h"
+#include "server/PacketReader.h"
 #include "server/ServerClock.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
@@ -35,77 +36,75 @@ namespace {
 
 const char* const kFixed[4] = {"Job1_Dn01", "Ves", "Job2_Dn01", "Job2_Dn02"};
 
-ClusterPort& Port() { return ClusterPort::Get(); }
+// Object modes the expulsion tells apart, and the map kind of dungeon copies.
+enum PlayerMode : uint8_t { kModeNone = 0, kModeDead = 3 };
+constexpr uint8_t kMapKindInstance = 3;
+// An instance-dungeon row without an entry item.
+constexpr uint16_t kNoItem = 0xFFFF;
 
-// The film name of a dungeon row, terminated.
-void FilmOf(const uint8_t* row, char (&film)[DungeonRowColumn::kFilmWidth + 1]) {
-    memcpy(film, row + DungeonRowColumn::kFilm, DungeonRowColumn::kFilmWidth);
-    film[DungeonRowColumn::kFilmWidth] = 0;
+// 41/1 (a held copy is empty) and 41/3 (a held copy is released).
+constexpr ProtocolCommand kCopyEmpty{DEPT_INSTANCE_DUNGEON, 1};
+constexpr ProtocolCommand kCopyReleased{DEPT_INSTANCE_DUNGEON, 3};
+
+#pragma pack(push, 1)
+struct HolderLayout {
+    uint16_t word;
+    uint8_t kind;
+    int32_t regnum;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(HolderLayout, 7);
+
+void SendHolder(ProtocolCommand word, const CopySlot& slot) {
+    PacketBuilder<sizeof(HolderLayout)> out;
+    HolderLayout* p = out.pp_Layout<HolderLayout>(word);
+    p->kind = uint8_t(slot.kind & 0xff);
+    p->regnum = slot.regnum;
+    WorldManagerLinks().sls_SendPacket(out);
 }
 
-// 41/1 or 41/3: kind (1), registration number (4).
-void SendHolder(uint32_t command, const CopySlot& slot, const char* tooLong) {
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* p = out.pp_SetProtocol(41, command);
-    p[2] = char(slot.kind & 0xff);
-    memcpy(p + 3, &slot.regnum, 4);
-    if (!out.pp_SetPacketLen(7)) {
-        g_Assert.ac_AssertFail(tooLong, 7);
-        return;
-    }
-    Port().SendToWorldManager(out);
+// The map's scenario player runs at least one film.
+bool FilmRunning(FieldMap& map) {
+    const Movie::CinemaComplex* cinema = map.fm_GetScenarioPlayer();
+    return cinema != nullptr && cinema->cc_IsRunning();
 }
 
+// A text of the "ETC" document to every object of the map.
 void Notice(FieldMap& map, const char* key) {
-    const char* text = Port().ss_GetEtc(key);
-    if (text == nullptr) {
+    std::string text(g_ETCScript.ss_GetScrString(key));
+    if (text.empty()) {
         char line[64];
         snprintf(line, sizeof line, "Not Found ETC : %s", key);
         g_Assert.ac_AssertFail(line, 0);
         return;
     }
-    Port().fm_WallNotice(map, text);
+    WallNotice(map, text.c_str());
 }
 
 } // namespace
 
-// ---- the port's defaults ----
-
-bool ClusterPort::fm_Exist(FieldMap& map, uint32_t mask) { return map.fm_Exist(mask); }
-int32_t ClusterPort::fm_CountPlayers(FieldMap& map) { return map.fm_CountPlayers(); }
-void ClusterPort::fm_ClearObject(FieldMap& map, uint32_t mask) { map.fm_ClearObject(mask); }
-void ClusterPort::fm_KickAll(FieldMap& map) { map.fm_KickAll(); }
-void ClusterPort::fm_WallNotice(FieldMap& map, const char* text) {
+void WallNotice(FieldMap& map, const char* text) {
     if (OrvelObjectClass::OrvelAxialFlag* centre = map.fm_GetCenterObject()) {
         AxialListWall wall(text);
         centre->so_AllInMap1(&wall, false);
     }
 }
-void ClusterPort::fm_PlayFilm(FieldMap& map, const char* film) { map.fm_PlayFilm(film, nullptr); }
-void ClusterPort::fm_DropFilm(FieldMap& map, const char* film) { map.fm_DropFilm(film); }
-// The map's film drop is exactly this: the film stopped, then every door closed.
-void ClusterPort::fm_StopFilmCloseDoors(FieldMap& map, const char* film) { map.fm_DropFilm(film); }
-bool ClusterPort::fm_FilmRunning(FieldMap& map) {
-    const Movie::CinemaComplex* cinema = map.fm_GetScenarioPlayer();
-    return cinema != nullptr && cinema->cc_IsRunning();
-}
-const char* ClusterPort::ss_GetEtc(const char* key) {
-    // Kept until the next call: the callers use the text at once.
-    static std::string text;
-    std::string_view found = g_ETCScript.ss_GetScrString(key);
-    if (found.empty()) return nullptr;
-    text.assign(found);
-    return text.c_str();
-}
-const uint8_t* ClusterPort::fc_FindInstanceDungeonByMap(const Name3& base) {
-    return ZoneFields().fc_FindInstanceDungeonByMap(base);
-}
-const uint8_t* ClusterPort::fc_FindInstanceDungeonByMapLevel(const Name3& base, uint8_t level) {
-    return ZoneFields().fc_FindInstanceDungeonByMapLevel(base, level);
-}
-void ClusterPort::SendToWorldManager(ProtocolPacket& packet) { WorldManagerLinks().sls_SendPacket(packet); }
 
-void ClusterPort::so_LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const Name5& key, const Name3& copy) {
+void FilmOf(const uint8_t* row, char (&film)[DungeonRowColumn::kFilmWidth + 1]) {
+    memcpy(film, row + DungeonRowColumn::kFilm, DungeonRowColumn::kFilmWidth);
+    film[DungeonRowColumn::kFilmWidth] = 0;
+}
+
+// The map's film drop is the film stopped, then every door closed.
+void PrepareCopy(FieldMap& copy, const uint8_t* row, uint32_t mask) {
+    copy.fm_ClearObject(mask);
+    char film[DungeonRowColumn::kFilmWidth + 1];
+    FilmOf(row, film);
+    copy.fm_DropFilm(film);
+    copy.fm_PlayFilm(film, nullptr);
+}
+
+void LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const Name5& key, const Name3& copy) {
     if (player == nullptr) return;
     const OrvelScript* npcs = MobService::Get().nm_GetNPCScript();
     const ORTable* table = npcs != nullptr ? npcs->ss_FindTable("LinkTable") : nullptr;
@@ -121,9 +120,9 @@ void ClusterPort::so_LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const 
         memset(link.bytes + MapLinkRecord::kClientMap, 0, MapLinkRecord::kMap - MapLinkRecord::kClientMap);
         link.mlr_SetClientMap(copy);
         const uint8_t* dungeon = ZoneFields().fc_FindInstanceDungeonByKey(key, 1);
-        uint16_t item = dungeon ? FieldListRow::U16(dungeon, InstanceDungeonRow::kItemID) : 0xFFFF;
+        uint16_t item = dungeon ? FieldListRow::U16(dungeon, InstanceDungeonRow::kItemID) : kNoItem;
         uint8_t count = dungeon ? dungeon[InstanceDungeonRow::kItemCount] : 0;
-        if (item == 0xFFFF || count == 0)
+        if (item == kNoItem || count == 0)
             player->so_LinkTo(link, 6, 9);
         else
             item::ObjectOps::Of(*player).sp_DestroyItemB(*player, item, count, link);
@@ -164,13 +163,13 @@ FieldMap* MapCluster::mc_FindEmptyByRegnum(int32_t regnum, int32_t kind, int32_t
         CopySlot& s = slots_[size_t(cursor_)];
         if (s.regnum != -1 || s.map == nullptr) continue;
         s.emptyFlag = 0;
-        Port().fm_ClearObject(*s.map, ObjectMask::kTakeCopy);
+        s.map->fm_ClearObject(ObjectMask::kTakeCopy);
         s.regnum = regnum;
         s.kind = kind;
         s.level = level;
         s.timeoutFlag = 0;
         s.limitFlag = 0;
-        if (const uint8_t* row = Port().fc_FindInstanceDungeonByMap(name_)) {
+        if (const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByMap(name_)) {
             s.warningFlag = 0;
             uint32_t m = row[DungeonRowColumn::kLimitMinutes];
             if (m != 0) {
@@ -206,7 +205,7 @@ FieldMap* MapCluster::mc_FindEmpty() {
     for (int i = 0; i < count_; ++i) {
         cursor_ = (cursor_ + 1) % count_;
         CopySlot& s = slots_[size_t(cursor_)];
-        if (s.map != nullptr && !Port().fm_FilmRunning(*s.map)) return s.map;
+        if (s.map != nullptr && !FilmRunning(*s.map)) return s.map;
     }
     return nullptr;
 }
@@ -216,7 +215,7 @@ FieldMap* MapCluster::mc_FindNotFullMap(uint8_t capacity) {
         CopySlot& s = slots_[size_t(cursor_)];
         if (s.map == nullptr) return nullptr;
         cursor_ = (cursor_ + 1) % count_;
-        if (Port().fm_CountPlayers(*s.map) < capacity) return s.map;
+        if (s.map->fm_CountPlayers() < capacity) return s.map;
     }
     g_Assert.ac_AssertFail("MapClusterManager::MapCluster::mc_FindNotFullMap : Tutorial Map Full - MapNumber : ",
                            count_);
@@ -241,17 +240,17 @@ bool MapCluster::mc_ChangeCategory(int32_t oldRegnum, int32_t oldKind, int32_t n
 }
 
 void MapCluster::Release(CopySlot& s) {
-    SendHolder(3, s, "MapClusterManager::MapCluster::mc_DeleteInstanceDungeon : Packet Too Long");
+    SendHolder(kCopyReleased, s);
     s.emptyFlag = 0;
     s.timeoutFlag = 0;
     s.warningFlag = 0;
-    Port().fm_KickAll(*s.map);
-    if (const uint8_t* row = Port().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level))) {
+    s.map->fm_KickAll();
+    if (const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level))) {
         char film[DungeonRowColumn::kFilmWidth + 1];
         FilmOf(row, film);
-        Port().fm_DropFilm(*s.map, film);
+        s.map->fm_DropFilm(film);
     }
-    Port().fm_ClearObject(*s.map, ObjectMask::kRelease);
+    s.map->fm_ClearObject(ObjectMask::kRelease);
     s.regnum = -1;
     s.level = 3;
 }
@@ -293,7 +292,7 @@ bool MapCluster::mc_PlayAllFilm(const char* film) {
             g_Assert.ac_AssertFail("MapClusterManager::MapCluster::mc_PlayAllFilm : Filed is NULL :", 0);
             return false;
         }
-        Port().fm_PlayFilm(*s.map, film);
+        s.map->fm_PlayFilm(film, nullptr);
     }
     return true;
 }
@@ -301,15 +300,15 @@ bool MapCluster::mc_PlayAllFilm(const char* film) {
 void MapCluster::mc_AllDropFilm() {
     for (int i = 0; i < count_; ++i) {
         CopySlot& s = slots_[size_t((cursor_ + 1 + i) % count_)];
-        if (s.map == nullptr || !Port().fm_FilmRunning(*s.map)) continue;
-        const uint8_t* row = Port().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level));
+        if (s.map == nullptr || !FilmRunning(*s.map)) continue;
+        const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level));
         if (row == nullptr) continue;
-        Port().fm_KickAll(*s.map);
+        s.map->fm_KickAll();
         char film[DungeonRowColumn::kFilmWidth + 1];
         FilmOf(row, film);
-        Port().fm_DropFilm(*s.map, film);
-        Port().fm_ClearObject(*s.map, ObjectMask::kRelease);
-        SendHolder(3, s, "MapClusterManager::MapCluster::mc_Routine : Packet Too Long");
+        s.map->fm_DropFilm(film);
+        s.map->fm_ClearObject(ObjectMask::kRelease);
+        SendHolder(kCopyReleased, s);
         s.emptyFlag = s.timeoutFlag = s.warningFlag = 0;
         s.regnum = -1;
     }
@@ -318,22 +317,21 @@ void MapCluster::mc_AllDropFilm() {
 void MapCluster::Timeout(CopySlot& s, uint32_t now) {
     s.timeoutFlag = 1;
     s.timeout.Start(now, kTimeoutTicks);
-    if (const uint8_t* row = Port().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level))) {
+    if (const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByMapLevel(name_, uint8_t(s.level))) {
         char film[DungeonRowColumn::kFilmWidth + 1];
         FilmOf(row, film);
-        Port().fm_StopFilmCloseDoors(*s.map, film);
+        s.map->fm_DropFilm(film);
     }
     Notice(*s.map, "DungeonTimeout");
-    Port().fm_ClearObject(*s.map, ObjectMask::kTimeout);
+    s.map->fm_ClearObject(ObjectMask::kTimeout);
 }
 
 void MapCluster::mc_Routine(uint32_t now) {
-    const char* tooLong = "MapClusterManager::MapCluster::mc_Routine : Packet Too Long";
     for (int i = 0; i < count_; ++i) {
         CopySlot& s = slots_[size_t(i)];
         if (s.regnum == -1 || s.map == nullptr) continue;
-        if (Port().fm_Exist(*s.map, ObjectMask::kPlayer)) {
-            if (s.emptyFlag) SendHolder(3, s, tooLong);
+        if (s.map->fm_Exist(ObjectMask::kPlayer)) {
+            if (s.emptyFlag) SendHolder(kCopyReleased, s);
             s.emptyFlag = 0;
             s.firstWaitFlag = 0;
         } else {
@@ -346,7 +344,7 @@ void MapCluster::mc_Routine(uint32_t now) {
                 if (!s.emptyFlag) {
                     s.emptyFlag = 1;
                     s.release.Start(now, kReleaseTicks);
-                    SendHolder(1, s, tooLong);
+                    SendHolder(kCopyEmpty, s);
                 }
             }
         }
@@ -494,39 +492,39 @@ bool ClusterManager::cm_DeleteDungeon(int32_t kind, int32_t regnum) {
 }
 
 void ClusterManager::cm_ExpelFromDungeon(OrvelObjectClass::OrvelObject* player, int32_t regnum, int32_t kind) {
-    if (player == nullptr || player->so_GetMode() == 0) return;
+    if (player == nullptr || player->so_GetMode() == kModeNone) return;
     FieldMap* map = dynamic_cast<FieldMap*>(player->so_GetFieldMap());
-    if (map == nullptr || map->fm_GetMapKind() != 3 || map->fm_GetFieldRow() == nullptr) return;
+    if (map == nullptr || map->fm_GetMapKind() != kMapKindInstance || map->fm_GetFieldRow() == nullptr) return;
     Name3 base;
     memcpy(base.fn_Bytes, map->fm_GetFieldRow() + FieldListRow::kName, 12);
     int32_t level = 3;
     if (cm_FindExistByRegnum(base, regnum, kind, &level) != map) return;
-    if (player->so_GetMode() == 3)
+    if (player->so_GetMode() == kModeDead)
         player::ObjectOps::Of(*player).sp_ReviveReqProcess(*player);
     else
         KickPlayer::kp_Kick(*map, *player);
 }
 
-int ClusterManager::cm_FindDungeonForRing(Name3* mapName, const uint8_t* row, int32_t regnum, int32_t kind,
-                                          uint32_t now) {
-    if (row == nullptr) return 2;
+FindAnswer ClusterManager::cm_FindDungeonForRing(Name3* mapName, const uint8_t* row, int32_t regnum, int32_t kind,
+                                                 uint32_t now) {
+    if (row == nullptr) return kNoRow;
     Name3 base;
-    memcpy(base.fn_Bytes, row + 22, 12);
+    memcpy(base.fn_Bytes, row + InstanceDungeonRow::kMapName, 12);
     MapCluster* c = cm_FindMapCluster(base);
-    if (c == nullptr) return 2;
+    if (c == nullptr) return kNoRow;
     int32_t level = 3;
     if (FieldMap* held = c->mc_FindExistByRegnum(regnum, kind, &level)) {
-        int32_t players = Port().fm_CountPlayers(*held);
+        int32_t players = held->fm_CountPlayers();
         if (players > 100) players = 100;
-        if (players >= row[DungeonRowColumn::kMaxPlayers]) return 3;
+        if (players >= row[DungeonRowColumn::kMaxPlayers]) return kFull;
         *mapName = held->fm_Name;
-        return 0;
+        return kFound;
     }
     FieldMap* copy = c->mc_FindEmptyByRegnum(regnum, kind, 1, now);
-    if (copy == nullptr) return 1;
+    if (copy == nullptr) return kNoFreeCopy;
     g_ZoneRingPacketFindInstanceDungeon.zrpb_Success(row, *copy);
     *mapName = copy->fm_Name;
-    return 0;
+    return kFound;
 }
 
 void ClusterManager::cm_RegistMap(FieldMap* map, uint32_t now) {

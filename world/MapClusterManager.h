@@ -12,7 +12,6 @@
 #include "foundation/Names.h"
 
 class FieldMap;
-class ProtocolPacket;
 namespace OrvelObjectClass {
 class OrvelObject;
 class OrvelPlayer;
@@ -37,52 +36,20 @@ constexpr uint32_t kPrepare = 0x3B0;     // NPC, mob, door, bandit, effect
 constexpr uint32_t kTimeout = 0xB0;      // NPC, mob, door
 } // namespace ObjectMask
 
-// What the clusters do to maps, players and the world manager. The default
-// port is the real one: it works on the maps, their objects and scenario
-// players, the message document and the world-manager links. Tests put
-// their own port in its place to watch.
-class ClusterPort {
-public:
-    virtual ~ClusterPort() = default;
-    // FieldMap::fm_Exist: an object of a kind in the mask on the map.
-    virtual bool fm_Exist(FieldMap& map, uint32_t mask);
-    virtual int32_t fm_CountPlayers(FieldMap& map);
-    virtual void fm_ClearObject(FieldMap& map, uint32_t mask);
-    // FieldMap::fm_KickAll: every player to the revive map of the map's row.
-    virtual void fm_KickAll(FieldMap& map);
-    // A text of the "ETC" document to every object of the map.
-    virtual void fm_WallNotice(FieldMap& map, const char* text);
-    virtual void fm_PlayFilm(FieldMap& map, const char* film);
-    virtual void fm_DropFilm(FieldMap& map, const char* film);
-    // Movie::CinemaComplex::cc_StopFilm, then all doors closed.
-    virtual void fm_StopFilmCloseDoors(FieldMap& map, const char* film);
-    // The map's scenario player runs at least one film.
-    virtual bool fm_FilmRunning(FieldMap& map);
-    // OrvelScript::ss_GetScrString of the "ETC" document; null when missing.
-    virtual const char* ss_GetEtc(const char* key);
-    // The instance-dungeon row of a base name (and level).
-    virtual const uint8_t* fc_FindInstanceDungeonByMap(const Name3& base);
-    virtual const uint8_t* fc_FindInstanceDungeonByMapLevel(const Name3& base, uint8_t level);
-    // Links the player into the dungeon copy through the first "LinkTable"
-    // row of the NPC document named by the key (its destination replaced by
-    // the copy); with an entry item the move waits for the item's removal.
-    virtual void so_LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const Name5& key, const Name3& copy);
-    // On one of the world-manager links.
-    virtual void SendToWorldManager(ProtocolPacket& packet);
+// Answers of the search for a dungeon's copy that a ring packet carries.
+enum FindAnswer : uint16_t { kFound = 0, kNoFreeCopy = 1, kNoRow = 2, kFull = 3 };
 
-    static ClusterPort& Get() { return *Slot(); }
-    static void Install(ClusterPort* port) { Slot() = port ? port : &Neutral(); }
-
-private:
-    static ClusterPort& Neutral() {
-        static ClusterPort neutral;
-        return neutral;
-    }
-    static ClusterPort*& Slot() {
-        static ClusterPort* current = &Neutral();
-        return current;
-    }
-};
+// Links the player into the dungeon copy through the first "LinkTable" row
+// of the NPC document named by the key (its destination replaced by the
+// copy); with an entry item the move waits for the item's removal.
+void LinkToDungeon(OrvelObjectClass::OrvelPlayer* player, const Name5& key, const Name3& copy);
+// A copy newly taken for a dungeon row: the objects of the mask cleared, the
+// row's film stopped with every door closed, then the film started.
+void PrepareCopy(FieldMap& copy, const uint8_t* dungeonRow, uint32_t mask);
+// The text to every object standing on the map.
+void WallNotice(FieldMap& map, const char* text);
+// The film name of a dungeon row, terminated.
+void FilmOf(const uint8_t* dungeonRow, char (&film)[DungeonRowColumn::kFilmWidth + 1]);
 
 // A due tick and an interval in server-clock ticks.
 struct ClusterTimer {
@@ -175,8 +142,8 @@ public:
     // A player leaving its group (number, kind) while it stands in the
     // group's copy: a living one goes to the revive map, a dead one revives.
     void cm_ExpelFromDungeon(OrvelObjectClass::OrvelObject* player, int32_t regnum, int32_t kind);
-    // 0 found (name written), 1 no free copy, 2 no row, 3 full.
-    int cm_FindDungeonForRing(Name3* mapName, const uint8_t* dungeonRow, int32_t regnum, int32_t kind,
+    // The held or a newly taken copy (its name written when found).
+    FindAnswer cm_FindDungeonForRing(Name3* mapName, const uint8_t* dungeonRow, int32_t regnum, int32_t kind,
                               uint32_t now);
     // mc_Regist on every cluster.
     void cm_RegistMap(FieldMap* map, uint32_t now);

@@ -285,6 +285,16 @@ void WorldPackets_Register() {
     g_WorldManagerProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ, &WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ);
     g_WorldManagerProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK, &WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK);
     g_WorldManagerProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ, &WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MISC_ZONERINGLINKTEST_RNG, &WorldZoneListenPackets::zls_NC_MISC_ZONERINGLINKTEST_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERSEARCH_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERFOUND_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSUMMON_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERSUMMON_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_KICKPLAYEROUT_RNG, &WorldZoneListenPackets::zls_NC_CHAR_KICKPLAYEROUT_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERBANNED_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERBANNED_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG, &WorldZoneListenPackets::zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_EXPBONUS_RNG, &WorldZoneListenPackets::zls_NC_MAP_EXPBONUS_RNG);
+    g_ZoneListenProtocol.pft_Store(proto::NC_MAP_ITEMBONUS_RNG, &WorldZoneListenPackets::zls_NC_MAP_ITEMBONUS_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG, &WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_FIND_RNG, &WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_QUEST_JOBDUNGEON_FIND_RNG, &WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG);

@@ -42,6 +42,16 @@ struct WorldWorldManagerPackets {
 };
 
 struct WorldZoneListenPackets {
+    static void zls_NC_MISC_ZONERINGLINKTEST_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_CHAR_PLAYERSEARCH_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_CHAR_PLAYERFOUND_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_CHAR_PLAYERSUMMON_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_CHAR_KICKPLAYEROUT_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_CHAR_PLAYERBANNED_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_CHAR_PLAYERSEARCH_BY_NORMAL_USER_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_CHAR_PLAYERFOUND_BY_NORMAL_USER_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_MAP_EXPBONUS_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
+    static void zls_NC_MAP_ITEMBONUS_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
     static void zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
     static void zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);
     static void zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession& session, NETCOMMAND* packet, int n);

@@ -18,38 +18,44 @@
 #include "server/ServerInfo.h"
 #include "server/ZoneIPContainer.h"
 #include "server/ZoneNetwork.h"
-#include "server/ZoneRingPackets.h"
-#include "server/ZoneRingPort.h"
 #include "server/ZoneServer.h"
 #include "support/TempDir.h"
 #include "tools/peers/RingPeer.h"
+#include "world/BehaviourTestSupport.h"
+#include "world/PlayerRing.h"
+#include "world/WorldPacketHandlers.h"
+#include "world/WorldServiceImpl.h"
 
 namespace {
 
-struct Operator {
-    std::vector<std::string> notices;
-    std::vector<RingPlace> moves;
-};
+using namespace behaviour_test;
 
-class OperatorPort : public ZoneRingPort {
-public:
-    Operator op;
-    std::vector<uint16_t> expRates;
-    Player* Me() { return reinterpret_cast<Player*>(&op); }
-    Player* som_GetPlayer(uint16_t handle) override { return handle == 5 ? Me() : nullptr; }
-    uint16_t so_GetHandle(Player&) override { return 5; }
-    uint32_t sp_GetCharNo(Player&) override { return 500; }
-    void so_ply_Notice(Player&, const char* text) override { op.notices.push_back(text); }
-    void so_ply_BriefLink(Player&, const RingPlace& place) override { op.moves.push_back(place); }
-    void fc_SetExpBonusAll(uint16_t rate) override { expRates.push_back(rate); }
-};
+// What the operator is told.
+class OperatorOps : public TestPlayerOps {};
 
 class ZoneRingE2ETest : public ::testing::Test {
 protected:
+    ZoneRingE2ETest() {
+        z.MapTable({{"Start", 1, 700, 10, 20}, {"Rou", 2, 700, 10, 20}});
+        z.Block("Start", 2000, 2000);
+        z.Block("Rou", 2000, 2000);
+        z.Fields({map_test::OneMap("Start", 1), map_test::OneMap("Rou", 2)});
+        loaded = z.Load() == nullptr;
+        ZoneFields_Set(z.container.get());
+        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
+    }
     void SetUp() override {
-        ZoneRingPort::Install(&port_);
+        ASSERT_TRUE(loaded) << z.tree.AssertLog();
+        InstallWorldService();
+        ObjectHandle h = kNoObject;
+        op_ = static_cast<OrvelObjectClass::OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+        ASSERT_NE(op_, nullptr);
+        LoggedIn(*op_);
+        op_->sp_LinkState().savedMap = Map("Start")->fm_Name;
+        MapZone::Place(op_, Map("Start"), 500, 500);
         PacketRegistry::pr_Reset();
         PacketRegistry::pr_FillServer();
+        WorldPackets_Register();
         ZoneNetwork& net = TheZoneNetwork();
         ASSERT_EQ(net.pool.Start(2, true), 2);
         ASSERT_EQ(net.acceptor.Start(), 1);
@@ -85,7 +91,24 @@ protected:
         net.pool.Stop();
         PacketRegistry::pr_Reset();
         g_ZoneIPContainer.zipc_Clear();
-        ZoneRingPort::Install(nullptr);
+        if (op_ != nullptr) {
+            op_->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(op_->so_OwnHandle(), 0, 0);
+        }
+        WorldService::Install(nullptr);
+        ZoneFields_Set(nullptr);
+    }
+    FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
+    const std::vector<std::string>& Notices() const { return ops_.notices; }
+    // The experience rate every map of this zone has.
+    std::vector<int32_t> ExpRates() const {
+        std::vector<int32_t> rates;
+        for (const char* name : {"Start", "Rou"}) {
+            int32_t exp = 0, item = 0;
+            Map(name)->fm_GetBonusRate(&exp, &item);
+            rates.push_back(exp);
+        }
+        return rates;
     }
     // Runs the server's connection steps until done or ten seconds pass.
     bool Pump(const std::function<bool()>& done, int ms = 10000) {
@@ -98,57 +121,60 @@ protected:
         }
         return false;
     }
-    bool NoticeCount(size_t n) { return port_.op.notices.size() >= n; }
+    bool NoticeCount(size_t n) { return Notices().size() >= n; }
 
     zone_test::ScopedTempDir dir_;
-    OperatorPort port_;
+    map_test::FieldZone z;
+    bool loaded = false;
+    OperatorOps ops_;
+    Installed<player::ObjectOps> guard_{&ops_, {ObjectKind::Player}};
+    OrvelObjectClass::OrvelPlayer* op_ = nullptr;
     peers::RingPeer a_, b_;
     uint16_t ringPort_ = 0;
 };
 
 TEST_F(ZoneRingE2ETest, RequestsTravelRoundThreeZonesAndComeBack) {
-    ZoneRing_LinkTest(port_.Me());
+    PlayerRing::LinkTest(op_);
     ASSERT_TRUE(Pump([&] { return NoticeCount(4); }));
     std::vector<std::string> linkTest = {"3 mechines travel complete", "127.0.0.1", "127.0.0.1", "127.0.0.1"};
-    EXPECT_EQ(port_.op.notices, linkTest);
+    EXPECT_EQ(Notices(), linkTest);
     EXPECT_TRUE(b_.HasNext());  // zone 2 reached this zone's ring port
 
     char find[29] = {};
     memcpy(find + 9, Name5("Carol").fn_Bytes, 20);
-    g_ZoneRingPacketFindPlayer.zrpb_Request(port_.Me(), find, 29);
+    g_ZoneRingPacketFindPlayer.zrpb_Request(op_, find, 29);
     ASSERT_TRUE(Pump([&] { return NoticeCount(5); }));
-    EXPECT_EQ(port_.op.notices[4], "Carol is at Rou 100/200");
-    ASSERT_EQ(port_.op.moves.size(), 1u);
-    EXPECT_EQ(port_.op.moves[0].map, Name3("Rou"));
+    EXPECT_EQ(Notices()[4], "Carol is at Rou 100/200");
+    EXPECT_EQ(op_->so_GetFieldMap(), Map("Rou"));  // moved to the found player's map
 
     memcpy(find + 9, Name5("Dave").fn_Bytes, 20);  // in zone 1, not in game
-    g_ZoneRingPacketFindPlayer.zrpb_Request(port_.Me(), find, 29);
+    g_ZoneRingPacketFindPlayer.zrpb_Request(op_, find, 29);
     ASSERT_TRUE(Pump([&] { return NoticeCount(6); }));
-    EXPECT_EQ(port_.op.notices[5], "Dave is not in game");
+    EXPECT_EQ(Notices()[5], "Dave is not in game");
 
     char summon[49] = {};
     memcpy(summon + 9, Name5("Carol").fn_Bytes, 20);
     memcpy(summon + 29, Name3("Eld").fn_Bytes, 12);
-    g_ZoneRingPacketSummonPlayer.zrpb_Request(port_.Me(), summon, 49);
+    g_ZoneRingPacketSummonPlayer.zrpb_Request(op_, summon, 49);
     ASSERT_TRUE(Pump([&] { return !b_.Events().empty(); }));
     EXPECT_EQ(b_.Events()[0].what, "summon");
 
     char kick[30] = {};
     memcpy(kick + 10, Name5("Carol").fn_Bytes, 20);
-    g_ZoneRingPacketKickPlayerOut.zrpb_Request(port_.Me(), kick, 30);
+    g_ZoneRingPacketKickPlayerOut.zrpb_Request(op_, kick, 30);
     ASSERT_TRUE(Pump([&] { return NoticeCount(7); }));
-    EXPECT_EQ(port_.op.notices[6], "Carol is banned");
+    EXPECT_EQ(Notices()[6], "Carol is banned");
     EXPECT_EQ(b_.Events()[1].what, "kick");
     EXPECT_EQ(b_.Events()[1].value, 1675);
 
     char bonus[11] = {};
     uint16_t rate = 1500;
     memcpy(bonus + 9, &rate, 2);
-    g_ZoneRingPacketExpBonus.zrpb_Request(port_.Me(), bonus, 11);
+    g_ZoneRingPacketExpBonus.zrpb_Request(op_, bonus, 11);
     ASSERT_TRUE(Pump([&] { return a_.Events().size() == 1 && b_.Events().size() == 3; }));
     // Give a stray second round the chance to show up.
     Pump([] { return false; }, 300);
-    EXPECT_EQ(port_.expRates, std::vector<uint16_t>{1500});
+    EXPECT_EQ(ExpRates(), (std::vector<int32_t>{1500, 1500}));
     EXPECT_EQ(a_.Events().size(), 1u);
     EXPECT_EQ(a_.Events()[0].value, 1500);
     EXPECT_EQ(b_.Events().size(), 3u);

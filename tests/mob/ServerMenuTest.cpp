@@ -15,6 +15,8 @@
 #include "server/PacketContainer.h"
 #include "server/PacketRegistry.h"
 #include "server/ZoneIPContainer.h"
+#include "server/WorldManagerSession.h"
+#include "support/LinkCapture.h"
 #include "support/LogFiles.h"
 #include "support/RingRecorder.h"
 #include "support/TempDir.h"
@@ -25,7 +27,6 @@
 
 namespace {
 
-using MapClusterManager::ClusterPort;
 using MapClusterManager::g_ClusterManager;
 
 std::vector<std::string> Frames(const PacketContainer& batch) {
@@ -64,12 +65,6 @@ void LoadScript(OrvelScript& doc, const std::vector<std::pair<std::string, std::
 std::vector<std::string>& g_ring = zone_test::RingPackets();
 using zone_test::RecordRing;
 
-// The world manager's packets.
-class Port : public ClusterPort {
-public:
-    void SendToWorldManager(ProtocolPacket& p) override { sent.emplace_back(p.pp_Data(), size_t(p.pp_Length())); }
-    std::vector<std::string> sent;
-};
 
 class ServerMenuTest : public ::testing::Test {
 protected:
@@ -84,10 +79,8 @@ protected:
         g_ZoneListenProtocol.pft_Store(4, 177, &RecordRing);
         g_ZoneIPContainer.zipc_Clear();  // a ring of one: the request comes straight back
         g_ring.clear();
-        ClusterPort::Install(&port);
     }
     void TearDown() override {
-        ClusterPort::Install(nullptr);
         PacketRegistry::pr_Reset();
         g_ClusterManager.cm_Reset();
     }
@@ -102,7 +95,8 @@ protected:
 
     zone_test::ScopedTempDir dir;
     OrvelObjectClass::OrvelPlayer player;
-    Port port;
+    // The world manager's packets.
+    zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
     MobServiceImpl service;
 };
 
@@ -149,8 +143,9 @@ TEST_F(ServerMenuTest, YesEmptiesTheGroupsDungeonHereAndRoundTheRing) {
     EXPECT_EQ(Field<uint16_t>(r, 0), 4 << 10 | 177);
     EXPECT_EQ(Field<int32_t>(r, 5), 77);
     EXPECT_EQ(Field<int32_t>(r, 9), 3);
-    ASSERT_EQ(port.sent.size(), 1u);  // 41/3: released here
-    EXPECT_EQ(Field<uint16_t>(port.sent[0], 0), 41 << 10 | 3);
+    std::vector<std::string> sent = worldManager.Sent();
+    ASSERT_EQ(sent.size(), 1u);  // 41/3: released here
+    EXPECT_EQ(Field<uint16_t>(sent[0], 0), 41 << 10 | 3);
     int32_t level = 0;
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 77, 3, &level), nullptr);
 }

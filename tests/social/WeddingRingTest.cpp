@@ -20,12 +20,14 @@
 #include "social/SocialPacketHandlers.h"
 #include "social/SocialService.h"
 #include "social/WeddingRing.h"
+#include "server/GameDBSession.h"
+#include "support/LinkCapture.h"
 #include "support/LogFiles.h"
 #include "support/RingRecorder.h"
 #include "world/BehaviourTestSupport.h"
 #include "world/ScanTestSupport.h"
+#include "world/WorldServiceImpl.h"
 #include "world/FieldLvConditionDataBox.h"
-#include "world/ZoneRingWorldPort.h"
 #include "server/ProtocolCommands.h"
 
 using namespace OrvelObjectClass;
@@ -78,12 +80,6 @@ public:
     OrvelScript doc;
 };
 
-class GameDB : public WeddingRing::Port {
-public:
-    void SendToGameDB(ProtocolPacket& p) override { sent.emplace_back(p.pp_Data(), size_t(p.pp_Length())); }
-    std::vector<std::string> sent;
-};
-
 std::vector<std::string>& g_ring = zone_test::RingPackets();
 using zone_test::RecordRing;
 
@@ -131,8 +127,7 @@ protected:
         MobService::Install(&npcs);
         SocialService::Install(&marriages);
         PlayerService::Install(&cap);
-        ZoneRingPort::Install(&ring);
-        WeddingRing::Port::Install(&db);
+        InstallWorldService();  // the frame finds the players who asked
         g_ZoneIPContainer.zipc_Clear();  // a ring of one
         PacketRegistry::pr_Reset();
         g_ring.clear();
@@ -143,8 +138,7 @@ protected:
             g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
         }
         PacketRegistry::pr_Reset();
-        WeddingRing::Port::Install(nullptr);
-        ZoneRingPort::Install(nullptr);
+        WorldService::Install(nullptr);
         PlayerService::Install(nullptr);
         SocialService::Install(nullptr);
         MobService::Install(nullptr);
@@ -184,12 +178,7 @@ protected:
         memcpy(p.data() + 5, &charNo, 4);
         return p;
     }
-    void ThreeZones() {
-        g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
-        g_ZoneIPContainer.zipc_Store(1, "10.0.0.11", 9011);
-        g_ZoneIPContainer.zipc_Store(2, "10.0.0.12", 9012);
-        g_ZoneIPContainer.zipc_SetNextZone(0);
-    }
+    void ThreeZones() { zone_test::RingOfThree(0); }
 
     zone_test::ScopedTempDir dir;
     map_test::FieldZone z;
@@ -199,8 +188,8 @@ protected:
     NPCDocument npcs;
     Marriages marriages;
     Cap cap;
-    ZoneRingWorldPort ring;
-    GameDB db;
+    // What goes to the game database.
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
     ZoneListenSession listen;
     std::vector<OrvelObject*> taken;
     OrvelPlayer* alice = nullptr;
@@ -341,11 +330,12 @@ TEST_F(WeddingRingTest, ThePartnersZoneServesTheRingPacket) {
 TEST_F(WeddingRingTest, ARefreshAsksTheDatabaseWhereThePartnerIsWithARecord) {
     Couple();
     RequestRefresh(CharNo(bob));  // no wedding record: nothing
-    EXPECT_TRUE(db.sent.empty());
+    EXPECT_TRUE(db.Sent().empty());
     marriages.records.insert(bob);
     RequestRefresh(CharNo(bob));
-    ASSERT_EQ(db.sent.size(), 1u);
-    const std::string& s = db.sent[0];
+    std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string& s = sent[0];
     ASSERT_EQ(s.size(), 8u);
     EXPECT_EQ(Field<uint16_t>(s, 0), 4 << 10 | 128);
     EXPECT_EQ(Field<uint16_t>(s, 2), uint16_t(bob->so_OwnHandle()));
@@ -365,7 +355,7 @@ TEST_F(WeddingRingTest, ARefreshAsksTheDatabaseWhereThePartnerIsWithARecord) {
     SocialZoneListenPackets::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG(listen, p.data(), kRefreshLength);
     p[2] = 0;
     SocialZoneListenPackets::zls_NC_CHAR_WEDDING_REFRESH_INFO_RNG(listen, p.data(), kRefreshLength);
-    EXPECT_EQ(db.sent.size(), 2u);
+    EXPECT_EQ(db.Sent().size(), 1u);  // the second request of the test
 }
 
 } // namespace

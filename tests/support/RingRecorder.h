@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/DispatchTables.h"
+#include "server/ZoneIPContainer.h"
 
 namespace zone_test {
 
@@ -30,6 +31,19 @@ T Field(const std::string& packet, size_t at) {
     }
     std::memcpy(&value, packet.data() + at, sizeof value);
     return value;
+}
+
+// Machines 0, 1 and 2 known (10.0.0.10-12); this zone is own.
+inline void RingOfThree(uint32_t own) {
+    g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
+    g_ZoneIPContainer.zipc_Store(1, "10.0.0.11", 9011);
+    g_ZoneIPContainer.zipc_Store(2, "10.0.0.12", 9012);
+    g_ZoneIPContainer.zipc_SetNextZone(own);
+}
+// Machine 0 alone: its next zone is itself, so it has none.
+inline void RingOfOne() {
+    g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
+    g_ZoneIPContainer.zipc_SetNextZone(0);
 }
 
 } // namespace zone_test

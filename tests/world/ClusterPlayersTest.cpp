@@ -12,10 +12,10 @@
 #include "server/ClientPlayerPort.h"
 #include "server/MessageScripts.h"
 #include "server/ZoneIPContainer.h"
-#include "server/ZoneRingPackets.h"
 #include "world/InstanceDungeonRing.h"
 #include "world/MapClusterManager.h"
-#include "world/ZoneRingWorldPort.h"
+#include "world/PlayerRing.h"
+#include "world/WorldServiceImpl.h"
 
 using namespace OrvelObjectClass;
 using namespace behaviour_test;
@@ -83,7 +83,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(loaded) << z.tree.AssertLog();
         ClientPlayerPort_Install(&disconnects);
-        ClusterPort::Install(nullptr);
+        InstallWorldService();
         g_ClusterManager.cm_Reset();
         ASSERT_TRUE(g_ClusterManager.AddInstanceDungeonCluster(Name3("Dun"), 0));
         for (const char* name : {"Town", "Dun01", "Dun02"}) g_ClusterManager.cm_RegistMap(Map(name), 0);
@@ -98,7 +98,7 @@ protected:
         }
         g_ClusterManager.cm_Reset();
         ClientPlayerPort_Install(nullptr);
-        ZoneRingPort::Install(nullptr);
+        WorldService::Install(nullptr);
         MobService::Install(nullptr);
         ZoneFields_Set(nullptr);
     }
@@ -132,15 +132,14 @@ protected:
 
 TEST_F(ClusterPlayers, ACopyWithAPlayerOnItStaysHeldAndIsReleasedOnceItLeaves) {
     OrvelPlayer* alice = Enter("Alice", copy);
-    ClusterPort& port = ClusterPort::Get();
-    EXPECT_TRUE(port.fm_Exist(*copy, ObjectMask::kPlayer));
-    EXPECT_FALSE(port.fm_Exist(*copy, 1u << ObjectKind::Mob));
-    EXPECT_FALSE(port.fm_Exist(*other, ObjectMask::kPlayer));
+    EXPECT_TRUE(copy->fm_Exist(ObjectMask::kPlayer));
+    EXPECT_FALSE(copy->fm_Exist(1u << ObjectKind::Mob));
+    EXPECT_FALSE(other->fm_Exist(ObjectMask::kPlayer));
     uint32_t now = 0;
     RoutineTo(now, 6000);
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 7, 0, nullptr), copy);
     alice->so_Unmark(0, false, 0);
-    EXPECT_FALSE(port.fm_Exist(*copy, ObjectMask::kPlayer));
+    EXPECT_FALSE(copy->fm_Exist(ObjectMask::kPlayer));
     // First seen empty at the step of 6150, released at 6150 + 3450.
     RoutineTo(now, 9450);
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 7, 0, nullptr), copy);
@@ -165,7 +164,7 @@ TEST_F(ClusterPlayers, TheWallNoticeReachesThePlayersOfTheCopyOnly) {
     OrvelPlayer* carol = Enter("Carol", copy, 1500, 1500);
     OrvelPlayer* bob = Enter("Bob", other);
     OrvelPlayer* dave = Enter("Dave", Map("Town"));
-    ClusterPort::Get().fm_WallNotice(*copy, "Time is up");
+    WallNotice(*copy, "Time is up");
     EXPECT_EQ(Heard(alice), std::vector<std::string>{"Time is up"});
     EXPECT_EQ(Heard(carol), std::vector<std::string>{"Time is up"});
     EXPECT_TRUE(Heard(bob).empty());
@@ -189,52 +188,54 @@ TEST_F(ClusterPlayers, ExpellingFromAGroupsCopy) {
     EXPECT_EQ(ops.reserved.size(), 1u);
 }
 
-TEST_F(ClusterPlayers, TheRingPortFindsPlayersAndServesRequestsHere) {
-    ZoneRingWorldPort port;
-    ZoneRingPort::Install(&port);
+TEST_F(ClusterPlayers, TheFrameFindsPlayersAndRingKindsAreServedHere) {
+    WorldService& world = WorldService::Get();
     OrvelPlayer* alice = Enter("Alice", copy, 500, 600);
     OrvelPlayer* op = Enter("Op", Map("Town"));
     uint32_t charNo = ops.sp_GetCharNo(*alice);
-    EXPECT_EQ(port.som_FindPlayerByName(Name5("Alice")), alice);
-    EXPECT_EQ(port.som_FindPlayer(charNo), alice);
-    EXPECT_EQ(port.som_FindPlayerByName(Name5("Nobody")), nullptr);
-    EXPECT_EQ(port.som_GetPlayer(port.so_GetHandle(*alice)), alice);
-    EXPECT_EQ(port.sp_GetCharNo(*alice), charNo);
-    EXPECT_EQ(port.sp_GetCharName(*alice), Name5("Alice"));
-    RingPlace place;
-    ASSERT_TRUE(port.so_GetPlace(*alice, true, &place));
+    EXPECT_EQ(world.som_FindPlayerByName(Name5("Alice")), alice);
+    EXPECT_EQ(world.som_FindPlayer(charNo), alice);
+    EXPECT_EQ(world.som_FindPlayerByName(Name5("Nobody")), nullptr);
+    EXPECT_EQ(world.som_GetPlayer(world.so_GetHandle(*alice)), alice);
+    EXPECT_EQ(PlayerRing::HeadOf(alice).originCharNo, charNo);
+    EXPECT_EQ(PlayerRing::HeadOf(alice).originHandle, world.so_GetHandle(*alice));
+    PlayerRing::PlaceLayout place;
+    ASSERT_TRUE(PlayerRing::PlaceOf(*alice, true, &place));
     EXPECT_EQ(place.map, copy->fm_Name);
     EXPECT_EQ(place.x, 500);
     EXPECT_EQ(place.y, 600);
-    EXPECT_TRUE(port.sp_MapSearchCheck(*alice));
+    EXPECT_TRUE(PlayerRing::MapSearchCheck(*alice));
 
     // A find served here: the operator is told and moved to the player.
-    char search[RingLength::kPlayerSearch] = {};
-    memcpy(search + 9, "Alice", 5);
-    g_ZoneRingPacketFindPlayer.zrpb_Request(op, search, sizeof search);
+    PlayerRing::PlayerSearchLayout search{};
+    search.name = Name5("Alice");
+    g_ZoneRingPacketFindPlayer.zrpb_Request(op, reinterpret_cast<const NETCOMMAND*>(&search), sizeof search);
     std::string where = "Alice is at " + std::string(copy->fm_Name.fn_Bytes, 5) + " 500/600";
     EXPECT_EQ(Heard(op), std::vector<std::string>{where});
     EXPECT_EQ(op->so_GetFieldMap(), copy);
 
     // A kick served here: 1675, and "banned".
-    char kick[RingLength::kKickPlayerOut] = {};
-    memcpy(kick + 10, "Alice", 5);
-    g_ZoneRingPacketKickPlayerOut.zrpb_Request(op, kick, sizeof kick);
+    PlayerRing::KickPlayerOutLayout kick{};
+    kick.name = Name5("Alice");
+    g_ZoneRingPacketKickPlayerOut.zrpb_Request(op, reinterpret_cast<const NETCOMMAND*>(&kick), sizeof kick);
     EXPECT_EQ(disconnects.codes, std::vector<int>{1675});
     EXPECT_EQ(Heard(op).back(), "Alice is banned");
 
     // Off its map a player is not in game and no map check passes.
     alice->so_Unmark(0, false, 0);
-    EXPECT_FALSE(port.so_GetPlace(*alice, false, &place));
-    EXPECT_FALSE(port.sp_MapSummonCheck(*alice));
+    EXPECT_FALSE(PlayerRing::PlaceOf(*alice, false, &place));
+    EXPECT_FALSE(PlayerRing::MapSummonCheck(*alice));
 
-    port.fc_SetExpBonusAll(1500);
-    port.fc_SetItemBonusAll(700);
+    // The bonus rates of a ring packet go to every map of this zone.
+    PlayerRing::BonusLayout exp{}, item{};
+    exp.rate = 1500, item.rate = 700;
+    g_ZoneRingPacketExpBonus.zrpb_Success(nullptr, reinterpret_cast<const NETCOMMAND*>(&exp), sizeof exp);
+    g_ZoneRingPacketItemBonus.zrpb_Success(nullptr, reinterpret_cast<const NETCOMMAND*>(&item), sizeof item);
     for (const char* name : {"Town", "Dun01", "Dun02"}) {
-        int32_t exp = 0, item = 0;
-        Map(name)->fm_GetBonusRate(&exp, &item);
-        EXPECT_EQ(exp, 1500) << name;
-        EXPECT_EQ(item, 700) << name;
+        int32_t expRate = 0, itemRate = 0;
+        Map(name)->fm_GetBonusRate(&expRate, &itemRate);
+        EXPECT_EQ(expRate, 1500) << name;
+        EXPECT_EQ(itemRate, 700) << name;
     }
 }
 
@@ -250,8 +251,6 @@ TEST_F(ClusterPlayers, ASearchForADungeonHostedHereLeadsThePartyIntoACopy) {
     ReadDocument(g_ETCScript, "#table\tScript\n#columntype\tindex\tstring[256]\n#columnname\tScrIndex\tScrString\n"
                               "#record\tCannotAddAnymore\tNo room\n#end\n");
     ASSERT_TRUE(g_ETCScript.ss_MakePrimaryKey("Script", "ScrIndex"));
-    ZoneRingWorldPort port;
-    ZoneRingPort::Install(&port);
     OrvelPlayer* p = Enter("Alice", Map("Town"));
     char request[InstanceDungeonRing::kFindLength] = {};
     int32_t regnum = 9;

@@ -12,18 +12,20 @@
 #include "BehaviourTestSupport.h"
 #include "WorldTestSupport.h"
 #include "mob/MobService.h"
+#include "script/ScriptService.h"
+#include "support/LinkCapture.h"
 #include "server/MessageScripts.h"
 #include "server/WorldManagerSession.h"
 #include "server/ZoneIPContainer.h"
 #include "world/FieldListRow.h"
 #include "world/MapClusterManager.h"
+#include "world/OrvelMobileObject.h"
 #include "world/WorldPacketHandlers.h"
 
 using namespace OrvelObjectClass;
 using namespace behaviour_test;
 using world_test::Count;
 using world_test::ReadLogs;
-using MapClusterManager::ClusterPort;
 using MapClusterManager::g_ClusterManager;
 
 namespace {
@@ -40,6 +42,7 @@ public:
 // NPC entries by handle; the last asked release question.
 class NPCs : public MobService {
 public:
+    const OrvelScript* nm_GetNPCScript() override { return &doc; }
     const NPCRoleRecord* nm_FindNPCRecord(uint16_t handle) override {
         auto it = records.find(handle);
         return it == records.end() ? nullptr : &it->second;
@@ -60,6 +63,7 @@ public:
     std::map<uint16_t, NPCRoleRecord> records;
     std::map<uint16_t, std::array<uint8_t, 104>> rows;
     std::vector<Asked> asked;
+    OrvelScript doc;  // its "LinkTable" leads into the dungeons
 };
 
 class Menus : public mob::ObjectOps {
@@ -68,28 +72,25 @@ public:
     bool open = false;
 };
 
-// What the dungeon's clusters and the world-manager link see.
-class Port : public ClusterPort {
-public:
-    std::vector<std::string> sent;
-    std::map<FieldMap*, int32_t> players;
-    std::vector<std::string> films;
-    struct Link {
-        void* player;
-        std::string key, map;
-    };
-    std::vector<Link> links;
+// What the films of the copies do.
+std::vector<std::string> g_films;
 
-    int32_t fm_CountPlayers(FieldMap& map) override { return players[&map]; }
-    void fm_ClearObject(FieldMap&, uint32_t mask) override { films.push_back("clear " + std::to_string(mask)); }
-    void fm_PlayFilm(FieldMap& map, const char* film) override { films.push_back("play " + Name(map) + " " + film); }
-    void fm_DropFilm(FieldMap& map, const char* film) override { films.push_back("drop " + Name(map) + " " + film); }
-    void so_LinkToDungeon(OrvelPlayer* player, const Name5& key, const Name3& copy) override {
-        links.push_back({player, std::string(key.fn_Bytes, strnlen(key.fn_Bytes, 20)),
-                         std::string(copy.fn_Bytes, copy.fn_Length())});
+class FilmLog : public Movie::CinemaComplex {
+public:
+    int32_t cc_PlayFilm(const char* scenario, const void*, FieldMapBase* map) override {
+        g_films.push_back("play " + Name(map) + " " + scenario);
+        return 0;
     }
-    void SendToWorldManager(ProtocolPacket& p) override { sent.emplace_back(p.pp_Data(), size_t(p.pp_Length())); }
-    static std::string Name(FieldMap& map) { return std::string(map.fm_Name.fn_Bytes, map.fm_Name.fn_Length()); }
+    void cc_StopFilm(const char* scenario, FieldMapBase* map) override {
+        g_films.push_back("drop " + Name(map) + " " + scenario);
+    }
+    static std::string Name(const FieldMapBase* map) {
+        return map ? std::string(map->fm_Name.fn_Bytes, map->fm_Name.fn_Length()) : "";
+    }
+};
+class FilmService : public script::Service {
+public:
+    std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() override { return std::make_unique<FilmLog>(); }
 };
 
 std::string Text(const std::string& frame, size_t at, size_t n) {
@@ -131,8 +132,11 @@ private:
 class LevelSelect : public ::testing::Test {
 protected:
     void SetUp() override {
-        z.MapTable({{"Field", 1, 700, 10, 20}});
+        script::Install(&films);
+        g_films.clear();
+        z.MapTable({{"Field", 1, 700, 10, 20}, {"Dun", 2, 700, 10, 20}});
         z.tree.WriteBlock("Field", ".orbd", MapFileWriter::BlockBitmap::ForSize(4000, 4000).File());
+        z.tree.WriteBlock("Dun", ".orbd", MapFileWriter::BlockBitmap::ForSize(2000, 2000).File());
         std::vector<FieldListWriter::InstanceDungeon> dungeons;
         auto dungeon = [&](const char* key, int zone, const char* map, int level) {
             FieldListWriter::InstanceDungeon d;
@@ -144,7 +148,10 @@ protected:
         dungeon("TwoKey", 1, "Two", 0);
         dungeon("TwoKey", 1, "Two", 1);
         dungeon("FarKey", 2, "Far", 0);
-        z.Fields({map_test::OneMap("Field", 1)}, dungeons);
+        FieldListWriter::Field dun = map_test::OneMap("Dun", 2);
+        dun.first = "01", dun.last = "03";
+        dun.mapKind = 3;
+        z.Fields({map_test::OneMap("Field", 1), dun}, dungeons);
         ASSERT_EQ(z.Load(), nullptr) << z.tree.AssertLog();
         ZoneFields_Set(z.container.get());
         if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
@@ -155,13 +162,16 @@ protected:
         // Three copies of "Dun" in this zone's cluster.
         g_ClusterManager.cm_Reset();
         ASSERT_TRUE(g_ClusterManager.AddInstanceDungeonCluster(Name3("Dun"), 0));
-        uint8_t fieldRow[FieldListRow::kSize] = {};
-        std::memcpy(fieldRow + FieldListRow::kName, "Dun", 3);
         for (const char* name : {"Dun01", "Dun02", "Dun03"}) {
-            copies.push_back(std::make_unique<FieldMap>(name));
-            g_ClusterManager.cm_FindMapCluster(Name3("Dun"))->mc_Regist(copies.back().get(), fieldRow, 0);
+            copies.push_back(z.container->fc_FindFieldMap(name));
+            ASSERT_NE(copies.back(), nullptr) << name;
+            g_ClusterManager.cm_RegistMap(copies.back(), 0);
         }
-        ClusterPort::Install(&port);
+        std::string links = "#table\tLinkTable\n"
+                            "#columntype\tstring[20]\tstring[33]\tstring[33]\tdwrd\tdwrd\tword\tbyte\n"
+                            "#columnname\tLinkKey\tServerMap\tClientMap\tX\tY\tReserved\tPartyLink\n"
+                            "#record\tDunKey\tDun\tDun\t600\t700\t0\t1\n#end\n";
+        ASSERT_TRUE(npcs.doc.ss_ReadBytes("test", links.data(), links.size())) << npcs.doc.ss_ErrorMessage();
         MobService::Install(&npcs);
 
         LoadMessages();
@@ -177,11 +187,11 @@ protected:
             o->so_Unmark(0, false, 0);
             g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
         }
-        ClusterPort::Install(nullptr);
         MobService::Install(nullptr);
         g_ClusterManager.cm_Reset();
         g_ZoneIPContainer.zipc_Clear();
         ZoneFields_Set(nullptr);
+        script::Install(nullptr);
     }
 
     static void LoadMessages() {
@@ -200,9 +210,26 @@ protected:
         if (o) taken.push_back(o);
         return o;
     }
-    void Place(OrvelObject* o, int32_t x, int32_t y) {
+    void Place(OrvelObject* o, int32_t x, int32_t y, FieldMap* map = nullptr) {
         *o->so_GetLocation() = {x, y};
-        z.container->fc_FindFieldMap("Field")->fm_Marking(o, 25, 0, 1);
+        (map ? map : z.container->fc_FindFieldMap("Field"))->fm_Marking(o, 25, 0, 1);
+    }
+    // Players standing on a copy, counted by its room check.
+    std::vector<OrvelPlayer*> Crowd(FieldMap* map, int n) {
+        std::vector<OrvelPlayer*> crowd;
+        for (int i = 0; i < n; ++i) {
+            OrvelPlayer* p = Take<OrvelPlayer>(ObjectKind::Player);
+            LoggedIn(*p);
+            Place(p, 100 + 50 * i, 100, map);
+            crowd.push_back(p);
+        }
+        return crowd;
+    }
+    FieldMap* PlayerMap() { return dynamic_cast<FieldMap*>(player->so_GetFieldMap()); }
+    // Everything the world manager was sent in this test.
+    const std::vector<std::string>& Sent() {
+        for (std::string& p : worldManager.Sent()) sent.push_back(std::move(p));
+        return sent;
     }
     const uint8_t* Row(const char* key, uint8_t level) {
         Name5 k;
@@ -249,10 +276,12 @@ protected:
     Installed<player::ObjectOps> playerOps{&players, {ObjectKind::Player}};
     Menus menus;
     Installed<mob::ObjectOps> menuOps{&menus, {ObjectKind::Player}};
-    Port port;
+    FilmService films;
     NPCs npcs;
     WorldManagerSession wm;
-    std::vector<std::unique_ptr<FieldMap>> copies;
+    zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
+    std::vector<std::string> sent;
+    std::vector<FieldMap*> copies;
     std::vector<OrvelObject*> taken;
     OrvelPlayer* player = nullptr;
     OrvelObject* npc = nullptr;
@@ -290,7 +319,7 @@ TEST_F(LevelSelect, ShortPacketsAreDroppedWithALine) {
         EXPECT_EQ(Count(Log(), std::string(c.name) + " : Short packet[" + std::to_string(c.need - 1) + "]"), 1u)
             << c.name;
     }
-    EXPECT_TRUE(port.sent.empty());
+    EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(ClientFrames().empty());
     EXPECT_TRUE(npcs.asked.empty());
 }
@@ -299,22 +328,22 @@ TEST_F(LevelSelect, TheDungeonsZoneTellsWhetherTheGroupHoldsACopy) {
     ASSERT_NE(g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), 42, 0, 2, 0), nullptr);
     CheckEcho("DunKey", 42, 0);
     CheckEcho("DunKey", 43, 0);
-    ASSERT_EQ(port.sent.size(), 2u);
-    for (const std::string& s : port.sent) {
+    ASSERT_EQ(Sent().size(), 2u);
+    for (const std::string& s : Sent()) {
         ASSERT_EQ(s.size(), 15u);
         EXPECT_EQ(Word(s), Command(41, 11));
         EXPECT_EQ(uint8_t(s[2]), 4);  // the origin zone comes back
         EXPECT_EQ(uint32_t(Int(s, 3)), CharNo());
         EXPECT_EQ(Word(s, 7), 0x1234);
     }
-    EXPECT_EQ(Word(port.sent[0], 9), 0);
-    EXPECT_EQ(Int(port.sent[0], 11), 2);
-    EXPECT_EQ(Word(port.sent[1], 9), 2);
-    EXPECT_EQ(Int(port.sent[1], 11), 3);
+    EXPECT_EQ(Word(Sent()[0], 9), 0);
+    EXPECT_EQ(Int(Sent()[0], 11), 2);
+    EXPECT_EQ(Word(Sent()[1], 9), 2);
+    EXPECT_EQ(Int(Sent()[1], 11), 3);
 
     CheckEcho("NoKey", 42, 0);
     CheckEcho("FarKey", 42, 0);
-    EXPECT_EQ(port.sent.size(), 2u);
+    EXPECT_EQ(Sent().size(), 2u);
     std::string log = Log();
     EXPECT_EQ(Count(log, "CHECK_ECHO_REQ InstanceDungeonInfo Data NULL[NoKey]"), 1u);
     EXPECT_EQ(Count(log, "CHECK_ECHO_REQ InstanceDungeonInfo Invalid Zone Number[FarKey]"), 1u);
@@ -389,8 +418,8 @@ TEST_F(LevelSelect, EachNPCCheckHasItsLineInEachStep) {
         JoinAck(0, 1, "Dun01", handle);
     }
     EXPECT_TRUE(ClientFrames().empty());
-    EXPECT_TRUE(port.sent.empty());
-    EXPECT_TRUE(port.links.empty());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(PlayerMap(), z.container->fc_FindFieldMap("Field"));  // linked nowhere
     std::string log = Log();
     const char* prefixes[] = {"wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK ",
                               "OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK ",
@@ -411,8 +440,8 @@ TEST_F(LevelSelect, EachNPCCheckHasItsLineInEachStep) {
 
 TEST_F(LevelSelect, AChoiceGoesToTheWorldManagerAndThePlayerWaits) {
     MenuAck(2);
-    ASSERT_EQ(port.sent.size(), 1u);
-    const std::string& s = port.sent[0];
+    ASSERT_EQ(Sent().size(), 1u);
+    const std::string& s = Sent()[0];
     ASSERT_EQ(s.size(), 42u);
     EXPECT_EQ(Word(s), Command(41, 14));
     EXPECT_EQ(uint8_t(s[2]), 1);  // this zone
@@ -427,7 +456,7 @@ TEST_F(LevelSelect, AChoiceGoesToTheWorldManagerAndThePlayerWaits) {
 
     // Waiting now: a second choice is ignored.
     MenuAck(1);
-    EXPECT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(Sent().size(), 1u);
 }
 
 TEST_F(LevelSelect, ChoicesThatAreIgnoredOrRefused) {
@@ -442,7 +471,7 @@ TEST_F(LevelSelect, ChoicesThatAreIgnoredOrRefused) {
         set(true);
         MenuAck(1);
         set(false);
-        EXPECT_TRUE(port.sent.empty()) << what;
+        EXPECT_TRUE(Sent().empty()) << what;
     }
     EXPECT_EQ(Count(Log(), "SELECT_MENU_ACK"), 0u);
 
@@ -455,15 +484,23 @@ TEST_F(LevelSelect, ChoicesThatAreIgnoredOrRefused) {
     npcs.Add(npc->so_OwnHandle(), "DunKey");
     players.party = 0xFFFF;
     MenuAck(1);
-    EXPECT_TRUE(port.sent.empty());
+    EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(player->sp_IsDungeonLevelSelectWaiting());
 }
 
 TEST_F(LevelSelect, TheDungeonsZoneTakesOrFindsTheGroupsCopy) {
-    // Not held: a free copy is taken at the level and made ready.
+    // Not held: a free copy is taken at the level and made ready. A player
+    // and a monster stand on every copy: the one taken loses both (first
+    // every kind a taken copy loses, then those a ready copy loses).
+    std::map<FieldMap*, std::pair<OrvelPlayer*, OrvelMobileObject*>> standing;
+    for (FieldMap* c : copies) {
+        OrvelMobileObject* mob = Take<OrvelMobileObject>(ObjectKind::Mob);
+        Place(mob, 900, 900, c);
+        standing[c] = {Crowd(c, 1)[0], mob};
+    }
     JoinEcho("DunKey", 42, 1);
-    ASSERT_EQ(port.sent.size(), 1u);
-    std::string s = port.sent[0];
+    ASSERT_EQ(Sent().size(), 1u);
+    std::string s = Sent()[0];
     ASSERT_EQ(s.size(), 27u);
     EXPECT_EQ(Word(s), Command(41, 17));
     EXPECT_EQ(uint8_t(s[2]), 4);
@@ -473,47 +510,51 @@ TEST_F(LevelSelect, TheDungeonsZoneTakesOrFindsTheGroupsCopy) {
     EXPECT_EQ(Int(s, 11), 1);
     std::string copy = Text(s, 15, 12);
     FieldMap* map = nullptr;
-    for (auto& c : copies)
-        if (Port::Name(*c) == copy) map = c.get();
+    for (FieldMap* c : copies)
+        if (FilmLog::Name(c) == copy) map = c;
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->fm_GetInstanceLevel(), 1);
-    EXPECT_EQ(port.films, (std::vector<std::string>{"clear 950", "clear 944", "drop " + copy + " DunFilm1",
-                                                    "play " + copy + " DunFilm1"}));
+    for (auto& [c, who] : standing) {
+        EXPECT_EQ(who.first->smo_IsRemoveMarked(), c == map) << FilmLog::Name(c);
+        EXPECT_EQ(who.second->smo_IsRemoveMarked(), c == map) << FilmLog::Name(c);
+        who.first->so_Unmark(0, false, 0);  // gone, as the routine would have them
+    }
+    EXPECT_EQ(g_films, (std::vector<std::string>{"drop " + copy + " DunFilm1", "play " + copy + " DunFilm1"}));
     int32_t level = -1;
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 42, 0, &level), map);
     EXPECT_EQ(level, 1);
 
     // Held at another level: answer 5 with that level and the base name.
     JoinEcho("DunKey", 42, 2);
-    ASSERT_EQ(port.sent.size(), 2u);
-    EXPECT_EQ(Word(port.sent[1], 9), 5);
-    EXPECT_EQ(Int(port.sent[1], 11), 1);
-    EXPECT_EQ(Text(port.sent[1], 15, 12), "Dun");
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Word(Sent()[1], 9), 5);
+    EXPECT_EQ(Int(Sent()[1], 11), 1);
+    EXPECT_EQ(Text(Sent()[1], 15, 12), "Dun");
 
     // Held at this level: room counts; at the row's maximum it is full.
-    port.players[map] = 4;
+    Crowd(map, 4);
     JoinEcho("DunKey", 42, 1);
-    port.players[map] = 5;
+    Crowd(map, 1);
     JoinEcho("DunKey", 42, 1);
-    ASSERT_EQ(port.sent.size(), 4u);
-    EXPECT_EQ(Word(port.sent[2], 9), 0);
-    EXPECT_EQ(Word(port.sent[3], 9), 3);
-    EXPECT_EQ(Text(port.sent[3], 15, 12), copy);
+    ASSERT_EQ(Sent().size(), 4u);
+    EXPECT_EQ(Word(Sent()[2], 9), 0);
+    EXPECT_EQ(Word(Sent()[3], 9), 3);
+    EXPECT_EQ(Text(Sent()[3], 15, 12), copy);
 
     // No free copy left: answer 1 with an empty name.
     JoinEcho("DunKey", 43, 0);
     JoinEcho("DunKey", 44, 0);
     JoinEcho("DunKey", 45, 0);
-    ASSERT_EQ(port.sent.size(), 7u);
-    EXPECT_EQ(Word(port.sent[6], 9), 1);
-    EXPECT_EQ(port.sent[6].substr(15, 12), std::string(12, '\0'));
+    ASSERT_EQ(Sent().size(), 7u);
+    EXPECT_EQ(Word(Sent()[6], 9), 1);
+    EXPECT_EQ(Sent()[6].substr(15, 12), std::string(12, '\0'));
 }
 
 TEST_F(LevelSelect, AJoinForAnotherZoneOrAMissingRowIsRefused) {
     JoinEcho("DunKey", 42, 3);
     JoinEcho("TwoKey", 42, 2);
     JoinEcho("FarKey", 42, 0);
-    EXPECT_TRUE(port.sent.empty());
+    EXPECT_TRUE(Sent().empty());
     std::string log = Log();
     EXPECT_EQ(Count(log, "JOIN_ECHO_REQ InstanceDungeonInfo Data NULL[DunKey]"), 1u);
     EXPECT_EQ(Count(log, "JOIN_ECHO_REQ InstanceDungeonInfo Data NULL[TwoKey]"), 1u);
@@ -523,11 +564,14 @@ TEST_F(LevelSelect, AJoinForAnotherZoneOrAMissingRowIsRefused) {
 TEST_F(LevelSelect, TheJoinAnswerMovesThePlayerInOrTellsWhyNot) {
     player->sp_SetDungeonLevelSelectWaiting(1);
     JoinAck(0, 1, "Dun02");
-    ASSERT_EQ(port.links.size(), 1u);
-    EXPECT_EQ(port.links[0].player, player);
-    EXPECT_EQ(port.links[0].key, "DunKey");
-    EXPECT_EQ(port.links[0].map, "Dun02");
+    // Through the key's link, into the copy named.
+    ASSERT_EQ(PlayerMap(), z.container->fc_FindFieldMap("Dun02"));
+    EXPECT_EQ(player->so_GetLocationX(), 600);
+    EXPECT_EQ(player->so_GetLocationY(), 700);
     EXPECT_FALSE(player->sp_IsDungeonLevelSelectWaiting());
+    player->so_Unmark(0, false, 0);
+    Place(player, 1000, 1000);
+    ClearClient();  // what the move told the client
 
     const std::pair<uint16_t, const char*> notices[] = {
         {1, "CannotAddAnymore text"}, {2, "RecallDisableField text"}, {3, "InstanceDungeonMaxPlayer text"}};
@@ -553,7 +597,7 @@ TEST_F(LevelSelect, TheJoinAnswerMovesThePlayerInOrTellsWhyNot) {
     JoinAck(0, 3, "Dun02");
     EXPECT_FALSE(player->sp_IsDungeonLevelSelectWaiting());
     JoinAck(4, 1, "");
-    EXPECT_EQ(port.links.size(), 1u);
+    EXPECT_EQ(PlayerMap(), z.container->fc_FindFieldMap("Field"));  // no second link
     std::string log = Log();
     EXPECT_EQ(Count(log, "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Indun Info NULL"), 1u);
     EXPECT_EQ(Count(log, "WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Invalid Indun Find Error Code"), 1u);

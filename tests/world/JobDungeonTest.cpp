@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@
 #include "server/PacketRegistry.h"
 #include "server/ZoneIPContainer.h"
 #include "server/ZoneListenSession.h"
+#include "server/WorldManagerSession.h"
+#include "support/LinkCapture.h"
 #include "support/LogFiles.h"
 #include "support/RingRecorder.h"
 #include "world/JobDungeonRing.h"
 #include "world/MapClusterManager.h"
 #include "world/WorldPacketHandlers.h"
-#include "world/ZoneRingWorldPort.h"
+#include "world/WorldServiceImpl.h"
 
 using namespace OrvelObjectClass;
 using namespace behaviour_test;
@@ -54,22 +57,10 @@ public:
     void so_SendErrorCode(OrvelObject&, uint16_t command, uint16_t code) override { errors.push_back({command, code}); }
     uint8_t sp_GetClass(const OrvelObject&) override { return cls; }
     uint8_t sp_GetPreviousClass(const OrvelObject&) override { return previous; }
+    bool sp_MapSummonCheck(OrvelObject&) override { return !refuseSummons; }
     std::vector<std::pair<uint16_t, uint16_t>> errors;
     uint8_t cls = 1, previous = 1;
-};
-
-// What the clusters did to maps and sent to the world manager.
-class WatchPort : public ClusterPort {
-public:
-    void fm_ClearObject(FieldMap& map, uint32_t mask) override {
-        cleared.push_back({&map, mask});
-        ClusterPort::fm_ClearObject(map, mask);
-    }
-    void fm_PlayFilm(FieldMap& map, const char* film) override { films.push_back({film, nullptr, &map}); }
-    void SendToWorldManager(ProtocolPacket& p) override { sent.emplace_back(p.pp_Data(), size_t(p.pp_Length())); }
-    std::vector<std::pair<FieldMap*, uint32_t>> cleared;
-    std::vector<Film> films;
-    std::vector<std::string> sent;
+    bool refuseSummons = false;
 };
 
 std::vector<std::string>& g_ring = zone_test::RingPackets();
@@ -101,8 +92,7 @@ protected:
         ASSERT_TRUE(loaded) << z.tree.AssertLog();
         g_films.clear();
         g_ring.clear();
-        ClusterPort::Install(&port);
-        ZoneRingPort::Install(&ring);
+        InstallWorldService();
         g_ZoneIPContainer.zipc_Clear();  // a ring of one
         PacketRegistry::pr_Reset();
         g_ZoneListenProtocol.pft_Store(17, 31, &RecordRing);
@@ -117,8 +107,7 @@ protected:
         }
         g_ClusterManager.cm_Reset();
         PacketRegistry::pr_Reset();
-        ClusterPort::Install(nullptr);
-        ZoneRingPort::Install(nullptr);
+        WorldService::Install(nullptr);
         ZoneFields_Set(nullptr);
     }
 
@@ -132,6 +121,12 @@ protected:
         MapZone::Place(p, map, 500, 500);
         return p;
     }
+    // A player standing on each copy: a copy taken has its objects cleared,
+    // players among them, so only a cleared copy's bystander is marked for removal.
+    void Bystanders() {
+        for (const char* name : {"Job01", "Job02"}) bystander[Map(name)] = Enter(Map(name));
+    }
+    bool Cleared(FieldMap* map) { return bystander.at(map)->smo_IsRemoveMarked(); }
     static Request JobRequest(const char* map) {
         Request r;
         strncpy(r.map, map, sizeof r.map - 1);
@@ -150,13 +145,15 @@ protected:
     bool loaded = false;
     JobOps ops;
     Installed<player::ObjectOps> guard{&ops, {ObjectKind::Player}};
-    WatchPort port;
-    ZoneRingWorldPort ring;
+    // What goes to the world manager.
+    zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
     ZoneListenSession listen;
     std::vector<OrvelObject*> taken;
+    std::map<FieldMap*, OrvelPlayer*> bystander;
 };
 
 TEST_F(JobDungeon, AFreeCopyHereTakesThePlayerInWithItsFilm) {
+    Bystanders();
     OrvelPlayer* p = Enter(Map("Town"));
     Request r = JobRequest("Job");
     RequestFind(*p, r);
@@ -166,9 +163,10 @@ TEST_F(JobDungeon, AFreeCopyHereTakesThePlayerInWithItsFilm) {
     EXPECT_EQ(p->so_GetLocationX(), 10);
     EXPECT_EQ(p->so_GetLocationY(), 20);
     EXPECT_EQ(copy->fm_GetReviveFlags() & 3, 0);
-    ASSERT_EQ(port.cleared.size(), 1u);
-    EXPECT_EQ(port.cleared[0].first, copy);
-    EXPECT_EQ(port.cleared[0].second, ObjectMask::kTakeCopy);
+    // Cleared of every kind a taken copy loses (players too), before the player came.
+    EXPECT_TRUE(Cleared(copy));
+    EXPECT_FALSE(Cleared(copy == Map("Job01") ? Map("Job02") : Map("Job01")));
+    EXPECT_FALSE(p->smo_IsRemoveMarked());
     ASSERT_EQ(g_films.size(), 1u);
     EXPECT_EQ(g_films[0].name, "JobFilm");
     EXPECT_EQ(g_films[0].subject, p);
@@ -217,11 +215,7 @@ TEST_F(JobDungeon, WithoutAFreeCopyTheSearchGoesRoundTheRing) {
 }
 
 TEST_F(JobDungeon, AMapThatRefusesSummonsKeepsThePlayer) {
-    class Refusing : public ZoneRingWorldPort {
-    public:
-        bool sp_MapSummonCheck(Player&) override { return false; }
-    } refusing;
-    ZoneRingPort::Install(&refusing);
+    ops.refuseSummons = true;
     OrvelPlayer* p = Enter(Map("Town"));
     Request r = JobRequest("Job");
     RequestFind(*p, r);
@@ -240,14 +234,14 @@ TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
     packet[2] = 1;  // started by machine 1
     memcpy(packet.data() + kMap, "Job", 3);
     memcpy(packet.data() + kFilm, "JobFilm", 7);
+    Bystanders();
     WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
-    ASSERT_EQ(port.films.size(), 1u);
-    EXPECT_EQ(port.films[0].name, "JobFilm");
-    FieldMap* copy = static_cast<FieldMap*>(port.films[0].map);
+    ASSERT_EQ(g_films.size(), 1u);
+    EXPECT_EQ(g_films[0].name, "JobFilm");
+    FieldMap* copy = static_cast<FieldMap*>(g_films[0].map);
     EXPECT_TRUE(copy == Map("Job01") || copy == Map("Job02"));
-    ASSERT_EQ(port.cleared.size(), 1u);
-    EXPECT_EQ(port.cleared[0].first, copy);
-    EXPECT_EQ(port.cleared[0].second, ObjectMask::kTakeCopy);
+    EXPECT_TRUE(Cleared(copy));
+    EXPECT_FALSE(Cleared(copy == Map("Job01") ? Map("Job02") : Map("Job01")));
 
     // Back at its origin nobody is told anything; a short one is dropped with a line.
     OrvelPlayer* p = Enter(Map("Town"));
@@ -258,7 +252,7 @@ TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
     memcpy(packet.data() + 5, &charNo, 4);
     WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
     WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength - 1);
-    EXPECT_EQ(port.films.size(), 1u);
+    EXPECT_EQ(g_films.size(), 1u);
     EXPECT_TRUE(ops.errors.empty());
     EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
     EXPECT_NE(zone_test::AllLogText().find("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG : Short packet"),
@@ -267,6 +261,7 @@ TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
 
 TEST_F(JobDungeon, EntryRefusesACopyWithoutFieldRowOrMapTableRow) {
     OrvelPlayer* p = Enter(Map("Town"));
+    OrvelPlayer* onOdd = Enter(Map("Odd01"));
     FieldMap loose("Job09");
     EXPECT_FALSE(p->so_ply_2JobDungeon(&loose, "JobFilm"));
     EXPECT_FALSE(p->so_ply_2JobDungeon(nullptr, "JobFilm"));
@@ -274,7 +269,7 @@ TEST_F(JobDungeon, EntryRefusesACopyWithoutFieldRowOrMapTableRow) {
     EXPECT_FALSE(p->so_ply_2JobDungeon(Map("Odd01"), "JobFilm"));
     EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
     EXPECT_TRUE(g_films.empty());
-    EXPECT_TRUE(port.cleared.empty());
+    EXPECT_FALSE(onOdd->smo_IsRemoveMarked());
     std::string log = zone_test::AllLogText();
     EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::so_ply_2JobDungeon : Null option"), std::string::npos);
     EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::so_ply_2JobDungeon : Null info"), std::string::npos);
@@ -283,11 +278,12 @@ TEST_F(JobDungeon, EntryRefusesACopyWithoutFieldRowOrMapTableRow) {
 TEST_F(JobDungeon, AFirstClassChangeIsReportedToTheWorldManager) {
     OrvelPlayer* p = Enter(Map("Town"));
     EXPECT_EQ(p->so_ply_FirstJobChange(), 1);
-    EXPECT_TRUE(port.sent.empty());
+    EXPECT_TRUE(worldManager.Sent().empty());
     ops.cls = 6, ops.previous = 1, ops.level = 20;
     EXPECT_EQ(p->so_ply_FirstJobChange(), 6);
-    ASSERT_EQ(port.sent.size(), 1u);
-    const std::string& s = port.sent[0];
+    std::vector<std::string> sent = worldManager.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string& s = sent[0];
     ASSERT_EQ(s.size(), 10u);
     EXPECT_EQ(Field<uint16_t>(s, 0), 4 << 10 | 86);
     EXPECT_EQ(Field<uint16_t>(s, 2), uint16_t(p->so_OwnHandle()));

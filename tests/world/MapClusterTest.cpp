@@ -1,6 +1,8 @@
 // Map clusters on the server clock's ticks: copies registered from a range,
 // taken and released by their holders, the empty-copy countdown with its
-// world-manager messages, time-limited dungeons and their warnings.
+// world-manager messages, time-limited dungeons and their warnings. The
+// copies are real maps, occupied by real players, and what the clusters tell
+// the world manager is read from its link.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "server/ProtocolPacket.h"
+#include "BehaviourTestSupport.h"
+#include "server/MessageScripts.h"
+#include "server/WorldManagerSession.h"
+#include "server/ZoneIPContainer.h"
+#include "support/LinkCapture.h"
+#include "support/RingRecorder.h"
 #include "support/TempDir.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
@@ -19,6 +26,8 @@
 namespace {
 
 using namespace MapClusterManager;
+using namespace OrvelObjectClass;
+using namespace behaviour_test;
 
 struct Sent {
     uint32_t command;
@@ -27,72 +36,108 @@ struct Sent {
     uint32_t tick;
 };
 
-class WatchPort : public ClusterPort {
+// What the players on the copies are told, with the tick it came at.
+class NoticeOps : public TestPlayerOps {
 public:
-    std::set<FieldMap*> occupied;
-    std::vector<Sent> sent;
-    std::vector<std::pair<std::string, uint32_t>> notices;
-    int kicks = 0;
-    uint8_t row[112] = {};
+    void so_ply_Notice(OrvelObject&, const char* text) override { heard.push_back({text, *now}); }
+    std::vector<std::pair<std::string, uint32_t>> heard;
     uint32_t* now = nullptr;
-
-    bool fm_Exist(FieldMap& map, uint32_t) override { return occupied.count(&map) != 0; }
-    int32_t fm_CountPlayers(FieldMap& map) override { return occupied.count(&map) ? 1 : 0; }
-    void fm_KickAll(FieldMap& map) override {
-        ++kicks;
-        occupied.erase(&map);
-    }
-    void fm_WallNotice(FieldMap&, const char* text) override { notices.push_back({text, *now}); }
-    void fm_PlayFilm(FieldMap&, const char*) override {}
-    void fm_DropFilm(FieldMap&, const char*) override {}
-    const char* ss_GetEtc(const char* key) override { return key; }
-    const uint8_t* fc_FindInstanceDungeonByMap(const Name3&) override { return row; }
-    const uint8_t* fc_FindInstanceDungeonByMapLevel(const Name3&, uint8_t) override { return row; }
-    void SendToWorldManager(ProtocolPacket& p) override {
-        uint16_t word;
-        memcpy(&word, p.pp_Data(), 2);
-        Sent s{uint32_t(word & 0x3ff), uint8_t(p.pp_Data()[2]), 0, *now};
-        memcpy(&s.regnum, p.pp_Data() + 3, 4);
-        sent.push_back(s);
-    }
 };
 
+// "Town" (the copies' revive map) and the copies "Dun01"-"Dun03" of the
+// instance dungeon "Dun", whose row at level 1 is this zone's.
 class MapClusterTest : public ::testing::Test {
 protected:
+    MapClusterTest() {
+        z.MapTable({{"Town", 1, 700, 10, 20}, {"Dun", 2, 700, 10, 20}});
+        z.Block("Town", 2000, 2000);
+        z.Block("Dun", 2000, 2000);
+        FieldListWriter::Field town = map_test::OneMap("Town", 1), dun = map_test::OneMap("Dun", 2);
+        dun.first = "01", dun.last = "03";
+        dun.mapKind = 3;
+        dun.reviveMap = "Town";
+        FieldListWriter::InstanceDungeon key;
+        key.key = "DunKey", key.map = "Dun", key.level = 1;
+        key.zone = g_ZoneIPContainer.zipc_OwnMachine();
+        z.Fields({town, dun}, {key});
+        loaded = z.Load() == nullptr;
+        ZoneFields_Set(z.container.get());
+        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
+    }
     void SetUp() override {
-        port_.now = &now_;
-        ClusterPort::Install(&port_);
+        ASSERT_TRUE(loaded) << z.tree.AssertLog();
+        ops.now = &now_;
+        g_ETCScript.ss_Clear();
+        std::string doc = "#table\tScript\n#columntype\tindex\tstring[64]\n#columnname\tScrIndex\tScrString\n";
+        for (const char* key : {"LimitTimeMessageFirst", "LimitTimeMessageSecond", "DungeonTimeout"})
+            doc += std::string("#record\t") + key + "\t" + key + "\n";
+        doc += "#end\n";
+        ASSERT_TRUE(g_ETCScript.ss_ReadBytes("ETC", doc.data(), doc.size()));
+        ASSERT_TRUE(g_ETCScript.ss_MakePrimaryKey("Script", "ScrIndex"));
         g_ClusterManager.cm_Reset();
         ASSERT_TRUE(g_ClusterManager.AddInstanceDungeonCluster(Name3("Dun"), 1));
-        memcpy(fieldRow_ + FieldListRow::kName, "Dun", 3);
-        // The base map of the range and three copies.
-        for (const char* name : {"Dun", "Dun01", "Dun02", "Dun03"}) {
-            maps_.push_back(std::make_unique<FieldMap>(name));
-            g_ClusterManager.cm_Cluster(4)->mc_Regist(maps_.back().get(), fieldRow_, now_);
-        }
+        // The base map of the range is never a copy.
+        uint8_t fieldRow[FieldListRow::kSize] = {};
+        memcpy(fieldRow + FieldListRow::kName, "Dun", 3);
+        g_ClusterManager.cm_FindMapCluster(Name3("Dun"))->mc_Regist(&base_, fieldRow, now_);
+        for (const char* name : {"Town", "Dun01", "Dun02", "Dun03"}) g_ClusterManager.cm_RegistMap(Map(name), now_);
     }
     void TearDown() override {
-        ClusterPort::Install(nullptr);
+        for (OrvelObject* o : taken_) {
+            o->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
+        }
         g_ClusterManager.cm_Reset();
+        g_ETCScript.ss_Clear();
+        ZoneFields_Set(nullptr);
     }
-    void SetLimit(uint8_t minutes) { port_.row[DungeonRowColumn::kLimitMinutes] = minutes; }
+    FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
+    void SetLimit(uint8_t minutes) {
+        const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByMap(Name3("Dun"));
+        ASSERT_NE(row, nullptr);
+        const_cast<uint8_t*>(row)[DungeonRowColumn::kLimitMinutes] = minutes;
+    }
+    // A player standing on the map.
+    OrvelPlayer* Occupy(FieldMap* map) {
+        ObjectHandle h = kNoObject;
+        auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+        taken_.push_back(p);
+        LoggedIn(*p);
+        p->sp_LinkState().savedMap = map->fm_Name;
+        MapZone::Place(p, map, 500, 500);
+        return p;
+    }
+    // What reached the world manager since the last look, at the tick now.
+    void Collect() {
+        for (const std::string& p : worldManager_.Sent()) {
+            Sent s{uint32_t(zone_test::Field<uint16_t>(p, 0) & 0x3ff), uint8_t(p.at(2)),
+                   zone_test::Field<int32_t>(p, 3), now_};
+            sent_.push_back(s);
+        }
+    }
     // The routine every 150 ticks up to and including tick t.
     void RunTo(uint32_t t) {
         for (; now_ + 150 <= t;) {
             now_ += 150;
             g_ClusterManager.cm_RoutineAll(now_);
+            Collect();
         }
     }
     std::vector<std::string> NoticeTexts() const {
         std::vector<std::string> v;
-        for (auto& n : port_.notices) v.push_back(n.first + "@" + std::to_string(n.second));
+        for (auto& n : ops.heard) v.push_back(n.first + "@" + std::to_string(n.second));
         return v;
     }
 
     zone_test::ScopedTempDir dir_;
-    WatchPort port_;
-    uint8_t fieldRow_[FieldListRow::kSize] = {};
-    std::vector<std::unique_ptr<FieldMap>> maps_;
+    map_test::FieldZone z;
+    bool loaded = false;
+    NoticeOps ops;
+    Installed<player::ObjectOps> guard{&ops, {ObjectKind::Player}};
+    zone_test::LinkCapture<WorldManagerSession> worldManager_{WorldManagerLinks()};
+    FieldMap base_{"Dun"};
+    std::vector<OrvelObject*> taken_;
+    std::vector<Sent> sent_;
     uint32_t now_ = 0;
 };
 
@@ -103,7 +148,7 @@ TEST_F(MapClusterTest, TheBaseMapIsNoCopyAndCopiesGoOutInTurnUntilAllAreHeld) {
     for (int holder = 1; holder <= 3; ++holder) {
         FieldMap* m = g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), holder, 0, 1, now_);
         ASSERT_NE(m, nullptr);
-        EXPECT_NE(m, maps_[0].get());
+        EXPECT_NE(m, &base_);
         taken.insert(m);
     }
     EXPECT_EQ(taken.size(), 3u);
@@ -116,78 +161,80 @@ TEST_F(MapClusterTest, TheBaseMapIsNoCopyAndCopiesGoOutInTurnUntilAllAreHeld) {
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 2, 0, &level), nullptr);
     EXPECT_NE(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 9, 3, &level), nullptr);
     EXPECT_TRUE(g_ClusterManager.cm_DeleteDungeon(3, 9));
-    ASSERT_EQ(port_.sent.size(), 1u);
-    EXPECT_EQ(port_.sent[0].command, 3u);
-    EXPECT_EQ(port_.sent[0].regnum, 9);
+    Collect();
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].command, 3u);
+    EXPECT_EQ(sent_[0].regnum, 9);
     EXPECT_NE(g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), 4, 0, 1, now_), nullptr);
 }
 
 TEST_F(MapClusterTest, AnEmptyCopyIsReportedAfterItsWaitAndReleasedOnTime) {
     FieldMap* copy = g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), 7, 1, 1, now_);
     ASSERT_NE(copy, nullptr);
-    port_.occupied.insert(copy);
+    OrvelPlayer* p = Occupy(copy);
     RunTo(600);
-    EXPECT_TRUE(port_.sent.empty());
+    EXPECT_TRUE(sent_.empty());
     // Left empty: first seen at t = 750, 41/1 at t + 300, released at t + 3450.
-    port_.occupied.clear();
+    p->so_Unmark(0, false, 0);
     uint32_t t = 750;
     RunTo(t + 150);
-    EXPECT_TRUE(port_.sent.empty());
+    EXPECT_TRUE(sent_.empty());
     RunTo(t + 300);
-    ASSERT_EQ(port_.sent.size(), 1u);
-    EXPECT_EQ(port_.sent[0].command, 1u);
-    EXPECT_EQ(port_.sent[0].kind, 1);
-    EXPECT_EQ(port_.sent[0].regnum, 7);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].command, 1u);
+    EXPECT_EQ(sent_[0].kind, 1);
+    EXPECT_EQ(sent_[0].regnum, 7);
     RunTo(t + 3300);
-    EXPECT_EQ(port_.sent.size(), 1u);
+    EXPECT_EQ(sent_.size(), 1u);
     RunTo(t + 3450);
-    ASSERT_EQ(port_.sent.size(), 2u);
-    EXPECT_EQ(port_.sent[1].command, 3u);
-    EXPECT_EQ(port_.sent[1].tick, t + 3450);
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[1].command, 3u);
+    EXPECT_EQ(sent_[1].tick, t + 3450);
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 7, 1, nullptr), nullptr);
 }
 
 TEST_F(MapClusterTest, APlayerComingBackDuringTheCountdownKeepsTheCopy) {
     FieldMap* copy = g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), 7, 1, 1, now_);
     RunTo(450);  // 41/1 at 450 (seen empty at 150)
-    ASSERT_EQ(port_.sent.size(), 1u);
-    port_.occupied.insert(copy);
+    ASSERT_EQ(sent_.size(), 1u);
+    Occupy(copy);
     RunTo(600);
-    ASSERT_EQ(port_.sent.size(), 2u);
-    EXPECT_EQ(port_.sent[1].command, 3u);
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[1].command, 3u);
     RunTo(6000);
-    EXPECT_EQ(port_.sent.size(), 2u);
+    EXPECT_EQ(sent_.size(), 2u);
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 7, 1, nullptr), copy);
 }
 
 TEST_F(MapClusterTest, ATenMinuteLimitWarnsAtFiveAndNineAndTimesOutAtTen) {
     SetLimit(10);
     FieldMap* copy = g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), 7, 1, 1, now_);
-    port_.occupied.insert(copy);
+    Occupy(copy);
     uint32_t limitMs = 6000;
     uint32_t remaining = 0;
     ASSERT_TRUE(g_ClusterManager.cm_FindMapCluster(Name3("Dun"))->mc_GetLimitTime(&remaining, 7, now_));
     EXPECT_EQ(remaining, limitMs);
     RunTo(2850);
-    EXPECT_TRUE(port_.notices.empty());
+    EXPECT_TRUE(ops.heard.empty());
     // Warnings at the first step past 5 and 9 minutes, the time-out past 10
     // and the release after the 50-tick grace.
     RunTo(6150);
     std::vector<std::string> expected = {"LimitTimeMessageFirst@3150", "LimitTimeMessageSecond@5550",
                                          "DungeonTimeout@6150", "LimitTimeMessageFirst@6150"};
     EXPECT_EQ(NoticeTexts(), expected);
-    EXPECT_TRUE(port_.sent.empty());
+    EXPECT_TRUE(sent_.empty());
     RunTo(6300);
-    ASSERT_EQ(port_.sent.size(), 1u);
-    EXPECT_EQ(port_.sent[0].command, 3u);
-    EXPECT_EQ(port_.kicks, 1);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].command, 3u);
+    // The player on the copy is sent to the revive map once.
+    EXPECT_EQ(ops.reserved.size(), 1u);
     EXPECT_EQ(g_ClusterManager.cm_FindExistByRegnum(Name3("Dun"), 7, 1, nullptr), nullptr);
 }
 
 TEST_F(MapClusterTest, AShortLimitSetsNoWarnings) {
     SetLimit(3);
     FieldMap* copy = g_ClusterManager.cm_FindEmptyByRegnum(Name3("Dun"), 7, 1, 1, now_);
-    port_.occupied.insert(copy);
+    Occupy(copy);
     MapCluster& c = *g_ClusterManager.cm_FindMapCluster(Name3("Dun"));
     for (int i = 0; i < c.mc_Count(); ++i)
         if (c.mc_Slot(i).map == copy) {
