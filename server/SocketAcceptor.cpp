@@ -253,7 +253,16 @@ void SocketAcceptor::WaitForWork() {
     }
     if (asked)
         return;
-    if (count == 0)
+    bool full;
+    {
+        std::lock_guard<std::mutex> hold(ringLock_);
+        full = count_ >= kRingSize - 1;
+    }
+    // A full ring leaves connections in the backlog, so the listeners stay
+    // readable: poll would not wait. Look again soon instead.
+    if (full)
+        Sleep(1);
+    else if (count == 0)
         Sleep(kIdleWaitMs);
     else if (platform::net::PollAnyReadable(sockets, count, int(kIdleWaitMs)) < 0)
         Sleep(1);

@@ -59,7 +59,7 @@ struct Notice {
 void RecordNotice(OrvelObjectClass::OrvelObject& target, const char* text) {
     g_notice.target = &target;
     g_notice.text = text;
-    g_notice.traced = g_StackStruct.depth ? g_StackStruct.names[g_StackStruct.depth - 1] : "";
+    g_notice.traced = g_StackStruct.depth ? g_StackStruct.names[g_StackStruct.depth - 1].load() : "";
 }
 
 uint32_t CellItemId(const ItemInventoryCell* cell) { return *reinterpret_cast<const uint32_t*>(cell); }

@@ -263,7 +263,9 @@ TEST_F(SessionIO, SlowReaderIsCutOnceLoggedOnceAndClosedOnce) {
 TEST_F(SessionIO, SendBudgetHoldsAgainstManyPeersThatNeverRead) {
     IOBufferContainer& buffers = IOBufferContainer::Instance();
     const uint32_t saved = buffers.Budget();
-    const uint32_t budget = buffers.InUse() + 96;
+    // Pressure from 120 buffers (about 10 per slow peer, each past its
+    // 64 KiB share then): they are cut well below the budget.
+    const uint32_t budget = buffers.InUse() + 160;
     buffers.SetBudget(budget);
     struct Restore {
         IOBufferContainer& b;
