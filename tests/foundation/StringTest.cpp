@@ -64,7 +64,7 @@ public:
     void so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) override {
         g_notice.target = &target;
         g_notice.text = text;
-        g_notice.traced = g_StackStruct.depth ? g_StackStruct.names[g_StackStruct.depth - 1] : "";
+        g_notice.traced = g_StackStruct.depth ? g_StackStruct.names[g_StackStruct.depth - 1].load() : "";
     }
 };
 class CellIds : public item::Service {
