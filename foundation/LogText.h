@@ -10,3 +10,8 @@
 std::string LogEscape(std::string_view bytes);
 // A fixed-size name field: up to its first NUL, at most `size` bytes.
 std::string LogEscapeField(const void* field, std::size_t size);
+
+// A log file that cannot be opened (no descriptor left, no folder, no
+// right): its line goes to standard error with the file's name and the cause,
+// so the failure is seen rather than lost.
+void ReportUnopenedLog(const char* path, const char* line);
