@@ -190,8 +190,11 @@ int ZoneServer::zs_mainthreadfunction(ZoneServer& zs) {
     FUNCTION_TRACE("ZoneServer::zs_mainthreadfunction");
     (void)g_loopHooked;
     zs.zs_MainLoopBegin();
+    // A crash signal sent from outside is reported with this loop's stack.
+    platform::ReceiveSentFatalSignals(true);
     zs.mainRunning = 1;
     while (!zs.mainStop.load()) zs.zs_MainRound();
+    platform::ReceiveSentFatalSignals(false);
     zs.mainRunning = 0;
     return 0;
 }
