@@ -9,9 +9,16 @@
 // Densities: uniform (everybody anywhere) and a crowded town (the players
 // in a 2,000 x 2,000 square, the monsters anywhere).
 //
-// Counters: round time (median and p99, ms), scan steps per scan, and
-// broadcast appends and bytes per player per second of game time, taking
-// ten rounds a second (one step per 100 ms).
+// Each density runs twice: range scans from the maps' grids (1,000 rounds)
+// and, as the baseline, walking the coordinate-sorted lists (fewer rounds:
+// they are slow). Both do the same work: the same objects visited in the
+// same order, so over the same rounds the packet counters agree.
+//
+// Counters: round time (median and p99, ms), grid entries read per scan,
+// list links walked per scan, visits per scan, packets appended per round,
+// and appends and bytes per player per second of game time, taking ten
+// rounds a second (one step per 100 ms). All but the times are
+// deterministic (fixed seed).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -143,7 +150,7 @@ struct BusyMap {
         OrvelObjectClass::smo_NewObjBriefInfoChange(o, next);
         o->so_SetLocation(next, 0);
         OrvelObjectClass::smo_OldObjectDelete(o, old);
-        ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+        PacketBuilder<64> packet;
         packet.pp_SetProtocol(8, 23);
         AxialListPacketBroadcast move(packet, 24);
         o->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), o->so_GetLocation(), 0, nullptr, &move, false, kNoObject);
@@ -171,8 +178,9 @@ void Prepare() {
     LoadOpenSubLayers();
 }
 
-void BusyMapRound(benchmark::State& state, bool town) {
+void BusyMapRound(benchmark::State& state, bool town, bool grid) {
     Prepare();
+    AreaScan::UseGrid(grid);
     BusyMap map(town);
     AreaScan::ResetStats();
     std::vector<double> ms;
@@ -184,22 +192,33 @@ void BusyMapRound(benchmark::State& state, bool town) {
         state.SetIterationTime(seconds);
         ms.push_back(seconds * 1000.0);
     }
+    AreaScan::UseGrid(true);
     std::sort(ms.begin(), ms.end());
     const AreaScan::Counters& s = AreaScan::Stats();
+    const double scans = s.scans ? double(s.scans) : 1.0;
     double gameSeconds = double(round) / kRoundsPerSecond;
+    // Nearest rank: the round that 99 % of rounds do not exceed.
+    const size_t p99 = (ms.size() * 99 + 99) / 100 - 1;
     state.counters["round_ms_median"] = ms[ms.size() / 2];
-    state.counters["round_ms_p99"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    state.counters["steps_per_scan"] = s.scans ? double(s.steps) / double(s.scans) : 0;
+    state.counters["round_ms_p99"] = ms[std::min(ms.size() - 1, p99)];
+    state.counters["cand_per_scan"] = double(s.candidates) / scans;
+    state.counters["steps_per_scan"] = double(s.steps) / scans;
+    state.counters["visits_per_scan"] = double(s.visits) / scans;
+    state.counters["packets_per_round"] = double(map.sink.appends) / double(round);
     state.counters["appends_per_player_s"] = double(map.sink.appends) / kPlayers / gameSeconds;
     state.counters["bytes_per_player_s"] = double(map.sink.bytes) / kPlayers / gameSeconds;
     state.counters["scans_refused_or_cut"] =
-        double(s.nestRefused + s.tooManyLoop + s.listWrong + s.linkFault + s.unlinked);
+        double(s.nestRefused + s.tooManyLoop + s.listWrong + s.linkFault + s.unlinked + s.gridFallbacks);
 }
 
-void BM_BusyMapRoundUniform(benchmark::State& state) { BusyMapRound(state, false); }
-void BM_BusyMapRoundCrowdedTown(benchmark::State& state) { BusyMapRound(state, true); }
+void BM_BusyMapRoundUniform(benchmark::State& state) { BusyMapRound(state, false, true); }
+void BM_BusyMapRoundCrowdedTown(benchmark::State& state) { BusyMapRound(state, true, true); }
+void BM_BusyMapRoundUniformWalk(benchmark::State& state) { BusyMapRound(state, false, false); }
+void BM_BusyMapRoundCrowdedTownWalk(benchmark::State& state) { BusyMapRound(state, true, false); }
 
-BENCHMARK(BM_BusyMapRoundUniform)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BusyMapRoundCrowdedTown)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapRoundUniform)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapRoundCrowdedTown)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapRoundUniformWalk)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapRoundCrowdedTownWalk)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,22 +8,23 @@
 
 #include "command/PacketFillers.h"
 #include "foundation/TextLog.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/PacketRegistry.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
 
 namespace {
 
-struct BenchPlayer {
-    ClientScrambleState scramble;
-};
-
-class BenchPort : public ClientPlayerPort {
+// A real player from the pools, on no map: the handlers reached get the
+// object they expect, not a stand-in they would read past.
+class BenchPort : public PlayerService {
 public:
-    BenchPlayer player;
-    OrvelObjectClass::OrvelPlayer* Player() { return reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&player); }
-    ClientScrambleState& cpp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return player.scramble; }
+    ScrambleState scramble;
+    OrvelObjectClass::OrvelPlayer* player = nullptr;
+    OrvelObjectClass::OrvelPlayer* Player() { return player; }
+    ScrambleState* sp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return &scramble; }
 };
 
 void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
@@ -38,8 +39,12 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
         PacketRegistry::pr_Reset();
         PacketFillers_AddAll();
         PacketRegistry::pr_FillTables();
+        g_OrvelObjectManager.som_Initialize();
+        ObjectHandle h = kNoObject;
+        port.player = static_cast<OrvelObjectClass::OrvelPlayer*>(
+            g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
     }
-    ClientPlayerPort_Install(&port);
+    PlayerService::Install(&port);
 
     // Movement, chat and item packets of 6 to 30 bytes, as a busy client sends.
     const uint16_t words[] = {MakeCommandWord(8, 3), MakeCommandWord(8, 18), MakeCommandWord(8, 1),
@@ -58,7 +63,7 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
     }
 
     ClientSession session;
-    session.cs_SetPlayerHandle(1);
+    session.cs_SetPlayerHandle(port.player->so_OwnHandle());
     session.cs_SetSessionAuthMode(ClientSession::kAuthLoggedIn);
     session.zbs_SetState(ZoneBaseSession::kAccepted);
     for (auto _ : state) {
@@ -66,13 +71,13 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
         buffer.cp_Reset();
         memcpy(buffer.WriteArea(), stream.data(), stream.size());
         buffer.cp_AddFill(int32_t(stream.size()));
-        port.player.scramble = {17, 17};
+        port.scramble = {17, 17};
         int parsed = session.cs_ParseReceived(port.Player(), 0, 1000);
         benchmark::DoNotOptimize(parsed);
     }
     state.SetItemsProcessed(state.iterations() * packets);
     state.SetBytesProcessed(state.iterations() * int64_t(stream.size()));
-    ClientPlayerPort_Install(nullptr);
+    PlayerService::Install(nullptr);
 }
 BENCHMARK(BM_ClientDescrambleAndDispatch);
 

@@ -1,7 +1,9 @@
 // The four area scans of the world object and their strategies: the normal
 // walks over the map's coordinate-sorted lists, and the mini-house map's
 // scans over the occupants of the scanner's house.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/AssertClass.h"
 #include "foundation/OrvelRadian.h"
@@ -24,9 +26,12 @@ namespace {
 int32_t g_level = 0;
 uint32_t* const g_walkSerial = g_ScanWalkSerials;
 Counters g_stats;
+bool g_useGrid = true;
 } // namespace
 
 int32_t NestLevel() { return g_level; }
+void UseGrid(bool on) { g_useGrid = on; }
+bool GridInUse() { return g_useGrid; }
 const uint32_t* WalkSerials() { return g_walkSerial; }
 Counters& Stats() { return g_stats; }
 void ResetStats() { g_stats = Counters{}; }
@@ -154,6 +159,19 @@ bool ScannerLinked(OrvelObject* scanner) {
 
 uint32_t Clamp(uint64_t q) { return q > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(q); }
 
+// The squared distance of an offset when it is below r2 (= r * r). Offsets
+// of unsigned coordinates reach 2^32, so the squares are taken unsigned and
+// only for offsets below r, and a sum that wraps is out of range.
+bool InRange(int64_t dx, int64_t dy, uint64_t r, uint64_t r2, uint64_t* q) {
+    const uint64_t adx = uint64_t(dx < 0 ? -dx : dx);
+    const uint64_t ady = uint64_t(dy < 0 ? -dy : dy);
+    if (adx >= r || ady >= r)
+        return false;
+    const uint64_t sx = adx * adx;
+    *q = sx + ady * ady;
+    return *q >= sx && *q < r2;
+}
+
 // A visit through a callback or a visitor.
 struct CallbackVisit {
     OrvelObjectClass::ScanCallback callback;
@@ -207,6 +225,154 @@ bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, c
     return true;
 }
 
+// One object found by a grid scan: its y, its place among objects of equal
+// y in the y list (0 until needed), and its squared distance.
+struct Found {
+    int32_t y;
+    uint32_t rank;
+    OrvelObject* object;
+    uint32_t q;
+    int32_t x;
+};
+// One buffer per nesting level: a visitor's own scan never reuses its caller's.
+std::vector<Found> g_found[kMaxNest + 1];
+
+// The grid scan could not stand in for the walk (a damaged list, a stale
+// entry): the walk decides, with its own fault handling.
+enum class GridResult { Done, Ended, UseWalk };
+
+// Ranks the objects of found[i, j) (all of key y) by their places in the run
+// of links of key y in the y list; sets *scannerRank when the scanner's own
+// link is in that run. False when the run does not hold them all.
+bool RankRun(std::vector<Found>& found, size_t i, size_t j, int32_t y, const CoordedNode* scannerLink,
+             uint32_t* scannerRank) {
+    CoordedNode* n = &found[i].object->so_YLink();
+    uint32_t guard = 0;
+    while (n->cn_Prev != n && n->cn_Prev->cn_Key() == y) {
+        n = n->cn_Prev;
+        if (++guard > kStepLimit)
+            return false;
+    }
+    uint32_t ordinal = 0;
+    size_t ranked = 0;
+    for (;;) {
+        ++ordinal;
+        if (n == scannerLink) {
+            *scannerRank = ordinal;
+        } else {
+            for (size_t k = i; k < j; ++k)
+                if (&found[k].object->so_YLink() == n) {
+                    found[k].rank = ordinal;
+                    ++ranked;
+                    break;
+                }
+        }
+        if (n->cn_Next == n || n->cn_Next->cn_Key() != y || ++guard > kStepLimit)
+            break;
+        n = n->cn_Next;
+    }
+    if (ranked != j - i)
+        return false;
+    std::sort(found.begin() + ptrdiff_t(i), found.begin() + ptrdiff_t(j),
+              [](const Found& a, const Found& b) { return a.rank < b.rank; });
+    return true;
+}
+
+// The range scan over the map's grid: the same objects in the same order as
+// the walk of the y list (downward from the scanner's link, then upward),
+// found by reading the cells the circle touches.
+template <class Visit>
+GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRecord* point, uint32_t range,
+                          const ScanCone* cone, const Visit& visit, ObjectHandle excluded, int level) {
+    ++g_stats.gridScans;
+    int32_t threshold = cone ? OrvelRadian::sr_Cos(cone->angle / 2) : 0;
+    const uint64_t r = range;
+    const uint64_t r2 = r * r;
+    // Coordinates are read unsigned, as the walk reads them.
+    const int64_t px = int64_t(uint32_t(point->x));
+    const int64_t py = int64_t(uint32_t(point->y));
+
+    std::vector<Found>& found = g_found[level];
+    found.clear();
+    const ScanGrid::CellRect rect = grid.sg_Cover(px, py, r);
+    uint64_t read = 0;
+    for (uint32_t cy = rect.y0; cy <= rect.y1; ++cy) {
+        for (uint32_t cx = rect.x0; cx <= rect.x1; ++cx) {
+            const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+            read += cell.size();
+            for (const ScanGrid::Entry& e : cell) {
+                uint64_t q;
+                if (!InRange(int64_t(uint32_t(e.x)) - px, int64_t(uint32_t(e.y)) - py, r, r2, &q) ||
+                    e.object == scanner)
+                    continue;
+                found.push_back({e.y, 0, e.object, Clamp(q), e.x});
+            }
+        }
+    }
+    g_stats.candidates += read;
+
+    // Checks on what is in range only: the entry must still be the object's
+    // point and both its links in their lists, or the walk decides (and
+    // repairs what it finds, as it always did).
+    size_t kept = 0;
+    for (size_t k = 0; k < found.size(); ++k) {
+        OrvelObject* o = found[k].object;
+        CoordedNode& xl = o->so_XLink();
+        CoordedNode& yl = o->so_YLink();
+        if (yl.cn_Grid != &grid || xl.cn_Prev == &xl || xl.cn_Next == &xl || yl.cn_Prev == &yl ||
+            yl.cn_Next == &yl || o->so_GetLocationY() != found[k].y || o->so_GetLocationX() != found[k].x)
+            return GridResult::UseWalk;
+        if (excluded != kNoObject && o->so_GetHandle() == excluded)
+            continue;
+        if (cone != nullptr && found[k].q != 0) {
+            int64_t dx = int64_t(uint32_t(o->so_GetLocationX())) - px;
+            int64_t dy = int64_t(uint32_t(o->so_GetLocationY())) - py;
+            VectorClass::VectorWithLength v = VectorClass::UnitVector(int32_t(dx), int32_t(dy));
+            int64_t dot = int64_t(cone->facing.x) * v.x + int64_t(cone->facing.y) * v.y;
+            if (dot < threshold)
+                continue;
+        }
+        if (!scanner->so_IsSameDimension(o))
+            continue;
+        found[kept++] = found[k];
+    }
+    found.resize(kept);
+
+    // The y list's order: by key, and objects of equal key as linked.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.y < b.y; });
+    const CoordedNode* scannerLink = &scanner->so_YLink();
+    const int32_t sy = scanner->so_GetLocationY();
+    uint32_t scannerRank = 0;
+    for (size_t i = 0; i < found.size();) {
+        size_t j = i + 1;
+        while (j < found.size() && found[j].y == found[i].y)
+            ++j;
+        if ((j - i > 1 || found[i].y == sy) && !RankRun(found, i, j, found[i].y, scannerLink, &scannerRank))
+            return GridResult::UseWalk;
+        i = j;
+    }
+    // Objects linked before the scanner are met going down, the rest going up.
+    size_t split = 0;
+    while (split < found.size() &&
+           (found[split].y < sy || (found[split].y == sy && found[split].rank < scannerRank)))
+        ++split;
+
+    // An object taken off the map by an earlier visit is no longer met.
+    for (size_t k = split; k-- > 0;) {
+        if (found[k].object->so_YLink().cn_Grid != &grid)
+            continue;
+        if (!Call(visit, scanner, found[k].object, found[k].q))
+            return GridResult::Ended;
+    }
+    for (size_t k = split; k < found.size(); ++k) {
+        if (found[k].object->so_YLink().cn_Grid != &grid)
+            continue;
+        if (!Call(visit, scanner, found[k].object, found[k].q))
+            return GridResult::Ended;
+    }
+    return GridResult::Done;
+}
+
 // so_AllOfRangeNomal_Class2 (visitor, fault base 0) and
 // so_AllOfRangeNomal_Func3 (callback, fault base 4).
 template <class Visit>
@@ -219,6 +385,17 @@ bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord
         return false;
     if (!ScannerLinked(scanner))
         return false;
+
+    FieldMapBase* map = scanner->so_GetFieldMap();
+    ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
+    if (g_useGrid && grid != nullptr && grid->sg_IsExact() && scanner->so_YLink().cn_Grid == grid) {
+        GridResult result = GridRangeNomal(scanner, *grid, point, range, cone, visit, excluded, level);
+        if (result == GridResult::Ended)
+            return false;
+        if (result == GridResult::Done)
+            return includeSelf ? Call(visit, scanner, scanner, 0) : true;
+        ++g_stats.gridFallbacks;
+    }
     ++g_walkSerial[level];
 
     int32_t threshold = cone ? OrvelRadian::sr_Cos(cone->angle / 2) : 0;
@@ -265,8 +442,8 @@ bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord
                 continue;
             int64_t dx = int64_t(uint32_t(o->so_GetLocationX())) - int64_t(px);
             int64_t dy = int64_t(oy) - int64_t(py);
-            uint64_t q = uint64_t(dx * dx) + uint64_t(dy * dy);
-            if (q >= r2)
+            uint64_t q;
+            if (!InRange(dx, dy, r, r2, &q))
                 continue;
             if (cone != nullptr && q != 0) {
                 VectorClass::VectorWithLength v = VectorClass::UnitVector(int32_t(dx), int32_t(dy));

@@ -1,7 +1,9 @@
 #pragma once
 // Area scans: which objects are near this one, and to whom a packet goes.
-// A scan walks its map's coordinate-sorted lists outward from the scanning
-// object (no grid) and hands every object it keeps to a callback or to a
+// A range scan reads its map's grid (ScanGrid.h) and visits what it finds
+// in the order of the map's y list, as the walk of the coordinate-sorted
+// lists outward from the scanning object did; whole-map scans and damaged
+// lists still walk. A scan hands every object it keeps to a callback or to a
 // visitor derived from AxialListIterator, until one answers false. The
 // entry points are members of the world object (so_AllInMap0/1,
 // so_AllOfRange_Class0/1); docs/area-scans.md.
@@ -75,8 +77,16 @@ struct Counters {
     uint64_t unlinked = 0;    // scanner in no list
     uint64_t noMap = 0;       // scanner on no map
     uint64_t endedByVisit = 0; // a callback or visitor answered false
+    uint64_t gridScans = 0;    // range scans answered from the map's grid
+    uint64_t candidates = 0;   // grid entries those scans read
+    uint64_t gridFallbacks = 0; // grid scans handed to the walk (damaged list)
 };
 Counters& Stats();
 void ResetStats();
+
+// Range scans read the map's grid (on by default); off, they walk the
+// lists as before. For the side-by-side test and the benchmark's baseline.
+void UseGrid(bool on);
+bool GridInUse();
 
 } // namespace AreaScan

@@ -385,7 +385,7 @@ bool AxialListKQEnd::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
     if (FieldMapBase* map = met->so_GetFieldMap()) {
         const FieldMap* field = dynamic_cast<const FieldMap*>(map);
         int32_t binding = field ? field->fm_GetKQHandle() : -1;
-        ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+        PacketBuilder<> packet;
         PacketBuild b(packet, 1, 66);
         b.u32(ops.sp_GetCharNo(*met))
             .bytes(map->fm_Name.fn_Bytes, 12)

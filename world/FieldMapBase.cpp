@@ -28,6 +28,8 @@ FieldMapBase::~FieldMapBase() {
     // Maps ending at exit may outlive the global manager.
     if ((manager_ == nullptr && OrvelObjectManager::som_GlobalEnded()) || !Manager().som_IsInitialized())
         return;
+    // Objects still standing here must not keep a slot in a grid that ends.
+    grid_.sg_Clear();
     OrvelAxialFlag* all[2 + kMiddleSentinels] = {fm_Low, fm_High};
     for (int k = 0; k < kMiddleSentinels; ++k)
         all[2 + k] = fm_Middle[k];
@@ -55,6 +57,7 @@ void FieldMapBase::fmb_InitLists(const char* name, uint32_t width, uint32_t heig
     fm_Name.fn_Set(name);
     fm_Width = width;
     fm_Height = height;
+    grid_.sg_Init(width, height);
     OrvelAxialFlag* taken[2 + kMiddleSentinels] = {};
     for (int i = 0; i < 2 + kMiddleSentinels; ++i) {
         ObjectHandle h = kNoObject;
@@ -161,6 +164,10 @@ void FieldMapBase::fm_Relink(const char* reason) {
         // (insertion gives up after 10000 steps).
         LinkSorted(members, true, fm_Low->so_XLink(), fm_High->so_XLink());
         LinkSorted(members, false, fm_Low->so_YLink(), fm_High->so_YLink());
+        // The grid holds what the rebuilt y list holds.
+        grid_.sg_Clear();
+        for (OrvelObject* o : members)
+            grid_.sg_Place(o->so_YLink());
     }
     relinking_ = false;
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/Names.h"
 #include "world/OrvelObject.h"
+#include "world/ScanGrid.h"
 
 class OrvelObjectManager;
 namespace OrvelObjectClass {
@@ -59,6 +60,8 @@ public:
     bool fmb_SameName(const FieldMapBase* other) const;
     // Number of list rebuilds, for tests and the operator's look at a map.
     uint32_t fmb_RelinkCount() const { return relinkCount_; }
+    // The range scans' grid of the objects in the y list (ScanGrid.h).
+    ScanGrid& fmb_Grid() { return grid_; }
 
     Name3 fm_Name;
     uint32_t fm_Width = 0;
@@ -80,4 +83,5 @@ private:
     // The object being placed while its insertion failed.
     OrvelObjectClass::OrvelObject* pending_ = nullptr;
     std::vector<OrvelObjectClass::OrvelObject*> relinkScratch_;
+    ScanGrid grid_;
 };

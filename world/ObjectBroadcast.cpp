@@ -21,7 +21,7 @@ void OrvelObject::so_LogoutPacketBroadcast() {
     const FieldMap* map = dynamic_cast<const FieldMap*>(so_GetFieldMap());
     if (map == nullptr || map->fm_GetFieldRow() == nullptr)
         return;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuilder<> packet;
     PacketBuild(packet, 6, 5).u16(so_OwnHandle());
     AxialListPacketBroadcast broadcast(packet, 4);
     if (!so_AllInMap1(&broadcast, false))

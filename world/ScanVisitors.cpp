@@ -18,7 +18,7 @@ bool AxialListMobKillLog::ali_Work(OrvelObject*, OrvelObject* object, uint32_t) 
     if (player == nullptr)
         return true;
     player::ObjectOps& ops = player::ObjectOps::Of(*player);
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuilder<> packet;
     PacketBuild b(packet, department_, command_);
     Name3 map = player->so_GetFieldMap() ? player->so_GetFieldMap()->fm_Name : Name3();
     b.u32(ops.sp_GetCharNo(*player))
@@ -41,7 +41,7 @@ void SendForget(OrvelObject& to, ObjectHandle forgotten) {
     OrvelObjectClass::OrvelPlayer* player = CastToPlayer(&to);
     if (player == nullptr)
         return;
-    ProtocolPacket& packet = ProtocolPacket::pp_Shared();
+    PacketBuilder<> packet;
     PacketBuild b(packet, 7, 14);
     b.u16(forgotten);
     if (b.pb_Finish())

@@ -4,6 +4,7 @@
 #include "world/FieldMapBase.h"
 #include "world/MapRearrangeObserver.h"
 #include "world/OrvelObject.h"
+#include "world/ScanGrid.h"
 
 namespace SlantedCoordList {
 
@@ -106,6 +107,11 @@ bool CoordedNode::cn_AppendList(CoordedNode* anchor) {
     cn_Next = b;
     b->cn_Prev = this;
     a->cn_Next = this;
+    // The y list is the one the scan grid mirrors.
+    if (cn_Axis() == 'Y') {
+        if (FieldMapBase* map = cn_Owner() ? cn_Owner()->so_GetFieldMap() : nullptr)
+            map->fmb_Grid().sg_Place(*this);
+    }
     return a->cn_IsValid() && cn_IsValid() && b->cn_IsValid();
 }
 
@@ -131,6 +137,8 @@ bool CoordedNode::cn_RemoveList() {
 }
 
 void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject* object) {
+    if (cn_Grid != nullptr)
+        ScanGrid::sg_Move(*this);
     const int32_t key = cn_Key();
     if (cn_Prev->cn_Key() < key && key < cn_Next->cn_Key())
         return;

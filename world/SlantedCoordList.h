@@ -10,6 +10,7 @@ namespace OrvelObjectClass {
 class OrvelObject;
 }
 class FieldMapBase;
+class ScanGrid;
 
 namespace SlantedCoordList {
 
@@ -62,8 +63,13 @@ public:
     void cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject* object);
     // Checks the neighbours and the order around this link; logs faults.
     bool cn_IsValid() const;
-    // Self-links without touching the neighbours (only while a map rebuilds).
-    void cn_Reset() { cn_Prev = cn_Next = this; }
+    // Self-links without touching the neighbours (only while a map rebuilds);
+    // a y link leaves its map's scan grid as well.
+    void cn_Reset() {
+        cn_Prev = cn_Next = this;
+        if (cn_Grid != nullptr)
+            LeaveGrid();
+    }
 
     bool cn_IsSelfLinked() const { return cn_Prev == this && cn_Next == this; }
     // Linked as the object manager counts it: previous and next differ.
@@ -75,8 +81,14 @@ public:
     ObjectCoordNode* cn_Node = nullptr;
     CoordedNode* cn_Prev = this;
     CoordedNode* cn_Next = this;
+    // The y link's place in its map's scan grid (ScanGrid.h); null when the
+    // object is in no grid. x links never have one.
+    ScanGrid* cn_Grid = nullptr;
+    uint32_t cn_GridCell = 0;
+    uint32_t cn_GridIndex = 0;
 
 private:
+    void LeaveGrid();
     bool MakeLinkChecked(CoordedNode* other, bool fatal);
 };
 

@@ -1,0 +1,245 @@
+// The range scans read the map's grid; these tests hold them to the walk of
+// the coordinate-sorted lists they replace: the same objects, in the same
+// order, with the same distances and answers.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ScanTestSupport.h"
+#include "world/OrvelPlayer.h"
+
+using namespace OrvelObjectClass;
+using scan_test::ScanMap;
+
+namespace {
+
+// Every visit in order, sentinels included, with its distance.
+class Trace : public AxialListIterator {
+public:
+    bool ali_Work(OrvelObject* scanner, OrvelObject* met, uint32_t d) override {
+        seen.emplace_back(met, d);
+        if (nested && met != scanner && met->so_ObjectType() != ObjectKind::AxialFlag && seen.size() % 7 == 0) {
+            Trace inner;
+            bool ok = met->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), met->so_GetLocation(), 700, nullptr,
+                                                &inner, false, kNoObject);
+            seen.emplace_back(nullptr, ok ? 1u : 0u);
+            seen.insert(seen.end(), inner.seen.begin(), inner.seen.end());
+        }
+        return stopAfter == 0 || seen.size() < stopAfter;
+    }
+    std::vector<std::pair<OrvelObject*, uint32_t>> seen;
+    size_t stopAfter = 0;
+    bool nested = false;
+};
+
+// One scan, as the game asks for it.
+struct ScanAsk {
+    OrvelObject* scanner;
+    LocationRecord point;
+    uint32_t range;
+    bool useCone;
+    ScanCone cone;
+    bool includeSelf;
+    ObjectHandle excluded;
+    size_t stopAfter;
+    bool nested;
+};
+
+struct Outcome {
+    bool answer;
+    std::vector<std::pair<OrvelObject*, uint32_t>> seen;
+};
+
+Outcome Scan(const ScanAsk& a, bool grid) {
+    AreaScan::UseGrid(grid);
+    Trace t;
+    t.stopAfter = a.stopAfter;
+    t.nested = a.nested;
+    bool answer = a.scanner->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &a.point, a.range,
+                                                  a.useCone ? &a.cone : nullptr, &t, a.includeSelf, a.excluded);
+    AreaScan::UseGrid(true);
+    return {answer, std::move(t.seen)};
+}
+
+// Objects in the y list that a scan can meet (every link but the ends).
+uint32_t ListedInYList(FieldMapBase& field) {
+    uint32_t n = 0;
+    for (auto* l = field.fm_Low->so_YLink().cn_Next; l != &field.fm_High->so_YLink(); l = l->cn_Next)
+        n += l->cn_Owner()->so_ListedObject() != nullptr;
+    return n;
+}
+
+class ScanGridSideBySide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scan_test::InitDistanceTable();
+        scan_test::LoadSubLayerRules();
+        manager.som_Initialize();
+        map = std::make_unique<ScanMap>(manager, 6000, 5000, "GridMap");
+        map->field.view = 900;
+    }
+    void TearDown() override { AreaScan::UseGrid(true); }
+
+    zone_test::ScopedTempDir dir;
+    OrvelObjectManager manager;
+    std::unique_ptr<ScanMap> map;
+};
+
+// A crowded map whose objects move, leave, come back and change sub-layer
+// and dimension between scans; coordinates on a coarse lattice, so many
+// share a y (and the order of equal keys in the y list matters).
+TEST_F(ScanGridSideBySide, RandomScansOnACrowdedMapVisitWhatTheWalkVisitsInItsOrder) {
+    std::mt19937 rng(20261214);
+    auto coord = [&](uint32_t side) { return int32_t(rng() % (side / 25)) * 25; };
+    const uint8_t kinds[] = {ObjectKind::Mob, ObjectKind::Player, ObjectKind::DropItem, ObjectKind::NPC,
+                             ObjectKind::Effect};
+    std::vector<OrvelObject*> all;
+    for (int i = 0; i < 1500; ++i)
+        if (OrvelObject* o = map->Place(kinds[rng() % 5], coord(6000), coord(5000)))
+            all.push_back(o);
+    ASSERT_GT(all.size(), 1400u); // the small pools run dry first
+
+    size_t compared = 0, nonEmpty = 0;
+    for (int round = 0; round < 150; ++round) {
+        // Moves (mostly short steps, some jumps across cells), leaving and
+        // coming back, sub-layers and dimensions.
+        for (int m = 0; m < 60; ++m) {
+            OrvelObject* o = all[rng() % all.size()];
+            if (!o->so_IsMarked())
+                continue;
+            LocationRecord p = *o->so_GetLocation();
+            if (rng() % 4 == 0)
+                p = {coord(6000), coord(5000)};
+            else
+                p = {std::clamp<int32_t>(p.x + int32_t(rng() % 81) - 40, 0, 5999),
+                     std::clamp<int32_t>(p.y + int32_t(rng() % 81) - 40, 0, 4999)};
+            o->so_SetLocation(p, 0);
+        }
+        for (int m = 0; m < 5; ++m) {
+            OrvelObject* o = all[rng() % all.size()];
+            if (o->so_IsMarked()) {
+                o->so_Unmark(0, false, 0);
+            } else {
+                *o->so_GetLocation() = {coord(6000), coord(5000)};
+                map->field.fmb_LinkObject(o);
+                o->so_SetMarked(true);
+            }
+            OrvelObject* d = all[rng() % all.size()];
+            d->so_GetFieldState()->subLayer = uint8_t(rng() % 4);
+            d->so_SetDimension(0, rng() % 3 == 0 ? 65536 : 0);
+            d->so_SetAllDimension(rng() % 11 == 0 ? 1 : 0);
+        }
+        if (round == 75)
+            map->field.fm_Relink("test");
+        ASSERT_EQ(map->field.fmb_Grid().sg_Count(), ListedInYList(map->field)) << "round " << round;
+
+        for (int s = 0; s < 12; ++s) {
+            ScanAsk a{};
+            a.scanner = all[rng() % all.size()];
+            if (!a.scanner->so_IsMarked())
+                continue;
+            a.point = *a.scanner->so_GetLocation();
+            if (s % 3 == 1) // a step's other point, near the scanner
+                a.point = {a.point.x + int32_t(rng() % 101) - 50, a.point.y + int32_t(rng() % 101) - 50};
+            if (s % 6 == 5) // anywhere, off the map too
+                a.point = {int32_t(rng() % 7000) - 500, int32_t(rng() % 6000) - 500};
+            const uint32_t ranges[] = {0, 1, 25, 300, 900, 2500, AreaScan::kWholeMap};
+            a.range = ranges[rng() % 7];
+            a.useCone = rng() % 4 == 0;
+            a.cone.angle = int32_t(rng() % 180);
+            a.cone.facing = VectorClass::UnitVector(int32_t(rng() % 200) - 100, int32_t(rng() % 200) - 100);
+            a.includeSelf = rng() % 2 == 0;
+            a.excluded = rng() % 3 == 0 ? all[rng() % all.size()]->so_GetHandle() : kNoObject;
+            a.stopAfter = rng() % 5 == 0 ? rng() % 40 : 0;
+            a.nested = rng() % 5 == 0;
+            AreaScan::ResetStats();
+            Outcome walk = Scan(a, false);
+            Outcome grid = Scan(a, true);
+            ASSERT_EQ(grid.answer, walk.answer) << "round " << round << " scan " << s;
+            ASSERT_EQ(grid.seen, walk.seen) << "round " << round << " scan " << s;
+            EXPECT_EQ(AreaScan::Stats().gridFallbacks, 0u);
+            ++compared;
+            nonEmpty += walk.seen.size() > 1;
+        }
+    }
+    EXPECT_GT(compared, 1000u);
+    EXPECT_GT(nonEmpty, compared / 2);
+}
+
+// Many objects on one y, the scanner among them: the order of equal keys is
+// the y list's, which depends on where each was inserted from.
+TEST_F(ScanGridSideBySide, ObjectsOnTheScannersYKeepTheListOrderAroundIt) {
+    std::vector<OrvelObject*> row;
+    for (int i = 0; i < 40; ++i)
+        row.push_back(map->Place(i % 2 ? ObjectKind::Player : ObjectKind::Mob, 1000 + (i * 37) % 400, 2000));
+    row[13]->so_SetLocation({1200, 2000}, 0);
+    row[27]->so_SetLocation({1100, 1999}, 0);
+    row[27]->so_SetLocation({1100, 2000}, 0);
+    for (OrvelObject* scanner : {row[0], row[13], row[27], row[39]}) {
+        ScanAsk a{scanner, *scanner->so_GetLocation(), 500, false, {}, true, kNoObject, 0, false};
+        Outcome walk = Scan(a, false);
+        Outcome grid = Scan(a, true);
+        EXPECT_EQ(grid.seen, walk.seen);
+        EXPECT_EQ(grid.seen.size(), 40u);
+    }
+}
+
+// The grid follows the y list through placement, moves across cells,
+// removal, a free and a rebuild; a damaged list is left to the walk, which
+// reports it as it always did.
+TEST_F(ScanGridSideBySide, TheGridHoldsWhatTheYListHoldsAndADamagedListIsWalked) {
+    ScanGrid& grid = map->field.fmb_Grid();
+    const uint32_t sentinels = ListedInYList(map->field);
+    EXPECT_EQ(grid.sg_Count(), sentinels);
+    OrvelObject* a = map->Place(ObjectKind::Mob, 100, 100);
+    OrvelObject* b = map->Place(ObjectKind::Player, 5999, 4999);
+    EXPECT_EQ(grid.sg_Count(), sentinels + 2);
+    a->so_SetLocation({4000, 3000}, 0);
+    EXPECT_EQ(grid.sg_Count(), ListedInYList(map->field));
+    a->so_Unmark(0, false, 0);
+    EXPECT_EQ(a->so_YLink().cn_Grid, nullptr);
+    EXPECT_EQ(grid.sg_Count(), sentinels + 1);
+    manager.som_FreeObject(b->so_GetHandle(), 0, 0);
+    EXPECT_EQ(grid.sg_Count(), sentinels);
+
+    OrvelObject* s = map->Place(ObjectKind::Mob, 1000, 1000);
+    OrvelObject* c = map->Place(ObjectKind::Mob, 1010, 1000);
+    map->field.fm_Relink("test");
+    EXPECT_EQ(grid.sg_Count(), sentinels + 2);
+    EXPECT_EQ(c->so_YLink().cn_Grid, &grid);
+
+    // c's x link forgets its list: the walk finds it and rebuilds the map.
+    c->so_XLink().cn_Next = &c->so_XLink();
+    AreaScan::ResetStats();
+    uint32_t relinks = map->field.fmb_RelinkCount();
+    Trace t;
+    EXPECT_FALSE(s->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), s->so_GetLocation(), 300, nullptr, &t, false,
+                                         kNoObject));
+    EXPECT_EQ(AreaScan::Stats().gridFallbacks, 1u);
+    EXPECT_EQ(AreaScan::Stats().linkFault, 1u);
+    EXPECT_EQ(map->field.fmb_RelinkCount(), relinks + 1);
+    EXPECT_EQ(grid.sg_Count(), ListedInYList(map->field));
+}
+
+// Every slot of the large pools on one map: a whole-map range scan from the
+// grid meets every other object, and nothing is refused or cut short.
+TEST_F(ScanGridSideBySide, AWholeMapRangeScanAtFullPoolsMeetsEveryObject) {
+    std::mt19937 rng(7);
+    std::vector<OrvelObject*> placed;
+    for (uint8_t kind : {ObjectKind::Mob, ObjectKind::DropItem, ObjectKind::Player})
+        while (OrvelObject* o = map->Place(kind, int32_t(rng() % 6000), int32_t(rng() % 5000)))
+            placed.push_back(o);
+    ASSERT_GT(placed.size(), 10000u);
+    const uint32_t listed = ListedInYList(map->field);
+    EXPECT_EQ(map->field.fmb_Grid().sg_Count(), listed);
+    AreaScan::ResetStats();
+    ScanAsk a{placed[0], *placed[0]->so_GetLocation(), AreaScan::kWholeMap, false, {}, false, kNoObject, 0, false};
+    Outcome grid = Scan(a, true);
+    EXPECT_TRUE(grid.answer);
+    EXPECT_EQ(grid.seen.size(), listed - 1);
+    const AreaScan::Counters& st = AreaScan::Stats();
+    EXPECT_EQ(st.nestRefused + st.tooManyLoop + st.listWrong + st.linkFault + st.unlinked + st.gridFallbacks, 0u);
+    EXPECT_EQ(Scan(a, false).seen, grid.seen);
+}
+
+} // namespace

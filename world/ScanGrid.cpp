@@ -1,0 +1,123 @@
+#include "world/ScanGrid.h"
+
+#include <algorithm>
+
+#include "world/FieldMapBase.h"
+#include "world/OrvelObject.h"
+
+using OrvelObjectClass::OrvelObject;
+using SlantedCoordList::CoordedNode;
+
+void ScanGrid::sg_Init(uint32_t width, uint32_t height) {
+    sg_Clear();
+    shift_ = kBaseShift;
+    const uint64_t side = std::max<uint64_t>({width, height, 1});
+    while ((side >> shift_) >= kMaxCellsPerAxis)
+        ++shift_;
+    columns_ = uint32_t(((uint64_t(width) + (uint64_t(1) << shift_) - 1) >> shift_));
+    rows_ = uint32_t(((uint64_t(height) + (uint64_t(1) << shift_) - 1) >> shift_));
+    columns_ = std::max<uint32_t>(columns_, 1);
+    rows_ = std::max<uint32_t>(rows_, 1);
+    cells_.assign(size_t(columns_) * rows_, {});
+    exact_ = true;
+}
+
+void ScanGrid::sg_Clear() {
+    for (std::vector<Entry>& cell : cells_) {
+        for (Entry& e : cell) {
+            CoordedNode& link = e.object->so_YLink();
+            if (link.cn_Grid == this)
+                link.cn_Grid = nullptr;
+        }
+        cell.clear();
+    }
+    count_ = 0;
+}
+
+uint32_t ScanGrid::CellOf(int32_t x, int32_t y) const {
+    int64_t cx = std::clamp<int64_t>(int64_t(x) >> shift_, 0, int64_t(columns_) - 1);
+    int64_t cy = std::clamp<int64_t>(int64_t(y) >> shift_, 0, int64_t(rows_) - 1);
+    return uint32_t(cy) * columns_ + uint32_t(cx);
+}
+
+ScanGrid::CellRect ScanGrid::sg_Cover(int64_t px, int64_t py, uint64_t r) const {
+    // Wide arithmetic: the whole-map range must neither wrap nor overflow.
+    const int64_t rr = int64_t(std::min<uint64_t>(r, uint64_t(1) << 40));
+    auto clampCell = [this](int64_t v, uint32_t n) {
+        return uint32_t(std::clamp<int64_t>(v >> shift_, 0, int64_t(n) - 1));
+    };
+    return {clampCell(px - rr, columns_), clampCell(py - rr, rows_), clampCell(px + rr, columns_),
+            clampCell(py + rr, rows_)};
+}
+
+void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
+    std::vector<Entry>& entries = cells_[cell];
+    yLink.cn_Grid = this;
+    yLink.cn_GridCell = cell;
+    yLink.cn_GridIndex = uint32_t(entries.size());
+    entries.push_back({object->so_GetLocationX(), object->so_GetLocationY(), object, object->so_OwnHandle(),
+                       object->so_ObjectType()});
+    ++count_;
+}
+
+void ScanGrid::Erase(CoordedNode& yLink) {
+    std::vector<Entry>& entries = cells_[yLink.cn_GridCell];
+    const uint32_t i = yLink.cn_GridIndex;
+    if (i < entries.size() && &entries[i].object->so_YLink() == &yLink) {
+        if (i + 1 != entries.size()) {
+            entries[i] = entries.back();
+            CoordedNode& moved = entries[i].object->so_YLink();
+            if (moved.cn_Grid == this)
+                moved.cn_GridIndex = i;
+        }
+        entries.pop_back();
+        --count_;
+    }
+    yLink.cn_Grid = nullptr;
+}
+
+void ScanGrid::sg_Place(CoordedNode& yLink) {
+    if (cells_.empty())
+        return;
+    OrvelObject* owner = yLink.cn_Owner();
+    if (owner == nullptr)
+        return;
+    OrvelObject* listed = owner->so_ListedObject();
+    if (listed == nullptr)
+        return; // an end sentinel: no scan meets it
+    if (listed != owner) {
+        exact_ = false;
+        return;
+    }
+    if (yLink.cn_Grid != nullptr)
+        sg_Remove(yLink);
+    Insert(yLink, owner, CellOf(owner->so_GetLocationX(), owner->so_GetLocationY()));
+}
+
+void ScanGrid::sg_Remove(CoordedNode& yLink) {
+    if (yLink.cn_Grid != nullptr)
+        yLink.cn_Grid->Erase(yLink);
+}
+
+void ScanGrid::sg_Move(CoordedNode& yLink) {
+    ScanGrid* grid = yLink.cn_Grid;
+    if (grid == nullptr)
+        return;
+    OrvelObject* object = yLink.cn_Owner();
+    const int32_t x = object->so_GetLocationX();
+    const int32_t y = object->so_GetLocationY();
+    const uint32_t cell = grid->CellOf(x, y);
+    std::vector<Entry>& entries = grid->cells_[yLink.cn_GridCell];
+    if (cell == yLink.cn_GridCell && yLink.cn_GridIndex < entries.size()) {
+        Entry& e = entries[yLink.cn_GridIndex];
+        e.x = x;
+        e.y = y;
+        return;
+    }
+    grid->Erase(yLink);
+    grid->Insert(yLink, object, cell);
+}
+
+namespace SlantedCoordList {
+void CoordedNode::LeaveGrid() { ScanGrid::sg_Remove(*this); }
+} // namespace SlantedCoordList

@@ -1,0 +1,87 @@
+#pragma once
+// The range scans' index of a map: a uniform grid of square cells, each a
+// compact array of the objects standing in it with the point they stand on.
+// A scan reads the cells its circle touches, contiguous entries with no
+// call per candidate, instead of walking the map's x and y bands through the
+// coordinate-sorted lists. The lists stay the order of record: the grid
+// holds exactly the listed objects of the map's y list and is kept current
+// where that list changes (placement, removal, move, rebuild), through the
+// y link's grid slot. docs/area-scans.md.
+#include <cstdint>
+#include <vector>
+
+#include "world/ObjectHandle.h"
+
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+namespace SlantedCoordList {
+class CoordedNode;
+}
+
+class ScanGrid {
+public:
+    // What a scan reads of a candidate without touching the object.
+    struct Entry {
+        int32_t x;
+        int32_t y;
+        OrvelObjectClass::OrvelObject* object;
+        ObjectHandle handle;
+        uint8_t kind;
+    };
+
+    // A cell side of 512 units (larger on huge maps, so that no axis has
+    // more than kMaxCellsPerAxis cells): a scan of the usual view distance
+    // of 1,500 reads about 2.4 times the circle's area in candidates.
+    static constexpr int kBaseShift = 9;
+    static constexpr uint32_t kMaxCellsPerAxis = 256;
+
+    ScanGrid() = default;
+    // Leaves the links alone: the map empties the grid while its objects
+    // still exist (they may be gone when a map ends at exit).
+    ~ScanGrid() = default;
+    ScanGrid(const ScanGrid&) = delete;
+    ScanGrid& operator=(const ScanGrid&) = delete;
+
+    // Sizes the grid for a map (and empties it).
+    void sg_Init(uint32_t width, uint32_t height);
+    // Forgets every entry, releasing their links.
+    void sg_Clear();
+    bool sg_IsReady() const { return !cells_.empty(); }
+    // False once a link stood for an object other than its owner (no kind
+    // does that today): scans then walk the lists.
+    bool sg_IsExact() const { return exact_; }
+
+    // The object of a y link entering the list (no-op for a link standing
+    // for no object, such as an end sentinel).
+    void sg_Place(SlantedCoordList::CoordedNode& yLink);
+    // The y link left its list.
+    static void sg_Remove(SlantedCoordList::CoordedNode& yLink);
+    // The object of the y link stands on a new point.
+    static void sg_Move(SlantedCoordList::CoordedNode& yLink);
+
+    // Cells [x0, x1] x [y0, y1] that a circle of radius r about (px, py)
+    // touches, clamped to the grid (an object off the map is kept in the
+    // edge cell, and a circle off the map reads that edge).
+    struct CellRect {
+        uint32_t x0, y0, x1, y1;
+    };
+    CellRect sg_Cover(int64_t px, int64_t py, uint64_t r) const;
+    const std::vector<Entry>& sg_Cell(uint32_t cx, uint32_t cy) const { return cells_[cy * columns_ + cx]; }
+    uint32_t sg_Columns() const { return columns_; }
+    uint32_t sg_Rows() const { return rows_; }
+    // Entries held, for the tests and the consistency check.
+    uint32_t sg_Count() const { return count_; }
+
+private:
+    uint32_t CellOf(int32_t x, int32_t y) const;
+    void Insert(SlantedCoordList::CoordedNode& yLink, OrvelObjectClass::OrvelObject* object, uint32_t cell);
+    void Erase(SlantedCoordList::CoordedNode& yLink);
+
+    int shift_ = kBaseShift;
+    uint32_t columns_ = 0;
+    uint32_t rows_ = 0;
+    uint32_t count_ = 0;
+    bool exact_ = true;
+    std::vector<std::vector<Entry>> cells_;
+};
