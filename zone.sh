@@ -76,7 +76,9 @@ tsan_stage() {
 
 cmd_run() {
   install_missing
-  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DZONE_TESTS=OFF -DZONE_BENCH=OFF
+  # -g: a crash report names the file and line of each frame.
+  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
+    -DZONE_TESTS=OFF -DZONE_BENCH=OFF
   local world=${ZONE_WORLD:-$root/sample-world}
   if [ -x build/release/tools/worldgen/zone_worldgen ]; then
     [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"
