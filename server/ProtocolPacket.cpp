@@ -7,15 +7,9 @@
 #include "server/ZoneBaseSession.h"
 
 namespace {
-char g_sharedData[ProtocolPacket::kSharedCapacity];
 // The frame of the packet being sent (main thread only).
 char g_frameBuffer[8192];
 } // namespace
-
-ProtocolPacket& ProtocolPacket::pp_Shared() {
-    static ProtocolPacket shared(g_sharedData, kSharedCapacity);
-    return shared;
-}
 
 char* ProtocolPacket::pp_SetProtocol(uint32_t department, uint32_t command) {
     uint16_t word = MakeCommandWord(department, command);

@@ -13,14 +13,12 @@ class ZoneBaseSession;
 
 class ProtocolPacket {
 public:
-    static constexpr int32_t kSharedCapacity = 8192;
+    // A builder's buffer unless it asks for less.
+    static constexpr int32_t kDefaultCapacity = 8192;
     // Longest packet pp_SendPacket frames (the frame stays within 8192 bytes).
     static constexpr int32_t kMaxSendLength = 8189;
 
     ProtocolPacket(char* data, uint32_t capacity) : data_(data), capacity_(capacity) {}
-
-    // The shared instance over its own static 8192-byte buffer.
-    static ProtocolPacket& pp_Shared();
 
     // Writes department << 10 | command at the start of the data.
     char* pp_SetProtocol(uint32_t department, uint32_t command);
@@ -56,7 +54,7 @@ private:
 };
 
 // A packet with its buffer inside the builder (on the stack for a local).
-template <uint32_t Capacity = ProtocolPacket::kSharedCapacity>
+template <uint32_t Capacity = ProtocolPacket::kDefaultCapacity>
 class PacketBuilder : public ProtocolPacket {
 public:
     PacketBuilder() : ProtocolPacket(buffer_, Capacity) {}

@@ -194,7 +194,7 @@ TEST_F(MapZoneLink, AZoneWhoseServerRecordIsGoneIsRefusedBeforeAnythingLeaves) {
     zone_.z.container->fc_SetEnvironment(&zone_.z.env);
     // A ping after it: once the world manager has it, anything sent before
     // would have arrived too.
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    PacketBuilder<> out;
     out.pp_SetProtocol(2, 9);
     out.pp_SetPacketLen(2);
     for (int i = 0; i < ServerLinkSetBase::kLinks; ++i) ASSERT_TRUE(WorldManagerLinks().sls_SendPacket(out));

@@ -90,7 +90,7 @@ struct Network : ::testing::Test {
                     s.zbs_ReadMore();
                 return echoed;
             }
-            ProtocolPacket& pp = ProtocolPacket::pp_Shared();
+            PacketBuilder<> pp;
             int32_t n = p.cp_DataLength();
             memcpy(pp.pp_Data(), p.cp_Command(), size_t(n));
             if (pp.pp_SetPacketLen(n))
@@ -144,7 +144,7 @@ TEST_F(Network, OutgoingLinkToAFakePeer) {
     ASSERT_TRUE(remote->SendFrame(peers::Command(2, 1), "hi"));
     ASSERT_TRUE(zone_test::WaitFor([&] { return link->Packet().cp_Check() == CPacket::kComplete; }));
     EXPECT_EQ(link->Packet().cp_CommandWord(), peers::Command(2, 1));
-    ProtocolPacket& pp = ProtocolPacket::pp_Shared();
+    PacketBuilder<> pp;
     pp.pp_SetProtocol(2, 2);
     memcpy(pp.pp_Data() + 2, "ok", 2);
     ASSERT_TRUE(pp.pp_SetPacketLen(4));

@@ -307,7 +307,7 @@ TEST_F(AreaScans, BroadcastReachesPlayersThatMaySeeTheSender) {
     for (int i = 0; i < 5; ++i)
         players[i]->sp_SetMapSink(&sinks[i]);
 
-    ProtocolPacket& p = ProtocolPacket::pp_Shared();
+    PacketBuilder<> p;
     p.pp_SetProtocol(8, 44);
     AxialListPacketBroadcast b(p, 10);
     EXPECT_TRUE(Range(sender, 0, &b, true));
@@ -341,7 +341,7 @@ TEST_F(AreaScans, AHiddenPlayerGetsOnlyItsOwnBroadcastsAndItsMounts) {
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbers);
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, &mountOps);
 
-    ProtocolPacket& p = ProtocolPacket::pp_Shared();
+    PacketBuilder<> p;
     p.pp_SetProtocol(8, 44);
     for (OrvelObject* sender : {static_cast<OrvelObject*>(me), mount, stranger}) {
         AxialListPacketBroadcast b(p, 6);
@@ -365,7 +365,7 @@ TEST_F(AreaScans, GuildBroadcastSendsToTheGuildOnly) {
     Sink sa, sb;
     a->sp_SetMapSink(&sa);
     b->sp_SetMapSink(&sb);
-    ProtocolPacket& p = ProtocolPacket::pp_Shared();
+    PacketBuilder<> p;
     AxialListPacketBroadcastByGuild g(p, 6, 5);
     EXPECT_TRUE(Range(sender, 0, &g));
     EXPECT_EQ(sa.count, 1);

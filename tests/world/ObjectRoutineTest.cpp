@@ -28,7 +28,7 @@ class CountingSession : public ClientSession {
 public:
     void zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t) override {
         ++parsed;
-        ProtocolPacket& out = ProtocolPacket::pp_Shared();
+        PacketBuilder<> out;
         PacketBuild(out, 8, 2).u16(0).pb_Finish();
         player->so_SendProtocol(out);
     }
