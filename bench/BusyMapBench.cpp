@@ -195,11 +195,11 @@ void Prepare() {
 // the grid with three scans a step, the grid with one pass a step.
 enum class Scans { Walk, GridThree, GridOne };
 
-void BusyMapRound(benchmark::State& state, bool town, Scans scans) {
+void BusyMapRound(benchmark::State& state, bool town, Scans how) {
     Prepare();
-    AreaScan::UseGrid(scans != Scans::Walk);
+    AreaScan::UseGrid(how != Scans::Walk);
     BusyMap map(town);
-    map.onePass = scans == Scans::GridOne;
+    map.onePass = how == Scans::GridOne;
     AreaScan::ResetStats();
     std::vector<double> ms;
     int round = 0;
