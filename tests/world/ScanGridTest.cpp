@@ -6,7 +6,11 @@
 #include <random>
 
 #include "ScanTestSupport.h"
+#include "server/PacketContainer.h"
+#include "server/ProtocolPacket.h"
 #include "world/AreaScanStep.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/BriefInfoExchange.h"
 #include "world/OrvelPlayer.h"
 
 using namespace OrvelObjectClass;
@@ -373,6 +377,84 @@ TEST_F(ScanGridSideBySide, AStepWhoseVisitorMovesAnObjectScansAgainAfterIt) {
     EXPECT_EQ(one.inView, Walked(mover, *mover->so_GetLocation(), 0, kPlayersOnly));
     ASSERT_EQ(one.inView.size(), 1u);
     EXPECT_EQ(one.inView[0].first, far);
+}
+
+// Every packet a player receives, in order.
+class PacketLog : public PacketContainerBase {
+public:
+    void pcb_Append(OrvelPlayer* to, const ProtocolPacket& p) override {
+        log.emplace_back(to ? to->so_GetHandle() : kNoObject, std::string(p.pp_Data(), size_t(p.pp_Length())));
+    }
+    std::vector<std::pair<ObjectHandle, std::string>> log;
+};
+
+// A crowd stepping about with the real exchange, delete and move broadcast,
+// each step in one pass over the grid or as the three walks of the lists.
+std::vector<std::pair<ObjectHandle, std::string>> CrowdSteps(bool onePass, uint64_t* candidates) {
+    OrvelObjectManager manager;
+    manager.som_Initialize();
+    PacketLog sink;
+    std::vector<OrvelObject*> movers;
+    {
+        ScanMap m(manager, 4000, 4000, "StepMap");
+        m.field.view = 700;
+        std::mt19937 rng(77);
+        auto at = [&](int32_t low, int32_t side) { return low + int32_t(rng() % uint32_t(side / 10)) * 10; };
+        for (int i = 0; i < 120; ++i) {
+            OrvelObject* p = m.Place(ObjectKind::Player, at(1200, 1600), at(1200, 1600));
+            static_cast<OrvelPlayer*>(p)->sp_SetMapSink(&sink);
+            if (i % 9 == 0)
+                p->so_GetFieldState()->subLayer = uint8_t(1 + i % 2);
+            movers.push_back(p);
+        }
+        for (int i = 0; i < 400; ++i)
+            movers.push_back(m.Place(i % 10 == 0 ? ObjectKind::NPC : ObjectKind::Mob, at(0, 4000), at(0, 4000)));
+        AreaScan::UseGrid(onePass);
+        AreaScan::ResetStats();
+        for (int round = 0; round < 25; ++round) {
+            for (size_t i = size_t(round) % 4; i < movers.size(); i += 4) {
+                OrvelObject* o = movers[i];
+                const LocationRecord old = *o->so_GetLocation();
+                const int32_t reach = i % 13 == 0 ? 400 : 40;
+                std::pair<OrvelObject*, LocationRecord> move{
+                    o, {std::clamp<int32_t>(old.x + int32_t(rng() % uint32_t(2 * reach + 1)) - reach, 0, 3999),
+                        std::clamp<int32_t>(old.y + int32_t(rng() % uint32_t(2 * reach + 1)) - reach, 0, 3999)}};
+                PacketBuilder<64> packet;
+                packet.pp_SetProtocol(8, 23);
+                AxialListPacketBroadcast shown(packet, 24);
+                if (onePass) {
+                    OrvelObjectClass::smo_StepBriefInfo(
+                        o, move.second, old,
+                        [](void* c) {
+                            auto* m = static_cast<std::pair<OrvelObject*, LocationRecord>*>(c);
+                            m->first->so_SetLocation(m->second, 0);
+                        },
+                        &move, &shown);
+                } else {
+                    OrvelObjectClass::smo_NewObjBriefInfoChange(o, move.second);
+                    o->so_SetLocation(move.second, 0);
+                    OrvelObjectClass::smo_OldObjectDelete(o, old);
+                    o->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), o->so_GetLocation(), 0, nullptr, &shown, false,
+                                            kNoObject);
+                }
+            }
+        }
+        *candidates = AreaScan::Stats().candidates + AreaScan::Stats().steps;
+        AreaScan::UseGrid(true);
+    }
+    return std::move(sink.log);
+}
+
+// The real visitors of a step in one pass send every player the same packets
+// in the same order as the three walks, reading far fewer candidates.
+TEST_F(ScanGridSideBySide, StepsInOnePassSendWhatTheThreeWalksSend) {
+    uint64_t walked = 0, read = 0;
+    const auto three = CrowdSteps(false, &walked);
+    const auto one = CrowdSteps(true, &read);
+    ASSERT_GT(three.size(), 2000u);
+    ASSERT_EQ(one.size(), three.size());
+    EXPECT_TRUE(one == three);
+    EXPECT_LT(read * 3, walked);
 }
 
 } // namespace
