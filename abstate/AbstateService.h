@@ -109,6 +109,20 @@ public:
     // The time value of a state's row (ms, 0 without one); false when the
     // dictionary has no such state.
     virtual bool asd_StateTime(uint16_t index, uint32_t* ms) { return (void)index, (void)ms, false; }
+
+    // --- what the world manager's records set ---
+    // The remaining milliseconds of a state; false when the object has none.
+    virtual bool so_AbstateRemain(const OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t* ms) {
+        return (void)self, (void)index, (void)ms, false;
+    }
+    // Sets a state for a number of milliseconds, or at a strength for its
+    // row's own time; false when refused.
+    virtual bool so_SetAbstateForMs(OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t ms) {
+        return (void)self, (void)index, (void)ms, false;
+    }
+    virtual bool so_SetAbstateByIndex(OrvelObjectClass::OrvelObject& self, uint16_t index, int strength) {
+        return (void)self, (void)index, (void)strength, false;
+    }
 };
 
 } // namespace abstate

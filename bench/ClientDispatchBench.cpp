@@ -8,7 +8,7 @@
 
 #include "command/PacketFillers.h"
 #include "foundation/TextLog.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/PacketRegistry.h"
@@ -19,12 +19,12 @@ namespace {
 
 // A real player from the pools, on no map: the handlers reached get the
 // object they expect, not a stand-in they would read past.
-class BenchPort : public ClientPlayerPort {
+class BenchPort : public PlayerService {
 public:
-    ClientScrambleState scramble;
+    ScrambleState scramble;
     OrvelObjectClass::OrvelPlayer* player = nullptr;
     OrvelObjectClass::OrvelPlayer* Player() { return player; }
-    ClientScrambleState& cpp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return scramble; }
+    ScrambleState* sp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return &scramble; }
 };
 
 void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
@@ -44,7 +44,7 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
         port.player = static_cast<OrvelObjectClass::OrvelPlayer*>(
             g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
     }
-    ClientPlayerPort_Install(&port);
+    PlayerService::Install(&port);
 
     // Movement, chat and item packets of 6 to 30 bytes, as a busy client sends.
     const uint16_t words[] = {MakeCommandWord(8, 3), MakeCommandWord(8, 18), MakeCommandWord(8, 1),
@@ -77,7 +77,7 @@ void BM_ClientDescrambleAndDispatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * packets);
     state.SetBytesProcessed(state.iterations() * int64_t(stream.size()));
-    ClientPlayerPort_Install(nullptr);
+    PlayerService::Install(nullptr);
 }
 BENCHMARK(BM_ClientDescrambleAndDispatch);
 

@@ -2,16 +2,14 @@
 
 #include "command/PacketFillers.h"
 #include "mob/MobServiceImpl.h"
-#include "player/PlayerClientPort.h"
-#include "player/PlayerLinkPort.h"
+#include "player/PlayerServiceImpl.h"
 #include "script/ScriptServiceImpl.h"
 #include "world/WorldServiceImpl.h"
 
 void ZoneStart_Install() {
     InstallWorldService();
     PacketFillers_AddAll();
-    PlayerClientPort_Install();
-    PlayerLinkPort_Install();
+    InstallPlayerService();
     InstallScriptService();
     InstallMobService();
     ZoneStart_InstallStages();

@@ -9,16 +9,17 @@
 #include "command/PacketFillers.h"
 #include "foundation/AssertClass.h"
 #include "foundation/TextLog.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/PacketRegistry.h"
 #include "world/OrvelPlayer.h"
+#include "world/WorldService.h"
 
 namespace {
 
 struct FuzzPlayer {
-    ClientScrambleState scramble;
+    PlayerService::ScrambleState scramble;
     bool banned = false;
 };
 
@@ -29,17 +30,25 @@ OrvelObjectClass::OrvelPlayer& TheObject() {
     return object;
 }
 
-class FuzzPort : public ClientPlayerPort {
+// The one player's connection state, and the world's view of it.
+FuzzPlayer g_player;
+
+class FuzzPlayers : public PlayerService {
 public:
-    FuzzPlayer player;
-    OrvelObjectClass::OrvelPlayer* Player() { return &TheObject(); }
-    OrvelObjectClass::OrvelPlayer* cpp_FindPlayer(uint16_t handle) override { return handle == 1 ? Player() : nullptr; }
-    bool cpp_IsBanned(OrvelObjectClass::OrvelPlayer&) override { return player.banned; }
-    ClientScrambleState& cpp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return player.scramble; }
-    void cpp_Disconnect(OrvelObjectClass::OrvelPlayer&, int) override { player.banned = true; }
+    bool sp_IsBanned(const OrvelObjectClass::OrvelPlayer&) override { return g_player.banned; }
+    ScrambleState* sp_ScrambleState(OrvelObjectClass::OrvelPlayer&) override { return &g_player.scramble; }
+    void sp_SetBanned(OrvelObjectClass::OrvelPlayer&, int) override { g_player.banned = true; }
 };
 
-FuzzPort g_port;
+class FuzzWorld : public WorldService {
+public:
+    OrvelObjectClass::OrvelPlayer* Player() { return &TheObject(); }
+    OrvelObjectClass::OrvelPlayer* som_GetPlayer(uint16_t handle) override { return handle == 1 ? Player() : nullptr; }
+    void so_Disconnect(OrvelObjectClass::OrvelPlayer&, int) override { g_player.banned = true; }
+};
+
+FuzzPlayers g_players;
+FuzzWorld g_port;
 
 void SetUpOnce() {
     static bool done = false;
@@ -53,7 +62,8 @@ void SetUpOnce() {
     g_ClientScrambleTable.cst_Set(key);
     PacketFillers_AddAll();
     PacketRegistry::pr_FillTables();
-    ClientPlayerPort_Install(&g_port);
+    PlayerService::Install(&g_players);
+    WorldService::Install(&g_port);
 }
 
 // Feeds the stream in pieces no larger than the buffer's free space, as the
@@ -87,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.cs_SetSessionAuthMode(int32_t((flags >> 1) & 3) - 1);
     session.cs_SetMapLoginAnswered((flags & 8) != 0);
     session.zbs_SetState(ZoneBaseSession::kAccepted);
-    g_port.player = {{start, start}, false};
+    g_player = {{start, start}, false};
 
     std::string stream;
     if (flags & 1) {

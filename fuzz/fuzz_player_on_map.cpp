@@ -22,7 +22,7 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
 #include "foundation/TextLog.h"
-#include "player/PlayerClientPort.h"
+#include "player/PlayerServiceImpl.h"
 #include "server/ClientSession.h"
 #include "server/DispatchTables.h"
 #include "server/PacketRegistry.h"
@@ -78,7 +78,7 @@ void LogIn(FieldMap* map, Seat& s) {
     p.so_SetMode(1);
     p.sp_MapSinkOpen();
     p.sp_LinkState().savedMap = map->fm_Name;
-    PlayerClientPort::State(p).banned = false;
+    if (PlayerClientState* connection = PlayerClientState::Of(p)) connection->banned = false;
     s.session.zbs_SetState(ZoneBaseSession::kAccepted);
     Place(&p, map, s.x, s.y);
 }

@@ -32,6 +32,10 @@ public:
         (void)house, (void)index;
         return nullptr;
     }
+    // May the player's closed connection release it yet? Not while a dice
+    // game (TaiSai) or a gamble it plays in is still open.
+    virtual bool sp_TaiSaiLeaveCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    virtual bool sp_GambleLeaveCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
 };
 
 } // namespace house

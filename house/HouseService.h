@@ -13,6 +13,9 @@ public:
     // The loot dice of a ground item: cleared, or settled when due.
     virtual void sd_DiceGameClear(OrvelObjectClass::OrvelObject* item) { (void)item; }
     virtual void sd_DiceGameResult(OrvelObjectClass::OrvelObject* item) { (void)item; }
+    // SlotMachine::SlotMachineAnalyse::smjpr_RankingReq: the jackpot ranking
+    // asked of the database once its link is confirmed (once per process).
+    virtual void smjpr_RankingReq() {}
 
     static HouseService& Get() { return *Slot(); }
     static void Install(HouseService* s) { Slot() = s ? s : &Neutral(); }

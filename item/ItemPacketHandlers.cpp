@@ -1,4 +1,19 @@
 #include "item/ItemPacketHandlers.h"
+#include <cstring>
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/TextLog.h"
+#include "item/ItemService.h"
+#include "platform/Clock.h"
+#include "player/PlayerService.h"
+#include "server/LinkHandshake.h"
+#include "server/PacketReader.h"
+#include "server/PingTest.h"
+#include "server/ProtocolPacket.h"
+#include "server/GameDBSession.h"
+#include "server/ServerLinkSet.h"
+#include "world/OrvelPlayer.h"
+#include "world/WorldService.h"
 #include "server/ProtocolCommands.h"
 
 void ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -198,4 +213,196 @@ void ItemPackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_BOOTH_INTERIORSTART_REQ, &ItemClientPackets::sp_NC_BOOTH_INTERIORSTART_REQ);
     g_ClientProtocol.pft_Store(proto::NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ, &ItemClientPackets::sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ);
     g_ClientProtocol.pft_Store(proto::NC_BOOTH_SEARCH_BOOTH_POSITION_REQ, &ItemClientPackets::sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ);
+    g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_CLIENT_ZONE_DB, &ItemGameDBPackets::gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_OPENSTORAGE_FAIL_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMMONEY_BUY_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ITEMMONEY_BUY_ACK);
+    g_ClientProtocol.pft_Store(proto::NC_MISC_PINGTEST_CLIENT_ZONE_DB, &ItemClientPackets::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
+    g_ClientProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB, &ItemClientPackets::sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SELL_ITEM_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD);
+}
+
+namespace {
+
+using namespace LinkHandlers;
+using namespace PingLayouts;
+
+#pragma pack(push, 1)
+// 13/69: the storage could not be opened.
+struct OpenStorageFailAck {
+    uint16_t command;
+    uint16_t handle;
+    uint8_t unused[4];
+    uint16_t error;
+};
+// 13/178: the item-money purchase.
+struct ItemMoneyBuyAck {
+    uint16_t command;
+    uint16_t lockIndex;
+    uint32_t charNo;
+    uint16_t handle;
+    uint16_t result;
+};
+// 4/290: the minimon record of a player.
+struct MiniMonInfoZoneCmd {
+    uint16_t command;
+    uint16_t handle;
+    uint32_t charNo;
+    uint8_t info[48];
+    uint16_t value;
+};
+// 4/304: the player's sold items (the list follows the head).
+struct SellItemInfoZoneCmd {
+    uint16_t command;
+    uint16_t handle;
+    uint32_t charNo;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(OpenStorageFailAck, 10);
+ZONE_PACKET_LAYOUT(ItemMoneyBuyAck, 12);
+ZONE_PACKET_LAYOUT(MiniMonInfoZoneCmd, 58);
+ZONE_PACKET_LAYOUT(SellItemInfoZoneCmd, 8);
+
+enum class ItemMoneyBuyResult : uint16_t { Success = 12864 };
+// The codes of the purchase's answer to the client (12/4).
+enum class ItemMoneyBuyCode : uint16_t { Bought = 513, Failed = 12865 };
+// The answers without a name of their own: the storage's (15/7) and the
+// item-money purchase's (12/4).
+constexpr ProtocolCommand kStorageOpenAnswer{DEPT_MENU, 7};
+constexpr ProtocolCommand kItemMoneyBuyAnswer{DEPT_ITEM, 4};
+
+constexpr uint16_t kPingItemId = 2505;
+constexpr uint16_t kInventoryCell0 = 0x2400;
+
+// The client pings' first hop: the packet copied, the player's handle and
+// the zone's receive stamp; with the test item in inventory cell 0 its block
+// and its data (after the layout) go on to the database with the second
+// handle, the character number and the send stamp.
+template <class Layout>
+void ClientPingToDatabase(OrvelObjectClass::OrvelPlayer& player, const NETCOMMAND* packet, int n, const char* name) {
+    FUNCTION_TRACE(name);
+    if (PacketLayout<Layout>(name, packet, n) == nullptr) return;
+    PacketBuilder<> out;
+    memcpy(out.pp_Data(), packet, sizeof(Layout));
+    auto* o = reinterpret_cast<Layout*>(out.pp_Data());
+    uint16_t handle = WorldService::Get().so_GetHandle(player);
+    o->handle = handle;
+    o->zoneReceive = platform::NowMs();
+    item::ObjectOps& items = item::ObjectOps::Of(player);
+    item::PingItem ping;
+    if (!items.sp_PingItem(player, &ping) || ping.id != kPingItemId) return;
+    o->item = ItemBlock{};
+    o->item.word0 = ping.word0;
+    o->item.word1 = ping.word1;
+    o->item.dataSize = uint16_t(sizeof(Layout) - 2);
+    o->item.cell = kInventoryCell0;
+    o->item.itemId = kPingItemId;
+    int room = int(out.pp_Capacity()) - int(sizeof(Layout));
+    int size = items.sp_PingItemData(player, reinterpret_cast<uint8_t*>(out.pp_Data()) + sizeof(Layout), room);
+    if (size < 0) return;
+    o->handleToDB = handle;
+    o->charNo = player::ObjectOps::Of(player).sp_GetCharNo(player);
+    o->zoneSend = platform::NowMs();
+    if (SetLength(out, int(sizeof(Layout)) + size, name)) GameDBLinks().sls_SendPacket(out);
+}
+
+} // namespace
+
+void ItemLocks_Apply(OrvelObjectClass::OrvelPlayer& player, uint16_t lockIndex, const char* handler) {
+    if (!item::ObjectOps::Of(player).icl_Apply_N_Free(player, lockIndex))
+        Logs::LockIndexLog << handler << " : " << int(lockIndex) << TextLog::endl;
+}
+
+void ItemGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK";
+    FUNCTION_TRACE(name);
+    const OpenStorageFailAck* in = PacketLayout<OpenStorageFailAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = PresentByHandle(in->handle);
+    if (p == nullptr) return;
+    player::ObjectOps::Of(*p).so_SendErrorCode(*p, kStorageOpenAnswer.Word(), in->error);
+    item::ObjectOps::Of(*p).sp_ClearStorageOpenWaiting(*p);
+}
+
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMMONEY_BUY_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_ITEMMONEY_BUY_ACK";
+    FUNCTION_TRACE(name);
+    const ItemMoneyBuyAck* in = PacketLayout<ItemMoneyBuyAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
+    player::ObjectOps& ops = player::ObjectOps::Of(*p);
+    item::ObjectOps& items = item::ObjectOps::Of(*p);
+    if (in->result == uint16_t(ItemMoneyBuyResult::Success)) {
+        ItemLocks_Apply(*p, in->lockIndex, name);
+        ops.so_SendErrorCode(*p, kItemMoneyBuyAnswer.Word(), uint16_t(ItemMoneyBuyCode::Bought));
+    } else {
+        ops.so_SendErrorCode(*p, kItemMoneyBuyAnswer.Word(), uint16_t(ItemMoneyBuyCode::Failed));
+        items.icl_Free(*p, in->lockIndex);
+    }
+    ops.so_ply_NpcReaction(*p, 1);
+    items.sp_SetItemMoneyBuyWaiting(*p, 0);
+}
+
+void ItemWorldManagerPackets::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD";
+    FUNCTION_TRACE(name);
+    const MiniMonInfoZoneCmd* in = PacketLayout<MiniMonInfoZoneCmd>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD : pPlayer NULL",
+                               int(in->charNo));
+        return;
+    }
+    item::ObjectOps::Of(*p).sp_SetMiniMonInfo(*p, in->info, in->value);
+}
+
+void ItemWorldManagerPackets::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD";
+    FUNCTION_TRACE(name);
+    const SellItemInfoZoneCmd* in = PacketLayout<SellItemInfoZoneCmd>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = WorldService::Get().som_GetPlayer(in->handle);
+    if (p == nullptr) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD : pPlayer NULL", int(in->charNo));
+        return;
+    }
+    if (player::ObjectOps::Of(*p).sp_GetCharNo(*p) != in->charNo) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD : CharNo not match",
+                               int(in->charNo));
+        return;
+    }
+    item::ObjectOps::Of(*p).so_ply_SetSellItemInfo(*p, reinterpret_cast<const uint8_t*>(packet) + sizeof *in,
+                                                    n - int(sizeof *in));
+}
+
+void ItemClientPackets::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet,
+                                                           int n, uint16_t) {
+    ClientPingToDatabase<ClientZoneDB>(player, packet, n, "PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB");
+}
+
+void ItemClientPackets::sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB(OrvelObjectClass::OrvelPlayer& player,
+                                                                   NETCOMMAND* packet, int n, uint16_t) {
+    ClientPingToDatabase<ToolWMClientZoneDB>(player, packet, n, "PingTest::sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB");
+}
+
+// The database's answer to a client ping: the test item's counter advances
+// and the stamped packet goes back to the player.
+void ItemGameDBPackets::gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "PingTest::gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB";
+    FUNCTION_TRACE(name);
+    if (PacketLayout<ClientZoneDB>(name, packet, n) == nullptr) return;
+    PacketBuilder<256> out;
+    memcpy(out.pp_Data(), packet, sizeof(ClientZoneDB));
+    auto* o = reinterpret_cast<ClientZoneDB*>(out.pp_Data());
+    o->zoneReturnReceive = platform::NowMs();
+    Player* p = PresentByHandle(o->handle);
+    if (p == nullptr) return;
+    item::ObjectOps& items = item::ObjectOps::Of(*p);
+    item::PingItem ping;
+    if (!items.sp_PingItem(*p, &ping) || ping.id != kPingItemId) return;
+    items.sp_PingItemAdvance(*p);
+    o->zoneReturnSend = platform::NowMs();
+    AppendReply(*p, out, int(sizeof(ClientZoneDB)), name);
 }

@@ -63,6 +63,9 @@ struct ItemGameDBPackets {
     static void gds_NC_ITEMDB_ITEMREBUILD_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_ITEMDB_REPURCHASE_ALL_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_ITEMDB_REPURCHASE_LOT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_ITEMMONEY_BUY_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB(GameDBSession& session, NETCOMMAND* packet, int n);
 };
 
 struct ItemClientPackets {
@@ -105,7 +108,19 @@ struct ItemClientPackets {
     static void sp_NC_BOOTH_INTERIORSTART_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
+    static void sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
+    static void sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
 };
+
+struct ItemWorldManagerPackets {
+    static void wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+};
+
+// Applies and frees the item locks of the index (a database request's
+// answer came back); nothing applied writes "<handler> : <index>" to
+// "LockIndexLog".
+void ItemLocks_Apply(OrvelObjectClass::OrvelPlayer& player, uint16_t lockIndex, const char* handler);
 
 // Stores every handler above in its table; run once by the first loading stage.
 void ItemPackets_Register();

@@ -11,6 +11,13 @@ struct MapLinkRecord;
 
 namespace item {
 
+// The test item of the client ping (inventory cell 0).
+struct PingItem {
+    uint16_t id = 0;
+    uint32_t word0 = 0;
+    uint32_t word1 = 0;
+};
+
 class ObjectOps {
 public:
     // The two boxes so_GetItemLot counts.
@@ -46,6 +53,36 @@ public:
         if (count > 0)
             g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_DestroyItem : Try to delete too many lot", count);
     }
+
+    // --- what the database's acknowledgements do to a player's items ---
+    // InventoryLocking::InventoryCellLockList: applies and frees the locks of
+    // an index (false when nothing was applied), or only frees them.
+    virtual bool icl_Apply_N_Free(OrvelObjectClass::OrvelObject& self, uint16_t lockIndex) {
+        return (void)self, (void)lockIndex, false;
+    }
+    virtual void icl_Free(OrvelObjectClass::OrvelObject& self, uint16_t lockIndex) { (void)self, (void)lockIndex; }
+    // The waits a database request holds until its answer.
+    virtual void sp_ClearStorageOpenWaiting(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_SetItemMoneyBuyWaiting(OrvelObjectClass::OrvelObject& self, int value) { (void)self, (void)value; }
+    // The world manager's minimon record (48 bytes and a 16-bit value) and
+    // the player's sold-item list (the record after its head).
+    virtual void sp_SetMiniMonInfo(OrvelObjectClass::OrvelObject& self, const uint8_t* info, uint16_t value) {
+        (void)self, (void)info, (void)value;
+    }
+    virtual void so_ply_SetSellItemInfo(OrvelObjectClass::OrvelObject& self, const uint8_t* data, int n) {
+        (void)self, (void)data, (void)n;
+    }
+    // --- the ping test ---
+    // The item in inventory cell 0; false when the cell is empty.
+    virtual bool sp_PingItem(const OrvelObjectClass::OrvelObject& self, PingItem* out) {
+        return (void)self, (void)out, false;
+    }
+    // A copy of that item with its counter plus one, as the item kind writes
+    // it for the database, into out (at most room bytes): its size, or -1.
+    virtual int sp_PingItemData(const OrvelObjectClass::OrvelObject& self, uint8_t* out, int room) {
+        return (void)self, (void)out, (void)room, -1;
+    }
+    virtual void sp_PingItemAdvance(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 } // namespace item

@@ -1,4 +1,23 @@
 #include "itemfeature/ItemFeaturePacketHandlers.h"
+#include <cstring>
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/MapDataBox.h"
+#include "item/ItemPacketHandlers.h"
+#include "item/ItemService.h"
+#include "itemfeature/ItemFeatureService.h"
+#include "player/PlayerService.h"
+#include "server/LinkHandshake.h"
+#include "server/PacketReader.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerClock.h"
+#include "world/FieldContainer.h"
+#include "world/FieldListRow.h"
+#include "world/MapInfoFields.h"
+#include "world/MapLinkRecord.h"
+#include "world/OrvelPlayer.h"
+#include "world/WorldService.h"
+#include "world/ZoneFields.h"
 #include "server/ProtocolCommands.h"
 
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -154,4 +173,330 @@ void ItemFeaturePackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_SOULSTONE_SP_USE_REQ, &ItemFeatureClientPackets::sp_NC_SOULSTONE_SP_USE_REQ);
     g_ClientProtocol.pft_Store(proto::NC_WT_LICENSE_REQ, &ItemFeatureClientPackets::sp_NC_WT_LICENSE_REQ);
     g_ClientProtocol.pft_Store(proto::NC_USER_CONNECTION_CHANGE_CHAR_ID_ITEM_USE_REQ, &ItemFeatureClientPackets::sp_NC_USER_CONNECTION_CHANGE_CHAR_ID_ITEM_USE_REQ);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MOVER_UPGRADE_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_MOVER_UPGRADE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MOVER_RAREMOVER_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_MOVER_RAREMOVER_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_CHANGE_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CLASS_CHANGE_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_CLASS_CHANGE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CHAT_COLOR_CHANGE_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MIX_ITEM_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_MIX_ITEM_ACK);
+}
+
+namespace {
+
+using namespace LinkHandlers;
+using Player = OrvelObjectClass::OrvelPlayer;
+
+#pragma pack(push, 1)
+// 13/173: a mover upgraded.
+struct MoverUpgradeAck {
+    uint16_t command;
+    uint16_t lockIndex;
+    uint32_t charNo;
+    uint16_t handle;
+    uint16_t result;
+    uint8_t grade;
+    uint8_t step;
+    uint16_t word;
+    uint8_t mover[101];
+};
+// 13/175: a rare mover made.
+struct RareMoverAck {
+    uint16_t command;
+    uint16_t lockIndex;
+    uint32_t charNo;
+    uint16_t handle;
+    uint16_t result;
+    uint8_t step;
+    uint16_t word;
+    uint8_t mover[101];
+};
+// 12/82, the mover upgrade's answer: code, the upgrade kind and steps, then
+// the acknowledgement's bytes.
+struct MoverUpgradeAnswer {
+    uint16_t command;
+    uint16_t code;
+    uint8_t head[3];
+    uint16_t word;
+    uint8_t mover[101];
+};
+// The common form of 13/178, 13/180 and 13/206.
+struct LockedAck {
+    uint16_t command;
+    uint16_t lockIndex;
+    uint32_t charNo;
+    uint16_t handle;
+    uint16_t result;
+};
+// A 16-bit result to the client.
+struct ResultAnswer {
+    uint16_t command;
+    uint16_t result;
+};
+// 13/194: the head of the random-option change after the stone was spent.
+struct ConsumeAndCountingAck {
+    uint16_t command;
+    uint32_t charNo;
+    uint8_t unused[2];
+    uint16_t handle;
+};
+// 13/190: the class change.
+struct ClassChangeAck {
+    uint16_t command;
+    uint32_t charNo;
+    uint16_t handle;
+    uint16_t lockIndex;
+    uint16_t result;
+};
+// 13/182: the chat colour change.
+struct ChatColorChangeAck {
+    uint16_t command;
+    uint16_t result;
+    uint16_t lockIndex;
+    uint32_t charNo;
+    uint8_t colors[14];
+    uint8_t slot;
+};
+// 12/86, the chat colour change's answer.
+struct ChatColorChangeAnswer {
+    uint16_t command;
+    uint16_t result;
+    uint8_t slot;
+};
+// 13/202: the map-link scroll spent.
+struct MapLinkItemConsumeAck {
+    uint16_t command;
+    uint16_t lockIndex;
+    uint32_t charNo;
+    uint8_t unused[2];
+    char clientMap[12];
+    uint16_t coolTimeId;
+    uint32_t coolTimeMs;
+    uint16_t result;
+};
+// 13/204: the item mix.
+struct MixItemAck {
+    uint16_t command;
+    uint32_t charNo;
+    uint8_t unused[2];
+    uint16_t lockIndex;
+    uint16_t result;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(MoverUpgradeAck, 117);
+ZONE_PACKET_LAYOUT(RareMoverAck, 116);
+ZONE_PACKET_LAYOUT(MoverUpgradeAnswer, 110);
+ZONE_PACKET_LAYOUT(LockedAck, 12);
+ZONE_PACKET_LAYOUT(ResultAnswer, 4);
+ZONE_PACKET_LAYOUT(ConsumeAndCountingAck, 10);
+ZONE_PACKET_LAYOUT(ClassChangeAck, 12);
+ZONE_PACKET_LAYOUT(ChatColorChangeAck, 25);
+ZONE_PACKET_LAYOUT(ChatColorChangeAnswer, 5);
+ZONE_PACKET_LAYOUT(MapLinkItemConsumeAck, 30);
+ZONE_PACKET_LAYOUT(MixItemAck, 12);
+
+// The database's success codes of each request.
+enum class DBResult : uint16_t {
+    MoverUpgraded = 12848,
+    RareMoverMade = 12856,
+    RandomOptionChanged = 12872,
+    RandomOptionCountLowered = 12881,
+    ChatColorChanged = 13824,
+    ClassChanged = 13952,
+    MapLinkScrollSpent = 14152,
+    ItemsMixed = 14272,
+};
+// The mover upgrade's codes to the client.
+enum class MoverUpgradeCode : uint16_t { Done = 12840, Failed = 12844 };
+// The two kinds of the mover upgrade's answer.
+enum class MoverUpgradeKind : uint8_t { Upgrade = 0, RareMover = 1 };
+
+// The answers without a name of their own: the chat colour change (12/86),
+// the class change (12/95) and the item mix (12/106).
+constexpr ProtocolCommand kChatColorChangeAnswer{DEPT_ITEM, 86};
+constexpr ProtocolCommand kClassChangeAnswer{DEPT_ITEM, 95};
+constexpr ProtocolCommand kMixItemAnswer{DEPT_ITEM, 106};
+
+bool Is(uint16_t result, DBResult expected) { return result == uint16_t(expected); }
+
+// Applies the locks on success, else frees them.
+void ApplyOrFree(Player& player, bool success, uint16_t lockIndex, const char* handler) {
+    if (success)
+        ItemLocks_Apply(player, lockIndex, handler);
+    else
+        item::ObjectOps::Of(player).icl_Free(player, lockIndex);
+}
+
+void MoverReply(Player& player, MoverUpgradeCode code, const uint8_t head[3], uint16_t word, const uint8_t* mover,
+                const char* builder) {
+    PacketBuilder<128> out;
+    MoverUpgradeAnswer* o = out.pp_Layout<MoverUpgradeAnswer>(proto::NC_ITEM_MOVER_UPGRADE_ACK);
+    if (o == nullptr) return;
+    o->code = uint16_t(code);
+    memcpy(o->head, head, sizeof o->head);
+    o->word = word;
+    memcpy(o->mover, mover, sizeof o->mover);
+    AppendReply(player, out, builder);
+}
+
+void ResultReply(Player& player, ProtocolCommand word, uint16_t result, const char* builder) {
+    PacketBuilder<16> out;
+    ResultAnswer* o = out.pp_Layout<ResultAnswer>(word);
+    if (o == nullptr) return;
+    o->result = result;
+    AppendReply(player, out, builder);
+}
+
+// so_LinkTo (6, 9, 10) to the map of the client map name at its map-table
+// start point; false when no map matches.
+bool LinkToMapStart(Player& player, const char clientMap[12]) {
+    char name[13] = {};
+    memcpy(name, clientMap, 12);
+    const uint8_t* row = ZoneFields().fc_FindMapIDClient(name);
+    if (row == nullptr) return false;
+    Name3 map;
+    memcpy(map.fn_Bytes, row + FieldListRow::kName, 12);
+    int32_t id = g_MapDataBox.mdb_IDFromName(map);
+    const MapInfo* info = id < 0 ? nullptr : g_MapDataBox[uint32_t(id)];
+    if (info == nullptr) return false;
+    MapLinkRecord link{};
+    link.mlr_SetClientMap(Name3(name));
+    link.mlr_SetMap(map);
+    link.mlr_SetPoint(int32_t(MapInfoWorldField::DefaultX(info)), int32_t(MapInfoWorldField::DefaultY(info)));
+    return player.so_LinkTo(link, DEPT_MAP, 9);
+}
+
+} // namespace
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MOVER_UPGRADE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_MOVER_UPGRADE_ACK";
+    FUNCTION_TRACE(name);
+    const MoverUpgradeAck* in = PacketLayout<MoverUpgradeAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
+    bool done = Is(in->result, DBResult::MoverUpgraded);
+    ApplyOrFree(*p, done, in->lockIndex, name);
+    const uint8_t head[3] = {uint8_t(MoverUpgradeKind::Upgrade), in->grade, in->step};
+    MoverReply(*p, done ? MoverUpgradeCode::Done : MoverUpgradeCode::Failed, head, in->word, in->mover, name);
+    itemfeature::ObjectOps::Of(*p).sp_SetMoverUpgradeWaiting(*p, 0);
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MOVER_RAREMOVER_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_MOVER_RAREMOVER_ACK";
+    FUNCTION_TRACE(name);
+    const RareMoverAck* in = PacketLayout<RareMoverAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
+    bool done = Is(in->result, DBResult::RareMoverMade);
+    ApplyOrFree(*p, done, in->lockIndex, name);
+    const uint8_t head[3] = {uint8_t(MoverUpgradeKind::RareMover), 0, in->step};
+    MoverReply(*p, done ? MoverUpgradeCode::Done : MoverUpgradeCode::Failed, head, in->word, in->mover, name);
+    itemfeature::ObjectOps::Of(*p).sp_SetMoverUpgradeWaiting(*p, 0);
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_ACK";
+    FUNCTION_TRACE(name);
+    const LockedAck* in = PacketLayout<LockedAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
+    ApplyOrFree(*p, Is(in->result, DBResult::RandomOptionChanged), in->lockIndex, name);
+    ResultReply(*p, proto::NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_ACK, in->result, name);
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK(GameDBSession&, NETCOMMAND* packet,
+                                                                                  int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK";
+    FUNCTION_TRACE(name);
+    const LockedAck* in = PacketLayout<LockedAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
+    ApplyOrFree(*p, Is(in->result, DBResult::RandomOptionCountLowered), in->lockIndex, name);
+    ResultReply(*p, proto::NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK, in->result, name);
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK(GameDBSession&,
+                                                                                         NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK";
+    FUNCTION_TRACE(name);
+    const ConsumeAndCountingAck* in = PacketLayout<ConsumeAndCountingAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
+    itemfeature::ObjectOps::Of(*p).so_ply_RandOptChangeProcessConsumeAndCountingAckPacket(
+        *p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2);
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CLASS_CHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_CLASS_CHANGE_ACK";
+    FUNCTION_TRACE(name);
+    const ClassChangeAck* in = PacketLayout<ClassChangeAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
+    player::ObjectOps& ops = player::ObjectOps::Of(*p);
+    bool done = Is(in->result, DBResult::ClassChanged);
+    ApplyOrFree(*p, done, in->lockIndex, name);
+    if (done) ops.sp_ClassChanged(*p, g_ServerClock.tick);
+    ops.so_SendErrorCode(*p, kClassChangeAnswer.Word(), in->result);
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK";
+    FUNCTION_TRACE(name);
+    const ChatColorChangeAck* in = PacketLayout<ChatColorChangeAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = PresentByCharNo(in->charNo);
+    if (p == nullptr) return;
+    bool done = Is(in->result, DBResult::ChatColorChanged);
+    ApplyOrFree(*p, done, in->lockIndex, name);
+    if (done)
+        player::ObjectOps::Of(*p).so_ply_ChatColorInfoApply(*p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2);
+    PacketBuilder<16> out;
+    if (ChatColorChangeAnswer* o = out.pp_Layout<ChatColorChangeAnswer>(kChatColorChangeAnswer)) {
+        o->result = in->result;
+        o->slot = in->slot;
+        AppendReply(*p, out, name);
+    }
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK";
+    FUNCTION_TRACE(name);
+    const MapLinkItemConsumeAck* in = PacketLayout<MapLinkItemConsumeAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = WorldService::Get().som_FindPlayer(in->charNo);
+    if (p == nullptr) return;
+    player::ObjectOps& ops = player::ObjectOps::Of(*p);
+    if (!Is(in->result, DBResult::MapLinkScrollSpent)) {
+        item::ObjectOps::Of(*p).icl_Free(*p, in->lockIndex);
+        ops.sp_SendMapLinkTryResult(*p, in->result, 0, 0);
+        return;
+    }
+    ops.sp_SetCoolTime(*p, in->coolTimeId, in->coolTimeMs);
+    ops.so_ply_NewSkillCoolTime(*p, in->coolTimeId, in->coolTimeMs / 1000);
+    ops.sp_SendMapLinkTryResult(*p, in->result, 0, 0);
+    ItemLocks_Apply(*p, in->lockIndex, name);
+    LinkToMapStart(*p, in->clientMap);
+}
+
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MIX_ITEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_MIX_ITEM_ACK";
+    FUNCTION_TRACE(name);
+    const MixItemAck* in = PacketLayout<MixItemAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = WorldService::Get().som_FindPlayer(in->charNo);
+    if (p == nullptr) return;
+    bool done = Is(in->result, DBResult::ItemsMixed);
+    ApplyOrFree(*p, done, in->lockIndex, name);
+    if (!done)
+        g_Assert.ac_AssertFail("GameDBSession::gds_NC_ITEMDB_MIX_ITEM_ACK : pDBAck->nError != ERR_MIX_ITEM_NOERR",
+                               in->result);
+    ResultReply(*p, kMixItemAnswer, in->result, name);
 }

@@ -41,6 +41,15 @@ struct ItemFeatureGameDBPackets {
     static void gds_NC_CHARGED_STAT_INITIALIZE_DB_FAIL_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_FAIL_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_USER_CONNECTION_DB_CHANGE_CHAR_ID_ITEM_USE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_MOVER_UPGRADE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_MOVER_RAREMOVER_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_RANDOMOPTION_CHANGE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_CLASS_CHANGE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_MIX_ITEM_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
 };
 
 struct ItemFeatureClientPackets {

@@ -36,6 +36,16 @@ public:
     // SetItemData::SkillEffect::se_Clear: the shared set-item skill-effect
     // record back to its 17 rates of 1000, at the start of every mobile routine.
     virtual void se_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- what the database's acknowledgements do ---
+    // The wait of a mover upgrade for its answer.
+    virtual void sp_SetMoverUpgradeWaiting(OrvelObjectClass::OrvelObject& self, int value) { (void)self, (void)value; }
+    // The random-option change's answer after the stone was spent (the
+    // acknowledgement's body after its command word).
+    virtual void so_ply_RandOptChangeProcessConsumeAndCountingAckPacket(OrvelObjectClass::OrvelObject& self,
+                                                                       const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
 };
 
 // ItemActionResult_ApplyRate: the value scaled by every collected rate.

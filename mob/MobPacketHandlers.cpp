@@ -1,4 +1,7 @@
 #include "mob/MobPacketHandlers.h"
+#include <cstring>
+#include "mob/MobService.h"
+#include "server/PacketReader.h"
 #include "server/ProtocolCommands.h"
 
 void MobGameDBPackets::gds_NC_PET_SET_NAME_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -43,4 +46,44 @@ void MobPackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_PET_SET_NAME_REQ, &MobClientPackets::sp_NC_PET_SET_NAME_REQ);
     g_ClientProtocol.pft_Store(proto::NC_PET_SET_NAME_CANCEL_REQ, &MobClientPackets::sp_NC_PET_SET_NAME_CANCEL_REQ);
     g_WorldManagerProtocol.pft_Store(proto::NC_PET_LINK_RESUMMON_CMD, &MobWorldManagerPackets::wms_NC_PET_LINK_RESUMMON_CMD);
+    // The event NPCs' stand and its end (no names of their own).
+    g_WorldManagerProtocol.pft_Store(DEPT_MISC, 106, &MobWorldManagerPackets::wms_Packet_2_106);
+    g_WorldManagerProtocol.pft_Store(DEPT_MISC, 107, &MobWorldManagerPackets::wms_Packet_2_107);
+}
+
+namespace {
+
+#pragma pack(push, 1)
+// 2/106 and 2/107: the 32-byte name of an event NPC.
+struct EventNPCStand {
+    uint16_t command;
+    char name[32];
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(EventNPCStand, 34);
+
+// The first schedule row of the packet's name: its NPC stands, or ends.
+void StandEventNPC(const NETCOMMAND* packet, int n, bool start, const char* handler) {
+    const EventNPCStand* in = PacketLayout<EventNPCStand>(handler, packet, n);
+    if (in == nullptr) return;
+    MobService& mobs = MobService::Get();
+    for (int i = 0; i < mobs.nst_RowCount(); ++i) {
+        const char* row = mobs.nst_RowName(i);
+        if (row == nullptr || memcmp(row, in->name, sizeof in->name) != 0) continue;
+        if (start)
+            mobs.nm_StandNPC(row);
+        else
+            mobs.nm_StandEndNPC(row);
+        return;
+    }
+}
+
+} // namespace
+
+void MobWorldManagerPackets::wms_Packet_2_106(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    StandEventNPC(packet, n, true, "WorldManagerSession::wms_Packet_2_106");
+}
+
+void MobWorldManagerPackets::wms_Packet_2_107(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    StandEventNPC(packet, n, false, "WorldManagerSession::wms_Packet_2_107");
 }

@@ -32,6 +32,8 @@ struct MobClientPackets {
 
 struct MobWorldManagerPackets {
     static void wms_NC_PET_LINK_RESUMMON_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_Packet_2_106(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_Packet_2_107(WorldManagerSession& session, NETCOMMAND* packet, int n);
 };
 
 // Stores every handler above in its table; run once by the first loading stage.

@@ -14,6 +14,12 @@ public:
     virtual ~MobService() = default;
     // NPCManager::nm_FindNPC: true when the handle is a known NPC with a role.
     virtual bool nm_FindNPC(uint16_t npcHandle) { return (void)npcHandle, false; }
+    // The NPC schedule table ("NpcSchedule.orv"): its rows' 32-byte names;
+    // and NPCManager's stand of an event NPC of that name, and its end.
+    virtual int nst_RowCount() { return 0; }
+    virtual const char* nst_RowName(int row) { return (void)row, nullptr; }
+    virtual void nm_StandNPC(const char* name) { (void)name; }
+    virtual void nm_StandEndNPC(const char* name) { (void)name; }
     // The link records of the NPC's role, in order; none without a role.
     virtual const MapLinkRecord* nm_RoleLinks(uint16_t npcHandle, uint32_t* count) {
         (void)npcHandle;

@@ -15,6 +15,11 @@ public:
     // The world's file, else the shared one; neither stops the server.
     void scp_Load(const char* worldName);
     const int32_t* scp_GetParameter() const { return values_; }
+    // One value set in place of what the file gave (an index out of range
+    // is ignored).
+    void scp_SetParameter(int index, int32_t value) {
+        if (index >= 0 && index < kValues) values_[index] = value;
+    }
     OrvelScript& scp_Script() { return doc_; }
 
 private:

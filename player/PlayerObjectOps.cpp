@@ -1,21 +1,35 @@
 #include "player/PlayerObjectOps.h"
 
-#include "player/PlayerClientPort.h"
 #include "player/PlayerService.h"
+#include "player/PlayerServiceImpl.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
 
+// A player without its connection state answers as no player (and the
+// lookup logs it).
 class PlayerObjectOps : public player::ObjectOps {
 public:
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override {
-        return uint32_t(State(self).characterNumber);
+        const PlayerClientState* s = State(self);
+        return s != nullptr ? uint32_t(s->characterNumber) : 0xFFFFFFFFu;
     }
     uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject& self) override {
-        return uint32_t(State(self).userNumber);
+        const PlayerClientState* s = State(self);
+        return s != nullptr ? uint32_t(s->userNumber) : 0xFFFFFFFFu;
     }
-    uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override { return State(self).wmsHandle; }
+    uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerClientState* s = State(self);
+        return s != nullptr ? s->wmsHandle : 0xFFFF;
+    }
+    // A new connection starts with a fresh connection state.
+    void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerClientState* s = State(self)) {
+            *s = PlayerClientState{};
+            s->protocolLog.pl_Clear();
+        }
+    }
     // The world keeps the mover a player is on and does its brief links.
     OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) override {
         return Player(self).sp_GetMover();
@@ -30,8 +44,8 @@ private:
     static OrvelObjectClass::OrvelPlayer& Player(const OrvelObjectClass::OrvelObject& self) {
         return const_cast<OrvelObjectClass::OrvelPlayer&>(static_cast<const OrvelObjectClass::OrvelPlayer&>(self));
     }
-    static PlayerClientState& State(const OrvelObjectClass::OrvelObject& self) {
-        return PlayerClientPort::State(Player(self));
+    static PlayerClientState* State(const OrvelObjectClass::OrvelObject& self) {
+        return PlayerClientState::Of(Player(self));
     }
 };
 

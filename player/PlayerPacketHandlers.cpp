@@ -1,10 +1,37 @@
 #include "player/PlayerPacketHandlers.h"
+#include <algorithm>
+#include <cstring>
+#include "abstate/AbstateService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/OrvelLog.h"
+#include "foundation/TextLog.h"
+#include "platform/Clock.h"
+#include "player/OrvelCommonParameter.h"
+#include "server/ClientSession.h"
+#include "server/LinkHandshake.h"
+#include "server/ProtocolPacket.h"
+#include "world/OrvelPlayer.h"
+#include "world/WorldService.h"
 
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObjectManager.h"
 #include "server/ProtocolCommands.h"
+
+namespace {
+#pragma pack(push, 1)
+// 2/43: where a player's connection comes from.
+struct ConnectFromWhereAck {
+    uint16_t command;
+    uint16_t handle;
+    uint32_t charNo;
+    uint8_t from;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(ConnectFromWhereAck, 9);
+} // namespace
 
 void PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTSUC_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -42,14 +69,14 @@ void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer
 
 // Where the player's connection comes from, for the player still there.
 void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    if (!PacketHasLength("WorldManagerSession::wms_NC_MISC_CONNECTFROMWHERE_ACK", n, 9))
+    const ConnectFromWhereAck* in =
+        PacketLayout<ConnectFromWhereAck>("WorldManagerSession::wms_NC_MISC_CONNECTFROMWHERE_ACK", packet, n);
+    if (in == nullptr)
         return;
-    OrvelObjectClass::OrvelPlayer* player =
-        CastToPlayer(g_OrvelObjectManager.som_GetObject(PacketField<uint16_t>(packet, 2)));
-    if (player == nullptr || player->so_IsGone() ||
-        player::ObjectOps::Of(*player).sp_GetCharNo(*player) != PacketField<uint32_t>(packet, 4))
+    OrvelObjectClass::OrvelPlayer* player = CastToPlayer(g_OrvelObjectManager.som_GetObject(in->handle));
+    if (player == nullptr || player->so_IsGone() || player::ObjectOps::Of(*player).sp_GetCharNo(*player) != in->charNo)
         return;
-    player->sp_SetConnectFrom(PacketField<uint8_t>(packet, 8));
+    player->sp_SetConnectFrom(in->from);
 }
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_BASE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SHAPE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
@@ -144,4 +171,402 @@ void PlayerPackets_Register() {
     g_WorldManagerProtocol.pft_Store(proto::NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD, &PlayerWorldManagerPackets::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_EVENT_ADD_UPDATE_EVENT_CMD, &PlayerWorldManagerPackets::wms_NC_EVENT_ADD_UPDATE_EVENT_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_EVENT_DEL_EVENT_CMD, &PlayerWorldManagerPackets::wms_NC_EVENT_DEL_EVENT_CMD);
+    g_GameDBProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK, &PlayerGameDBPackets::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_WHSHANDLEREPAIR_CMD, &PlayerWorldManagerPackets::wms_NC_MISC_WHSHANDLEREPAIR_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD, &PlayerWorldManagerPackets::wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_USER_KICKOFFFROMWORLD_CMD, &PlayerWorldManagerPackets::wms_NC_USER_KICKOFFFROMWORLD_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_USER_CONNECTCUT2ZONE_CMD, &PlayerWorldManagerPackets::wms_NC_USER_CONNECTCUT2ZONE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARDATA_ACK, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARDATAFAIL_ACK, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARTITLE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARTITLE_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_SINGLE_OPTION_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SUPPORT_REWARD_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_SUPPORT_REWARD_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CT_CHARTTING_CMD, &PlayerWorldManagerPackets::wms_NC_CT_CHARTTING_CMD);
+    g_WorldManagerProtocol.pft_Store(proto::NC_CT_ADD_FRIEND_CMD, &PlayerWorldManagerPackets::wms_NC_CT_ADD_FRIEND_CMD);
+}
+
+namespace {
+
+using namespace LinkHandlers;
+using Player = OrvelObjectClass::OrvelPlayer;
+
+#pragma pack(push, 1)
+// 4/283: the tutorial's free-stat reset.
+struct FreeStatInitAck {
+    uint16_t command;
+    uint32_t charNo;
+    uint16_t result;
+};
+// 2/37: the world manager's handle of a player repaired.
+struct WHSHandleRepairCmd {
+    uint16_t command;
+    uint16_t handle;
+    uint32_t charNo;
+    uint8_t unused[2];
+    uint16_t wmsHandle;
+};
+// 2/101: a chat block by character name.
+struct SpammerChatBanCmd {
+    uint16_t command;
+    Name5 charName;
+    uint32_t seconds;
+};
+// 3/22 and 3/25: a user's players removed.
+struct UserCutCmd {
+    uint16_t command;
+    uint8_t unused[6];
+    uint32_t userNumber;
+};
+// A world-manager record naming a player by handle only.
+struct HandleCmd {
+    uint16_t command;
+    uint16_t handle;
+};
+// 4/49: the character's titles (the title pairs follow).
+struct CharTitleCmd {
+    uint16_t command;
+    uint16_t handle;
+    uint8_t unused[4];
+    uint8_t mode;
+    uint8_t type;
+    uint8_t element;
+    uint16_t value;
+    uint8_t counters[128][8];
+    uint16_t count;
+};
+struct TitlePair {
+    uint8_t type;
+    uint8_t packed; // element in bits 0-5, the level state in bits 6-7
+};
+// 4/73: the titles to the client (the pairs follow).
+struct CharTitleAnswer {
+    uint16_t command;
+    uint8_t type;
+    uint8_t element;
+    uint16_t value;
+    uint16_t count;
+};
+// 4/211: the character's options, the last rest and the chat block.
+struct SingleOptionCmd {
+    uint16_t command;
+    uint8_t unused[2];
+    uint32_t charNo;
+    uint8_t unused2[4];
+    uint32_t restStamp;
+    uint8_t option1;
+    uint8_t option2;
+    uint32_t chatBlock;
+    uint8_t restBonus;
+};
+// 4/288: the support reward of the user's type.
+struct SupportRewardCmd {
+    uint16_t command;
+    uint32_t charNo;
+    int32_t userType;
+};
+// 24/7: the friend count of the title counters.
+struct AddFriendCmd {
+    uint16_t command;
+    uint16_t handle;
+    uint8_t unused[4];
+    uint16_t friends;
+};
+// 6/4, the map login refused.
+struct MapLoginFail {
+    uint16_t command;
+    uint16_t code;
+    uint8_t index;
+};
+// 6/2, the map login's answer.
+struct MapLoginAck {
+    uint16_t command;
+    uint8_t body[242];
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(FreeStatInitAck, 8);
+ZONE_PACKET_LAYOUT(WHSHandleRepairCmd, 12);
+ZONE_PACKET_LAYOUT(SpammerChatBanCmd, 26);
+ZONE_PACKET_LAYOUT(UserCutCmd, 12);
+ZONE_PACKET_LAYOUT(HandleCmd, 4);
+ZONE_PACKET_LAYOUT(CharTitleCmd, 1039);
+ZONE_PACKET_LAYOUT(TitlePair, 2);
+ZONE_PACKET_LAYOUT(CharTitleAnswer, 8);
+ZONE_PACKET_LAYOUT(SingleOptionCmd, 23);
+ZONE_PACKET_LAYOUT(SupportRewardCmd, 10);
+ZONE_PACKET_LAYOUT(AddFriendCmd, 10);
+ZONE_PACKET_LAYOUT(MapLoginFail, 5);
+ZONE_PACKET_LAYOUT(MapLoginAck, 244);
+
+// The free-stat reset's refusal: the player is cut with it.
+enum class FreeStatInitResult : uint16_t { Refused = 12781 };
+// The codes of a refused map login (6/4) and its index without a file.
+enum class MapLoginFailCode : uint16_t { NoPlace = 322, NoTutorialMap = 12780 };
+constexpr uint8_t kNoFileIndex = 255;
+// The user types of the support reward and the states they give.
+enum class SupportUserType : int32_t { Plain = 1, Second = 2, Third = 3 };
+constexpr uint16_t kSecondUserState = 728;
+constexpr uint16_t kThirdUserState = 733;
+// The rest bonus state and the common parameters it is made of (seconds):
+// threshold, base, step, amount and maximum.
+constexpr uint16_t kRestBonusState = 345;
+constexpr int kRestBonusParameters = 9;
+constexpr int kTitleCounters = 128;
+constexpr int kMaxTitles = 512;
+constexpr uint8_t kCurrentTitleState = 3;
+// so_MapMarking's argument of a login.
+constexpr int kLoginMarking = 25;
+// The titles to the client (no name of its own).
+constexpr ProtocolCommand kCharTitleAnswer{DEPT_CHAR, 73};
+
+void CharLoginFail(Player& player, uint16_t code, const char* builder) {
+    PacketBuilder<16> out;
+    if (MapLoginFail* o = out.pp_Layout<MapLoginFail>(proto::NC_MAP_LOGINFAIL_ACK)) {
+        o->code = code;
+        o->index = kNoFileIndex;
+        AppendReply(player, out, builder);
+    }
+}
+
+// The rest bonus in milliseconds (0: none), from the five common
+// parameters (seconds) and the time stamp of the player's last rest.
+uint32_t RestBonusMs(Player& player, uint32_t stamp) {
+    const int32_t* c = g_OrvelCommonParameter.scp_GetParameter() + kRestBonusParameters;
+    const int64_t threshold = c[0], base = c[1], step = c[2], amount = c[3], maximum = int64_t(c[4]) * 1000;
+    const int64_t now = int64_t(platform::NowSeconds());
+    const int64_t elapsed = now - int64_t(stamp);
+    // A step of 0 in the table would divide by zero: no bonus then.
+    const bool due = int64_t(stamp) < now && elapsed >= threshold && step > 0;
+    uint32_t remain = 0;
+    int64_t duration = 0;
+    if (abstate::ObjectOps::Of(player).so_AbstateRemain(player, kRestBonusState, &remain)) {
+        int64_t extra = due ? std::min(maximum, ((elapsed - threshold) / step + 1) * amount * 1000) : 0;
+        duration = int64_t(remain) + extra;
+    } else if (due) {
+        duration = std::min(maximum, ((elapsed - threshold) / step * amount + base) * 1000);
+    }
+    if (duration <= 0) return 0;
+    return uint32_t(std::min<int64_t>(maximum, std::min<int64_t>(duration, UINT32_MAX)));
+}
+
+struct KickVisit {
+    uint32_t userNumber;
+};
+
+bool KickFirst(Player& player, void* context) {
+    auto* visit = static_cast<KickVisit*>(context);
+    if (player::ObjectOps::Of(player).sp_GetUserNo(player) != visit->userNumber) return true;
+    Logs::MoreDisconnectLog << "Char From world " << TextLog::endl;
+    player.so_banning(1);
+    return false;
+}
+
+} // namespace
+
+void PlayerGameDBPackets::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK";
+    FUNCTION_TRACE(name);
+    const FreeStatInitAck* in = PacketLayout<FreeStatInitAck>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = PresentByCharNo(in->charNo);
+    if (p == nullptr) return;
+    player::ObjectOps& ops = player::ObjectOps::Of(*p);
+    if (in->result == uint16_t(FreeStatInitResult::Refused))
+        p->so_Disconnect(in->result, 0, 0);
+    else
+        ops.so_ply_InitFreeStat(*p);
+    ops.sp_ClearFreeStatWaiting(*p);
+}
+
+void PlayerWorldManagerPackets::wms_NC_MISC_WHSHANDLEREPAIR_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_MISC_WHSHANDLEREPAIR_CMD";
+    FUNCTION_TRACE(name);
+    const WHSHandleRepairCmd* in = PacketLayout<WHSHandleRepairCmd>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = SameCharacter(in->handle, in->charNo);
+    if (p == nullptr || p->so_IsGone()) return;
+    player::ObjectOps::Of(*p).so_ply_NC_MISC_WHSHANDLEREPAIR_CMD(*p, in->wmsHandle);
+}
+
+void PlayerWorldManagerPackets::wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD";
+    FUNCTION_TRACE(name);
+    const SpammerChatBanCmd* in = PacketLayout<SpammerChatBanCmd>(name, packet, n);
+    if (in == nullptr) return;
+    Name5 charName = in->charName;
+    Player* p = g_OrvelObjectManager.som_FindPlayer(charName);
+    if (p == nullptr) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD - orvelobject null", 0);
+        return;
+    }
+    player::ObjectOps::Of(*p).sp_SetChatBlock(*p, in->seconds);
+}
+
+void PlayerWorldManagerPackets::wms_kickoff(uint32_t userNumber) {
+    FUNCTION_TRACE("WorldManagerSession::wms_kickoff");
+    KickVisit visit{userNumber};
+    WorldService::Get().som_ForEachPlayer(&KickFirst, &visit);
+}
+
+void PlayerWorldManagerPackets::wms_NC_USER_KICKOFFFROMWORLD_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const UserCutCmd* in = PacketLayout<UserCutCmd>("WorldManagerSession::wms_NC_USER_KICKOFFFROMWORLD_CMD", packet, n);
+    if (in != nullptr) wms_kickoff(in->userNumber);
+}
+
+void PlayerWorldManagerPackets::wms_NC_USER_CONNECTCUT2ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const UserCutCmd* in = PacketLayout<UserCutCmd>("WorldManagerSession::wms_NC_USER_CONNECTCUT2ZONE_CMD", packet, n);
+    if (in != nullptr) wms_kickoff(in->userNumber);
+}
+
+void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK";
+    FUNCTION_TRACE(name);
+    const HandleCmd* in = PacketLayout<HandleCmd>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = PresentByHandle(in->handle);
+    if (p == nullptr) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object", in->handle);
+        return;
+    }
+    player::ObjectOps& ops = player::ObjectOps::Of(*p);
+    ops.sp_SetupBriefInfo(*p);
+    if (ops.sp_GetTutorialInfo(*p) == 0 && !ops.sp_UseTutorialMap(*p)) {
+        g_Assert.ac_AssertFail(
+            "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Not Find Empty TutorialMap - CharNo : ",
+            int(ops.sp_GetCharNo(*p)));
+        CharLoginFail(*p, uint16_t(MapLoginFailCode::NoTutorialMap), name);
+    }
+    if (p->so_MapMarking(kLoginMarking) != 0) {
+        p->so_Unmark(0, true, 3);
+        if (!ops.so_MapMarkingAtDefaultCoord(*p)) {
+            CharLoginFail(*p, uint16_t(MapLoginFailCode::NoPlace), name);
+            p->so_ply_ToNormalLoc(2);
+            return;
+        }
+    }
+    p->sp_StoreLoginLocation();
+    ops.so_allparametercalculate(*p);
+    PacketBuilder<256> out;
+    MapLoginAck* o = out.pp_Layout<MapLoginAck>(proto::NC_CHAR_MAPLOGIN_ACK);
+    if (o == nullptr) return;
+    ops.so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(*p, o->body);
+    if (AppendReply(*p, out, name)) {
+        // Only now may the client confirm its map login (6/3).
+        if (ClientSession* s = p->so_ply_GetClientSession(); s != nullptr && s->cs_IsRealSession())
+            s->cs_SetMapLoginAnswered(true);
+    }
+}
+
+void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK";
+    FUNCTION_TRACE(name);
+    const HandleCmd* in = PacketLayout<HandleCmd>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = PresentByHandle(in->handle);
+    if (p == nullptr) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK : Invalid Object", in->handle);
+        Logs::ZoneLinktoError.ol_Write("NC_CHAR_ZONE_CHARDATAFAIL_ACK : Invalid ClientHandle [%d]", in->handle);
+        return;
+    }
+    CharLoginFail(*p, in->handle, name);
+}
+
+void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD";
+    FUNCTION_TRACE(name);
+    const CharTitleCmd* in = PacketLayout<CharTitleCmd>(name, packet, n);
+    if (in == nullptr) return;
+    int count = in->count;
+    if (count >= kMaxTitles) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD : Too many titles", count);
+        return;
+    }
+    if (!PacketHasLength(name, n, int(sizeof *in) + int(sizeof(TitlePair)) * count)) return;
+    Player* p = PresentByHandle(in->handle);
+    if (p == nullptr) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD : Invalid Object", in->handle);
+        return;
+    }
+    player::ObjectOps& ops = player::ObjectOps::Of(*p);
+    PlayerService& titles = PlayerService::Get();
+    ops.ct_ClearState(*p);
+    ops.ct_SetCurrent(*p, in->type, in->element, in->value);
+    for (int i = 0; i < kTitleCounters; ++i) {
+        if (in->mode == 0 && !titles.ct_CounterFlag(i)) continue;
+        uint64_t counter;
+        memcpy(&counter, in->counters[i], sizeof counter);
+        ops.ct_SetCounter(*p, i, counter);
+    }
+
+    PacketBuilder<sizeof(CharTitleAnswer) + sizeof(TitlePair) * kMaxTitles + 8> out;
+    CharTitleAnswer* o = out.pp_Layout<CharTitleAnswer>(kCharTitleAnswer);
+    if (o == nullptr) return;
+    o->type = in->type;
+    o->element = in->element;
+    o->value = in->value;
+    o->count = uint16_t(count);
+    const auto* pairs = reinterpret_cast<const TitlePair*>(reinterpret_cast<const uint8_t*>(packet) + sizeof *in);
+    auto* outPairs = reinterpret_cast<TitlePair*>(out.pp_Data() + sizeof *o);
+    for (int i = 0; i < count; ++i) {
+        uint8_t element = pairs[i].packed & 0x3F;
+        uint8_t flags = pairs[i].packed >> 6;
+        if (pairs[i].type == in->type && element == in->element) flags = kCurrentTitleState;
+        ops.ct_SetTitleLevelState(*p, pairs[i].type, element, flags);
+        ops.ct_StoreTitle(*p, i, pairs[i].type, element);
+        outPairs[i] = {pairs[i].type, uint8_t(element | flags << 6)};
+    }
+    ops.ct_SetTitleCount(*p, count);
+    AppendReply(*p, out, int(sizeof *o) + int(sizeof(TitlePair)) * count, name);
+}
+
+void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD";
+    FUNCTION_TRACE(name);
+    const SingleOptionCmd* in = PacketLayout<SingleOptionCmd>(name, packet, n);
+    if (in == nullptr || in->charNo == 0xFFFFFFFFu) return;
+    Player* p = PresentByCharNo(in->charNo);
+    if (p == nullptr) return;
+    if (in->restBonus != 0) {
+        uint32_t ms = RestBonusMs(*p, in->restStamp);
+        if (ms != 0) abstate::ObjectOps::Of(*p).so_SetAbstateForMs(*p, kRestBonusState, ms);
+    }
+    player::ObjectOps& ops = player::ObjectOps::Of(*p);
+    ops.sp_SetOptions(*p, in->option1, in->option2);
+    ops.sp_SetChatBlock(*p, in->chatBlock);
+}
+
+void PlayerWorldManagerPackets::wms_NC_CHAR_SUPPORT_REWARD_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_SUPPORT_REWARD_CMD";
+    FUNCTION_TRACE(name);
+    const SupportRewardCmd* in = PacketLayout<SupportRewardCmd>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = g_OrvelObjectManager.som_FindPlayer(in->charNo);
+    if (p == nullptr) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_SUPPORT_REWARD_CMD : pPlayer NULL", int(in->charNo));
+        return;
+    }
+    abstate::ObjectOps& states = abstate::ObjectOps::Of(*p);
+    switch (SupportUserType(in->userType)) {
+    case SupportUserType::Plain: break;
+    case SupportUserType::Second: states.so_SetAbstateByIndex(*p, kSecondUserState, 1); break;
+    case SupportUserType::Third: states.so_SetAbstateByIndex(*p, kThirdUserState, 1); break;
+    default:
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_SUPPORT_REWARD_CMD : Invalid User Type", in->userType);
+        break;
+    }
+}
+
+void PlayerWorldManagerPackets::wms_NC_CT_CHARTTING_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CT_CHARTTING_CMD";
+    FUNCTION_TRACE(name);
+    const HandleCmd* in = PacketLayout<HandleCmd>(name, packet, n);
+    if (in == nullptr) return;
+    if (Player* p = PresentByHandle(in->handle)) player::ObjectOps::Of(*p).ResetCounter41(*p);
+}
+
+void PlayerWorldManagerPackets::wms_NC_CT_ADD_FRIEND_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CT_ADD_FRIEND_CMD";
+    FUNCTION_TRACE(name);
+    const AddFriendCmd* in = PacketLayout<AddFriendCmd>(name, packet, n);
+    if (in == nullptr) return;
+    if (Player* p = PresentByHandle(in->handle)) player::ObjectOps::Of(*p).ct_SetFriendCount(*p, in->friends);
 }

@@ -22,6 +22,7 @@ struct PlayerGameDBPackets {
     static void gds_NC_CHARSAVE_REST_EXP_LAST_EXEC_TIME_SAVE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_CHARSAVE_AUTO_PICK_SAVE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_CHARSAVE_DB_UI_STATE_SAVE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
 };
 
 struct PlayerClientPackets {
@@ -75,6 +76,19 @@ struct PlayerWorldManagerPackets {
     static void wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_EVENT_ADD_UPDATE_EVENT_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_EVENT_DEL_EVENT_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_MISC_WHSHANDLEREPAIR_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_USER_KICKOFFFROMWORLD_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_USER_CONNECTCUT2ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CHAR_SUPPORT_REWARD_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CT_CHARTTING_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_CT_ADD_FRIEND_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    // Removes the first player of the user number as a ban does.
+    static void wms_kickoff(uint32_t userNumber);
 };
 
 // Stores every handler above in its table; run once by the first loading stage.

@@ -8,6 +8,10 @@
 #include "world/ObjectOpsTable.h"
 
 struct MapLinkRecord;
+class ClientSession;
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
 
 class PlayerService {
 public:
@@ -32,6 +36,39 @@ public:
     virtual bool avi_Find(uint8_t emotion, ActionView* out) { return (void)emotion, (void)out, false; }
     // The highest level a character can reach on this server.
     virtual uint8_t LevelCap() { return 150; }
+    // The title counter table's flag byte of a counter (mode 0 of the title
+    // record copies only counters with a flag).
+    virtual bool ct_CounterFlag(int counter) { return (void)counter, true; }
+
+    // ---- a client connection's state, as the session layer sees it ----
+    // The session layer holds players as opaque pointers; this state lives
+    // with the player's other per-connection state. A player without it (no
+    // state made for its pool) is refused: nothing is descrambled or handled.
+    using Player = OrvelObjectClass::OrvelPlayer;
+    // The descramble state: the running index and the seed it started from
+    // (both 0..498).
+    struct ScrambleState {
+        uint16_t current = 0;
+        uint16_t start = 0;
+    };
+    // The numbers a session's log lines print for its player.
+    struct LogNumbers {
+        int32_t userNumber = -1;
+        int32_t characterNumber = -1;
+        uint16_t wmsHandle = 0xFFFF;
+    };
+    // Draws the next scramble seed into the player's state; answers it.
+    virtual uint16_t sp_EncSeedSet(Player& player) { return (void)player, 0; }
+    virtual void sp_SetClientIP(Player& player, const uint8_t address[4]) { (void)player, (void)address; }
+    virtual ScrambleState* sp_ScrambleState(Player& player) { return (void)player, nullptr; }
+    // Banned or disconnected: its packets are neither descrambled nor handled.
+    virtual bool sp_IsBanned(const Player& player) { return (void)player, false; }
+    // Marks the player banned; code is the disconnect code (0 for a ban).
+    virtual void sp_SetBanned(Player& player, int code) { (void)player, (void)code; }
+    // Records a command in the player's recent-protocol log.
+    virtual void sp_LastProtocol(Player& player, uint16_t word) { (void)player, (void)word; }
+    // Null answers the numbers of no player.
+    virtual LogNumbers sp_LogNumbers(const Player* player) { return (void)player, LogNumbers{}; }
 
     static PlayerService& Get() { return *Slot(); }
     // Null restores the neutral service.
@@ -156,6 +193,12 @@ public:
     // the connection hook (flags, handlers, party, quest zone, hunt list,
     // recent-protocol log ...).
     virtual void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- a closed connection's release ---
+    // WholeSaver's last save to the world manager of a player leaving by a
+    // cut socket, and the unmark mode it leaves its map with.
+    virtual void sp_RefreshWMSSocket(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual int sp_GetLeaveMode(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 
     // --- numbers the links carry ---
     // The world manager's 16-bit handle of the player.
@@ -335,6 +378,67 @@ public:
     // (6/29) itself. Until the map options are read every map allows both.
     virtual bool sp_MapSummonCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
     virtual bool sp_MapSearchCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+
+    // --- what the world manager's and the database's records set ---
+    // The free-stat reset of the tutorial and the wait for its answer.
+    virtual void so_ply_InitFreeStat(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ClearFreeStatWaiting(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The class-changed mark, the class-change tick and the scheduled logout.
+    virtual void sp_ClassChanged(OrvelObjectClass::OrvelObject& self, uint32_t tick) { (void)self, (void)tick; }
+    // The chat colours of the database's answer (its body after the command word).
+    virtual void so_ply_ChatColorInfoApply(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    // The NPC's reaction after a purchase (1: the menu closes).
+    virtual void so_ply_NpcReaction(OrvelObjectClass::OrvelObject& self, int reaction) { (void)self, (void)reaction; }
+    // An item's cool time: kept (milliseconds) and told to the client (seconds).
+    virtual void sp_SetCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t id, uint32_t ms) {
+        (void)self, (void)id, (void)ms;
+    }
+    virtual void so_ply_NewSkillCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t id, uint32_t seconds) {
+        (void)self, (void)id, (void)seconds;
+    }
+    // The result of a map-link scroll to the client.
+    virtual void sp_SendMapLinkTryResult(OrvelObjectClass::OrvelObject& self, uint16_t code, int a, int b) {
+        (void)self, (void)code, (void)a, (void)b;
+    }
+    // The world manager repaired the player's handle there.
+    virtual void so_ply_NC_MISC_WHSHANDLEREPAIR_CMD(OrvelObjectClass::OrvelObject& self, uint16_t wmsHandle) {
+        (void)self, (void)wmsHandle;
+    }
+    // The chat block (seconds) and the two option bytes of the world manager.
+    virtual void sp_SetChatBlock(OrvelObjectClass::OrvelObject& self, uint32_t seconds) { (void)self, (void)seconds; }
+    virtual void sp_SetOptions(OrvelObjectClass::OrvelObject& self, uint8_t a, uint8_t b) { (void)self, (void)a, (void)b; }
+    // The map login once the character data is in: the brief information,
+    // the tutorial state (its first word; 1 finished), the tutorial map
+    // (false: none to use), the login map's default coordinates (false: no
+    // place there) and the 242 bytes after the command word of 6/2.
+    virtual void sp_SetupBriefInfo(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual uint32_t sp_GetTutorialInfo(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
+    virtual bool sp_UseTutorialMap(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual bool so_MapMarkingAtDefaultCoord(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual void so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(OrvelObjectClass::OrvelObject& self, uint8_t* out) {
+        (void)self, (void)out;
+    }
+    // CCharacterTitleZone of the player: cleared with its current title, its
+    // 128 counters, each title's level state, the title list and its count,
+    // and the friend count.
+    virtual void ct_ClearState(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void ct_SetCurrent(OrvelObjectClass::OrvelObject& self, uint8_t type, uint8_t element, uint16_t value) {
+        (void)self, (void)type, (void)element, (void)value;
+    }
+    virtual void ct_SetCounter(OrvelObjectClass::OrvelObject& self, int counter, uint64_t value) {
+        (void)self, (void)counter, (void)value;
+    }
+    virtual void ct_SetTitleLevelState(OrvelObjectClass::OrvelObject& self, uint8_t type, uint8_t element,
+                                       uint8_t flags) {
+        (void)self, (void)type, (void)element, (void)flags;
+    }
+    virtual void ct_StoreTitle(OrvelObjectClass::OrvelObject& self, int at, uint8_t type, uint8_t element) {
+        (void)self, (void)at, (void)type, (void)element;
+    }
+    virtual void ct_SetTitleCount(OrvelObjectClass::OrvelObject& self, int count) { (void)self, (void)count; }
+    virtual void ct_SetFriendCount(OrvelObjectClass::OrvelObject& self, uint16_t count) { (void)self, (void)count; }
 
     // --- instance-dungeon level selection ---
     // sp_IsTrading: true while the player has a trade partner.

@@ -16,6 +16,7 @@ struct ScriptGameDBPackets {
     static void gds_NC_QUEST_DB_DONE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_KQ_REWARDSUC_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_KQ_REWARDFAIL_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_CHAR_TUTORIAL_STEP_SAVE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
 };
 
 struct ScriptClientPackets {
@@ -37,6 +38,8 @@ struct ScriptWorldManagerPackets {
     static void wms_NC_KQ_W2Z_DESTROY_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_Packet_22_59(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_QUEST_RESET_TIME_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
+    static void wms_NC_QUEST_RESET_TIME_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
 };
 
 // Stores every handler above in its table; run once by the first loading stage.

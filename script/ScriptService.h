@@ -57,6 +57,9 @@ public:
     virtual std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() {
         return std::make_unique<Movie::CinemaComplex>();
     }
+    // KQContribute::KQContributeList: clears the contribution list of one
+    // kingdom quest (after its end went to the world manager).
+    virtual void kqcl_Clear(uint32_t questKey) { (void)questKey; }
 };
 
 // The installed service (the neutral one until the subsystem installs its own).
@@ -82,6 +85,18 @@ public:
     virtual bool CQuest_IsDoing(const OrvelObjectClass::OrvelObject& self, uint16_t quest) {
         (void)self, (void)quest;
         return false;
+    }
+
+    // The player's map plays a Lua scenario: its event 60 (a tutorial step
+    // saved).
+    virtual void fm_ScriptEventTutorialStep(OrvelObjectClass::OrvelObject& self, uint8_t step) { (void)self, (void)step; }
+    // CQuestZone: the world manager's quest reset times (the record after its
+    // command word), for every player and for one.
+    virtual void Recv_NC_QUEST_RESET_TIME_CMD(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual void Recv_NC_QUEST_RESET_TIME_ZONE_CMD(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
     }
 };
 

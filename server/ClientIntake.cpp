@@ -3,11 +3,13 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "platform/NetSocket.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/ClientSession.h"
 #include "server/ClientSessionManager.h"
 #include "server/IOCPWorkerPool.h"
 #include "server/PacketFrame.h"
+#include "server/ProtocolCommands.h"
+#include "world/WorldService.h"
 
 ClientSession* ClientIntake_Bind(ClientSessionManager& sessions, IOCPWorkerPool& pool, const AcceptedSocket& entry,
                                  uint32_t tick) {
@@ -30,23 +32,21 @@ ClientSession* ClientIntake_Bind(ClientSessionManager& sessions, IOCPWorkerPool&
     session->zbs_SetKind(ClientSession::kClientKind);
     session->zbs_ResetTimes();
 
-    ClientPlayerPort& port = TheClientPlayerPort();
     uint16_t handle = ClientSession::kNoPlayer;
-    OrvelObjectClass::OrvelPlayer* player = port.cpp_AllocPlayer(&handle);
+    OrvelObjectClass::OrvelPlayer* player = WorldService::Get().som_TakePlayerFor(*session, &handle);
     if (player == nullptr) {
         g_Assert.ac_AssertFail("ZoneServer::zs_connect : OrvelPlayer full", 0);
         session->zbs_SetState(ZoneBaseSession::kClosing);
         return session;
     }
-    port.cpp_FirstActionAfterSocketConnect(*player);
-    port.cpp_SetClientSession(*player, session);
     session->cs_SetPlayerHandle(handle);
-    uint16_t seed = port.cpp_EncSeedSet(*player);
+    PlayerService& players = PlayerService::Get();
+    uint16_t seed = players.sp_EncSeedSet(*player);
     uint8_t address[4];
     session->cs_GetAddressBytes(address);
-    port.cpp_SetClientIP(*player, address);
+    players.sp_SetClientIP(*player, address);
 
-    const uint16_t word = MakeCommandWord(2, 7);
+    const uint16_t word = proto::NC_MISC_SEED_ACK.Word();
     const uint8_t seedFrame[5] = {4, uint8_t(word), uint8_t(word >> 8), uint8_t(seed), uint8_t(seed >> 8)};
     if (!session->Socket_Register_To_IOCP(pool) || !session->zbs_Write(seedFrame, sizeof seedFrame))
         session->zbs_SetState(ZoneBaseSession::kClosing);

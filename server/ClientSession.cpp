@@ -5,10 +5,11 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSessionManager.h"
 #include "server/DispatchTables.h"
+#include "world/WorldService.h"
 
 namespace {
 constexpr uint16_t Word(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
@@ -31,8 +32,8 @@ void ClientSession::cs_GetAddressBytes(uint8_t out[4]) const {
 }
 
 void ClientSession::LogGateDrop(const char* text, uint16_t word) {
-    ClientPlayerPort& port = TheClientPlayerPort();
-    PlayerLogNumbers numbers = port.cpp_LogNumbers(port.cpp_FindPlayer(playerHandle_));
+    PlayerService::LogNumbers numbers =
+        PlayerService::Get().sp_LogNumbers(WorldService::Get().som_GetPlayer(playerHandle_));
     char address[20];
     snprintf(address, sizeof address, "%d.%d.%d.%d", PeerAddress().Byte(0), PeerAddress().Byte(1),
              PeerAddress().Byte(2), PeerAddress().Byte(3));
@@ -78,18 +79,19 @@ void ClientSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t 
     CPacket& frame = Packet();
     NETCOMMAND* packet = frame.cp_Command();
     int n = frame.cp_DataLength();
-    ClientPlayerPort& port = TheClientPlayerPort();
-    if (port.cpp_IsBanned(*player)) return;
+    PlayerService& players = PlayerService::Get();
+    if (players.sp_IsBanned(*player)) return;
 
     // The index advances over every packet, dropped ones included, so client
-    // and server stay in step.
-    ClientScrambleState& scramble = port.cpp_ScrambleState(*player);
-    scramble.current = g_ClientScrambleTable.cst_Apply(packet, n, scramble.current);
+    // and server stay in step. A player without its state is refused.
+    PlayerService::ScrambleState* scramble = players.sp_ScrambleState(*player);
+    if (scramble == nullptr) return;
+    scramble->current = g_ClientScrambleTable.cst_Apply(packet, n, scramble->current);
     if (n < 2) return;
     uint16_t word = PacketCommandWord(packet);
     if (!PassLoginGate(word)) return;
 
-    port.cpp_LastProtocol(*player, word);
+    players.sp_LastProtocol(*player, word);
     g_StackStruct.sss_PushProtocol(word);
     g_ClientProtocol.pft_Lookup(word)(*player, packet, n, extra);
 }

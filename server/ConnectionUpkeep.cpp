@@ -10,11 +10,10 @@
 #include "platform/Clock.h"
 #include "platform/NetSocket.h"
 #include "platform/PendingConnect.h"
+#include "player/PlayerService.h"
 #include "server/ClientIntake.h"
-#include "server/ClientPlayerPort.h"
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
-#include "server/LinkPort.h"
 #include "server/OPToolList.h"
 #include "server/ServerClock.h"
 #include "server/ServerLinkSet.h"
@@ -23,6 +22,7 @@
 #include "server/ZoneNetwork.h"
 #include "server/ZoneRing.h"
 #include "server/ZoneServer.h"
+#include "world/WorldService.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ void ShiftConnectTicks(uint32_t shift) {
 const bool g_connectTicksHooked = ServerClock::sc_AddRestartHook(&ShiftConnectTicks);
 
 void CutLine(const char* head, int value, const char* middle, ClientSession& s) {
-    ClientPlayerPort& port = TheClientPlayerPort();
-    PlayerLogNumbers numbers = port.cpp_LogNumbers(port.cpp_FindPlayer(s.cs_GetPlayerHandle()));
+    PlayerService::LogNumbers numbers =
+        PlayerService::Get().sp_LogNumbers(WorldService::Get().som_GetPlayer(s.cs_GetPlayerHandle()));
     const platform::net::SocketAddress& a = s.PeerAddress();
     Logs::InvalidSessionCutLog << head << value << middle << int(a.Byte(0)) << "." << int(a.Byte(1)) << "."
                                << int(a.Byte(2)) << "." << int(a.Byte(3)) << "), nUserRegNo("
@@ -50,25 +50,16 @@ void CutLine(const char* head, int value, const char* middle, ClientSession& s) 
 // Steps c to e for a session in state 3: false while the player may not
 // leave yet (the session waits for a later round).
 bool ReleaseClosedClient(ClientSessionManager& clients, ZoneBaseSessionManager::Node* node, ClientSession& s) {
-    LinkPort& port = TheLinkPort();
     uint16_t handle = s.cs_GetPlayerHandle();
-    OrvelObjectClass::OrvelPlayer* player =
-        handle != ClientSession::kNoPlayer ? port.som_GetPlayer(handle) : nullptr;
-    if (player == nullptr) {
+    WorldService::Release release = handle != ClientSession::kNoPlayer
+                                        ? WorldService::Get().som_ReleaseClientPlayer(handle)
+                                        : WorldService::Release::NoPlayer;
+    if (release == WorldService::Release::NotYet)
+        return false;
+    if (release == WorldService::Release::NoPlayer)
         g_Assert.ac_AssertFail("Socket cut not for player", 0);
-    } else {
-        if (!port.sp_TaiSaiLeaveCheck(*player) || !port.sp_GambleLeaveCheck(*player))
-            return false;
-        if (port.so_IsOnMap(*player)) {
-            port.so_LogoutLog(*player, "Socket");
-            port.sp_RefreshWMSSocket(*player);
-        }
-        port.so_PacketBufferFlush(*player);
-        int mode = port.sp_GetLeaveMode(*player);
-        port.so_Unmark(*player, mode, 1, 7);
-        if (!port.som_FreeObject(handle, mode, 0))
-            g_Assert.ac_AssertFail("ZoneServer::zs_disconnect : Fail to object free", 0);
-    }
+    else if (release == WorldService::Release::FreeFailed)
+        g_Assert.ac_AssertFail("ZoneServer::zs_disconnect : Fail to object free", 0);
     s.cs_SetSessionAuthMode(ClientSession::kAuthNotBound);
     clients.csm_RemovePending(&s);
     s.zbs_Close();

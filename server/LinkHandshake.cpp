@@ -4,51 +4,64 @@
 #include <cstring>
 
 #include "foundation/AssertClass.h"
-#include "foundation/TextLog.h"
-#include "server/LinkPort.h"
+#include "server/PacketReader.h"
+#include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerInfo.h"
 #include "server/ZoneServer.h"
+#include "world/WorldService.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct ConnectionAnswer {
+    uint16_t command;
+    uint8_t unused;
+    uint8_t peerKind;
+    uint8_t ownKind;
+    uint8_t world;
+    uint8_t zone;
+    uint16_t checkSum;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(ConnectionAnswer, 9);
+
+} // namespace
 
 void SendConnectionAnswer(ZoneBaseSession& session, uint8_t peerKind, const char* handlerName) {
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
-    char* p = out.pp_SetProtocol(2, 2);
-    const ServerInfo::MyServerInfo& own = TheZoneServer().zs_MyServerInfo();
-    p[2] = 0;
-    p[3] = char(peerKind);
-    p[4] = char(ServerInfo::kZoneServer);
-    p[5] = char(own.world);
-    p[6] = char(own.zone);
-    uint16_t sum = uint16_t(uint8_t(p[3]) + uint8_t(p[4]));
-    memcpy(p + 7, &sum, 2);
-    if (!LinkHandlers::SetLength(out, 9, handlerName))
+    PacketBuilder<16> out;
+    ConnectionAnswer* a = out.pp_Layout<ConnectionAnswer>(proto::NC_MISC_S2SCONNECTION_REQ);
+    if (a == nullptr) {
+        LinkHandlers::SetLength(out, int(sizeof(ConnectionAnswer)), handlerName);
         return;
+    }
+    const ServerInfo::MyServerInfo& own = TheZoneServer().zs_MyServerInfo();
+    a->peerKind = peerKind;
+    a->ownKind = uint8_t(ServerInfo::kZoneServer);
+    a->world = uint8_t(own.world);
+    a->zone = uint8_t(own.zone);
+    a->checkSum = uint16_t(a->peerKind + a->ownKind);
     out.pp_SendPacket(&session);
 }
 
 namespace LinkHandlers {
 
 Player* SameCharacter(uint16_t handle, uint32_t charNo) {
-    LinkPort& port = TheLinkPort();
-    Player* p = port.som_GetPlayer(handle);
-    return p != nullptr && port.sp_GetCharNo(*p) == charNo ? p : nullptr;
+    WorldService& world = WorldService::Get();
+    Player* p = world.som_GetPlayer(handle);
+    return p != nullptr && world.som_FindPlayer(charNo) == p ? p : nullptr;
 }
 
 Player* PresentByHandle(uint16_t handle) {
-    LinkPort& port = TheLinkPort();
-    Player* p = port.som_GetPlayer(handle);
-    return p != nullptr && !port.sp_IsGone(*p) ? p : nullptr;
+    WorldService& world = WorldService::Get();
+    Player* p = world.som_GetPlayer(handle);
+    return p != nullptr && !world.so_IsGone(*p) ? p : nullptr;
 }
 
 Player* PresentByCharNo(uint32_t charNo) {
-    LinkPort& port = TheLinkPort();
-    Player* p = port.som_FindPlayer(charNo);
-    return p != nullptr && !port.sp_IsGone(*p) ? p : nullptr;
-}
-
-void Apply(Player& player, uint16_t lockIndex, const char* handler) {
-    if (!TheLinkPort().icl_Apply_N_Free(player, lockIndex))
-        Logs::LockIndexLog << handler << " : " << int(lockIndex) << TextLog::endl;
+    WorldService& world = WorldService::Get();
+    Player* p = world.som_FindPlayer(charNo);
+    return p != nullptr && !world.so_IsGone(*p) ? p : nullptr;
 }
 
 bool SetLength(ProtocolPacket& packet, int n, const char* builder) {
@@ -63,8 +76,12 @@ bool SetLength(ProtocolPacket& packet, int n, const char* builder) {
 bool AppendReply(Player& player, ProtocolPacket& packet, int n, const char* builder) {
     if (!SetLength(packet, n, builder))
         return false;
-    TheLinkPort().pcb_Append(player, packet);
+    WorldService::Get().so_SendProtocol(player, packet);
     return true;
+}
+
+bool AppendReply(Player& player, ProtocolPacket& packet, const char* builder) {
+    return AppendReply(player, packet, packet.pp_Length(), builder);
 }
 
 } // namespace LinkHandlers

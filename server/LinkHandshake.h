@@ -1,7 +1,8 @@
 #pragma once
 // The zone's side of a link handshake and the helpers the link handlers
-// share: the 9-byte answer to a peer's 2/1, finding the player an
-// acknowledgement names, and replies into a player's batch.
+// share, in server/ and in the subsystems whose records arrive on the links:
+// the 9-byte answer to a peer's 2/1, finding the player an acknowledgement
+// names (through the world's service), and replies into a player's batch.
 #include <cstdint>
 
 class ProtocolPacket;
@@ -23,12 +24,11 @@ Player* SameCharacter(uint16_t handle, uint32_t charNo);
 // ...that is also present (not banned, bound to a real client).
 Player* PresentByHandle(uint16_t handle);
 Player* PresentByCharNo(uint32_t charNo);
-// Applies and frees the locks of the index; nothing applied writes
-// "<handler> : <index>" to "LockIndexLog".
-void Apply(Player& player, uint16_t lockIndex, const char* handler);
 // Sets the length and appends the packet to the player's batch; a refused
 // length writes "<builder> : Packet Too Long" with n.
 bool AppendReply(Player& player, ProtocolPacket& packet, int n, const char* builder);
+// The same for a fixed layout whose length the builder already set.
+bool AppendReply(Player& player, ProtocolPacket& packet, const char* builder);
 // Sets the length; a refused one writes "<builder> : Packet Too Long".
 bool SetLength(ProtocolPacket& packet, int n, const char* builder);
 

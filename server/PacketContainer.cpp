@@ -6,9 +6,9 @@
 #include "foundation/TextLog.h"
 #include "server/ClientSession.h"
 #include "server/ProtocolPacket.h"
+#include "world/WorldService.h"
 
 namespace {
-PacketContainer::DisconnectHook g_disconnect = nullptr;
 // Exceptions caught inside flushes, process-wide (main thread only).
 int g_flushExceptions = 0;
 } // namespace
@@ -18,13 +18,12 @@ PacketContainerBase& PacketContainerBase::pcb_Null() {
     return sink;
 }
 
-void PacketContainer::pcb_SetDisconnectHook(DisconnectHook hook) { g_disconnect = hook; }
-
 void PacketContainer::Disconnect(ClientSession* session) {
     if (session == nullptr)
         return;
-    if (g_disconnect != nullptr)
-        g_disconnect(session, session->cs_GetPlayerHandle(), kDisconnectCode);
+    WorldService& world = WorldService::Get();
+    if (OrvelObjectClass::OrvelPlayer* player = world.som_GetPlayer(session->cs_GetPlayerHandle()))
+        world.so_Disconnect(*player, kDisconnectCode);
     else
         session->zbs_SetState(ZoneBaseSession::kClosing);
 }

@@ -29,11 +29,6 @@ public:
     static constexpr int32_t kFlushAbove = 6143;
     static constexpr int kDisconnectCode = 1670;
 
-    // How a broken batch disconnects the player of a session; the player
-    // layer installs its own. Without one the session is cut.
-    using DisconnectHook = void (*)(ClientSession* session, uint16_t playerHandle, int code);
-    static void pcb_SetDisconnectHook(DisconnectHook hook);
-
     void pcb_SetSession(ClientSession* session) override { session_ = session; }
     void pcb_Clear() override { length_ = 0; }
     // Never throws: a failure inside is logged and the batch cleared.
@@ -46,6 +41,8 @@ public:
 
 private:
     bool FlushBody(ClientSession* session, bool& result);
+    // A broken batch disconnects the session's player (code 1670); a
+    // session without one is cut.
     void Disconnect(ClientSession* session);
 
     ClientSession* session_ = nullptr;

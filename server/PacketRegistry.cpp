@@ -66,30 +66,13 @@ void pr_FillServer() {
     g_GameDBProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_ACK, &GameDBSession::gds_NC_MISC_S2SCONNECTION_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &GameDBSession::wms_NC_MISC_HEARTBEAT_REQ);
     g_GameDBProtocol.pft_Store(2, 5, &GameDBSession::gds_NoOperation);
-    g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_CLIENT_ZONE_DB, &PingTest::gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
     g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB, &PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
     g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_ZONE_DB, &PingTest::gds_NC_MISC_PINGTEST_TOOL_WM_ZONE_DB);
-    g_GameDBProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_STEP_SAVE_ACK, &GameDBSession::NC_CHAR_TUTORIAL_STEP_SAVE_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK, &GameDBSession::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_OPENSTORAGE_FAIL_ACK, &GameDBSession::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK);
     g_GameDBProtocol.pft_Store(13, 114, &GameDBSession::gds_NoOperation);
     g_GameDBProtocol.pft_Store(13, 131, &GameDBSession::gds_NoOperation);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MOVER_UPGRADE_ACK, &GameDBSession::gds_NC_ITEMDB_MOVER_UPGRADE_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MOVER_RAREMOVER_ACK, &GameDBSession::gds_NC_ITEMDB_MOVER_RAREMOVER_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMMONEY_BUY_ACK, &GameDBSession::gds_NC_ITEMDB_ITEMMONEY_BUY_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_CHANGE_ACK, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CHAT_COLOR_CHANGE_ACK, &GameDBSession::gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CLASS_CHANGE_ACK, &GameDBSession::gds_NC_ITEMDB_CLASS_CHANGE_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_UES_FRIEND_POINT_ACK, &GameDBSession::gds_NC_ITEMDB_UES_FRIEND_POINT_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_CHANGE_CONSUME_AND_COUNTING_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK, &GameDBSession::gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MIX_ITEM_ACK, &GameDBSession::gds_NC_ITEMDB_MIX_ITEM_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK, &GameDBSession::gds_NC_ITEMDB_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK);
     // the game client
     g_ClientProtocol.pft_Store(2, 4, &ClientPackets::sp_NoOperation);
     g_ClientProtocol.pft_Store(2, 5, &ClientPackets::sp_NoOperation);
-    g_ClientProtocol.pft_Store(proto::NC_MISC_PINGTEST_CLIENT_ZONE_DB, &PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
-    g_ClientProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB, &PingTest::sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
     // GameLogSession
     g_GameLogProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_RDY, &GameLogSession::gls_NC_MISC_S2SCONNECTION_RDY);
     g_GameLogProtocol.pft_Store(proto::NC_MISC_S2SCONNECTION_ACK, &GameLogSession::gls_NC_MISC_S2SCONNECTION_ACK);
@@ -110,26 +93,8 @@ void pr_FillServer() {
     g_WorldManagerProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_ZONE, &PingTest::wms_NC_MISC_PINGTEST_TOOL_WM_ZONE);
     g_WorldManagerProtocol.pft_Store(proto::NC_MISC_TIMEFROMWORLD_CMD, &WorldManagerSession::wms_NC_MISC_TIMEFROMWORLD_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_MISC_START_THE_BOOM_CMD, &WorldManagerSession::wms_NC_MISC_START_THE_BOOM_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_WHSHANDLEREPAIR_CMD, &WorldManagerSession::wms_NC_MISC_WHSHANDLEREPAIR_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD, &WorldManagerSession::wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD);
-    g_WorldManagerProtocol.pft_Store(2, 106, &WorldManagerSession::wms_Packet_2_106);
-    g_WorldManagerProtocol.pft_Store(2, 107, &WorldManagerSession::wms_Packet_2_107);
-    g_WorldManagerProtocol.pft_Store(proto::NC_USER_KICKOFFFROMWORLD_CMD, &WorldManagerSession::wms_NC_USER_KICKOFFFROMWORLD_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_USER_CONNECTCUT2ZONE_CMD, &WorldManagerSession::wms_NC_USER_CONNECTCUT2ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARDATA_ACK, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARDATAFAIL_ACK, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARTITLE_CMD, &WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_SINGLE_OPTION_CMD, &WorldManagerSession::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SUPPORT_REWARD_CMD, &WorldManagerSession::wms_NC_CHAR_SUPPORT_REWARD_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD, &WorldManagerSession::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SELL_ITEM_INFO_ZONE_CMD, &WorldManagerSession::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_QUEST_RESET_TIME_CMD, &WorldManagerSession::wms_NC_QUEST_RESET_TIME_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_QUEST_RESET_TIME_ZONE_CMD, &WorldManagerSession::wms_NC_QUEST_RESET_TIME_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CT_CHARTTING_CMD, &WorldManagerSession::wms_NC_CT_CHARTTING_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CT_ADD_FRIEND_CMD, &WorldManagerSession::wms_NC_CT_ADD_FRIEND_CMD);
     g_WorldManagerProtocol.pft_Store(44, 29, &WorldManagerSession::wms_NoOperation);
     g_WorldManagerProtocol.pft_Store(44, 31, &WorldManagerSession::wms_NoOperation);
-    g_WorldManagerProtocol.pft_Store(proto::NC_MOVER_LINKDATA_ZONE_CMD, &WorldManagerSession::wms_NC_MOVER_LINKDATA_ZONE_CMD);
     // ZoneListenSession
     g_ZoneListenProtocol.pft_Store(proto::NC_MISC_HEARTBEAT_REQ, &ZoneListenSession::zls_NC_MISC_HEARTBEAT_REQ);
     g_ZoneListenProtocol.pft_Store(2, 5, &ZoneListenSession::zls_NoOperation);

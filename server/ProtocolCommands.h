@@ -218,16 +218,19 @@ inline constexpr ProtocolCommand NC_ITEM_ACCOUNT_STORAGE_CLOSE_CMD{DEPT_ITEM, 77
 inline constexpr ProtocolCommand NC_ITEM_USE_ACTIVESKILL_REQ{DEPT_ITEM, 78};
 inline constexpr ProtocolCommand NC_ITEM_MINIMON_EQUIP_REQ{DEPT_ITEM, 80};
 inline constexpr ProtocolCommand NC_ITEM_MOVER_UPGRADE_REQ{DEPT_ITEM, 81};
+inline constexpr ProtocolCommand NC_ITEM_MOVER_UPGRADE_ACK{DEPT_ITEM, 82};
 inline constexpr ProtocolCommand NC_ITEM_RANDOMOPTION_CHANGE_REQ{DEPT_ITEM, 83};
 inline constexpr ProtocolCommand NC_ITEM_CHATC_OLOR_CHANGE_REQ{DEPT_ITEM, 85};
 inline constexpr ProtocolCommand NC_ITEM_TERMEXTEND_REQ{DEPT_ITEM, 87};
 inline constexpr ProtocolCommand NC_ITEM_REPURCHASE_REQ{DEPT_ITEM, 89};
 inline constexpr ProtocolCommand NC_ITEM_CLASS_CHANGE_REQ{DEPT_ITEM, 94};
 inline constexpr ProtocolCommand NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_REQ{DEPT_ITEM, 97};
+inline constexpr ProtocolCommand NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_ACK{DEPT_ITEM, 98};
 inline constexpr ProtocolCommand NC_ITEM_SHIELDENDURE_CHARGE_REQ{DEPT_ITEM, 100};
 inline constexpr ProtocolCommand NC_ITEM_MAPLINK_SCROLL_REQ{DEPT_ITEM, 103};
 inline constexpr ProtocolCommand NC_ITEM_MIX_ITEM_REQ{DEPT_ITEM, 105};
 inline constexpr ProtocolCommand NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_REQ{DEPT_ITEM, 107};
+inline constexpr ProtocolCommand NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_ACK{DEPT_ITEM, 108};
 inline constexpr ProtocolCommand NC_ITEM_NEW_UPGRADE_REQ{DEPT_ITEM, 109};
 inline constexpr ProtocolCommand NC_ITEM_BRACELET_UPGRADE_REQ{DEPT_ITEM, 111};
 
@@ -408,6 +411,7 @@ inline constexpr ProtocolCommand NC_SOULSTONE_SP_USE_REQ{DEPT_SOULSTONE, 9};
 
 // FRIEND
 inline constexpr ProtocolCommand NC_FRIEND_UES_FRIEND_POINT_REQ{DEPT_FRIEND, 33};
+inline constexpr ProtocolCommand NC_FRIEND_UES_FRIEND_POINT_ACK{DEPT_FRIEND, 34};
 
 // KQ
 inline constexpr ProtocolCommand NC_KQ_W2Z_MAKE_CMD{DEPT_KQ, 13};
@@ -450,6 +454,7 @@ inline constexpr ProtocolCommand NC_SCENARIO_AREALEAVE_ACK{DEPT_SCENARIO, 8};
 // GUILD
 inline constexpr ProtocolCommand NC_GUILD_ZONE_WAR_START_CMD{DEPT_GUILD, 67};
 inline constexpr ProtocolCommand NC_GUILD_ZONE_WAR_END_CMD{DEPT_GUILD, 68};
+inline constexpr ProtocolCommand NC_GUILD_ZONE_LIST_REQ{DEPT_GUILD, 70};
 inline constexpr ProtocolCommand NC_GUILD_ZONE_LIST_ACK{DEPT_GUILD, 71};
 inline constexpr ProtocolCommand NC_GUILD_ZONE_MAKE_CMD{DEPT_GUILD, 72};
 inline constexpr ProtocolCommand NC_GUILD_ZONE_DELETE_CMD{DEPT_GUILD, 73};

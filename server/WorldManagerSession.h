@@ -22,27 +22,7 @@ public:
     static void wms_NoOperation(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_MISC_TIMEFROMWORLD_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_MISC_START_THE_BOOM_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_MISC_WHSHANDLEREPAIR_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_MISC_SPAMMER_ZONE_CHAT_BAN_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_Packet_2_106(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_Packet_2_107(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_USER_KICKOFFFROMWORLD_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_USER_CONNECTCUT2ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_SUPPORT_REWARD_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_QUEST_RESET_TIME_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_QUEST_RESET_TIME_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CT_CHARTTING_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CT_ADD_FRIEND_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_MOVER_LINKDATA_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
 
-    // Removes the first player of the user number as a ban does.
-    static void wms_kickoff(uint32_t userNumber);
     // 22/16 {key} on the session (none: not sent), then the quest's
     // contribution list is cleared.
     static void wms_EndOfKQPacket(WorldManagerSession* session, uint32_t questKey);

@@ -1,4 +1,16 @@
 #include "social/SocialPacketHandlers.h"
+#include "foundation/CallTrace.h"
+#include "foundation/Names.h"
+#include "foundation/SingleData.h"
+#include "item/ItemPacketHandlers.h"
+#include "item/ItemService.h"
+#include "player/PlayerService.h"
+#include "server/LinkHandshake.h"
+#include "server/PacketReader.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
+#include "world/OrvelPlayer.h"
 #include "server/ProtocolCommands.h"
 
 void SocialGameDBPackets::gds_NC_CHAR_WEDDINGDATA_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -206,4 +218,77 @@ void SocialPackets_Register() {
     g_ZoneListenProtocol.pft_Store(proto::NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG, &SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG, &SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG, &SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG);
+    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_UES_FRIEND_POINT_ACK, &SocialGameDBPackets::gds_NC_ITEMDB_UES_FRIEND_POINT_ACK);
+}
+
+namespace {
+
+#pragma pack(push, 1)
+// 13/192: friend points spent on an item.
+struct FriendPointAck {
+    uint16_t command;
+    uint8_t unused[2];
+    uint32_t charNo;
+    uint16_t result;
+    uint16_t itemId;
+    uint16_t word;
+    uint16_t lockIndex;
+    uint8_t flag;
+};
+// 21/34, its answer to the client.
+struct FriendPointAnswer {
+    uint16_t command;
+    uint16_t result;
+    uint16_t word;
+    uint16_t itemId;
+    uint8_t flag;
+};
+// 21/35, the broadcast item's announcement to the world manager.
+struct FriendPointBroadcast {
+    uint16_t command;
+    Name5 charName;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(FriendPointAck, 17);
+ZONE_PACKET_LAYOUT(FriendPointAnswer, 9);
+ZONE_PACKET_LAYOUT(FriendPointBroadcast, 22);
+
+enum class FriendPointResult : uint16_t { Success = 14016 };
+// The broadcast has no name of its own.
+constexpr ProtocolCommand kFriendPointBroadcast{DEPT_FRIEND, 35};
+
+uint16_t FriendBroadcastItemID() {
+    static const uint16_t id = g_SingleData.sd_Get("FriendBroadcastItemID");
+    return id;
+}
+
+} // namespace
+
+void SocialGameDBPackets::gds_NC_ITEMDB_UES_FRIEND_POINT_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_UES_FRIEND_POINT_ACK";
+    FUNCTION_TRACE(name);
+    const FriendPointAck* in = PacketLayout<FriendPointAck>(name, packet, n);
+    if (in == nullptr) return;
+    OrvelObjectClass::OrvelPlayer* p = LinkHandlers::PresentByCharNo(in->charNo);
+    if (p == nullptr) return;
+    if (in->result == uint16_t(FriendPointResult::Success)) {
+        ItemLocks_Apply(*p, in->lockIndex, name);
+        if (in->itemId == FriendBroadcastItemID()) {
+            PacketBuilder<32> out;
+            if (FriendPointBroadcast* o = out.pp_Layout<FriendPointBroadcast>(kFriendPointBroadcast)) {
+                o->charName = player::ObjectOps::Of(*p).sp_GetCharName(*p);
+                WorldManagerLinks().sls_SendPacket(out);
+            }
+        }
+    } else {
+        item::ObjectOps::Of(*p).icl_Free(*p, in->lockIndex);
+    }
+    PacketBuilder<16> out;
+    if (FriendPointAnswer* o = out.pp_Layout<FriendPointAnswer>(proto::NC_FRIEND_UES_FRIEND_POINT_ACK)) {
+        o->result = in->result;
+        o->word = in->word;
+        o->itemId = in->itemId;
+        o->flag = in->flag;
+        LinkHandlers::AppendReply(*p, out, name);
+    }
 }

@@ -23,6 +23,7 @@ struct SocialGameDBPackets {
     static void gds_NC_HOLY_PROMISE_DB_GET_CEN_REWARD_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_HOLY_PROMISE_DB_WITHDRAW_CEN_REWARD_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_GUILD_ACADEMY_DB_ACADEMY_REWARD_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
+    static void gds_NC_ITEMDB_UES_FRIEND_POINT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
 };
 
 struct SocialClientPackets {

@@ -3,6 +3,11 @@
 // Header only: the neutral bodies answer until that subsystem installs its own.
 #include <cstdint>
 
+#include "server/ProtocolCommands.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
+
 namespace OrvelObjectClass {
 class OrvelObject;
 }
@@ -17,6 +22,17 @@ public:
     // Once per round: the guild storage manager's walk with
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}
+    // CGuildZone::Send_NC_GUILD_ZONE_LIST_REQ: the guild zone list asked of
+    // the world manager once per process, when its link is confirmed; asked
+    // again at the next confirmation when no link could carry it.
+    virtual void Send_NC_GUILD_ZONE_LIST_REQ() {
+        static bool asked = false;
+        if (asked) return;
+        PacketBuilder<8> out;
+        out.pp_SetProtocol(proto::NC_GUILD_ZONE_LIST_REQ);
+        if (!out.pp_SetPacketLen(2)) return;
+        asked = WorldManagerLinks().sls_SendPacket(out);
+    }
 
     // --- weddings, as the zone ring asks of a player ---
     // The partner's character number; 0xFFFFFFFF when not married.

@@ -10,9 +10,7 @@
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
 #include "player/PlayerService.h"
-#include "server/ClientPlayerPort.h"
 #include "server/ClientSession.h"
-#include "server/LinkPort.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
 #include "world/MapLinkPackets.h"
@@ -123,15 +121,29 @@ void OrvelPlayer::so_FirstActionAfterSocketConnect() {
 bool OrvelPlayer::so_IsGone() const {
     if (session_ == nullptr || !session_->cs_IsRealSession())
         return true;
-    return TheClientPlayerPort().cpp_IsBanned(const_cast<OrvelPlayer&>(*this));
+    return PlayerService::Get().sp_IsBanned(*this);
 }
 
+// The one disconnect: the code to the failure log (not 1665, the ordinary
+// logout), the line in "MoreDisconnectLog", the banned mark and the session
+// set closing; the main loop's disconnect step then takes the player off its
+// map and frees it.
 void OrvelPlayer::so_Disconnect(int code, int value, int flag) {
     (void)value, (void)flag;
-    TheClientPlayerPort().cpp_Disconnect(*this, code);
+    if (code != 1665) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_Disconnect", code);
+    char name[sizeof(Name5) + 1];
+    Logs::MoreDisconnectLog << "Char so_Disconnect " << so_GetName().n5_ToCString(name) << " " << code
+                            << TextLog::endl;
+    PlayerService::Get().sp_SetBanned(*this, code);
+    if (session_ != nullptr && session_->cs_IsRealSession()) session_->zbs_SetState(ZoneBaseSession::kClosing);
 }
 
-void OrvelPlayer::so_banning(int value) { TheLinkPort().so_banning(*this, value); }
+// The banned mark and the closing session, without a log line.
+void OrvelPlayer::so_banning(int value) {
+    (void)value;
+    PlayerService::Get().sp_SetBanned(*this, 0);
+    if (session_ != nullptr && session_->cs_IsRealSession()) session_->zbs_SetState(ZoneBaseSession::kClosing);
+}
 
 bool OrvelPlayer::so_ply_BanByServerDisconnect() {
     char name[sizeof(Name5) + 1];

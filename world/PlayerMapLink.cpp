@@ -13,7 +13,6 @@
 #include "player/PlayerService.h"
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
-#include "server/LinkPort.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
 #include "world/FieldContainer.h"
@@ -286,7 +285,7 @@ void OrvelPlayer::so_ply_ToNormalLoc(int reason) {
         GameLogLinks().sls_SendPacket(packet);
     }
     so_SetMode(kModeOffMap);
-    TheLinkPort().sp_RefreshWMSSocket(*this);
+    player::ObjectOps::Of(*this).sp_RefreshWMSSocket(*this);
     so_Disconnect(kDisconnectLinkFailed, 0, 0);
 }
 

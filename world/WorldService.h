@@ -3,9 +3,14 @@
 // Header only: the neutral bodies answer until the world installs its own.
 #include <cstdint>
 
+#include "foundation/AssertClass.h"
 #include "foundation/Names.h"
+#include "server/ProtocolCommand.h"
+#include "server/ProtocolPacket.h"
 
 class ClientSession;
+class ProtocolPacket;
+class ZoneBaseSession;
 namespace OrvelObjectClass {
 class OrvelPlayer;
 }
@@ -56,6 +61,29 @@ public:
     virtual ClientSession* so_ply_GetClientSession(Player& player) { return (void)player, nullptr; }
     // so_Disconnect with a code (value and flag 0).
     virtual void so_Disconnect(Player& player, int code) { (void)player, (void)code; }
+    // The packet into the player's output batch.
+    virtual void so_SendProtocol(Player& player, const ProtocolPacket& packet) { (void)player, (void)packet; }
+    // Banned, or without a real client: link acknowledgements pass it over.
+    virtual bool so_IsGone(const Player& player) { return (void)player, true; }
+
+    // ---- a client connection's player ----
+    // A free player object for a new connection, prepared for it
+    // (so_FirstActionAfterSocketConnect) and bound to the session; its
+    // handle in *handle. Null (handle 0xFFFF) when the pool is full.
+    virtual Player* som_TakePlayerFor(ClientSession& session, uint16_t* handle) {
+        (void)session;
+        *handle = 0xFFFF;
+        return nullptr;
+    }
+    // The main loop's release of a closed client's player (logged out, off
+    // its map, back to its pool).
+    enum class Release : uint8_t { Done, NotYet, NoPlayer, FreeFailed };
+    virtual Release som_ReleaseClientPlayer(uint16_t handle) { return (void)handle, Release::NoPlayer; }
+
+    // ---- what the world-manager link asks of the maps ----
+    // FieldContainer::fc_MapRegist: the zone's map list (6/15) on the session;
+    // the neutral body registers an empty list.
+    virtual void fc_MapRegist(ZoneBaseSession& session);
 
     static WorldService& Get() { return *Slot(); }
     static void Install(WorldService* s) { Slot() = s ? s : &Neutral(); }
@@ -71,3 +99,15 @@ private:
         return current;
     }
 };
+
+// The empty map list: the command word and a count of 0.
+inline void WorldService::fc_MapRegist(ZoneBaseSession& session) {
+    PacketBuilder<8> out;
+    out.pp_SetProtocol(ProtocolCommand{DEPT_MAP, 15});
+    std::memset(out.pp_Data() + 2, 0, 2);
+    if (!out.pp_SetPacketLen(4)) {
+        g_Assert.ac_AssertFail("FieldContainer::fc_MapRegist : Packet Too Long", 4);
+        return;
+    }
+    out.pp_SendPacket(&session);
+}

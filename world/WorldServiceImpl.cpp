@@ -3,7 +3,12 @@
 #include "server/ServerClock.h"
 #include "world/MapClusterManager.h"
 
+#include "foundation/AssertClass.h"
+#include "house/HouseObjectOps.h"
+#include "player/PlayerService.h"
+#include "server/ProtocolPacket.h"
 #include "world/DirectDistanceTable.h"
+#include "world/FieldContainer.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -50,3 +55,41 @@ void WorldServiceImpl::som_ForEachPlayer(PlayerVisitor visit, void* context) {
 uint16_t WorldServiceImpl::so_GetHandle(const Player& player) { return uint16_t(player.so_OwnHandle()); }
 ClientSession* WorldServiceImpl::so_ply_GetClientSession(Player& player) { return player.so_ply_GetClientSession(); }
 void WorldServiceImpl::so_Disconnect(Player& player, int code) { player.so_Disconnect(code, 0, 0); }
+void WorldServiceImpl::so_SendProtocol(Player& player, const ProtocolPacket& packet) { player.so_SendProtocol(packet); }
+bool WorldServiceImpl::so_IsGone(const Player& player) { return player.so_IsGone(); }
+
+WorldService::Player* WorldServiceImpl::som_TakePlayerFor(ClientSession& session, uint16_t* handle) {
+    ObjectHandle h = kNoObject;
+    Player* player = CastToPlayer(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+    *handle = player != nullptr ? uint16_t(h) : 0xFFFF;
+    if (player == nullptr) return nullptr;
+    player->so_FirstActionAfterSocketConnect();
+    player->so_ply_SetClientSession(&session);
+    return player;
+}
+
+// The player features may hold a player back (a dice game or a gamble in
+// play); otherwise it logs out from its map, its batch goes out, it leaves
+// the map the way its state asks and goes back to its pool.
+WorldService::Release WorldServiceImpl::som_ReleaseClientPlayer(uint16_t handle) {
+    Player* player = CastToPlayer(g_OrvelObjectManager.som_GetObject(handle));
+    if (player == nullptr) return Release::NoPlayer;
+    house::ObjectOps& house = house::ObjectOps::Of(*player);
+    if (!house.sp_TaiSaiLeaveCheck(*player) || !house.sp_GambleLeaveCheck(*player)) return Release::NotYet;
+    player::ObjectOps& ops = player::ObjectOps::Of(*player);
+    if (player->so_GetFieldMap() != nullptr) {
+        player->so_LogoutLog("Socket");
+        ops.sp_RefreshWMSSocket(*player);
+    }
+    player->so_PacketBufferFlush();
+    int mode = ops.sp_GetLeaveMode(*player);
+    player->so_Unmark(mode, true, 7);
+    return g_OrvelObjectManager.som_FreeObject(handle, mode, 0) ? Release::Done : Release::FreeFailed;
+}
+
+void WorldServiceImpl::fc_MapRegist(ZoneBaseSession& session) {
+    PacketBuilder<> out;
+    size_t n = g_FieldContainer.fc_MapRegist(reinterpret_cast<uint8_t*>(out.pp_Data()), out.pp_Capacity() - 1);
+    if (n == 0 || !out.pp_SetPacketLen(int32_t(n))) return;
+    out.pp_SendPacket(&session);
+}

@@ -22,6 +22,12 @@ public:
     uint16_t so_GetHandle(const Player& player) override;
     ClientSession* so_ply_GetClientSession(Player& player) override;
     void so_Disconnect(Player& player, int code) override;
+    void so_SendProtocol(Player& player, const ProtocolPacket& packet) override;
+    bool so_IsGone(const Player& player) override;
+    Player* som_TakePlayerFor(ClientSession& session, uint16_t* handle) override;
+    Release som_ReleaseClientPlayer(uint16_t handle) override;
+    // The zone's maps (FieldContainer::fc_MapRegist) on the session.
+    void fc_MapRegist(ZoneBaseSession& session) override;
 };
 
 // Installs the world's service in place of the neutral one.

@@ -13,7 +13,7 @@
 
 #include "command/PacketFillers.h"
 #include "platform/Clock.h"
-#include "player/PlayerClientPort.h"
+#include "player/PlayerServiceImpl.h"
 #include "server/ClientIntake.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
@@ -25,6 +25,7 @@
 #include "tools/peers/GameClient.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObjectManager.h"
+#include "world/WorldServiceImpl.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ protected:
         ClientScramble_LoadAtStart();
         ASSERT_TRUE(key.Load("ScrambleKey.bin"));
 
-        PlayerClientPort_Install();
+        InstallWorldService();
+        InstallPlayerService();
         if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
         PacketRegistry::pr_Reset();
         PacketFillers_AddAll();
@@ -66,7 +68,9 @@ protected:
         pool.Stop();
         unsetenv(kScrambleKeySetting);
         PacketRegistry::pr_Reset();
-        ClientPlayerPort_Install(nullptr);
+        ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        PlayerService::Install(nullptr);
+        WorldService::Install(nullptr);
         platform::SetClock(nullptr);
     }
 
@@ -78,7 +82,7 @@ protected:
             if (entry.kind == ClientSession::kClientKind) ClientIntake_Bind(sessions, pool, entry, 0);
         for (auto* node = sessions.zsm_UsedHead(); node != nullptr; node = node->next) {
             auto* s = static_cast<ClientSession*>(node->session);
-            if (auto* player = TheClientPlayerPort().cpp_FindPlayer(s->cs_GetPlayerHandle()))
+            if (auto* player = WorldService::Get().som_GetPlayer(s->cs_GetPlayerHandle()))
                 s->cs_ParseReceived(player, 0xFFFF, 1000);
         }
     }
@@ -127,9 +131,10 @@ TEST_F(ClientLogin, SuccessiveConnectionsGetSuccessiveSeeds) {
     EXPECT_EQ(ConnectForSeed(d), 498);
     EXPECT_EQ(ConnectForSeed(e), 0);
     // Each seed is the player's running and start index.
-    auto* player = TheClientPlayerPort().cpp_FindPlayer(Newest().cs_GetPlayerHandle());
+    auto* player = WorldService::Get().som_GetPlayer(Newest().cs_GetPlayerHandle());
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(PlayerClientPort::State(*player).scramble.current, 0);
+    ASSERT_NE(PlayerClientState::Of(*player), nullptr);
+    EXPECT_EQ(PlayerClientState::Of(*player)->scramble.current, 0);
     EXPECT_EQ(Newest().cs_GetSessionAuthMode(), ClientSession::kAuthConnected);
 }
 
@@ -137,9 +142,10 @@ TEST_F(ClientLogin, TheGateOverLoopback) {
     std::unique_ptr<peers::GameClient> c;
     ASSERT_TRUE(ConnectForSeed(c).has_value());
     ClientSession& s = Newest();
-    auto* player = TheClientPlayerPort().cpp_FindPlayer(s.cs_GetPlayerHandle());
+    auto* player = WorldService::Get().som_GetPlayer(s.cs_GetPlayerHandle());
     ASSERT_NE(player, nullptr);
-    auto& state = PlayerClientPort::State(*player);
+    ASSERT_NE(PlayerClientState::Of(*player), nullptr);
+    auto& state = *PlayerClientState::Of(*player);
     auto indexIs = [&](uint16_t want) { return RunUntil([&] { return state.scramble.current == want; }); };
 
     // 6/3 before 6/1: dropped silently, but the index moves over it.

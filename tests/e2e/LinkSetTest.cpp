@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "player/PlayerClientPort.h"
-#include "player/PlayerLinkPort.h"
+#include "item/ItemPacketHandlers.h"
+#include "item/ItemService.h"
+#include "player/PlayerServiceImpl.h"
 #include "server/ClientSession.h"
 #include "server/CurrentServerTime.h"
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
-#include "server/LinkPort.h"
 #include "server/PacketRegistry.h"
 #include "server/PingTest.h"
 #include "server/ProtocolPacket.h"
@@ -32,7 +32,10 @@
 #include "support/TempDir.h"
 #include "tools/peers/GameClient.h"
 #include "tools/peers/ServerPeer.h"
+#include "world/ObjectHandle.h"
+#include "world/OrvelPlayer.h"
 #include "world/OrvelObjectManager.h"
+#include "world/WorldServiceImpl.h"
 
 namespace {
 
@@ -169,7 +172,7 @@ TEST_F(LinkSetTest, FourLinksEachFromTheBindAddressAndSendsRotateOverTheConfirme
     EXPECT_EQ(wm_.FramesOf(Command(6, 15)).at(0).frame.body, Bytes({0, 0}));
     ASSERT_TRUE(ServerPeer::WaitFor([&] { return wm_.FramesOf(Command(29, 70)).size() == 1; }));
 
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    PacketBuilder<16> out;
     for (int i = 0; i < 4; ++i) {
         char* p = out.pp_SetProtocol(2, 9);
         p[2] = char('a' + i);
@@ -235,7 +238,7 @@ TEST_F(LinkSetTest, APeerThatIsDownCostsTheMainLoopNoWait) {
     EXPECT_EQ(VerifiedCount(GameDBLinks()), 0);
     EXPECT_NE(FilesStartingWith("SocketMultiplicateLog").find("WMS Socket cut - try reconnect 0 : reconnect fail"),
               std::string::npos);
-    ProtocolPacket& out = ProtocolPacket::pp_Shared();
+    PacketBuilder<16> out;
     out.pp_SetProtocol(2, 9);
     out.pp_SetPacketLen(2);
     EXPECT_FALSE(WorldManagerLinks().sls_SendPacket(out));
@@ -282,47 +285,57 @@ TEST_F(LinkSetTest, WorldTimeSetsTheOffsetAndToolPingsComeBackStamped) {
     EXPECT_EQ(wm_.FramesOf(Command(2, 21))[0].frame.body.size(), 68u);
 }
 
-// A player with the ping's test item (or another) in inventory cell 0.
-class PingPort : public LinkPort {
-public:
+// The ping's test item (or another) in inventory cell 0 of every player.
+struct PingItems : item::ObjectOps {
     uint16_t itemId = 2505;
-    uint16_t so_GetHandle(Player&) override { return 8123; }
-    uint32_t sp_GetCharNo(Player&) override { return 0x0A0B0C0D; }
-    bool sp_PingItem(Player&, PingItem* out) override {
+    bool sp_PingItem(const OrvelObjectClass::OrvelObject&, item::PingItem* out) override {
         out->id = itemId;
         out->word0 = 0x11111111;
         out->word1 = 0x22222222;
         return true;
     }
-    int sp_PingItemData(Player&, char* out, int room) override {
+    int sp_PingItemData(const OrvelObjectClass::OrvelObject&, uint8_t* out, int room) override {
         if (room < 4) return -1;
         memcpy(out, "CNT2", 4);  // the copy's counter, one up
         return 4;
     }
 };
+struct PingCharacter : player::ObjectOps {
+    uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject&) override { return 0x0A0B0C0D; }
+};
 
 TEST_F(LinkSetTest, AClientPingGoesToTheDatabaseWithTheTestItemOnly) {
     ReadInfo();
     ASSERT_TRUE(RunUntil([&] { return AllVerified(); }));
-    PingPort port;
-    LinkPort_Install(&port);
-    auto* player = reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&port);
+    if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
+    InstallWorldService();
+    PingItems items;
+    PingCharacter character;
+    ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, &items);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &character);
+    ObjectHandle h = kNoObject;
+    auto* player = static_cast<OrvelObjectClass::OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+    ASSERT_NE(player, nullptr);
+    const std::string handle{char(h & 0xFF), char(h >> 8)};
     std::string packet(92, '\0');
     packet[0] = char(Command(2, 18) & 0xFF);
     packet[1] = char(Command(2, 18) >> 8);
     for (int i = 2; i < 92; ++i) packet[size_t(i)] = char(i);
-    port.itemId = 2504;
-    PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
-    port.itemId = 2505;
-    PingTest::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
-    LinkPort_Install(nullptr);
+    items.itemId = 2504;
+    ItemClientPackets::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
+    items.itemId = 2505;
+    ItemClientPackets::sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(*player, packet.data(), 92, 0);
+    g_OrvelObjectManager.som_FreeObject(h, 0, 0);
+    ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    WorldService::Install(nullptr);
     ASSERT_TRUE(ServerPeer::WaitFor([&] { return db_.FramesOf(Command(2, 18)).size() == 1; }));
     RunFor(50);
     ASSERT_EQ(db_.FramesOf(Command(2, 18)).size(), 1u);  // the other item sent nothing
     std::string b = db_.FramesOf(Command(2, 18))[0].frame.body;  // offsets below are packet offsets - 2
     ASSERT_EQ(b.size(), 92u - 2 + 4);
-    EXPECT_EQ(b.substr(12, 2), std::string("\xbb\x1f", 2));  // handle at 14
-    EXPECT_EQ(b.substr(46, 6), std::string("\xbb\x1f\x0d\x0c\x0b\x0a", 6));        // handle and character at 48
+    EXPECT_EQ(b.substr(12, 2), handle);  // handle at 14
+    EXPECT_EQ(b.substr(46, 6), handle + std::string("\x0d\x0c\x0b\x0a", 4));  // handle and character at 48
     EXPECT_EQ(b.substr(52, 16), std::string("\x00\x00\x11\x11\x11\x11\x22\x22\x22\x22\x5a\x00\x00\x24\xc9\x09", 16));
     EXPECT_EQ(b.substr(68, 16), std::string(16, '\0'));
     EXPECT_EQ(b.substr(84, 6), packet.substr(86, 6));  // copied as received
@@ -335,8 +348,8 @@ class ClientCutTest : public LinkSetTest {
 protected:
     void SetUp() override {
         LinkSetTest::SetUp();
-        PlayerClientPort_Install();
-        PlayerLinkPort_Install();
+        InstallWorldService();
+        InstallPlayerService();
         if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
         ZoneNetwork& net = TheZoneNetwork();
         ASSERT_TRUE(net.clients.csm_Init(16));
@@ -349,8 +362,9 @@ protected:
         ZoneNetwork& net = TheZoneNetwork();
         net.acceptor.Stop();
         net.clients.csm_Init(0);
-        LinkPort_Install(nullptr);
-        ClientPlayerPort_Install(nullptr);
+        ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        PlayerService::Install(nullptr);
+        WorldService::Install(nullptr);
         LinkSetTest::TearDown();
     }
     // Connects a client and takes it in; the seed has arrived.

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "server/ClientPackets.h"
-#include "server/ClientPlayerPort.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/ClientSessionManager.h"
 #include "server/DispatchTables.h"
+#include "player/PlayerService.h"
 #include "server/PacketRegistry.h"
+#include "world/WorldService.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -28,29 +29,34 @@ std::string FilesStartingWith(const std::string& prefix) {
 }
 
 // The player as these tests see it: the server code only passes its
-// address around and asks the port about it.
+// address around and asks the world's and the player's services about it.
 struct FakePlayer {
-    ClientScrambleState scramble;
+    PlayerService::ScrambleState scramble;
     bool banned = false;
     std::vector<uint16_t> lastProtocols;
     int disconnectCode = 0;
 };
 OrvelPlayer* AsPlayer(FakePlayer& p) { return reinterpret_cast<OrvelPlayer*>(&p); }
 FakePlayer& AsFake(OrvelPlayer& p) { return reinterpret_cast<FakePlayer&>(p); }
+const FakePlayer& AsFake(const OrvelPlayer& p) { return reinterpret_cast<const FakePlayer&>(p); }
 
-class FakePort : public ClientPlayerPort {
+class FakeWorld : public WorldService {
 public:
     FakePlayer player;
     uint16_t handle = 7;
-    OrvelPlayer* cpp_FindPlayer(uint16_t h) override { return h == handle ? AsPlayer(player) : nullptr; }
-    bool cpp_IsBanned(OrvelPlayer& p) override { return AsFake(p).banned; }
-    ClientScrambleState& cpp_ScrambleState(OrvelPlayer& p) override { return AsFake(p).scramble; }
-    void cpp_LastProtocol(OrvelPlayer& p, uint16_t word) override { AsFake(p).lastProtocols.push_back(word); }
-    PlayerLogNumbers cpp_LogNumbers(OrvelPlayer* p) override {
+    OrvelPlayer* som_GetPlayer(uint16_t h) override { return h == handle ? AsPlayer(player) : nullptr; }
+    void so_Disconnect(OrvelPlayer& p, int code) override { AsFake(p).disconnectCode = code; }
+};
+
+class FakePlayers : public PlayerService {
+public:
+    bool sp_IsBanned(const OrvelPlayer& p) override { return AsFake(p).banned; }
+    ScrambleState* sp_ScrambleState(OrvelPlayer& p) override { return &AsFake(p).scramble; }
+    void sp_LastProtocol(OrvelPlayer& p, uint16_t word) override { AsFake(p).lastProtocols.push_back(word); }
+    LogNumbers sp_LogNumbers(const OrvelPlayer* p) override {
         if (p == nullptr) return {};
         return {11, 22, 33};
     }
-    void cpp_Disconnect(OrvelPlayer& p, int code) override { AsFake(p).disconnectCode = code; }
 };
 
 struct Call {
@@ -75,14 +81,16 @@ protected:
         for (auto [d, c] : {std::pair{6, 1}, {6, 3}, {8, 11}, {12, 77}, {14, 72}, {4, 92}})
             g_ClientProtocol.pft_Store(d, c, &Record);
         g_calls.clear();
-        ClientPlayerPort_Install(&port);
+        WorldService::Install(&port);
+        PlayerService::Install(&players);
         session.cs_SetPlayerHandle(port.handle);
         session.cs_SetSessionAuthMode(ClientSession::kAuthConnected);
         session.zbs_SetState(ZoneBaseSession::kAccepted);
         port.player.scramble = {100, 100};
     }
     void TearDown() override {
-        ClientPlayerPort_Install(nullptr);
+        WorldService::Install(nullptr);
+        PlayerService::Install(nullptr);
         PacketRegistry::pr_Reset();
     }
 
@@ -104,7 +112,8 @@ protected:
     uint16_t& Index() { return port.player.scramble.current; }
 
     zone_test::ScopedTempDir dir;
-    FakePort port;
+    FakeWorld port;
+    FakePlayers players;
     ClientSession session;
 };
 

@@ -9,7 +9,7 @@
 
 #include "BehaviourTestSupport.h"
 #include "mob/MobService.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/MessageScripts.h"
 #include "server/ZoneIPContainer.h"
 #include "world/InstanceDungeonRing.h"
@@ -41,9 +41,11 @@ public:
     uint16_t party = 0xFFFF;
 };
 
-class RecordingDisconnects : public ClientPlayerPort {
+class RecordingDisconnects : public PlayerService {
 public:
-    void cpp_Disconnect(OrvelPlayer&, int code) override { codes.push_back(code); }
+    void sp_SetBanned(OrvelPlayer&, int code) override {
+        if (code != 0) codes.push_back(code);
+    }
     std::vector<int> codes;
 };
 
@@ -82,7 +84,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(loaded) << z.tree.AssertLog();
-        ClientPlayerPort_Install(&disconnects);
+        PlayerService::Install(&disconnects);
         InstallWorldService();
         g_ClusterManager.cm_Reset();
         ASSERT_TRUE(g_ClusterManager.AddInstanceDungeonCluster(Name3("Dun"), 0));
@@ -97,7 +99,7 @@ protected:
             g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
         }
         g_ClusterManager.cm_Reset();
-        ClientPlayerPort_Install(nullptr);
+        PlayerService::Install(nullptr);
         WorldService::Install(nullptr);
         MobService::Install(nullptr);
         ZoneFields_Set(nullptr);

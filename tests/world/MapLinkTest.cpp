@@ -4,7 +4,7 @@
 #include "WorldTestSupport.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/ClientSession.h"
 #include "server/WorldManagerSession.h"
 #include "world/OrvelMover.h"
@@ -18,10 +18,12 @@ using world_test::ReadLogs;
 
 namespace {
 
-// Disconnect codes the session layer is asked for.
-class RecordingPort : public ClientPlayerPort {
+// The disconnect codes the players were marked with.
+class RecordingPort : public PlayerService {
 public:
-    void cpp_Disconnect(OrvelPlayer&, int code) override { codes.push_back(code); }
+    void sp_SetBanned(OrvelPlayer&, int code) override {
+        if (code != 0) codes.push_back(code);
+    }
     std::vector<int> codes;
 };
 
@@ -57,14 +59,14 @@ protected:
     }
 
     void SetUp() override {
-        ClientPlayerPort_Install(&port);
+        PlayerService::Install(&port);
         ASSERT_TRUE(zone.loaded) << zone.z.tree.AssertLog();
         player = zone.Take<OrvelPlayer>(ObjectKind::Player);
         LoggedIn(*player);
         player->sp_LinkState().savedMap = Name3("Field");
         MapZone::Place(player, zone.Find("Field"), 1000, 1000);
     }
-    void TearDown() override { ClientPlayerPort_Install(nullptr); }
+    void TearDown() override { PlayerService::Install(nullptr); }
 
     zone_test::ScopedTempDir dir;
     MapZone zone{{{"Field", 1}, {"Town", 2}, {"Dungeon", 3}}, Fields()};

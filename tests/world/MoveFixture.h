@@ -10,8 +10,8 @@
 
 #include "MoveTestSupport.h"
 #include "player/PlayerService.h"
-#include "server/ClientPlayerPort.h"
 #include "server/PacketFrame.h"
+#include "support/PacketBytes.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -36,45 +36,27 @@ struct TestPlayerOps : player::ObjectOps {
     }
 };
 
-// The session layer's view of the players: records disconnects.
-struct TestClientPort : ClientPlayerPort {
+// The player subsystem's connection state: records the disconnects (the
+// ban mark of so_Disconnect; a plain ban has code 0).
+struct TestClientPort : PlayerService {
     std::vector<int> disconnects;
-    void cpp_Disconnect(OrvelObjectClass::OrvelPlayer&, int code) override { disconnects.push_back(code); }
+    void sp_SetBanned(OrvelObjectClass::OrvelPlayer&, int code) override {
+        if (code != 0) disconnects.push_back(code);
+    }
 };
 
 // The command words of the frames in a player's output batch, in order.
 inline std::vector<uint16_t> Commands(OrvelObjectClass::OrvelPlayer& p) {
     std::vector<uint16_t> out;
-    const char* d = p.sp_OutputBatch().pcb_Data();
-    int32_t at = 0, end = p.sp_OutputBatch().pcb_Length();
-    while (at < end) {
-        int32_t n = uint8_t(d[at]), head = 1;
-        if (n == 0) {
-            n = uint8_t(d[at + 1]) | uint8_t(d[at + 2]) << 8;
-            head = 3;
-        }
-        uint16_t word = uint16_t(uint8_t(d[at + head]) | uint8_t(d[at + head + 1]) << 8);
-        out.push_back(word);
-        at += head + n;
-    }
+    for (const std::string& frame : zone_test::BatchFrames(p.sp_OutputBatch())) out.push_back(zone_test::FrameCommand(frame));
     return out;
 }
 
 // The body (after the command word) of the last frame with that command.
 inline std::string LastBody(OrvelObjectClass::OrvelPlayer& p, uint16_t word) {
     std::string found;
-    const char* d = p.sp_OutputBatch().pcb_Data();
-    int32_t at = 0, end = p.sp_OutputBatch().pcb_Length();
-    while (at < end) {
-        int32_t n = uint8_t(d[at]), head = 1;
-        if (n == 0) {
-            n = uint8_t(d[at + 1]) | uint8_t(d[at + 2]) << 8;
-            head = 3;
-        }
-        uint16_t w = uint16_t(uint8_t(d[at + head]) | uint8_t(d[at + head + 1]) << 8);
-        if (w == word) found.assign(d + at + head + 2, size_t(n - 2));
-        at += head + n;
-    }
+    for (const std::string& frame : zone_test::BatchFrames(p.sp_OutputBatch()))
+        if (zone_test::FrameCommand(frame) == word) found = frame.substr(2);
     return found;
 }
 
@@ -92,7 +74,7 @@ protected:
         ASSERT_EQ(map->stop, nullptr);
         map->map->fm_SetTopView(1);  // no map-table row: everyone on the map is in view
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
-        ClientPlayerPort_Install(&port);
+        PlayerService::Install(&port);
     }
     void TearDown() override {
         for (OrvelObjectClass::OrvelPlayer* p : players) {
@@ -100,7 +82,7 @@ protected:
             g_OrvelObjectManager.som_FreeObject(p->so_OwnHandle(), 0, 0);
         }
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
-        ClientPlayerPort_Install(nullptr);
+        PlayerService::Install(nullptr);
     }
 
     OrvelObjectClass::OrvelPlayer* AddPlayer(int32_t x, int32_t y) {

@@ -11,7 +11,7 @@
 
 #include "BehaviourTestSupport.h"
 #include "house/HouseObjectOps.h"
-#include "server/ClientPlayerPort.h"
+#include "player/PlayerService.h"
 #include "server/PacketRegistry.h"
 #include "server/ProtocolCommands.h"
 #include "server/ZoneIPContainer.h"
@@ -53,9 +53,12 @@ public:
     uint16_t house = 0xFFFF;
 };
 
-class RecordingDisconnects : public ClientPlayerPort {
+class RecordingDisconnects : public PlayerService {
 public:
-    void cpp_Disconnect(OrvelPlayer& player, int code) override { codes[&player] = code; }
+    // The ban mark of so_Disconnect carries its code (a plain ban has 0).
+    void sp_SetBanned(OrvelPlayer& player, int code) override {
+        if (code != 0) codes[&player] = code;
+    }
     std::map<OrvelPlayer*, int> codes;
 };
 
@@ -90,7 +93,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(loaded) << z.tree.AssertLog();
-        ClientPlayerPort_Install(&disconnects);
+        PlayerService::Install(&disconnects);
         InstallWorldService();
         PacketRegistry::pr_Reset();
         WorldPackets_Register();
@@ -105,7 +108,7 @@ protected:
         PacketRegistry::pr_Reset();
         g_ZoneIPContainer.zipc_Clear();
         WorldService::Install(nullptr);
-        ClientPlayerPort_Install(nullptr);
+        PlayerService::Install(nullptr);
         ZoneFields_Set(nullptr);
     }
     void ThreeZones(uint32_t own) { zone_test::RingOfThree(own); }

@@ -1,0 +1,63 @@
+// The player's connection state behind the player service: kept per player,
+// reset by a new connection, and refused (with a log line) for a player
+// whose pool made none.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player/PlayerServiceImpl.h"
+#include "support/RecordHandlerFixture.h"
+#include "world/ObjectHandle.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+
+namespace {
+
+using OrvelObjectClass::OrvelPlayer;
+
+class PlayerConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
+        g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Player, ObjectKind::Player, nullptr);
+        ObjectHandle h = kNoObject;
+        player = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override {
+        g_OrvelObjectManager.som_FreeObject(player->so_OwnHandle(), 0, 0);
+        g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Player, ObjectKind::Player, nullptr);
+        ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        PlayerService::Install(nullptr);
+    }
+
+    zone_test::ScopedTempDir dir;
+    OrvelPlayer* player = nullptr;
+};
+
+TEST_F(PlayerConnection, APlayerWithoutItsStateIsRefusedAndLogged) {
+    PlayerServiceImpl service;
+    EXPECT_EQ(service.sp_ScrambleState(*player), nullptr);
+    EXPECT_TRUE(service.sp_IsBanned(*player));
+    EXPECT_EQ(service.sp_LogNumbers(player).characterNumber, -1);
+    service.sp_SetBanned(*player, 1670);  // nothing to mark: no shared state takes it
+    EXPECT_NE(record_test::FilesStartingWith("Assert").find("PlayerClientState::Of : No connection state"),
+              std::string::npos);
+}
+
+TEST_F(PlayerConnection, TheStateIsKeptPerPlayerAndResetByANewConnection) {
+    InstallPlayerService();
+    PlayerService& service = PlayerService::Get();
+    ASSERT_NE(service.sp_ScrambleState(*player), nullptr);
+    uint16_t seed = service.sp_EncSeedSet(*player);
+    EXPECT_EQ(service.sp_ScrambleState(*player)->current, seed);
+    EXPECT_EQ(service.sp_ScrambleState(*player)->start, seed);
+    EXPECT_FALSE(service.sp_IsBanned(*player));
+    service.sp_SetBanned(*player, 0);
+    EXPECT_TRUE(service.sp_IsBanned(*player));
+    player->so_FirstActionAfterSocketConnect();
+    EXPECT_FALSE(service.sp_IsBanned(*player));
+    EXPECT_EQ(record_test::FilesStartingWith("Assert").find("No connection state"), std::string::npos);
+}
+
+} // namespace
