@@ -727,7 +727,8 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
     g_stats.candidates += read;
     uint64_t changes = grid->sg_Changes();
 
-    // What was read stays the map's while only the mover's own entry changes.
+    // What was read stays the map's while nothing but the mover's own entry
+    // changes (its re-sort may take it out of the grid and put it back).
     bool current = true;
     if (s.entering) {
         current = StepPhase(mover, *grid, s.enterPoint, s.entering, [](const StepCandidate& c, uint32_t* q) {
@@ -738,9 +739,11 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
             OrdinaryScan(mover, s.enterPoint, s.entering);
     }
     current = current && grid->sg_Changes() == changes;
+    grid->sg_Exempt(&mover.so_YLink());
     move(context);
+    grid->sg_Exempt(nullptr);
     const LocationRecord after = *mover.so_GetLocation();
-    current = current && grid->sg_Changes() - changes <= 2 && mover.so_GetFieldMap() == map &&
+    current = current && grid->sg_Changes() == changes && mover.so_GetFieldMap() == map &&
               mover.so_YLink().cn_Grid == grid && !mover.so_XLink().cn_IsSelfLinked();
     changes = grid->sg_Changes();
     if (s.leaving) {

@@ -59,7 +59,7 @@ void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     entries.push_back({object->so_GetLocationX(), object->so_GetLocationY(), object, object->so_OwnHandle(),
                        object->so_ObjectType()});
     ++count_;
-    ++changes_;
+    changes_ += &yLink != exempt_;
 }
 
 void ScanGrid::Erase(CoordedNode& yLink) {
@@ -74,7 +74,7 @@ void ScanGrid::Erase(CoordedNode& yLink) {
         }
         entries.pop_back();
         --count_;
-        ++changes_;
+        changes_ += &yLink != exempt_;
     }
     yLink.cn_Grid = nullptr;
 }
@@ -115,7 +115,7 @@ void ScanGrid::sg_Move(CoordedNode& yLink) {
         Entry& e = entries[yLink.cn_GridIndex];
         e.x = x;
         e.y = y;
-        ++grid->changes_;
+        grid->changes_ += &yLink != grid->exempt_;
         return;
     }
     grid->Erase(yLink);
