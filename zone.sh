@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The one entry point: `./zone.sh test` builds with sanitizers and runs every test,
+# The one entry point: `./zone.sh test` builds with sanitizers and runs every test
+# (then the thread sanitizer over the network, server and end-to-end tests),
 # `./zone.sh run` builds a release and starts the zone server on a sample world.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache libgtest-dev libgmock-dev
-          libbenchmark-dev liblua5.2-dev)
+          libbenchmark-dev liblua5.2-dev python3)
 
 install_missing() {
   local missing=()
@@ -48,12 +49,36 @@ cmd_test() {
   local t2=$SECONDS
   if [ -x tools/run-fuzz.sh ]; then tools/run-fuzz.sh; fi
   local t3=$SECONDS
-  echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s, fuzz: $((t3 - t2)) s"
+  tsan_stage
+  local t4=$SECONDS
+  echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s, fuzz: $((t3 - t2)) s, thread sanitizer: $((t4 - t3)) s"
+}
+
+# The thread sanitizer over the threaded code: the completion layer, the
+# sessions and the real server with its peers. Only the three test programs
+# (and the server and generator they start) are built.
+tsan_stage() {
+  local dir=build/tsan
+  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_TSAN=ON -DZONE_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j "$jobs" --target platform_tests server_tests e2e_tests
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  local failed=0 t
+  for t in platform server e2e; do
+    echo "thread sanitizer: ${t}_tests"
+    (cd "$dir/tests" && ZONE_BUILD_DIR="$root/$dir" ZONE_SOURCE_DIR="$root" "./${t}_tests" --gtest_brief=1) || failed=1
+  done
+  if [ "$failed" -ne 0 ]; then
+    echo "thread sanitizer: FAILED" >&2
+    return 1
+  fi
 }
 
 cmd_run() {
   install_missing
-  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DZONE_TESTS=OFF -DZONE_BENCH=OFF
+  # -g: a crash report names the file and line of each frame.
+  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
+    -DZONE_TESTS=OFF -DZONE_BENCH=OFF
   local world=${ZONE_WORLD:-$root/sample-world}
   if [ -x build/release/tools/worldgen/zone_worldgen ]; then
     [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"

@@ -3,9 +3,23 @@
 #include <cstdio>
 
 #include "foundation/CallTrace.h"
+#include "foundation/MobDataBox.h"
 #include "server/StartupLoad.h"
 
+// The monster table writes "no state" as the dictionary's count.
+static_assert(MobDataBox::kNoAbState == abstate::kAbstateCount);
+
 namespace AbnormalStateDictionary {
+
+BTree& AbStateNameTrie() {
+    static BTree trie;
+    return trie;
+}
+
+int32_t DictionaryService::asd_FindIndex(const char* name) {
+    int32_t id = AbStateNameTrie().bt_Find(name);
+    return id >= 0 && id < int32_t(abstate::kAbstateCount) ? id : -1;
+}
 
 BinaryDataBox<::SubAbState>& SubAbState::Box() {
     static BinaryDataBox<::SubAbState> box;
@@ -35,3 +49,8 @@ void AbState::as_Load() {
 }
 
 } // namespace AbnormalStateDictionary
+
+void InstallAbstateService() {
+    static AbnormalStateDictionary::DictionaryService service;
+    abstate::Install(&service);
+}

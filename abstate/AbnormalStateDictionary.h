@@ -2,9 +2,22 @@
 // The dictionaries of abnormal states and sub-states. Until the abnormal
 // states are built, loading reads and checks their tables.
 #include "abstate/AbStateTableRows.h"
+#include "abstate/AbstateService.h"
+#include "foundation/BTree.h"
 #include "foundation/DataReader.h"
 
 namespace AbnormalStateDictionary {
+
+// The trie from a state's index name to its index: the dictionary fills it
+// when it loads; the monster weapons and group states are bound against it.
+BTree& AbStateNameTrie();
+
+// The dictionary's service: names resolve through the trie; an index of
+// abstate::kAbstateCount or more is none.
+class DictionaryService : public abstate::Service {
+public:
+    int32_t asd_FindIndex(const char* name) override;
+};
 
 class SubAbState {
 public:
@@ -24,3 +37,6 @@ public:
 };
 
 } // namespace AbnormalStateDictionary
+
+// Installs the dictionary's service in place of the neutral one.
+void InstallAbstateService();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
 namespace AbnormalStateContainer {
@@ -124,5 +125,18 @@ public:
         return (void)self, (void)index, (void)strength, false;
     }
 };
+
+// The dictionary's answers that are not about one object.
+class Service {
+public:
+    virtual ~Service() = default;
+    // The index of the state with that index name; -1 for a name the
+    // dictionary does not know (every name, before it is built).
+    virtual int32_t asd_FindIndex(const char* name) { return (void)name, -1; }
+};
+
+inline Service& service() { return ServiceSlot<Service>::Get(); }
+// Null restores the neutral service.
+inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 
 } // namespace abstate

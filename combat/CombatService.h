@@ -4,6 +4,7 @@
 // service and, for world objects, its behaviour for the kinds (ObjectOpsTable).
 #include <cstdint>
 
+#include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
 struct DamageArgument;
@@ -28,18 +29,9 @@ public:
     // skill blasts whose time has come, once per main-loop round.
     virtual void sbec_Routine() {}
 
-    static CombatService& Get() { return *Slot(); }
-    static void Install(CombatService* s) { Slot() = s ? s : &Neutral(); }
-
-private:
-    static CombatService& Neutral() {
-        static CombatService neutral;
-        return neutral;
-    }
-    static CombatService*& Slot() {
-        static CombatService* current = &Neutral();
-        return current;
-    }
+    static CombatService& Get() { return ServiceSlot<CombatService>::Get(); }
+    static void Install(CombatService* s) { ServiceSlot<CombatService>::Install(s); }
+    static bool Installed() { return ServiceSlot<CombatService>::Installed(); }
 };
 
 namespace combat {
@@ -55,6 +47,13 @@ public:
     virtual void smo_DealDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
                                 int32_t damage, DamageArgument& argument) {
         (void)self, (void)taker, (void)damage, (void)argument;
+    }
+    // A hit of the attacker reflected by self: self deals the damage to the
+    // taker (smo_DealDamage with the attacker's hit record on self, its
+    // reflection mark cleared).
+    virtual void smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
+                                         OrvelObjectClass::OrvelObject& attacker, int32_t damage) {
+        (void)self, (void)taker, (void)attacker, (void)damage;
     }
     // The player's target record: its current target and its second target.
     virtual void to_GetTargets(const OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject** first,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "abstate/AbStateNames.h"
+#include "abstate/AbnormalStateDictionary.h"
 #include "combat/MultiHitData.h"
 #include "combat/SkillNames.h"
 #include "command/AdminLvSet.h"
@@ -113,8 +113,6 @@ constexpr const char* kViewTables[] = {
     "GTIView.orv",         "ItemViewEquipTypeInfo.orv",
 };
 
-int32_t PlayOnMap(void* map, const char* scenario) { return static_cast<FieldMap*>(map)->fm_PlayFilm(scenario, nullptr); }
-
 // Every map of the field list whose row names a scenario plays it.
 void PlayFieldScenarios() {
     std::vector<std::string> names;
@@ -127,7 +125,7 @@ void PlayFieldScenarios() {
         return true;
     });
     for (size_t i = 0; i < maps.size(); ++i) maps[i].scenario = names[i].c_str();
-    PlayMapScenarios(maps.data(), int(maps.size()), &PlayOnMap);
+    PlayMapScenarios(maps.data(), int(maps.size()));
 }
 
 } // namespace

@@ -1,10 +1,53 @@
 #include "command/ZoneStart.h"
 
+#include "abstate/AbnormalStateDictionary.h"
+#include "combat/CombatObjectOps.h"
 #include "command/PacketFillers.h"
+#include "foundation/InstallCheck.h"
+#include "lua/LuaServiceImpl.h"
 #include "mob/MobServiceImpl.h"
+#include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
 #include "script/ScriptServiceImpl.h"
+#include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
+
+namespace {
+
+constexpr uint8_t kPlayers[] = {ObjectKind::Player};
+
+template <class Ops, const auto& kinds>
+bool OpsInstalled() {
+    for (uint8_t kind : kinds)
+        if (!ObjectOpsTable<Ops>::Installed(kind))
+            return false;
+    return true;
+}
+
+template <ObjectFeature feature>
+bool PlayerStateMaker() {
+    return g_OrvelObjectManager.som_HasFeatureStateMaker(feature, ObjectKind::Player);
+}
+
+// What each built subsystem must have installed before the server starts. A
+// subsystem that installs a service, operations for kinds or a state maker
+// adds its row here.
+const InstallExpectation kInstalls[] = {
+    {"world", "WorldService", &WorldService::Installed},
+    {"player", "player::ObjectOps for players", &OpsInstalled<player::ObjectOps, kPlayers>},
+    {"player", "state maker for players", &PlayerStateMaker<ObjectFeature::Player>},
+    {"combat", "combat::ObjectOps for the mobile kinds", &OpsInstalled<combat::ObjectOps, combat::kMobileKinds>},
+    {"abstate", "abstate::Service", &ServiceSlot<abstate::Service>::Installed},
+    {"mob", "MobService", &MobService::Installed},
+    {"mob", "mob::ObjectOps for players", &OpsInstalled<mob::ObjectOps, kPlayers>},
+    {"mob", "state maker for players", &PlayerStateMaker<ObjectFeature::Mob>},
+    {"script", "script::Service", &ServiceSlot<script::Service>::Installed},
+    {"lua", "lua::Service", &ServiceSlot<lua::Service>::Installed},
+};
+
+} // namespace
+
+std::span<const InstallExpectation> ZoneStart_Expectations() { return kInstalls; }
 
 void ZoneStart_Install() {
     InstallWorldService();
@@ -12,5 +55,9 @@ void ZoneStart_Install() {
     InstallPlayerService();
     InstallScriptService();
     InstallMobService();
+    InstallAbstateService();
+    InstallCombatObjectOps();
+    InstallLuaService();
     ZoneStart_InstallStages();
+    InstallCheck_Verify(kInstalls, "ZoneStart_Install");
 }

@@ -1,4 +1,5 @@
 #include "foundation/AssertClass.h"
+#include "foundation/LogText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ void AssertClass::Stamp() {
 void AssertClass::Append(const char* line) {
     if (!enabled_) return;
     FILE* f = fopen(fileName_, "a");
-    if (!f) return;
+    if (!f) return ReportUnopenedLog(fileName_, line);
     fputs(line, f);
     fclose(f);
 }
@@ -54,6 +55,8 @@ void AssertClass::ac_AssertExit(const char* text) {
     if (FILE* f = fopen(name, "a")) {
         fprintf(f, "%s : AssertClass::ac_AssertFail : %s\n", time, text ? text : "");
         fclose(f);
+    } else {
+        ReportUnopenedLog(name, text);
     }
     fflush(nullptr);
     _Exit(kFatalExitStatus);

@@ -1,7 +1,10 @@
 #pragma once
 // The call trace: the names of the functions the game thread is in, and the
 // last 64 packet commands received. Read without a lock by the watchdog and
-// the crash handler, so what they print is a best-effort picture.
+// the crash handler, so what they print is a best-effort picture. The game
+// thread is the only writer; every shared field is a relaxed atomic, so the
+// readers see torn pictures at worst, never a data race.
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/FunctionProfiler.h"
@@ -10,23 +13,27 @@ struct OrvelStackStruct {
     static constexpr uint32_t kCommandMask = 63;
     static constexpr uint32_t kMaxDepth = 128;
 
-    uint32_t commandIndex = 0;
+    static constexpr auto kRelaxed = std::memory_order_relaxed;
+
+    std::atomic<uint32_t> commandIndex{0};
     uint32_t commandMask = kCommandMask;
-    uint16_t commands[kCommandMask + 1] = {};
+    std::atomic<uint16_t> commands[kCommandMask + 1] = {};
     // Slots above the depth keep the names of earlier, deeper calls.
-    const char* names[kMaxDepth] = {};
-    uint32_t values[kMaxDepth] = {};
-    uint32_t depth = 0;
+    std::atomic<const char*> names[kMaxDepth] = {};
+    std::atomic<uint32_t> values[kMaxDepth] = {};
+    std::atomic<uint32_t> depth{0};
     // Pushes beyond kMaxDepth: counted, never stored, so every pop still
-    // matches its push.
+    // matches its push. Game thread only.
     uint32_t overflow = 0;
 
     // Records a received command (department << 10 | command); the slot after
     // the newest is zeroed, so the ring reads oldest to newest from there.
     void sss_PushProtocol(uint16_t command) {
-        commands[commandIndex & kCommandMask] = command;
-        commandIndex = (commandIndex + 1) & kCommandMask;
-        commands[commandIndex] = 0;
+        uint32_t index = commandIndex.load(kRelaxed);
+        commands[index & kCommandMask].store(command, kRelaxed);
+        index = (index + 1) & kCommandMask;
+        commandIndex.store(index, kRelaxed);
+        commands[index].store(0, kRelaxed);
     }
     // Writes "<prefix>YYYYMMDDHH.txt", replacing a file of the same hour;
     // answers false when the file cannot be made. Allocates nothing, so the
@@ -34,19 +41,21 @@ struct OrvelStackStruct {
     bool sss_WriteFile(const char* prefix) const;
 
     void Push(const char* name, uint32_t value) {
-        if (depth < kMaxDepth) {
-            names[depth] = name;
-            values[depth] = value;
-            depth++;
+        uint32_t d = depth.load(kRelaxed);
+        if (d < kMaxDepth) {
+            names[d].store(name, kRelaxed);
+            values[d].store(value, kRelaxed);
+            depth.store(d + 1, kRelaxed);
         } else {
             overflow++;
         }
     }
     void Pop(const char*) {
+        uint32_t d = depth.load(kRelaxed);
         if (overflow)
             overflow--;
-        else if (depth)
-            depth--;
+        else if (d)
+            depth.store(d - 1, kRelaxed);
     }
 };
 

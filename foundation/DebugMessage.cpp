@@ -1,4 +1,5 @@
 #include "foundation/DebugMessage.h"
+#include "foundation/LogText.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -36,6 +37,8 @@ void WriteDebug(const char* name, const char* format, va_list args) {
     if (FILE* f = fopen(path, "a+")) {
         fprintf(f, "%06u %s%s\n", counter, when, text);
         fclose(f);
+    } else {
+        ReportUnopenedLog(path, text);
     }
 }
 } // namespace
@@ -72,6 +75,8 @@ void PrintMessageLine(const char* text) {
     if (FILE* f = fopen("Message.txt", "a")) {
         fprintf(f, "%s\n", text ? text : "");
         fclose(f);
+    } else {
+        ReportUnopenedLog("Message.txt", text);
     }
 }
 

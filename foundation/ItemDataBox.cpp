@@ -5,7 +5,7 @@
 
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
-#include "item/ItemClassQuery.h"
+#include "foundation/ItemClassQuery.h"
 
 ItemDataBox g_ItemDataBox;
 

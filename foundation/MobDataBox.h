@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "abstate/AbStateNames.h"
 #include "foundation/BTree.h"
 #include "foundation/DataBoxLoad.h"
 #include "foundation/DataBoxRows.h"
@@ -20,8 +19,9 @@ class MobDataBox {
 public:
     static constexpr uint16_t kNoMob = 0xFFFF;
     static constexpr uint16_t kNoSkill = 0xFFFF;
-    // The number of abnormal states: the index of none.
-    static constexpr uint32_t kNoAbState = AbnormalStateDictionary::kAbStateCount;
+    // The number of abnormal states: the index of none (the dictionary
+    // checks that its count is the same).
+    static constexpr uint32_t kNoAbState = 792;
     static constexpr uint32_t kUnknownType = 33;
 
     struct WeaponSlot {

@@ -1,4 +1,5 @@
 #include "foundation/OrvelLog.h"
+#include "foundation/LogText.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -31,7 +32,10 @@ bool OrvelLog::OpenFor(const char* fileName) {
         std::error_code ec;
         std::filesystem::create_directory(kFolder, ec);
         file_ = fopen(fileName, "a+");
-        if (!file_) return false;
+        if (!file_) {
+            ReportUnopenedLog(fileName, "");
+            return false;
+        }
     }
     snprintf(fileName_, sizeof fileName_, "%s", fileName);
     line_ = 1;

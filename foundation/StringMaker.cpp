@@ -4,24 +4,14 @@
 #include <cstring>
 
 #include "foundation/CallTrace.h"
+#include "item/ItemService.h"
+#include "world/WorldService.h"
 
 namespace StringMaker {
-namespace {
-
-Finisher::NoticeSender g_noticeSender = nullptr;
-Maker::CellItemId g_cellItemId = nullptr;
-
-} // namespace
 
 Maker g_Maker;
 
-void Finisher::fi_SetNoticeSender(NoticeSender sender) { g_noticeSender = sender; }
-
-void Finisher::fi_Send(const Maker& maker) const {
-    if (g_noticeSender) g_noticeSender(fi_Target, maker.mk_Text());
-}
-
-void Maker::mk_SetCellItemId(CellItemId reader) { g_cellItemId = reader; }
+void Finisher::fi_Send(const Maker& maker) const { WorldService::Get().so_ply_Notice(fi_Target, maker.mk_Text()); }
 
 Maker& Maker::operator<<(const char* str) {
     FUNCTION_TRACE("StringMaker::Maker::operator <<(char *str)");
@@ -58,8 +48,9 @@ Maker& Maker::operator<<(const Name3* id) {
 
 Maker& Maker::operator<<(const ItemInventoryCell* iic) {
     FUNCTION_TRACE("StringMaker::Maker::operator <<(ItemInventoryCell *iic)");
-    if (!iic || !g_cellItemId) return *this;
-    return *this << int(g_cellItemId(iic));
+    uint32_t id = 0;
+    if (!iic || !item::service().iic_ItemId(*iic, &id)) return *this;
+    return *this << int(id);
 }
 
 Maker& Maker::operator<<(const Finisher& fin) {

@@ -16,14 +16,10 @@ namespace StringMaker {
 
 class Maker;
 
-// Holds the object the text goes to.
+// Holds the object the text goes to: the world sends it as the object's
+// notice (WorldService); until the world is installed texts go nowhere.
 class Finisher {
 public:
-    using NoticeSender = void (*)(OrvelObjectClass::OrvelObject& target, const char* text);
-    // The world installs the object's notice operation; until then texts go
-    // nowhere (objects other than players ignore notices anyway).
-    static void fi_SetNoticeSender(NoticeSender sender);
-
     explicit Finisher(OrvelObjectClass::OrvelObject& target) : fi_Target(target) {}
     void fi_Send(const Maker& maker) const;
 
@@ -35,10 +31,6 @@ class Maker {
 public:
     static constexpr uint32_t kSize = 1024;
 
-    // The item subsystem tells how to read a cell's item id.
-    using CellItemId = uint32_t (*)(const ItemInventoryCell* cell);
-    static void mk_SetCellItemId(CellItemId reader);
-
     void mk_Reset() { mk_Length = 0; mk_Buffer[0] = 0; }
     const char* mk_Text() const { return mk_Buffer; }
     uint32_t mk_Size() const { return mk_Length; }
@@ -47,6 +39,7 @@ public:
     Maker& operator<<(char chr);
     Maker& operator<<(int num);
     Maker& operator<<(const Name3* id);
+    // The cell's item id, as the item subsystem reads it (item::Service).
     Maker& operator<<(const ItemInventoryCell* iic);
     Maker& operator<<(const Finisher& fin);
 

@@ -1,4 +1,5 @@
 #include "foundation/TextLog.h"
+#include "foundation/LogText.h"
 
 #include <cstring>
 
@@ -44,6 +45,7 @@ FILE* TextLog::tl_Open() {
     if (!*tl_MakeFileName()) return nullptr;
     file_ = fopen(fileName_, "a+");
     if (file_) fprintf(file_, "%s : ", time_);
+    else ReportUnopenedLog(fileName_, "");
     return file_;
 }
 

@@ -44,7 +44,8 @@ void Dispatch(PROTOCOLFUNCTIONTEMPLETE<Handler>& table, NETCOMMAND* packet, int 
 
 } // namespace
 
-// Input: a table byte, then packets of [length byte][bytes]; a packet shorter
+// Input: a table byte, then packets of [length byte][bytes] (a length byte
+// of 255 takes two more bytes: any length); a packet shorter
 // than its command word is padded to two bytes, as framing never hands a
 // handler less.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,8 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t table = data[0] % 5;
     size_t at = 1;
     while (at < size) {
-        size_t n = std::min<size_t>(data[at], size - at - 1);
-        ++at;
+        size_t n = data[at++];
+        if (n == 255 && at + 2 <= size) {
+            n = size_t(data[at]) | size_t(data[at + 1]) << 8;
+            at += 2;
+        }
+        n = std::min(n, size - at);
         // Exactly n bytes on the heap, so a read past the packet is caught.
         std::vector<char> packet(std::max<size_t>(n, 2), 0);
         memcpy(packet.data(), data + at, n);

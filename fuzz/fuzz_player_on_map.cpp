@@ -5,169 +5,23 @@
 // caught.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
-#include <vector>
 
-#include <unistd.h>
-
-#include "command/ZoneStart.h"
-#include "foundation/AssertClass.h"
-#include "foundation/ItemDataBox.h"
-#include "foundation/MapDataBox.h"
-#include "foundation/MobDataBox.h"
-#include "foundation/MobResistTable.h"
-#include "foundation/TextLog.h"
-#include "player/PlayerServiceImpl.h"
-#include "server/ClientSession.h"
-#include "server/DispatchTables.h"
-#include "server/PacketRegistry.h"
-#include "tools/worldgen/SampleZone.h"
-#include "tools/worldgen/WorldGen.h"
-#include "world/FieldContainer.h"
-#include "world/FieldMap.h"
-#include "world/MapInfoFields.h"
-#include "world/OrvelMob.h"
-#include "world/OrvelObjectManager.h"
-#include "world/OrvelPlayer.h"
-#include "world/ZoneFields.h"
+#include "FuzzWorld.h"
 
 using namespace OrvelObjectClass;
-
-namespace {
-
-// A logged-in player and where it starts each input.
-struct Seat {
-    ClientSession session;
-    OrvelPlayer* player = nullptr;
-    int32_t x = 0, y = 0;
-};
-
-struct World {
-    worldgen::SampleZoneEnvironment env;
-    FieldMap* map = nullptr;
-    Seat fuzzed;  // the one the packets come from
-    Seat watcher; // stands beside it and sees what it does
-    OrvelObject* mob = nullptr;
-    OrvelObject* npc = nullptr;
-    std::vector<uint16_t> words; // every command word with a handler
-};
-
-World* g_world = nullptr;
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz_player_on_map: %s\n", what);
-    std::abort();
-}
-
-void Place(OrvelObject* o, FieldMap* map, int32_t x, int32_t y) {
-    *o->so_GetLocation() = {x, y};
-    map->fm_Marking(o, 25, 0, 1);
-}
-
-// Connected, map login complete, on the map at its point.
-void LogIn(FieldMap* map, Seat& s) {
-    OrvelPlayer& p = *s.player;
-    if (p.so_IsMarked()) p.so_Unmark(0, false, 0);
-    p.so_FirstActionAfterSocketConnect();
-    p.so_ply_SetClientSession(&s.session);
-    p.so_SetMode(1);
-    p.sp_MapSinkOpen();
-    p.sp_LinkState().savedMap = map->fm_Name;
-    if (PlayerClientState* connection = PlayerClientState::Of(p)) connection->banned = false;
-    s.session.zbs_SetState(ZoneBaseSession::kAccepted);
-    Place(&p, map, s.x, s.y);
-}
-
-// Logs it in again if a handler moved, unmarked or disconnected it.
-void Restore(FieldMap* map, Seat& s) {
-    OrvelPlayer& p = *s.player;
-    if (!p.so_IsMarked() || p.so_GetFieldMap() != map || p.so_GetLocationX() != s.x || p.so_GetLocationY() != s.y ||
-        p.so_IsGone() || p.so_GetMode() != 1)
-        LogIn(map, s);
-    p.sp_OutputBatch().pcb_Clear();
-}
-
-OrvelObject* Take(uint8_t kind) {
-    ObjectHandle h = kNoObject;
-    OrvelObject* o = g_OrvelObjectManager.som_AllocObject(&h, kind);
-    if (!o) Fail("no objects");
-    return o;
-}
-
-void SetUpOnce() {
-    if (g_world) return;
-    TextLog::SetAllEnabled(false);
-    g_Assert.ac_SetEnabled(false);
-    std::error_code ec;
-    std::filesystem::path root = std::filesystem::temp_directory_path(ec) /
-                                 ("zone_fuzz_player_on_map." + std::to_string(::getpid()));
-    std::filesystem::remove_all(root, ec);
-    worldgen::GenOptions options;
-    options.out = root / "world";
-    if (!worldgen::GenerateWorld(options)) Fail("the world is not made");
-    // The loaders read from the server's folder; libFuzzer's corpus paths
-    // are relative to where it started, so we go back once loaded.
-    std::filesystem::path start = std::filesystem::current_path();
-    std::filesystem::current_path(worldgen::ServerFolder(options), ec);
-    if (ec) Fail("no server folder");
-
-    ZoneStart_Install();
-    PacketRegistry::pr_FillTables();
-    g_OrvelObjectManager.som_Initialize();
-    if (!g_MobResistTable.Load() || !g_MobDataBox.mdb_Load() || !g_ItemDataBox.idb_Load() || !g_MapDataBox.mdb_Load())
-        Fail("the data boxes do not load");
-    g_world = new World;
-    World& w = *g_world;
-    g_FieldContainer.fc_SetEnvironment(&w.env);
-    if (g_FieldContainer.fc_TryLoad("Zone01") != nullptr) Fail("the maps do not load");
-    ZoneFields_Set(&g_FieldContainer);
-    std::filesystem::current_path(start);
-    std::filesystem::remove_all(root, ec);
-
-    w.map = g_FieldContainer.fc_FindFieldMap("Rou");
-    if (!w.map) Fail("no map Rou");
-    const int32_t x = int32_t(MapInfoWorldField::DefaultX(w.map->fm_GetMapInfo()));
-    const int32_t y = int32_t(MapInfoWorldField::DefaultY(w.map->fm_GetMapInfo()));
-    w.fuzzed.x = x, w.fuzzed.y = y;
-    w.watcher.x = x - 40, w.watcher.y = y;
-    w.fuzzed.player = static_cast<OrvelPlayer*>(Take(ObjectKind::Player));
-    w.watcher.player = static_cast<OrvelPlayer*>(Take(ObjectKind::Player));
-    w.mob = Take(ObjectKind::Mob);
-    w.npc = Take(ObjectKind::NPC);
-    for (uint32_t id = 0; id < g_MobDataBox.mdb_GetIDCount(); ++id)
-        if (g_MobDataBox[uint16_t(id)]) {
-            static_cast<OrvelMob*>(w.mob)->sm_SetMobData(uint16_t(id));
-            break;
-        }
-    for (uint32_t word = 0; word < 0x10000; ++word)
-        if (g_ClientProtocol.pft_IsRegistered(uint16_t(word))) w.words.push_back(uint16_t(word));
-    if (w.words.empty()) Fail("no client handlers");
-    LogIn(w.map, w.watcher);
-    LogIn(w.map, w.fuzzed);
-    Place(w.mob, w.map, x + 40, y);
-    Place(w.npc, w.map, x, y + 40);
-}
-
-// Every input starts from the same scene.
-void RestoreAll(World& w) {
-    Restore(w.map, w.watcher);
-    Restore(w.map, w.fuzzed);
-    const int32_t x = w.fuzzed.x, y = w.fuzzed.y;
-    if (!w.mob->so_IsMarked()) Place(w.mob, w.map, x + 40, y);
-    if (!w.npc->so_IsMarked()) Place(w.npc, w.map, x, y + 40);
-}
-
-} // namespace
+using fuzzworld::World;
+using fuzzworld::g_world;
+using fuzzworld::SetUpOnce;
+using fuzzworld::RestoreAll;
 
 // Input: one flag byte (bit 0: run the player's routine after each packet,
 // bit 1: a packet's first two bytes pick one of the handled command words
-// rather than being the word, bit 2: run the monster's routine too), then
-// packets of [length][bytes].
+// rather than being the word, bit 2: run the monster's routine too, bit 3:
+// the two points after the word lie near the player), then packets of
+// [length][bytes]; a length byte of 255 takes two more bytes (any length up
+// to the receive buffer and beyond).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     if (size < 1) return 0;
@@ -176,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t flags = data[0];
     size_t at = 1;
     for (int count = 0; at < size && count < 32; ++count) {
-        size_t n = std::min<size_t>(data[at], size - at - 1);
-        ++at;
+        size_t n = data[at++];
+        if (n == 255 && at + 2 <= size) {
+            n = size_t(data[at]) | size_t(data[at + 1]) << 8;
+            at += 2;
+        }
+        n = std::min(n, size - at);
         size_t length = std::max<size_t>(n, 2);
         std::unique_ptr<char[]> packet(new char[length]);
         std::memset(packet.get(), 0, length);
@@ -186,6 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (flags & 2) {
             uint16_t word = w.words[PacketCommandWord(packet.get()) % w.words.size()];
             packet[0] = char(word & 0xFF), packet[1] = char(word >> 8);
+        }
+        if ((flags & 8) && length >= 2 + 16) {
+            // The points of a move near where the player really stands: the
+            // fuzzer's bytes become offsets, so walks reach the wall test.
+            int32_t points[4];
+            std::memcpy(points, packet.get() + 2, sizeof points);
+            const int32_t px = player.so_GetLocationX(), py = player.so_GetLocationY();
+            points[0] = px + int8_t(points[0]);
+            points[1] = py + int8_t(points[1]);
+            points[2] = px + int16_t(points[2]) % 4000;
+            points[3] = py + int16_t(points[3]) % 4000;
+            std::memcpy(packet.get() + 2, points, sizeof points);
         }
         ClientHandler handler = g_ClientProtocol.pft_Lookup(PacketCommandWord(packet.get()));
         if (handler) handler(player, packet.get(), int(length), 0);

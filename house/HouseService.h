@@ -1,6 +1,8 @@
 #pragma once
 // What the lower subsystems call in the housing and games-of-chance subsystem.
 // Header only: the neutral bodies answer until that subsystem installs its own.
+#include "foundation/ServiceSlot.h"
+
 namespace OrvelObjectClass {
 class OrvelObject;
 }
@@ -17,16 +19,7 @@ public:
     // asked of the database once its link is confirmed (once per process).
     virtual void smjpr_RankingReq() {}
 
-    static HouseService& Get() { return *Slot(); }
-    static void Install(HouseService* s) { Slot() = s ? s : &Neutral(); }
-
-private:
-    static HouseService& Neutral() {
-        static HouseService neutral;
-        return neutral;
-    }
-    static HouseService*& Slot() {
-        static HouseService* current = &Neutral();
-        return current;
-    }
+    static HouseService& Get() { return ServiceSlot<HouseService>::Get(); }
+    static void Install(HouseService* s) { ServiceSlot<HouseService>::Install(s); }
+    static bool Installed() { return ServiceSlot<HouseService>::Installed(); }
 };

@@ -1,13 +1,15 @@
 #pragma once
-// What world calls in the item, inventory and trade subsystem. Header only:
-// the neutral bodies answer until the subsystem installs its behaviour for
-// the kinds (ObjectOpsTable) at start.
+// What the lower subsystems call in the item, inventory and trade subsystem.
+// Header only: the neutral bodies answer until the subsystem installs its
+// service and its behaviour for the kinds (ObjectOpsTable) at start.
 #include <cstdint>
 
 #include "foundation/AssertClass.h"
+#include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
 struct MapLinkRecord;
+class ItemInventoryCell;
 
 namespace item {
 
@@ -17,6 +19,19 @@ struct PingItem {
     uint32_t word0 = 0;
     uint32_t word1 = 0;
 };
+
+// What is not about one world object.
+class Service {
+public:
+    virtual ~Service() = default;
+    // The item id of an inventory cell (its 32-bit field); false while the
+    // cells are not built, so the operator texts write nothing for a cell.
+    virtual bool iic_ItemId(const ItemInventoryCell& cell, uint32_t* id) { return (void)cell, (void)id, false; }
+};
+
+inline Service& service() { return ServiceSlot<Service>::Get(); }
+// Null restores the neutral service.
+inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 
 class ObjectOps {
 public:

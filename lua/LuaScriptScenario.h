@@ -1,7 +1,7 @@
 #pragma once
 // A loaded Lua scenario (a map's field script, a monster's or an effect's AI
-// script). Header-only least form: the Lua subsystem fills in the same
-// class; without it no function runs and every call answers 0.
+// script). Least form until the Lua states are built: no function runs and
+// every call answers 0. Lower subsystems call it through lua::Service.
 #include <cstdint>
 
 class LuaScriptScenario {

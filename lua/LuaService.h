@@ -3,6 +3,8 @@
 // the subsystem installs its own service at start.
 #include <cstdint>
 
+#include "foundation/ServiceSlot.h"
+
 class LuaScriptScenario;
 namespace OrvelObjectClass {
 class OrvelObject;
@@ -21,22 +23,20 @@ public:
     virtual void tc_PullChatTriggers(OrvelObjectClass::OrvelObject& player, const char* text, uint8_t length) {
         (void)player, (void)text, (void)length;
     }
+    // LuaScriptScenario::lss_FuncExec: calls the named function of the
+    // scenario with the argument; its non-zero result, 0 on failure.
+    virtual int32_t lss_FuncExec(LuaScriptScenario* script, const char* function, const void* argument) {
+        (void)script, (void)function, (void)argument;
+        return 0;
+    }
     // lss_Routine: one routine call of an effect's or monster's script.
     virtual void lss_Routine(LuaScriptScenario* script, uint16_t handle, const void* map) {
         (void)script, (void)handle, (void)map;
     }
 };
 
-inline Service& NeutralService() {
-    static Service neutral;
-    return neutral;
-}
-inline Service*& ServicePointer() {
-    static Service* current = &NeutralService();
-    return current;
-}
-inline Service& service() { return *ServicePointer(); }
+inline Service& service() { return ServiceSlot<Service>::Get(); }
 // Null restores the neutral service.
-inline void Install(Service* s) { ServicePointer() = s ? s : &NeutralService(); }
+inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 
 } // namespace lua

@@ -4,6 +4,7 @@
 // and, for world objects, its behaviour for its kinds (ObjectOpsTable).
 #include <cstdint>
 
+#include "foundation/ServiceSlot.h"
 #include "server/EventReserve.h"
 #include "world/ObjectOpsTable.h"
 
@@ -60,19 +61,12 @@ public:
         (void)player, (void)kind, (void)regnum;
     }
 
-    static MobService& Get() { return *Slot(); }
-    static void Install(MobService* s) { Slot() = s ? s : &Neutral(); }
+    static MobService& Get() { return ServiceSlot<MobService>::Get(); }
+    static void Install(MobService* s) { ServiceSlot<MobService>::Install(s); }
+    static bool Installed() { return ServiceSlot<MobService>::Installed(); }
 
 private:
     uint32_t buffTimer_ = 0;
-    static MobService& Neutral() {
-        static MobService neutral;
-        return neutral;
-    }
-    static MobService*& Slot() {
-        static MobService* current = &Neutral();
-        return current;
-    }
 
 public:
     // --- the map clusters ---

@@ -1,6 +1,7 @@
 #pragma once
 // The process's one source of time. Game code never reads a system clock
 // directly, so tests can fix and advance time.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -31,27 +32,32 @@ inline time_t NowSeconds() { return clock().WallSeconds(); }
 struct tm LocalTime();
 struct tm UtcTime();
 
-// A clock that only moves when told; for tests.
+// A clock that only moves when told; for tests. Network workers read it
+// while the test thread moves it: the fields are relaxed atomics.
 class ManualClock : public Clock {
 public:
     explicit ManualClock(time_t wall = 1767225600 /* 2026-01-01 00:00:00 UTC */, uint32_t mono = 1000)
         : wall_(wall), mono_(mono) {}
-    uint32_t MonotonicMs() override { return mono_; }
-    time_t WallSeconds() override { return wall_; }
-    uint32_t WallMillis() override { return millis_; }
+    uint32_t MonotonicMs() override { return mono_.load(kRelaxed); }
+    time_t WallSeconds() override { return wall_.load(kRelaxed); }
+    uint32_t WallMillis() override { return millis_.load(kRelaxed); }
     void AdvanceMs(uint32_t ms) {
-        mono_ += ms;
-        uint64_t total = uint64_t(millis_) + ms;
-        wall_ += time_t(total / 1000);
-        millis_ = uint32_t(total % 1000);
+        mono_.fetch_add(ms, kRelaxed);
+        uint64_t total = uint64_t(millis_.load(kRelaxed)) + ms;
+        wall_.fetch_add(time_t(total / 1000), kRelaxed);
+        millis_.store(uint32_t(total % 1000), kRelaxed);
     }
-    void SetWall(time_t wall) { wall_ = wall; millis_ = 0; }
-    void SetMonotonic(uint32_t ms) { mono_ = ms; }
+    void SetWall(time_t wall) {
+        wall_.store(wall, kRelaxed);
+        millis_.store(0, kRelaxed);
+    }
+    void SetMonotonic(uint32_t ms) { mono_.store(ms, kRelaxed); }
 
 private:
-    time_t wall_;
-    uint32_t mono_;
-    uint32_t millis_ = 0;
+    static constexpr auto kRelaxed = std::memory_order_relaxed;
+    std::atomic<time_t> wall_;
+    std::atomic<uint32_t> mono_;
+    std::atomic<uint32_t> millis_{0};
 };
 
 } // namespace platform

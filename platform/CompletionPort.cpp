@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace platform {
@@ -22,6 +23,9 @@ struct CompletionPort::Channel {
     uint32_t generation = 0;
     uint32_t busy = 0;  // completions handed out and not yet Done
 
+    // Edge-triggered: an edge seen while no read was posted is remembered,
+    // so the next posted read receives at once.
+    bool readReady = false;
     bool readPending = false;
     char* readBuffer = nullptr;
     uint32_t readSize = 0;
@@ -34,6 +38,15 @@ struct CompletionPort::Channel {
     void* writeContext = nullptr;
 };
 
+struct CompletionPort::Lane {
+    int epoll = -1;
+    int wake = -1;
+    std::mutex lock;
+    std::deque<CompletionEvent> queue;
+    int sleepers = 0;         // threads inside epoll_wait
+    bool wakePosted = false;  // the eventfd holds a token not yet read
+};
+
 namespace {
 
 constexpr uint64_t kWakeTag = ~uint64_t(0);
@@ -41,6 +54,8 @@ constexpr uint64_t kWakeTag = ~uint64_t(0);
 // The channel whose completion this thread is handling, so that a handler
 // that ends its own registration does not wait for itself.
 thread_local const void* t_dispatching = nullptr;
+// The last wait of this thread brought socket events (see SetGatherMicros).
+thread_local bool t_gather = false;
 
 uint64_t Pack(int32_t id, uint32_t sequence) { return (uint64_t(sequence) << 32) | uint32_t(id); }
 
@@ -54,27 +69,39 @@ CompletionPort::~CompletionPort() {
         delete[] chunk.load(std::memory_order_relaxed);
 }
 
-bool CompletionPort::Create() {
+bool CompletionPort::Create(int lanes) {
     if (IsOpen())
         return true;
-    int ep = epoll_create1(EPOLL_CLOEXEC);
-    if (ep < 0)
-        return false;
-    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
-    if (wake < 0) {
-        ::close(ep);
-        return false;
+    if (lanes < 1)
+        lanes = 1;
+    if (lanes > kMaxLanes)
+        lanes = kMaxLanes;
+    std::unique_ptr<Lane> made[kMaxLanes];
+    for (int i = 0; i < lanes; ++i) {
+        auto lane = std::make_unique<Lane>();
+        lane->epoll = epoll_create1(EPOLL_CLOEXEC);
+        lane->wake = lane->epoll < 0 ? -1 : eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = kWakeTag;
+        bool ok = lane->wake >= 0 && epoll_ctl(lane->epoll, EPOLL_CTL_ADD, lane->wake, &ev) == 0;
+        if (!ok) {
+            if (lane->wake >= 0)
+                ::close(lane->wake);
+            if (lane->epoll >= 0)
+                ::close(lane->epoll);
+            for (int j = 0; j < i; ++j) {
+                ::close(made[j]->wake);
+                ::close(made[j]->epoll);
+            }
+            return false;
+        }
+        made[i] = std::move(lane);
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLONESHOT;
-    ev.data.u64 = kWakeTag;
-    if (epoll_ctl(ep, EPOLL_CTL_ADD, wake, &ev) != 0) {
-        ::close(wake);
-        ::close(ep);
-        return false;
-    }
-    wake_ = wake;
-    epoll_.store(ep, std::memory_order_release);
+    for (int i = 0; i < lanes; ++i)
+        lanes_[i] = std::move(made[i]);
+    laneCount_ = lanes;
+    epoll_.store(lanes_[0]->epoll, std::memory_order_release);
     return true;
 }
 
@@ -96,13 +123,16 @@ void CompletionPort::Close() {
             }
         }
     }
-    {
-        std::lock_guard<std::mutex> g(queueLock_);
-        queue_.clear();
+    for (int i = 0; i < laneCount_; ++i) {
+        Lane& lane = *lanes_[i];
+        {
+            std::lock_guard<std::mutex> g(lane.lock);
+            lane.queue.clear();
+        }
+        ::close(lane.wake);
+        ::close(lane.epoll);
+        lane.wake = lane.epoll = -1;
     }
-    ::close(wake_);
-    wake_ = -1;
-    ::close(ep);
 }
 
 CompletionPort::Channel* CompletionPort::Find(int32_t id) const {
@@ -120,8 +150,7 @@ CompletionPort::Channel* CompletionPort::Live(ChannelRef ref) const {
 }
 
 ChannelRef CompletionPort::Associate(int socket, uint32_t key, uint32_t generation) {
-    int ep = epoll_.load(std::memory_order_acquire);
-    if (ep < 0 || socket < 0) {
+    if (!IsOpen() || socket < 0) {
         errno = EBADF;
         return {};
     }
@@ -159,10 +188,12 @@ ChannelRef CompletionPort::Associate(int socket, uint32_t key, uint32_t generati
     ch->busy = 0;
     ch->freeWhenIdle = false;
     ch->readPending = ch->writePending = false;
+    // Bytes may already wait (an accepted socket): the first read tries.
+    ch->readReady = true;
     epoll_event ev{};
-    ev.events = EPOLLONESHOT;  // armed by the first operation
+    ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
     ev.data.u64 = Pack(id, ch->sequence);
-    if (epoll_ctl(ep, EPOLL_CTL_ADD, socket, &ev) != 0) {
+    if (epoll_ctl(LaneOf(id).epoll, EPOLL_CTL_ADD, socket, &ev) != 0) {
         int e = errno;
         ch->fd = -1;
         l.unlock();
@@ -188,9 +219,8 @@ void CompletionPort::Dissociate(ChannelRef ref) {
         return;
     ch->live = false;
     ch->sequence++;
-    int ep = epoll_.load(std::memory_order_acquire);
-    if (ep >= 0 && ch->fd >= 0)
-        epoll_ctl(ep, EPOLL_CTL_DEL, ch->fd, nullptr);
+    if (IsOpen() && ch->fd >= 0)
+        epoll_ctl(LaneOf(ref.id).epoll, EPOLL_CTL_DEL, ch->fd, nullptr);
     ch->fd = -1;
     ch->readPending = ch->writePending = false;
     ch->readBuffer = nullptr;
@@ -209,16 +239,33 @@ void CompletionPort::Dissociate(ChannelRef ref) {
     ReleaseId(ref.id);
 }
 
-// Arms the socket for what is outstanding; the caller holds ch.lock.
-bool CompletionPort::Arm(Channel& ch) {
-    uint32_t mask = (ch.readPending ? uint32_t(EPOLLIN) : 0u) | (ch.writePending ? uint32_t(EPOLLOUT) : 0u);
-    if (mask == 0)
-        return true;
-    int ep = epoll_.load(std::memory_order_acquire);
-    epoll_event ev{};
-    ev.events = mask | EPOLLONESHOT;
-    ev.data.u64 = Pack(ch.id, ch.sequence);
-    return ep >= 0 && epoll_ctl(ep, EPOLL_CTL_MOD, ch.fd, &ev) == 0;
+void CompletionPort::Fill(Channel& ch, CompletionEvent& ev, uint32_t op) {
+    ev.op = op;
+    ev.key = ch.key;
+    ev.generation = ch.generation;
+    ev.channel = {ch.id, ch.sequence};
+}
+
+// The caller holds ch.lock and a read is posted.
+bool CompletionPort::TryRecv(Channel& ch, CompletionEvent& ev) {
+    ssize_t n;
+    do {
+        n = ::recv(ch.fd, ch.readBuffer, ch.readSize, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        ch.readReady = false;
+        return false;
+    }
+    // A full buffer may have left bytes behind; an end or an error stays
+    // visible to the next read.
+    ch.readReady = n <= 0 || uint32_t(n) == ch.readSize;
+    Fill(ch, ev, CompletionEvent::kRead);
+    ev.bytes = n > 0 ? uint32_t(n) : 0;
+    ev.error = n < 0 ? errno : 0;
+    ev.context = ch.readContext;
+    ch.readPending = false;
+    ch.readBuffer = nullptr;
+    return true;
 }
 
 bool CompletionPort::Read(ChannelRef ref, void* buffer, uint32_t size, void* context, int* error) {
@@ -233,10 +280,10 @@ bool CompletionPort::Read(ChannelRef ref, void* buffer, uint32_t size, void* con
                 ch->readBuffer = static_cast<char*>(buffer);
                 ch->readSize = size;
                 ch->readContext = context;
-                if (Arm(*ch))
-                    return true;
-                e = errno;
-                ch->readPending = false;
+                CompletionEvent ev;
+                if (ch->readReady && TryRecv(*ch, ev))
+                    Enqueue(LaneOf(ref.id), ev);
+                return true;
             }
         }
     }
@@ -276,19 +323,18 @@ bool CompletionPort::Write(ChannelRef ref, const void* data, uint32_t size, void
                 e = EBUSY;
             } else {
                 // Try at once: an idle socket takes the bytes without a round
-                // through epoll. The completion still goes to a worker.
+                // through epoll. The completion still goes to a worker. A
+                // short send waits for the next writable edge (the system
+                // reports one once it has room again).
                 uint32_t done = 0;
                 int failure = 0;
                 if (ContinueSend(ch->fd, static_cast<const char*>(data), size, done, failure)) {
                     CompletionEvent ev;
-                    ev.op = CompletionEvent::kWrite;
-                    ev.key = ch->key;
-                    ev.generation = ch->generation;
+                    Fill(*ch, ev, CompletionEvent::kWrite);
                     ev.bytes = done;
                     ev.error = failure;
                     ev.context = context;
-                    ev.channel = ref;
-                    Enqueue(ev);
+                    Enqueue(LaneOf(ref.id), ev);
                     return true;
                 }
                 ch->writePending = true;
@@ -296,10 +342,7 @@ bool CompletionPort::Write(ChannelRef ref, const void* data, uint32_t size, void
                 ch->writeSize = size;
                 ch->writeDone = done;
                 ch->writeContext = context;
-                if (Arm(*ch))
-                    return true;
-                e = errno;
-                ch->writePending = false;
+                return true;
             }
         }
     }
@@ -314,30 +357,51 @@ bool CompletionPort::Post(ChannelRef ref, void* context, uint32_t bytes) {
     CompletionEvent ev;
     ev.context = context;
     ev.bytes = bytes;
-    if (ref.valid()) {
-        Channel* ch = Find(ref.id);
-        if (ch == nullptr)
-            return false;
-        std::lock_guard<std::mutex> l(ch->lock);
-        if (!ch->live || ch->sequence != ref.sequence)
-            return false;
-        ev.key = ch->key;
-        ev.generation = ch->generation;
-        ev.channel = ref;
-    }
-    Enqueue(ev);
+    if (!ref.valid())
+        return PostToLane(int(postTurn_.fetch_add(1, std::memory_order_relaxed) % uint32_t(laneCount_)), context,
+                          bytes);
+    Channel* ch = Find(ref.id);
+    if (ch == nullptr)
+        return false;
+    std::lock_guard<std::mutex> l(ch->lock);
+    if (!ch->live || ch->sequence != ref.sequence)
+        return false;
+    ev.key = ch->key;
+    ev.generation = ch->generation;
+    ev.channel = ref;
+    Enqueue(LaneOf(ref.id), ev);
     return true;
 }
 
-void CompletionPort::Enqueue(const CompletionEvent& event) {
+bool CompletionPort::PostToLane(int lane, void* context, uint32_t bytes) {
+    if (!IsOpen() || lane < 0 || lane >= laneCount_)
+        return false;
+    CompletionEvent ev;
+    ev.context = context;
+    ev.bytes = bytes;
+    Enqueue(*lanes_[lane], ev);
+    return true;
+}
+
+// The eventfd is written only when a thread sleeps on the lane and no token
+// is outstanding: a completion queued by the lane's own worker costs no
+// system call.
+void CompletionPort::Enqueue(Lane& lane, const CompletionEvent& event) {
+    bool wake = false;
     {
-        std::lock_guard<std::mutex> g(queueLock_);
-        queue_.push_back(event);
+        std::lock_guard<std::mutex> g(lane.lock);
+        lane.queue.push_back(event);
+        if (lane.sleepers > 0 && !lane.wakePosted) {
+            lane.wakePosted = true;
+            wake = true;
+        }
     }
+    if (!wake)
+        return;
     uint64_t one = 1;
     ssize_t rc;
     do {
-        rc = ::write(wake_, &one, sizeof one);
+        rc = ::write(lane.wake, &one, sizeof one);
     } while (rc < 0 && errno == EINTR);
 }
 
@@ -356,39 +420,26 @@ bool CompletionPort::Claim(const CompletionEvent& event) {
     return true;
 }
 
-// Does the I/O a socket is ready for. Answers true with one completion in
-// out; a second one (read and write finishing together) is queued.
-bool CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent& out) {
+int CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent* done) {
     int32_t id = int32_t(uint32_t(data));
     uint32_t sequence = uint32_t(data >> 32);
     Channel* ch = Find(id);
     if (ch == nullptr)
-        return false;
+        return 0;
     std::lock_guard<std::mutex> l(ch->lock);
     if (!ch->live || ch->sequence != sequence)
-        return false;
-    CompletionEvent done[2];
+        return 0;
     int count = 0;
-    if (ch->readPending && (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP))) {
-        ssize_t n;
-        do {
-            n = ::recv(ch->fd, ch->readBuffer, ch->readSize, MSG_DONTWAIT);
-        } while (n < 0 && errno == EINTR);
-        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            CompletionEvent& ev = done[count++];
-            ev.op = CompletionEvent::kRead;
-            ev.bytes = n > 0 ? uint32_t(n) : 0;
-            ev.error = n < 0 ? errno : 0;
-            ev.context = ch->readContext;
-            ch->readPending = false;
-            ch->readBuffer = nullptr;
-        }
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) {
+        ch->readReady = true;
+        if (ch->readPending && TryRecv(*ch, done[count]))
+            ++count;
     }
     if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
         int failure = 0;
         if (ContinueSend(ch->fd, ch->writeData, ch->writeSize, ch->writeDone, failure)) {
             CompletionEvent& ev = done[count++];
-            ev.op = CompletionEvent::kWrite;
+            Fill(*ch, ev, CompletionEvent::kWrite);
             ev.bytes = ch->writeDone;
             ev.error = failure;
             ev.context = ch->writeContext;
@@ -396,55 +447,64 @@ bool CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent
             ch->writeData = nullptr;
         }
     }
-    if (!Arm(*ch)) {
-        // The socket cannot be watched any more: fail what is outstanding
-        // rather than leave it waiting for ever.
-        int failure = errno ? errno : EBADF;
-        if (ch->readPending && count < 2) {
-            CompletionEvent& ev = done[count++];
-            ev.op = CompletionEvent::kRead;
-            ev.error = failure;
-            ev.context = ch->readContext;
-            ch->readPending = false;
-        }
-        if (ch->writePending && count < 2) {
-            CompletionEvent& ev = done[count++];
-            ev.op = CompletionEvent::kWrite;
-            ev.bytes = ch->writeDone;
-            ev.error = failure;
-            ev.context = ch->writeContext;
-            ch->writePending = false;
-        }
-    }
-    for (int i = 0; i < count; ++i) {
-        done[i].key = ch->key;
-        done[i].generation = ch->generation;
-        done[i].channel = {id, sequence};
-    }
-    if (count == 0)
-        return false;
-    if (count == 2)
-        Enqueue(done[1]);
-    ch->busy++;
-    t_dispatching = ch;
-    out = done[0];
-    return true;
+    return count;
 }
 
-CompletionPort::WaitResult CompletionPort::Wait(CompletionEvent& out, int timeoutMs) {
+CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& out, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
+    if (!IsOpen())
+        return kClosed;
+    if (laneIndex < 0 || laneIndex >= laneCount_)
+        laneIndex = 0;
+    Lane& lane = *lanes_[laneIndex];
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    epoll_event ready[kBatch];
+    CompletionEvent found[2 * kBatch];
     for (;;) {
-        int ep = epoll_.load(std::memory_order_acquire);
-        if (ep < 0)
+        if (!IsOpen())
             return kClosed;
+        CompletionEvent item;
+        bool have = false;
+        {
+            std::lock_guard<std::mutex> g(lane.lock);
+            if (!lane.queue.empty()) {
+                item = lane.queue.front();
+                lane.queue.pop_front();
+                have = true;
+            } else {
+                lane.sleepers++;
+            }
+        }
+        if (have) {
+            if (Claim(item)) {
+                out = item;
+                return kEvent;
+            }
+            continue;
+        }
+        uint32_t gather = gatherUs_.load(std::memory_order_relaxed);
+        if (t_gather && gather != 0) {
+            // The pause counts as sleeping: a queued completion (a finished
+            // write, a post) ends it at once; socket events wait for it.
+            t_gather = false;
+            pollfd wake{lane.wake, POLLIN, 0};
+            timespec pause{0, long(gather) * 1000};
+            ppoll(&wake, 1, &pause, nullptr);
+            std::lock_guard<std::mutex> g(lane.lock);
+            lane.sleepers--;
+            continue;
+        }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0)
             left = 0;
-        epoll_event ev{};
-        int n = epoll_wait(ep, &ev, 1, int(left));
+        int n = epoll_wait(lane.epoll, ready, kBatch, int(left));
+        int failure = n < 0 ? errno : 0;
+        {
+            std::lock_guard<std::mutex> g(lane.lock);
+            lane.sleepers--;
+        }
         if (n < 0) {
-            if (errno == EINTR)
+            if (failure == EINTR)
                 continue;
             return kClosed;
         }
@@ -453,31 +513,24 @@ CompletionPort::WaitResult CompletionPort::Wait(CompletionEvent& out, int timeou
                 return kTimeout;
             continue;
         }
-        if (ev.data.u64 == kWakeTag) {
-            uint64_t token = 0;
-            ssize_t rc = ::read(wake_, &token, sizeof token);
-            epoll_event again{};
-            again.events = EPOLLIN | EPOLLONESHOT;
-            again.data.u64 = kWakeTag;
-            epoll_ctl(ep, EPOLL_CTL_MOD, wake_, &again);
-            if (rc != ssize_t(sizeof token))
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            if (ready[i].data.u64 == kWakeTag) {
+                uint64_t token = 0;
+                ssize_t rc = ::read(lane.wake, &token, sizeof token);
+                (void)rc;
+                std::lock_guard<std::mutex> g(lane.lock);
+                lane.wakePosted = false;
                 continue;
-            CompletionEvent item;
-            {
-                std::lock_guard<std::mutex> g(queueLock_);
-                if (queue_.empty())
-                    continue;
-                item = queue_.front();
-                queue_.pop_front();
             }
-            if (Claim(item)) {
-                out = item;
-                return kEvent;
-            }
-            continue;
+            count += HandleReady(ready[i].data.u64, ready[i].events, found + count);
+            t_gather = true;
         }
-        if (HandleReady(ev.data.u64, ev.events, out))
-            return kEvent;
+        if (count > 0) {
+            std::lock_guard<std::mutex> g(lane.lock);
+            for (int i = 0; i < count; ++i)
+                lane.queue.push_back(found[i]);
+        }
     }
 }
 

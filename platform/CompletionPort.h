@@ -8,7 +8,12 @@
 //   short send is continued here and never surfaces to the caller;
 // - posted completions carry any context the caller chooses.
 // Every completion names the socket's registration (key and generation given
-// at Associate). Once Dissociate returns, no completion of that registration
+// at Associate).
+// The port has lanes, each its own epoll set and completion queue; a socket
+// lives on one lane (spread by registration), and a worker waits on one lane,
+// so workers never contend for a socket's events. Sockets are registered
+// once, edge-triggered: posting a read costs no system call unless bytes are
+// already waiting, and one wait collects up to kBatch events. Once Dissociate returns, no completion of that registration
 // is being handled or will ever be handed out again, and the buffers of its
 // operations are no longer touched: a slot reused for the next connection
 // never sees its predecessor's events.
@@ -16,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -48,8 +54,18 @@ public:
     CompletionPort(const CompletionPort&) = delete;
     CompletionPort& operator=(const CompletionPort&) = delete;
 
-    // Idempotent; false when the system refuses.
-    bool Create();
+    static constexpr int kMaxLanes = 64;
+    static constexpr int kBatch = 64;
+
+    // Idempotent (the first call fixes the lane count, 1..kMaxLanes); false
+    // when the system refuses.
+    bool Create(int lanes = 1);
+    int Lanes() const { return laneCount_; }
+    // After a wait that brought socket events, a worker first sleeps this
+    // long before it waits again, so that the next wait collects several
+    // events instead of one wake-up per frame. Completions queued meanwhile
+    // wait at most this long; 0 (the default) waits at once.
+    void SetGatherMicros(uint32_t us) { gatherUs_.store(us, std::memory_order_relaxed); }
     bool IsOpen() const { return epoll_.load(std::memory_order_acquire) >= 0; }
     // Only once no thread waits any more. Registrations still open end.
     void Close();
@@ -66,37 +82,48 @@ public:
     // Post one write of size bytes. The bytes must stay valid until the
     // completion or Dissociate. False when gone or a write is outstanding.
     bool Write(ChannelRef channel, const void* data, uint32_t size, void* context, int* error);
-    // Queue a completion. With a channel it is dropped if that registration
-    // ended before a worker takes it.
+    // Queue a completion (on the channel's lane; without a channel, lanes
+    // take turns). With a channel it is dropped if that registration ended
+    // before a worker takes it.
     bool Post(ChannelRef channel, void* context, uint32_t bytes);
+    // Queue a completion without a socket on one lane.
+    bool PostToLane(int lane, void* context, uint32_t bytes);
 
-    // Waits up to timeoutMs for one completion. After kEvent the caller must
-    // call Done(event) once it has handled it.
-    WaitResult Wait(CompletionEvent& out, int timeoutMs);
+    // Waits up to timeoutMs for one completion (of lane 0, or of the given
+    // lane). After kEvent the caller must call Done(event) once it has
+    // handled it.
+    WaitResult Wait(CompletionEvent& out, int timeoutMs) { return Wait(0, out, timeoutMs); }
+    WaitResult Wait(int lane, CompletionEvent& out, int timeoutMs);
     void Done(const CompletionEvent& event);
 
 private:
     struct Channel;
+    struct Lane;
     static constexpr int kChunkBits = 8;
     static constexpr int kChunkSize = 1 << kChunkBits;
     static constexpr int kMaxChunks = 1024;
 
     Channel* Find(int32_t id) const;
     Channel* Live(ChannelRef ref) const;  // the channel when ref is current
-    bool Arm(Channel& ch);
-    void Enqueue(const CompletionEvent& event);
+    Lane& LaneOf(int32_t id) { return *lanes_[uint32_t(id) % uint32_t(laneCount_)]; }
+    void Enqueue(Lane& lane, const CompletionEvent& event);
     bool Claim(const CompletionEvent& event);
-    bool HandleReady(uint64_t data, uint32_t events, CompletionEvent& out);
+    // Does the I/O the socket is ready for; completions go to done (at most 2).
+    int HandleReady(uint64_t data, uint32_t events, CompletionEvent* done);
+    // Receives into the posted read; true when the read completed (ev filled).
+    bool TryRecv(Channel& ch, CompletionEvent& ev);
+    void Fill(Channel& ch, CompletionEvent& ev, uint32_t op);
     void ReleaseId(int32_t id);
 
-    std::atomic<int> epoll_{-1};
-    int wake_ = -1;
+    std::atomic<int> epoll_{-1};  // lane 0's set; -1 once closed
+    int laneCount_ = 0;
+    std::unique_ptr<Lane> lanes_[kMaxLanes];
+    std::atomic<uint32_t> postTurn_{0};
+    std::atomic<uint32_t> gatherUs_{0};
     std::atomic<Channel*> chunks_[kMaxChunks] = {};
     std::mutex tableLock_;
     std::vector<int32_t> freeIds_;
     int32_t nextId_ = 0;
-    std::mutex queueLock_;
-    std::deque<CompletionEvent> queue_;
 };
 
 } // namespace platform

@@ -21,6 +21,7 @@ constexpr unsigned kReportSeconds = 30;
 
 FatalSignalHandler g_handler = nullptr;
 std::atomic<pid_t> g_reporter{0};
+std::atomic<pid_t> g_sentSignalThread{0};
 volatile sig_atomic_t g_signalInReport = 0;
 char g_exePath[4096];
 std::atomic<bool> g_exePathRead{false};
@@ -58,8 +59,15 @@ void ReadContext(const void* context, FatalSignal& f) {
 #endif
 }
 
+// Sent by another process, not raised by a fault or by our own abort().
+bool SentFromOutside(const siginfo_t* info) { return info && info->si_code <= 0 && info->si_pid != getpid(); }
+
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
     pid_t me = gettid();
+    const pid_t taker = g_sentSignalThread.load();
+    // Passed on, it arrives there as our own (SI_TKILL from this process) and
+    // is reported with that thread's stack; a thread gone already reports here.
+    if (SentFromOutside(info) && taker != 0 && taker != me && tgkill(getpid(), taker, sig) == 0) return;
     pid_t owner = 0;
     if (!g_reporter.compare_exchange_strong(owner, me)) {
         // A fault inside our own report: give up the report, keep the core.
@@ -107,6 +115,16 @@ struct ThreadAltStack {
 thread_local ThreadAltStack t_altStack;
 
 } // namespace
+
+void ReceiveSentFatalSignals(bool on) {
+    if (on) {
+        EnsureThreadSignalStack();
+        g_sentSignalThread.store(gettid());
+    } else {
+        pid_t me = gettid();
+        g_sentSignalThread.compare_exchange_strong(me, 0);
+    }
+}
 
 bool EnsureThreadSignalStack() {
     if (t_altStack.memory) return true;

@@ -23,6 +23,12 @@ using FatalSignalHandler = void (*)(const FatalSignal&);
 // meanwhile waits for the first to end the process.
 bool InstallFatalSignalHandlers(FatalSignalHandler handler);
 
+// A fatal signal sent from another process (kill -SEGV) reaches whichever
+// thread does not block it, usually an idle one, whose stack tells nothing.
+// The thread that calls this (the main loop) takes such signals over: they
+// are passed on to it and reported there. `false` gives them back.
+void ReceiveSentFatalSignals(bool on);
+
 // Gives the calling thread its own alternate signal stack. Every thread we
 // start calls it first; the stack is released when the thread ends.
 bool EnsureThreadSignalStack();

@@ -157,6 +157,18 @@ int PollReadable(int s, int timeoutMs) {
     return 1;
 }
 
+int PollAnyReadable(const int* sockets, int count, int timeoutMs) {
+    pollfd p[16];
+    if (count > 16)
+        count = 16;
+    for (int i = 0; i < count; ++i)
+        p[i] = {sockets[i], POLLIN, 0};
+    int rc = ::poll(p, nfds_t(count < 0 ? 0 : count), timeoutMs);
+    if (rc < 0)
+        return errno == EINTR ? 0 : -1;
+    return rc;
+}
+
 bool LocalAddress(int s, SocketAddress* out) {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;

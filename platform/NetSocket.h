@@ -52,6 +52,9 @@ bool ConnectTimeout(int socket, const SocketAddress& address, int timeoutMs);
 int Accept(int listenSocket, SocketAddress* peer);
 // 1 readable (or hung up), 0 not within the time-out, -1 poll failed.
 int PollReadable(int socket, int timeoutMs);
+// Waits until one of count sockets is readable or the time-out passes;
+// answers how many are readable (0 on time-out), -1 when poll failed.
+int PollAnyReadable(const int* sockets, int count, int timeoutMs);
 bool LocalAddress(int socket, SocketAddress* out);
 bool PeerAddress(int socket, SocketAddress* out);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/Process.h"
+#include "platform/ResourceLimits.h"
 
 namespace platform {
 
@@ -63,6 +64,8 @@ std::string ServiceUnitText(const std::string& binaryPath, const std::string& di
     text += "WorkingDirectory=" + Escaped(bin.parent_path().string()) + "\n";
     text += "ExecStart=" + Quoted(bin.string()) + "\n";
     text += "KillSignal=SIGTERM\n";
+    // Every client session holds a descriptor; the default soft limit of 1,024 is far too low.
+    text += "LimitNOFILE=" + std::to_string(kUnitDescriptorLimit) + "\n";
     text += "NoNewPrivileges=yes\n\n";
     text += "[Install]\n";
     text += "WantedBy=multi-user.target\n";

@@ -34,8 +34,10 @@ void SpinLockAcquire(std::atomic<uint32_t>& word) {
         if (TryTake(word))
             return;
     }
+    // A holder that was descheduled: short naps, so a waiter never loses
+    // more than a fraction of a millisecond once the word is free.
     while (!TryTake(word))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
-// The spin lock of the send-buffer pool: a 32-bit word, 0 free, 1 held. Held
-// only for a pointer move, so a waiter first spins, then yields, and only a
-// pathological hold makes it sleep.
+// A spin lock for holds of a pointer move: a 32-bit word, 0 free, 1 held. A
+// waiter first spins, then yields, then naps 50 us at a time (never longer).
+// Where contention is real, use a mutex instead.
 #include <atomic>
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "script/ScenarioBookShelf.h"
+#include "world/FieldMap.h"
 
 int32_t ScenarioFilms::sf_PlayFilm(const char* scenario) {
     FUNCTION_TRACE("Movie::CinemaComplex::cc_PlayFilm");
@@ -30,13 +31,13 @@ int ScenarioFilms::sf_Playing() const {
     return n;
 }
 
-int PlayMapScenarios(const MapScenarioEntry* maps, int count, PlayFilmFn play) {
+int PlayMapScenarios(const MapScenarioEntry* maps, int count) {
     FUNCTION_TRACE("PlayMapScenarios");
     int started = 0;
     for (int i = 0; i < count; ++i) {
         const MapScenarioEntry& m = maps[i];
         if (!m.scenario || m.scenario[0] == '-' || m.scenario[0] == 0) continue;
-        if (play(m.map, m.scenario) < 0)
+        if (!m.map || m.map->fm_PlayFilm(m.scenario, nullptr) < 0)
             g_Assert.ac_AssertFail("Movie::CinemaComplex::cc_PlayFilm : Script Error", m.scenario);
         else
             ++started;

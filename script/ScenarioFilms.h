@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class FieldMap;
+
 class ScenarioFilms {
 public:
     static constexpr int kSlots = 8;
@@ -25,12 +27,11 @@ private:
 // One map's row for the stage "open": the map, the scenario its field-list
 // row names ("-" or empty for none).
 struct MapScenarioEntry {
-    void* map;
+    FieldMap* map;
     const char* scenario;
 };
-// Starts a scenario on a map (the map's scenario player); -1 when it cannot.
-using PlayFilmFn = int32_t (*)(void* map, const char* scenario);
 
 // Plays on every map whose scenario name does not begin with '-' that
-// scenario; a film that cannot start is logged. Answers the films started.
-int PlayMapScenarios(const MapScenarioEntry* maps, int count, PlayFilmFn play);
+// scenario (FieldMap::fm_PlayFilm); a film that cannot start is logged.
+// Answers the films started.
+int PlayMapScenarios(const MapScenarioEntry* maps, int count);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
 class FieldMapBase;
@@ -63,17 +64,9 @@ public:
 };
 
 // The installed service (the neutral one until the subsystem installs its own).
-inline Service& NeutralService() {
-    static Service neutral;
-    return neutral;
-}
-inline Service*& ServicePointer() {
-    static Service* current = &NeutralService();
-    return current;
-}
-inline Service& service() { return *ServicePointer(); }
+inline Service& service() { return ServiceSlot<Service>::Get(); }
 // Null restores the neutral service.
-inline void Install(Service* s) { ServicePointer() = s ? s : &NeutralService(); }
+inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 
 // Quest operations on world objects.
 class ObjectOps {

@@ -25,7 +25,11 @@ const char kInvalidSequence[] = "ClientSession::zbs_Parsing - Invalid sequence p
 const char kNotRegistered[] = "ClientSession::zbs_Parsing - Not registered protocol (Dept/Cmd=";
 } // namespace
 
-ClientSession::ClientSession() = default;
+// A game client's queued output stays small; under pressure on the send
+// buffers it is the first to go.
+ClientSession::ClientSession() {
+    Socket().SetPendingLimit(CSocket_IOCP::kClientPendingLimit, CSocket_IOCP::kClientPressureShare);
+}
 
 void ClientSession::cs_GetAddressBytes(uint8_t out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = PeerAddress().Byte(i);

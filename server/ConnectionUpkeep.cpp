@@ -27,6 +27,11 @@
 namespace {
 
 constexpr uint32_t kLoginTimeCutTicks = 72000;
+// The client heartbeat counts in tens of seconds: sweeping every 100 ms
+// instead of every round spares a walk over every session.
+constexpr uint32_t kClientSweepMs = 100;
+uint32_t g_lastClientSweep = 0;
+bool g_clientSwept = false;
 
 // Connect ticks of the client sessions move with the clock's restart.
 void ShiftConnectTicks(uint32_t shift) {
@@ -95,7 +100,12 @@ void ZoneServer::zs_disconnect() {
         ring.zbs_Close();
         ring.zbs_SetState(ZoneBaseSession::kIdle);
     }
-    net.clients.zsm_HeartbeatSweep(net.pool);
+    uint32_t now = platform::NowMs();
+    if (!g_clientSwept || now - g_lastClientSweep >= kClientSweepMs) {
+        g_clientSwept = true;
+        g_lastClientSweep = now;
+        net.clients.zsm_HeartbeatSweep(net.pool);
+    }
 
     GameDBLinks().sls_CloseClosing("DB");
     GameLogLinks().sls_CloseClosing("Log");

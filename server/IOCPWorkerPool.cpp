@@ -1,6 +1,7 @@
 #include "server/IOCPWorkerPool.h"
 
 #include <chrono>
+#include <vector>
 
 #include "foundation/DebugMessage.h"
 
@@ -8,9 +9,13 @@ IOCPWorkerPool::IOCPWorkerPool() { quit_.kind = IOContext::kQuit; }
 
 IOCPWorkerPool::~IOCPWorkerPool() { Stop(); }
 
+// Workers only move bytes (the main thread parses), so a few suffice; more
+// would only wake more threads for the same events.
 int IOCPWorkerPool::DefaultWorkerCount() {
     unsigned cores = std::thread::hardware_concurrency();
-    return int(2 * (cores == 0 ? 1 : cores) + 1);
+    if (cores == 0)
+        cores = 1;
+    return int(cores < kMaxDefaultWorkers ? cores : kMaxDefaultWorkers);
 }
 
 uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
@@ -20,11 +25,15 @@ uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
 }
 
 int IOCPWorkerPool::Start(int count, bool wait) {
-    if (!port_.Create())
+    if (!port_.Create(count > 0 ? count : 1))
         return 0;
+    port_.SetGatherMicros(kGatherMicros);
     StopWorkers();
     if (count <= 0)
         return 0;
+    // Every lane needs a worker (the port keeps the lanes it was made with).
+    if (count < port_.Lanes())
+        count = port_.Lanes();
     workers_ = std::make_unique<Worker[]>(size_t(count));
     count_ = count;
     running_.store(true, std::memory_order_release);
@@ -33,18 +42,17 @@ int IOCPWorkerPool::Start(int count, bool wait) {
         w.index = uint32_t(i);
         w.pool = this;
         w.state.store(kStarting, std::memory_order_release);
+        w.lane = i % port_.Lanes();
         w.thread = std::thread(&IOCPWorkerPool::Run, &w);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (wait) {
-        for (;;) {
-            bool starting = false;
+        std::unique_lock<std::mutex> hold(startLock_);
+        startedCv_.wait(hold, [&] {
             for (int i = 0; i < count; ++i)
-                starting |= workers_[i].state.load(std::memory_order_acquire) == kStarting;
-            if (!starting)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+                if (workers_[i].state.load(std::memory_order_acquire) == kStarting)
+                    return false;
+            return true;
+        });
     }
     return count;
 }
@@ -63,10 +71,14 @@ void IOCPWorkerPool::Run(Worker* w) {
     IOCPWorkerPool& pool = *w->pool;
     DebugMessage("<IOCP WORKTHREAD #%d RUNNING>", int(w->index));
     uint32_t expected = kStarting;
-    w->state.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel);
+    {
+        std::lock_guard<std::mutex> hold(pool.startLock_);
+        w->state.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel);
+    }
+    pool.startedCv_.notify_all();
     while (w->state.load(std::memory_order_acquire) == kRunning) {
         platform::CompletionEvent ev;
-        platform::CompletionPort::WaitResult r = pool.port_.Wait(ev, kWaitMs);
+        platform::CompletionPort::WaitResult r = pool.port_.Wait(w->lane, ev, kWaitMs);
         if (r == platform::CompletionPort::kClosed)
             break;
         if (r != platform::CompletionPort::kEvent)
@@ -97,13 +109,13 @@ void IOCPWorkerPool::StopWorkers() {
     for (;;) {
         bool waiting = false;
         bool allClosed = true;
-        int quits = 0;
+        std::vector<int> quitLanes;
         for (int i = 0; i < count_; ++i) {
             Worker& w = workers_[i];
             switch (w.state.load(std::memory_order_acquire)) {
             case kRunning:
                 w.state.store(kStopping, std::memory_order_release);
-                ++quits;
+                quitLanes.push_back(w.lane);
                 allClosed = false;
                 break;
             case kEnded:
@@ -120,10 +132,11 @@ void IOCPWorkerPool::StopWorkers() {
                 break;
             }
         }
-        // One quit per worker asked to stop, posted once all of them are
-        // marked, so whichever worker takes a quit is one that should end.
-        for (int i = 0; i < quits; ++i)
-            port_.Post({}, &quit_, 0);
+        // One quit per worker asked to stop, on its lane, posted once all of
+        // them are marked, so whichever worker takes a quit is one that
+        // should end.
+        for (int lane : quitLanes)
+            port_.PostToLane(lane, &quit_, 0);
         if (allClosed)
             break;
         if (!waiting)

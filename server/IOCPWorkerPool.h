@@ -1,9 +1,13 @@
 #pragma once
-// The completion port and its worker threads. Workers wait for completions
-// with a 1000 ms time-out and hand each to the handler its context names.
+// The completion port and its worker threads. Each worker waits on its own
+// lane of the port (its own epoll set, its share of the sockets) with a
+// 1000 ms time-out and hands each completion to the handler its context
+// names.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/CompletionPort.h"
@@ -13,14 +17,20 @@ class IOCPWorkerPool {
 public:
     enum WorkerState : uint32_t { kClosed = 0, kStarting = 1, kRunning = 2, kStopping = 3, kEnded = 4 };
     static constexpr int kWaitMs = 1000;
+    static constexpr unsigned kMaxDefaultWorkers = 2;
+    // A worker woken by socket events pauses this long before its next
+    // wait: under load each wake-up collects many frames. Below the main
+    // loop's own 1 ms step, so the parse sees no later bytes for it.
+    static constexpr uint32_t kGatherMicros = 500;
 
     IOCPWorkerPool();
     ~IOCPWorkerPool();
     IOCPWorkerPool(const IOCPWorkerPool&) = delete;
     IOCPWorkerPool& operator=(const IOCPWorkerPool&) = delete;
 
-    // Starts count workers (any earlier ones are stopped first); with wait,
-    // returns once every worker runs. Answers the number started.
+    // Starts count workers, one lane each (any earlier ones are stopped
+    // first; never fewer than the port's lanes); with wait, returns once
+    // every worker runs. Answers the number started.
     int Start(int count, bool wait);
     // Associates a socket with the port (made here if needed).
     platform::ChannelRef Register(int socket, uint32_t key, uint32_t generation);
@@ -33,12 +43,13 @@ public:
     int Count() const { return count_; }
     uint32_t WorkerStateOf(int index) const;
 
-    // Twice the processors plus one.
+    // One per processor, at most kMaxDefaultWorkers.
     static int DefaultWorkerCount();
 
 private:
     struct Worker {
         uint32_t index = 0;
+        int lane = 0;
         std::atomic<uint32_t> state{kClosed};
         std::thread thread;
         IOCPWorkerPool* pool = nullptr;
@@ -52,4 +63,6 @@ private:
     std::atomic<bool> running_{false};
     std::unique_ptr<Worker[]> workers_;
     IOContext quit_;
+    std::mutex startLock_;
+    std::condition_variable startedCv_;
 };

@@ -1,4 +1,6 @@
 // The start thread, the service stages, the main loop and the watchdog.
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "combat/CombatService.h"
@@ -12,6 +14,7 @@
 #include "foundation/TextLog.h"
 #include "house/HouseService.h"
 #include "mob/MobService.h"
+#include "platform/ResourceLimits.h"
 #include "platform/Clock.h"
 #include "platform/CrashSignals.h"
 #include "platform/Process.h"
@@ -103,6 +106,14 @@ bool ZoneServer::zs_Start_Acceptor() {
         g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : No data for client listen", 0);
         return false;
     }
+    // Every session needs a descriptor: without them the pool is served only
+    // up to the soft limit and the rest wait unseen in the backlog.
+    std::string limitError;
+    if (clients.count > 0 && !platform::RaiseDescriptorLimit(platform::DescriptorsFor(uint64_t(clients.count)), &limitError)) {
+        g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Descriptor limit too low", limitError.c_str());
+        fprintf(stderr, "ZoneServer::zs_Start_Acceptor : Descriptor limit too low: %s\n", limitError.c_str());
+        return false;
+    }
     ZoneNetwork& net = TheZoneNetwork();
     if (clients.count <= 0 || !net.clients.csm_Init(uint32_t(clients.count))) {
         g_Assert.ac_AssertFail("ZoneServer::zs_Start_Acceptor : Init session fail", clients.count);
@@ -179,8 +190,11 @@ int ZoneServer::zs_mainthreadfunction(ZoneServer& zs) {
     FUNCTION_TRACE("ZoneServer::zs_mainthreadfunction");
     (void)g_loopHooked;
     zs.zs_MainLoopBegin();
+    // A crash signal sent from outside is reported with this loop's stack.
+    platform::ReceiveSentFatalSignals(true);
     zs.mainRunning = 1;
     while (!zs.mainStop.load()) zs.zs_MainRound();
+    platform::ReceiveSentFatalSignals(false);
     zs.mainRunning = 0;
     return 0;
 }

@@ -85,7 +85,7 @@ int SocketAcceptor::Listen_Add(const char* address, uint32_t port, uint32_t kind
             entry->state.compare_exchange_strong(asked, ListenEntry::kFailed);
             break;
         }
-        Sleep(10);
+        Sleep(1);
     }
     if (entry->state.load(std::memory_order_acquire) == ListenEntry::kFailed) {
         PrintDebugMessage(1, "", "*FAILED Listen_Add - IP = %s:%d", entry->address, int(entry->port));
@@ -235,11 +235,48 @@ bool SocketAcceptor::Pass() {
     return false;
 }
 
+// Idle, the thread sleeps in poll on its listening sockets (woken by the
+// next connection), waking every kIdleWaitMs to serve new listen requests
+// and the stop flag.
+void SocketAcceptor::WaitForWork() {
+    int sockets[kListenEntries];
+    int count = 0;
+    bool asked = false;
+    {
+        std::lock_guard<std::mutex> hold(listenLock_);
+        for (ListenEntry& e : entries_) {
+            uint32_t state = e.state.load(std::memory_order_acquire);
+            if (state == ListenEntry::kListening && e.socket != -1)
+                sockets[count++] = e.socket;
+            asked |= state == ListenEntry::kAsked || state == ListenEntry::kClosing;
+        }
+    }
+    if (asked)
+        return;
+    bool full;
+    {
+        std::lock_guard<std::mutex> hold(ringLock_);
+        full = count_ >= kRingSize - 1;
+    }
+    // A full ring leaves connections in the backlog, so the listeners stay
+    // readable: poll would not wait. Look again soon instead.
+    if (full)
+        Sleep(1);
+    else if (count == 0)
+        Sleep(kIdleWaitMs);
+    else if (platform::net::PollAnyReadable(sockets, count, int(kIdleWaitMs)) < 0)
+        Sleep(1);
+}
+
 void SocketAcceptor::Run() {
     running_.store(true, std::memory_order_release);
     while (!stop_.load(std::memory_order_acquire)) {
-        if (!Pass())
-            Sleep(backoffMs_ != 0 ? backoffMs_ : 1);
+        if (Pass())
+            continue;
+        if (backoffMs_ != 0)
+            Sleep(backoffMs_);
+        else
+            WaitForWork();
     }
     running_.store(false, std::memory_order_release);
 }

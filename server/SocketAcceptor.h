@@ -1,6 +1,6 @@
 #pragma once
-// The acceptor thread: makes the listening sockets, polls them without
-// blocking, and queues accepted connections in a ring of 1300 entries for
+// The acceptor thread: makes the listening sockets, waits in poll on them,
+// and queues accepted connections in a ring of 1300 entries for
 // the main thread. An address already waiting in the ring gets no second
 // place: the new connection is closed.
 #include <atomic>
@@ -64,7 +64,10 @@ public:
     uint32_t sa_ResourceFailures() const { return resourceFailures_.load(std::memory_order_relaxed); }
 
 private:
+    static constexpr uint32_t kIdleWaitMs = 10;
+
     void Run();
+    void WaitForWork();
     // One pass over the entries; true when a connection was queued.
     bool Pass();
     void OpenListen(ListenEntry& e);

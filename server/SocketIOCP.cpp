@@ -16,6 +16,7 @@ CSocket_IOCP::CSocket_IOCP() {
     write_.kind = IOContext::kWrite;
     read_.kind = IOContext::kRead;
     close_.kind = IOContext::kClose;
+    resume_.kind = IOContext::kResume;
     SetHandler(&inert_, nullptr);
 }
 
@@ -27,7 +28,7 @@ CSocket_IOCP::~CSocket_IOCP() {
 }
 
 void CSocket_IOCP::SetHandler(CIOCP_Process_Interfece* handler, void* owner) {
-    for (IOContext* c : {&write_, &read_, &close_}) {
+    for (IOContext* c : {&write_, &read_, &close_, &resume_}) {
         c->handler = handler != nullptr ? handler : &inert_;
         c->owner = owner;
     }
@@ -42,6 +43,10 @@ void CSocket_IOCP::Attach(int socket, const platform::net::SocketAddress& peer) 
     if (Handle() != -1 && Handle() != socket)
         Close();
     peer_ = peer;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        cut_ = false;
+    }
     socket_.store(socket, std::memory_order_release);
 }
 
@@ -81,8 +86,7 @@ int CSocket_IOCP::Read(void* buffer, uint32_t n, uint32_t* count) {
     return 1;
 }
 
-void CSocket_IOCP::LogWriteFailure(const char* where, int error) {
-    int s = Handle();
+void CSocket_IOCP::LogWriteFailure(const char* where, int s, int error) {
     if (!platform::net::IsQuietWriteError(error)) {
         char text[96];
         snprintf(text, sizeof text, "%s %%#x(%%#x) err=%%d", where);
@@ -91,9 +95,32 @@ void CSocket_IOCP::LogWriteFailure(const char* where, int error) {
     Logs::Socket_IOCP_Write.ol_Write("CSocket_IOCP::Write %#x(%#x) err=%d", s, s, error);
 }
 
-void CSocket_IOCP::CutSelf() {
-    if (port_ != nullptr)
-        port_->Post(channel_, &close_, 0);
+// The queued output goes back to the pool at once (only the buffer in
+// flight stays until its completion or the close).
+bool CSocket_IOCP::CutLocked() {
+    if (cut_)
+        return false;
+    cut_ = true;
+    if (first_ != nullptr) {
+        IOBufferContainer& pool = IOBufferContainer::Instance();
+        while (CIOBuffer* b = first_->next) {
+            first_->next = b->next;
+            pool.GiveBack(b);
+        }
+        last_ = first_;
+        pending_ = first_->size;
+    }
+    return true;
+}
+
+void CSocket_IOCP::PostCut(platform::CompletionPort* port, platform::ChannelRef channel) {
+    if (port != nullptr)
+        port->Post(channel, &close_, 0);
+}
+
+bool CSocket_IOCP::WasCut() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return cut_;
 }
 
 int CSocket_IOCP::Write(const void* data, uint32_t length) {
@@ -114,54 +141,94 @@ int CSocket_IOCP::Write(const void* data, uint32_t length) {
     }
     if (length == 0)
         return 1;
+    IOBufferContainer& pool = IOBufferContainer::Instance();
+    // Logging and posting happen after the lock is let go: a worker
+    // finishing this socket's write never waits on a log file.
+    enum { kNone, kOverLimit, kPressure, kNoBuffer } refusal = kNone;
+    uint32_t pendingThen = 0;
+    platform::CompletionPort* port = nullptr;
+    platform::ChannelRef channel;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        if (Handle() != -1 && pending_ + uint64_t(length) > pendingLimit_) {
-            DebugMessage("ERROR - CSocket_IOCP::Write, PENDING OVER LIMIT m_Socket=%d, m_nPendingWrite=%u, Length=%u",
-                         Handle(), pending_, length);
-            CutSelf();
-            return 0;
+        if (cut_)
+            return 0;  // cut already: said and posted once
+        if (Handle() != -1) {
+            uint64_t after = pending_ + uint64_t(length);
+            if (after > pendingLimit_)
+                refusal = kOverLimit;
+            else if (after > pressureShare_ && pool.UnderPressure())
+                refusal = kPressure;
+            if (refusal != kNone) {
+                CutLocked();
+                pendingThen = pending_;
+                port = port_;
+                channel = channel_;
+            }
         }
     }
-    IOBufferContainer& pool = IOBufferContainer::Instance();
+    if (refusal == kOverLimit)
+        DebugMessage("ERROR - CSocket_IOCP::Write, PENDING OVER LIMIT m_Socket=%d, m_nPendingWrite=%u, Length=%u",
+                     Handle(), pendingThen, length);
+    if (refusal == kPressure)
+        DebugMessage("ERROR - CSocket_IOCP::Write, SEND BUDGET LOW m_Socket=%d, m_nPendingWrite=%u, Length=%u",
+                     Handle(), pendingThen, length);
+    if (refusal != kNone) {
+        PostCut(port, channel);
+        return 0;
+    }
     for (uint32_t offset = 0; offset < length;) {
         uint32_t size = length - offset < CIOBuffer::kCapacity ? length - offset : CIOBuffer::kCapacity;
         CIOBuffer* buffer = pool.Take();
         if (buffer == nullptr) {
-            DebugMessage("ERROR - CSocket_IOCP::Write, NO SEND BUFFER m_Socket=%d", Handle());
-            std::lock_guard<std::mutex> hold(lock_);
-            CutSelf();
+            bool first;
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                first = CutLocked();
+                port = port_;
+                channel = channel_;
+            }
+            if (first) {
+                DebugMessage("ERROR - CSocket_IOCP::Write, NO SEND BUFFER m_Socket=%d", Handle());
+                PostCut(port, channel);
+            }
             return 0;
         }
         memcpy(buffer->data, bytes + offset, size);
         buffer->size = size;
         offset += size;
 
-        std::lock_guard<std::mutex> hold(lock_);
-        if (Handle() == -1) {
-            DebugMessage("CSocket_IOCP::Write, INVALID m_Socket=%d", Handle());
-            pool.GiveBack(buffer);
-            return 0;
-        }
-        pending_ += size;
-        if (first_ == nullptr) {
-            first_ = last_ = buffer;
-            int error = EBADF;
-            if (port_ == nullptr || !port_->Write(channel_, buffer->data, buffer->size, &write_, &error)) {
-                LogWriteFailure("CSocket_IOCP::Write", error);
-                DropChainLocked();
+        int failure = 0;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (Handle() == -1 || cut_) {
+                if (!cut_)
+                    DebugMessage("CSocket_IOCP::Write, INVALID m_Socket=%d", Handle());
+                pool.GiveBack(buffer);
                 return 0;
             }
-        } else if (first_ == last_) {
-            last_->next = buffer;
-            last_ = buffer;
-        } else if (last_->size + size <= CIOBuffer::kCapacity) {
-            memcpy(last_->data + last_->size, buffer->data, size);
-            last_->size += size;
-            pool.GiveBack(buffer);
-        } else {
-            last_->next = buffer;
-            last_ = buffer;
+            pending_ += size;
+            if (first_ == nullptr) {
+                first_ = last_ = buffer;
+                failure = EBADF;
+                if (port_ != nullptr && port_->Write(channel_, buffer->data, buffer->size, &write_, &failure))
+                    failure = 0;
+                else
+                    DropChainLocked();
+            } else if (first_ == last_) {
+                last_->next = buffer;
+                last_ = buffer;
+            } else if (last_->size + size <= CIOBuffer::kCapacity) {
+                memcpy(last_->data + last_->size, buffer->data, size);
+                last_->size += size;
+                pool.GiveBack(buffer);
+            } else {
+                last_->next = buffer;
+                last_ = buffer;
+            }
+        }
+        if (failure != 0) {
+            LogWriteFailure("CSocket_IOCP::Write", Handle(), failure);
+            return 0;
         }
     }
     return 1;
@@ -169,42 +236,50 @@ int CSocket_IOCP::Write(const void* data, uint32_t length) {
 
 void CSocket_IOCP::WriteCallback(uint32_t transferred) {
     char ip[16];
-    std::lock_guard<std::mutex> hold(lock_);
-    if (first_ == nullptr) {
-        DebugMessage("m_pFirstBuf = NULL - WriteCallback, IP=%s:%d, SOCKET=%d, dwTransferred=%d, m_nPendingWrite=%d",
-                     platform::net::FormatAddress(peer_, ip, sizeof ip), peer_.HostPort(), Handle(),
-                     int(transferred), int(pending_));
-        DropChainLocked();
-        return;
-    }
-    if (transferred != first_->size) {
-        DebugMessage("MISSMATCH - WriteCallback, dwTransferred=%d, FirstBFSize=%d, IP=%s:%d, SOCKET=%d, "
-                     "m_nPendingWrite=%d",
-                     int(transferred), int(first_->size), platform::net::FormatAddress(peer_, ip, sizeof ip),
-                     peer_.HostPort(), Handle(), int(pending_));
-        DropChainLocked();
-        return;
-    }
-    pending_ -= transferred;
-    CIOBuffer* done = first_;
-    first_ = first_->next;
-    done->next = nullptr;
-    if (first_ == nullptr) {
-        last_ = nullptr;
-    } else {
-        int error = EBADF;
-        if (port_ == nullptr || !port_->Write(channel_, first_->data, first_->size, &write_, &error)) {
-            LogWriteFailure("CSocket_IOCP::WriteCallback", error);
+    int failure = 0;
+    CIOBuffer* done = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (first_ == nullptr) {
+            DebugMessage("m_pFirstBuf = NULL - WriteCallback, IP=%s:%d, SOCKET=%d, dwTransferred=%d, m_nPendingWrite=%d",
+                         platform::net::FormatAddress(peer_, ip, sizeof ip), peer_.HostPort(), Handle(),
+                         int(transferred), int(pending_));
             DropChainLocked();
+            return;
+        }
+        if (transferred != first_->size) {
+            DebugMessage("MISSMATCH - WriteCallback, dwTransferred=%d, FirstBFSize=%d, IP=%s:%d, SOCKET=%d, "
+                         "m_nPendingWrite=%d",
+                         int(transferred), int(first_->size), platform::net::FormatAddress(peer_, ip, sizeof ip),
+                         peer_.HostPort(), Handle(), int(pending_));
+            DropChainLocked();
+            return;
+        }
+        pending_ -= transferred;
+        done = first_;
+        first_ = first_->next;
+        done->next = nullptr;
+        if (first_ == nullptr) {
+            last_ = nullptr;
+        } else {
+            failure = EBADF;
+            if (port_ != nullptr && port_->Write(channel_, first_->data, first_->size, &write_, &failure))
+                failure = 0;
+            else
+                DropChainLocked();
         }
     }
     IOBufferContainer::Instance().GiveBack(done);
+    if (failure != 0)
+        LogWriteFailure("CSocket_IOCP::WriteCallback", Handle(), failure);
 }
 
 void CSocket_IOCP::WriteFailed(int error) {
-    std::lock_guard<std::mutex> hold(lock_);
-    LogWriteFailure("CSocket_IOCP::WriteCallback", error);
-    DropChainLocked();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        DropChainLocked();
+    }
+    LogWriteFailure("CSocket_IOCP::WriteCallback", Handle(), error);
 }
 
 void CSocket_IOCP::DropChainLocked() {
@@ -268,6 +343,10 @@ int CSocket_IOCP::Connect(const char* bindAddress, uint32_t bindPort, const char
     int s = platform::net::CreateTcpSocket();
     if (s == -1)
         return 0;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        cut_ = false;
+    }
     socket_.store(s, std::memory_order_release);
     if (!platform::net::Bind(s, local) || !platform::net::Connect(s, remote)) {
         Close();
@@ -285,4 +364,15 @@ int CSocket_IOCP::PostClose(IOCPWorkerPool& pool) {
             channel = channel_;
     }
     return pool.Post(channel, &close_, 0) ? 1 : 0;
+}
+
+int CSocket_IOCP::PostResume() {
+    platform::CompletionPort* port;
+    platform::ChannelRef channel;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        port = port_;
+        channel = channel_;
+    }
+    return port != nullptr && port->Post(channel, &resume_, 0) ? 1 : 0;
 }

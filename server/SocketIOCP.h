@@ -14,7 +14,9 @@ class IOCPWorkerPool;
 struct CIOBuffer;
 
 struct IOContext {
-    enum Kind : uint32_t { kRead = 0, kWrite = 1, kClose = 2, kQuit = 3 };
+    // kResume: the main thread gave the receive buffer room back; the worker
+    // that takes it posts the next read.
+    enum Kind : uint32_t { kRead = 0, kWrite = 1, kClose = 2, kQuit = 3, kResume = 4 };
     uint32_t kind = kRead;
     CIOCP_Process_Interfece* handler = nullptr;
     void* owner = nullptr;
@@ -32,8 +34,14 @@ public:
 
 class CSocket_IOCP {
 public:
-    // A peer that stops reading cannot make the queued output grow past this.
-    static constexpr uint32_t kDefaultPendingLimit = 4u * 1024 * 1024;
+    // A peer that stops reading cannot make the queued output grow past its
+    // limit: a game client's is small, a server link's holds a mass save.
+    static constexpr uint32_t kClientPendingLimit = 512u * 1024;
+    static constexpr uint32_t kLinkPendingLimit = 64u * 1024 * 1024;
+    static constexpr uint32_t kDefaultPendingLimit = kLinkPendingLimit;
+    // While the send-buffer pool is under pressure a client holding more
+    // than this is cut, so that one slow reader cannot starve the rest.
+    static constexpr uint32_t kClientPressureShare = 64u * 1024;
 
     CSocket_IOCP();
     ~CSocket_IOCP();
@@ -44,6 +52,10 @@ public:
     void SetHandler(CIOCP_Process_Interfece* handler, void* owner);
 
     int Read(void* buffer, uint32_t n, uint32_t* count);
+    // Queues bytes (1). Answers 0 on a socket that is closed or was cut; past
+    // the pending limit, or when no send buffer is left, the socket is cut:
+    // once per connection, one log line, one close posted to the owner's
+    // handler.
     int Write(const void* data, uint32_t length);
     void WriteCallback(uint32_t transferred);
     // The system failed the write in flight: the chain goes.
@@ -53,6 +65,10 @@ public:
     int Connect(const char* bindAddress, uint32_t bindPort, const char* peerAddress, uint32_t peerPort);
     // Queues a close completion for this socket on the pool's port.
     int PostClose(IOCPWorkerPool& pool);
+    // Queues a resume completion (the worker re-arms the read).
+    int PostResume();
+    // True once a write limit cut this connection.
+    bool WasCut();
 
     // Takes an accepted or connected socket (any earlier one is closed first).
     void Attach(int socket, const platform::net::SocketAddress& peer);
@@ -64,17 +80,27 @@ public:
     int Handle() const { return socket_.load(std::memory_order_acquire); }
     const platform::net::SocketAddress& PeerAddress() const { return peer_; }
     uint32_t Pending();
-    void SetPendingLimit(uint32_t bytes) { pendingLimit_ = bytes; }
+    // pressureShare: what the socket may hold while the pool is under
+    // pressure (by default the limit itself).
+    void SetPendingLimit(uint32_t bytes, uint32_t pressureShare = 0) {
+        std::lock_guard<std::mutex> hold(lock_);
+        pendingLimit_ = bytes;
+        pressureShare_ = pressureShare != 0 ? pressureShare : bytes;
+    }
 
     IOContext& ReadContext() { return read_; }
     IOContext& WriteContext() { return write_; }
     IOContext& CloseContext() { return close_; }
+    IOContext& ResumeContext() { return resume_; }
 
 private:
     void DropChainLocked();
-    void LogWriteFailure(const char* where, int error);
+    void LogWriteFailure(const char* where, int s, int error);
+    // Marks the connection cut; true the first time (the caller then logs
+    // and posts the close, outside the lock).
+    bool CutLocked();
     // Asks the owner's handler to cut the connection.
-    void CutSelf();
+    void PostCut(platform::CompletionPort* port, platform::ChannelRef channel);
 
     std::atomic<int> socket_{-1};
     platform::net::SocketAddress peer_;
@@ -82,11 +108,14 @@ private:
     IOContext write_;
     IOContext read_;
     IOContext close_;
+    IOContext resume_;
     std::mutex lock_;
+    bool cut_ = false;
     uint32_t pending_ = 0;
     CIOBuffer* first_ = nullptr;
     CIOBuffer* last_ = nullptr;
     uint32_t pendingLimit_ = kDefaultPendingLimit;
+    uint32_t pressureShare_ = kDefaultPendingLimit;
     platform::CompletionPort* port_ = nullptr;
     platform::ChannelRef channel_;
 };

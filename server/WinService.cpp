@@ -46,11 +46,11 @@ bool WinService::ws_QueryStatus(uint32_t* state, const char*, const char* servic
         return false;
     }
     // Installed: this process is the one that runs it, when it runs at all.
-    if (state) *state = status_;
+    if (state) *state = status_.load(std::memory_order_acquire);
     return true;
 }
 
-void WinService::Report(uint32_t state) { status_ = state; }
+void WinService::Report(uint32_t state) { status_.store(state, std::memory_order_release); }
 
 void WinService::ws_ServiceMain() {
     {

@@ -2,6 +2,7 @@
 // The service wrapper. On Linux a service runs in the foreground under a
 // supervisor: SIGTERM and SIGINT are its stop control, installing and removing
 // write and delete a systemd unit file (platform/ServiceUnit.h).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -43,7 +44,7 @@ public:
     void ws_ServiceMain();
     void ws_ControlHandler(uint32_t code);
 
-    uint32_t CurrentState() const { return status_; }
+    uint32_t CurrentState() const { return status_.load(std::memory_order_acquire); }
 
 private:
     void ws_OnStop();
@@ -57,7 +58,7 @@ private:
     bool eventValid_ = false;
     bool eventSet_ = false;
     uint32_t lastControl_ = 0;
-    uint32_t status_ = kStopped;
+    std::atomic<uint32_t> status_{kStopped};
 };
 
 // The message box: one line on standard output and in the debug message.

@@ -1,6 +1,7 @@
 #include "server/WorldManagerSession.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -62,7 +63,14 @@ void WorldManagerSession::wms_NC_MISC_S2SCONNECTION_RDY(WorldManagerSession& ses
 
 void WorldManagerSession::wms_NC_MISC_S2SCONNECTION_ACK(WorldManagerSession& session, NETCOMMAND*, int) {
     WorldManagerLinks().sls_SetVerified(session);
-    WorldService::Get().fc_MapRegist(session);
+    if (!WorldService::Get().fc_MapRegist(session)) {
+        // No world: an empty map list, the command word and a count of 0.
+        PacketBuilder<8> out;
+        out.pp_SetProtocol(ProtocolCommand{DEPT_MAP, 15});
+        std::memset(out.pp_Data() + 2, 0, 2);
+        out.pp_SetPacketLen(4);
+        out.pp_SendPacket(&session);
+    }
     SocialService::Get().Send_NC_GUILD_ZONE_LIST_REQ();
 }
 

@@ -30,9 +30,18 @@ int IOCPProcessSession::Completion(IOContext* context, uint32_t bytes, uint32_t 
             return 0;
         }
         packet.cp_AddFill(int32_t(bytes));
+        // The worker owns the read: it posts the next one while the buffer
+        // has room. A full buffer parks the read until the main thread has
+        // compacted it and sends a resume.
         int32_t free = packet.FreeSpace();
         if (free > 0)
             s.socket_.Read(packet.WriteArea(), uint32_t(free), nullptr);
+        return 1;
+    }
+    case IOContext::kResume: {
+        int32_t free = s.packet_.FreeSpace();
+        if (free > 0)
+            s.socket_.Read(s.packet_.WriteArea(), uint32_t(free), nullptr);
         return 1;
     }
     case IOContext::kWrite:
@@ -76,10 +85,11 @@ void ZoneBaseSession::zbs_ResetTimes() {
     heartbeatSent_ = 0;
 }
 
-int ZoneBaseSession::zbs_HeartbeatCheck(int) {
+int ZoneBaseSession::zbs_HeartbeatCheck(int) { return zbs_HeartbeatCheckAt(platform::NowMs()); }
+
+int ZoneBaseSession::zbs_HeartbeatCheckAt(uint32_t now) {
     if (zbs_GetState() == kIdle)
         return 1;
-    uint32_t now = platform::NowMs();
     if (now - zbs_GetLastReceive() < kHeartbeatQuietMs) {
         heartbeatSent_ = 0;
         return 1;
@@ -136,7 +146,4 @@ void ZoneBaseSession::zbs_BindAccepted(int socket, const platform::net::SocketAd
     zbs_SetState(kConnected);
 }
 
-int ZoneBaseSession::zbs_ReadMore() {
-    int32_t free = packet_.FreeSpace();
-    return socket_.Read(packet_.WriteArea(), uint32_t(free < 0 ? 0 : free), nullptr);
-}
+int ZoneBaseSession::zbs_ReadMore() { return socket_.PostResume(); }

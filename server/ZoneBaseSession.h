@@ -40,19 +40,24 @@ public:
     // 1 alive, 0 dead: a silent peer is asked once after 30 s and cut 180 s
     // after the question.
     virtual int zbs_HeartbeatCheck(int unused);
+    // The same check against a time read once for a whole sweep.
+    int zbs_HeartbeatCheckAt(uint32_t now);
     virtual void zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t extra) = 0;
     virtual void zbs_Reserved() {}
     // Writes bytes on the socket (1 queued, 0 failed).
     virtual int zbs_Write(const void* data, uint32_t length);
 
-    // Shutdown then close of the socket.
+    // Shutdown then close of the socket. Main thread only, never from a
+    // completion handler (it waits for the socket's handlers to finish).
     void zbs_Close();
     int zbs_Connect(const char* bindAddress, uint32_t bindPort, const char* peerAddress, uint32_t peerPort,
                     IOCPWorkerPool* pool);
     int Socket_Register_To_IOCP(IOCPWorkerPool& pool);
     // Takes an accepted socket: buffer reset, state 2.
     void zbs_BindAccepted(int socket, const platform::net::SocketAddress& peer);
-    // Posts a read for the whole free space of the receive buffer.
+    // Hands the receive buffer's room back to the worker, which posts the
+    // read (registration, and the main thread after compacting a full
+    // buffer). 1 when the resume was queued.
     int zbs_ReadMore();
     int zbs_PostClose(IOCPWorkerPool& pool) { return socket_.PostClose(pool); }
 

@@ -60,8 +60,11 @@ ZoneBaseSessionManager::Node* ZoneBaseSessionManager::zsm_GiveBack(Node* node) {
     return node;
 }
 
-void ZoneBaseSessionManager::zsm_HeartbeatSweep(IOCPWorkerPool& pool) {
+// One clock read per sweep; a dead session is marked closing here (the main
+// thread owns the close, so nothing needs to travel through a worker).
+void ZoneBaseSessionManager::zsm_HeartbeatSweep(IOCPWorkerPool&) {
+    uint32_t now = platform::NowMs();
     for (Node* n = usedHead_; n != nullptr; n = n->next)
-        if (n->session != nullptr && n->session->zbs_HeartbeatCheck(0) == 0)
-            n->session->zbs_PostClose(pool);
+        if (n->session != nullptr && n->session->zbs_HeartbeatCheckAt(now) == 0)
+            n->session->zbs_SetState(ZoneBaseSession::kClosing);
 }

@@ -28,7 +28,7 @@ public:
     virtual Node* zsm_GiveBack(Node* node);
 
     void zsm_Init(uint32_t count);
-    // Posts a close for every used session whose heartbeat check fails.
+    // Marks closing every used session whose heartbeat check fails.
     void zsm_HeartbeatSweep(IOCPWorkerPool& pool);
 
     uint32_t zsm_Capacity() const { return uint32_t(nodes_.size()); }

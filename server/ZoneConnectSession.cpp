@@ -1,9 +1,11 @@
 #include "server/ZoneConnectSession.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DebugMessage.h"
 #include "platform/Clock.h"
 #include "platform/PendingConnect.h"
 #include "server/ProtocolPacket.h"
@@ -13,6 +15,19 @@
 namespace {
 // The heartbeat answer, the one packet the next zone ever gets back.
 constexpr ProtocolCommand kHeartbeatAnswer{DEPT_MISC, 5};
+
+// "Try to connect[...]" / "Connect Success[...]" for the next zone, to "Message.txt".
+void ConnectLine(const char* head) {
+    uint32_t next = g_ZoneIPContainer.zipc_NextMachine(g_ZoneIPContainer.zipc_OwnMachine());
+    Name4 ip;
+    uint16_t port = 0;
+    if (!g_ZoneIPContainer.zipc_Mechine2IP(next, &ip, &port)) return;
+    char peer[17] = {};
+    memcpy(peer, ip.fn_Bytes, 16);
+    char line[128];
+    snprintf(line, sizeof line, "%s[%s:%d] bind[%s]", head, peer, port, TheZoneServer().zs_GetBindAddress());
+    PrintMessageLine(line);
+}
 } // namespace
 
 ZoneConnectSession::ZoneConnectSession() : connect_(std::make_unique<platform::net::PendingConnect>()) {
@@ -52,6 +67,7 @@ bool ZoneConnectSession::zcs_StartConnect() {
     if (!platform::net::MakeAddress(bind[0] ? bind : "0.0.0.0", 0, &local) ||
         !platform::net::MakeAddress(peer, port, &remote))
         return false;
+    ConnectLine("Try to connect");
     int result = connect_->Start(local, remote);
     connectStartMs_ = platform::NowMs();
     if (result == platform::net::PendingConnect::kFailed) return false;
@@ -70,6 +86,7 @@ void ZoneConnectSession::zcs_Upkeep() {
         queue_.clear();
         return;
     }
+    ConnectLine("Connect Success");
     if (!queue_.empty()) zbs_Write(queue_.data(), uint32_t(queue_.size()));
     queue_.clear();
 }

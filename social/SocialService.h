@@ -7,6 +7,7 @@
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
+#include "foundation/ServiceSlot.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
@@ -46,16 +47,7 @@ public:
         (void)player, (void)pending;
     }
 
-    static SocialService& Get() { return *Slot(); }
-    static void Install(SocialService* s) { Slot() = s ? s : &Neutral(); }
-
-private:
-    static SocialService& Neutral() {
-        static SocialService neutral;
-        return neutral;
-    }
-    static SocialService*& Slot() {
-        static SocialService* current = &Neutral();
-        return current;
-    }
+    static SocialService& Get() { return ServiceSlot<SocialService>::Get(); }
+    static void Install(SocialService* s) { ServiceSlot<SocialService>::Install(s); }
+    static bool Installed() { return ServiceSlot<SocialService>::Installed(); }
 };

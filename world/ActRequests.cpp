@@ -1,5 +1,7 @@
 #include "world/ActRequests.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -112,23 +114,59 @@ bool IsWallSample(const FieldMapBase* map, int32_t x, int32_t y) {
 
 bool CrossesWallBy(const LocationRecord& a, const LocationRecord& b,
                    const std::function<bool(int32_t x, int32_t y)>& isWallSample) {
+    return CrossesWallBy(a, b, isWallSample, [](int64_t v) { return v; });
+}
+
+bool CrossesWallBy(const LocationRecord& a, const LocationRecord& b,
+                   const std::function<bool(int32_t x, int32_t y)>& isWallSample,
+                   const std::function<int64_t(int64_t)>& cellOf) {
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     const int64_t steps = xMajor ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+    // Interpolated wide: long lines on large maps overflow 32 bits.
+    auto xAt = [&](int64_t k) { return xMajor ? a.x + (dx < 0 ? -k : k) : a.x + dx * k / steps; };
+    auto yAt = [&](int64_t k) { return xMajor ? a.y + dy * k / steps : a.y + (dy < 0 ? -k : k); };
+    // A sample reads only the cells of x, y and the points 10 away; both
+    // coordinates move one way along the line, so the samples between two
+    // points with the same cells are all equal and one call answers for a run.
+    auto key = [&](int64_t k) {
+        const int64_t x = xAt(k), y = yAt(k);
+        return std::array<int64_t, 6>{cellOf(x - 10), cellOf(x), cellOf(x + 10),
+                                      cellOf(y - 10), cellOf(y), cellOf(y + 10)};
+    };
     bool previous = false;
-    for (int64_t k = 1; k < steps; ++k) {
-        // Interpolated wide: long lines on large maps overflow 32 bits.
-        int64_t x = xMajor ? a.x + (dx < 0 ? -k : k) : a.x + dx * k / steps;
-        int64_t y = xMajor ? a.y + dy * k / steps : a.y + (dy < 0 ? -k : k);
-        bool wall = isWallSample(int32_t(x), int32_t(y));
-        if (wall && previous) return true;
+    for (int64_t k = 1; k < steps;) {
+        const auto here = key(k);
+        // The run's last step: strides doubling from k, then halving back
+        // (a run spans a few units, so a handful of key reads find its end).
+        int64_t last = k, hi = steps - 1;
+        for (int64_t stride = 1; last < hi; stride *= 2) {
+            const int64_t probe = std::min(hi, last + stride);
+            if (key(probe) != here) {
+                hi = probe - 1;
+                break;
+            }
+            last = probe;
+        }
+        while (last < hi) {
+            const int64_t mid = last + (hi - last + 1) / 2;
+            if (key(mid) == here) last = mid;
+            else hi = mid - 1;
+        }
+        const bool wall = isWallSample(int32_t(xAt(k)), int32_t(yAt(k)));
+        if (wall && (previous || last > k)) return true;
         previous = wall;
+        k = last + 1;
     }
     return false;
 }
 
 bool CrossesWall(const FieldMapBase* map, const LocationRecord& a, const LocationRecord& b) {
-    return CrossesWallBy(a, b, [map](int32_t x, int32_t y) { return IsWallSample(map, x, y); });
+    // Negative coordinates all read as far outside the map.
+    auto cellOf = [](int64_t v) -> int64_t {
+        return v < 0 ? -1 : v > int64_t(UINT32_MAX) ? int64_t(UINT32_MAX) : int64_t(MapBlock::mbi_CellOf(uint32_t(v)));
+    };
+    return CrossesWallBy(a, b, [map](int32_t x, int32_t y) { return IsWallSample(map, x, y); }, cellOf);
 }
 
 bool MoveAcceptable(const OrvelMobileObject& o, const LocationRecord& from, const LocationRecord& to, bool distinct) {

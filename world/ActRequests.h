@@ -31,6 +31,11 @@ constexpr uint64_t kNearSquare = 40000;
 bool CrossesWall(const FieldMapBase* map, const LocationRecord& a, const LocationRecord& b);
 bool CrossesWallBy(const LocationRecord& a, const LocationRecord& b,
                    const std::function<bool(int32_t x, int32_t y)>& isWallSample);
+// The same answer, with one call for each run of samples whose x - 10, x,
+// x + 10, y - 10, y and y + 10 fall in the same cells (`cellOf`, rising).
+bool CrossesWallBy(const LocationRecord& a, const LocationRecord& b,
+                   const std::function<bool(int32_t x, int32_t y)>& isWallSample,
+                   const std::function<int64_t(int64_t)>& cellOf);
 bool IsWallSample(const FieldMapBase* map, int32_t x, int32_t y);
 
 // The checks of a client move from `from` to `to` for an object standing

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "abstate/AbStateNames.h"
+#include "abstate/AbstateService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataReader.h"
@@ -383,8 +383,8 @@ WorldLoadStop FieldContainer::fc_AbstateInFieldLoad() {
     for (uint32_t i = 0; i < table.dr_GetRecordCount(); ++i) {
         const StateField* row = table.bdb_GetRow(i);
         std::string name(row->abstateName, strnlen(row->abstateName, sizeof row->abstateName));
-        int32_t id = AbnormalStateDictionary::AbStateNameTrie().bt_Find(name.c_str());
-        if (id < 0 || uint32_t(id) >= AbnormalStateDictionary::kAbStateCount) {
+        int32_t id = abstate::service().asd_FindIndex(name.c_str());
+        if (id < 0) {
             g_Assert.ac_AssertFail("FieldContainer::fc_AbstateInFieldLoad : Unknown abstate", name.c_str());
             continue;
         }

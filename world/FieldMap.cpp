@@ -9,7 +9,7 @@
 #include "foundation/MapDataBox.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/RandomTable.h"
-#include "lua/LuaScriptScenario.h"
+#include "lua/LuaService.h"
 #include "mob/MobHatcheryService.h"
 #include "script/ScriptService.h"
 #include "world/BlockDistribute.h"
@@ -188,6 +188,8 @@ bool FieldMap::fm_RandomPoint(LocationRecord* out) const {
     return true;
 }
 
+void FieldMap::fm_SetScenarioPlayer(std::unique_ptr<Movie::CinemaComplex> player) { fm_Cinema = std::move(player); }
+
 int32_t FieldMap::fm_PlayFilm(const char* film, const void* argument) {
     return fm_Cinema ? fm_Cinema->cc_PlayFilm(film, argument, this) : -1;
 }
@@ -215,7 +217,7 @@ bool FieldMap::fm_SetScriptFunction(int event, const char* name) {
 
 int32_t FieldMap::fm_ScriptEvent(int event, const void* argument) {
     if (!fm_Script.scenario || event < 0 || event >= kScriptEvents || fm_Script.functions[event].empty()) return 0;
-    return fm_Script.scenario->lss_FuncExec(fm_Script.functions[event].c_str(), argument);
+    return lua::service().lss_FuncExec(fm_Script.scenario, fm_Script.functions[event].c_str(), argument);
 }
 
 template <class Fn>

@@ -122,6 +122,8 @@ public:
 
     // --- scenario player and field script ---
     Movie::CinemaComplex* fm_GetScenarioPlayer() const { return fm_Cinema.get(); }
+    // The map's scenario player in place of the one the script service made.
+    void fm_SetScenarioPlayer(std::unique_ptr<Movie::CinemaComplex> player);
     int32_t fm_PlayFilm(const char* film, const void* argument);
     void fm_DropFilm(const char* film);
     int32_t fm_ScriptInterrupt(int32_t event, const void* argument);

@@ -3,8 +3,8 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
-#include "item/DropLocationManager.h"
 #include "world/AxialListIterator.h"
+#include "world/DropLocationManager.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/MapBlockInformation.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/AssertClass.h"
+#include "foundation/LogText.h"
 #include "foundation/CallTrace.h"
 #include "mob/MobService.h"
 #include "player/PlayerService.h"
@@ -147,10 +148,8 @@ ZONE_PACKET_LAYOUT(MenuAckLayout, 8);
 ZONE_PACKET_LAYOUT(LevelChosenLayout, 42);
 ZONE_PACKET_LAYOUT(ReleaseQuestionLayout, 11);
 
-std::string KeyText(const Name5& key) {
-    char text[21];
-    return key.n5_ToCString(text);
-}
+// The key comes from the world manager's packet: escaped before it is logged.
+std::string KeyText(const Name5& key) { return LogEscapeField(key.fn_Bytes, sizeof key.fn_Bytes); }
 
 void Fail(const char* line) { g_Assert.ac_AssertFail(line, 0); }
 void Fail(const char* line, const Name5& key) { g_Assert.ac_AssertFail(line, KeyText(key).c_str()); }

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "abstate/AbStateNames.h"
 #include "abstate/AbstateService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -16,8 +15,7 @@ MapBuffDataBox g_MapBuffDataBox;
 namespace {
 int32_t AbstateIndex(const MapBuff* row) {
     std::string name(row->abstateName, strnlen(row->abstateName, sizeof row->abstateName));
-    int32_t id = AbnormalStateDictionary::AbStateNameTrie().bt_Find(name.c_str());
-    return id >= 0 && uint32_t(id) < AbnormalStateDictionary::kAbStateCount ? id : -1;
+    return abstate::service().asd_FindIndex(name.c_str());
 }
 } // namespace
 

@@ -4,6 +4,12 @@
 // built, and per-kind behaviour objects (see ObjectOpsTable.h).
 #include <cstdint>
 
+// Checked builds (debug, and the sanitizer builds, which define it) verify
+// what a release build trusts.
+#if !defined(ZONE_CHECKED) && !defined(NDEBUG)
+#define ZONE_CHECKED 1
+#endif
+
 // The subsystems that keep state in world objects or give kinds behaviour.
 enum class ObjectFeature : uint8_t {
     Player,

@@ -38,6 +38,8 @@ public:
             slot = ops;
     }
     static Ops& Neutral() { return neutral_; }
+    // Whether the kind has an instance of its own (the start's install check).
+    static bool Installed(uint8_t kind) { return table_[kind < kKinds ? unsigned(kind) : kKinds] != nullptr; }
 
 private:
     static inline Ops neutral_{};

@@ -2,7 +2,6 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
-#include "combat/DamageArgument.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "itemfeature/ItemFeatureService.h"
@@ -218,8 +217,6 @@ void OrvelMobileObject::smo_LoginAfterLogout(const LocationRecord& point) {
 void OrvelMobileObject::smo_ReflectionDamage(int32_t damage, OrvelObject* reflector) {
     if (reflector == nullptr)
         return;
-    DamageArgument argument(this, reflector);
-    argument.reflectionMark = 0;
     // A servant answers its master's handle: the master takes the damage.
     ObjectHandle takerHandle = so_GetHandle();
     OrvelObject* taker = g_OrvelObjectManager.som_GetObject(takerHandle);
@@ -230,7 +227,7 @@ void OrvelMobileObject::smo_ReflectionDamage(int32_t damage, OrvelObject* reflec
     OrvelMobileObject* mobileTaker = CastToMobileObject(taker);
     OrvelMobileObject* mobileReflector = CastToMobileObject(reflector);
     if (mobileTaker && mobileReflector)
-        combat::ObjectOps::Of(*reflector).smo_DealDamage(*reflector, *taker, damage, argument);
+        combat::ObjectOps::Of(*reflector).smo_DealReflectedDamage(*reflector, *taker, *this, damage);
     abstate::AbstateFound found;
     if (!abstate::ObjectOps::Of(*reflector).asl_FindWithArgument(*reflector, abstate::kReflectionArgumentKey, &found)) {
         g_Assert.ac_AssertFail("OrvelMobileObject::smo_ReflectionDamage Not Find Aicton", 0);

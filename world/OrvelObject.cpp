@@ -31,6 +31,11 @@ OrvelObject::OrvelObject() {
 
 OrvelObject::~OrvelObject() = default;
 
+void OrvelObject::so_FeatureStateTypeFault(ObjectFeature f) {
+    g_Assert.ac_AssertFail("OrvelObject::so_FeatureState : State of another type", int(f));
+    g_Assert.ac_AssertExit("OrvelObject::so_FeatureState : State of another type");
+}
+
 ObjectHandle OrvelObject::so_RemakeHandle(uint16_t index) {
     g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_RemakeHandle", index);
     return kNoObject;

@@ -334,13 +334,21 @@ public:
     SlantedCoordList::CoordedNode& so_YLink() { return yLink_; }
 
     // --- state of later subsystems ---
+    // The subsystem's own state type; checked builds stop the process when
+    // the slot holds a state of another type.
     template <class T>
     T* so_FeatureState(ObjectFeature f) const {
-        return static_cast<T*>(featureState_[unsigned(f)].get());
+        ObjectFeatureState* state = featureState_[unsigned(f)].get();
+#if ZONE_CHECKED
+        if (state != nullptr && dynamic_cast<T*>(state) == nullptr)
+            so_FeatureStateTypeFault(f);
+#endif
+        return static_cast<T*>(state);
     }
     void so_SetFeatureState(ObjectFeature f, std::unique_ptr<ObjectFeatureState> state) {
         featureState_[unsigned(f)] = std::move(state);
     }
+    [[noreturn]] static void so_FeatureStateTypeFault(ObjectFeature f);
 
     // The shared records objects point at until their kind sets its own.
     static LocationRecord s_DefaultLocation;

@@ -83,6 +83,10 @@ public:
     // Registers the state a later subsystem keeps in every object of a
     // kind. Objects of pools already built get theirs at once.
     void som_SetFeatureStateMaker(ObjectFeature feature, uint8_t kind, FeatureStateMaker maker);
+    bool som_HasFeatureStateMaker(ObjectFeature feature, uint8_t kind) const {
+        return kind < ObjectKind::Count && unsigned(feature) < kObjectFeatureCount &&
+               makers_[kind][unsigned(feature)] != nullptr;
+    }
 
 private:
     struct FailedReleases {

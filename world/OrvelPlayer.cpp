@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "combat/CombatService.h"
+#include "foundation/LogText.h"
 #include "foundation/AssertClass.h"
 #include "foundation/DataBoxFields.h"
 #include "foundation/ItemDataBox.h"
@@ -124,6 +125,11 @@ bool OrvelPlayer::so_IsGone() const {
     return PlayerService::Get().sp_IsBanned(*this);
 }
 
+namespace {
+// The character's name as the database sent it, escaped for a text log.
+std::string LogName(const Name5& name) { return LogEscapeField(name.fn_Bytes, sizeof name.fn_Bytes); }
+} // namespace
+
 // The one disconnect: the code to the failure log (not 1665, the ordinary
 // logout), the line in "MoreDisconnectLog", the banned mark and the session
 // set closing; the main loop's disconnect step then takes the player off its
@@ -131,8 +137,7 @@ bool OrvelPlayer::so_IsGone() const {
 void OrvelPlayer::so_Disconnect(int code, int value, int flag) {
     (void)value, (void)flag;
     if (code != 1665) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_Disconnect", code);
-    char name[sizeof(Name5) + 1];
-    Logs::MoreDisconnectLog << "Char so_Disconnect " << so_GetName().n5_ToCString(name) << " " << code
+    Logs::MoreDisconnectLog << "Char so_Disconnect " << LogName(so_GetName()).c_str() << " " << code
                             << TextLog::endl;
     PlayerService::Get().sp_SetBanned(*this, code);
     if (session_ != nullptr && session_->cs_IsRealSession()) session_->zbs_SetState(ZoneBaseSession::kClosing);
@@ -146,8 +151,7 @@ void OrvelPlayer::so_banning(int value) {
 }
 
 bool OrvelPlayer::so_ply_BanByServerDisconnect() {
-    char name[sizeof(Name5) + 1];
-    Logs::MoreDisconnectLog << "Char so_ply_BanByServerDisconnect " << so_GetName().n5_ToCString(name)
+    Logs::MoreDisconnectLog << "Char so_ply_BanByServerDisconnect " << LogName(so_GetName()).c_str()
                             << TextLog::endl;
     so_banning(0);
     return true;
@@ -277,8 +281,7 @@ void OrvelPlayer::so_LogoutLog(const char* reason) {
     }
     if (map->fm_GetMapKind() == 0)
         return;
-    char name[sizeof(Name5) + 1];
-    Logs::KQLogoutLog << (reason ? reason : "") << " : " << so_GetName().n5_ToCString(name) << "["
+    Logs::KQLogoutLog << (reason ? reason : "") << " : " << LogName(so_GetName()).c_str() << "["
                       << int(so_OwnHandle()) << "/" << int(player::ObjectOps::Of(*this).sp_GetRegistNumber(*this))
                       << "/" << int(so_GetRegistNumber()) << "]" << NameStringRing::nsr_Name3(map->fm_Name) << "/"
                       << so_GetLocationX() << "/" << so_GetLocationY() << TextLog::endl;

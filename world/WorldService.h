@@ -3,15 +3,14 @@
 // Header only: the neutral bodies answer until the world installs its own.
 #include <cstdint>
 
-#include "foundation/AssertClass.h"
 #include "foundation/Names.h"
-#include "server/ProtocolCommand.h"
-#include "server/ProtocolPacket.h"
+#include "foundation/ServiceSlot.h"
 
 class ClientSession;
 class ProtocolPacket;
 class ZoneBaseSession;
 namespace OrvelObjectClass {
+class OrvelObject;
 class OrvelPlayer;
 }
 
@@ -81,33 +80,20 @@ public:
     virtual Release som_ReleaseClientPlayer(uint16_t handle) { return (void)handle, Release::NoPlayer; }
 
     // ---- what the world-manager link asks of the maps ----
-    // FieldContainer::fc_MapRegist: the zone's map list (6/15) on the session;
-    // the neutral body registers an empty list.
-    virtual void fc_MapRegist(ZoneBaseSession& session);
+    // FieldContainer::fc_MapRegist: the zone's map list (6/15) on the
+    // session; false when no world is there to list its maps (the link then
+    // registers an empty list itself).
+    virtual bool fc_MapRegist(ZoneBaseSession& session) { return (void)session, false; }
 
-    static WorldService& Get() { return *Slot(); }
-    static void Install(WorldService* s) { Slot() = s ? s : &Neutral(); }
+    // so_ply_Notice: the object's client gets the text as a notice line
+    // (players; other objects ignore it). The operator texts' finisher sends
+    // through here.
+    virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) { (void)target, (void)text; }
+
+    static WorldService& Get() { return ServiceSlot<WorldService>::Get(); }
+    static void Install(WorldService* s) { ServiceSlot<WorldService>::Install(s); }
+    static bool Installed() { return ServiceSlot<WorldService>::Installed(); }
 
 private:
     ClusterSchedule schedule_;
-    static WorldService& Neutral() {
-        static WorldService neutral;
-        return neutral;
-    }
-    static WorldService*& Slot() {
-        static WorldService* current = &Neutral();
-        return current;
-    }
 };
-
-// The empty map list: the command word and a count of 0.
-inline void WorldService::fc_MapRegist(ZoneBaseSession& session) {
-    PacketBuilder<8> out;
-    out.pp_SetProtocol(ProtocolCommand{DEPT_MAP, 15});
-    std::memset(out.pp_Data() + 2, 0, 2);
-    if (!out.pp_SetPacketLen(4)) {
-        g_Assert.ac_AssertFail("FieldContainer::fc_MapRegist : Packet Too Long", 4);
-        return;
-    }
-    out.pp_SendPacket(&session);
-}

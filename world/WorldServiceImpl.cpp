@@ -87,9 +87,13 @@ WorldService::Release WorldServiceImpl::som_ReleaseClientPlayer(uint16_t handle)
     return g_OrvelObjectManager.som_FreeObject(handle, mode, 0) ? Release::Done : Release::FreeFailed;
 }
 
-void WorldServiceImpl::fc_MapRegist(ZoneBaseSession& session) {
+bool WorldServiceImpl::fc_MapRegist(ZoneBaseSession& session) {
     PacketBuilder<> out;
     size_t n = g_FieldContainer.fc_MapRegist(reinterpret_cast<uint8_t*>(out.pp_Data()), out.pp_Capacity() - 1);
-    if (n == 0 || !out.pp_SetPacketLen(int32_t(n))) return;
-    out.pp_SendPacket(&session);
+    if (n != 0 && out.pp_SetPacketLen(int32_t(n))) out.pp_SendPacket(&session);
+    return true;
+}
+
+void WorldServiceImpl::so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) {
+    target.so_ply_Notice(text);
 }

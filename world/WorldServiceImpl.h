@@ -27,7 +27,8 @@ public:
     Player* som_TakePlayerFor(ClientSession& session, uint16_t* handle) override;
     Release som_ReleaseClientPlayer(uint16_t handle) override;
     // The zone's maps (FieldContainer::fc_MapRegist) on the session.
-    void fc_MapRegist(ZoneBaseSession& session) override;
+    bool fc_MapRegist(ZoneBaseSession& session) override;
+    void so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) override;
 };
 
 // Installs the world's service in place of the neutral one.

@@ -204,3 +204,19 @@ TEST_F(ZoneRingE2ETest, TheRingPortTakesOnlyThePreviousZone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ZoneRingE2ETest, TheLinkToTheNextZoneWritesItsConnectLines) {
+    PlayerRing::LinkTest(op_);
+    ASSERT_TRUE(Pump([&] { return NoticeCount(4); }));
+    const std::string bind = TheZoneServer().zs_GetBindAddress();
+    const std::string at = "[127.0.0.1:" + std::to_string(a_.Port()) + "] bind[" + bind + "]\n";
+    const std::string message = zone_test::ReadFile("Message.txt");
+    const size_t tried = message.find("Try to connect" + at), done = message.find("Connect Success" + at);
+    ASSERT_NE(tried, std::string::npos) << message;
+    ASSERT_NE(done, std::string::npos) << message;
+    EXPECT_LT(tried, done);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -117,4 +118,40 @@ TEST_F(CrashHandler, ChildLeavesCallStackAndTraceFilesAndDiesByTheSignal) {
 TEST(CrashHandlerTexts, BadParametersAnswerNull) {
     EXPECT_EQ(GetFaultReason(nullptr), nullptr);
     EXPECT_EQ(GetFirstStackTraceString(14, nullptr), nullptr);
+}
+
+namespace {
+
+std::atomic<bool> g_loopStarted{false};
+
+__attribute__((noinline)) void LoopThreadStandIn() {
+    platform::ReceiveSentFatalSignals(true);
+    g_loopStarted = true;
+    for (volatile unsigned long n = 0;; n = n + 1) {}
+}
+
+// An idle thread (this one, waiting in join) is the one the system picks for
+// a signal sent to the process; the report must still show the loop.
+void CrashBySentSignal() {
+    std::thread loop(LoopThreadStandIn);
+    while (!g_loopStarted) std::this_thread::yield();
+    if (fork() == 0) {
+        kill(getppid(), SIGSEGV);
+        _exit(0);
+    }
+    loop.join();
+}
+
+} // namespace
+
+TEST_F(CrashHandler, ASignalSentFromOutsideIsReportedWithTheLoopThreadsStack) {
+    std::string base = (dir_.path() / "zonecrash-sent").string();
+    int status = RunCrashingChild({"sent", CrashBySentSignal, SIGSEGV, "", ""}, base);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string stack = ReadFile(base + " 2026-01-15 PM 010405CallStack.txt");
+    EXPECT_NE(stack.find("(SIGSEGV/"), std::string::npos) << stack;
+    std::string frames = stack.substr(stack.find(std::string(74, '-')) + 75);
+    EXPECT_NE(frames.find("LoopThreadStandIn()+"), std::string::npos) << stack;
+    EXPECT_EQ(frames.find("CrashBySentSignal"), std::string::npos) << stack;
 }

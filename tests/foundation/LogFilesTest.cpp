@@ -30,6 +30,21 @@ TEST_F(LogFiles, FailureLogLineForms) {
               "13:04:05 : AssertClass::ac_AssertFail : A::b : bad pair[3/-4]\n");
 }
 
+// A log that cannot be opened (here a folder stands in its place) tells
+// standard error its name, the cause and the line it could not keep.
+TEST_F(LogFiles, ALogThatCannotBeOpenedReportsToStandardError) {
+    fs::create_directory("Assert2026011513.txt");
+    WriteFile("DebugMessage", "a file where the folder should be");
+    ::testing::internal::CaptureStderr();
+    g_Assert.ac_AssertFail("A::b : accept failed", 24);
+    DebugMessage("accept error %d", 24);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot open log Assert2026011513.txt ("), std::string::npos) << err;
+    EXPECT_NE(err.find("A::b : accept failed[24]\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot open log DebugMessage/Msg_2026-01-15.txt"), std::string::npos) << err;
+    EXPECT_NE(err.find("accept error 24\n"), std::string::npos) << err;
+}
+
 TEST_F(LogFiles, FatalExitLogsAndEndsWithAFailureStatus) {
     EXPECT_EXIT(g_Assert.ac_AssertExit("ZoneServer::zs_start"), ::testing::ExitedWithCode(kFatalExitStatus), "");
     EXPECT_EQ(ReadFile("ExitLog2026011513.txt"), "13:04:05 : AssertClass::ac_AssertFail : ZoneServer::zs_start\n");

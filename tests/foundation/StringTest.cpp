@@ -6,6 +6,8 @@
 #include "foundation/NameRange.h"
 #include "foundation/String.h"
 #include "foundation/StringMaker.h"
+#include "item/ItemService.h"
+#include "world/WorldService.h"
 
 TEST(String, CapacityGrowsInStepsOf48AndLengthStopsAtTheFirstZero) {
     String s;
@@ -56,13 +58,22 @@ struct Notice {
     std::string traced;
 } g_notice;
 
-void RecordNotice(OrvelObjectClass::OrvelObject& target, const char* text) {
-    g_notice.target = &target;
-    g_notice.text = text;
-    g_notice.traced = g_StackStruct.depth ? g_StackStruct.names[g_StackStruct.depth - 1] : "";
-}
-
-uint32_t CellItemId(const ItemInventoryCell* cell) { return *reinterpret_cast<const uint32_t*>(cell); }
+// The world's notice and the item cells' id, as their subsystems give them.
+class RecordingWorld : public WorldService {
+public:
+    void so_ply_Notice(OrvelObjectClass::OrvelObject& target, const char* text) override {
+        g_notice.target = &target;
+        g_notice.text = text;
+        g_notice.traced = g_StackStruct.depth ? g_StackStruct.names[g_StackStruct.depth - 1].load() : "";
+    }
+};
+class CellIds : public item::Service {
+public:
+    bool iic_ItemId(const ItemInventoryCell& cell, uint32_t* id) override {
+        *id = *reinterpret_cast<const uint32_t*>(&cell);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -88,8 +99,10 @@ TEST(StringMaker, AppendsWholeTextsWhileTheyFitWithTheirTerminator) {
 }
 
 TEST(StringMaker, FinisherSendsTheTextAndCellsWriteTheirItemId) {
-    StringMaker::Finisher::fi_SetNoticeSender(&RecordNotice);
-    StringMaker::Maker::mk_SetCellItemId(&CellItemId);
+    RecordingWorld world;
+    CellIds cells;
+    WorldService::Install(&world);
+    item::Install(&cells);
     uint32_t fakeCell = 1234;
     int fakeObject = 0;
     auto& object = *reinterpret_cast<OrvelObjectClass::OrvelObject*>(&fakeObject);
@@ -102,8 +115,8 @@ TEST(StringMaker, FinisherSendsTheTextAndCellsWriteTheirItemId) {
     EXPECT_EQ(g_notice.traced, "StringMaker::Maker::operator <<(Finisher &fin)");
     EXPECT_STREQ(m.mk_Text(), "item 1234");            // the finisher appends nothing
 
-    StringMaker::Finisher::fi_SetNoticeSender(nullptr);
-    StringMaker::Maker::mk_SetCellItemId(nullptr);
+    WorldService::Install(nullptr);
+    item::Install(nullptr);
 }
 
 TEST(NameRange, CountsTrailingDigitsWithCarryUpToTheLastName) {

@@ -195,6 +195,53 @@ TEST(CompletionPort, PostWithoutSocketAndWaitTimesOut) {
     EXPECT_FALSE(port.Post({}, &tag, 0));
 }
 
+// Sockets are watched edge-triggered: bytes that arrived while no read was
+// posted, and bytes a full read left behind, must still complete the next read.
+TEST(CompletionPort, ReadPostedAfterTheBytesOrLeavingSomeStillCompletes) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create());
+    Pair p;
+    ChannelRef ch = port.Associate(p.ours, 1, 1);
+    ASSERT_TRUE(net::SendAll(p.peer, "0123456789", 10));
+    CompletionEvent ev;
+    EXPECT_EQ(port.Wait(ev, 100), CompletionPort::kTimeout);  // the edge passes with no read posted
+    char buffer[16] = {};
+    ASSERT_TRUE(port.Read(ch, buffer, 4, nullptr, nullptr));
+    ASSERT_TRUE(Next(port, ev, 1000));
+    EXPECT_EQ(ev.bytes, 4u);
+    ASSERT_TRUE(port.Read(ch, buffer + 4, 12, nullptr, nullptr));  // no new edge: the rest waits
+    ASSERT_TRUE(Next(port, ev, 1000));
+    EXPECT_EQ(ev.bytes, 6u);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    port.Dissociate(ch);
+}
+
+// Each lane has its own sockets and queue: a worker waiting on one lane
+// never sees another lane's completions.
+TEST(CompletionPort, LanesKeepTheirSocketsAndPostsApart) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create(2));
+    EXPECT_EQ(port.Lanes(), 2);
+    Pair a, b;
+    ChannelRef ca = port.Associate(a.ours, 1, 1);
+    ChannelRef cb = port.Associate(b.ours, 2, 1);
+    ASSERT_NE(ca.id % 2, cb.id % 2);
+    int laneOfA = ca.id % 2;
+    ASSERT_TRUE(port.Post(cb, nullptr, 0));
+    CompletionEvent ev;
+    EXPECT_EQ(port.Wait(laneOfA, ev, 50), CompletionPort::kTimeout);
+    ASSERT_EQ(port.Wait(1 - laneOfA, ev, 1000), CompletionPort::kEvent);
+    EXPECT_EQ(ev.key, 2u);
+    port.Done(ev);
+    int tag = 0;
+    ASSERT_TRUE(port.PostToLane(laneOfA, &tag, 3));
+    ASSERT_EQ(port.Wait(laneOfA, ev, 1000), CompletionPort::kEvent);
+    EXPECT_EQ(ev.context, &tag);
+    port.Done(ev);
+    port.Dissociate(ca);
+    port.Dissociate(cb);
+}
+
 TEST(SpinLock, KeepsOutOtherThreads) {
     std::atomic<uint32_t> word{0};
     int counter = 0;

@@ -36,6 +36,7 @@ TEST_F(ServiceUnitTest, InstallWritesTheUnitAndRemoveDeletesIt) {
     EXPECT_NE(text.find("WorkingDirectory=/srv/world/ZoneServer\n"), std::string::npos);
     EXPECT_NE(text.find("ExecStart=\"/srv/world/ZoneServer/zoneserver\"\n"), std::string::npos);
     EXPECT_NE(text.find("Description=Sample Zone01\n"), std::string::npos);
+    EXPECT_NE(text.find("LimitNOFILE=65536\n"), std::string::npos);
     // A second install of the same name fails, as creating an existing service does.
     EXPECT_FALSE(platform::InstallServiceUnit("/srv/x", "x", "Zone01"));
     EXPECT_TRUE(platform::RemoveServiceUnit("Zone01"));

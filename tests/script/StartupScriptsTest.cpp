@@ -11,7 +11,9 @@
 #include "script/QuestParserData.h"
 #include "script/ScenarioBookShelf.h"
 #include "script/ScenarioFilms.h"
+#include "script/ScriptServiceImpl.h"
 #include "support/TempDir.h"
+#include "world/FieldMap.h"
 
 namespace {
 
@@ -148,20 +150,28 @@ TEST_F(ScenarioShelfTest, AQuillScriptWinsOverALuaScriptOfTheSameName) {
     EXPECT_EQ(shelf_.sbs_Count(), 3u);
 }
 
-int32_t PlayOnFilms(void* map, const char* scenario) { return static_cast<ScenarioFilms*>(map)->sf_PlayFilm(scenario); }
+// A map whose scenario player is the script subsystem's.
+struct FilmMap {
+    FilmMap() { map.fm_SetScenarioPlayer(std::make_unique<ScenarioCinema>()); }
+    const ScenarioFilms& Films() const {
+        return static_cast<const ScenarioCinema*>(map.fm_GetScenarioPlayer())->sc_Films();
+    }
+    FieldMap map;
+};
 
 TEST_F(ScenarioShelfTest, AMapWhoseScenarioBeginsWithADashStartsNone) {
     Script("../9Data/Orvel/LuaScript/Town.lua");
     g_ScenarioBookShelf.sbs_Clear();
     ASSERT_TRUE(g_ScenarioBookShelf.sbs_Read("Town"));
-    ScenarioFilms town, field, dashed, unknown;
-    MapScenarioEntry maps[] = {{&town, "Town"}, {&field, "-"}, {&dashed, "-Town"}, {&unknown, "Lost"}};
-    EXPECT_EQ(PlayMapScenarios(maps, 4, &PlayOnFilms), 1);
-    EXPECT_EQ(town.sf_Playing(), 1);
-    EXPECT_EQ(town.sf_Scenario(0), "Town");
-    EXPECT_EQ(field.sf_Playing(), 0);
-    EXPECT_EQ(dashed.sf_Playing(), 0);
-    EXPECT_EQ(unknown.sf_Playing(), 0);
+    FilmMap town, field, dashed, unknown;
+    MapScenarioEntry maps[] = {
+        {&town.map, "Town"}, {&field.map, "-"}, {&dashed.map, "-Town"}, {&unknown.map, "Lost"}};
+    EXPECT_EQ(PlayMapScenarios(maps, 4), 1);
+    EXPECT_EQ(town.Films().sf_Playing(), 1);
+    EXPECT_EQ(town.Films().sf_Scenario(0), "Town");
+    EXPECT_EQ(field.Films().sf_Playing(), 0);
+    EXPECT_EQ(dashed.Films().sf_Playing(), 0);
+    EXPECT_EQ(unknown.Films().sf_Playing(), 0);
     g_ScenarioBookShelf.sbs_Clear();
 }
 

@@ -1,7 +1,10 @@
 // Sessions over the real completion layer and loopback connections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +189,134 @@ TEST_F(SessionIO, PeerThatNeverReadsIsCutAtThePendingLimit) {
     EXPECT_NE(zone_test::AllLogText().find("PENDING OVER LIMIT"), std::string::npos);
     s.zbs_Close();
     net::Close(client);
+}
+
+// A socket's own handler: counts the closes posted to it and keeps the write
+// chain moving like a session does.
+struct CloseCounter : CIOCP_Process_Interfece {
+    std::atomic<int> closes{0};
+    std::atomic<int> resumes{0};
+    int Completion(IOContext* c, uint32_t bytes, uint32_t) override {
+        auto* socket = static_cast<CSocket_IOCP*>(c->owner);
+        if (c->kind == IOContext::kWrite)
+            socket->WriteCallback(bytes);
+        if (c->kind == IOContext::kClose)
+            closes++;
+        if (c->kind == IOContext::kResume)
+            resumes++;
+        return 1;
+    }
+    void Error(IOContext* c, int error, uint32_t) override {
+        if (c->kind == IOContext::kWrite)
+            static_cast<CSocket_IOCP*>(c->owner)->WriteFailed(error);
+    }
+};
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Past the limit every further write is refused, but the cut is said once
+// and posted once; the slot's next connection starts uncut.
+TEST_F(SessionIO, SlowReaderIsCutOnceLoggedOnceAndClosedOnce) {
+    CloseCounter counter;
+    CSocket_IOCP socket;
+    socket.SetHandler(&counter, &socket);
+    int client = zone_test::ConnectLoopback(listener.port);
+    net::SocketAddress peer;
+    socket.Attach(listener.Accept(&peer), peer);
+    net::SetReceiveBuffer(client, 4096);
+    net::SetSendBuffer(socket.Handle(), 4096);
+    ASSERT_TRUE(socket.Register(pool, 1, 1));
+    socket.SetPendingLimit(64 * 1024);
+    std::string block = Pattern(8192, 11);
+    int refused = 0;
+    for (int i = 0; i < 300; ++i)
+        refused += socket.Write(block.data(), uint32_t(block.size())) == 0;
+    EXPECT_GT(refused, 200);
+    EXPECT_TRUE(socket.WasCut());
+    EXPECT_LE(socket.Pending(), 8192u);  // only the buffer in flight is kept
+    // A resume queued behind every close: once it is handled, all are.
+    ASSERT_EQ(socket.PostResume(), 1);
+    ASSERT_TRUE(zone_test::WaitFor([&] { return counter.resumes.load() == 1; }));
+    EXPECT_EQ(counter.closes.load(), 1);
+    EXPECT_EQ(Occurrences(zone_test::AllLogText(), "PENDING OVER LIMIT"), 1u);
+
+    socket.Close();
+    net::Close(client);
+    client = zone_test::ConnectLoopback(listener.port);
+    socket.Attach(listener.Accept(&peer), peer);
+    ASSERT_TRUE(socket.Register(pool, 1, 2));
+    EXPECT_FALSE(socket.WasCut());
+    ASSERT_EQ(socket.Write("abc", 3), 1);
+    EXPECT_EQ(zone_test::ReceiveExactly(client, 3), "abc");
+    socket.Close();
+    net::Close(client);
+}
+
+// Many peers that never read against a small send-buffer budget: the pool
+// never passes it, each of them is cut, and a session whose peer reads gets
+// every byte and stays up.
+TEST_F(SessionIO, SendBudgetHoldsAgainstManyPeersThatNeverRead) {
+    IOBufferContainer& buffers = IOBufferContainer::Instance();
+    const uint32_t saved = buffers.Budget();
+    // Pressure from 120 buffers (about 10 per slow peer, each past its
+    // 64 KiB share then): they are cut well below the budget.
+    const uint32_t budget = buffers.InUse() + 160;
+    buffers.SetBudget(budget);
+    struct Restore {
+        IOBufferContainer& b;
+        uint32_t v;
+        ~Restore() { b.SetBudget(v); }
+    } restore{buffers, saved};
+
+    constexpr int kSlow = 12;
+    std::vector<std::unique_ptr<TestSession>> slow;
+    std::vector<int> slowClients;
+    for (int i = 0; i < kSlow; ++i) {
+        slow.push_back(std::make_unique<TestSession>());
+        int c = Connect(*slow.back());
+        net::SetReceiveBuffer(c, 4096);
+        net::SetSendBuffer(slow.back()->Socket().Handle(), 4096);
+        slow.back()->Socket().SetPendingLimit(CSocket_IOCP::kClientPendingLimit, CSocket_IOCP::kClientPressureShare);
+        slowClients.push_back(c);
+    }
+    TestSession healthy;
+    int reader = Connect(healthy);
+    healthy.Socket().SetPendingLimit(CSocket_IOCP::kClientPendingLimit, CSocket_IOCP::kClientPressureShare);
+
+    std::string block = Pattern(8192, 12);
+    std::string frame = Frame(MakeCommandWord(2, 9), Pattern(98, 13));
+    constexpr int kRounds = 150;
+    std::string received;
+    std::thread drain([&] { received = zone_test::ReceiveExactly(reader, frame.size() * kRounds, 20000); });
+    uint32_t peak = 0;
+    int healthyRefused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (auto& s : slow) {
+            // The main loop's part: a session marked closing is closed,
+            // which gives its buffers back.
+            if (s->zbs_GetState() == ZoneBaseSession::kClosing)
+                s->zbs_Close();
+            else
+                s->zbs_Write(block.data(), uint32_t(block.size()));
+            peak = std::max(peak, buffers.InUse());
+        }
+        healthyRefused += healthy.zbs_Write(frame.data(), uint32_t(frame.size())) == 0;
+    }
+    drain.join();
+    EXPECT_LE(peak, budget);
+    EXPECT_EQ(healthyRefused, 0);
+    EXPECT_EQ(received.size(), frame.size() * kRounds);
+    EXPECT_EQ(healthy.zbs_GetState(), ZoneBaseSession::kAccepted);
+    for (auto& s : slow)
+        EXPECT_TRUE(s->Socket().WasCut());
+    for (int c : slowClients)
+        net::Close(c);
+    net::Close(reader);
 }
 
 // With the system's buffers full the first write stays in flight and later

@@ -1,4 +1,6 @@
 // The client's movement and action requests of department 8.
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "server/PacketFrame.h"
 #include "support/LogFiles.h"
 #include "world/ActRequests.h"
+#include "world/MapBlockInformation.h"
 #include "world/FieldListRow.h"
 #include "world/ObjectRoutines.h"
 #include "world/OrvelMover.h"
@@ -103,6 +106,57 @@ TEST_F(ActTest, OneWallSampleIsCrossedTwoInARowAreNot) {
     EXPECT_FALSE(ActRequests::CrossesWallBy(a, b, at({99, 100})));
     // Along y when y is the longer axis, and backwards.
     EXPECT_TRUE(ActRequests::CrossesWallBy({5, 100}, {0, 0}, [](int32_t, int32_t y) { return y == 40 || y == 39; }));
+}
+
+// Walks on a grid of 6.25-unit cells, stepped unit by unit (the reference)
+// and by runs of equal cells: the same answers, with far fewer samples.
+TEST_F(ActTest, WallTestByCellRunsAnswersAsUnitSteps) {
+    auto cellOf = [](int64_t v) -> int64_t { return v < 0 ? -1 : int64_t(MapBlock::mbi_CellOf(uint32_t(v))); };
+    // A blocked cell: a thick band across x = 1000..1030, a thin one at y = 2000, scattered cells.
+    auto blockedCell = [&](int64_t cx, int64_t cy) {
+        if (cx < 0 || cy < 0 || cx > cellOf(4000) || cy > cellOf(4000)) return true;
+        return (cx >= cellOf(1000) && cx <= cellOf(1030)) || cy == cellOf(2000) || (cx * 7 + cy * 13) % 11 == 0;
+    };
+    auto blocked = [&](int64_t x, int64_t y) { return blockedCell(cellOf(x), cellOf(y)); };
+    long calls = 0;
+    auto sample = [&](int32_t x, int32_t y) {
+        ++calls;
+        bool anyFree = false;
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) anyFree = anyFree || !blockedCell(cellOf(x) + i, cellOf(y) + j);
+        return !anyFree && blocked(x + 10, y) && blocked(x - 10, y) && blocked(x, y + 10) && blocked(x, y - 10);
+    };
+    auto unitSteps = [&](LocationRecord a, LocationRecord b) {
+        const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+        const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+        const int64_t steps = xMajor ? std::llabs(dx) : std::llabs(dy);
+        bool previous = false;
+        for (int64_t k = 1; k < steps; ++k) {
+            int64_t x = xMajor ? a.x + (dx < 0 ? -k : k) : a.x + dx * k / steps;
+            int64_t y = xMajor ? a.y + dy * k / steps : a.y + (dy < 0 ? -k : k);
+            bool wall = sample(int32_t(x), int32_t(y));
+            if (wall && previous) return true;
+            previous = wall;
+        }
+        return false;
+    };
+    const struct { LocationRecord a, b; } walks[] = {
+        {{0, 0}, {100, 7}},       {{900, 500}, {1100, 520}},  {{1100, 520}, {900, 480}},
+        {{500, 1900}, {530, 2100}}, {{530, 2100}, {500, 1900}}, {{50, 50}, {2950, 3000}},
+        {{3950, 10}, {20, 3990}}, {{100, 3900}, {3000, 3900}},  {{-500, -500}, {2400, 300}},
+        {{10, 10}, {3990, 3990}}, {{2000, 5}, {2000, 3995}},   {{3, 2000}, {3997, 2001}},
+        {{700, 700}, {701, 700}}, {{700, 700}, {700, 700}},    {{4100, 100}, {1000, 100}},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(testing::Message() << w.a.x << "," << w.a.y << " -> " << w.b.x << "," << w.b.y);
+        const bool expected = unitSteps(w.a, w.b);
+        calls = 0;
+        EXPECT_EQ(ActRequests::CrossesWallBy(w.a, w.b, sample, cellOf), expected);
+        // A call for each run of cells, not each unit: three cell edges (x - 10,
+        // x, x + 10) per cell crossed on each axis at most.
+        const int64_t cellsCrossed = std::llabs(cellOf(w.b.x) - cellOf(w.a.x)) + std::llabs(cellOf(w.b.y) - cellOf(w.a.y));
+        EXPECT_LE(calls, 3 * (cellsCrossed + 2));
+    }
 }
 
 TEST_F(ActTest, MoveWalkThroughAThickWallIsRefusedAThinOneIsNot) {

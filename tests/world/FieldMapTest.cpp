@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "FieldTestSupport.h"
-#include "abstate/AbStateNames.h"
+#include <map>
+
+#include "abstate/AbstateService.h"
 #include "lua/LuaScriptScenario.h"
+#include "lua/LuaService.h"
 #include "world/FieldListRow.h"
 #include "world/MapBuffDataBox.h"
 #include "world/OrvelAxialFlag.h"
@@ -20,13 +23,33 @@ bool CountingTest(const FieldMap&, uint32_t, uint32_t) {
 }
 bool BlockedFromX300(const FieldMap&, uint32_t x, uint32_t) { return x >= 300; }
 
-class RecordingScenario : public LuaScriptScenario {
+// The Lua subsystem's service, recording the functions the map's scenario runs.
+class RecordingLua : public lua::Service {
 public:
-    int32_t lss_FuncExec(const char* function, const void*) override {
+    RecordingLua() { lua::Install(this); }
+    ~RecordingLua() override { lua::Install(nullptr); }
+    int32_t lss_FuncExec(LuaScriptScenario* script, const char* function, const void*) override {
+        if (script != &scenario)
+            return 0;
         calls.push_back(function);
         return 7;
     }
+    LuaScriptScenario scenario;
     std::vector<std::string> calls;
+};
+
+// The abnormal-state dictionary's names, as far as a test knows them.
+class NamedAbstates : public abstate::Service {
+public:
+    explicit NamedAbstates(std::map<std::string, int32_t> names) : names_(std::move(names)) { abstate::Install(this); }
+    ~NamedAbstates() override { abstate::Install(nullptr); }
+    int32_t asd_FindIndex(const char* name) override {
+        auto it = names_.find(name);
+        return it == names_.end() ? -1 : it->second;
+    }
+
+private:
+    std::map<std::string, int32_t> names_;
 };
 
 } // namespace
@@ -175,25 +198,22 @@ TEST(FieldMapScript, FieldScriptEvents) {
     FieldMap map("S");
     EXPECT_FALSE(map.fm_SetScriptFunction(FieldMap::MapLogin, "OnLogin"));
     EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, nullptr), 0);
-    RecordingScenario lua;
-    map.fm_SetScript(&lua);
+    RecordingLua lua;
+    map.fm_SetScript(&lua.scenario);
     EXPECT_TRUE(map.fm_SetScriptFunction(FieldMap::MapLogin, "OnLogin"));
     EXPECT_FALSE(map.fm_SetScriptFunction(FieldMap::kScriptEvents, "Past"));
     EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, nullptr), 7);
     EXPECT_EQ(map.fm_ScriptEvent(FieldMap::ItemUse, nullptr), 0);  // no function for that event
     EXPECT_EQ(map.fm_ScriptEvent(-1, nullptr), 0);
     map.fm_SetScript(nullptr);  // also forgets the names
-    map.fm_SetScript(&lua);
+    map.fm_SetScript(&lua.scenario);
     EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, nullptr), 0);
     EXPECT_EQ(lua.calls, (std::vector<std::string>{"OnLogin"}));
 }
 
 TEST(FieldMapAbstates, RefusedStatesAndMapBuffs) {
     FieldZone z;
-    auto& trie = AbnormalStateDictionary::AbStateNameTrie();
-    trie.bt_Init();
-    trie.bt_Insert("Haste", 17);
-    trie.bt_Insert("Shield", 40);
+    NamedAbstates names({{"Haste", 17}, {"Shield", 40}});
     z.MapTable({{"VesN", 1, 500, 0, 0}, {"Eld", 2, 500, 0, 0}});
     z.Block("VesN", 200, 200);
     z.Block("Eld", 200, 200);
@@ -255,7 +275,6 @@ TEST(FieldMapAbstates, RefusedStatesAndMapBuffs) {
     EXPECT_EQ(MapBuffDataBox::mbdb_MapKindToBuffType(3), 1u);
     EXPECT_EQ(MapBuffDataBox::mbdb_MapKindToBuffType(2), 2u);
     EXPECT_EQ(MapBuffDataBox::mbdb_MapKindToBuffType(4), 3u);
-    trie.bt_Init();
 }
 
 TEST(FieldMapCounts, PlayersAndMobsOnTheMap) {

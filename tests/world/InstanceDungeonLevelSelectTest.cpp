@@ -347,6 +347,12 @@ TEST_F(LevelSelect, TheDungeonsZoneTellsWhetherTheGroupHoldsACopy) {
     std::string log = Log();
     EXPECT_EQ(Count(log, "CHECK_ECHO_REQ InstanceDungeonInfo Data NULL[NoKey]"), 1u);
     EXPECT_EQ(Count(log, "CHECK_ECHO_REQ InstanceDungeonInfo Invalid Zone Number[FarKey]"), 1u);
+
+    // A key with a line break and control bytes stays on its one line, escaped.
+    CheckEcho("Ba\nd\x01\\Key\xB0", 42, 0);
+    log = Log();
+    EXPECT_EQ(Count(log, "CHECK_ECHO_REQ InstanceDungeonInfo Data NULL[Ba\\x0Ad\\x01\\\\Key\\xB0]"), 1u);
+    EXPECT_EQ(Count(log, "Ba\nd"), 0u);
 }
 
 TEST_F(LevelSelect, TheLevelMenuOffersTheLevelsTheRowsGive) {

@@ -2,7 +2,7 @@
 
 #include "BehaviourTestSupport.h"
 #include "WorldTestSupport.h"
-#include "item/DropLocationManager.h"
+#include "world/DropLocationManager.h"
 #include "world/OrvelAxialFlag.h"
 #include "world/OrvelDoor.h"
 #include "world/OrvelDropItem.h"

@@ -39,7 +39,7 @@ public:
 class TestCombatOps : public combat::ObjectOps {
 public:
     explicit TestCombatOps(TestPlayerOps& players) : players_(players) {}
-    void smo_DealDamage(OrvelObject& self, OrvelObject& taker, int32_t damage, DamageArgument&) override {
+    void smo_DealReflectedDamage(OrvelObject& self, OrvelObject& taker, OrvelObject&, int32_t damage) override {
         dealer = &self;
         this->taker = &taker;
         dealt = damage;

@@ -74,6 +74,28 @@ TEST(ObjectFeatures, ASubsystemInstallsBodiesPerKindAndStatePerObject) {
     ObjectOpsTable<abstate::ObjectOps>::InstallAll(nullptr);
 }
 
+// Another subsystem's state read back as one's own stops a checked build.
+struct OtherState : ObjectFeatureState {
+    int value = 0;
+};
+
+TEST(ObjectFeaturesDeathTest, AStateReadAsAnotherTypeStopsACheckedBuild) {
+#if ZONE_CHECKED
+    zone_test::ScopedTempDir dir;
+    GTEST_FLAG_SET(death_test_style, "fast");
+    OrvelMob mob;
+    mob.so_SetFeatureState(ObjectFeature::Abstate, std::make_unique<AbstateState>());
+    EXPECT_NE(mob.so_FeatureState<AbstateState>(ObjectFeature::Abstate), nullptr);
+    EXPECT_NE(mob.so_FeatureState<ObjectFeatureState>(ObjectFeature::Abstate), nullptr);
+    EXPECT_EXIT(mob.so_FeatureState<OtherState>(ObjectFeature::Abstate), ::testing::ExitedWithCode(kFatalExitStatus),
+                "");
+    EXPECT_EQ(world_test::Count(world_test::ReadLogs("Assert"), "OrvelObject::so_FeatureState : State of another type[2]"),
+              1u);
+#else
+    GTEST_SKIP() << "release builds trust the state's type";
+#endif
+}
+
 } // namespace
 
 #include "world/OrvelObjectManager.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "abstate/AbStateNames.h"
+#include "abstate/AbnormalStateDictionary.h"
 #include "combat/SkillNames.h"
 #include "foundation/BadNameFilter.h"
 #include "foundation/CTermExtendItemBox.h"

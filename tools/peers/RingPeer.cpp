@@ -80,8 +80,21 @@ bool RingPeer::SendToNext(uint16_t command, const std::string& body) {
     return next_ && next_->SendFrame(command, body);
 }
 
+// Frames to pass on wait until the next link is up, then go in order: a
+// frame that arrives before the ring is closed is not lost.
 void RingPeer::Forward(uint16_t command, const std::string& body) {
-    if (next_) next_->SendFrame(command, body);
+    outbox_.push_back({command, body});
+    FlushOutbox();
+}
+
+void RingPeer::FlushOutbox() {
+    while (next_ && !outbox_.empty()) {
+        if (!next_->SendFrame(outbox_.front().command, outbox_.front().body)) {
+            next_.reset();  // reconnected by the serving thread; the frame stays queued
+            return;
+        }
+        outbox_.pop_front();
+    }
 }
 
 const RingPeer::Player* RingPeer::InGame(const std::string& name) {
@@ -97,6 +110,7 @@ void RingPeer::Run() {
                 auto peer = std::make_unique<TcpPeer>();
                 if (peer->Connect(nextHost_, nextPort_, 200)) next_ = std::move(peer);
             }
+            FlushOutbox();
         }
         if (auto accepted = listener_->Accept(10)) {
             std::lock_guard<std::mutex> hold(lock_);

@@ -6,6 +6,7 @@
 // unchanged. It records what it received, summoned, kicked and applied.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,7 @@ private:
     void Run();
     void Handle(const Frame& f);
     void Forward(uint16_t command, const std::string& body);
+    void FlushOutbox();
     const Player* InGame(const std::string& name);
 
     uint8_t machine_ = 0;
@@ -69,6 +71,7 @@ private:
     std::mutex lock_;
     std::map<std::string, Player> players_;
     std::vector<Frame> received_;
+    std::deque<Frame> outbox_;
     std::vector<Event> events_;
 };
 

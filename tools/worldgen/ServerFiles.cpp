@@ -55,7 +55,10 @@ std::string ServerInformationText(const GenOptions& o) {
          "\"\n";
     t += "\n; name, kind, world, zone, served kind, address, port, backlog, count\n";
     t += "; this zone's listeners (the zone-ring entry is also the bind entry)\n";
-    t += Entry(std::string(zoneName) + "Client", 6, kWorldNumber, o.zoneNumber, 20, base, 100, kClientSessions);
+    // The backlog holds a whole pool's reconnect storm: clients that wait
+    // beyond it are never seeded.
+    t += Entry(std::string(zoneName) + "Client", 6, kWorldNumber, o.zoneNumber, 20, base, kClientSessions,
+               kClientSessions);
     t += Entry(std::string(zoneName) + "Ring", 6, kWorldNumber, o.zoneNumber, 6, base + 1, 16, 0);
     t += Entry(std::string(zoneName) + "OPTool", 6, kWorldNumber, o.zoneNumber, 8, base + 2, 4, 0);
     t += "; the peers: one entry for every zone of the world\n";

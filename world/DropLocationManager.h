@@ -3,8 +3,7 @@
 // growing distance from a wanted point, on a hexagonal pattern, in units of
 // 1/1024 of a step. One global manager with one search cursor: a search runs
 // from dlm_home until it accepts a point or fails, never interleaved.
-// Header only, so that the world's placement (FieldMap::fm_Marking) can use
-// it below the item library.
+// The world's placement (FieldMap::fm_Marking) is its one user.
 #include <cstdint>
 #include <vector>
 

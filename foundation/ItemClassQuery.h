@@ -1,7 +1,7 @@
 #pragma once
-// The class number of an item's kind, as the item classes answer it. The item
-// table loader needs it before the item classes exist (money items of some
-// classes are refused); the item classes answer the same for every item.
+// The class number of an item's kind: a column of the item table's row. The
+// item table loader refuses money items of some classes with it, and the item
+// classes (item/) pick an item's kind object by the same number.
 #include <cstdint>
 
 #include "foundation/DataBoxFields.h"

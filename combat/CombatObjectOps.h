@@ -1,0 +1,22 @@
+#pragma once
+// The combat subsystem's operations on the mobile kinds, as far as they are
+// built: a reflected hit becomes the reflector's own hit on the taker.
+#include "combat/CombatService.h"
+
+namespace combat {
+
+class MobileObjectOps : public ObjectOps {
+public:
+    void smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
+                                 OrvelObjectClass::OrvelObject& attacker, int32_t damage) override;
+};
+
+// The kinds that fight: every mobile kind.
+inline constexpr uint8_t kMobileKinds[] = {ObjectKind::Player, ObjectKind::NPC,     ObjectKind::Mob,
+                                           ObjectKind::Door,   ObjectKind::Bandit,  ObjectKind::Servant,
+                                           ObjectKind::Mover,  ObjectKind::Pet};
+
+} // namespace combat
+
+// Installs the mobile kinds' combat operations in place of the neutral ones.
+void InstallCombatObjectOps();

@@ -1,0 +1,277 @@
+// zone_loaddriver --build DIR [--clients N] [--rate PER_CLIENT_PER_S]
+//                 [--seconds S] [--port-base P]
+// Generates a sample world in a fresh folder, starts the zoneserver of DIR in
+// it and drives it over loopback only:
+//   1. the time from the start until the first client holds its seed frame;
+//   2. the server's CPU with one client, then with N idle clients;
+//   3. the server's CPU while every client sends one small frame RATE times
+//      a second.
+// Counts and times are bounded (N <= 5000, S <= 60); the server is stopped
+// and the folder removed at the end.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+int Run(const std::vector<std::string>& args, const fs::path& cwd, pid_t* child = nullptr) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    if (child != nullptr) {
+        *child = pid;
+        return 0;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// utime + stime of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Each client comes from an address of its own in 127.0.0.0/8 (the server
+// allows only a few unauthenticated sessions per address).
+int ConnectLoopback(int port, int index) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7f000000u | uint32_t(1 + (index / 250)) << 8 | uint32_t(1 + index % 250));
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        close(s);
+        return -1;
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    int one = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return s;
+}
+
+// Waits for the 5-byte seed frame [4][2/7][seed]; false on time-out or end.
+bool ReadSeed(int s, int timeoutMs) {
+    unsigned char frame[5];
+    size_t got = 0;
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (got < sizeof frame) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        if (left <= 0) return false;
+        pollfd p{s, POLLIN, 0};
+        if (poll(&p, 1, left) <= 0) continue;
+        ssize_t n = recv(s, frame + got, sizeof frame - got, 0);
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    uint16_t word = uint16_t(frame[1] | frame[2] << 8);
+    return frame[0] == 4 && word == (2 << 10 | 7);
+}
+
+// Drains what the server sent (heartbeats); false when the server cut it.
+bool Drain(int s) {
+    char sink[512];
+    for (;;) {
+        ssize_t n = recv(s, sink, sizeof sink, MSG_DONTWAIT);
+        if (n > 0) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+struct Options {
+    fs::path build;
+    int clients = 1500;
+    int rate = 10;
+    int seconds = 10;
+    int portBase = 0;
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!v) return false;
+        if (!strcmp(a, "--build")) o.build = v;
+        else if (!strcmp(a, "--clients")) o.clients = atoi(v);
+        else if (!strcmp(a, "--rate")) o.rate = atoi(v);
+        else if (!strcmp(a, "--seconds")) o.seconds = atoi(v);
+        else if (!strcmp(a, "--port-base")) o.portBase = atoi(v);
+        else return false;
+        ++i;
+    }
+    o.clients = std::clamp(o.clients, 1, 5000);
+    o.rate = std::clamp(o.rate, 1, 1000);
+    o.seconds = std::clamp(o.seconds, 1, 60);
+    if (o.portBase == 0) o.portBase = 30000 + int(getpid() % 1000) * 20;
+    if (o.build.empty()) return false;
+    o.build = fs::absolute(o.build);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, o)) {
+        fprintf(stderr, "usage: %s --build DIR [--clients N] [--rate R] [--seconds S] [--port-base P]\n", argv[0]);
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    char pattern[] = "/tmp/zone_load_XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    fs::path work = pattern;
+    fs::path world = work / "world";
+    fs::path folder = world / "ZoneServer";
+    if (Run({(o.build / "tools/worldgen/zone_worldgen").string(), "--out", world.string(), "--port-base",
+             std::to_string(o.portBase)}, work) != 0) {
+        fprintf(stderr, "the world generator failed\n");
+        return 1;
+    }
+    fs::copy_file(o.build / "zoneserver", folder / "zoneserver");
+    fs::create_directories(work / "units");
+    setenv("ZONE_UNIT_DIR", (work / "units").c_str(), 1);
+    if (Run({(folder / "zoneserver").string()}, folder) != 254) {
+        fprintf(stderr, "the installing start failed\n");
+        return 1;
+    }
+
+    pid_t server = -1;
+    auto started = Clock::now();
+    if (Run({(folder / "zoneserver").string()}, folder, &server) != 0) return 1;
+    std::vector<int> clients;
+    double seeded = -1;
+    while (Seconds(Clock::now() - started) < 30) {
+        int s = ConnectLoopback(o.portBase, 0);
+        if (s >= 0 && ReadSeed(s, 2000)) {
+            seeded = Seconds(Clock::now() - started);
+            clients.push_back(s);
+            break;
+        }
+        if (s >= 0) close(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int failed = 0, sendFailures = 0;
+    auto measure = [&](double seconds) {
+        double before = CpuSeconds(server);
+        auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return (CpuSeconds(server) - before) / Seconds(Clock::now() - t0);
+    };
+    double idleOne = -1, idleAll = -1, loaded = -1;
+    long frames = 0;
+    double loadSeconds = 0;
+    if (seeded >= 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        idleOne = measure(o.seconds);
+        while (int(clients.size()) < o.clients) {
+            int s = ConnectLoopback(o.portBase, int(clients.size()) + failed);
+            if (s < 0 || !ReadSeed(s, 5000)) {
+                if (s >= 0) close(s);
+                ++failed;
+                if (failed > 50) break;
+                continue;
+            }
+            clients.push_back(s);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        idleAll = measure(o.seconds);
+
+        // One small frame ([2][word]) per client RATE times a second, spread
+        // evenly over each millisecond.
+        const unsigned char frame[3] = {2, uint8_t((2 << 10 | 5) & 0xff), uint8_t((2 << 10 | 5) >> 8)};
+        const double perSecond = double(clients.size()) * o.rate;
+        double cpuBefore = CpuSeconds(server);
+        auto t0 = Clock::now();
+        size_t next = 0;
+        while (Seconds(Clock::now() - t0) < o.seconds) {
+            long due = long(Seconds(Clock::now() - t0) * perSecond);
+            for (; frames < due; ++frames) {
+                int s = clients[next];
+                next = (next + 1) % clients.size();
+                if (send(s, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL) != ssize_t(sizeof frame)) ++sendFailures;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        // Let the server finish what was sent before reading its clock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        loadSeconds = Seconds(Clock::now() - t0);
+        loaded = (CpuSeconds(server) - cpuBefore) / loadSeconds;
+    }
+    int cut = 0;
+    for (int s : clients) cut += !Drain(s);
+
+    printf("clients connected:             %zu (failed connects %d, failed sends %d, cut by the server %d)\n",
+           clients.size(), failed, sendFailures, cut);
+    printf("first client seeded after:     %.0f ms\n", seeded * 1000);
+    printf("server CPU, one client:        %.2f %% of a core\n", idleOne * 100);
+    printf("server CPU, %zu idle clients: %.2f %% of a core (their cost %.2f %%)\n", clients.size(), idleAll * 100,
+           (idleAll - idleOne) * 100);
+    printf("server CPU at %.0f frames/s:   %.2f %% of a core\n", frames / loadSeconds, loaded * 100);
+    if (frames > 0)
+        printf("server CPU per received frame: %.2f us\n", (loaded - idleAll) * loadSeconds / double(frames) * 1e6);
+
+    for (int s : clients) close(s);
+    kill(server, SIGTERM);
+    int status = 0;
+    waitpid(server, &status, 0);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return seeded >= 0 && cut == 0 ? 0 : 1;
+}
