@@ -33,6 +33,7 @@
 #include "server/PacketContainer.h"
 #include "server/ProtocolPacket.h"
 #include "world/AxialListIterator.h"
+#include "world/AreaScanStep.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/BriefInfoExchange.h"
 #include "world/DirectDistanceTable.h"
@@ -141,20 +142,32 @@ struct BusyMap {
         return o;
     }
 
-    // One step of a move: exchange ahead, move, delete behind, broadcast.
+    // One step of a move: exchange ahead, move, delete behind, broadcast;
+    // in one pass, or as three scans.
     void Step(OrvelObject* o) {
         LocationRecord old = *o->so_GetLocation();
         int32_t dx = int32_t(random.wr_Random(2 * kStep + 1)) - kStep;
         int32_t dy = int32_t(random.wr_Random(2 * kStep + 1)) - kStep;
         LocationRecord next{std::clamp<int32_t>(old.x + dx, 0, kSide - 1), std::clamp<int32_t>(old.y + dy, 0, kSide - 1)};
-        OrvelObjectClass::smo_NewObjBriefInfoChange(o, next);
-        o->so_SetLocation(next, 0);
-        OrvelObjectClass::smo_OldObjectDelete(o, old);
         PacketBuilder<64> packet;
         packet.pp_SetProtocol(8, 23);
         AxialListPacketBroadcast move(packet, 24);
+        if (onePass) {
+            struct Move {
+                OrvelObject* o;
+                LocationRecord next;
+            } m{o, next};
+            OrvelObjectClass::smo_StepBriefInfo(
+                o, next, old, [](void* c) { static_cast<Move*>(c)->o->so_SetLocation(static_cast<Move*>(c)->next, 0); },
+                &m, &move);
+            return;
+        }
+        OrvelObjectClass::smo_NewObjBriefInfoChange(o, next);
+        o->so_SetLocation(next, 0);
+        OrvelObjectClass::smo_OldObjectDelete(o, old);
         o->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), o->so_GetLocation(), 0, nullptr, &move, false, kNoObject);
     }
+    bool onePass = true;
 
     void Round(int roundNo) {
         // A fifth of the players and a tenth of the monsters move.
@@ -178,10 +191,15 @@ void Prepare() {
     LoadOpenSubLayers();
 }
 
-void BusyMapRound(benchmark::State& state, bool town, bool grid) {
+// How a round's scans are made: walking the lists (the first baseline),
+// the grid with three scans a step, the grid with one pass a step.
+enum class Scans { Walk, GridThree, GridOne };
+
+void BusyMapRound(benchmark::State& state, bool town, Scans how) {
     Prepare();
-    AreaScan::UseGrid(grid);
+    AreaScan::UseGrid(how != Scans::Walk);
     BusyMap map(town);
+    map.onePass = how == Scans::GridOne;
     AreaScan::ResetStats();
     std::vector<double> ms;
     int round = 0;
@@ -194,6 +212,7 @@ void BusyMapRound(benchmark::State& state, bool town, bool grid) {
     }
     AreaScan::UseGrid(true);
     std::sort(ms.begin(), ms.end());
+    state.counters["one_pass_steps"] = double(AreaScan::Stats().steps1Pass);
     const AreaScan::Counters& s = AreaScan::Stats();
     const double scans = s.scans ? double(s.scans) : 1.0;
     double gameSeconds = double(round) / kRoundsPerSecond;
@@ -211,13 +230,17 @@ void BusyMapRound(benchmark::State& state, bool town, bool grid) {
         double(s.nestRefused + s.tooManyLoop + s.listWrong + s.linkFault + s.unlinked + s.gridFallbacks);
 }
 
-void BM_BusyMapRoundUniform(benchmark::State& state) { BusyMapRound(state, false, true); }
-void BM_BusyMapRoundCrowdedTown(benchmark::State& state) { BusyMapRound(state, true, true); }
-void BM_BusyMapRoundUniformWalk(benchmark::State& state) { BusyMapRound(state, false, false); }
-void BM_BusyMapRoundCrowdedTownWalk(benchmark::State& state) { BusyMapRound(state, true, false); }
+void BM_BusyMapRoundUniform(benchmark::State& state) { BusyMapRound(state, false, Scans::GridOne); }
+void BM_BusyMapRoundCrowdedTown(benchmark::State& state) { BusyMapRound(state, true, Scans::GridOne); }
+void BM_BusyMapRoundUniformThreeScans(benchmark::State& state) { BusyMapRound(state, false, Scans::GridThree); }
+void BM_BusyMapRoundCrowdedTownThreeScans(benchmark::State& state) { BusyMapRound(state, true, Scans::GridThree); }
+void BM_BusyMapRoundUniformWalk(benchmark::State& state) { BusyMapRound(state, false, Scans::Walk); }
+void BM_BusyMapRoundCrowdedTownWalk(benchmark::State& state) { BusyMapRound(state, true, Scans::Walk); }
 
 BENCHMARK(BM_BusyMapRoundUniform)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapRoundCrowdedTown)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapRoundUniformThreeScans)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapRoundCrowdedTownThreeScans)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapRoundUniformWalk)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapRoundCrowdedTownWalk)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include "foundation/OrvelRadian.h"
 #include "foundation/TextLog.h"
 #include "house/HouseObjectOps.h"
+#include "world/AreaScanStep.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMapBase.h"
 #include "world/MapRearrangeObserver.h"
@@ -278,39 +279,16 @@ bool RankRun(std::vector<Found>& found, size_t i, size_t j, int32_t y, const Coo
     return true;
 }
 
-// The range scan over the map's grid: the same objects in the same order as
-// the walk of the y list (downward from the scanner's link, then upward),
-// found by reading the cells the circle touches.
+bool KindKept(uint32_t kinds, uint8_t kind) { return kind < 32 ? ((kinds >> kind) & 1) != 0 : kinds == kAllKinds; }
+
+// Puts what the grid found (entries inside the circle, the scanner left out)
+// in the order the walk of the y list meets them, checks what the walk would
+// have checked, and visits them: downward from the scanner's link, then
+// upward.
 template <class Visit>
-GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRecord* point, uint32_t range,
-                          const ScanCone* cone, const Visit& visit, ObjectHandle excluded, int level) {
-    ++g_stats.gridScans;
+GridResult VisitFound(OrvelObject* scanner, ScanGrid& grid, std::vector<Found>& found, int64_t px, int64_t py,
+                      const ScanCone* cone, const Visit& visit, ObjectHandle excluded) {
     int32_t threshold = cone ? OrvelRadian::sr_Cos(cone->angle / 2) : 0;
-    const uint64_t r = range;
-    const uint64_t r2 = r * r;
-    // Coordinates are read unsigned, as the walk reads them.
-    const int64_t px = int64_t(uint32_t(point->x));
-    const int64_t py = int64_t(uint32_t(point->y));
-
-    std::vector<Found>& found = g_found[level];
-    found.clear();
-    const ScanGrid::CellRect rect = grid.sg_Cover(px, py, r);
-    uint64_t read = 0;
-    for (uint32_t cy = rect.y0; cy <= rect.y1; ++cy) {
-        for (uint32_t cx = rect.x0; cx <= rect.x1; ++cx) {
-            const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
-            read += cell.size();
-            for (const ScanGrid::Entry& e : cell) {
-                uint64_t q;
-                if (!InRange(int64_t(uint32_t(e.x)) - px, int64_t(uint32_t(e.y)) - py, r, r2, &q) ||
-                    e.object == scanner)
-                    continue;
-                found.push_back({e.y, 0, e.object, Clamp(q), e.x});
-            }
-        }
-    }
-    g_stats.candidates += read;
-
     // Checks on what is in range only: the entry must still be the object's
     // point and both its links in their lists, or the walk decides (and
     // repairs what it finds, as it always did).
@@ -373,12 +351,48 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
     return GridResult::Done;
 }
 
+// The range scan over the map's grid: the same objects in the same order as
+// the walk of the y list, found by reading the cells the circle touches.
+// Entries of kinds outside `kinds` are passed over without touching their
+// objects (the visitor ignores them).
+template <class Visit>
+GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRecord* point, uint32_t range,
+                          const ScanCone* cone, const Visit& visit, ObjectHandle excluded, int level,
+                          uint32_t kinds) {
+    ++g_stats.gridScans;
+    const uint64_t r = range;
+    const uint64_t r2 = r * r;
+    // Coordinates are read unsigned, as the walk reads them.
+    const int64_t px = int64_t(uint32_t(point->x));
+    const int64_t py = int64_t(uint32_t(point->y));
+
+    std::vector<Found>& found = g_found[level];
+    found.clear();
+    const ScanGrid::CellRect rect = grid.sg_Cover(px, py, r);
+    uint64_t read = 0;
+    for (uint32_t cy = rect.y0; cy <= rect.y1; ++cy) {
+        for (uint32_t cx = rect.x0; cx <= rect.x1; ++cx) {
+            const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+            read += cell.size();
+            for (const ScanGrid::Entry& e : cell) {
+                uint64_t q;
+                if (!InRange(int64_t(uint32_t(e.x)) - px, int64_t(uint32_t(e.y)) - py, r, r2, &q) ||
+                    e.object == scanner || !KindKept(kinds, e.kind))
+                    continue;
+                found.push_back({e.y, 0, e.object, Clamp(q), e.x});
+            }
+        }
+    }
+    g_stats.candidates += read;
+    return VisitFound(scanner, grid, found, px, py, cone, visit, excluded);
+}
+
 // so_AllOfRangeNomal_Class2 (visitor, fault base 0) and
 // so_AllOfRangeNomal_Func3 (callback, fault base 4).
 template <class Visit>
 bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord* point, uint32_t range,
                      const ScanCone* cone, const Visit& visit, bool includeSelf, ObjectHandle excluded,
-                     int faultBase) {
+                     int faultBase, uint32_t kinds = kAllKinds) {
     NestLevelGuard guard;
     int level = guard.level();
     if (level == 0)
@@ -389,7 +403,7 @@ bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord
     FieldMapBase* map = scanner->so_GetFieldMap();
     ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
     if (g_useGrid && grid != nullptr && grid->sg_IsExact() && scanner->so_YLink().cn_Grid == grid) {
-        GridResult result = GridRangeNomal(scanner, *grid, point, range, cone, visit, excluded, level);
+        GridResult result = GridRangeNomal(scanner, *grid, point, range, cone, visit, excluded, level, kinds);
         if (result == GridResult::Ended)
             return false;
         if (result == GridResult::Done)
@@ -587,3 +601,174 @@ bool OrvelObject::so_ScanAroundMe(AxialListIterator* visitor, uint32_t range) {
 }
 
 } // namespace OrvelObjectClass
+
+namespace {
+
+// so_DistanceSquareTo of a point to another, capped the same way.
+uint32_t DistanceSquare(int32_t x, int32_t y, const LocationRecord& p) {
+    const int64_t dx = int64_t(x) - p.x, dy = int64_t(y) - p.y;
+    const uint64_t d = uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy);
+    return d > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(d);
+}
+
+// A candidate of a step: in view of the entering point, the leaving point
+// or both, with its squared distance to each.
+struct StepCandidate {
+    int32_t x;
+    int32_t y;
+    OrvelObject* object;
+    uint32_t qEnter;
+    uint32_t qLeave;
+    bool inEnter;
+    bool inLeave;
+    bool enters;
+    uint8_t kind;
+};
+std::vector<StepCandidate> g_stepCandidates;
+bool g_stepBusy = false;
+
+void OrdinaryScan(OrvelObject& mover, const LocationRecord& point, AxialListIterator* visitor) {
+    mover.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &point, 0, nullptr, visitor, false, kNoObject);
+}
+
+void OrdinaryStep(OrvelObject& mover, const AreaScan::StepScans& s, void (*move)(void*), void* context) {
+    if (s.entering)
+        OrdinaryScan(mover, s.enterPoint, s.entering);
+    move(context);
+    if (s.leaving)
+        OrdinaryScan(mover, s.leavePoint, s.leaving);
+    if (s.inView)
+        AreaScan::RangeOfKinds(mover, *mover.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), s.inView,
+                               false);
+}
+
+// One phase of a step from its candidates: the kept ones in the walk's order.
+// False when the grid could not answer (nothing was visited then).
+template <class Keep>
+bool StepPhase(OrvelObject& mover, ScanGrid& grid, const LocationRecord& point, AxialListIterator* visitor,
+               Keep keep) {
+    NestLevelGuard guard;
+    const int level = guard.level();
+    if (level == 0)
+        return true; // refused, as the scan would have been
+    ++g_stats.gridScans;
+    std::vector<Found>& found = g_found[level];
+    found.clear();
+    for (const StepCandidate& c : g_stepCandidates) {
+        uint32_t q;
+        if (keep(c, &q))
+            found.push_back({c.y, 0, c.object, q, c.x});
+    }
+    const GridResult result = VisitFound(&mover, grid, found, int64_t(uint32_t(point.x)), int64_t(uint32_t(point.y)),
+                                         nullptr, VisitorVisit{visitor}, kNoObject);
+    if (result != GridResult::UseWalk)
+        return true;
+    ++g_stats.gridFallbacks;
+    return false;
+}
+
+} // namespace
+
+namespace AreaScan {
+
+bool RangeOfKinds(OrvelObject& scanner, const LocationRecord& point, uint32_t range, uint32_t kinds,
+                  AxialListIterator* visitor, bool includeSelf) {
+    FieldMapBase* map = scanner.so_GetFieldMap();
+    if (map == nullptr || IsMiniHouseMap(map))
+        return scanner.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &point, range, nullptr, visitor, includeSelf,
+                                            kNoObject);
+    if (range == 0)
+        range = scanner.so_ViewRange();
+    return AllOfRangeNomal(&scanner, g_ScanSerial.sc_Next(), &point, range, nullptr, VisitorVisit{visitor},
+                           includeSelf, kNoObject, 0, kinds);
+}
+
+void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* context) {
+    FieldMapBase* map = mover.so_GetFieldMap();
+    ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
+    // A step inside a visitor of another step, or where the grid does not
+    // answer, makes its scans one by one.
+    if (g_stepBusy || !g_useGrid || grid == nullptr || IsMiniHouseMap(map) || !grid->sg_IsExact() ||
+        mover.so_YLink().cn_Grid != grid || mover.so_XLink().cn_IsSelfLinked()) {
+        OrdinaryStep(mover, s, move, context);
+        return;
+    }
+    g_stepBusy = true;
+    ++g_stats.steps1Pass;
+
+    // One read of the cells either circle touches.
+    const uint64_t r = mover.so_ViewRange();
+    const uint64_t r2 = r * r;
+    const int64_t ex = int64_t(uint32_t(s.enterPoint.x)), ey = int64_t(uint32_t(s.enterPoint.y));
+    const int64_t lx = int64_t(uint32_t(s.leavePoint.x)), ly = int64_t(uint32_t(s.leavePoint.y));
+    const ScanGrid::CellRect a = grid->sg_Cover(ex, ey, r);
+    const ScanGrid::CellRect b = grid->sg_Cover(lx, ly, r);
+    const LocationRecord before = *mover.so_GetLocation();
+    g_stepCandidates.clear();
+    uint64_t read = 0;
+    for (uint32_t cy = std::min(a.y0, b.y0); cy <= std::max(a.y1, b.y1); ++cy) {
+        for (uint32_t cx = std::min(a.x0, b.x0); cx <= std::max(a.x1, b.x1); ++cx) {
+            const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
+            read += cell.size();
+            for (const ScanGrid::Entry& e : cell) {
+                if (e.object == &mover)
+                    continue;
+                const int64_t x = int64_t(uint32_t(e.x)), y = int64_t(uint32_t(e.y));
+                uint64_t qe = 0, ql = 0;
+                const bool inEnter = InRange(x - ex, y - ey, r, r2, &qe);
+                const bool inLeave = InRange(x - lx, y - ly, r, r2, &ql);
+                if (!inEnter && !inLeave)
+                    continue;
+                const bool enters = inEnter && DistanceSquare(e.x, e.y, before) >= s.enterBelow;
+                g_stepCandidates.push_back({e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+            }
+        }
+    }
+    g_stats.candidates += read;
+    uint64_t changes = grid->sg_Changes();
+
+    // What was read stays the map's while nothing but the mover's own entry
+    // changes (its re-sort may take it out of the grid and put it back).
+    bool current = true;
+    if (s.entering) {
+        current = StepPhase(mover, *grid, s.enterPoint, s.entering, [](const StepCandidate& c, uint32_t* q) {
+            *q = c.qEnter;
+            return c.enters;
+        });
+        if (!current)
+            OrdinaryScan(mover, s.enterPoint, s.entering);
+    }
+    current = current && grid->sg_Changes() == changes;
+    grid->sg_Exempt(&mover.so_YLink());
+    move(context);
+    grid->sg_Exempt(nullptr);
+    const LocationRecord after = *mover.so_GetLocation();
+    current = current && grid->sg_Changes() == changes && mover.so_GetFieldMap() == map &&
+              mover.so_YLink().cn_Grid == grid && !mover.so_XLink().cn_IsSelfLinked();
+    changes = grid->sg_Changes();
+    if (s.leaving) {
+        const uint32_t below = s.leaveBelow;
+        const uint32_t kinds = s.leaveKinds;
+        bool answered = current && StepPhase(mover, *grid, s.leavePoint, s.leaving, [&](const StepCandidate& c, uint32_t* q) {
+                            *q = c.qLeave;
+                            return c.inLeave && KindKept(kinds, c.kind) && DistanceSquare(c.x, c.y, after) >= below;
+                        });
+        if (!answered)
+            OrdinaryScan(mover, s.leavePoint, s.leaving);
+        current = answered && grid->sg_Changes() == changes;
+    }
+    if (s.inView) {
+        // The broadcast's circle is the entering one when the mover stands on the
+        // entering point.
+        const bool same = after.x == s.enterPoint.x && after.y == s.enterPoint.y;
+        bool answered = current && same && StepPhase(mover, *grid, after, s.inView, [](const StepCandidate& c, uint32_t* q) {
+                            *q = c.qEnter;
+                            return c.inEnter && c.kind == ObjectKind::Player;
+                        });
+        if (!answered)
+            RangeOfKinds(mover, after, 0, KindBit(ObjectKind::Player), s.inView, false);
+    }
+    g_stepBusy = false;
+}
+
+} // namespace AreaScan

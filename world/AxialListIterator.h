@@ -58,6 +58,9 @@ constexpr uint32_t kWholeMap = 99999999;
 // walk can only be a broken list. (Fixed at 10000 it would stop whole-map
 // scans on a crowded map.)
 constexpr uint32_t kStepLimit = 24638;
+// Kind masks of the scans that pass over kinds their visitor ignores.
+constexpr uint32_t kAllKinds = 0xFFFFFFFFu;
+constexpr uint32_t KindBit(uint8_t kind) { return kind < 32 ? 1u << kind : 0u; }
 
 // Scans in progress (0 when none).
 int32_t NestLevel();
@@ -80,6 +83,7 @@ struct Counters {
     uint64_t gridScans = 0;    // range scans answered from the map's grid
     uint64_t candidates = 0;   // grid entries those scans read
     uint64_t gridFallbacks = 0; // grid scans handed to the walk (damaged list)
+    uint64_t steps1Pass = 0;   // steps whose scans shared one read of the grid
 };
 Counters& Stats();
 void ResetStats();

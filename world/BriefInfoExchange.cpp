@@ -9,6 +9,7 @@
 #include "mob/MobService.h"
 #include "player/PlayerService.h"
 #include "server/PacketContainer.h"
+#include "world/AreaScanStep.h"
 #include "world/BriefInfoExchanger.h"
 #include "world/CalculateBroadcastDistance.h"
 #include "world/MobRowColumns.h"
@@ -425,6 +426,24 @@ void smo_NewObjBriefInfoChange(OrvelObject* object, const LocationRecord& newPoi
 void smo_OldObjectDelete(OrvelObject* object, const LocationRecord& oldPoint) {
     AxialListBriefDeleteAtMove v;
     object->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &oldPoint, 0, nullptr, &v, false, kNoObject);
+}
+
+void smo_StepBriefInfo(OrvelObject* object, const LocationRecord& newPoint, const LocationRecord& oldPoint,
+                       void (*move)(void*), void* context, AxialListIterator* inView) {
+    AxialListBriefExchangerAtMove entering;
+    AxialListBriefDeleteAtMove leaving;
+    AreaScan::StepScans scans;
+    // The visitors leave alone what is still within the map radius of the
+    // object's point (before the move for the one, after it for the other).
+    scans.enterPoint = newPoint;
+    scans.entering = &entering;
+    scans.enterBelow = CalculateBroadcastDistance::cbd_MapRadius(object);
+    scans.leavePoint = oldPoint;
+    scans.leaving = &leaving;
+    scans.leaveBelow = scans.enterBelow;
+    scans.leaveKinds = ~AreaScan::KindBit(ObjectKind::NPC);
+    scans.inView = inView;
+    AreaScan::Step(*object, scans, move, context);
 }
 
 } // namespace OrvelObjectClass

@@ -36,5 +36,10 @@ void spt_RegenComplete(OrvelObject* pet);
 // now out of sight are deleted both ways (7/14).
 void smo_NewObjBriefInfoChange(OrvelObject* object, const LocationRecord& newPoint);
 void smo_OldObjectDelete(OrvelObject* object, const LocationRecord& oldPoint);
+// Both around `move(context)`, visiting only the objects entering or leaving
+// sight, from one read of the map's grid; with `inView`, that visitor then
+// meets the players in view of the moved object (a broadcast visitor).
+void smo_StepBriefInfo(OrvelObject* object, const LocationRecord& newPoint, const LocationRecord& oldPoint,
+                       void (*move)(void*), void* context, AxialListIterator* inView = nullptr);
 
 } // namespace OrvelObjectClass

@@ -148,9 +148,7 @@ void MoveManager::mm_Step(bool force) {
             }
             return;
         }
-        MoveSight_NewObjBriefInfoChange(*mobile, next);
-        owner_->so_SetLocation(next, 0);
-        MoveSight_OldObjectDelete(*mobile, previous);
+        MoveSight_Step(*mobile, next, previous);
         if (elapsed_ == d) {
             if (d == total_) mm_FinishReset();
             return;

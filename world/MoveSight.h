@@ -9,3 +9,8 @@
 // (object, old point).
 void MoveSight_NewObjBriefInfoChange(OrvelObjectClass::OrvelMobileObject& object, const LocationRecord& next);
 void MoveSight_OldObjectDelete(OrvelObjectClass::OrvelMobileObject& object, const LocationRecord& previous);
+// One sub-step: the exchange at `next`, the object set on `next`, the delete
+// around `previous`, sharing one read of the map's grid. `facing` (when not
+// negative) is set just before the object moves.
+void MoveSight_Step(OrvelObjectClass::OrvelMobileObject& object, const LocationRecord& next,
+                    const LocationRecord& previous, int facing = -1);

@@ -1,6 +1,7 @@
 #include "world/ObjectBroadcast.h"
 
 #include "server/ProtocolPacket.h"
+#include "world/AreaScanStep.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/FieldMap.h"
 #include "world/PacketBuild.h"
@@ -10,8 +11,9 @@ bool ObjectBroadcast_InView(OrvelObjectClass::OrvelObject& from, ProtocolPacket&
     AxialListPacketBroadcast broadcast(packet, length);
     if (broadcast.alpb_Length() == 0)
         return false;
-    from.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), from.so_GetLocation(), 0, nullptr, &broadcast, includeSelf,
-                              kNoObject);
+    // Only players receive it: the scan passes over the other kinds.
+    AreaScan::RangeOfKinds(from, *from.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), &broadcast,
+                           includeSelf);
     return true;
 }
 

@@ -32,6 +32,7 @@ void ScanGrid::sg_Clear() {
         cell.clear();
     }
     count_ = 0;
+    ++changes_;
 }
 
 uint32_t ScanGrid::CellOf(int32_t x, int32_t y) const {
@@ -58,6 +59,7 @@ void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     entries.push_back({object->so_GetLocationX(), object->so_GetLocationY(), object, object->so_OwnHandle(),
                        object->so_ObjectType()});
     ++count_;
+    changes_ += &yLink != exempt_;
 }
 
 void ScanGrid::Erase(CoordedNode& yLink) {
@@ -72,6 +74,7 @@ void ScanGrid::Erase(CoordedNode& yLink) {
         }
         entries.pop_back();
         --count_;
+        changes_ += &yLink != exempt_;
     }
     yLink.cn_Grid = nullptr;
 }
@@ -112,6 +115,7 @@ void ScanGrid::sg_Move(CoordedNode& yLink) {
         Entry& e = entries[yLink.cn_GridIndex];
         e.x = x;
         e.y = y;
+        grid->changes_ += &yLink != grid->exempt_;
         return;
     }
     grid->Erase(yLink);

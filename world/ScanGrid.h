@@ -72,6 +72,12 @@ public:
     uint32_t sg_Rows() const { return rows_; }
     // Entries held, for the tests and the consistency check.
     uint32_t sg_Count() const { return count_; }
+    // Counts every change of an entry (a move counts once, or twice when it
+    // changes cell): what a step read stays current while this holds still.
+    uint64_t sg_Changes() const { return changes_; }
+    // Changes of this link's entry are not counted (a step's own mover while
+    // it moves; null: all are).
+    void sg_Exempt(const SlantedCoordList::CoordedNode* link) { exempt_ = link; }
 
 private:
     uint32_t CellOf(int32_t x, int32_t y) const;
@@ -82,6 +88,8 @@ private:
     uint32_t columns_ = 0;
     uint32_t rows_ = 0;
     uint32_t count_ = 0;
+    uint64_t changes_ = 0;
+    const SlantedCoordList::CoordedNode* exempt_ = nullptr;
     bool exact_ = true;
     std::vector<std::vector<Entry>> cells_;
 };

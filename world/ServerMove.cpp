@@ -419,10 +419,7 @@ bool OrvelMobileObject::smo_ShadowStep(OrvelObject* target) {
 void OrvelMobileObject::smo_CarryTo(int32_t x, int32_t y, uint8_t direction) {
     if (!serverMove_.carried) return;
     const LocationRecord old = *so_GetLocation(), next{x, y};
-    MoveSight_NewObjBriefInfoChange(*this, next);
-    so_SetFacing(direction);
-    so_SetLocation(next, 0);
-    MoveSight_OldObjectDelete(*this, old);
+    MoveSight_Step(*this, next, old, direction);
 }
 
 } // namespace OrvelObjectClass

@@ -20,6 +20,7 @@ constexpr int32_t kHighKey = 16777215;
 // Reads one coordinate of its owner object.
 class ObjectCoordNode {
 public:
+    explicit ObjectCoordNode(bool isX) : ocn_IsX(isX) {}
     virtual ~ObjectCoordNode() = default;
     // 'X' (88) or 'Y' (89).
     virtual char ocn_Axis() const = 0;
@@ -27,16 +28,20 @@ public:
     virtual int32_t ocn_Key() const = 0;
 
     OrvelObjectClass::OrvelObject* ocn_Owner = nullptr;
+    // The axis, for the list's key read without a virtual call.
+    const bool ocn_IsX;
 };
 
 class ObjectXCoordNode final : public ObjectCoordNode {
 public:
+    ObjectXCoordNode() : ObjectCoordNode(true) {}
     char ocn_Axis() const override { return 'X'; }
     int32_t ocn_Key() const override;
 };
 
 class ObjectYCoordNode final : public ObjectCoordNode {
 public:
+    ObjectYCoordNode() : ObjectCoordNode(false) {}
     char ocn_Axis() const override { return 'Y'; }
     int32_t ocn_Key() const override;
 };
@@ -74,7 +79,9 @@ public:
     bool cn_IsSelfLinked() const { return cn_Prev == this && cn_Next == this; }
     // Linked as the object manager counts it: previous and next differ.
     bool cn_IsLinked() const { return cn_Prev != cn_Next; }
-    int32_t cn_Key() const { return cn_Node->ocn_Key(); }
+    // The owner's coordinate on the list's axis (what ocn_Key reads): the
+    // re-sorts and scans read it for every link they pass.
+    int32_t cn_Key() const;
     char cn_Axis() const { return cn_Node->ocn_Axis(); }
     OrvelObjectClass::OrvelObject* cn_Owner() const { return cn_Node->ocn_Owner; }
 

@@ -6,6 +6,11 @@
 #include <random>
 
 #include "ScanTestSupport.h"
+#include "server/PacketContainer.h"
+#include "server/ProtocolPacket.h"
+#include "world/AreaScanStep.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/BriefInfoExchange.h"
 #include "world/OrvelPlayer.h"
 
 using namespace OrvelObjectClass;
@@ -242,4 +247,215 @@ TEST_F(ScanGridSideBySide, AWholeMapRangeScanAtFullPoolsMeetsEveryObject) {
     EXPECT_EQ(Scan(a, false).seen, grid.seen);
 }
 
+// What a step's visitor acts on: the objects of its kinds at least `below`
+// (squared) from the scanner's point when met; on its first visit it may
+// move another object (a visitor that changes the map under the step).
+class StepTrace : public AxialListIterator {
+public:
+    StepTrace(uint32_t below, uint32_t kinds) : below_(below), kinds_(kinds) {}
+    bool ali_Work(OrvelObject* scanner, OrvelObject* met, uint32_t d) override {
+        if (moveOnFirst != nullptr) {
+            moveOnFirst->so_SetLocation(moveTo, 0);
+            moveOnFirst = nullptr;
+        }
+        if (met->so_DistanceSquareTo(scanner->so_GetLocationX(), scanner->so_GetLocationY()) < below_ ||
+            (AreaScan::KindBit(met->so_ObjectType()) & kinds_) == 0)
+            return true;
+        seen.emplace_back(met, d);
+        return true;
+    }
+    std::vector<std::pair<OrvelObject*, uint32_t>> seen;
+    OrvelObject* moveOnFirst = nullptr;
+    LocationRecord moveTo{};
+
+private:
+    uint32_t below_;
+    uint32_t kinds_;
+};
+
+struct StepAsk {
+    OrvelObject* mover;
+    LocationRecord next, previous;
+    uint32_t enterBelow, leaveBelow, leaveKinds;
+};
+
+struct StepOutcome {
+    std::vector<std::pair<OrvelObject*, uint32_t>> entering, leaving, inView;
+};
+
+const uint32_t kPlayersOnly = AreaScan::KindBit(ObjectKind::Player);
+
+// The step in one pass; `disturb` moves an object during the entering visits.
+StepOutcome OnePass(const StepAsk& a, OrvelObject* disturb = nullptr, LocationRecord to = {}) {
+    StepTrace entering(a.enterBelow, AreaScan::kAllKinds), leaving(a.leaveBelow, a.leaveKinds),
+        inView(0, kPlayersOnly);
+    entering.moveOnFirst = disturb;
+    entering.moveTo = to;
+    AreaScan::StepScans scans;
+    scans.enterPoint = a.next;
+    scans.entering = &entering;
+    scans.enterBelow = a.enterBelow;
+    scans.leavePoint = a.previous;
+    scans.leaving = &leaving;
+    scans.leaveBelow = a.leaveBelow;
+    scans.leaveKinds = a.leaveKinds;
+    scans.inView = &inView;
+    std::pair<OrvelObject*, LocationRecord> move{a.mover, a.next};
+    AreaScan::Step(
+        *a.mover, scans,
+        [](void* c) {
+            auto* m = static_cast<std::pair<OrvelObject*, LocationRecord>*>(c);
+            m->first->so_SetLocation(m->second, 0);
+        },
+        &move);
+    return {std::move(entering.seen), std::move(leaving.seen), std::move(inView.seen)};
+}
+
+std::vector<std::pair<OrvelObject*, uint32_t>> Walked(OrvelObject* scanner, const LocationRecord& point,
+                                                      uint32_t below, uint32_t kinds) {
+    AreaScan::UseGrid(false);
+    StepTrace t(below, kinds);
+    scanner->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &point, 0, nullptr, &t, false, kNoObject);
+    AreaScan::UseGrid(true);
+    return std::move(t.seen);
+}
+
+// A step's three scans from one read of the grid act on what the three walks
+// act on, in their order: steps short and long, off the map, with the old
+// point behind the mover's point (later sub-steps), any thresholds.
+TEST_F(ScanGridSideBySide, AStepInOnePassActsOnWhatItsThreeWalksActOnInTheirOrder) {
+    std::mt19937 rng(1214);
+    auto coord = [&](uint32_t side) { return int32_t(rng() % (side / 25)) * 25; };
+    const uint8_t kinds[] = {ObjectKind::Mob, ObjectKind::Player, ObjectKind::NPC, ObjectKind::DropItem};
+    std::vector<OrvelObject*> all;
+    for (int i = 0; i < 1200; ++i)
+        if (OrvelObject* o = map->Place(kinds[rng() % 4], coord(6000), coord(5000)))
+            all.push_back(o);
+    const uint32_t view2 = 900 * 900;
+    const uint32_t noNpc = ~AreaScan::KindBit(ObjectKind::NPC);
+    size_t acted = 0;
+    for (int s = 0; s < 600; ++s) {
+        OrvelObject* mover = all[rng() % all.size()];
+        const LocationRecord at = *mover->so_GetLocation();
+        StepAsk a{mover, at, at, view2, view2, rng() % 2 ? noNpc : AreaScan::kAllKinds};
+        a.next = {at.x + int32_t(rng() % 81) - 40, at.y + int32_t(rng() % 81) - 40};
+        if (s % 7 == 3) // across cells
+            a.next = {at.x + int32_t(rng() % 1201) - 600, at.y + int32_t(rng() % 1201) - 600};
+        if (s % 13 == 5) // off the map: the mover stays
+            a.next = {-300, at.y};
+        if (s % 3 == 1) // a later sub-step: the old point is the first one's
+            a.previous = {at.x + int32_t(rng() % 161) - 80, at.y + int32_t(rng() % 161) - 80};
+        if (s % 5 == 2) {
+            a.enterBelow = uint32_t(rng() % view2);
+            a.leaveBelow = uint32_t(rng() % view2);
+        }
+        if (s % 11 == 0)
+            mover->so_SetDimension(0, rng() % 2 ? 65536 : 0);
+
+        AreaScan::ResetStats();
+        const auto entering = Walked(mover, a.next, a.enterBelow, AreaScan::kAllKinds);
+        StepOutcome one = OnePass(a);
+        EXPECT_EQ(AreaScan::Stats().steps1Pass, 1u);
+        EXPECT_EQ(AreaScan::Stats().gridFallbacks, 0u);
+        ASSERT_EQ(one.entering, entering) << "step " << s;
+        ASSERT_EQ(one.leaving, Walked(mover, a.previous, a.leaveBelow, a.leaveKinds)) << "step " << s;
+        ASSERT_EQ(one.inView, Walked(mover, *mover->so_GetLocation(), 0, kPlayersOnly)) << "step " << s;
+        acted += one.entering.size() + one.leaving.size();
+    }
+    EXPECT_GT(acted, 600u);
+}
+
+// A visitor that moves another object during the step: what the step read
+// is stale, and the later scans of the step find the object where it is now.
+TEST_F(ScanGridSideBySide, AStepWhoseVisitorMovesAnObjectScansAgainAfterIt) {
+    OrvelObject* mover = map->Place(ObjectKind::Player, 2000, 2000);
+    map->Place(ObjectKind::Mob, 2000, 2800); // entering: met first
+    OrvelObject* far = map->Place(ObjectKind::Player, 5000, 4000);
+    StepAsk a{mover, {2040, 2000}, {2000, 2000}, 0, 0, AreaScan::kAllKinds};
+    StepOutcome one = OnePass(a, far, {1200, 2000});
+    EXPECT_EQ(one.leaving, Walked(mover, a.previous, 0, AreaScan::kAllKinds));
+    EXPECT_EQ(one.inView, Walked(mover, *mover->so_GetLocation(), 0, kPlayersOnly));
+    ASSERT_EQ(one.inView.size(), 1u);
+    EXPECT_EQ(one.inView[0].first, far);
+}
+
+// Every packet a player receives, in order.
+class PacketLog : public PacketContainerBase {
+public:
+    void pcb_Append(OrvelPlayer* to, const ProtocolPacket& p) override {
+        log.emplace_back(to ? to->so_GetHandle() : kNoObject, std::string(p.pp_Data(), size_t(p.pp_Length())));
+    }
+    std::vector<std::pair<ObjectHandle, std::string>> log;
+};
+
+// A crowd stepping about with the real exchange, delete and move broadcast,
+// each step in one pass over the grid or as the three walks of the lists.
+std::vector<std::pair<ObjectHandle, std::string>> CrowdSteps(bool onePass, uint64_t* candidates) {
+    OrvelObjectManager manager;
+    manager.som_Initialize();
+    PacketLog sink;
+    std::vector<OrvelObject*> movers;
+    {
+        ScanMap m(manager, 4000, 4000, "StepMap");
+        m.field.view = 700;
+        std::mt19937 rng(77);
+        auto at = [&](int32_t low, int32_t side) { return low + int32_t(rng() % uint32_t(side / 10)) * 10; };
+        for (int i = 0; i < 120; ++i) {
+            OrvelObject* p = m.Place(ObjectKind::Player, at(1200, 1600), at(1200, 1600));
+            static_cast<OrvelPlayer*>(p)->sp_SetMapSink(&sink);
+            if (i % 9 == 0)
+                p->so_GetFieldState()->subLayer = uint8_t(1 + i % 2);
+            movers.push_back(p);
+        }
+        for (int i = 0; i < 400; ++i)
+            movers.push_back(m.Place(i % 10 == 0 ? ObjectKind::NPC : ObjectKind::Mob, at(0, 4000), at(0, 4000)));
+        AreaScan::UseGrid(onePass);
+        AreaScan::ResetStats();
+        for (int round = 0; round < 25; ++round) {
+            for (size_t i = size_t(round) % 4; i < movers.size(); i += 4) {
+                OrvelObject* o = movers[i];
+                const LocationRecord old = *o->so_GetLocation();
+                const int32_t reach = i % 13 == 0 ? 400 : 40;
+                std::pair<OrvelObject*, LocationRecord> move{
+                    o, {std::clamp<int32_t>(old.x + int32_t(rng() % uint32_t(2 * reach + 1)) - reach, 0, 3999),
+                        std::clamp<int32_t>(old.y + int32_t(rng() % uint32_t(2 * reach + 1)) - reach, 0, 3999)}};
+                PacketBuilder<64> packet;
+                packet.pp_SetProtocol(8, 23);
+                AxialListPacketBroadcast shown(packet, 24);
+                if (onePass) {
+                    OrvelObjectClass::smo_StepBriefInfo(
+                        o, move.second, old,
+                        [](void* c) {
+                            auto* m = static_cast<std::pair<OrvelObject*, LocationRecord>*>(c);
+                            m->first->so_SetLocation(m->second, 0);
+                        },
+                        &move, &shown);
+                } else {
+                    OrvelObjectClass::smo_NewObjBriefInfoChange(o, move.second);
+                    o->so_SetLocation(move.second, 0);
+                    OrvelObjectClass::smo_OldObjectDelete(o, old);
+                    o->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), o->so_GetLocation(), 0, nullptr, &shown, false,
+                                            kNoObject);
+                }
+            }
+        }
+        *candidates = AreaScan::Stats().candidates + AreaScan::Stats().steps;
+        AreaScan::UseGrid(true);
+    }
+    return std::move(sink.log);
+}
+
+// The real visitors of a step in one pass send every player the same packets
+// in the same order as the three walks, reading far fewer candidates.
+TEST_F(ScanGridSideBySide, StepsInOnePassSendWhatTheThreeWalksSend) {
+    uint64_t walked = 0, read = 0;
+    const auto three = CrowdSteps(false, &walked);
+    const auto one = CrowdSteps(true, &read);
+    ASSERT_GT(three.size(), 2000u);
+    ASSERT_EQ(one.size(), three.size());
+    EXPECT_TRUE(one == three);
+    EXPECT_LT(read * 3, walked);
+}
+
 } // namespace
+

@@ -1,0 +1,46 @@
+#pragma once
+// Scans that read less of the map's grid for the same answers: a range scan
+// that passes over the kinds its visitor ignores (broadcasts reach players
+// only), and the scans of one step of a moving object sharing one read of
+// the grid. Each visits exactly what its visitor would act on among what the
+// ordinary scans visit, in the same order; docs/area-scans.md.
+#include <cstdint>
+
+#include "world/AxialListIterator.h"
+#include "world/OrvelObject.h"
+
+namespace AreaScan {
+
+// so_AllOfRange_Class1 (no cone, nothing excluded) meeting only objects of
+// the kinds in `kinds` (KindBit), the scanner itself aside. The visitor must
+// ignore every other kind: a scan the grid cannot answer walks and offers
+// them all.
+bool RangeOfKinds(OrvelObjectClass::OrvelObject& scanner, const LocationRecord& point, uint32_t range,
+                  uint32_t kinds, AxialListIterator* visitor, bool includeSelf);
+
+// The scans of one step, as three range scans of the view distance would
+// make them, from one read of the cells both circles touch:
+// 1. `entering` over the objects within view of `enterPoint`, before the
+//    move, passing over those nearer than enterBelow (squared) to the
+//    mover's point then;
+// 2. `move(context)`;
+// 3. `leaving` over the objects within view of `leavePoint`, passing over
+//    those nearer than leaveBelow (squared) to the mover's point after the
+//    move;
+// 4. with `inView`, it over the players within view of the mover's point.
+// The visitors must themselves ignore what is passed over (the walk, which
+// stands in where the grid cannot answer, offers it).
+struct StepScans {
+    LocationRecord enterPoint;
+    AxialListIterator* entering = nullptr;
+    uint32_t enterBelow = 0;
+    LocationRecord leavePoint;
+    AxialListIterator* leaving = nullptr;
+    uint32_t leaveBelow = 0;
+    // Kinds the leaving visitor acts on (KindBit); it ignores the others.
+    uint32_t leaveKinds = kAllKinds;
+    AxialListIterator* inView = nullptr;
+};
+void Step(OrvelObjectClass::OrvelObject& mover, const StepScans& scans, void (*move)(void*), void* context);
+
+} // namespace AreaScan
