@@ -48,6 +48,8 @@ public:
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
+    // The state that holds a polymorph back to none, for a fresh login.
+    virtual void so_ResetPolymorph(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // so_MakeAbstateBriefInfo: the object's states in use, in the order of
     // its list, as 12-byte 7/25 entries (at most 29); answers the count.
     virtual uint8_t so_MakeAbstateBriefInfo(const OrvelObjectClass::OrvelObject& self, uint8_t* entries) {

@@ -42,6 +42,8 @@ public:
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
+    // The learned-skill list emptied, for a fresh login.
+    virtual void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // smo_DealDamage: self deals the damage to the taker; afterwards the
     // taker's HP getter answers its HP.
     virtual void smo_DealDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,

@@ -25,6 +25,13 @@ void OrvelLog::SetEnabled(bool on) {
     enabled_ = on ? 1 : 0;
 }
 
+void OrvelLog::ol_Close() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (file_) fclose(file_);
+    file_ = nullptr;
+    fileName_[0] = 0;
+}
+
 bool OrvelLog::OpenFor(const char* fileName) {
     if (file_) fclose(file_);
     file_ = fopen(fileName, "a+");

@@ -18,6 +18,9 @@ public:
     bool ol_Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     void SetEnabled(bool on);
+    // Closes the file; the next line opens it again from the current folder
+    // (tests that run in folders of their own).
+    void ol_Close();
     const char* name() const { return name_; }
 
 private:

@@ -41,6 +41,14 @@ public:
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
+    // A fresh login's item state: the equipment, inventory, quest item and
+    // mini-house boxes emptied, the action-item bag reset and the 42 buy-back
+    // entries cleared (sp_ResetItemsForLogin); the equipment's 30 view
+    // entries and its 15-entry list reset (sp_ResetEquipViewForLogin); the
+    // item-action group cool times emptied.
+    virtual void sp_ResetItemsForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ResetEquipViewForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ClearItemActionCoolTimes(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // InventoryLocking::InventoryCellLockList's busy test: 0 while no item
     // operation waits for the database.
     virtual int32_t icl_IsBusy(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }

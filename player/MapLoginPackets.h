@@ -43,6 +43,13 @@ struct __attribute__((packed)) NC_CHAR_REGISTNUMBER_REQ {
 };
 ZONE_PACKET_LAYOUT(NC_CHAR_REGISTNUMBER_REQ, 30);
 
+// 2/7, zone to client: the answer to a seed request.
+struct __attribute__((packed)) NC_MISC_SEED_ACK {
+    uint16_t command;
+    uint16_t seed;
+};
+ZONE_PACKET_LAYOUT(NC_MISC_SEED_ACK, 4);
+
 // The part of 4/76 handed to so_SetRegistNumber (from nUserRegNo on).
 struct __attribute__((packed)) RegistNumberRecord {
     uint32_t nUserRegNo;

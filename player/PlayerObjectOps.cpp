@@ -1,11 +1,32 @@
 #include "player/PlayerObjectOps.h"
 
+#include <cstring>
+#include <string>
+
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/LogText.h"
+#include "foundation/OrvelLog.h"
+#include "item/ItemService.h"
+#include "player/MapLoginPackets.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
+#include "server/PacketContainer.h"
+#include "server/ProtocolCommands.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
+
+// A refused registration: the world manager's answer does not fit the login.
+constexpr int kDisconnectRegistNumber = 1673;
+constexpr uint32_t kNoRegistNumber = 0xFFFFFFFFu;
+// The seat of a player who sits on none.
+constexpr uint8_t kNoSeat = 10;
 
 // A player without its connection state answers as no player (and the
 // lookup logs it).
@@ -13,15 +34,15 @@ class PlayerObjectOps : public player::ObjectOps {
 public:
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerClientState* s = State(self);
-        return s != nullptr ? uint32_t(s->characterNumber) : 0xFFFFFFFFu;
+        return s != nullptr ? s->nCharRegNo : 0xFFFFFFFFu;
     }
     uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerClientState* s = State(self);
-        return s != nullptr ? uint32_t(s->userNumber) : 0xFFFFFFFFu;
+        return s != nullptr ? s->nUserRegNo : 0xFFFFFFFFu;
     }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerClientState* s = State(self);
-        return s != nullptr ? s->wmsHandle : 0xFFFF;
+        return s != nullptr ? s->nWMSHandle : 0xFFFF;
     }
     // A new connection starts with a fresh connection state.
     void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) override {
@@ -29,6 +50,61 @@ public:
             *s = PlayerClientState{};
             s->protocolLog.pl_Clear();
         }
+    }
+    void so_SetRegistNumber(OrvelObjectClass::OrvelObject& self, const layout::RegistNumberRecord& record) override {
+        PlayerClientState* s = State(self);
+        if (s == nullptr) return;
+        OrvelObjectClass::OrvelPlayer& p = Player(self);
+        s->awaitingRegistNumber = false;
+        const std::string mine = LogEscapeField(s->charID, sizeof s->charID);
+        if (memcmp(s->charID, record.charID, sizeof s->charID) != 0) {
+            const std::string theirs = LogEscapeField(record.charID, sizeof record.charID);
+            g_Assert.ac_AssertFail("OrvelPlayer::so_SetRegistNumber",
+                                   (" Zone " + mine + "   World " + theirs + " ").c_str());
+            Logs::ZoneLinktoError.ol_Write("so_SetRegistNumber : CharID Not Match [%s/%s]", mine.c_str(),
+                                           theirs.c_str());
+            p.so_Disconnect(kDisconnectRegistNumber, 0, 0);
+            return;
+        }
+        const uint32_t user = record.nUserRegNo, character = record.nCharRegNo;
+        const uint16_t wmsHandle = record.nWMSHandle;
+        if (user == kNoRegistNumber || character == kNoRegistNumber) {
+            Logs::ZoneLinktoError.ol_Write("so_SetRegistNumber : Invalid Regnum [CharID=%s]", mine.c_str());
+            p.so_Disconnect(kDisconnectRegistNumber, 0, 0);
+            return;
+        }
+        sp_ResetChatFlood(self);
+        s->nUserRegNo = user;
+        s->nCharRegNo = character;
+        PacketBuilder<64> out;
+        if (auto* o = out.pp_Layout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(proto::NC_CHAR_ZONE_CHARDATA_REQ)) {
+            o->zoneHandle = uint16_t(p.so_OwnHandle());
+            o->nCharRegNo = character;
+            o->nWMSHandle = wmsHandle;
+            memcpy(o->charID, record.charID, sizeof o->charID);
+            WorldManagerLinks().sls_SendPacket(out);
+        }
+        s->nWMSHandle = wmsHandle;
+
+        // Nothing of an earlier login stays.
+        combat::ObjectOps::Of(self).sp_ClearLearnedSkills(self);
+        if (p.sp_GetMover() != nullptr) p.sp_SetMover(nullptr);
+        p.sp_SetSeat(kNoSeat);
+        sp_MoverSystem_ClearLinkData(self);
+        item::ObjectOps& items = item::ObjectOps::Of(self);
+        items.sp_ResetEquipViewForLogin(self);
+        abstate::ObjectOps::Of(self).so_ResetPolymorph(self);
+        items.sp_ClearItemActionCoolTimes(self);
+    }
+    // {command word, code} on the play channel, built in a buffer of its
+    // own so a packet being built by the caller is left alone.
+    void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) override {
+        static PacketBuilder<64> buffer;
+        buffer.pp_SetProtocol(command >> 10, command & 0x3FFu);
+        memcpy(buffer.pp_Data() + 2, &code, sizeof code);
+        buffer.pp_SetPacketLen(4);
+        OrvelObjectClass::OrvelPlayer& p = Player(self);
+        p.so_GetPacketSink()->pcb_Append(&p, buffer);
     }
     // The world keeps the mover a player is on and does its brief links.
     OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) override {

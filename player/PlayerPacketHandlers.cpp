@@ -3,11 +3,18 @@
 #include <cstring>
 #include "abstate/AbstateService.h"
 #include "foundation/AssertClass.h"
+#include "foundation/ClientDataFileList.h"
+#include "foundation/LogText.h"
 #include "foundation/CallTrace.h"
 #include "foundation/OrvelLog.h"
 #include "foundation/TextLog.h"
 #include "platform/Clock.h"
+#include "item/ItemService.h"
+#include "player/MapLoginPackets.h"
 #include "player/OrvelCommonParameter.h"
+#include "player/PlayerServiceImpl.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "server/ClientSession.h"
 #include "server/LinkHandshake.h"
 #include "server/ProtocolPacket.h"
@@ -49,7 +56,6 @@ void PlayerGameDBPackets::gds_NC_CHARSAVE_REST_EXP_LAST_EXEC_TIME_SAVE_ACK(GameD
 void PlayerGameDBPackets::gds_NC_CHARSAVE_AUTO_PICK_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_DB_UI_STATE_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void PlayerClientPackets::sp_NC_MISC_SEED_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_MISC_SERVERPARAMETER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_USER_NORMALLOGOUT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_USER_REGISENUMBER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -61,7 +67,6 @@ void PlayerClientPackets::sp_NC_CHAR_LOGOUTREADY_CMD(OrvelObjectClass::OrvelPlay
 void PlayerClientPackets::sp_NC_CHAR_LOGOUTCANCEL_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_Packet_4_185(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CHAR_TUTORIAL_STEP_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_MISC_DB_UI_STATE_SAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -90,7 +95,6 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ITEM_CMD(WorldManagerSession&, 
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHESTINFO_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GAME_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
@@ -569,4 +573,99 @@ void PlayerWorldManagerPackets::wms_NC_CT_ADD_FRIEND_CMD(WorldManagerSession&, N
     const AddFriendCmd* in = PacketLayout<AddFriendCmd>(name, packet, n);
     if (in == nullptr) return;
     if (Player* p = PresentByHandle(in->handle)) player::ObjectOps::Of(*p).ct_SetFriendCount(*p, in->friends);
+}
+
+// --- map login ---
+
+namespace {
+
+// A client whose data files differ from the server's is refused with this
+// code and cut with the second.
+constexpr uint16_t kDataFileMismatch = 327;
+constexpr int kDisconnectDataFail = 1678;
+// The seed counter runs 1 .. 498, 0.
+constexpr uint16_t kSeedCycle = 499;
+
+std::string CharIDText(const char (&id)[layout::kCharIDSize]) { return LogEscapeField(id, sizeof id); }
+
+} // namespace
+
+uint16_t PlayerClientPackets::s_SeedCounter = 0;
+
+void PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(Player& player, NETCOMMAND* packet, int n, uint16_t) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_MAP_LOGIN_REQ";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_MAP_LOGIN_REQ>(name, packet, n);
+    if (in == nullptr) return;
+    PlayerClientState* state = PlayerClientState::Of(player);
+    if (state == nullptr) return;
+    player::ObjectOps& ops = player::ObjectOps::Of(player);
+    ops.sp_ClearBeautyShopFlag(player);
+    const std::string id = CharIDText(in->charID);
+
+    // The digests come before the mode: a wrong client is cut whatever it is doing.
+    const int bad = g_ClientDataFileList.cdfl_Compare(&in->digests[0][0]);
+    if (bad >= 0) {
+        Logs::ZoneLinktoError.ol_Write("sp_NC_MAP_LOGIN_REQ : DataFail [CharID=%s]", id.c_str());
+        PacketBuilder<16> out;
+        if (auto* o = out.pp_Layout<layout::NC_MAP_LOGINFAIL_ACK>(proto::NC_MAP_LOGINFAIL_ACK)) {
+            o->errorCode = kDataFileMismatch;
+            o->fileIndex = uint8_t(bad);
+            AppendReply(player, out, name);
+        }
+        player.so_Disconnect(kDisconnectDataFail, 1, 0);
+        return;
+    }
+    if (player.so_GetMode() != 0) {
+        Logs::ZoneLinktoError.ol_Write("sp_NC_MAP_LOGIN_REQ : Invalid Mode [CharID=%s]", id.c_str());
+        return;
+    }
+
+    PacketBuilder<64> out;
+    if (auto* o = out.pp_Layout<layout::NC_CHAR_REGISTNUMBER_REQ>(proto::NC_CHAR_REGISTNUMBER_REQ)) {
+        o->zoneHandle = uint16_t(player.so_OwnHandle());
+        o->unused = 0xFFFFFFFFu;
+        o->nWMSHandle = in->nWMSHandle;
+        memcpy(o->charID, in->charID, sizeof o->charID);
+        WorldManagerLinks().sls_SendPacket(out);
+    }
+
+    // Fresh data follows: nothing of an earlier login may stay.
+    item::ObjectOps::Of(player).sp_ResetItemsForLogin(player);
+    memcpy(state->charID, in->charID, sizeof state->charID);
+    ops.sp_ClearChatColors(player);
+    state->awaitingRegistNumber = true;
+}
+
+void PlayerClientPackets::sp_NC_MISC_SEED_REQ(Player& player, NETCOMMAND*, int, uint16_t) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_MISC_SEED_REQ";
+    FUNCTION_TRACE(name);
+    player::ObjectOps::Of(player).sp_ClearBeautyShopFlag(player);
+    if (player.so_GetMode() != 0) return;
+    // Only answered: the session keeps descrambling with the seed of its connection.
+    s_SeedCounter = uint16_t(s_SeedCounter + 1 >= kSeedCycle ? 0 : s_SeedCounter + 1);
+    PacketBuilder<16> out;
+    if (auto* o = out.pp_Layout<layout::NC_MISC_SEED_ACK>(proto::NC_MISC_SEED_ACK)) {
+        o->seed = s_SeedCounter;
+        AppendReply(player, out, name);
+    }
+}
+
+void PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_CHAR_REGISTNUMBER_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_REGISTNUMBER_ACK>(name, packet, n);
+    if (in == nullptr) return;
+    const layout::RegistNumberRecord record = in->record;
+    Player* p = PresentByHandle(in->zoneHandle);
+    const PlayerClientState* state = p != nullptr ? PlayerClientState::Of(*p) : nullptr;
+    // Only the player that sent 4/75 and has not had its answer takes it:
+    // a late or stray record never touches whoever now holds the handle.
+    if (state == nullptr || !state->awaitingRegistNumber) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_REGISTNUMBER_ACK : Invalid player", 0);
+        Logs::ZoneLinktoError.ol_Write("NC_CHAR_REGISTNUMBER_ACK : Invalid Player [CharID=%s]",
+                                       CharIDText(record.charID).c_str());
+        return;
+    }
+    player::ObjectOps::Of(*p).so_SetRegistNumber(*p, record);
 }

@@ -26,6 +26,8 @@ struct PlayerGameDBPackets {
 };
 
 struct PlayerClientPackets {
+    // The seed request's own counter (the last seed answered).
+    static uint16_t s_SeedCounter;
     static void sp_NC_MISC_SEED_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_MISC_SERVERPARAMETER_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_USER_NORMALLOGOUT_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);

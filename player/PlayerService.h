@@ -4,10 +4,14 @@
 // and, for world objects, its behaviour for the player kind (ObjectOpsTable).
 #include <cstdint>
 
+#include "foundation/AssertClass.h"
 #include "foundation/Names.h"
 #include "world/ObjectOpsTable.h"
 
 struct MapLinkRecord;
+namespace layout {
+struct RegistNumberRecord;
+}
 class ClientSession;
 namespace OrvelObjectClass {
 class OrvelPlayer;
@@ -102,6 +106,21 @@ public:
         (void)self;
         return 0xFFFFFFFFu;
     }
+    // --- map login ---
+    // The world manager's registration numbers for a logging-in player (4/76
+    // from nUserRegNo on). Every other object only logs.
+    virtual void so_SetRegistNumber(OrvelObjectClass::OrvelObject& self, const layout::RegistNumberRecord& record) {
+        (void)self, (void)record;
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_SetRegistNumber", 0);
+    }
+    // The beauty-shop flag, the two chat colour bytes and the chat flood
+    // ring, cleared for a fresh login.
+    virtual void sp_ClearBeautyShopFlag(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ClearChatColors(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ResetChatFlood(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The passengers' handles of a mover the player drove, cleared.
+    virtual void sp_MoverSystem_ClearLinkData(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
     // The 20-byte character name; empty for none.
     virtual const Name5& sp_GetCharName(const OrvelObjectClass::OrvelObject& self) {
         (void)self;

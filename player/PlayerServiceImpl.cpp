@@ -61,7 +61,7 @@ void PlayerServiceImpl::sp_LastProtocol(Player& player, uint16_t word) {
 PlayerService::LogNumbers PlayerServiceImpl::sp_LogNumbers(const Player* player) {
     const PlayerClientState* s = player != nullptr ? PlayerClientState::Of(*player) : nullptr;
     if (s == nullptr) return {};
-    return {s->userNumber, s->characterNumber, s->wmsHandle};
+    return {int32_t(s->nUserRegNo), int32_t(s->nCharRegNo), s->nWMSHandle};
 }
 
 void InstallPlayerService() {

@@ -14,9 +14,14 @@ struct PlayerClientState : ObjectFeatureState {
     // Set when the player is banned or disconnected: its packets are then
     // neither descrambled nor handled until the session closes.
     bool banned = false;
-    int32_t userNumber = -1;
-    int32_t characterNumber = -1;
-    uint16_t wmsHandle = 0xFFFF;
+    // The login fields: the character ID as the client sent it, and the
+    // numbers and handle the world manager gives (none until it has).
+    char charID[20] = {};
+    uint32_t nUserRegNo = 0xFFFFFFFFu;
+    uint32_t nCharRegNo = 0xFFFFFFFFu;
+    uint16_t nWMSHandle = 0xFFFF;
+    // Between the 4/75 sent for this player and the 4/76 taken for it.
+    bool awaitingRegistNumber = false;
     uint8_t clientIP[4] = {};
     ProtocolLogger protocolLog;
 

@@ -12,6 +12,10 @@
 #include "item/ItemService.h"
 #include "player/PlayerService.h"
 #include "server/ClientSession.h"
+#include "server/ProtocolCommands.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
 #include "world/MapLinkPackets.h"
@@ -128,15 +132,42 @@ bool OrvelPlayer::so_IsGone() const {
 namespace {
 // The character's name as the database sent it, escaped for a text log.
 std::string LogName(const Name5& name) { return LogEscapeField(name.fn_Bytes, sizeof name.fn_Bytes); }
+
+#pragma pack(push, 1)
+// 3/26 to the world manager: the player left this zone, with the reason.
+struct DisconnectNotice {
+    uint16_t command;
+    uint16_t handle;  // always 0xFFFF
+    uint32_t unused;  // always 0xFFFFFFFF
+    uint32_t nUserRegNo;
+    uint16_t nWMSHandle;
+    uint16_t reason;
+};
+#pragma pack(pop)
+ZONE_PACKET_LAYOUT(DisconnectNotice, 16);
+constexpr ProtocolCommand kDisconnectNotice{DEPT_USER, 26};
 } // namespace
 
 // The one disconnect: the code to the failure log (not 1665, the ordinary
-// logout), the line in "MoreDisconnectLog", the banned mark and the session
-// set closing; the main loop's disconnect step then takes the player off its
-// map and frees it.
-void OrvelPlayer::so_Disconnect(int code, int value, int flag) {
-    (void)value, (void)flag;
+// logout), the world manager told unless silent, the line in
+// "MoreDisconnectLog", the banned mark and the session set closing. A
+// handler's disconnect only marks: the main loop's disconnect step then
+// takes the player off its map and frees it, never under its caller.
+void OrvelPlayer::so_Disconnect(int code, int value, int silent) {
+    (void)value;
     if (code != 1665) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_Disconnect", code);
+    if (silent == 0) {
+        player::ObjectOps& ops = player::ObjectOps::Of(*this);
+        PacketBuilder<32> out;
+        if (auto* o = out.pp_Layout<DisconnectNotice>(kDisconnectNotice)) {
+            o->handle = 0xFFFF;
+            o->unused = 0xFFFFFFFFu;
+            o->nUserRegNo = ops.sp_GetUserNo(*this);
+            o->nWMSHandle = ops.sp_GetWMSHandle(*this);
+            o->reason = uint16_t(code);
+            WorldManagerLinks().sls_SendPacket(out);
+        }
+    }
     Logs::MoreDisconnectLog << "Char so_Disconnect " << LogName(so_GetName()).c_str() << " " << code
                             << TextLog::endl;
     PlayerService::Get().sp_SetBanned(*this, code);
