@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/ClientCutLimits.h"
 #include "server/ClientPackets.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
@@ -349,6 +350,29 @@ TEST(ClientScrambleDeathTest, AMissingKeyStopsTheStart) {
     unsetenv(kScrambleKeySetting);
     EXPECT_NE(FilesStartingWith("Assert").find("Fail to read the client scramble key nokey.bin (499 bytes expected)"),
               std::string::npos);
+}
+
+TEST(ClientCutLimits, SettingsAreSecondsWithinTheTwoHourCut) {
+    struct Case {
+        const char* frame;
+        const char* login;
+        uint32_t frameSeconds, loginSeconds;
+    } cases[] = {
+        {nullptr, nullptr, 30, 300},
+        {"5", "60", 5, 60},
+        {"0", "99999", 30, 7200},
+        {"x", "-4", 30, 300},
+    };
+    for (const Case& c : cases) {
+        if (c.frame) setenv("ZONE_CLIENT_FRAME_CUT_SEC", c.frame, 1); else unsetenv("ZONE_CLIENT_FRAME_CUT_SEC");
+        if (c.login) setenv("ZONE_CLIENT_LOGIN_CUT_SEC", c.login, 1); else unsetenv("ZONE_CLIENT_LOGIN_CUT_SEC");
+        ClientCutLimits_Reload();
+        EXPECT_EQ(TheClientCutLimits().frameCutSeconds, c.frameSeconds) << (c.frame ? c.frame : "-");
+        EXPECT_EQ(TheClientCutLimits().loginCutSeconds, c.loginSeconds) << (c.login ? c.login : "-");
+    }
+    unsetenv("ZONE_CLIENT_FRAME_CUT_SEC");
+    unsetenv("ZONE_CLIENT_LOGIN_CUT_SEC");
+    ClientCutLimits_Reload();
 }
 
 } // namespace
