@@ -26,6 +26,7 @@ ClientSession* ClientIntake_Bind(ClientSessionManager& sessions, IOCPWorkerPool&
     session->cs_SetMapLoginAnswered(false);
     session->cs_SetConnectTick(tick);
     session->cs_SetNumberCut(0);
+    session->cs_ResetGuards();
     session->cs_SetPlayerHandle(ClientSession::kNoPlayer);
     sessions.csm_AddPending(session);
     session->zbs_SetState(ZoneBaseSession::kAccepted);

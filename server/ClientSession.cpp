@@ -5,6 +5,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
+#include "platform/Clock.h"
 #include "player/PlayerService.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSessionManager.h"
@@ -35,16 +36,56 @@ void ClientSession::cs_GetAddressBytes(uint8_t out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = PeerAddress().Byte(i);
 }
 
-void ClientSession::LogGateDrop(const char* text, uint16_t word) {
+void ClientSession::WriteCutLogLine(const char* head, const char* tail) {
     PlayerService::LogNumbers numbers =
         PlayerService::Get().sp_LogNumbers(WorldService::Get().som_GetPlayer(playerHandle_));
     char address[20];
     snprintf(address, sizeof address, "%d.%d.%d.%d", PeerAddress().Byte(0), PeerAddress().Byte(1),
              PeerAddress().Byte(2), PeerAddress().Byte(3));
-    Logs::InvalidSessionCutLog << text << int(word >> 10) << "/" << int(word & 0x3ff) << ") "
-                               << "SessionAuthMode(" << authMode_ << ") IP_Addr(" << address << ") nUserRegNo("
-                               << numbers.userNumber << ") nCharRegNo(" << numbers.characterNumber
-                               << ") nWMSHandle(" << int(numbers.wmsHandle) << ") " << TextLog::endl;
+    Logs::InvalidSessionCutLog << head << "SessionAuthMode(" << authMode_ << ") IP_Addr(" << address
+                               << ") nUserRegNo(" << numbers.userNumber << ") nCharRegNo("
+                               << numbers.characterNumber << ") nWMSHandle(" << int(numbers.wmsHandle) << ") "
+                               << tail << TextLog::endl;
+}
+
+void ClientSession::LogGateDrop(const char* text, uint16_t word) {
+    // A client can send refused packets at will: its lines are budgeted.
+    uint32_t held = 0;
+    if (!zbs_Lines().lb_Take(platform::NowMs(), &held)) return;
+    char head[160], tail[48] = "";
+    snprintf(head, sizeof head, "%s%d/%d) ", text, word >> 10, word & 0x3ff);
+    if (held != 0) snprintf(tail, sizeof tail, "LinesHeldBack(%u) ", held);
+    WriteCutLogLine(head, tail);
+}
+
+void ClientSession::Refuse() {
+    if (++refused_ != kRefusalCut) return;
+    // The cut line always goes out, with what the budget held back.
+    char head[96], tail[48] = "";
+    snprintf(head, sizeof head, "ClientSession::zbs_Parsing - RefusalCut(%u) ", kRefusalCut);
+    if (uint32_t held = zbs_Lines().lb_TakeHeld()) snprintf(tail, sizeof tail, "LinesHeldBack(%u) ", held);
+    WriteCutLogLine(head, tail);
+    zbs_SetState(kClosing);
+}
+
+void ClientSession::cs_ResetGuards() {
+    refused_ = 0;
+    partialSeen_ = false;
+    partialSince_ = 0;
+}
+
+bool ClientSession::cs_FrameOverdue(uint32_t now, uint32_t boundMs) {
+    CPacket& frame = Packet();
+    if (frame.Available() <= 0 || frame.cp_Check() != CPacket::kMore) {
+        partialSeen_ = false;
+        return false;
+    }
+    if (!partialSeen_) {
+        partialSeen_ = true;
+        partialSince_ = now;
+        return false;
+    }
+    return now - partialSince_ > boundMs;
 }
 
 bool ClientSession::PassLoginGate(uint16_t word) {
@@ -93,10 +134,14 @@ void ClientSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t 
     scramble->current = g_ClientScrambleTable.cst_Apply(packet, n, scramble->current);
     if (n < 2) return;
     uint16_t word = PacketCommandWord(packet);
-    if (!PassLoginGate(word)) return;
+    if (!PassLoginGate(word)) {
+        Refuse();
+        return;
+    }
 
     players.sp_LastProtocol(*player, word);
     g_StackStruct.sss_PushProtocol(word);
+    PacketLineScope lines(zbs_Lines());
     g_ClientProtocol.pft_Lookup(word)(*player, packet, n, extra);
 }
 
@@ -117,6 +162,7 @@ int ClientSession::cs_ParseReceived(OrvelObjectClass::OrvelPlayer* player, uint1
         }
         zbs_Parsing(player, extra);
         ++parsed;
+        partialSeen_ = false;
         if (!cs_IsRealSession()) break;
         frame.cp_Consume();
     }

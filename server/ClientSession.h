@@ -55,10 +55,25 @@ public:
     // The client's IPv4 address as a.b.c.d bytes.
     void cs_GetAddressBytes(uint8_t out[4]) const;
 
+    // Packets the gate refused before login; at kRefusalCut the session is
+    // cut (one line with the count of gate lines held back).
+    static constexpr uint32_t kRefusalCut = 32;
+    uint32_t cs_GetRefused() const { return refused_; }
+    // A new connection: no refusals, no partial frame seen.
+    void cs_ResetGuards();
+    // The disconnect step's frame check: true when the first unparsed frame
+    // has stayed incomplete for more than boundMs (it started when a check
+    // first saw it, or when the parse step last completed a frame).
+    bool cs_FrameOverdue(uint32_t now, uint32_t boundMs);
+
 private:
     // Step 5 of the parser: answers whether the packet goes to its handler.
     bool PassLoginGate(uint16_t word);
     void LogGateDrop(const char* text, uint16_t word);
+    // One "InvalidSessionCutLog" line: head, the mode, address and numbers, tail.
+    void WriteCutLogLine(const char* head, const char* tail);
+    // Counts a refused packet and cuts at the bound.
+    void Refuse();
 
     uint16_t index_ = 0;
     uint16_t playerHandle_ = kNoPlayer;
@@ -67,6 +82,9 @@ private:
     uint32_t numberCut_ = 0;
     ClientSessionManager* owner_ = nullptr;
     bool mapLoginAnswered_ = false;
+    uint32_t refused_ = 0;
+    uint32_t partialSince_ = 0;
+    bool partialSeen_ = false;
 };
 
 // The placeholder session of players without a client: never real.

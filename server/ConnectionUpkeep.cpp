@@ -11,6 +11,7 @@
 #include "platform/NetSocket.h"
 #include "platform/PendingConnect.h"
 #include "player/PlayerService.h"
+#include "server/ClientCutLimits.h"
 #include "server/ClientIntake.h"
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t kLoginTimeCutTicks = 72000;
 // The client heartbeat counts in tens of seconds: sweeping every 100 ms
 // instead of every round spares a walk over every session.
 constexpr uint32_t kClientSweepMs = 100;
@@ -55,6 +55,10 @@ void CutLine(const char* head, int value, const char* middle, ClientSession& s) 
 // Steps c to e for a session in state 3: false while the player may not
 // leave yet (the session waits for a later round).
 bool ReleaseClosedClient(ClientSessionManager& clients, ZoneBaseSessionManager::Node* node, ClientSession& s) {
+    // The count of the gate lines the session's budget held back.
+    if (uint32_t held = s.zbs_Lines().lb_TakeHeld())
+        CutLine("ZoneServer::zs_disconnect - LinesHeldBack(", int(held > 0x7fffffff ? 0x7fffffff : held),
+                ") IP_Addr(", s);
     uint16_t handle = s.cs_GetPlayerHandle();
     WorldService::Release release = handle != ClientSession::kNoPlayer
                                         ? WorldService::Get().som_ReleaseClientPlayer(handle)
@@ -111,6 +115,11 @@ void ZoneServer::zs_disconnect() {
     GameLogLinks().sls_CloseClosing("Log");
     WorldManagerLinks().sls_CloseClosing("WMS");
 
+    // Before login a client is held to a login bound and a frame bound, so
+    // connections that only trickle bytes cannot hold the pool.
+    const ClientCutLimits& limits = TheClientCutLimits();
+    const uint32_t loginCutTicks = limits.loginCutSeconds * 10;
+    const uint32_t frameCutMs = limits.frameCutSeconds * 1000;
     uint32_t tick = g_ServerClock.tick;
     ZoneBaseSessionManager::Node* node = net.clients.zsm_UsedHead();
     while (node != nullptr) {
@@ -118,8 +127,13 @@ void ZoneServer::zs_disconnect() {
         auto* s = static_cast<ClientSession*>(node->session);
         int32_t mode = s->cs_GetSessionAuthMode();
         if ((mode == ClientSession::kAuthConnected || mode == ClientSession::kAuthLoginRequested) &&
-            int32_t(tick - s->cs_GetConnectTick()) > int32_t(kLoginTimeCutTicks)) {
-            CutLine("ZoneServer::zs_disconnect - TimeCut(", 7200, " sec) IP_Addr(", *s);
+            int32_t(tick - s->cs_GetConnectTick()) > int32_t(loginCutTicks)) {
+            CutLine("ZoneServer::zs_disconnect - TimeCut(", int(limits.loginCutSeconds), " sec) IP_Addr(", *s);
+            s->zbs_SetState(ZoneBaseSession::kClosing);
+        }
+        if (mode != ClientSession::kAuthLoggedIn && s->zbs_GetState() != ZoneBaseSession::kClosing &&
+            s->cs_FrameOverdue(now, frameCutMs)) {
+            CutLine("ZoneServer::zs_disconnect - FrameCut(", int(limits.frameCutSeconds), " sec) IP_Addr(", *s);
             s->zbs_SetState(ZoneBaseSession::kClosing);
         }
         if (s->cs_GetNumberCut() == 1) {

@@ -12,6 +12,7 @@ void GameDBSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t)
 }
 
 void GameDBSession::gds_DummyFunction(GameDBSession&, NETCOMMAND* packet, int n) {
+    if (!PacketLineAllowed()) return;
     char detail[48];
     FormatDummyDetail(detail, sizeof detail, packet, n);
     g_Assert.ac_AssertFail("GameDBSession::gds_DummyFunction", detail);

@@ -9,6 +9,7 @@ void GameLogSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t
 }
 
 void GameLogSession::gls_DummyFunction(GameLogSession&, NETCOMMAND* packet, int n) {
+    if (!PacketLineAllowed()) return;
     char detail[48];
     FormatDummyDetail(detail, sizeof detail, packet, n);
     g_Assert.ac_AssertFail("GameLogSession::gls_DummyFunction", detail);

@@ -38,6 +38,7 @@ void OPToolSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t)
 }
 
 void OPToolSession::opts_DummyFunction(OPToolSession&, NETCOMMAND* packet, int) {
+    if (!PacketLineAllowed()) return;
     uint16_t word = PacketCommandWord(packet);
     g_Assert.ac_AssertFail("OPToolSession::opts_DummyFunction", word >> 10, word & 0x3ff);
 }

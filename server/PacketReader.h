@@ -8,12 +8,14 @@
 #include <type_traits>
 
 #include "foundation/AssertClass.h"
+#include "server/LineBudget.h"
 #include "server/PacketFrame.h"
 
 // True when n covers need bytes; otherwise "<handler> : Short packet" with n
-// goes to the failure log.
+// goes to the failure log, within the sender's line budget.
 inline bool PacketHasLength(const char* handler, int n, int need) {
     if (n >= need) return true;
+    if (!PacketLineAllowed()) return false;
     char text[256];
     snprintf(text, sizeof text, "%s : Short packet", handler);
     g_Assert.ac_AssertFail(text, n);

@@ -7,6 +7,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "server/DispatchTables.h"
+#include "server/LineBudget.h"
 #include "server/ZoneBaseSession.h"
 
 template <class Session, class Handler>
@@ -26,6 +27,8 @@ void ParseServerSessionPacket(Session& session, const char* parserName, OrvelObj
     if (n < 2) return;
     uint16_t word = PacketCommandWord(packet);
     g_StackStruct.sss_PushProtocol(word);
+    // The lines a peer's packets cause draw on that session's budget.
+    PacketLineScope lines(session.zbs_Lines());
     table.pft_Lookup(word)(session, packet, n);
 }
 

@@ -45,6 +45,7 @@ void WorldManagerSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uin
 }
 
 void WorldManagerSession::wms_DummyFunction(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    if (!PacketLineAllowed()) return;
     char detail[48];
     FormatDummyDetail(detail, sizeof detail, packet, n);
     g_Assert.ac_AssertFail("WorldManagerSession::wms_DummyFunction", detail);

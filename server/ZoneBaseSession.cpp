@@ -108,6 +108,7 @@ void ZoneBaseSession::zbs_Close() {
 }
 
 void ZoneBaseSession::BeginConnection() {
+    lines_.lb_Reset();
     generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "server/LineBudget.h"
 #include "server/PacketFrame.h"
 #include "server/SocketIOCP.h"
 
@@ -78,6 +79,9 @@ public:
     uint32_t Generation() const { return generation_.load(std::memory_order_acquire); }
     // The key completions carry (the session's slot number).
     uint32_t zbs_GetKey() const { return key_; }
+    // The budget of the log lines this connection's packets may cause
+    // (main thread; each connection starts with a full one).
+    LineBudget& zbs_Lines() { return lines_; }
     void zbs_SetKey(uint32_t key) { key_ = key; }
 
 private:
@@ -94,5 +98,6 @@ private:
     IOCPProcessSession handler_;
     uint32_t heartbeatSent_ = 0;
     uint32_t key_ = 0;
+    LineBudget lines_;
     std::atomic<uint32_t> generation_{0};
 };

@@ -10,6 +10,7 @@ void ZoneListenSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint1
 }
 
 void ZoneListenSession::zls_DummyFunction(ZoneListenSession&, NETCOMMAND* packet, int) {
+    if (!PacketLineAllowed()) return;
     uint16_t word = PacketCommandWord(packet);
     g_Assert.ac_AssertFail("ZoneListenSession::zls_DummyFunction", word >> 10, word & 0x3ff);
 }

@@ -16,6 +16,7 @@
 #include "item/ItemPacketHandlers.h"
 #include "item/ItemService.h"
 #include "player/PlayerServiceImpl.h"
+#include "server/ClientCutLimits.h"
 #include "server/ClientSession.h"
 #include "server/CurrentServerTime.h"
 #include "server/GameDBSession.h"
@@ -347,6 +348,10 @@ TEST_F(LinkSetTest, AClientPingGoesToTheDatabaseWithTheTestItemOnly) {
 class ClientCutTest : public LinkSetTest {
 protected:
     void SetUp() override {
+        if (FixedClock()) platform::SetClock(&clock_);
+        // The two-hour cut, unless a test sets its own bound.
+        setenv("ZONE_CLIENT_LOGIN_CUT_SEC", "7200", 1);
+        ClientCutLimits_Reload();
         LinkSetTest::SetUp();
         InstallWorldService();
         InstallPlayerService();
@@ -366,7 +371,23 @@ protected:
         PlayerService::Install(nullptr);
         WorldService::Install(nullptr);
         LinkSetTest::TearDown();
+        unsetenv("ZONE_CLIENT_LOGIN_CUT_SEC");
+        unsetenv("ZONE_CLIENT_FRAME_CUT_SEC");
+        ClientCutLimits_Reload();
+        if (FixedClock()) platform::SetClock(nullptr);
     }
+    virtual bool FixedClock() const { return false; }
+    static ClientSession& Newest() {
+        return *static_cast<ClientSession*>(TheZoneNetwork().clients.zsm_UsedHead()->session);
+    }
+    // Waits until the session's buffer has received fill bytes in all.
+    static bool Received(ClientSession& s, int32_t fill) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (s.Packet().Fill() < fill && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return s.Packet().Fill() == fill;
+    }
+    platform::ManualClock clock_;
     // Connects a client and takes it in; the seed has arrived.
     std::unique_ptr<peers::TcpPeer> Connect() {
         auto c = std::make_unique<peers::TcpPeer>();
@@ -416,6 +437,84 @@ TEST_F(ClientCutTest, OverdueLoginsAreCutWithTimeCutAndTenPendingWithNumberCut) 
         ++lines;
     EXPECT_EQ(lines, 10u);
     for (auto& c : ten) EXPECT_TRUE(c->WaitClosed());
+}
+
+// Under a fixed clock: the bounds before login.
+class ClientDripTest : public ClientCutTest {
+protected:
+    bool FixedClock() const override { return true; }
+};
+
+TEST_F(ClientDripTest, AFrameTricklingPastTheBoundIsCutAndAProgressingOneIsNot) {
+    setenv("ZONE_CLIENT_FRAME_CUT_SEC", "30", 1);
+    ClientCutLimits_Reload();
+    ClientSessionManager& clients = TheZoneNetwork().clients;
+    auto drip = Connect();
+    ASSERT_TRUE(drip);
+    ClientSession& dripping = Newest();
+    auto slow = Connect();
+    ASSERT_TRUE(slow);
+    ClientSession& progressing = Newest();
+    auto* player = WorldService::Get().som_GetPlayer(progressing.cs_GetPlayerHandle());
+    ASSERT_NE(player, nullptr);
+
+    // The drip announces an 8189-byte frame and sends one byte of it every
+    // 20 s; the slow client completes a 3-byte frame every 20 s and starts
+    // the next, so it always has part of one waiting.
+    ASSERT_TRUE(drip->SendRaw(Bytes({0, 0xFD, 0x1F, 1})));
+    ASSERT_TRUE(slow->SendRaw(Bytes({2})));
+    ASSERT_TRUE(Received(dripping, 4));
+    ASSERT_TRUE(Received(progressing, 1));
+    zs_.zs_disconnect();
+    for (int step = 1; step <= 4; ++step) {
+        clock_.AdvanceMs(20000);
+        if (step == 1) {
+            ASSERT_TRUE(drip->SendRaw(Bytes({1})));
+            ASSERT_TRUE(Received(dripping, 5));
+        }
+        ASSERT_TRUE(slow->SendRaw(Bytes({5, 8, 2})));
+        ASSERT_TRUE(Received(progressing, 1 + 3 * step));
+        EXPECT_EQ(progressing.cs_ParseReceived(player, 0xFFFF, 10), 1);
+        zs_.zs_disconnect();
+        // 20 s into the frame: kept; 40 s: cut.
+        EXPECT_EQ(clients.zsm_UsedCount(), step == 1 ? 2u : 1u) << step;
+    }
+    EXPECT_EQ(progressing.zbs_GetState(), ZoneBaseSession::kAccepted);
+    EXPECT_TRUE(drip->WaitClosed());
+    EXPECT_NE(FilesStartingWith("InvalidSessionCutLog")
+                  .find("ZoneServer::zs_disconnect - FrameCut(30 sec) IP_Addr(127.0.0.1), nUserRegNo(-1), "),
+              std::string::npos);
+}
+
+TEST_F(ClientDripTest, AnUnfinishedLoginIsCutAtItsBoundAndAPlayerKeepsTheRules) {
+    setenv("ZONE_CLIENT_LOGIN_CUT_SEC", "120", 1);
+    setenv("ZONE_CLIENT_FRAME_CUT_SEC", "10", 1);
+    ClientCutLimits_Reload();
+    ClientSessionManager& clients = TheZoneNetwork().clients;
+    g_ServerClock.tick = 1000;
+    auto late = Connect();
+    ASSERT_TRUE(late);
+    // A logged-in player, in the middle of a frame.
+    auto player = Connect();
+    ASSERT_TRUE(player);
+    ClientSession& playing = Newest();
+    playing.cs_SetSessionAuthMode(ClientSession::kAuthLoggedIn);
+    ASSERT_TRUE(player->SendRaw(Bytes({9, 1})));
+    ASSERT_TRUE(Received(playing, 2));
+    zs_.zs_disconnect();
+
+    g_ServerClock.tick = 1000 + 1200;
+    clock_.AdvanceMs(60000);
+    zs_.zs_disconnect();
+    EXPECT_EQ(clients.zsm_UsedCount(), 2u);
+    g_ServerClock.tick = 1000 + 1201;
+    zs_.zs_disconnect();
+    EXPECT_EQ(clients.zsm_UsedCount(), 1u);
+    EXPECT_NE(FilesStartingWith("InvalidSessionCutLog")
+                  .find("ZoneServer::zs_disconnect - TimeCut(120 sec) IP_Addr(127.0.0.1), nUserRegNo(-1), "),
+              std::string::npos);
+    EXPECT_TRUE(late->WaitClosed());
+    EXPECT_EQ(playing.zbs_GetState(), ZoneBaseSession::kAccepted);
 }
 
 } // namespace

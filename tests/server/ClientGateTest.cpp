@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "server/ClientCutLimits.h"
 #include "server/ClientPackets.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/ClientSessionManager.h"
 #include "server/DispatchTables.h"
+#include "server/LineBudget.h"
 #include "player/PlayerService.h"
 #include "server/PacketRegistry.h"
 #include "world/WorldService.h"
@@ -172,6 +174,58 @@ TEST_F(ClientGate, ModeOneDropsWithTheGateLines) {
     EXPECT_EQ(port.player.lastProtocols.back(), MakeCommandWord(2, 5));
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A flood of refused packets before login: a few lines, then only a count,
+// and the session is cut at the bound whatever the mode.
+TEST_F(ClientGate, AFloodOfRefusedPacketsIsCutWithBoundedLines) {
+    struct Case {
+        int32_t mode;
+        size_t gateLines;
+    } cases[] = {{ClientSession::kAuthLoginRequested, LineBudget::kLinesPerWindow},
+                 {ClientSession::kAuthConnected, 0}};
+    for (const Case& c : cases) {
+        const size_t before = FilesStartingWith("InvalidSessionCutLog").size();
+        ClientSession s;
+        s.cs_SetPlayerHandle(port.handle);
+        s.cs_SetSessionAuthMode(c.mode);
+        s.zbs_SetState(ZoneBaseSession::kAccepted);
+        auto send = [&](uint32_t d, uint32_t command) {
+            uint16_t word = MakeCommandWord(d, command);
+            std::string packet{char(word & 0xff), char(word >> 8)};
+            g_ClientScrambleTable.cst_Apply(packet.data(), 2, Index());
+            CPacket& p = s.Packet();
+            p.cp_Reset();
+            std::string frame = "\x02" + packet;
+            memcpy(p.WriteArea(), frame.data(), 3);
+            p.cp_AddFill(3);
+            s.zbs_Parsing(AsPlayer(port.player), 0);
+        };
+        for (uint32_t i = 1; i < ClientSession::kRefusalCut; ++i) send(8, 11);
+        EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kAccepted) << c.mode;
+        send(8, 11);
+        EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kClosing) << c.mode;
+        for (int i = 0; i < 1000; ++i) send(8, 11);
+        std::string log = FilesStartingWith("InvalidSessionCutLog").substr(before);
+        EXPECT_EQ(Count(log, "(Dept/Cmd=8/11)"), c.gateLines) << log;
+        EXPECT_EQ(Count(log, "\n"), c.gateLines + 1) << log;
+        char cut[160];
+        snprintf(cut, sizeof cut, "ClientSession::zbs_Parsing - RefusalCut(%u) SessionAuthMode(%d) IP_Addr(0.0.0.0) ",
+                 ClientSession::kRefusalCut, c.mode);
+        EXPECT_NE(log.find(cut), std::string::npos) << log;
+        if (c.gateLines != 0) {
+            char held[48];
+            snprintf(held, sizeof held, "LinesHeldBack(%u) \n", ClientSession::kRefusalCut - c.gateLines);
+            EXPECT_NE(log.find(held), std::string::npos) << log;
+        }
+    }
+    EXPECT_TRUE(g_calls.empty());
+}
+
 TEST_F(ClientGate, LoginCompletesOnlyAfterTheMapLoginAnswer) {
     ClientSessionManager manager;
     manager.csm_Init(1);
@@ -296,6 +350,29 @@ TEST(ClientScrambleDeathTest, AMissingKeyStopsTheStart) {
     unsetenv(kScrambleKeySetting);
     EXPECT_NE(FilesStartingWith("Assert").find("Fail to read the client scramble key nokey.bin (499 bytes expected)"),
               std::string::npos);
+}
+
+TEST(ClientCutLimits, SettingsAreSecondsWithinTheTwoHourCut) {
+    struct Case {
+        const char* frame;
+        const char* login;
+        uint32_t frameSeconds, loginSeconds;
+    } cases[] = {
+        {nullptr, nullptr, 30, 300},
+        {"5", "60", 5, 60},
+        {"0", "99999", 30, 7200},
+        {"x", "-4", 30, 300},
+    };
+    for (const Case& c : cases) {
+        if (c.frame) setenv("ZONE_CLIENT_FRAME_CUT_SEC", c.frame, 1); else unsetenv("ZONE_CLIENT_FRAME_CUT_SEC");
+        if (c.login) setenv("ZONE_CLIENT_LOGIN_CUT_SEC", c.login, 1); else unsetenv("ZONE_CLIENT_LOGIN_CUT_SEC");
+        ClientCutLimits_Reload();
+        EXPECT_EQ(TheClientCutLimits().frameCutSeconds, c.frameSeconds) << (c.frame ? c.frame : "-");
+        EXPECT_EQ(TheClientCutLimits().loginCutSeconds, c.loginSeconds) << (c.login ? c.login : "-");
+    }
+    unsetenv("ZONE_CLIENT_FRAME_CUT_SEC");
+    unsetenv("ZONE_CLIENT_LOGIN_CUT_SEC");
+    ClientCutLimits_Reload();
 }
 
 } // namespace

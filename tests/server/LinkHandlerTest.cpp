@@ -15,6 +15,7 @@
 #include "server/CurrentServerTime.h"
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
+#include "server/LineBudget.h"
 #include "server/PingTest.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerClock.h"
@@ -195,6 +196,51 @@ TEST_F(LinkHandlerTest, EveryHandlerDropsAPacketShorterThanItsLayout) {
     for (size_t at = failures.find("Short packet"); at != std::string::npos; at = failures.find("Short packet", at + 1))
         ++count;
     EXPECT_EQ(count, std::size(db) + std::size(wm));
+}
+
+// A peer flooding packets nobody handles, or short ones, writes the first
+// few failure lines of each minute; the count of the rest follows.
+TEST_F(LinkHandlerTest, APeerFloodingBadPacketsWritesBoundedLines) {
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    GameDBSession dbs;
+    const uint16_t word = MakeCommandWord(63, 1000);
+    auto feed = [&] {
+        CPacket& p = dbs.Packet();
+        p.cp_Reset();
+        const char frame[3] = {2, char(word & 0xff), char(word >> 8)};
+        memcpy(p.WriteArea(), frame, 3);
+        p.cp_AddFill(3);
+        dbs.zbs_Parsing(nullptr, 0xFFFF);
+    };
+    for (int i = 0; i < 1000; ++i) feed();
+    std::string failures = FilesStartingWith("Assert");
+    EXPECT_EQ(count(failures, "gds_DummyFunction"), LineBudget::kLinesPerWindow);
+
+    // Short packets of another link draw on that link's own budget.
+    WorldManagerSession wms;
+    {
+        PacketLineScope lines(wms.zbs_Lines());
+        Packet p(37);
+        for (int i = 0; i < 1000; ++i) WorldManagerSession::wms_NC_MISC_TIMEFROMWORLD_CMD(wms, p.data(), p.n);
+    }
+    failures = FilesStartingWith("Assert");
+    EXPECT_EQ(count(failures, "Short packet"), LineBudget::kLinesPerWindow);
+
+    // A minute later: the count of what was held back, then the line.
+    clock_.AdvanceMs(LineBudget::kWindowMs);
+    feed();
+    failures = FilesStartingWith("Assert");
+    EXPECT_EQ(count(failures, "gds_DummyFunction"), LineBudget::kLinesPerWindow + 1);
+    EXPECT_NE(failures.find("Packet lines held back[992]"), std::string::npos) << failures;
+    EXPECT_EQ(count(failures, "Packet lines held back"), 1u);
+    // A new connection starts with a full budget.
+    dbs.zbs_Lines().lb_Reset();
+    for (int i = 0; i < 3; ++i) feed();
+    EXPECT_EQ(count(FilesStartingWith("Assert"), "gds_DummyFunction"), LineBudget::kLinesPerWindow + 4);
 }
 
 TEST_F(LinkHandlerTest, TimeMessageSetsTheOffsetOnceRestartsTheClockAndLeavesTheHostClock) {
