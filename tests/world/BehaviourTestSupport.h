@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,22 @@ public:
     std::vector<MapLinkRecord> reserved;
     std::vector<int> saves;
     int handedOver = 0;
+};
+
+// Players with names, and what each of them is told, by handle.
+class NamedPlayerOps : public TestPlayerOps {
+public:
+    const Name5& sp_GetCharName(const OrvelObjectClass::OrvelObject& self) override {
+        static const Name5 none;
+        auto it = names.find(self.so_OwnHandle());
+        return it == names.end() ? none : it->second;
+    }
+    void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) override {
+        heard[self.so_OwnHandle()].push_back(text);
+    }
+
+    std::map<uint16_t, Name5> names;
+    std::map<uint16_t, std::vector<std::string>> heard;
 };
 
 // The behaviour installed for some kinds while the guard lives.

@@ -24,19 +24,11 @@ using namespace MapClusterManager;
 namespace {
 
 // Players with names, a party, and what each of them is told.
-class RingOps : public TestPlayerOps {
+class RingOps : public NamedPlayerOps {
 public:
-    const Name5& sp_GetCharName(const OrvelObject& self) override {
-        static const Name5 none;
-        auto it = names.find(self.so_OwnHandle());
-        return it == names.end() ? none : it->second;
-    }
-    void so_ply_Notice(OrvelObject& self, const char* text) override { heard[self.so_OwnHandle()].push_back(text); }
     void sp_ReviveReqProcess(OrvelObject& self) override { revived.push_back(self.so_OwnHandle()); }
     uint16_t so_GetPartyNo(const OrvelObject&) override { return party; }
 
-    std::map<uint16_t, Name5> names;
-    std::map<uint16_t, std::vector<std::string>> heard;
     std::vector<uint16_t> revived;
     uint16_t party = 0xFFFF;
 };

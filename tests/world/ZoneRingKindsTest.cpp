@@ -30,19 +30,11 @@ using namespace PlayerRing;
 namespace {
 
 // Players with names, what each is told, and the map checks of each.
-class RingOps : public TestPlayerOps {
+class RingOps : public NamedPlayerOps {
 public:
-    const Name5& sp_GetCharName(const OrvelObject& self) override {
-        static const Name5 none;
-        auto it = names.find(self.so_OwnHandle());
-        return it == names.end() ? none : it->second;
-    }
-    void so_ply_Notice(OrvelObject& self, const char* text) override { heard[self.so_OwnHandle()].push_back(text); }
     bool sp_InMiniHouse(const OrvelObject& self) override { return inHouse.count(self.so_OwnHandle()) != 0; }
     bool sp_MapSearchCheck(OrvelObject& self) override { return searchRefused.count(self.so_OwnHandle()) == 0; }
 
-    std::map<uint16_t, Name5> names;
-    std::map<uint16_t, std::vector<std::string>> heard;
     std::set<uint16_t> inHouse, searchRefused;
 };
 
