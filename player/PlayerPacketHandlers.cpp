@@ -18,6 +18,7 @@
 #include "server/ClientSession.h"
 #include "server/LinkHandshake.h"
 #include "server/ProtocolPacket.h"
+#include "server/WorldManagerPackets.h"
 #include "world/OrvelPlayer.h"
 #include "world/WorldService.h"
 
@@ -226,18 +227,6 @@ struct HandleCmd {
     uint16_t command;
     uint16_t handle;
 };
-// 4/49: the character's titles (the title pairs follow).
-struct CharTitleCmd {
-    uint16_t command;
-    uint16_t handle;
-    uint8_t unused[4];
-    uint8_t mode;
-    uint8_t type;
-    uint8_t element;
-    uint16_t value;
-    uint8_t counters[128][8];
-    uint16_t count;
-};
 struct TitlePair {
     uint8_t type;
     uint8_t packed; // element in bits 0-5, the level state in bits 6-7
@@ -275,37 +264,22 @@ struct AddFriendCmd {
     uint8_t unused[4];
     uint16_t friends;
 };
-// 6/4, the map login refused.
-struct MapLoginFail {
-    uint16_t command;
-    uint16_t code;
-    uint8_t index;
-};
-// 6/2, the map login's answer.
-struct MapLoginAck {
-    uint16_t command;
-    uint8_t body[242];
-};
 #pragma pack(pop)
 ZONE_PACKET_LAYOUT(FreeStatInitAck, 8);
 ZONE_PACKET_LAYOUT(WHSHandleRepairCmd, 12);
 ZONE_PACKET_LAYOUT(SpammerChatBanCmd, 26);
 ZONE_PACKET_LAYOUT(UserCutCmd, 12);
 ZONE_PACKET_LAYOUT(HandleCmd, 4);
-ZONE_PACKET_LAYOUT(CharTitleCmd, 1039);
 ZONE_PACKET_LAYOUT(TitlePair, 2);
 ZONE_PACKET_LAYOUT(CharTitleAnswer, 8);
 ZONE_PACKET_LAYOUT(SingleOptionCmd, 23);
 ZONE_PACKET_LAYOUT(SupportRewardCmd, 10);
 ZONE_PACKET_LAYOUT(AddFriendCmd, 10);
-ZONE_PACKET_LAYOUT(MapLoginFail, 5);
-ZONE_PACKET_LAYOUT(MapLoginAck, 244);
 
 // The free-stat reset's refusal: the player is cut with it.
 enum class FreeStatInitResult : uint16_t { Refused = 12781 };
-// The codes of a refused map login (6/4) and its index without a file.
+// The codes of a refused map login (6/4).
 enum class MapLoginFailCode : uint16_t { NoPlace = 322, NoTutorialMap = 12780 };
-constexpr uint8_t kNoFileIndex = 255;
 // The user types of the support reward and the states they give.
 enum class SupportUserType : int32_t { Plain = 1, Second = 2, Third = 3 };
 constexpr uint16_t kSecondUserState = 728;
@@ -324,9 +298,9 @@ constexpr ProtocolCommand kCharTitleAnswer{DEPT_CHAR, 73};
 
 void CharLoginFail(Player& player, uint16_t code, const char* builder) {
     PacketBuilder<16> out;
-    if (MapLoginFail* o = out.pp_Layout<MapLoginFail>(proto::NC_MAP_LOGINFAIL_ACK)) {
-        o->code = code;
-        o->index = kNoFileIndex;
+    if (auto* o = out.pp_Layout<layout::NC_MAP_LOGINFAIL_ACK>(proto::NC_MAP_LOGINFAIL_ACK)) {
+        o->errorCode = code;
+        o->fileIndex = layout::kNoFileIndex;
         AppendReply(player, out, builder);
     }
 }
@@ -424,11 +398,11 @@ void PlayerWorldManagerPackets::wms_NC_USER_CONNECTCUT2ZONE_CMD(WorldManagerSess
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
     const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK";
     FUNCTION_TRACE(name);
-    const HandleCmd* in = PacketLayout<HandleCmd>(name, packet, n);
+    const auto* in = PacketLayout<layout::NC_CHAR_ZONE_CHARDATA_ACK>(name, packet, n);
     if (in == nullptr) return;
-    Player* p = PresentByHandle(in->handle);
+    Player* p = PresentByHandle(in->zoneHandle);
     if (p == nullptr) {
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object", in->handle);
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object", in->zoneHandle);
         return;
     }
     player::ObjectOps& ops = player::ObjectOps::Of(*p);
@@ -450,9 +424,9 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSessio
     p->sp_StoreLoginLocation();
     ops.so_allparametercalculate(*p);
     PacketBuilder<256> out;
-    MapLoginAck* o = out.pp_Layout<MapLoginAck>(proto::NC_CHAR_MAPLOGIN_ACK);
+    auto* o = out.pp_Layout<layout::NC_CHAR_MAPLOGIN_ACK>(proto::NC_CHAR_MAPLOGIN_ACK);
     if (o == nullptr) return;
-    ops.so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(*p, o->body);
+    ops.so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(*p, reinterpret_cast<uint8_t*>(&o->body));
     if (AppendReply(*p, out, name)) {
         // Only now may the client confirm its map login (6/3).
         if (ClientSession* s = p->so_ply_GetClientSession(); s != nullptr && s->cs_IsRealSession())
@@ -463,21 +437,21 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSessio
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
     const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK";
     FUNCTION_TRACE(name);
-    const HandleCmd* in = PacketLayout<HandleCmd>(name, packet, n);
+    const auto* in = PacketLayout<layout::NC_CHAR_ZONE_CHARDATAFAIL_ACK>(name, packet, n);
     if (in == nullptr) return;
-    Player* p = PresentByHandle(in->handle);
+    Player* p = PresentByHandle(in->zoneHandle);
     if (p == nullptr) {
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK : Invalid Object", in->handle);
-        Logs::ZoneLinktoError.ol_Write("NC_CHAR_ZONE_CHARDATAFAIL_ACK : Invalid ClientHandle [%d]", in->handle);
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK : Invalid Object", in->zoneHandle);
+        Logs::ZoneLinktoError.ol_Write("NC_CHAR_ZONE_CHARDATAFAIL_ACK : Invalid ClientHandle [%d]", in->zoneHandle);
         return;
     }
-    CharLoginFail(*p, in->handle, name);
+    CharLoginFail(*p, in->zoneHandle, name);
 }
 
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
     const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD";
     FUNCTION_TRACE(name);
-    const CharTitleCmd* in = PacketLayout<CharTitleCmd>(name, packet, n);
+    const auto* in = PacketLayout<layout::NC_CHAR_ZONE_CHARTITLE_CMD>(name, packet, n);
     if (in == nullptr) return;
     int count = in->count;
     if (count >= kMaxTitles) {
@@ -485,35 +459,33 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSessi
         return;
     }
     if (!PacketHasLength(name, n, int(sizeof *in) + int(sizeof(TitlePair)) * count)) return;
-    Player* p = PresentByHandle(in->handle);
+    Player* p = PresentByHandle(in->zoneHandle);
     if (p == nullptr) {
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD : Invalid Object", in->handle);
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD : Invalid Object", in->zoneHandle);
         return;
     }
     player::ObjectOps& ops = player::ObjectOps::Of(*p);
     PlayerService& titles = PlayerService::Get();
     ops.ct_ClearState(*p);
-    ops.ct_SetCurrent(*p, in->type, in->element, in->value);
+    ops.ct_SetCurrent(*p, in->currentType, in->currentElement, in->currentValue);
     for (int i = 0; i < kTitleCounters; ++i) {
         if (in->mode == 0 && !titles.ct_CounterFlag(i)) continue;
-        uint64_t counter;
-        memcpy(&counter, in->counters[i], sizeof counter);
-        ops.ct_SetCounter(*p, i, counter);
+        ops.ct_SetCounter(*p, i, in->counters[i]);
     }
 
     PacketBuilder<sizeof(CharTitleAnswer) + sizeof(TitlePair) * kMaxTitles + 8> out;
     CharTitleAnswer* o = out.pp_Layout<CharTitleAnswer>(kCharTitleAnswer);
     if (o == nullptr) return;
-    o->type = in->type;
-    o->element = in->element;
-    o->value = in->value;
+    o->type = in->currentType;
+    o->element = in->currentElement;
+    o->value = in->currentValue;
     o->count = uint16_t(count);
     const auto* pairs = reinterpret_cast<const TitlePair*>(reinterpret_cast<const uint8_t*>(packet) + sizeof *in);
     auto* outPairs = reinterpret_cast<TitlePair*>(out.pp_Data() + sizeof *o);
     for (int i = 0; i < count; ++i) {
         uint8_t element = pairs[i].packed & 0x3F;
         uint8_t flags = pairs[i].packed >> 6;
-        if (pairs[i].type == in->type && element == in->element) flags = kCurrentTitleState;
+        if (pairs[i].type == in->currentType && element == in->currentElement) flags = kCurrentTitleState;
         ops.ct_SetTitleLevelState(*p, pairs[i].type, element, flags);
         ops.ct_StoreTitle(*p, i, pairs[i].type, element);
         outPairs[i] = {pairs[i].type, uint8_t(element | flags << 6)};
