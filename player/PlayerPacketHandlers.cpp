@@ -24,7 +24,6 @@
 
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
-#include "world/ObjectCasts.h"
 #include "world/OrvelObjectManager.h"
 #include "server/ProtocolCommands.h"
 
@@ -79,10 +78,8 @@ void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSes
         PacketLayout<ConnectFromWhereAck>("WorldManagerSession::wms_NC_MISC_CONNECTFROMWHERE_ACK", packet, n);
     if (in == nullptr)
         return;
-    OrvelObjectClass::OrvelPlayer* player = CastToPlayer(g_OrvelObjectManager.som_GetObject(in->handle));
-    if (player == nullptr || player->so_IsGone() || player::ObjectOps::Of(*player).sp_GetCharNo(*player) != in->charNo)
-        return;
-    player->sp_SetConnectFrom(in->from);
+    if (OrvelObjectClass::OrvelPlayer* player = LinkHandlers::PresentSameCharacter(in->handle, in->charNo))
+        player->sp_SetConnectFrom(in->from);
 }
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_BASE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SHAPE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
@@ -360,8 +357,8 @@ void PlayerWorldManagerPackets::wms_NC_MISC_WHSHANDLEREPAIR_CMD(WorldManagerSess
     FUNCTION_TRACE(name);
     const WHSHandleRepairCmd* in = PacketLayout<WHSHandleRepairCmd>(name, packet, n);
     if (in == nullptr) return;
-    Player* p = SameCharacter(in->handle, in->charNo);
-    if (p == nullptr || p->so_IsGone()) return;
+    Player* p = PresentSameCharacter(in->handle, in->charNo);
+    if (p == nullptr) return;
     player::ObjectOps::Of(*p).so_ply_NC_MISC_WHSHANDLEREPAIR_CMD(*p, in->wmsHandle);
 }
 

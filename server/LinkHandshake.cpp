@@ -52,6 +52,11 @@ Player* SameCharacter(uint16_t handle, uint32_t charNo) {
     return p != nullptr && world.som_FindPlayer(charNo) == p ? p : nullptr;
 }
 
+Player* PresentSameCharacter(uint16_t handle, uint32_t charNo) {
+    Player* p = SameCharacter(handle, charNo);
+    return p != nullptr && !WorldService::Get().so_IsGone(*p) ? p : nullptr;
+}
+
 Player* PresentByHandle(uint16_t handle) {
     WorldService& world = WorldService::Get();
     Player* p = world.som_GetPlayer(handle);

@@ -22,6 +22,7 @@ using Player = OrvelObjectClass::OrvelPlayer;
 // The player of a handle whose character number is charNo, or null.
 Player* SameCharacter(uint16_t handle, uint32_t charNo);
 // ...that is also present (not banned, bound to a real client).
+Player* PresentSameCharacter(uint16_t handle, uint32_t charNo);
 Player* PresentByHandle(uint16_t handle);
 Player* PresentByCharNo(uint32_t charNo);
 // Sets the length and appends the packet to the player's batch; a refused
