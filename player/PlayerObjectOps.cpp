@@ -96,10 +96,10 @@ public:
         abstate::ObjectOps::Of(self).so_ResetPolymorph(self);
         items.sp_ClearItemActionCoolTimes(self);
     }
-    // {command word, code} on the play channel, built in a buffer of its
-    // own so a packet being built by the caller is left alone.
+    // {command word, code} on the play channel; the builder's own buffer
+    // leaves a packet the caller is building alone.
     void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) override {
-        static PacketBuilder<64> buffer;
+        PacketBuilder<16> buffer;
         buffer.pp_SetProtocol(command >> 10, command & 0x3FFu);
         memcpy(buffer.pp_Data() + 2, &code, sizeof code);
         buffer.pp_SetPacketLen(4);
