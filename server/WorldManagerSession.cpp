@@ -96,9 +96,6 @@ void WorldManagerSession::wms_EndOfKQPacket(WorldManagerSession* session, uint32
     if (EndOfKingdomQuest* o = out.pp_Layout<EndOfKingdomQuest>(kEndOfKingdomQuest)) {
         o->questKey = questKey;
         out.pp_SendPacket(session);
-    } else {
-        LinkHandlers::SetLength(out, int(sizeof(EndOfKingdomQuest)),
-                                "QuillEventScriptNode::OrvelEndOfKingdomQuest::sa_Step");
     }
     script::service().kqcl_Clear(questKey);
 }
