@@ -148,9 +148,12 @@ public:
             list.push_back(o);
         return o;
     }
-    // A logged-in player standing at a point of the map, saved there too.
+    // A logged-in player standing at a point of the map, saved there too;
+    // null when the manager has no room.
     OrvelObjectClass::OrvelPlayer* Enter(FieldMap* map, int32_t x = 500, int32_t y = 500) {
         auto* p = Take<OrvelObjectClass::OrvelPlayer>(ObjectKind::Player);
+        if (p == nullptr)
+            return nullptr;
         LoggedIn(*p);
         p->sp_LinkState().savedMap = map->fm_Name;
         *p->so_GetLocation() = {x, y};
