@@ -213,7 +213,7 @@ TEST_F(ClientGate, AFloodOfRefusedPacketsIsCutWithBoundedLines) {
         EXPECT_NE(log.find(cut), std::string::npos) << log;
         if (c.gateLines != 0) {
             char held[48];
-            snprintf(held, sizeof held, "LinesHeldBack(%u) \n", ClientSession::kRefusalCut - c.gateLines);
+            snprintf(held, sizeof held, "LinesHeldBack(%u) \n", unsigned(ClientSession::kRefusalCut - c.gateLines));
             EXPECT_NE(log.find(held), std::string::npos) << log;
         }
     }
