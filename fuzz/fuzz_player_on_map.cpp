@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <vector>
 
+#include "FuzzPackets.h"
 #include "FuzzWorld.h"
 
 using namespace OrvelObjectClass;
@@ -19,9 +20,8 @@ using fuzzworld::RestoreAll;
 // Input: one flag byte (bit 0: run the player's routine after each packet,
 // bit 1: a packet's first two bytes pick one of the handled command words
 // rather than being the word, bit 2: run the monster's routine too, bit 3:
-// the two points after the word lie near the player), then packets of
-// [length][bytes]; a length byte of 255 takes two more bytes (any length up
-// to the receive buffer and beyond).
+// the two points after the word lie near the player), then packets (see
+// FuzzPackets.h).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     if (size < 1) return 0;
@@ -30,35 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t flags = data[0];
     size_t at = 1;
     for (int count = 0; at < size && count < 32; ++count) {
-        size_t n = data[at++];
-        if (n == 255 && at + 2 <= size) {
-            n = size_t(data[at]) | size_t(data[at + 1]) << 8;
-            at += 2;
-        }
-        n = std::min(n, size - at);
-        size_t length = std::max<size_t>(n, 2);
-        std::unique_ptr<char[]> packet(new char[length]);
-        std::memset(packet.get(), 0, length);
-        std::memcpy(packet.get(), data + at, n);
-        at += n;
+        std::vector<char> packet = fuzzpackets::Next(data, size, at);
+        const size_t length = packet.size();
         if (flags & 2) {
-            uint16_t word = w.words[PacketCommandWord(packet.get()) % w.words.size()];
+            uint16_t word = w.words[PacketCommandWord(packet.data()) % w.words.size()];
             packet[0] = char(word & 0xFF), packet[1] = char(word >> 8);
         }
         if ((flags & 8) && length >= 2 + 16) {
             // The points of a move near where the player really stands: the
             // fuzzer's bytes become offsets, so walks reach the wall test.
             int32_t points[4];
-            std::memcpy(points, packet.get() + 2, sizeof points);
+            std::memcpy(points, packet.data() + 2, sizeof points);
             const int32_t px = player.so_GetLocationX(), py = player.so_GetLocationY();
             points[0] = px + int8_t(points[0]);
             points[1] = py + int8_t(points[1]);
             points[2] = px + int16_t(points[2]) % 4000;
             points[3] = py + int16_t(points[3]) % 4000;
-            std::memcpy(packet.get() + 2, points, sizeof points);
+            std::memcpy(packet.data() + 2, points, sizeof points);
         }
-        ClientHandler handler = g_ClientProtocol.pft_Lookup(PacketCommandWord(packet.get()));
-        if (handler) handler(player, packet.get(), int(length), 0);
+        ClientHandler handler = g_ClientProtocol.pft_Lookup(PacketCommandWord(packet.data()));
+        if (handler) handler(player, packet.data(), int(length), 0);
         // The answers are dropped before the routine's flush: the sessions
         // have no socket to write to.
         player.sp_OutputBatch().pcb_Clear();

@@ -62,10 +62,15 @@ void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     changes_ += &yLink != exempt_;
 }
 
+// The link's entry is at its slot (checked before the slot is used).
+static bool HoldsAt(const std::vector<ScanGrid::Entry>& entries, uint32_t i, const CoordedNode& yLink) {
+    return i < entries.size() && &entries[i].object->so_YLink() == &yLink;
+}
+
 void ScanGrid::Erase(CoordedNode& yLink) {
     std::vector<Entry>& entries = cells_[yLink.cn_GridCell];
     const uint32_t i = yLink.cn_GridIndex;
-    if (i < entries.size() && &entries[i].object->so_YLink() == &yLink) {
+    if (HoldsAt(entries, i, yLink)) {
         if (i + 1 != entries.size()) {
             entries[i] = entries.back();
             CoordedNode& moved = entries[i].object->so_YLink();
@@ -111,7 +116,7 @@ void ScanGrid::sg_Move(CoordedNode& yLink) {
     const int32_t y = object->so_GetLocationY();
     const uint32_t cell = grid->CellOf(x, y);
     std::vector<Entry>& entries = grid->cells_[yLink.cn_GridCell];
-    if (cell == yLink.cn_GridCell && yLink.cn_GridIndex < entries.size()) {
+    if (cell == yLink.cn_GridCell && HoldsAt(entries, yLink.cn_GridIndex, yLink)) {
         Entry& e = entries[yLink.cn_GridIndex];
         e.x = x;
         e.y = y;

@@ -47,12 +47,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(loaded) << z.tree.AssertLog();
         InstallWorldService();
-        ObjectHandle h = kNoObject;
-        op_ = static_cast<OrvelObjectClass::OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+        op_ = taken_.Enter(Map("Start"));
         ASSERT_NE(op_, nullptr);
-        LoggedIn(*op_);
-        op_->sp_LinkState().savedMap = Map("Start")->fm_Name;
-        MapZone::Place(op_, Map("Start"), 500, 500);
         PacketRegistry::pr_Reset();
         PacketRegistry::pr_FillServer();
         WorldPackets_Register();
@@ -91,10 +87,7 @@ protected:
         net.pool.Stop();
         PacketRegistry::pr_Reset();
         g_ZoneIPContainer.zipc_Clear();
-        if (op_ != nullptr) {
-            op_->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(op_->so_OwnHandle(), 0, 0);
-        }
+        taken_.FreeAll();
         WorldService::Install(nullptr);
         ZoneFields_Set(nullptr);
     }
@@ -103,11 +96,7 @@ protected:
     // The experience rate every map of this zone has.
     std::vector<int32_t> ExpRates() const {
         std::vector<int32_t> rates;
-        for (const char* name : {"Start", "Rou"}) {
-            int32_t exp = 0, item = 0;
-            Map(name)->fm_GetBonusRate(&exp, &item);
-            rates.push_back(exp);
-        }
+        for (const char* name : {"Start", "Rou"}) rates.push_back(BonusRates(*Map(name)).first);
         return rates;
     }
     // Runs the server's connection steps until done or ten seconds pass.
@@ -128,6 +117,7 @@ protected:
     bool loaded = false;
     OperatorOps ops_;
     Installed<player::ObjectOps> guard_{&ops_, {ObjectKind::Player}};
+    TakenObjects taken_;
     OrvelObjectClass::OrvelPlayer* op_ = nullptr;
     peers::RingPeer a_, b_;
     uint16_t ringPort_ = 0;

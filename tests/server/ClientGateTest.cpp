@@ -97,19 +97,23 @@ protected:
     }
 
     // Frames the packet scrambled from the index, as a client sends it, and
-    // parses it; answers the client's index after it.
-    uint16_t Send(uint16_t index, uint32_t department, uint32_t command, const std::string& body = {},
-                  uint16_t extra = 0) {
+    // has s parse it; answers the client's index after it.
+    uint16_t SendTo(ClientSession& s, uint16_t index, uint32_t department, uint32_t command,
+                    const std::string& body = {}, uint16_t extra = 0) {
         uint16_t word = MakeCommandWord(department, command);
         std::string packet = std::string{char(word & 0xff), char(word >> 8)} + body;
         uint16_t next = g_ClientScrambleTable.cst_Apply(packet.data(), int(packet.size()), index);
-        CPacket& p = session.Packet();
+        CPacket& p = s.Packet();
         p.cp_Reset();
         std::string frame = std::string(1, char(packet.size())) + packet;
         memcpy(p.WriteArea(), frame.data(), frame.size());
         p.cp_AddFill(int32_t(frame.size()));
-        session.zbs_Parsing(AsPlayer(port.player), extra);
+        s.zbs_Parsing(AsPlayer(port.player), extra);
         return next;
+    }
+    uint16_t Send(uint16_t index, uint32_t department, uint32_t command, const std::string& body = {},
+                  uint16_t extra = 0) {
+        return SendTo(session, index, department, command, body, extra);
     }
     uint16_t& Index() { return port.player.scramble.current; }
 
@@ -194,17 +198,7 @@ TEST_F(ClientGate, AFloodOfRefusedPacketsIsCutWithBoundedLines) {
         s.cs_SetPlayerHandle(port.handle);
         s.cs_SetSessionAuthMode(c.mode);
         s.zbs_SetState(ZoneBaseSession::kAccepted);
-        auto send = [&](uint32_t d, uint32_t command) {
-            uint16_t word = MakeCommandWord(d, command);
-            std::string packet{char(word & 0xff), char(word >> 8)};
-            g_ClientScrambleTable.cst_Apply(packet.data(), 2, Index());
-            CPacket& p = s.Packet();
-            p.cp_Reset();
-            std::string frame = "\x02" + packet;
-            memcpy(p.WriteArea(), frame.data(), 3);
-            p.cp_AddFill(3);
-            s.zbs_Parsing(AsPlayer(port.player), 0);
-        };
+        auto send = [&](uint32_t d, uint32_t command) { SendTo(s, Index(), d, command); };
         for (uint32_t i = 1; i < ClientSession::kRefusalCut; ++i) send(8, 11);
         EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kAccepted) << c.mode;
         send(8, 11);
@@ -219,7 +213,7 @@ TEST_F(ClientGate, AFloodOfRefusedPacketsIsCutWithBoundedLines) {
         EXPECT_NE(log.find(cut), std::string::npos) << log;
         if (c.gateLines != 0) {
             char held[48];
-            snprintf(held, sizeof held, "LinesHeldBack(%u) \n", ClientSession::kRefusalCut - c.gateLines);
+            snprintf(held, sizeof held, "LinesHeldBack(%u) \n", unsigned(ClientSession::kRefusalCut - c.gateLines));
             EXPECT_NE(log.find(held), std::string::npos) << log;
         }
     }
@@ -239,17 +233,7 @@ TEST_F(ClientGate, LoginCompletesOnlyAfterTheMapLoginAnswer) {
     manager.csm_AddPending(&s);
     ASSERT_NE(manager.csm_PendingOf(peer), nullptr);
 
-    auto send = [&](uint32_t d, uint32_t c) {
-        uint16_t word = MakeCommandWord(d, c);
-        std::string packet{char(word & 0xff), char(word >> 8)};
-        g_ClientScrambleTable.cst_Apply(packet.data(), 2, Index());
-        CPacket& p = s.Packet();
-        p.cp_Reset();
-        std::string frame = "\x02" + packet;
-        memcpy(p.WriteArea(), frame.data(), 3);
-        p.cp_AddFill(3);
-        s.zbs_Parsing(AsPlayer(port.player), 0);
-    };
+    auto send = [&](uint32_t d, uint32_t c) { SendTo(s, Index(), d, c); };
     send(6, 3);
     EXPECT_EQ(s.cs_GetSessionAuthMode(), ClientSession::kAuthLoginRequested);
     EXPECT_NE(FilesStartingWith("InvalidSessionCutLog").find("IP_Addr(10.1.2.3)"), std::string::npos);

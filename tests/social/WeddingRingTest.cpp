@@ -133,10 +133,7 @@ protected:
         g_ring.clear();
     }
     void TearDown() override {
-        for (OrvelObject* o : taken) {
-            o->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
-        }
+        taken.FreeAll();
         PacketRegistry::pr_Reset();
         WorldService::Install(nullptr);
         PlayerService::Install(nullptr);
@@ -149,13 +146,8 @@ protected:
 
     FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
     OrvelPlayer* Enter(const char* map, int32_t x, int32_t y, uint8_t level) {
-        ObjectHandle h = kNoObject;
-        auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
-        taken.push_back(p);
-        LoggedIn(*p);
+        OrvelPlayer* p = taken.Enter(Map(map), x, y);
         p->so_SetFeatureState(ObjectFeature::Mob, MobPlayerState::Make(*p));
-        p->sp_LinkState().savedMap = Map(map)->fm_Name;
-        MapZone::Place(p, Map(map), x, y);
         ops.levels[p] = level;
         return p;
     }
@@ -191,7 +183,7 @@ protected:
     // What goes to the game database.
     zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
     ZoneListenSession listen;
-    std::vector<OrvelObject*> taken;
+    TakenObjects taken;
     OrvelPlayer* alice = nullptr;
     OrvelPlayer* bob = nullptr;
 };
@@ -252,7 +244,6 @@ TEST_F(WeddingRingTest, RefusalsWhenThePartnerIsHere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        taken.clear();
         SetUp();
         Couple(c.summonerMap);
         ops.levels[bob] = c.partnerLevel;

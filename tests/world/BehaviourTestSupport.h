@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FieldTestSupport.h"
@@ -15,6 +16,7 @@
 #include "player/PlayerService.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolPacket.h"
+#include "server/ZoneIPContainer.h"
 #include "world/ObjectOpsTable.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -129,6 +131,75 @@ inline void LoggedIn(OrvelObjectClass::OrvelPlayer& player) {
     player.sp_MapSinkOpen();
 }
 
+// Objects taken from the world's manager for a test; FreeAll (also at the
+// holder's end) unmarks and frees them.
+class TakenObjects {
+public:
+    TakenObjects() = default;
+    TakenObjects(const TakenObjects&) = delete;
+    TakenObjects& operator=(const TakenObjects&) = delete;
+    ~TakenObjects() { FreeAll(); }
+
+    template <class T>
+    T* Take(uint8_t kind) {
+        ObjectHandle h = kNoObject;
+        T* o = static_cast<T*>(g_OrvelObjectManager.som_AllocObject(&h, kind));
+        if (o)
+            list.push_back(o);
+        return o;
+    }
+    // A logged-in player standing at a point of the map, saved there too;
+    // null when the manager has no room.
+    OrvelObjectClass::OrvelPlayer* Enter(FieldMap* map, int32_t x = 500, int32_t y = 500) {
+        auto* p = Take<OrvelObjectClass::OrvelPlayer>(ObjectKind::Player);
+        if (p == nullptr)
+            return nullptr;
+        LoggedIn(*p);
+        p->sp_LinkState().savedMap = map->fm_Name;
+        *p->so_GetLocation() = {x, y};
+        map->fm_Marking(p, 25, 0, 1);
+        return p;
+    }
+    void FreeAll() {
+        for (OrvelObjectClass::OrvelObject* o : list) {
+            o->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
+        }
+        list.clear();
+    }
+
+    std::vector<OrvelObjectClass::OrvelObject*> list;
+};
+
+// "Town" (map 1) and the instance-dungeon range "Dun01"-"Dun<last>" (map 2,
+// map kind 3, revived on "Town"), whose dungeon "DunKey" at level 1 this
+// zone's ring machine hosts, loaded into z; dun changes the range's row
+// first. False when the load fails (z.tree.AssertLog() tells why).
+inline bool LoadTownAndDungeon(map_test::FieldZone& z, const char* last,
+                               const std::function<void(FieldListWriter::Field&)>& dun = nullptr) {
+    z.MapTable({{"Town", 1, 700, 10, 20}, {"Dun", 2, 700, 10, 20}});
+    z.Block("Town", 2000, 2000);
+    z.Block("Dun", 2000, 2000);
+    FieldListWriter::Field town = map_test::OneMap("Town", 1), range = map_test::OneMap("Dun", 2);
+    range.first = "01", range.last = last;
+    range.mapKind = 3;
+    range.reviveMap = "Town";
+    if (dun)
+        dun(range);
+    FieldListWriter::InstanceDungeon key;
+    key.key = "DunKey", key.map = "Dun", key.level = 1;
+    key.zone = g_ZoneIPContainer.zipc_OwnMachine();
+    z.Fields({town, range}, {key});
+    return z.Load() == nullptr;
+}
+
+// A map's experience and item bonus rates.
+inline std::pair<int32_t, int32_t> BonusRates(FieldMap& map) {
+    int32_t exp = 0, item = 0;
+    map.fm_GetBonusRate(&exp, &item);
+    return {exp, item};
+}
+
 // A zone of loaded maps, made the world's own container for the test's
 // life. The default is one map "Field" of 2000 x 2000 units with view
 // distance 700, served by this zone (1).
@@ -169,11 +240,7 @@ public:
     // An object of a kind from the world's manager; freed with the zone.
     template <class T>
     T* Take(uint8_t kind) {
-        ObjectHandle h = kNoObject;
-        T* o = static_cast<T*>(g_OrvelObjectManager.som_AllocObject(&h, kind));
-        if (o)
-            taken_.push_back(o);
-        return o;
+        return taken_.Take<T>(kind);
     }
     // Puts an object at a point of a map without searching.
     static void Place(OrvelObjectClass::OrvelObject* o, FieldMap* map, int32_t x, int32_t y) {
@@ -181,25 +248,14 @@ public:
         map->fm_Marking(o, 25, 0, 1);
     }
 
-    void FreeAll() {
-        for (OrvelObjectClass::OrvelObject* o : taken_) {
-            o->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
-        }
-        taken_.clear();
-    }
+    void FreeAll() { taken_.FreeAll(); }
 
     map_test::FieldZone z;
     bool loaded = false;
 
 private:
-    std::vector<OrvelObjectClass::OrvelObject*> taken_;
-
-public:
-    struct Freer {
-        MapZone& zone;
-        ~Freer() { zone.FreeAll(); }
-    } freer{*this};
+    // Freed before the maps go.
+    TakenObjects taken_;
 };
 
 } // namespace behaviour_test

@@ -58,19 +58,9 @@ void ReadDocument(OrvelScript& doc, const std::string& text) {
 class ClusterPlayers : public ::testing::Test {
 protected:
     ClusterPlayers() {
-        z.MapTable({{"Town", 1, 700, 10, 20}, {"Dun", 2, 700, 10, 20}});
-        z.Block("Town", 2000, 2000);
-        z.Block("Dun", 2000, 2000);
-        FieldListWriter::Field town = map_test::OneMap("Town", 1), dun = map_test::OneMap("Dun", 2);
-        dun.first = "01", dun.last = "02";
-        dun.mapKind = 3;
-        dun.reviveMap = "Town";
-        dun.revive[0][0] = 300, dun.revive[0][1] = 400;
-        FieldListWriter::InstanceDungeon key;
-        key.key = "DunKey", key.map = "Dun", key.level = 1;
-        key.zone = g_ZoneIPContainer.zipc_OwnMachine();
-        z.Fields({town, dun}, {key});
-        loaded = z.Load() == nullptr;
+        loaded = LoadTownAndDungeon(z, "02", [](FieldListWriter::Field& dun) {
+            dun.revive[0][0] = 300, dun.revive[0][1] = 400;
+        });
         ZoneFields_Set(z.container.get());
         if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
     }
@@ -86,10 +76,7 @@ protected:
         other = Map("Dun01") == copy ? Map("Dun02") : Map("Dun01");
     }
     void TearDown() override {
-        for (OrvelObject* o : taken) {
-            o->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
-        }
+        taken.FreeAll();
         g_ClusterManager.cm_Reset();
         PlayerService::Install(nullptr);
         WorldService::Install(nullptr);
@@ -99,13 +86,8 @@ protected:
 
     FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
     OrvelPlayer* Enter(const char* name, FieldMap* map, int32_t x = 500, int32_t y = 500) {
-        ObjectHandle h = kNoObject;
-        auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
-        taken.push_back(p);
-        LoggedIn(*p);
+        OrvelPlayer* p = taken.Enter(map, x, y);
         ops.names[p->so_OwnHandle()] = Name5(name);
-        p->sp_LinkState().savedMap = map->fm_Name;
-        MapZone::Place(p, map, x, y);
         return p;
     }
     std::vector<std::string> Heard(OrvelPlayer* p) { return ops.heard[p->so_OwnHandle()]; }
@@ -119,7 +101,7 @@ protected:
     RingOps ops;
     Installed<player::ObjectOps> guard{&ops, {ObjectKind::Player}};
     RecordingDisconnects disconnects;
-    std::vector<OrvelObject*> taken;
+    TakenObjects taken;
     FieldMap* copy = nullptr;
     FieldMap* other = nullptr;
 };
@@ -225,12 +207,8 @@ TEST_F(ClusterPlayers, TheFrameFindsPlayersAndRingKindsAreServedHere) {
     exp.rate = 1500, item.rate = 700;
     g_ZoneRingPacketExpBonus.zrpb_Success(nullptr, reinterpret_cast<const NETCOMMAND*>(&exp), sizeof exp);
     g_ZoneRingPacketItemBonus.zrpb_Success(nullptr, reinterpret_cast<const NETCOMMAND*>(&item), sizeof item);
-    for (const char* name : {"Town", "Dun01", "Dun02"}) {
-        int32_t expRate = 0, itemRate = 0;
-        Map(name)->fm_GetBonusRate(&expRate, &itemRate);
-        EXPECT_EQ(expRate, 1500) << name;
-        EXPECT_EQ(itemRate, 700) << name;
-    }
+    for (const char* name : {"Town", "Dun01", "Dun02"})
+        EXPECT_EQ(BonusRates(*Map(name)), std::make_pair(1500, 700)) << name;
 }
 
 TEST_F(ClusterPlayers, ASearchForADungeonHostedHereLeadsThePartyIntoACopy) {

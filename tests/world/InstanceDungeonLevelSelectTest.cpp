@@ -183,10 +183,7 @@ protected:
         npcs.Add(npc->so_OwnHandle(), "DunKey");
     }
     void TearDown() override {
-        for (OrvelObject* o : taken) {
-            o->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
-        }
+        taken.FreeAll();
         MobService::Install(nullptr);
         g_ClusterManager.cm_Reset();
         g_ZoneIPContainer.zipc_Clear();
@@ -205,10 +202,7 @@ protected:
     }
     template <class T>
     T* Take(uint8_t kind) {
-        ObjectHandle h = kNoObject;
-        T* o = static_cast<T*>(g_OrvelObjectManager.som_AllocObject(&h, kind));
-        if (o) taken.push_back(o);
-        return o;
+        return taken.Take<T>(kind);
     }
     void Place(OrvelObject* o, int32_t x, int32_t y, FieldMap* map = nullptr) {
         *o->so_GetLocation() = {x, y};
@@ -282,7 +276,7 @@ protected:
     zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
     std::vector<std::string> sent;
     std::vector<FieldMap*> copies;
-    std::vector<OrvelObject*> taken;
+    TakenObjects taken;
     OrvelPlayer* player = nullptr;
     OrvelObject* npc = nullptr;
 };

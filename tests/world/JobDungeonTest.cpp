@@ -101,10 +101,7 @@ protected:
         for (const char* name : {"Town", "Job01", "Job02"}) g_ClusterManager.cm_RegistMap(Map(name), 0);
     }
     void TearDown() override {
-        for (OrvelObject* o : taken) {
-            o->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
-        }
+        taken.FreeAll();
         g_ClusterManager.cm_Reset();
         PacketRegistry::pr_Reset();
         WorldService::Install(nullptr);
@@ -112,15 +109,7 @@ protected:
     }
 
     FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
-    OrvelPlayer* Enter(FieldMap* map) {
-        ObjectHandle h = kNoObject;
-        auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
-        taken.push_back(p);
-        LoggedIn(*p);
-        p->sp_LinkState().savedMap = map->fm_Name;
-        MapZone::Place(p, map, 500, 500);
-        return p;
-    }
+    OrvelPlayer* Enter(FieldMap* map) { return taken.Enter(map); }
     // A player standing on each copy: a copy taken has its objects cleared,
     // players among them, so only a cleared copy's bystander is marked for removal.
     void Bystanders() {
@@ -148,7 +137,7 @@ protected:
     // What goes to the world manager.
     zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
     ZoneListenSession listen;
-    std::vector<OrvelObject*> taken;
+    TakenObjects taken;
     std::map<FieldMap*, OrvelPlayer*> bystander;
 };
 

@@ -49,18 +49,7 @@ public:
 class MapClusterTest : public ::testing::Test {
 protected:
     MapClusterTest() {
-        z.MapTable({{"Town", 1, 700, 10, 20}, {"Dun", 2, 700, 10, 20}});
-        z.Block("Town", 2000, 2000);
-        z.Block("Dun", 2000, 2000);
-        FieldListWriter::Field town = map_test::OneMap("Town", 1), dun = map_test::OneMap("Dun", 2);
-        dun.first = "01", dun.last = "03";
-        dun.mapKind = 3;
-        dun.reviveMap = "Town";
-        FieldListWriter::InstanceDungeon key;
-        key.key = "DunKey", key.map = "Dun", key.level = 1;
-        key.zone = g_ZoneIPContainer.zipc_OwnMachine();
-        z.Fields({town, dun}, {key});
-        loaded = z.Load() == nullptr;
+        loaded = LoadTownAndDungeon(z, "03");
         ZoneFields_Set(z.container.get());
         if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
     }
@@ -83,10 +72,7 @@ protected:
         for (const char* name : {"Town", "Dun01", "Dun02", "Dun03"}) g_ClusterManager.cm_RegistMap(Map(name), now_);
     }
     void TearDown() override {
-        for (OrvelObject* o : taken_) {
-            o->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
-        }
+        players_.FreeAll();
         g_ClusterManager.cm_Reset();
         g_ETCScript.ss_Clear();
         ZoneFields_Set(nullptr);
@@ -98,15 +84,7 @@ protected:
         const_cast<uint8_t*>(row)[DungeonRowColumn::kLimitMinutes] = minutes;
     }
     // A player standing on the map.
-    OrvelPlayer* Occupy(FieldMap* map) {
-        ObjectHandle h = kNoObject;
-        auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
-        taken_.push_back(p);
-        LoggedIn(*p);
-        p->sp_LinkState().savedMap = map->fm_Name;
-        MapZone::Place(p, map, 500, 500);
-        return p;
-    }
+    OrvelPlayer* Occupy(FieldMap* map) { return players_.Enter(map); }
     // What reached the world manager since the last look, at the tick now.
     void Collect() {
         for (const std::string& p : worldManager_.Sent()) {
@@ -136,7 +114,7 @@ protected:
     Installed<player::ObjectOps> guard{&ops, {ObjectKind::Player}};
     zone_test::LinkCapture<WorldManagerSession> worldManager_{WorldManagerLinks()};
     FieldMap base_{"Dun"};
-    std::vector<OrvelObject*> taken_;
+    TakenObjects players_;
     std::vector<Sent> sent_;
     uint32_t now_ = 0;
 };

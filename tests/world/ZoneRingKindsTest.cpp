@@ -93,10 +93,7 @@ protected:
         op = Enter("Operator", "Rou", 100, 200);
     }
     void TearDown() override {
-        for (OrvelObject* o : taken) {
-            o->so_Unmark(0, false, 0);
-            g_OrvelObjectManager.som_FreeObject(o->so_OwnHandle(), 0, 0);
-        }
+        taken.FreeAll();
         PacketRegistry::pr_Reset();
         g_ZoneIPContainer.zipc_Clear();
         WorldService::Install(nullptr);
@@ -107,9 +104,7 @@ protected:
     void OneZone() { zone_test::RingOfOne(); }
     FieldMap* Map(const char* name) const { return z.container->fc_FindFieldMap(name); }
     OrvelPlayer* Take(const char* name) {
-        ObjectHandle h = kNoObject;
-        auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
-        taken.push_back(p);
+        auto* p = taken.Take<OrvelPlayer>(ObjectKind::Player);
         LoggedIn(*p);
         ops.names[p->so_OwnHandle()] = Name5(name);
         return p;
@@ -143,7 +138,7 @@ protected:
     Installed<house::ObjectOps> houseGuard{&houses, {ObjectKind::Player}};
     RecordingDisconnects disconnects;
     ZoneListenSession listen;
-    std::vector<OrvelObject*> taken;
+    TakenObjects taken;
     OrvelPlayer* op = nullptr;
 };
 
@@ -194,10 +189,7 @@ TEST_F(ZoneRingKinds, ShortRingPacketsAreDroppedAndLogged) {
     lying[9] = 3;
     Deliver(lying);
     EXPECT_TRUE(Heard(op).empty());
-    int32_t exp = 0, item = 0;
-    Map("Rou")->fm_GetBonusRate(&exp, &item);
-    EXPECT_EQ(exp, 1234);  // no rate applied from a cut packet
-    EXPECT_EQ(item, 1234);
+    EXPECT_EQ(BonusRates(*Map("Rou")), std::make_pair(1234, 1234));  // no rate applied from a cut packet
     std::string failures = zone_test::AllLogText();
     size_t count = 0;
     for (size_t at = failures.find("Short packet"); at != std::string::npos; at = failures.find("Short packet", at + 1))
@@ -228,22 +220,16 @@ TEST_F(ZoneRingKinds, AloneInTheRingEveryRequestFailsAtOnce) {
                                          "Bob is not in game", "1 mechines travel complete", ""};
     EXPECT_EQ(Heard(op), expected);
     // Applied here once each, and not again when the packet came back.
-    for (const char* name : {"Rou", "Eld", "MiniHouse"}) {
-        int32_t exp = 0, item = 0;
-        Map(name)->fm_GetBonusRate(&exp, &item);
-        EXPECT_EQ(exp, 1500) << name;
-        EXPECT_EQ(item, 700) << name;
-    }
+    for (const char* name : {"Rou", "Eld", "MiniHouse"})
+        EXPECT_EQ(BonusRates(*Map(name)), std::make_pair(1500, 700)) << name;
 }
 
 TEST_F(ZoneRingKinds, RequestsForPlayersOfThisZoneAreServedHere) {
     OneZone();
     OrvelPlayer* bob = Enter("Bob", "Eld", 300, 400);
     // Bob is inside a mini house that stands on "MiniHouse" at 70/80.
-    ObjectHandle h = kNoObject;
-    OrvelObject* house = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::MiniHouse);
+    OrvelObject* house = taken.Take<OrvelObject>(ObjectKind::MiniHouse);
     ASSERT_NE(house, nullptr);
-    taken.push_back(house);
     MapZone::Place(house, Map("MiniHouse"), 70, 80);
     houses.house = uint16_t(house->so_OwnHandle());
     ops.inHouse.insert(Handle(bob));

@@ -38,6 +38,14 @@ T Empty(uint16_t zoneHandle, uint32_t charNo) {
     return t;
 }
 
+// An empty list record whose own nCharRegNo repeats the head's.
+template <class T>
+T EmptyList(uint16_t zoneHandle, uint32_t charNo) {
+    T t = Empty<T>(zoneHandle, charNo);
+    t.nCharRegNo = charNo;
+    return t;
+}
+
 layout::CharBaseRecord Base(const StoredCharacter& c) {
     layout::CharBaseRecord b{};
     b.nCharRegNo = c.charNo;
@@ -100,24 +108,15 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
 
     // Quests, states, skills, passives, items and the rest: empty lists, as a
     // new character has them.
-    auto doing = Empty<layout::NC_CHAR_ZONE_QUEST_DOING_CMD>(h, n);
-    doing.nCharRegNo = n;
+    auto doing = EmptyList<layout::NC_CHAR_ZONE_QUEST_DOING_CMD>(h, n);
     doing.firstPart = 1;
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, doing));
-    auto done = Empty<layout::NC_CHAR_ZONE__DONE_CMD>(h, n);
-    done.nCharRegNo = n;
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE__DONE_CMD, done));
-    auto read = Empty<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(h, n);
-    read.nCharRegNo = n;
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_READ_CMD, read));
-    auto repeat = Empty<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n);
-    repeat.nCharRegNo = n;
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, repeat));
-    auto states = Empty<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n);
-    states.nCharRegNo = n;
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, states));
-    auto skills = Empty<layout::NC_CHAR_ZONE_SKILL_CMD>(h, n);
-    skills.nCharRegNo = n;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE__DONE_CMD, EmptyList<layout::NC_CHAR_ZONE__DONE_CMD>(h, n)));
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_READ_CMD, EmptyList<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(h, n)));
+    out.push_back(
+        ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, EmptyList<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n)));
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, EmptyList<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n)));
+    auto skills = EmptyList<layout::NC_CHAR_ZONE_SKILL_CMD>(h, n);
     skills.partFlags = 3;  // first and last part
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_SKILL_CMD, skills));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_PASSIVE_CMD, Empty<layout::NC_CHAR_ZONE_PASSIVE_CMD>(h, n)));
@@ -140,11 +139,8 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     out.push_back(ToFrame(proto::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD,
                           Empty<layout::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD>(h, n)));
     for (ProtocolCommand word : {proto::NC_CHAR_ZONE_CARDCOLLECT_CMD, proto::NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD,
-                                 proto::NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD}) {
-        auto cards = Empty<layout::CardCollectRecord>(h, n);
-        cards.nCharRegNo = n;
-        out.push_back(ToFrame(word, cards));
-    }
+                                 proto::NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD})
+        out.push_back(ToFrame(word, EmptyList<layout::CardCollectRecord>(h, n)));
     auto tutorial = Empty<layout::NC_CHAR_TUTORIAL_INFO_ZONE_CMD>(h, n);
     tutorial.tutorialState = c->tutorial;
     out.push_back(ToFrame(proto::NC_CHAR_TUTORIAL_INFO_ZONE_CMD, tutorial));
