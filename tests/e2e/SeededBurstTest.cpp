@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,9 @@ TEST_F(SeededBurst, TheWholePoolConnectingFromManyAddressesIsSeeded) {
     ZoneServer& zs = TheZoneServer();
     zs.zs_ReadServerInformation();
 
+    // The system caps every backlog; the operator raises the cap with the pool.
+    const std::string cap = zone_test::ReadFile("/proc/sys/net/core/somaxconn");
+    if (!cap.empty() && std::atoi(cap.c_str()) < kPool) GTEST_SKIP() << "net.core.somaxconn " << cap;
     // Both ends of every connection live in this process.
     std::string limitError;
     if (!platform::RaiseDescriptorLimit(platform::DescriptorsFor(2 * kPool), &limitError))
