@@ -101,8 +101,11 @@ TEST_F(SeededBurst, TheWholePoolConnectingFromManyAddressesIsSeeded) {
     ASSERT_EQ(net.pool.Start(2, true), 2);
     // The server's own start of its listeners: the pool and the file's backlog.
     ASSERT_TRUE(zs.zs_Start_Acceptor()) << zone_test::AllLogText();
-    const int burst = kPool;
-    ASSERT_EQ(net.clients.zsm_Capacity(), uint32_t(burst));
+    ASSERT_EQ(net.clients.zsm_Capacity(), uint32_t(kPool));
+    // Less the players that earlier tests of this process still hold (none
+    // when it runs alone): every client needs one.
+    const int burst = kPool - int(WorldService::Get().som_PlayersInUse());
+    ASSERT_GT(burst, kPool / 2);
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(uint16_t(net.acceptor.sa_ListenPort(ServerInfo::kGameClient)));
