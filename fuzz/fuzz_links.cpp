@@ -63,7 +63,8 @@ int g_listeners[kListeners] = {-1, -1, -1, -1};
 uint16_t g_ports[kListeners] = {};
 int g_descriptors = -1;
 uint32_t g_buffersInUse = 0;
-std::vector<uint16_t> g_words;  // every command word the ring port serves
+std::vector<uint16_t> g_ringWords;  // every command word the ring port serves
+std::vector<uint16_t> g_linkWords;  // ...and the world manager's, database's and log's links
 
 // The fuzzer's ends: connections of the previous zone (a new one replaces
 // the server's old one, whose end stays here until closed) and those the
@@ -144,9 +145,13 @@ void SetUpOnce() {
     g_ZoneIPContainer.zipc_Store(2, "127.0.0.1", g_ports[kNextZone]);
     g_ZoneIPContainer.zipc_SetNextZone(kOwnMachine);
     g_buffersInUse = IOBufferContainer::Instance().InUse();
-    for (uint32_t word = 0; word < 0x10000; ++word)
-        if (g_ZoneListenProtocol.pft_IsRegistered(uint16_t(word))) g_words.push_back(uint16_t(word));
-    if (g_words.empty()) fuzznet::Fail("no ring handlers");
+    for (uint32_t word = 0; word < 0x10000; ++word) {
+        if (g_ZoneListenProtocol.pft_IsRegistered(uint16_t(word))) g_ringWords.push_back(uint16_t(word));
+        if (g_WorldManagerProtocol.pft_IsRegistered(uint16_t(word)) || g_GameDBProtocol.pft_IsRegistered(uint16_t(word)) ||
+            g_GameLogProtocol.pft_IsRegistered(uint16_t(word)))
+            g_linkWords.push_back(uint16_t(word));
+    }
+    if (g_ringWords.empty() || g_linkWords.empty()) fuzznet::Fail("no handlers");
 }
 
 // The peers' ends of TCP links close with a reset (or half-close first):
@@ -205,9 +210,9 @@ void PreviousConnects(Scene& scene, uint8_t b) {
 }
 
 // count packets framed as a peer sends them. A flag byte may steer the
-// command to a word the ring port serves (the packet's first byte picks it)
-// and the origin to a zone of the ring, more often than chance would.
-std::string Framed(fuzznet::Input& in) {
+// command to one of the words (the packet's first byte picks it) and the
+// origin to a zone of the ring, more often than chance would.
+std::string Framed(fuzznet::Input& in, const std::vector<uint16_t>& words) {
     static constexpr uint8_t kOrigins[8] = {0, 1, 2, 3, 10, 0xFF, 0, 2};
     std::string stream;
     for (int count = 1 + in.Byte() % 4; count > 0 && in.More(); --count) {
@@ -215,7 +220,7 @@ std::string Framed(fuzznet::Input& in) {
         std::string packet = in.Bytes(in.Length());
         if (packet.size() < 2) packet.resize(2);
         if (flags & 0x40) {
-            const uint16_t word = g_words[uint8_t(packet[0]) % g_words.size()];
+            const uint16_t word = words[uint8_t(packet[0]) % words.size()];
             packet[0] = char(word & 0xFF), packet[1] = char(word >> 8);
         }
         if (packet.size() > 2 && (flags & 0x80)) packet[2] = char(kOrigins[flags & 7]);
@@ -317,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (previous != -1) fuzznet::Send(previous, in.Bytes(in.Length()));
             break;
         case 2:
-            if (previous != -1) fuzznet::Send(previous, Framed(in));
+            if (previous != -1) fuzznet::Send(previous, Framed(in, g_ringWords));
             break;
         case 3:
             if (previous != -1) op & 0x40 ? (void)::shutdown(previous, SHUT_WR) : (void)(::close(previous), previous = -1);
@@ -333,7 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (peer != -1) fuzznet::Send(peer, in.Bytes(in.Length()));
             break;
         case 7:
-            if (peer != -1) fuzznet::Send(peer, Framed(in));
+            if (peer != -1) fuzznet::Send(peer, Framed(in, g_linkWords));
             break;
         case 8:
             if (peer != -1) op & 0x40 ? (void)::shutdown(peer, SHUT_WR) : (void)(Abort(peer), peer = -1);
