@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -55,7 +56,7 @@ void WriteCatalogueTables(TableOut& out) {
     Write<GBDiceDividind>(out, {DiceDividendRow<GBDiceDividind>()});
 
     // abstate
-    Empty<AbState>(out); Empty<AbStateSaveTypeInfo>(out); Empty<SubAbState>(out);
+    WriteAbStateTables(out);
     // itemfeature
     Empty<AccUpGradeInfo>(out); Empty<BRAccUpGrade>(out); Empty<BRAccUpgradeInfo>(out);
     Empty<ChargedEffect>(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
