@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "abstate/AbnormalStateList.h"
 #include "foundation/CallTrace.h"
 #include "foundation/MobDataBox.h"
 #include "server/StartupLoad.h"
@@ -233,4 +234,6 @@ uint16_t AbState::as_IndexFromName(const char* name) {
 void InstallAbstateService() {
     static AbnormalStateDictionary::DictionaryService service;
     abstate::Install(&service);
+    // The elements exist before the stages, as the states they serve are loaded.
+    AbnormalStateContainer::TheAbnormalStateList();
 }
