@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "abstate/AbnormalStateList.h"
 #include "foundation/CallTrace.h"
@@ -51,6 +54,18 @@ struct StateTables {
     BTree idByName;
 };
 
+// What sas_Find walks: per name, its rows in table order up to the first row
+// of a wrong strength.
+struct SubStateIndex {
+    std::unordered_map<std::string, std::vector<const SubAbStateInfo*>> byName;
+    const SubAbStateInfo* wrongStrength = nullptr;
+};
+
+SubStateIndex& SubStates() {
+    static SubStateIndex index;
+    return index;
+}
+
 StateTables& States() {
     static StateTables tables;
     return tables;
@@ -95,26 +110,36 @@ const SubAbStateInfo& SubAbState::sas_Empty() {
 void SubAbState::sas_Load() {
     FUNCTION_TRACE("AbnormalStateDictionary::SubAbState::sas_Load");
     startup::ReadTableOrStop(Box(), "SubAbState.orv");
+    SubStateIndex& index = SubStates();
+    index.byName.clear();
+    index.wrongStrength = nullptr;
+    for (uint32_t i = 0; i < Box().dr_GetRecordCount(); ++i) {
+        const SubAbStateInfo* row = Box().bdb_GetRow(i);
+        if (row->Strength != SubAbStateInfo::kEveryStrength && row->Strength > uint32_t(kStrengthSlots)) {
+            index.wrongStrength = row; // every walk that gets this far ends here
+            break;
+        }
+        index.byName[std::string(row->InxName, strnlen(row->InxName, kAbStateNameWidth))].push_back(row);
+    }
     if (FILE* f = fopen("../9Data/SubAbStateClass.txt", "w")) fclose(f);
 }
 
+// The walk over the rows in table order, answered from an index built at
+// load: the rows of each name before the first row of a wrong strength.
 const SubAbStateInfo* SubAbState::sas_Find(const char* name, uint32_t strength) {
     if (name == nullptr || name[0] == '-') return &sas_Empty();
-    bool named = false;
-    uint32_t count = Box().dr_GetRecordCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        const SubAbStateInfo* row = Box().bdb_GetRow(i);
-        uint32_t rowStrength = row->Strength;
-        if (rowStrength != SubAbStateInfo::kEveryStrength && rowStrength > uint32_t(kStrengthSlots)) {
-            g_Assert.ac_AssertFail("AbnormalStateDictionary::SubAbState::sas_Find : Wrong MaxStrength",
-                                   int(rowStrength));
-            return &sas_Empty();
-        }
-        if (strncmp(row->InxName, name, kAbStateNameWidth) != 0) continue;
-        named = true;
-        if (rowStrength == SubAbStateInfo::kEveryStrength || rowStrength == strength) return row;
+    const SubStateIndex& index = SubStates();
+    auto rows = index.byName.find(std::string(name, strnlen(name, kAbStateNameWidth)));
+    if (rows != index.byName.end())
+        for (const SubAbStateInfo* row : rows->second)
+            if (row->Strength == SubAbStateInfo::kEveryStrength || row->Strength == strength) return row;
+    if (index.wrongStrength != nullptr) {
+        g_Assert.ac_AssertFail("AbnormalStateDictionary::SubAbState::sas_Find : Wrong MaxStrength",
+                               int(index.wrongStrength->Strength));
+        return &sas_Empty();
     }
-    if (!named) g_Assert.ac_AssertFail("AbnormalStateDictionary::SubAbState::sas_Find : Not found", name);
+    if (rows == index.byName.end())
+        g_Assert.ac_AssertFail("AbnormalStateDictionary::SubAbState::sas_Find : Not found", name);
     return &sas_Empty();
 }
 
