@@ -1,6 +1,6 @@
 #include "abstate/AbnormalStateElement.h"
 
-#include "foundation/CallTrace.h"
+#include "abstate/SubAbnormalStateActor.h"
 #include "foundation/ServerTick.h"
 #include "server/StartupLoad.h"
 #include "world/OrvelObject.h"
@@ -34,14 +34,15 @@ bool AbnormalStateElement::ase_Routine(OrvelObject* holder, AbstateNodeList* lis
     return true;
 }
 
-// The sub-state actor's attach and the state's item-action observer come
-// with the actors and the item actions.
+// The state's item-action observer comes with the item actions.
 void AbnormalStateElement::ase_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
-    (void)instance, (void)holder;
+    if (instance == nullptr) return;
+    TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_AttachObject(instance, holder);
 }
 
 void AbnormalStateElement::ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
-    (void)instance, (void)holder;
+    if (instance == nullptr) return;
+    TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_DetachObject(instance, holder);
 }
 
 AbnormalStateElement* AbnormalStateElement::ase_This() {
@@ -91,7 +92,8 @@ bool AbnormalStatePolymorph::ase_Routine(OrvelObject* holder, AbstateNodeList* l
 }
 
 // A state ends before it ticks; a tick due exactly now waits for the next pass.
-// The tick's effect is the bound sub-state actor's routine.
+// The tick's effect is the bound sub-state actor's routine, whose false ends
+// the walk over the holder's states.
 bool AbnormalStateTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                            AbstateElementInObject* instance, bool* ended) {
     bool done = false;
@@ -102,15 +104,19 @@ bool AbnormalStateTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList*
     }
     if (instance == nullptr || ServerTick::Now() <= instance->nextTick) return true;
     instance->nextTick += instance->tickPeriod;
-    return true;
+    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
 }
 
 bool AbnormalStateEachTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                                AbstateElementInObject* instance, bool* ended) {
     bool done = false;
     AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
-    if (done && ended) *ended = true;
-    return true;
+    if (done) {
+        if (ended) *ended = true;
+        return true;
+    }
+    if (instance == nullptr) return true;
+    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
 }
 
 int32_t AbnormalStateRestCount::ase_InitialRestCount(const AbStateEntry* entry, int strength,

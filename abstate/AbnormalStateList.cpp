@@ -165,6 +165,7 @@ const ElementClass* AbnormalStateElementTable() {
 }
 
 AbnormalStateList::AbnormalStateList(const ElementClass* table) {
+    FUNCTION_TRACE("AbnormalStateContainer::AbnormalStateList::AbnormalStateList");
     if (table == nullptr) table = AbnormalStateElementTable();
     owned_.resize(abstate::kAbstateCount);
     for (uint16_t i = 0; i < abstate::kAbstateCount; ++i) {

@@ -5,8 +5,10 @@
 
 #include "AbstateTestSupport.h"
 #include "abstate/AbnormalStateList.h"
+#include "abstate/SubAbnormalStateActor.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
+#include "world/OrvelMob.h"
 #include "world/OrvelObject.h"
 
 namespace {
@@ -29,6 +31,27 @@ struct Holder : OrvelObjectClass::OrvelObject {
     uint32_t maxHP = 0;
     uint32_t so_GetMaxHP() override { return maxHP; }
     uint8_t so_BriefSightClass() const override { return 0; }
+};
+
+struct CountingActor : SubAbnormalStateActor {
+    int routines = 0;
+    bool answer = true;
+    bool sasa_Routine(AbstateElementInObject*, OrvelObject*, uint16_t) override {
+        ++routines;
+        return answer;
+    }
+};
+
+// Binds an actor (and entry) to an index for one test.
+struct BoundActor {
+    uint32_t index;
+    AbstateActorRow saved;
+    BoundActor(uint32_t i, SubAbnormalStateActor* actor, const AbnormalStateDictionary::AbStateEntry* entry = nullptr)
+        : index(i), saved(*TheAbstateActorTable().aat_Row(i)) {
+        TheAbstateActorTable().aat_Row(i)->actor = actor;
+        TheAbstateActorTable().aat_Row(i)->entry = entry;
+    }
+    ~BoundActor() { *TheAbstateActorTable().aat_Row(index) = saved; }
 };
 
 TEST(AbnormalStateList, EveryIndexHasTheElementOfItsClass) {
@@ -107,29 +130,66 @@ struct Walk {
 
 TEST(AbnormalStateElements, EndAndTickOnTheRightPass) {
     FixedTick tick(1000);
+    CountingActor actor;
+    BoundActor tickBound(1, &actor), eachBound(85, &actor);
     struct Case {
         const char* what;
         uint16_t index;
         uint32_t endTick, nextTick;
-        bool ends;
+        bool actorAnswer;
+        bool ends, walkGoesOn;
         uint32_t nextAfter;
+        int actorCalls;
     } cases[] = {
-        {"normal: end tick equal to now ends", 5, 1000, 0, true, 0},
-        {"normal: one tick before its end stays", 5, 1001, 0, false, 0},
-        {"largest end tick never ends early", 5, 0xFFFFFFFF, 0, false, 0},
-        {"tick: next tick equal to now does not tick", 1, 2000, 1000, false, 1000},
-        {"tick: now past the next tick ticks once", 1, 2000, 999, false, 1019},
-        {"tick: ending pass does not tick", 1, 1000, 900, true, 900},
-        {"each tick ends like the base", 85, 900, 0, true, 0},
+        {"normal: end tick equal to now ends", 5, 1000, 0, true, true, true, 0, 0},
+        {"normal: one tick before its end stays", 5, 1001, 0, true, false, true, 0, 0},
+        {"largest end tick never ends early", 5, 0xFFFFFFFF, 0, true, false, true, 0, 0},
+        {"tick: next tick equal to now does not tick", 1, 2000, 1000, true, false, true, 1000, 0},
+        {"tick: now past the next tick ticks once", 1, 2000, 999, true, false, true, 1019, 1},
+        {"tick: the actor's false ends the walk", 1, 2000, 999, false, false, false, 1019, 1},
+        {"tick: ending pass does not tick", 1, 1000, 900, true, true, true, 900, 0},
+        {"each tick: every pass", 85, 2000, 5000, false, false, false, 5000, 1},
+        {"each tick: ending pass does not tick", 85, 900, 0, true, true, true, 0, 0},
     };
     for (const Case& c : cases) {
+        actor.routines = 0;
+        actor.answer = c.actorAnswer;
         Walk w(c.index, c.endTick, c.nextTick, 20);
-        bool ended = w.Pass();
+        bool ended = false;
+        bool goesOn = TheAbnormalStateList().asl_GetElement(c.index)->ase_Routine(nullptr, &w.list, w.node, w.held,
+                                                                                  &ended);
         EXPECT_EQ(ended, c.ends) << c.what;
+        EXPECT_EQ(goesOn, c.walkGoesOn) << c.what;
         EXPECT_EQ(w.held->aeo_IsEmpty(), c.ends) << c.what;
         EXPECT_EQ(w.list.l_Count(), c.ends ? 0 : 1) << c.what;
         EXPECT_EQ(w.held->nextTick, c.nextAfter) << c.what;
+        EXPECT_EQ(actor.routines, c.actorCalls) << c.what;
     }
+}
+
+// Detaching a state with argument 62 ticks it once more, on a holder still in play.
+TEST(AbnormalStateElements, DetachTicksOnceMoreWithTheLastTickKey) {
+    AbnormalStateDictionary::AbStateEntry withKey, withoutKey;
+    withKey.slot[1].argument[3] = {62, 0};
+    struct Case {
+        const AbnormalStateDictionary::AbStateEntry* entry;
+        uint8_t mode;
+        int calls;
+    } cases[] = {{&withKey, 2, 1}, {&withKey, 1, 1}, {&withKey, 3, 0}, {&withKey, 0, 0}, {&withoutKey, 2, 0}};
+    for (const Case& c : cases) {
+        CountingActor actor;
+        BoundActor bound(5, &actor, c.entry);
+        OrvelObjectClass::OrvelMob holder;
+        holder.so_SetMode(c.mode);
+        AbstateElementInObject held;
+        held.abstateIndex = 5;
+        held.strength = 1;
+        TheAbnormalStateList().asl_GetElement(5)->ase_DetachObject(&held, &holder);
+        EXPECT_EQ(actor.routines, c.calls) << int(c.mode);
+    }
+    // Unbound, the base actor serves the index.
+    EXPECT_STREQ(TheAbstateActorTable().aat_Actor(5)->sasa_Name(), "Actor");
+    EXPECT_EQ(TheActorCluster().ac_GetActor(16), TheActorCluster().ac_GetActor(500));
 }
 
 TEST(AbnormalStateElements, HideKeepsItsHolderOnSubLayerThreeUntilItEnds) {
