@@ -3,7 +3,6 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
-#include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -21,6 +20,8 @@
 #include "server/ServerTableRows.h"
 #include "social/SocialTableRows.h"
 #include "world/WorldTableRows.h"
+
+#include "tools/worldgen/AbStates.h"
 
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
