@@ -44,9 +44,10 @@ void CharClass::cc_Load(const char* world, const char* name) {
     for (uint32_t level = 1; level <= uint32_t(kLevels); ++level) {
         const uint8_t* data = ss_FindRecordInt("Param", "Level", int(level), 0);
         if (!data) startup::Stop("CharClass::cc_Load : Error in level", int(level), name);
-        if (size < int(sizeof(CharClassLevelRow)))
+        if (size < int(CharClassLevelRow::kBytes))
             StopInFile("CharClass::cc_Load : Row shorter than its layout", name, level, size);
-        memcpy(&rows_[level], data, sizeof(CharClassLevelRow));
+        rows_[level] = CharClassLevelRow{};
+        memcpy(&rows_[level], data, CharClassLevelRow::kBytes);
     }
 }
 

@@ -3,6 +3,7 @@
 // parameter file ("Param<Class>Server.txt", table "Param", one row per level
 // 1 to 150) into itself and answers the class rules. The derived classes of
 // the six lines and the monster class are in CharClassLines.h.
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/OrvelScript.h"
@@ -20,9 +21,11 @@ class Cluster;
 enum class AttackRhythmKind : uint8_t { Melee, Range, Mob };
 
 // One level row of a class parameter file, read by byte position: the file
-// declares its columns with these widths in this order.
-#pragma pack(push, 1)
+// declares its columns with these widths in this order. Every field lies at
+// its natural alignment, so the row needs no packing.
 struct CharClassLevelRow {
+    static constexpr size_t kBytes = 130;
+
     int32_t level;
     int32_t str;
     int32_t con;
@@ -45,8 +48,9 @@ struct CharClassLevelRow {
     // Per mille, against monsters.
     uint16_t mobDamageRate;
 };
-#pragma pack(pop)
-static_assert(sizeof(CharClassLevelRow) == 130, "class level row layout");
+static_assert(offsetof(CharClassLevelRow, baseMaxHP) == 116 && offsetof(CharClassLevelRow, empowerPoints) == 124 &&
+                  offsetof(CharClassLevelRow, mobDamageRate) == 128 && sizeof(CharClassLevelRow) >= 130,
+              "class level row layout");
 
 class CharClass : public OrvelScript {
 public:

@@ -90,17 +90,12 @@ const CommonStatRow* OrvelCommonParameter::scp_StatRow(uint32_t level) const {
 uint16_t OrvelCommonParameter::scp_OwnedFreeStat(uint32_t level, uint32_t classId) const {
     const CommonStatRow* row = scp_StatRow(level);
     if (!row || classId >= uint32_t(kClassColumns)) return 0;
-    uint16_t points;
-    memcpy(&points, &row->freeStat[classId], sizeof points);
-    return points;
+    return row->freeStat[classId];
 }
 
 uint32_t OrvelCommonParameter::scp_PKLostExp(uint32_t level) const {
     const CommonStatRow* row = scp_StatRow(level);
-    if (!row) return 0;
-    uint32_t loss;
-    memcpy(&loss, &row->pkLostExp, sizeof loss);
-    return loss;
+    return row ? row->pkLostExp : 0;
 }
 
 const OrvelCommonParameter::FreeStatRow* OrvelCommonParameter::scp_GetFreeStat(FreeStat table,
@@ -188,32 +183,37 @@ void OrvelCommonParameter::StoreStatTable() {
             Fault(*this, "OrvelCommonParameter::scp_Load : Error in commonparam", level, "StatTable",
                   std::to_string(level), "none");
         // Rows are read by byte position.
-        if (size < int(sizeof(CommonStatRow)))
+        if (size < CommonStatRow::kBytes)
             Fault(*this, "OrvelCommonParameter::scp_Load : Row shorter than its layout in commonparam", level,
                   "StatTable", std::to_string(level), "size " + std::to_string(size));
         CommonStatRow& row = statRows_[size_t(level)];
-        memcpy(&row, data, sizeof row);
-        if (row.level != row.levelAgain)
+        row.level = data[0];
+        if (data[CommonStatRow::kLevelAgainAt] != row.level)
             Fault(*this, "OrvelCommonParameter::scp_Load : Error CheckSum in commonparam", level, "StatTable",
-                  std::to_string(level), std::to_string(row.levelAgain));
+                  std::to_string(level), std::to_string(data[CommonStatRow::kLevelAgainAt]));
         // Digit by digit into 64 bits; anything but digits, or a total past
         // 64 bits, is a fault of the file rather than a number.
+        const char* text = reinterpret_cast<const char*>(data + CommonStatRow::kNeedExpAt);
+        const size_t length = strnlen(text, CommonStatRow::kNeedExpBytes);
         uint64_t total = 0;
-        for (size_t i = 0; i < sizeof row.needExp && row.needExp[i] != 0; ++i) {
-            const char c = row.needExp[i];
+        for (size_t i = 0; i < length; ++i) {
+            const char c = text[i];
             const uint64_t digit = uint64_t(c - '0');
             if (c < '0' || c > '9' || total > (UINT64_MAX - digit) / 10)
                 Fault(*this, "OrvelCommonParameter::scp_Load : Error experience in commonparam", level, "StatTable",
-                      std::to_string(level), std::string(row.needExp, strnlen(row.needExp, sizeof row.needExp)));
+                      std::to_string(level), std::string(text, length));
             total = total * 10 + digit;
         }
+        row.needExp = total;
         needExp_[level] = total;
         for (int c = 0; c < kClassColumns; ++c) {
-            const uint16_t points = Le16(data + 51 + 2 * c);
+            const uint16_t points = Le16(data + CommonStatRow::kFreeStatAt + 2 * c);
             if (points > scp_MaxFreeStat())
                 Fault(*this, "OrvelCommonParameter::scp_Load : Error Over the MaxFreeStat", c, "StatTable",
                       std::to_string(level) + " class " + std::to_string(c), std::to_string(points));
+            row.freeStat[c] = points;
         }
+        row.pkLostExp = Le32(data + CommonStatRow::kPKLostExpAt);
     }
 }
 

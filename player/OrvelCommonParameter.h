@@ -10,17 +10,23 @@
 
 #include "foundation/OrvelScript.h"
 
-// One StatTable row (table "StatTable", 112 bytes by byte position).
-#pragma pack(push, 1)
+// One StatTable row (table "StatTable", found by column "level"), as read
+// from its 112 bytes: 0 the level, 1..50 the experience needed to pass it as
+// decimal text, 51..106 the free points owned by class id 0..27 (16-bit),
+// 107..110 the experience a player killer takes, 111 the level again.
 struct CommonStatRow {
-    uint8_t level;
-    char needExp[50];         // decimal text, up to the first zero byte
-    uint16_t freeStat[28];    // points owned at this level, by class id 0..27
-    uint32_t pkLostExp;       // experience lost to a player killer
-    uint8_t levelAgain;
+    static constexpr int kBytes = 112;
+    static constexpr int kNeedExpAt = 1;
+    static constexpr int kNeedExpBytes = 50;
+    static constexpr int kFreeStatAt = 51;
+    static constexpr int kPKLostExpAt = 107;
+    static constexpr int kLevelAgainAt = 111;
+
+    uint8_t level = 0;
+    uint64_t needExp = 0;
+    uint16_t freeStat[28] = {};
+    uint32_t pkLostExp = 0;
 };
-#pragma pack(pop)
-static_assert(sizeof(CommonStatRow) == 112, "StatTable row layout");
 
 class OrvelCommonParameter : public OrvelScript {
 public:
