@@ -29,6 +29,8 @@ public:
 
     // Ids 0..63 through the table, 64 and above the plain class.
     const CharClass& ccm_GetClass(uint32_t id) const;
+    // The class of a player's shape byte (class id in bits 2-6).
+    const CharClass& ccm_ClassOfShape(uint8_t shape) const { return ccm_GetClass((shape >> 2) & 0x1Fu); }
     const CharClass& ccm_PlainClass() const { return *objects_[0]; }
     const CharClass& ccm_MobClass() const { return *objects_[CharClass::kMobClass]; }
     // For tests: the class object of an id 0..28 to set rows in.

@@ -70,6 +70,9 @@ TEST_F(CharClasses, IdsWithoutAClassResolveToThePlainClass) {
     EXPECT_EQ(&classes.ccm_GetClass(29), &classes.ccm_PlainClass());
     EXPECT_EQ(&classes.ccm_GetClass(255), &classes.ccm_PlainClass());
     EXPECT_EQ(&classes.ccm_GetClass(28), &classes.ccm_MobClass());
+    // The shape byte keeps the class in bits 2-6; the other bits do not count.
+    EXPECT_EQ(classes.ccm_ClassOfShape(uint8_t(16 << 2 | 0x83)).cc_GetClassID(), 16);
+    EXPECT_EQ(classes.ccm_ClassOfShape(uint8_t(31 << 2)).cc_GetClassID(), 0);
 }
 
 TEST_F(CharClasses, EveryClassAnswersItsLineRules) {
