@@ -204,6 +204,12 @@ public:
         (void)self, (void)rate;
         return 1000;
     }
+    // One value of the parameter container (kind + 51 x source): until the
+    // container answers, the per-mille factors of source 12 are 1000 and
+    // every other value 0.
+    virtual int32_t pc_Component(const OrvelObjectClass::OrvelObject& self, int kind, int source) {
+        return (void)self, (void)kind, source == 12 ? 1000 : 0;
+    }
     // Parameter::Container::c_Init of the object's container.
     virtual void c_Init(OrvelObjectClass::OrvelObject& self) { (void)self; }
 

@@ -9,7 +9,10 @@
 
 #include "player/CharacterDataRecords.h"
 #include "player/PlayerService.h"
+#include "player/PlayerPoints.h"
 #include "player/ProtocolLogger.h"
+#include "player/SpamerPenalty.h"
+#include "player/TimeScheduler.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -67,6 +70,13 @@ struct PlayerState : ObjectFeatureState {
     uint32_t chatBlockStart = 0;
     uint32_t chatBlockEnd = 0;
     bool chatBlocked = false;
+
+    // The chat flood ring (the block and watch are the chat block above).
+    ChatFloodRing chatFlood;
+    // The one pending timed action (cast end, swing, logout, kick-out).
+    TimeScheduler scheduler;
+    // HP, SP and LP beyond the base record: maxima, informs, recovery.
+    PlayerPoints points;
 
     // One bit per chest location.
     static constexpr unsigned kChestBits = 4096;
