@@ -95,7 +95,6 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GAME_CMD(WorldManagerSession&, 
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_READ_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
@@ -103,7 +102,6 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD(WorldManagerSes
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD(WorldManagerSession&, NETCOMMAND*, int) {}

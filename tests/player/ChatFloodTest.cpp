@@ -9,11 +9,14 @@
 #include "PlayerFixture.h"
 #include "foundation/BinaryTableWriter.h"
 #include "platform/Clock.h"
+#include "player/CharacterDataRecords.h"
+#include "player/PlayerPacketHandlers.h"
 #include "player/SpamerPenalty.h"
 #include "server/GameDBSession.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
 #include "support/LinkCapture.h"
+#include "support/LogFiles.h"
 
 namespace {
 
@@ -224,6 +227,47 @@ TEST_F(ChatFloodTest, TheRestoredBlockComesBackInTicksAndFarTimesStopAtTheClocks
     EXPECT_EQ(BlockEnd(), 0xFFFFFFFFu);
     EXPECT_EQ(WatchEnd(), 0xFFFFFFFFu);
     EXPECT_TRUE(Say());
+}
+
+TEST_F(ChatFloodTest, TheWorldManagersRecordsReachOnlyTheirCharacter) {
+    WorldManagerSession session;
+    zone_test::ExactPacket block(sizeof(layout::NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD));
+    block.Put<uint16_t>(2, uint16_t(player->so_OwnHandle()));
+    block.Put<uint32_t>(4, 999);  // another character
+    block.Put<uint32_t>(8, 20);
+    block.Put<uint32_t>(12, 60);
+    PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(session, block.data(), block.n);
+    EXPECT_EQ(BlockEnd(), 0u);
+    block.Put<uint32_t>(4, 501);
+    PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(session, block.data(), block.n);
+    EXPECT_EQ(BlockEnd(), Now() + 200);
+    EXPECT_EQ(WatchEnd(), Now() + 800);
+
+    zone_test::ExactPacket colours(sizeof(layout::NC_CHAR_ZONE_CHAT_COLOR_CMD));
+    colours.Put<uint16_t>(2, uint16_t(player->so_OwnHandle()));
+    colours.Put<uint32_t>(4, 999);
+    colours.Put<uint8_t>(8, 3);
+    colours.Put<uint8_t>(9, 4);
+    PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(session, colours.data(), colours.n);
+    EXPECT_EQ(state->chatColor1, 0);
+    colours.Put<uint32_t>(4, 501);
+    PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(session, colours.data(), colours.n);
+    EXPECT_EQ(state->chatColor1, 3);
+    EXPECT_EQ(state->chatColor2, 4);
+    const std::string log = zone_test::AllLogText();
+    EXPECT_NE(log.find("wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD : Invalid player"), std::string::npos);
+    EXPECT_NE(log.find("wms_NC_CHAR_ZONE_CHAT_COLOR_CMD : Invalid player CharNo"), std::string::npos);
+
+    // Shown only while a charged colour effect runs; saved as stored.
+    uint8_t c1 = 9, c2 = 9;
+    player::ObjectOps::Of(*player).sp_GetChatColors(*player, &c1, &c2);
+    EXPECT_EQ(c1, 0);
+    EXPECT_EQ(c2, 0);
+    zone_test::LinkCapture<WorldManagerSession> wm(WorldManagerLinks());
+    sp_ChatColor_Save2World(*player);
+    std::vector<std::string> sent = wm.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::string("\x32\x40\xF5\x01\x00\x00\x03\x04", 8));
 }
 
 } // namespace
