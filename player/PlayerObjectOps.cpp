@@ -139,6 +139,7 @@ public:
     void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) override {
         points::LoseSP(Player(self), amount);
     }
+    void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override { points::Routine(Player(self)); }
 
 private:
     // Only installed for the player kind.

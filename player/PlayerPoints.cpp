@@ -312,6 +312,14 @@ void sp_SendLPinform(Player& player) {
     RefreshWhoTargetsMe(player);
 }
 
+void Routine(Player& player) {
+    sp_RecoverPoint_House(player);
+    sp_RecoverPoint_Ride(player);
+    sp_SendHPinform(player);
+    sp_SendSPinform(player);
+    sp_SendLPinform(player);
+}
+
 void RefreshWhoTargetsMe(Player& player) {
     if (player.so_GetFieldMap() == nullptr) return;
     WhoTargetsMe visitor;

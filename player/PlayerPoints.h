@@ -102,6 +102,9 @@ void sp_RecoverPoint_Ride(Player& player);
 void sp_SendHPinform(Player& player);
 void sp_SendSPinform(Player& player);
 void sp_SendLPinform(Player& player);
+// Each round of the player's routine: the recovery of its mode, then the
+// three informs.
+void Routine(Player& player);
 // The players around whose target this player is get its target information again.
 void RefreshWhoTargetsMe(Player& player);
 
