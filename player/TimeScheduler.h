@@ -34,6 +34,8 @@ public:
 
     bool ts_IsSwing() const { return kind_ == SwingStart || kind_ == Swing; }
     bool ts_IsPending() const { return pending_; }
+    // A logout or kick-out waits (a kick-out is scheduled only when none does).
+    bool ts_LogoutPending() const { return pending_ && kind_ == Logout; }
     int32_t ts_Kind() const { return kind_; }
     Action ts_Action() const { return action_; }
     uint32_t ts_FireTick() const { return fireTick_; }

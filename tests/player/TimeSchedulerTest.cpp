@@ -85,7 +85,7 @@ TEST_F(TimeSchedulerTest, OtherKindsNeitherReplaceNorMoveAPendingLogout) {
     const uint32_t due = Now() + 130;
     ts().ts_Set(&Cast, 0, TimeScheduler::Cast, 1000);
     ts().ts_Set(&SwingStart, 0, TimeScheduler::SwingStart, 0);
-    EXPECT_EQ(ts().ts_Kind(), TimeScheduler::Logout);
+    EXPECT_TRUE(ts().ts_LogoutPending());
     EXPECT_EQ(ts().ts_FireTick(), due);
     EXPECT_EQ(player_test::Count(AssertLog(), "OrvelPlayer::TimeScheduler::ts_Set - "), 2u);
     EXPECT_FALSE(Poll());
