@@ -71,6 +71,10 @@ struct PlayerState : ObjectFeatureState {
     uint32_t chatBlockEnd = 0;
     bool chatBlocked = false;
 
+    // How the account storage was opened: by its keeper, or from afar.
+    bool storageKeeper = false;
+    bool storageRemoteOpen = false;
+
     // The chat flood ring (the block and watch are the chat block above).
     ChatFloodRing chatFlood;
     // The one pending timed action (cast end, swing, logout, kick-out).

@@ -151,20 +151,6 @@ uint32_t WatchValue(const PlayerState& state, uint32_t now, time_t wall) {
     return uint32_t(wall + time_t((watchEnd - now) / 10));
 }
 
-void Restore(PlayerState& state, uint32_t delay, uint32_t second, uint32_t now, time_t wall) {
-    if (delay != 0) {
-        state.chatBlockStart = TicksAfter(now, uint64_t(delay) * 10);
-        state.chatBlockEnd = TicksAfter(state.chatBlockStart, uint64_t(second) * 10);
-        state.chatBlocked = true;
-    } else if (time_t(second) > wall) {
-        state.chatBlockStart = now;
-        state.chatBlockEnd = TicksAfter(now, uint64_t(time_t(second) - wall) * 10);
-        state.chatBlocked = true;
-    } else {
-        state.chatBlockStart = state.chatBlockEnd = now;
-    }
-}
-
 } // namespace chatflood
 
 void sp_SpamSendBlockTimeToClient(OrvelObjectClass::OrvelPlayer& player) {

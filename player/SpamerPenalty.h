@@ -53,9 +53,6 @@ uint32_t RemainingSeconds(const PlayerState& state, uint32_t now);
 // While blocked the watch's length in seconds; after it, the wall-clock
 // second the watch ends (0 when it is over).
 uint32_t WatchValue(const PlayerState& state, uint32_t now, time_t wall);
-// The world manager's record (4/203): a delay in seconds and, when the
-// delay is not 0, the watch's length in seconds, else the wall-clock end.
-void Restore(PlayerState& state, uint32_t delay, uint32_t second, uint32_t now, time_t wall);
 
 } // namespace chatflood
 

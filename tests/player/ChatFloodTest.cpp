@@ -8,15 +8,13 @@
 
 #include "PlayerFixture.h"
 #include "foundation/BinaryTableWriter.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "platform/Clock.h"
-#include "player/CharacterDataRecords.h"
-#include "player/PlayerPacketHandlers.h"
 #include "player/SpamerPenalty.h"
 #include "server/GameDBSession.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
 #include "support/LinkCapture.h"
-#include "support/LogFiles.h"
 
 namespace {
 
@@ -149,7 +147,8 @@ TEST_F(ChatFloodTest, WithoutARuleRowFloodControlIsOff) {
     chatflood::Reset(*state);
     EXPECT_EQ(SayMany(50, 0), 0);
     // A block restored from the world manager still holds.
-    chatflood::Restore(*state, 20, 60, Now(), clock_.WallSeconds());
+    state->chatBlockStart = Now() + 200;
+    state->chatBlockEnd = Now() + 800;
     SetTick(Now() + 150);
     EXPECT_TRUE(Say());
 }
@@ -205,64 +204,28 @@ TEST_F(ChatFloodTest, TheWorldManagerGetsTheBlockEveryTime) {
     EXPECT_EQ(Field<uint32_t>(sent[0], 8), 0u);
 }
 
-TEST_F(ChatFloodTest, TheRestoredBlockComesBackInTicksAndFarTimesStopAtTheClocksEnd) {
-    const time_t wall = clock_.WallSeconds();
+TEST_F(ChatFloodTest, ColoursShowOnlyWithTheirChargedEffectAndAreSavedAsStored) {
+    state->chatColor1 = 3;
+    state->chatColor2 = 4;
+    // Shown only while a charged colour effect runs: 13 colour 1, 14 colour 2, 15 both.
+    struct Charged : itemfeature::ObjectOps {
+        int running = 0;
+        bool sp_ChargedEffectFlag(const OrvelObjectClass::OrvelObject&, int flag) override { return flag == running; }
+    } charged;
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &charged);
     struct Case {
-        uint32_t delay, second;
-        uint32_t blockEnd, watchEnd;  // from now
-        bool blocked;
-    } cases[] = {
-        {12, 60, 120, 720, true},                           // blocked 12 s more, then 60 s watched
-        {0, uint32_t(wall + 30), 0, 300, true},            // watched until a wall-clock second
-        {0, uint32_t(wall - 30), 0, 0, false},             // a watch already over
-    };
+        int running;
+        uint8_t c1, c2;
+    } cases[] = {{0, 0, 0}, {13, 3, 0}, {14, 0, 4}, {15, 3, 4}};
     for (const Case& c : cases) {
-        state->chatBlocked = false;
-        chatflood::Restore(*state, c.delay, c.second, Now(), wall);
-        EXPECT_EQ(BlockEnd(), Now() + c.blockEnd) << c.delay << "/" << c.second;
-        EXPECT_EQ(WatchEnd(), Now() + c.watchEnd) << c.delay << "/" << c.second;
-        EXPECT_EQ(state->chatBlocked, c.blocked);
+        charged.running = c.running;
+        uint8_t c1 = 9, c2 = 9;
+        player::ObjectOps::Of(*player).sp_GetChatColors(*player, &c1, &c2);
+        EXPECT_EQ(c1, c.c1) << c.running;
+        EXPECT_EQ(c2, c.c2) << c.running;
     }
-    chatflood::Restore(*state, 0xFFFFFFFFu, 0xFFFFFFFFu, Now(), wall);
-    EXPECT_EQ(BlockEnd(), 0xFFFFFFFFu);
-    EXPECT_EQ(WatchEnd(), 0xFFFFFFFFu);
-    EXPECT_TRUE(Say());
-}
-
-TEST_F(ChatFloodTest, TheWorldManagersRecordsReachOnlyTheirCharacter) {
-    WorldManagerSession session;
-    zone_test::ExactPacket block(sizeof(layout::NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD));
-    block.Put<uint16_t>(2, uint16_t(player->so_OwnHandle()));
-    block.Put<uint32_t>(4, 999);  // another character
-    block.Put<uint32_t>(8, 20);
-    block.Put<uint32_t>(12, 60);
-    PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(session, block.data(), block.n);
-    EXPECT_EQ(BlockEnd(), 0u);
-    block.Put<uint32_t>(4, 501);
-    PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(session, block.data(), block.n);
-    EXPECT_EQ(BlockEnd(), Now() + 200);
-    EXPECT_EQ(WatchEnd(), Now() + 800);
-
-    zone_test::ExactPacket colours(sizeof(layout::NC_CHAR_ZONE_CHAT_COLOR_CMD));
-    colours.Put<uint16_t>(2, uint16_t(player->so_OwnHandle()));
-    colours.Put<uint32_t>(4, 999);
-    colours.Put<uint8_t>(8, 3);
-    colours.Put<uint8_t>(9, 4);
-    PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(session, colours.data(), colours.n);
-    EXPECT_EQ(state->chatColor1, 0);
-    colours.Put<uint32_t>(4, 501);
-    PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(session, colours.data(), colours.n);
-    EXPECT_EQ(state->chatColor1, 3);
-    EXPECT_EQ(state->chatColor2, 4);
-    const std::string log = zone_test::AllLogText();
-    EXPECT_NE(log.find("wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD : Invalid player"), std::string::npos);
-    EXPECT_NE(log.find("wms_NC_CHAR_ZONE_CHAT_COLOR_CMD : Invalid player CharNo"), std::string::npos);
-
-    // Shown only while a charged colour effect runs; saved as stored.
-    uint8_t c1 = 9, c2 = 9;
-    player::ObjectOps::Of(*player).sp_GetChatColors(*player, &c1, &c2);
-    EXPECT_EQ(c1, 0);
-    EXPECT_EQ(c2, 0);
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    // Saved as stored.
     zone_test::LinkCapture<WorldManagerSession> wm(WorldManagerLinks());
     sp_ChatColor_Save2World(*player);
     std::vector<std::string> sent = wm.Sent();
