@@ -84,6 +84,9 @@ cmd_run() {
     [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"
     # A world made before the local world existed gets its characters.
     [ -f "$world/LocalWorld/Characters.txt" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --characters-only
+    # A world made before the classes and common parameters were read whole gets them.
+    grep -q StatTable "$world/9Data/Orvel/World/ChrCommon.txt" 2>/dev/null ||
+      build/release/tools/worldgen/zone_worldgen --out "$world" --player-texts-only
     # The server works from its own folder; "installed" means its unit file exists.
     cp build/release/zoneserver "$world/ZoneServer/zoneserver"
     export ZONE_UNIT_DIR=${ZONE_UNIT_DIR:-$world/systemd}

@@ -89,6 +89,12 @@ inline void Restore(FieldMap* map, Seat& s) {
     if (!p.so_IsMarked() || p.so_GetFieldMap() != map || p.so_GetLocationX() != s.x || p.so_GetLocationY() != s.y ||
         p.so_IsGone() || p.so_GetMode() != 1)
         LogIn(map, s);
+    // No flood block, ring or pending timed action carries over.
+    if (PlayerState* state = PlayerState::Of(p)) {
+        chatflood::Reset(*state);
+        state->chatBlockStart = state->chatBlockEnd = 0;
+        state->scheduler.ts_Cancel();
+    }
     p.sp_OutputBatch().pcb_Clear();
 }
 

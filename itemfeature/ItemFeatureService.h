@@ -33,6 +33,12 @@ public:
         return false;
     }
 
+    // A flag of the player's running charged effects (13-15: the chat
+    // colours shown); none without charged effects.
+    virtual bool sp_ChargedEffectFlag(const OrvelObjectClass::OrvelObject& self, int flag) {
+        return (void)self, (void)flag, false;
+    }
+
     // SetItemData::SkillEffect::se_Clear: the shared set-item skill-effect
     // record back to its 17 rates of 1000, at the start of every mobile routine.
     virtual void se_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }

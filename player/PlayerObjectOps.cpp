@@ -12,6 +12,8 @@
 #include "player/MapLoginPackets.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
+#include "player/PlayerPoints.h"
+#include "player/SpamerPenalty.h"
 #include "script/ScriptService.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolCommands.h"
@@ -117,6 +119,30 @@ public:
         LocationRecord point{x, y};
         Player(self).so_ply_BriefLink(&map, &point);
     }
+
+    // --- the time scheduler, chat flood control and colours, points ---
+    bool sp_TimeScheduler(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState* s = State(self);
+        return s != nullptr && s->scheduler.ts_Poll(Player(self)) == 1;
+    }
+    bool sp_ChatSpamCheck(OrvelObjectClass::OrvelObject& self) override { return ::sp_ChatSpamCheck(Player(self)); }
+    void sp_ResetChatFlood(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) chatflood::Reset(*s);
+    }
+    void sp_ClearChatColors(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->chatColor1 = s->chatColor2 = 0;
+    }
+    void sp_GetChatColors(const OrvelObjectClass::OrvelObject& self, uint8_t* c1, uint8_t* c2) override {
+        ::sp_GetChatColors(Player(self), c1, c2);
+    }
+    int32_t so_GetHP(const OrvelObjectClass::OrvelObject& self) override { return int32_t(points::HP(Player(self))); }
+    int32_t so_GetSP(const OrvelObjectClass::OrvelObject& self) override { return int32_t(points::SP(Player(self))); }
+    uint32_t so_GetMaxHP(const OrvelObjectClass::OrvelObject& self) override { return points::MaxHP(Player(self)); }
+    uint32_t so_GetMaxSP(const OrvelObjectClass::OrvelObject& self) override { return points::MaxSP(Player(self)); }
+    void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) override {
+        points::LoseSP(Player(self), amount);
+    }
+    void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override { points::Routine(Player(self)); }
 
 private:
     // Only installed for the player kind.

@@ -204,6 +204,12 @@ public:
         (void)self, (void)rate;
         return 1000;
     }
+    // One value of the parameter container (kind + 51 x source): until the
+    // container answers, the per-mille factors of source 12 are 1000 and
+    // every other value 0.
+    virtual int32_t pc_Component(const OrvelObjectClass::OrvelObject& self, int kind, int source) {
+        return (void)self, (void)kind, source == 12 ? 1000 : 0;
+    }
     // Parameter::Container::c_Init of the object's container.
     virtual void c_Init(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
@@ -462,6 +468,13 @@ public:
     // --- instance-dungeon level selection ---
     // sp_IsTrading: true while the player has a trade partner.
     virtual bool sp_IsTrading(const OrvelObjectClass::OrvelObject& self) { return sp_GetTradePartner(self) != nullptr; }
+
+    // --- the LP of the Sentinel line's class routine ---
+    // The LP timer: true when a regeneration is due (its next tick is before
+    // the server clock), moving the tick on by its period.
+    virtual bool sp_LPTick(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // LP grows by the player's recovery amount, up to its max LP.
+    virtual void sp_LPRegenerate(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 } // namespace player

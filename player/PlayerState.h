@@ -9,7 +9,10 @@
 
 #include "player/CharacterDataRecords.h"
 #include "player/PlayerService.h"
+#include "player/PlayerPoints.h"
 #include "player/ProtocolLogger.h"
+#include "player/SpamerPenalty.h"
+#include "player/TimeScheduler.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -71,6 +74,13 @@ struct PlayerState : ObjectFeatureState {
     // How the account storage was opened: by its keeper, or from afar.
     bool storageKeeper = false;
     bool storageRemoteOpen = false;
+
+    // The chat flood ring (the block and watch are the chat block above).
+    ChatFloodRing chatFlood;
+    // The one pending timed action (cast end, swing, logout, kick-out).
+    TimeScheduler scheduler;
+    // HP, SP and LP beyond the base record: maxima, informs, recovery.
+    PlayerPoints points;
 
     // One bit per chest location.
     static constexpr unsigned kChestBits = 4096;

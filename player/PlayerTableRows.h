@@ -29,14 +29,19 @@ struct ZONE_PACKED JobEquipInfo {
 };
 ORV_CHECK_ROW(JobEquipInfo);
 
+// One penalty step of chat flood control; rows are found by their step.
 struct ZONE_PACKED SpamerPenalty {
     ORV_TABLE("SpamerPenalty.orv");
-    uint8_t raw[5];
+    uint8_t step;
+    uint16_t blockSeconds;
+    uint16_t watchSeconds;
 };
 ORV_CHECK_ROW(SpamerPenalty);
 
+// Only the first row counts: count messages within windowMs is a flood.
 struct ZONE_PACKED SpamerPenaltyRule {
     ORV_TABLE("SpamerPenaltyRule.orv");
-    uint8_t raw[3];
+    uint16_t windowMs;
+    uint8_t count;
 };
 ORV_CHECK_ROW(SpamerPenaltyRule);

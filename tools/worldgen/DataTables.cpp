@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/ChatFloodTables.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -70,7 +71,8 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);
     // player
     Empty<ActionViewInfo>(out); Empty<CharacterTitleData>(out); Empty<CharacterTitleStateServer>(out);
-    Empty<JobEquipInfo>(out); Empty<SpamerPenalty>(out); Empty<SpamerPenaltyRule>(out);
+    Empty<JobEquipInfo>(out);
+    WriteChatFloodTables(out);
     // combat
     Empty<ActiveSkill>(out); Empty<ActiveSkillGroup>(out); Empty<ActiveSkillInfoServer>(out);
     Empty<AreaSkill>(out); Empty<MultiHitType>(out); Empty<PartyBonusByLvDiff>(out);

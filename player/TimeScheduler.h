@@ -1,0 +1,53 @@
+#pragma once
+// The player's one pending timed action: the end of a cast bar, the first
+// swing of a normal attack, the next swing, or the logout. A new action
+// replaces the pending one; a pending logout (or kick-out, also kind 4)
+// stays: another kind of action is refused and leaves it untouched, and
+// only a further logout scheduling moves its fire tick.
+#include <cstdint>
+
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
+
+class TimeScheduler {
+public:
+    // What runs when the action is due; its answer is the poll's answer.
+    using Action = int (*)(OrvelObjectClass::OrvelPlayer& player);
+
+    enum Kind : int32_t { None = 0, Cast = 1, SwingStart = 2, Swing = 3, Logout = 4 };
+
+    TimeScheduler() { ts_Init(); }
+
+    // Idle: nothing pending; the poll answers 0.
+    void ts_Init();
+    // Schedules an action due in delayMs milliseconds (0-99 ms: the current
+    // tick, so the next poll runs it).
+    void ts_Set(Action action, int32_t waiting, int32_t kind, uint32_t delayMs);
+    // The same with the delay in ticks (the logout steps schedule this way).
+    void ts_SetTicks(Action action, int32_t waiting, int32_t kind, uint32_t delayTicks);
+    // The player's routine calls this once a round: 0 while idle, the
+    // waiting result until the action is due, then the action's answer.
+    int ts_Poll(OrvelObjectClass::OrvelPlayer& player);
+    // Drops the pending action; the waiting result stays.
+    void ts_Cancel();
+
+    bool ts_IsSwing() const { return kind_ == SwingStart || kind_ == Swing; }
+    bool ts_IsPending() const { return pending_; }
+    // A logout or kick-out waits (a kick-out is scheduled only when none does).
+    bool ts_LogoutPending() const { return pending_ && kind_ == Logout; }
+    int32_t ts_Kind() const { return kind_; }
+    Action ts_Action() const { return action_; }
+    uint32_t ts_FireTick() const { return fireTick_; }
+    int32_t ts_WaitingResult() const { return waiting_; }
+
+private:
+    int ts_TimerCheck(OrvelObjectClass::OrvelPlayer& player);
+    void Schedule(Action action, int32_t waiting, int32_t kind, uint32_t fireTick);
+
+    uint32_t fireTick_ = 0;
+    Action action_ = nullptr;
+    int32_t waiting_ = 0;
+    int32_t kind_ = None;
+    bool pending_ = false;
+};
