@@ -274,6 +274,13 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSessio
         g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object", in->zoneHandle);
         return;
     }
+    // The login position is the base record's: its map by the map list's name.
+    if (const PlayerState* s = StateOf(*p); s != nullptr && s->baseStored) {
+        Name3 map;
+        memcpy(map.fn_Bytes, s->base.mapName, sizeof s->base.mapName);
+        if (const FieldMap* found = ZoneFields().fc_FindFieldMap(map)) map = found->fm_Name;
+        p->sp_LinkState().savedMap = map;
+    }
     ops->sp_SetupBriefInfo(*p);
     if (ops->sp_GetTutorialInfo(*p) == 0 && !ops->sp_UseTutorialMap(*p)) {
         g_Assert.ac_AssertFail(
