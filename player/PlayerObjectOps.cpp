@@ -11,6 +11,7 @@
 #include "item/ItemService.h"
 #include "player/EnterZone.h"
 #include "player/MapLoginPackets.h"
+#include "player/PlayerOutput.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
 #include "server/PacketContainer.h"
@@ -98,15 +99,11 @@ public:
         abstate::ObjectOps::Of(self).so_ResetPolymorph(self);
         items.sp_ClearItemActionCoolTimes(self);
     }
-    // {command word, code} on the play channel; the builder's own buffer
-    // leaves a packet the caller is building alone.
     void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) override {
-        PacketBuilder<16> buffer;
-        buffer.pp_SetProtocol(command >> 10, command & 0x3FFu);
-        memcpy(buffer.pp_Data() + 2, &code, sizeof code);
-        buffer.pp_SetPacketLen(4);
-        OrvelObjectClass::OrvelPlayer& p = Player(self);
-        p.so_GetPacketSink()->pcb_Append(&p, buffer);
+        PlayerOutput::so_SendErrorCode(Player(self), command, code);
+    }
+    void so_SendProtocol(OrvelObjectClass::OrvelObject& self, uint32_t department, uint32_t command) override {
+        PlayerOutput::so_SendProtocol(Player(self), department, command);
     }
     // The world keeps the mover a player is on and does its brief links.
     OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) override {

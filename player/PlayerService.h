@@ -295,6 +295,10 @@ public:
         return 0;
     }
     virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+    // A bare command word to the client on the play channel.
+    virtual void so_SendProtocol(OrvelObjectClass::OrvelObject& self, uint32_t department, uint32_t command) {
+        (void)self, (void)department, (void)command;
+    }
     // Answers a request with a 16-bit error code (command word, code).
     virtual void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) {
         (void)self, (void)command, (void)code;

@@ -169,6 +169,20 @@ TEST_F(EnterZoneLogin, ALoginCompleteOffEveryMapIsLoggedAndStaysOutOfPlay) {
     EXPECT_EQ(Count(AllLogs(), "sp_NC_MAP_LOGINCOMPLETE_CMD Field"), 1u);
 }
 
+TEST_F(EnterZoneLogin, ABareCommandWordReachesTheClientOnlyOnThePlayChannel) {
+    player::ObjectOps& ops = player::ObjectOps::Of(*alice);
+    ops.so_SendProtocol(*alice, 19, 11);
+    EXPECT_TRUE(Packets(*alice).empty());
+    alice->sp_MapSinkOpen();
+    ops.so_SendProtocol(*alice, 19, 11 | 0x400);
+    std::vector<std::string> out = Packets(*alice);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], std::string("\x0B\x4C", 2));
+    alice->sp_MapSinkClose();
+    ops.so_SendProtocol(*alice, 19, 11);
+    EXPECT_EQ(Packets(*alice).size(), 1u);
+}
+
 TEST(EnterZoneHeal, ACharacterEnteringWithNoHPKeepsAtLeastOne) {
     struct Case {
         uint32_t hp;
