@@ -9,7 +9,9 @@
 #include "foundation/LogText.h"
 #include "foundation/OrvelLog.h"
 #include "item/ItemService.h"
+#include "player/EnterZone.h"
 #include "player/MapLoginPackets.h"
+#include "player/PlayerOutput.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerPoints.h"
@@ -86,6 +88,7 @@ public:
             o->nWMSHandle = wmsHandle;
             memcpy(o->charID, record.charID, sizeof o->charID);
             WorldManagerLinks().sls_SendPacket(out);
+            s->awaitingCharData = true;
         }
         s->nWMSHandle = wmsHandle;
 
@@ -101,15 +104,11 @@ public:
         abstate::ObjectOps::Of(self).so_ResetPolymorph(self);
         items.sp_ClearItemActionCoolTimes(self);
     }
-    // {command word, code} on the play channel; the builder's own buffer
-    // leaves a packet the caller is building alone.
     void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) override {
-        PacketBuilder<16> buffer;
-        buffer.pp_SetProtocol(command >> 10, command & 0x3FFu);
-        memcpy(buffer.pp_Data() + 2, &code, sizeof code);
-        buffer.pp_SetPacketLen(4);
-        OrvelObjectClass::OrvelPlayer& p = Player(self);
-        p.so_GetPacketSink()->pcb_Append(&p, buffer);
+        PlayerOutput::so_SendErrorCode(Player(self), command, code);
+    }
+    void so_SendProtocol(OrvelObjectClass::OrvelObject& self, uint32_t department, uint32_t command) override {
+        PlayerOutput::so_SendProtocol(Player(self), department, command);
     }
     // The world keeps the mover a player is on and does its brief links.
     OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) override {
@@ -143,6 +142,27 @@ public:
         points::LoseSP(Player(self), amount);
     }
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override { points::Routine(Player(self)); }
+
+    // --- entering the zone (player/EnterZone.cpp) ---
+    bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState* s = State(self);
+        if (s == nullptr || !s->awaitingCharData) return false;
+        s->awaitingCharData = false;
+        return true;
+    }
+    void sp_SetupBriefInfo(OrvelObjectClass::OrvelObject& self) override { EnterZone::SetupBriefInfo(Player(self)); }
+    uint32_t sp_GetTutorialInfo(const OrvelObjectClass::OrvelObject& self) override {
+        return EnterZone::TutorialState(Player(self));
+    }
+    bool sp_UseTutorialMap(OrvelObjectClass::OrvelObject& self) override { return EnterZone::UseTutorialMap(Player(self)); }
+    bool so_MapMarkingAtDefaultCoord(OrvelObjectClass::OrvelObject& self) override {
+        return EnterZone::MarkAtDefaultCoord(Player(self));
+    }
+    void so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(OrvelObjectClass::OrvelObject& self, uint8_t* out) override {
+        PROTO_NC_CHAR_MAPLOGIN_ACK body{};
+        EnterZone::FillLoginAnswer(Player(self), &body);
+        memcpy(out, &body, sizeof body);
+    }
 
 private:
     // Only installed for the player kind.
