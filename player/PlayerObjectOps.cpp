@@ -33,26 +33,26 @@ constexpr uint8_t kNoSeat = 10;
 class PlayerObjectOps : public player::ObjectOps {
 public:
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override {
-        const PlayerClientState* s = State(self);
+        const PlayerState* s = State(self);
         return s != nullptr ? s->nCharRegNo : 0xFFFFFFFFu;
     }
     uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject& self) override {
-        const PlayerClientState* s = State(self);
+        const PlayerState* s = State(self);
         return s != nullptr ? s->nUserRegNo : 0xFFFFFFFFu;
     }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override {
-        const PlayerClientState* s = State(self);
+        const PlayerState* s = State(self);
         return s != nullptr ? s->nWMSHandle : 0xFFFF;
     }
     // A new connection starts with a fresh connection state.
     void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) override {
-        if (PlayerClientState* s = State(self)) {
-            *s = PlayerClientState{};
+        if (PlayerState* s = State(self)) {
+            *s = PlayerState{};
             s->protocolLog.pl_Clear();
         }
     }
     void so_SetRegistNumber(OrvelObjectClass::OrvelObject& self, const layout::RegistNumberRecord& record) override {
-        PlayerClientState* s = State(self);
+        PlayerState* s = State(self);
         if (s == nullptr) return;
         OrvelObjectClass::OrvelPlayer& p = Player(self);
         s->awaitingRegistNumber = false;
@@ -120,8 +120,8 @@ private:
     static OrvelObjectClass::OrvelPlayer& Player(const OrvelObjectClass::OrvelObject& self) {
         return const_cast<OrvelObjectClass::OrvelPlayer&>(static_cast<const OrvelObjectClass::OrvelPlayer&>(self));
     }
-    static PlayerClientState* State(const OrvelObjectClass::OrvelObject& self) {
-        return PlayerClientState::Of(Player(self));
+    static PlayerState* State(const OrvelObjectClass::OrvelObject& self) {
+        return PlayerState::Of(Player(self));
     }
 };
 

@@ -566,7 +566,7 @@ void PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(Player& player, NETCOMMAND* packet
     FUNCTION_TRACE(name);
     const auto* in = PacketLayout<layout::NC_MAP_LOGIN_REQ>(name, packet, n);
     if (in == nullptr) return;
-    PlayerClientState* state = PlayerClientState::Of(player);
+    PlayerState* state = PlayerState::Of(player);
     if (state == nullptr) return;
     player::ObjectOps& ops = player::ObjectOps::Of(player);
     ops.sp_ClearBeautyShopFlag(player);
@@ -627,7 +627,7 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK(WorldManagerSession
     if (in == nullptr) return;
     const layout::RegistNumberRecord record = in->record;
     Player* p = PresentByHandle(in->zoneHandle);
-    const PlayerClientState* state = p != nullptr ? PlayerClientState::Of(*p) : nullptr;
+    const PlayerState* state = p != nullptr ? PlayerState::Of(*p) : nullptr;
     // Only the player that sent 4/75 and has not had its answer takes it:
     // a late or stray record never touches whoever now holds the handle.
     if (state == nullptr || !state->awaitingRegistNumber) {
