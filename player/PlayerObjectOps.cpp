@@ -9,6 +9,7 @@
 #include "foundation/LogText.h"
 #include "foundation/OrvelLog.h"
 #include "item/ItemService.h"
+#include "player/EnterZone.h"
 #include "player/MapLoginPackets.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
@@ -83,6 +84,7 @@ public:
             o->nWMSHandle = wmsHandle;
             memcpy(o->charID, record.charID, sizeof o->charID);
             WorldManagerLinks().sls_SendPacket(out);
+            s->awaitingCharData = true;
         }
         s->nWMSHandle = wmsHandle;
 
@@ -113,6 +115,27 @@ public:
     void so_ply_BriefLink(OrvelObjectClass::OrvelObject& self, const Name3& map, int32_t x, int32_t y) override {
         LocationRecord point{x, y};
         Player(self).so_ply_BriefLink(&map, &point);
+    }
+
+    // --- entering the zone (player/EnterZone.cpp) ---
+    bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState* s = State(self);
+        if (s == nullptr || !s->awaitingCharData) return false;
+        s->awaitingCharData = false;
+        return true;
+    }
+    void sp_SetupBriefInfo(OrvelObjectClass::OrvelObject& self) override { EnterZone::SetupBriefInfo(Player(self)); }
+    uint32_t sp_GetTutorialInfo(const OrvelObjectClass::OrvelObject& self) override {
+        return EnterZone::TutorialState(Player(self));
+    }
+    bool sp_UseTutorialMap(OrvelObjectClass::OrvelObject& self) override { return EnterZone::UseTutorialMap(Player(self)); }
+    bool so_MapMarkingAtDefaultCoord(OrvelObjectClass::OrvelObject& self) override {
+        return EnterZone::MarkAtDefaultCoord(Player(self));
+    }
+    void so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(OrvelObjectClass::OrvelObject& self, uint8_t* out) override {
+        PROTO_NC_CHAR_MAPLOGIN_ACK body{};
+        EnterZone::FillLoginAnswer(Player(self), &body);
+        memcpy(out, &body, sizeof body);
     }
 
 private:

@@ -67,7 +67,6 @@ void PlayerClientPackets::sp_NC_CHAR_LOGOUTREADY_CMD(OrvelObjectClass::OrvelPlay
 void PlayerClientPackets::sp_NC_CHAR_LOGOUTCANCEL_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_Packet_4_185(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CHAR_TUTORIAL_STEP_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_MISC_DB_UI_STATE_SAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -275,8 +274,6 @@ ZONE_PACKET_LAYOUT(AddFriendCmd, 10);
 
 // The free-stat reset's refusal: the player is cut with it.
 enum class FreeStatInitResult : uint16_t { Refused = 12781 };
-// The codes of a refused map login (6/4).
-enum class MapLoginFailCode : uint16_t { NoPlace = 322, NoTutorialMap = 12780 };
 // The user types of the support reward and the states they give.
 enum class SupportUserType : int32_t { Plain = 1, Second = 2, Third = 3 };
 constexpr uint16_t kSecondUserState = 728;
@@ -288,8 +285,6 @@ constexpr int kRestBonusParameters = 9;
 constexpr int kTitleCounters = 128;
 constexpr int kMaxTitles = 512;
 constexpr uint8_t kCurrentTitleState = 3;
-// so_MapMarking's argument of a login.
-constexpr int kLoginMarking = 25;
 // The titles to the client (no name of its own).
 constexpr ProtocolCommand kCharTitleAnswer{DEPT_CHAR, 73};
 
@@ -390,45 +385,6 @@ void PlayerWorldManagerPackets::wms_NC_USER_KICKOFFFROMWORLD_CMD(WorldManagerSes
 void PlayerWorldManagerPackets::wms_NC_USER_CONNECTCUT2ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
     const UserCutCmd* in = PacketLayout<UserCutCmd>("WorldManagerSession::wms_NC_USER_CONNECTCUT2ZONE_CMD", packet, n);
     if (in != nullptr) wms_kickoff(in->userNumber);
-}
-
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK";
-    FUNCTION_TRACE(name);
-    const auto* in = PacketLayout<layout::NC_CHAR_ZONE_CHARDATA_ACK>(name, packet, n);
-    if (in == nullptr) return;
-    Player* p = PresentByHandle(in->zoneHandle);
-    if (p == nullptr) {
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object", in->zoneHandle);
-        return;
-    }
-    player::ObjectOps& ops = player::ObjectOps::Of(*p);
-    ops.sp_SetupBriefInfo(*p);
-    if (ops.sp_GetTutorialInfo(*p) == 0 && !ops.sp_UseTutorialMap(*p)) {
-        g_Assert.ac_AssertFail(
-            "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Not Find Empty TutorialMap - CharNo : ",
-            int(ops.sp_GetCharNo(*p)));
-        CharLoginFail(*p, uint16_t(MapLoginFailCode::NoTutorialMap), name);
-    }
-    if (p->so_MapMarking(kLoginMarking) != 0) {
-        p->so_Unmark(0, true, 3);
-        if (!ops.so_MapMarkingAtDefaultCoord(*p)) {
-            CharLoginFail(*p, uint16_t(MapLoginFailCode::NoPlace), name);
-            p->so_ply_ToNormalLoc(2);
-            return;
-        }
-    }
-    p->sp_StoreLoginLocation();
-    ops.so_allparametercalculate(*p);
-    PacketBuilder<256> out;
-    auto* o = out.pp_Layout<layout::NC_CHAR_MAPLOGIN_ACK>(proto::NC_CHAR_MAPLOGIN_ACK);
-    if (o == nullptr) return;
-    ops.so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(*p, reinterpret_cast<uint8_t*>(&o->body));
-    if (AppendReply(*p, out, name)) {
-        // Only now may the client confirm its map login (6/3).
-        if (ClientSession* s = p->so_ply_GetClientSession(); s != nullptr && s->cs_IsRealSession())
-            s->cs_SetMapLoginAnswered(true);
-    }
 }
 
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {

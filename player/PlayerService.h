@@ -433,6 +433,9 @@ public:
     // (false: none to use), the login map's default coordinates (false: no
     // place there) and the 242 bytes after the command word of 6/2.
     virtual void sp_SetupBriefInfo(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Takes the end of the character data: true once for a player whose
+    // data request (4/28) went out.
+    virtual bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual uint32_t sp_GetTutorialInfo(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
     virtual bool sp_UseTutorialMap(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual bool so_MapMarkingAtDefaultCoord(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }

@@ -38,6 +38,8 @@ struct PlayerState : ObjectFeatureState {
     uint16_t nWMSHandle = kNoHandle;
     // Between the 4/75 sent for this player and the 4/76 taken for it.
     bool awaitingRegistNumber = false;
+    // Between the 4/28 sent for this player and the 4/29 taken for it.
+    bool awaitingCharData = false;
 
     // ---- The character's records ----
     // The base record, kept whole (saved and sent as received), and the
