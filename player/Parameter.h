@@ -118,6 +118,8 @@ public:
     ChangeByConditionParam() = default;
     ChangeByConditionParam(const ChangeByConditionParam&) = delete;
     ChangeByConditionParam& operator=(const ChangeByConditionParam&) = delete;
+    ChangeByConditionParam(ChangeByConditionParam&&) = default;
+    ChangeByConditionParam& operator=(ChangeByConditionParam&&) = default;
 
     void cbcp_Clear();
     // Step 0 (or below) answers 0xFFFF and value 0 answers 0, both leaving it
@@ -188,6 +190,8 @@ public:
     Container() = default;
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
+    Container(Container&&) = default;
+    Container& operator=(Container&&) = default;
 
     void c_Init();
     void c_MakeTotal();

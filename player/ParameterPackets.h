@@ -4,6 +4,7 @@
 // in proto::. Counted packets have their fixed head here.
 #include <cstdint>
 
+#include "player/MapLoginPackets.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolCommand.h"
 
@@ -27,26 +28,6 @@ inline constexpr ProtocolCommand NC_LOG_GAME_LEVELUP{DEPT_GAMELOG, 30};
 
 namespace layout {
 
-constexpr int kCharParameterDataSize = 232;
-
-// The character parameter block of 6/2 and 9/12.
-struct __attribute__((packed)) CHAR_PARAMETER_DATA {
-    uint64_t levelStartExp;
-    uint64_t nextLevelExp;
-    // Base (source 0) and total (source 15) per change code; pair 4 is zero.
-    struct __attribute__((packed)) Pair {
-        int32_t base;
-        int32_t total;
-    } pairs[16];
-    int32_t maxHP;
-    int32_t maxSP;
-    int32_t maxLP;
-    int32_t zero;
-    int32_t maxHPStones;
-    int32_t maxSPStones;
-    uint8_t reserved[64];
-};
-ZONE_PACKET_LAYOUT(CHAR_PARAMETER_DATA, kCharParameterDataSize);
 
 // 4/53 head; {code (8 bits), value (32 bits)} entries follow.
 struct __attribute__((packed)) NC_CHAR_CHANGEPARAM_CMD {
@@ -66,7 +47,7 @@ struct __attribute__((packed)) NC_BAT_LEVELUP_CMD {
     uint16_t command;
     uint8_t level;
     uint16_t handle;
-    CHAR_PARAMETER_DATA parameters;
+    ::CHAR_PARAMETER_DATA parameters;
 };
 ZONE_PACKET_LAYOUT(NC_BAT_LEVELUP_CMD, 237);
 
@@ -130,7 +111,20 @@ struct __attribute__((packed)) NC_SKILL_EMPOWPOINT_CMD {
 };
 ZONE_PACKET_LAYOUT(NC_SKILL_EMPOWPOINT_CMD, 3);
 
+struct __attribute__((packed)) NC_CHAR_FAME_CMD {
+    uint16_t command;
+    uint32_t fame;
+};
+ZONE_PACKET_LAYOUT(NC_CHAR_FAME_CMD, 6);
+
 // To the game database.
+struct __attribute__((packed)) NC_CHAR_FAMESAVE_CMD {
+    uint16_t command;
+    uint32_t nCharRegNo;
+    uint32_t fame;
+};
+ZONE_PACKET_LAYOUT(NC_CHAR_FAMESAVE_CMD, 10);
+
 struct __attribute__((packed)) NC_GUILD_ACADEMY_LEVELUP_REQ {
     uint16_t command;
     uint16_t player;

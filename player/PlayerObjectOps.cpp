@@ -11,6 +11,7 @@
 #include "item/ItemService.h"
 #include "player/EnterZone.h"
 #include "player/MapLoginPackets.h"
+#include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
 #include "server/PacketContainer.h"
@@ -136,6 +137,23 @@ public:
         PROTO_NC_CHAR_MAPLOGIN_ACK body{};
         EnterZone::FillLoginAnswer(Player(self), &body);
         memcpy(out, &body, sizeof body);
+    }
+    // --- parameters and level (player/ParameterPlayer.h) ---
+    uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->Level() : 1;
+    }
+    void so_allparametercalculate(OrvelObjectClass::OrvelObject& self) override {
+        PlayerParameter::so_allparametercalculate(Player(self));
+    }
+    uint32_t so_GetMaxHP(const OrvelObjectClass::OrvelObject& self) override {
+        return PlayerParameter::so_GetMaxHP(Player(self));
+    }
+    uint32_t so_GetMaxSP(const OrvelObjectClass::OrvelObject& self) override {
+        return PlayerParameter::so_GetMaxSP(Player(self));
+    }
+    void c_Init(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerParameters* pp = PlayerParameter::Of(Player(self))) pp->container.c_Init();
     }
 
 private:

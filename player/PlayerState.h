@@ -6,10 +6,13 @@
 // itself lives here, in plain fields others may add to.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "player/CharacterDataRecords.h"
+#include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/ProtocolLogger.h"
+#include "server/HuntLog.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -77,6 +80,11 @@ struct PlayerState : ObjectFeatureState {
         return location < kChestBits && (chests[location / 8] >> (location % 8) & 1u) != 0;
     }
 
+    // ---- Parameters (player/ParameterPlayer.h) ----
+    PlayerParameters parameters;
+    // The kills counted for the game log, made at the first kill.
+    std::unique_ptr<HuntLog::MobHuntLog> huntLog;
+
     // ---- The base record's values ----
     // The level as the game uses it: raised to 1, limited to 150.
     uint8_t Level() const { return base.level < 1 ? 1 : base.level > 150 ? 150 : base.level; }
@@ -85,6 +93,8 @@ struct PlayerState : ObjectFeatureState {
     uint32_t SP() const { return base.sp; }
     uint64_t Money() const { return base.money; }
     uint8_t AdminLevel() const { return base.adminLevel; }
+    uint32_t Fame() const { return base.fame; }
+    void SetFame(uint32_t fame) { base.fame = fame; }
     void SetLevel(uint8_t level) { base.level = level; }
     void SetExp(uint64_t exp) { base.exp = exp; }
     void SetHP(uint32_t hp) { base.hp = hp; }

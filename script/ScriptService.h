@@ -91,6 +91,10 @@ public:
     virtual void Recv_NC_QUEST_RESET_TIME_ZONE_CMD(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
+
+    // CQuest::CheckLevelUp: the player's quests told its new level; true
+    // when one of them reached its end level.
+    virtual bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) { return (void)self, (void)level, false; }
 };
 
 } // namespace script
