@@ -340,8 +340,8 @@ int ZoneServer::ZoneServer_zs_start_tough() {
 
 int ZoneServer::ZoneServer_zs_start_long() {
     FUNCTION_TRACE("ZoneServer::ZoneServer_zs_start_long");
-    g_PlayerParameterPerMille = 5;
-    g_MoverParameterPerMille = 10;
+    // The speed factors of the common parameters, whatever the file said.
+    g_OrvelCommonParameter.scp_SetSpeeds(5, 10);
     SpamerPenalty_Load();
     WorldStopOnFailure(g_FieldContainer.fc_AbstateInFieldLoad());
     g_MapBuffDataBox.mbdb_Load();

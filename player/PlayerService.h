@@ -465,6 +465,13 @@ public:
     // --- instance-dungeon level selection ---
     // sp_IsTrading: true while the player has a trade partner.
     virtual bool sp_IsTrading(const OrvelObjectClass::OrvelObject& self) { return sp_GetTradePartner(self) != nullptr; }
+
+    // --- the LP of the Sentinel line's class routine ---
+    // The LP timer: true when a regeneration is due (its next tick is before
+    // the server clock), moving the tick on by its period.
+    virtual bool sp_LPTick(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // LP grows by the player's recovery amount, up to its max LP.
+    virtual void sp_LPRegenerate(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 } // namespace player

@@ -14,9 +14,3 @@ extern const Name3 g_KingdomQuestMapName;
 // (-1: the position has no slot).
 constexpr int kEquipPositionCount = 30;
 extern const int32_t g_EquipPositionMap[kEquipPositionCount];
-
-// Per-mille factors by which the player's and the mover's parameter
-// calculations multiply a base value before dividing by 1000; the loading
-// stage "long" sets them to 5 and 10.
-extern int32_t g_PlayerParameterPerMille;
-extern int32_t g_MoverParameterPerMille;

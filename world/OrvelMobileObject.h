@@ -46,6 +46,8 @@ public:
     void so_SetDeadFlag() override { deadFlag_ = 1; }
     void so_ClearDeadFlag() override { deadFlag_ = 0; }
     bool so_IsDead() const override { return deadFlag_ != 0 || so_GetHP() == 0; }
+    bool so_IsRangedOnly() const override { return rangedOnly_; }
+    void smo_SetRangedOnly(bool on) { rangedOnly_ = on; }
     // Target mode 0: living targets; 1: dead ones; others are logged, false.
     bool so_mobile_TargetModeCheck(int32_t targetMode) const;
     void so_FirstActionAfterSocketConnect() override;
@@ -235,6 +237,7 @@ private:
     uint32_t lastActionTick_ = 0;
     uint16_t actionSerial_ = 0;
     uint8_t deadFlag_ = 0;
+    bool rangedOnly_ = false;
     int32_t battleHP_ = 0;
     [[maybe_unused]] int32_t valueTested_ = 0;
     OrvelObject* master_ = nullptr;

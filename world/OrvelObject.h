@@ -211,6 +211,9 @@ public:
     virtual void so_SetDeadFlag() {}
     virtual void so_ClearDeadFlag() {}
     virtual bool so_IsDead() const { return false; }
+    // Only ranged attacks reach it now (a monster's current attack is marked
+    // so); melee classes cannot start a swing at it.
+    virtual bool so_IsRangedOnly() const { return false; }
     // Leaving or left: a player leaving, a dead monster.
     virtual bool so_IsGone() const { return false; }
     virtual void so_MarkActionTime() {}

@@ -6,8 +6,8 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "item/ItemTableRows.h"
-#include "player/CharClassManager.h"
 #include "script/CQuestData.h"
+#include "tools/worldgen/PlayerTexts.h"
 
 // The scenario list and scripts, quests, NPCs, triggers and the text tables
 // the loading stages read; every file is the least its loader accepts, with
@@ -167,23 +167,6 @@ bool WriteNPCs(const fs::path& world, const StageWorld& w) {
                        {"string[20]", "string[33]", "string[33]", "dwrd", "dwrd", "word", "byte"},
                        {"LinkKey", "ServerMap", "ClientMap", "X", "Y", "Reserved", "PartyLink"},
                        {{"RouGate", w.npcMap, w.npcMap, "6000", "8000", "0", "1"}}}}));
-}
-
-bool WritePlayerTexts(const fs::path& world) {
-    bool ok = WriteTextFile(world / "ChrCommon.txt",
-                            TextDocument("Common character parameters",
-                                         {{"Common",
-                                           {"index", "dwrd"},
-                                           {"key", "argument"},
-                                           {{"RunSpeed", "120"}, {"WalkSpeed", "40"}, {"ShoutLevel", "10"},
-                                            {"ShoutDelay", "30"}, {"LevelLimit", "150"}, {"MaxFreeStat", "50"}}}}));
-    for (const char* name : CharClassManager::kParamFiles) {
-        TextTable param{"Param", {"dwrd", "dwrd", "dwrd"}, {"Level", "MaxHP", "MaxSP"}, {}};
-        for (int level = 1; level <= CharClassManager::kLevels; ++level)
-            param.records.push_back({N(level), N(100 + 20 * level), N(50 + 10 * level)});
-        ok = ok && WriteTextFile(world / (std::string(name) + ".txt"), TextDocument(name, {param}));
-    }
-    return ok;
 }
 
 bool WriteItemTexts(const fs::path& data) {
