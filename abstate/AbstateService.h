@@ -74,6 +74,7 @@ public:
     // Sets the bit of the index in the object's own set; objects without a
     // set of their own ignore it (the shared empty set never changes).
     virtual void so_SetAbstateBit(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
+    virtual void so_ResetAbstateBit(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
 
     // AbstateListInObject::asl_Find: the object's instance of the state.
     virtual bool asl_Find(const OrvelObjectClass::OrvelObject& self, uint16_t index, AbstateFound* out) {
@@ -105,6 +106,10 @@ public:
     // Tells the object's own client, and the players around it, of a state just set.
     virtual void so_AbnormalState_Inform(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
     virtual void so_AbnormalState_BroadcastSet(OrvelObjectClass::OrvelObject& self, uint16_t index) {
+        (void)self, (void)index;
+    }
+    // 9/40 to the players around the object: the state ended.
+    virtual void so_AbnormalState_BroadcastReset(OrvelObjectClass::OrvelObject& self, uint16_t index) {
         (void)self, (void)index;
     }
 

@@ -121,6 +121,10 @@ TEST_F(Acceptor, AFloodOnOneListenerDoesNotStarveTheOthers) {
     uint16_t toolPort = Listen(8);
     for (uint32_t i = 0; i < 1299; ++i)
         ASSERT_TRUE(acceptor.sa_Queue(-1, Fake(i), 99));
+    // The tool connects first so that its handshake is surely complete in
+    // the backlog when room is made; the flood follows it.
+    int tool = zone_test::ConnectLoopback(toolPort, "127.0.0.40");
+    ASSERT_NE(tool, -1);
     std::vector<int> clients;
     for (int i = 0; i < 20; ++i) {
         std::string from = "127.0.0." + std::to_string(2 + i);
@@ -128,12 +132,11 @@ TEST_F(Acceptor, AFloodOnOneListenerDoesNotStarveTheOthers) {
         if (s == -1) {
             for (int c : clients)
                 net::Close(c);
+            net::Close(tool);
             GTEST_SKIP() << "no loopback source address " << from;
         }
         clients.push_back(s);
     }
-    int tool = zone_test::ConnectLoopback(toolPort, "127.0.0.40");
-    ASSERT_NE(tool, -1);
     // Make room for one connection at a time and see whom the acceptor serves.
     AcceptedSocket a;
     for (int i = 0; i < 3; ++i) {

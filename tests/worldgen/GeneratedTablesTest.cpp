@@ -86,7 +86,7 @@ TEST_F(GeneratedWorld, TableTemplatesAndBoxesLoadTheirTables) {
                   GTWinScoreTable, GuildTournamentLvGapTable, GuildTournamentMasterBuffTable,
                   GuildTournamentOccupyTable, GuildTournamentScoreTable, GuildTournamentSkillTable>();
     EXPECT_EQ(LevelGap_Player_to_Player::GetTable()->Find(1)->rate[10], 1000);
-    BinaryDataBox<AbState> abstates;
+    BinaryDataBox<AbnormalStateInfo> abstates;
     EXPECT_TRUE(abstates.bdb_TryReadData("../9Data/Orvel/AbState.orv"));
     BinaryDataBox<ItemServerEquipTypeInfo> equip;
     EXPECT_TRUE(equip.bdb_TryReadData("../9Data/Orvel/ItemServerEquipTypeInfo.orv"));

@@ -21,6 +21,8 @@
 #include "social/SocialTableRows.h"
 #include "world/WorldTableRows.h"
 
+#include "tools/worldgen/AbStates.h"
+
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
 namespace worldgen {
@@ -55,7 +57,7 @@ void WriteCatalogueTables(TableOut& out) {
     Write<GBDiceDividind>(out, {DiceDividendRow<GBDiceDividind>()});
 
     // abstate
-    Empty<AbState>(out); Empty<AbStateSaveTypeInfo>(out); Empty<SubAbState>(out);
+    WriteAbStateTables(out);
     // itemfeature
     Empty<AccUpGradeInfo>(out); Empty<BRAccUpGrade>(out); Empty<BRAccUpgradeInfo>(out);
     Empty<ChargedEffect>(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);

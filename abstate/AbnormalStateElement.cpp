@@ -1,0 +1,154 @@
+#include "abstate/AbnormalStateElement.h"
+
+#include "abstate/SubAbnormalStateActor.h"
+#include "foundation/ServerTick.h"
+#include "server/StartupLoad.h"
+#include "world/OrvelObject.h"
+
+namespace AbnormalStateContainer {
+
+namespace {
+
+const AbnormalStateDictionary::AbStateStrengthSlot* SlotOf(const AbStateEntry* entry, int strength) {
+    if (entry == nullptr || strength < 0 || strength >= AbnormalStateDictionary::kStrengthSlots) return nullptr;
+    return &entry->slot[strength];
+}
+
+} // namespace
+
+// End tick compared without wrap-around: an end tick that saturated at the
+// largest value never ends early.
+bool AbnormalStateElement::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+                                       AbstateElementInObject* instance, bool* ended) {
+    if (instance == nullptr || instance->endTick > ServerTick::Now()) return true;
+    uint16_t index = uint16_t(instance->abstateIndex);
+    if (holder != nullptr) {
+        abstate::ObjectOps& ops = abstate::ObjectOps::Of(*holder);
+        ops.asl_AbstateReset(*holder, index);
+        ops.so_ResetAbstateBit(*holder, index);
+        ops.so_AbnormalState_BroadcastReset(*holder, index);
+    }
+    instance->aeo_Empty();
+    if (list != nullptr) list->l_Free(node);
+    if (ended != nullptr) *ended = true;
+    return true;
+}
+
+// The state's item-action observer comes with the item actions.
+void AbnormalStateElement::ase_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
+    if (instance == nullptr) return;
+    TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_AttachObject(instance, holder);
+}
+
+void AbnormalStateElement::ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
+    if (instance == nullptr) return;
+    TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_DetachObject(instance, holder);
+}
+
+AbnormalStateElement* AbnormalStateElement::ase_This() {
+    startup::Stop("AbnormalStateElement *AbnormalStateElement::ase_This called", ase_Name(),
+                  "AbnormalStateElement::ase_This");
+}
+
+// The holder's movement speeds go to its client again once the player
+// objects send them.
+void AbnormalStateElementRecover::ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
+    AbnormalStateElementNormal::ase_DetachObject(instance, holder);
+}
+
+// Folding a tent, cancelling casts and blasts and 9/86 come with the skill
+// road; the move itself with the held states' caster and point.
+void AbnormalStateReinforcedMove::ase_PreAttachObject(OrvelObject* caster, OrvelObject* holder, int strength) {
+    (void)caster, (void)holder, (void)strength;
+}
+
+void AbnormalStateReinforcedMove::ase_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
+    AbnormalStateElementNormal::ase_AttachObject(instance, holder);
+}
+
+void AbnormalStateReinforcedMove::ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
+    AbnormalStateElementNormal::ase_DetachObject(instance, holder);
+}
+
+// Nothing here shows the holder again when the state ends: the commands
+// that hide and show set the sub-layer themselves.
+bool AbnormalStateHide::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+                                    AbstateElementInObject* instance, bool* ended) {
+    bool done = false;
+    AbnormalStateElementNormal::ase_Routine(holder, list, node, instance, &done);
+    if (done) {
+        if (ended) *ended = true;
+    } else if (holder != nullptr) {
+        holder->so_GetFieldState()->subLayer = subLayer_;
+    }
+    return true;
+}
+
+// Ending the holder's polymorph comes with the player's polymorph.
+bool AbnormalStatePolymorph::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+                                         AbstateElementInObject* instance, bool* ended) {
+    AbnormalStateElementNormal::ase_Routine(holder, list, node, instance, ended);
+    return true;
+}
+
+// A state ends before it ticks; a tick due exactly now waits for the next pass.
+// The tick's effect is the bound sub-state actor's routine, whose false ends
+// the walk over the holder's states.
+bool AbnormalStateTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+                                           AbstateElementInObject* instance, bool* ended) {
+    bool done = false;
+    AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
+    if (done) {
+        if (ended) *ended = true;
+        return true;
+    }
+    if (instance == nullptr || ServerTick::Now() <= instance->nextTick) return true;
+    instance->nextTick += instance->tickPeriod;
+    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
+}
+
+bool AbnormalStateEachTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+                                               AbstateElementInObject* instance, bool* ended) {
+    bool done = false;
+    AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
+    if (done) {
+        if (ended) *ended = true;
+        return true;
+    }
+    if (instance == nullptr) return true;
+    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
+}
+
+int32_t AbnormalStateRestCount::ase_InitialRestCount(const AbStateEntry* entry, int strength,
+                                                     OrvelObject* holder) const {
+    (void)holder;
+    const auto* slot = SlotOf(entry, strength);
+    return slot ? AbnormalStateDictionary::GetAbStateArgument(*slot, key_) : 0;
+}
+
+int32_t AbnormalStateRestCountHPRate::ase_InitialRestCount(const AbStateEntry* entry, int strength,
+                                                           OrvelObject* holder) const {
+    const auto* slot = SlotOf(entry, strength);
+    if (holder == nullptr || slot == nullptr) return 0;
+    uint64_t rate = uint32_t(AbnormalStateDictionary::GetAbStateArgument(*slot, key_));
+    return int32_t(uint64_t(holder->so_GetMaxHP()) * rate / 1000);
+}
+
+// What the area buffs give around the holder comes with the area buffs.
+bool AbnormalStatePartyEnchant::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+                                            AbstateElementInObject* instance, bool* ended) {
+    return AbnormalStateElement::ase_Routine(holder, list, node, instance, ended);
+}
+
+bool AbnormalStateCouplePartyEnchant::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+                                                  AbstateElementInObject* instance, bool* ended) {
+    return AbnormalStateElement::ase_Routine(holder, list, node, instance, ended);
+}
+
+bool AbnormalStateGuildAcademyMasterEnchant::ase_Routine(OrvelObject* holder, AbstateNodeList* list,
+                                                         ListHandle node, AbstateElementInObject* instance,
+                                                         bool* ended) {
+    return AbnormalStateElement::ase_Routine(holder, list, node, instance, ended);
+}
+
+} // namespace AbnormalStateContainer

@@ -1,0 +1,63 @@
+#include "abstate/SubAbnormalStateActor.h"
+
+#include "world/OrvelMobileObject.h"
+
+namespace AbnormalStateContainer {
+
+namespace {
+constexpr uint32_t kLastTickKey = 62;
+}
+
+// The polymorph look of argument 59 comes with the player's polymorph.
+void SubAbnormalStateActor::sasa_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
+    (void)instance, (void)holder;
+}
+
+void SubAbnormalStateActor::sasa_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
+    if (instance == nullptr || holder == nullptr) return;
+    const auto* slot = TheAbstateActorTable().aat_Slot(*instance);
+    if (slot == nullptr || !AbnormalStateDictionary::HasAbStateArgument(*slot, kLastTickKey)) return;
+    auto* mobile = dynamic_cast<OrvelObjectClass::OrvelMobileObject*>(holder);
+    if (mobile != nullptr && mobile->smo_IsActiveMode())
+        sasa_Routine(instance, holder, uint16_t(instance->abstateIndex));
+}
+
+// The guild tournament's enemy positions (argument 63) come with the tournament.
+bool SubAbnormalStateActor::sasa_Routine(AbstateElementInObject* instance, OrvelObject* holder, uint16_t index) {
+    (void)instance, (void)holder, (void)index;
+    return true;
+}
+
+SubAbnormalStateActor* ActorCluster::ac_GetActor(uint32_t type) {
+    (void)type;
+    return &base_;
+}
+
+ActorCluster& TheActorCluster() {
+    static ActorCluster cluster;
+    return cluster;
+}
+
+AbstateActorRow* AbstateActorTable::aat_Row(uint32_t index) {
+    return index < abstate::kAbstateCount ? &rows_[index] : nullptr;
+}
+
+SubAbnormalStateActor* AbstateActorTable::aat_Actor(uint32_t index) {
+    AbstateActorRow* row = aat_Row(index);
+    return row != nullptr && row->actor != nullptr ? row->actor : TheActorCluster().ac_GetActor(ActorCluster::kTypes);
+}
+
+const AbnormalStateDictionary::AbStateStrengthSlot* AbstateActorTable::aat_Slot(
+    const AbstateElementInObject& instance) {
+    const AbstateActorRow* row = aat_Row(instance.abstateIndex);
+    if (row == nullptr || row->entry == nullptr || instance.strength >= AbnormalStateDictionary::kStrengthSlots)
+        return nullptr;
+    return &row->entry->slot[instance.strength];
+}
+
+AbstateActorTable& TheAbstateActorTable() {
+    static AbstateActorTable table;
+    return table;
+}
+
+} // namespace AbnormalStateContainer

@@ -1,0 +1,33 @@
+#pragma once
+// The sample world's abnormal states: a buff, a debuff, a damage-over-time
+// state, a shield, a stacking state, a party aura with its member state, one
+// kept over death and the arrival protection, with their sub-states and save
+// types. Tests reach them by these names.
+#include <cstdint>
+
+#include "tools/worldgen/DataTables.h"
+
+namespace worldgen {
+
+struct SampleAbState {
+    const char* name;
+    uint16_t id;
+    uint16_t index;
+};
+
+namespace abstates {
+constexpr SampleAbState kBuff{"StaPowerUp", 101, 5};
+constexpr SampleAbState kDebuff{"StaSlow", 102, 7};
+constexpr SampleAbState kPoison{"StaPoison", 103, 1};        // ticks every 2 s
+constexpr SampleAbState kShield{"StaShield", 104, 16};       // 500 charges
+constexpr SampleAbState kStacking{"StaRage", 105, 8};        // up to strength 3
+constexpr SampleAbState kAura{"StaPartyGuard", 106, 3};      // party enchant
+constexpr SampleAbState kAuraMember{"StaGuard", 107, 4};     // what the aura gives
+constexpr SampleAbState kKeptOverDeath{"StaBlessing", 108, 10};
+constexpr SampleAbState kArrival{"StaArrivalProtect", 109, 291};
+} // namespace abstates
+
+// AbState.orv, AbStateSaveTypeInfo.orv and SubAbState.orv.
+void WriteAbStateTables(TableOut& out);
+
+} // namespace worldgen
