@@ -14,6 +14,7 @@
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
+#include "script/ScriptService.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
@@ -91,6 +92,8 @@ public:
 
         // Nothing of an earlier login stays.
         combat::ObjectOps::Of(self).sp_ClearLearnedSkills(self);
+        script::ObjectOps::Of(self).CQuest_ClearForLogin(self);
+        abstate::ObjectOps::Of(self).asl_EraseAll(self);
         if (p.sp_GetMover() != nullptr) p.sp_SetMover(nullptr);
         p.sp_SetSeat(kNoSeat);
         sp_MoverSystem_ClearLinkData(self);

@@ -1,4 +1,5 @@
 #include "player/PlayerPacketHandlers.h"
+#include "player/CharacterDataPacketHandlers.h"
 #include <algorithm>
 #include <cstring>
 #include "abstate/AbstateService.h"
@@ -47,7 +48,6 @@ void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTSUC_DB_ACK(GameDBSession&, NE
 void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHAR_REGNUM_VARIFICATION_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHAR_FREESTAT_SET_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_ALL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::NC_CHARSAVE_QUEST_DOING_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_ABSTATE_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -80,36 +80,14 @@ void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSes
     if (OrvelObjectClass::OrvelPlayer* player = LinkHandlers::PresentSameCharacter(in->handle, in->charNo))
         player->sp_SetConnectFrom(in->from);
 }
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_BASE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SHAPE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_DOING_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE__DONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ABSTATE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SKILL_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_PASSIVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GUILD_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ITEM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHESTINFO_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GAME_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_READ_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_EVENT_ADD_UPDATE_EVENT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_EVENT_DEL_EVENT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void PlayerPackets_Register() {
+    CharacterDataPackets_Register();
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_CLASSCHANGE_ACK, &PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_STAT_INCPOINTSUC_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTSUC_DB_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_STAT_INCPOINTFAIL_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTFAIL_DB_ACK);
@@ -117,7 +95,6 @@ void PlayerPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_STAT_DECPOINTFAIL_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_REGNUM_VARIFICATION_ACK, &PlayerGameDBPackets::gds_NC_CHAR_REGNUM_VARIFICATION_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_FREESTAT_SET_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_FREESTAT_SET_DB_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_OPENSTORAGE_ACK, &PlayerGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHARSAVE_ALL_ACK, &PlayerGameDBPackets::gds_NC_CHARSAVE_ALL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHARSAVE_QUEST_DOING_ACK, &PlayerGameDBPackets::NC_CHARSAVE_QUEST_DOING_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHARSAVE_ABSTATE_ACK, &PlayerGameDBPackets::gds_NC_CHARSAVE_ABSTATE_ACK);
@@ -143,33 +120,10 @@ void PlayerPackets_Register() {
     g_ClientProtocol.pft_Store(16, 37, &PlayerClientPackets::sp_NC_MISC_DB_UI_STATE_SAVE_REQ);
     g_ClientProtocol.pft_Store(proto::NC_CT_SET_CURRENT_REQ, &PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ);
     g_WorldManagerProtocol.pft_Store(proto::NC_MISC_CONNECTFROMWHERE_ACK, &PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_BASE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_BASE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_SHAPE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SHAPE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_DOING_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE__DONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE__DONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_ABSTATE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ABSTATE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_SKILL_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SKILL_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_PASSIVE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_PASSIVE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_GUILD_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GUILD_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_ITEM_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ITEM_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHESTINFO_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHESTINFO_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_GAME_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GAME_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARGEDBUFF_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_REGISTNUMBER_ACK, &PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_GUILD_ACADEMY_ZONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_LINK_FROM_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_QUEST_READ_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_READ_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CARDCOLLECT_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_INFO_ZONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHAT_COLOR_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_ZONE_PRISON_END_CMD, &PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_ZONE_PRISON_GO_REQ, &PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ);
-    g_WorldManagerProtocol.pft_Store(proto::NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD, &PlayerWorldManagerPackets::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_EVENT_ADD_UPDATE_EVENT_CMD, &PlayerWorldManagerPackets::wms_NC_EVENT_ADD_UPDATE_EVENT_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_EVENT_DEL_EVENT_CMD, &PlayerWorldManagerPackets::wms_NC_EVENT_DEL_EVENT_CMD);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK, &PlayerGameDBPackets::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK);

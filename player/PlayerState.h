@@ -73,6 +73,10 @@ struct PlayerState : ObjectFeatureState {
     uint32_t chatBlockEnd = 0;
     bool chatBlocked = false;
 
+    // How the account storage was opened: by its keeper, or from afar.
+    bool storageKeeper = false;
+    bool storageRemoteOpen = false;
+
     // One bit per chest location.
     static constexpr unsigned kChestBits = 4096;
     uint8_t chests[kChestBits / 8] = {};

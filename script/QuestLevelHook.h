@@ -1,15 +1,19 @@
 #pragma once
-// The player's quest state told of a new level (CQuest::CheckLevelUp).
-// Until the zone quest engine walks the records and their quest data, no
-// quest reaches its end level this way.
+// The player's quest state told of a new level (CQuest::CheckLevelUp): the
+// quests in progress whose data asks for an end level now reached. Their
+// notification does nothing yet; the answer says whether any was found.
 #include <cstdint>
 
-#include "script/ScriptService.h"
+class CQuest;
+class CQuestData;
 
-class QuestLevelHookOps : public script::ObjectOps {
-public:
-    bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) override;
-};
+namespace QuestLevelHook {
 
-// Installs the quest operations of the player kind.
-void QuestLevelHook_Install();
+constexpr uint8_t kStateDoing = 6;
+// Offsets in a quest's fixed part.
+constexpr uint32_t kEndLevelCheck = 89;
+constexpr uint32_t kEndLevel = 90;
+
+bool CheckLevelUp(const CQuest& quests, const CQuestData& data, uint8_t level);
+
+} // namespace QuestLevelHook

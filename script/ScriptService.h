@@ -95,6 +95,24 @@ public:
     // CQuest::CheckLevelUp: the player's quests told its new level; true
     // when one of them reached its end level.
     virtual bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) { return (void)self, (void)level, false; }
+
+    // CQuest::StoreDoing, StoreDone, StoreRead and StoreRepeat: the bodies
+    // of the character's quest records (after the 8-byte head, their counts
+    // checked against n) into the player's quest container.
+    // Nothing of an earlier login's quest records stays.
+    virtual void CQuest_ClearForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void CQuest_StoreDoing(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual void CQuest_StoreDone(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual void CQuest_StoreRead(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual void CQuest_StoreRepeat(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
 };
 
 } // namespace script
