@@ -189,7 +189,7 @@ void so_GetExperienceFromMob(Player& player, int32_t base, uint16_t mobId, uint1
     f.maxExpBonus = g_OrvelCommonParameter.scp_MaxExpBonus();
     const int32_t gain = Experience::GainFromRate(base, Experience::ExpRate(f));
     if (PlayerState* s = PlayerState::Of(player)) {
-        if (!s->huntLog) s->huntLog = std::make_unique<HuntLog::MobHuntLog>();
+        if (!s->huntLog) s->huntLog = std::make_shared<HuntLog::MobHuntLog>();
         s->huntLog->mhl_Logging(s->nCharRegNo, mobId, uint32_t(gain));
     }
     sp_GainExp(player, gain, handle, mobId);

@@ -55,6 +55,27 @@ int Cluster::c_compare(const Cluster& old, Change* list, int count, int room) co
     return count;
 }
 
+ChangeByConditionParam::ChangeByConditionParam(const ChangeByConditionParam& other) { *this = other; }
+
+ChangeByConditionParam& ChangeByConditionParam::operator=(const ChangeByConditionParam& other) {
+    if (this == &other) return *this;
+    id_ = other.id_;
+    step_ = other.step_;
+    value_ = other.value_;
+    lastBase_ = other.lastBase_;
+    lastFactor_ = other.lastFactor_;
+    count_ = 0;
+    table_.reset();
+    if (other.table_ && other.count_ > 0) {
+        table_.reset(new (std::nothrow) int32_t[size_t(other.count_)]);
+        if (table_) {
+            memcpy(table_.get(), other.table_.get(), sizeof(int32_t) * size_t(other.count_));
+            count_ = other.count_;
+        }
+    }
+    return *this;
+}
+
 void ChangeByConditionParam::cbcp_Clear() {
     id_ = -1;
     step_ = value_ = 0;

@@ -116,8 +116,9 @@ public:
 class ChangeByConditionParam {
 public:
     ChangeByConditionParam() = default;
-    ChangeByConditionParam(const ChangeByConditionParam&) = delete;
-    ChangeByConditionParam& operator=(const ChangeByConditionParam&) = delete;
+    // Copies own their own table.
+    ChangeByConditionParam(const ChangeByConditionParam& other);
+    ChangeByConditionParam& operator=(const ChangeByConditionParam& other);
     ChangeByConditionParam(ChangeByConditionParam&&) = default;
     ChangeByConditionParam& operator=(ChangeByConditionParam&&) = default;
 
@@ -188,8 +189,8 @@ public:
     uint16_t PassiveDamageReduction = 0;
 
     Container() = default;
-    Container(const Container&) = delete;
-    Container& operator=(const Container&) = delete;
+    Container(const Container&) = default;
+    Container& operator=(const Container&) = default;
     Container(Container&&) = default;
     Container& operator=(Container&&) = default;
 

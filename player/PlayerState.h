@@ -86,8 +86,9 @@ struct PlayerState : ObjectFeatureState {
 
     // ---- Parameters (player/ParameterPlayer.h) ----
     PlayerParameters parameters;
-    // The kills counted for the game log, made at the first kill.
-    std::unique_ptr<HuntLog::MobHuntLog> huntLog;
+    // The kills counted for the game log, made at the first kill (a copy
+    // of the state shares it).
+    std::shared_ptr<HuntLog::MobHuntLog> huntLog;
 
     // ---- The base record's values ----
     // The level as the game uses it: raised to 1, limited to 150.

@@ -152,9 +152,12 @@ TEST(ConditionParameter, StepsCoverTheLostShareOfHP) {
     EXPECT_EQ(shown, 115u);  // (100 + 15) × 1024 >> 10
     // The same base and factor again send nothing.
     EXPECT_FALSE(p.cbcp_Build(100, 1024, 28, false, out));
+    // A copy (a snapshot of the player's state) owns a table of its own.
+    ChangeByConditionParam copy(p);
     ASSERT_TRUE(p.cbcp_Build(100, 2048, 35, true, out));
     EXPECT_EQ(p.cbcp_GetByIndex(0), 50);  // flat: value × (i + 1)
     EXPECT_EQ(p.cbcp_GetByIndex(3), 200);
+    EXPECT_EQ(copy.cbcp_GetByIndex(3), 15);
 }
 
 TEST(ConditionParameter, Step0AndValue0LeaveItCleared) {
