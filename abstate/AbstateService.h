@@ -8,6 +8,10 @@
 #include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
+namespace Parameter {
+class Container;
+}
+
 namespace AbnormalStateContainer {
 class AbstateElementInObject;
 }
@@ -132,6 +136,17 @@ public:
         return (void)self, (void)index, (void)strength, false;
     }
 
+    // --- what the parameter recalculation and experience ask ---
+    // aeo_ParameterEnchant of every live state: its parameter keys applied to
+    // the container (sources 11 and 12 and the state values).
+    virtual void aeo_ParameterEnchant(OrvelObjectClass::OrvelObject& self, Parameter::Container& c) {
+        (void)self, (void)c;
+    }
+    // The experience-rate answers (per mille added to 1000) of the object's
+    // active states in list order, at most room of them; answers the count.
+    virtual int asl_ExpRateAnswers(const OrvelObjectClass::OrvelObject& self, int32_t* out, int room) {
+        return (void)self, (void)out, (void)room, 0;
+    }
     // --- the character's saved states (the world manager's record at login) ---
     // AbstateListInObject: the kept list erased, and the record's body
     // ({32-bit character number, 16-bit count, count 36-byte save entries},

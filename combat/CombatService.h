@@ -7,6 +7,10 @@
 #include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
+namespace Parameter {
+class Container;
+}
+
 struct DamageArgument;
 
 class CombatService {
@@ -123,6 +127,24 @@ public:
     virtual void smo_DropCast(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // Cast completion, once per routine of a mobile object.
     virtual void smo_CastRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- what the parameter recalculation asks ---
+    // cpl_RecalcParam: the learned passives fill sources 9 and 10 and the
+    // condition parameters.
+    virtual void cpl_RecalcParam(OrvelObjectClass::OrvelObject& self, Parameter::Container& c) { (void)self, (void)c; }
+    // Whether the player knows the passive of that index name.
+    virtual bool sp_KnowsPassive(const OrvelObjectClass::OrvelObject& self, const char* name) {
+        return (void)self, (void)name, false;
+    }
+    // The combat sums of the totals (minimum and maximum weapon class and
+    // magic attack, AC, MR, TH, TB, in that order); false while combat has
+    // none, and the totals stand for them.
+    virtual bool cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,
+                                  int32_t sums[8]) {
+        return (void)self, (void)c, (void)sums, false;
+    }
+    // The empowerment points the learned skills use.
+    virtual int32_t csl_UsedEmpowerPoints(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 };
 
 } // namespace combat

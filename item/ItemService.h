@@ -8,6 +8,10 @@
 #include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
+namespace Parameter {
+class Container;
+}
+
 struct MapLinkRecord;
 class ItemInventoryCell;
 
@@ -117,6 +121,9 @@ public:
         return (void)self, (void)out, (void)room, -1;
     }
     virtual void sp_PingItemAdvance(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_RecalcEquipParam's walk of the equipment box: each counted item adds
+    // its columns, options and upgrades to sources 1 to 6.
+    virtual void sp_EquipParameters(OrvelObjectClass::OrvelObject& self, Parameter::Container& c) { (void)self, (void)c; }
 };
 
 } // namespace item

@@ -11,6 +11,23 @@ class ItemActionObserveManager;
 
 namespace itemfeature {
 
+// What the player's charged (premium) effects give its parameters and
+// experience; without premium effects every rate is unchanged.
+struct ChargedParameters {
+    uint8_t allStats = 0;            // added to each primary stat
+    uint16_t attackRate = 1000;      // per mille
+    uint16_t defenceRate = 1000;
+    uint16_t hpRate = 1000;
+    uint16_t spRate = 1000;
+    uint16_t attackDisplay = 1024;   // per 1024, what the client is shown
+    uint16_t defenceDisplay = 1024;
+    uint16_t expRate = 1000;
+    uint8_t expLock = 0;             // 1: no experience is gained
+    uint16_t hpStoneRate = 1000;
+    uint16_t spStoneRate = 1000;
+    uint8_t deathProtection = 0;     // set: a death costs no experience
+};
+
 // The per-mille rates an item-action event collected.
 using ItemActionResults = std::vector<int32_t>;
 
@@ -51,6 +68,15 @@ public:
     virtual void so_ply_RandOptChangeProcessConsumeAndCountingAckPacket(OrvelObjectClass::OrvelObject& self,
                                                                        const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
+    }
+
+    // The charged effects' values for the parameters and experience.
+    virtual ChargedParameters sp_ChargedParameters(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, ChargedParameters{};
+    }
+    // The weapon title's kill counter (true: the title counted it).
+    virtual bool sp_WeaponTitleMobKill(OrvelObjectClass::OrvelObject& self, uint16_t mobId) {
+        return (void)self, (void)mobId, false;
     }
 };
 

@@ -12,6 +12,7 @@
 #include "player/EnterZone.h"
 #include "player/MapLoginPackets.h"
 #include "player/PlayerOutput.h"
+#include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerPoints.h"
@@ -162,6 +163,17 @@ public:
         PROTO_NC_CHAR_MAPLOGIN_ACK body{};
         EnterZone::FillLoginAnswer(Player(self), &body);
         memcpy(out, &body, sizeof body);
+    }
+    // --- parameters and level (player/ParameterPlayer.h) ---
+    uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->Level() : 1;
+    }
+    void so_allparametercalculate(OrvelObjectClass::OrvelObject& self) override {
+        PlayerParameter::so_allparametercalculate(Player(self));
+    }
+    void c_Init(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerParameters* pp = PlayerParameter::Of(Player(self))) pp->container.c_Init();
     }
 
 private:

@@ -42,17 +42,9 @@ constexpr uint8_t kModeRiding = 6;
 // and the LP regeneration.
 constexpr int kRestHP = 20, kRestSP = 21, kMaxLP = 49, kLPRegen = 50;
 
-int32_t StoredMaxHP(Player& player) {
-    const PlayerState* s = PlayerState::Of(player);
-    return s != nullptr ? s->points.maxHP : 1;
-}
-int32_t StoredMaxSP(Player& player) {
-    const PlayerState* s = PlayerState::Of(player);
-    return s != nullptr ? s->points.maxSP : 1;
-}
-
-MaxCalc g_maxHP = &StoredMaxHP;
-MaxCalc g_maxSP = &StoredMaxSP;
+// The maxima come from the parameters unless a caller sets others.
+MaxCalc g_maxHP = &PlayerParameter::sp_CalcMaxHP;
+MaxCalc g_maxSP = &PlayerParameter::sp_CalcMaxSP;
 
 uint32_t Clamp32(int64_t v) { return uint32_t(std::clamp<int64_t>(v, 0, UINT32_MAX)); }
 
@@ -86,8 +78,8 @@ void SendPoint(Player& player, ProtocolCommand word, uint32_t value, const char*
 } // namespace
 
 void SetMaxCalculators(MaxCalc hp, MaxCalc sp) {
-    g_maxHP = hp != nullptr ? hp : &StoredMaxHP;
-    g_maxSP = sp != nullptr ? sp : &StoredMaxSP;
+    g_maxHP = hp != nullptr ? hp : &PlayerParameter::sp_CalcMaxHP;
+    g_maxSP = sp != nullptr ? sp : &PlayerParameter::sp_CalcMaxSP;
 }
 
 uint32_t HP(const Player& player) {

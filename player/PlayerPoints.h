@@ -52,8 +52,8 @@ namespace points {
 
 using Player = OrvelObjectClass::OrvelPlayer;
 
-// How the parameters compute the maxima; until they give theirs, the last
-// stored maxima stand.
+// How the maxima are computed: the parameters' calculation unless a caller
+// (a test) sets others; null restores it.
 using MaxCalc = int32_t (*)(Player& player);
 void SetMaxCalculators(MaxCalc hp, MaxCalc sp);
 

@@ -6,13 +6,16 @@
 // itself lives here, in plain fields others may add to.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "player/CharacterDataRecords.h"
+#include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerPoints.h"
 #include "player/ProtocolLogger.h"
 #include "player/SpamerPenalty.h"
 #include "player/TimeScheduler.h"
+#include "server/HuntLog.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -91,6 +94,12 @@ struct PlayerState : ObjectFeatureState {
         return location < kChestBits && (chests[location / 8] >> (location % 8) & 1u) != 0;
     }
 
+    // ---- Parameters (player/ParameterPlayer.h) ----
+    PlayerParameters parameters;
+    // The kills counted for the game log, made at the first kill (a copy
+    // of the state shares it).
+    std::shared_ptr<HuntLog::MobHuntLog> huntLog;
+
     // ---- The base record's values ----
     // The level as the game uses it: raised to 1, limited to 150.
     uint8_t Level() const { return base.level < 1 ? 1 : base.level > 150 ? 150 : base.level; }
@@ -99,6 +108,8 @@ struct PlayerState : ObjectFeatureState {
     uint32_t SP() const { return base.sp; }
     uint64_t Money() const { return base.money; }
     uint8_t AdminLevel() const { return base.adminLevel; }
+    uint32_t Fame() const { return base.fame; }
+    void SetFame(uint32_t fame) { base.fame = fame; }
     void SetLevel(uint8_t level) { base.level = level; }
     void SetExp(uint64_t exp) { base.exp = exp; }
     void SetHP(uint32_t hp) { base.hp = hp; }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "script/CQuest.h"
+#include "script/CQuestData.h"
+#include "script/QuestLevelHook.h"
 #include "script/ScriptService.h"
 #include "world/ObjectOpsTable.h"
 
@@ -52,6 +54,9 @@ public:
     }
     void CQuest_StoreRepeat(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
         CQuest::OfPlayer(self).StoreRepeat(body, n);
+    }
+    bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) override {
+        return QuestLevelHook::CheckLevelUp(CQuest::OfPlayer(self), gQuestData, level);
     }
 };
 

@@ -92,6 +92,10 @@ public:
         (void)self, (void)body, (void)n;
     }
 
+    // CQuest::CheckLevelUp: the player's quests told its new level; true
+    // when one of them reached its end level.
+    virtual bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) { return (void)self, (void)level, false; }
+
     // CQuest::StoreDoing, StoreDone, StoreRead and StoreRepeat: the bodies
     // of the character's quest records (after the 8-byte head, their counts
     // checked against n) into the player's quest container.
