@@ -131,6 +131,15 @@ public:
     virtual bool so_SetAbstateByIndex(OrvelObjectClass::OrvelObject& self, uint16_t index, int strength) {
         return (void)self, (void)index, (void)strength, false;
     }
+
+    // --- the character's saved states (the world manager's record at login) ---
+    // AbstateListInObject: the kept list erased, and the record's body
+    // ({32-bit character number, 16-bit count, count 36-byte save entries},
+    // its length checked) stored.
+    virtual void asl_EraseAll(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void asl_Store(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
 };
 
 // The dictionary's answers that are not about one object.

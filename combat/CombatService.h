@@ -44,6 +44,25 @@ public:
 
     // The learned-skill list emptied, for a fresh login.
     virtual void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // --- the character's skills (the world manager's records at login) ---
+    // CharaterSkillList::csl_Store: one part of the learned skills (the
+    // record's body, its count checked against n); the skills now in the
+    // list; the empowerment points spent; and the login list's fill: from
+    // the start index at most max entries of 12 bytes (skill ID, remaining
+    // cool time, empowerment, mastery), answering how many it wrote.
+    virtual void csl_Store(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual int csl_Count(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual int csl_EmpowerSummary(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual int csl_FillSaveBuffer(const OrvelObjectClass::OrvelObject& self, uint8_t* out, int start, int max) {
+        return (void)self, (void)out, (void)start, (void)max, 0;
+    }
+    // CharacterPassiveList: emptied, then the passive IDs of the record stored.
+    virtual void psl_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void psl_Store(OrvelObjectClass::OrvelObject& self, const uint16_t* ids, int count) {
+        (void)self, (void)ids, (void)count;
+    }
     // smo_DealDamage: self deals the damage to the taker; afterwards the
     // taker's HP getter answers its HP.
     virtual void smo_DealDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,

@@ -1,9 +1,13 @@
 #include "command/ZoneStart.h"
 
+#include "abstate/AbStateSaveList.h"
 #include "abstate/AbnormalStateDictionary.h"
 #include "combat/CombatObjectOps.h"
+#include "combat/skill/CharacterSkillStore.h"
 #include "command/PacketFillers.h"
 #include "foundation/InstallCheck.h"
+#include "item/CharacterBoxStore.h"
+#include "item/ItemService.h"
 #include "lua/LuaServiceImpl.h"
 #include "mob/MobServiceImpl.h"
 #include "player/PlayerService.h"
@@ -38,10 +42,13 @@ const InstallExpectation kInstalls[] = {
     {"player", "state maker for players", &PlayerStateMaker<ObjectFeature::Player>},
     {"combat", "combat::ObjectOps for the mobile kinds", &OpsInstalled<combat::ObjectOps, combat::kMobileKinds>},
     {"abstate", "abstate::Service", &ServiceSlot<abstate::Service>::Installed},
+    {"abstate", "abstate::ObjectOps for players", &OpsInstalled<abstate::ObjectOps, kPlayers>},
+    {"item", "item::ObjectOps for players", &OpsInstalled<item::ObjectOps, kPlayers>},
     {"mob", "MobService", &MobService::Installed},
     {"mob", "mob::ObjectOps for players", &OpsInstalled<mob::ObjectOps, kPlayers>},
     {"mob", "state maker for players", &PlayerStateMaker<ObjectFeature::Mob>},
     {"script", "script::Service", &ServiceSlot<script::Service>::Installed},
+    {"script", "script::ObjectOps for players", &OpsInstalled<script::ObjectOps, kPlayers>},
     {"lua", "lua::Service", &ServiceSlot<lua::Service>::Installed},
 };
 
@@ -57,6 +64,10 @@ void ZoneStart_Install() {
     InstallMobService();
     InstallAbstateService();
     InstallCombatObjectOps();
+    // The character's stored records, for players (after the kinds' own).
+    InstallCharacterSkillStore();
+    InstallAbStateSaveList();
+    InstallCharacterBoxStore();
     InstallLuaService();
     ZoneStart_InstallStages();
     InstallCheck_Verify(kInstalls, "ZoneStart_Install");

@@ -78,7 +78,7 @@ inline void LogIn(FieldMap* map, Seat& s) {
     p.so_SetMode(1);
     p.sp_MapSinkOpen();
     p.sp_LinkState().savedMap = map->fm_Name;
-    if (PlayerClientState* connection = PlayerClientState::Of(p)) connection->banned = false;
+    if (PlayerState* connection = PlayerState::Of(p)) connection->banned = false;
     s.session.zbs_SetState(ZoneBaseSession::kAccepted);
     Place(&p, map, s.x, s.y);
 }

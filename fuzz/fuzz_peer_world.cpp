@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size < 1) return 0;
     fuzzworld::World& w = *fuzzworld::g_world;
-    if (PlayerClientState* s = PlayerClientState::Of(*w.fuzzed.player)) s->nCharRegNo = uint32_t(kCharNo);
-    if (PlayerClientState* s = PlayerClientState::Of(*w.watcher.player)) s->nCharRegNo = uint32_t(kCharNo + 1);
+    if (PlayerState* s = PlayerState::Of(*w.fuzzed.player)) s->nCharRegNo = uint32_t(kCharNo);
+    if (PlayerState* s = PlayerState::Of(*w.watcher.player)) s->nCharRegNo = uint32_t(kCharNo + 1);
     const uint16_t handle = uint16_t(w.fuzzed.player->so_GetHandle());
     const uint8_t table = data[0];
     size_t at = 1;

@@ -49,6 +49,17 @@ public:
     virtual void sp_ResetItemsForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_ResetEquipViewForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_ClearItemActionCoolTimes(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // --- the character's boxes (the world manager's and the database's records) ---
+    // ib_Initializetotal: a box of that type (9 inventory, 8 equipment, 12
+    // mini house, 15 action items, 6 account storage) loaded with count item
+    // records (each: its length byte, then that many bytes), their extent
+    // checked; answers the items it holds.
+    virtual int ib_Initializetotal(OrvelObjectClass::OrvelObject& self, uint8_t boxType, const uint8_t* records,
+                                   int n, int count) {
+        return (void)self, (void)boxType, (void)records, (void)n, count;
+    }
+    // The account storage's money.
+    virtual void sp_SetStorageMoney(OrvelObjectClass::OrvelObject& self, uint64_t money) { (void)self, (void)money; }
     // InventoryLocking::InventoryCellLockList's busy test: 0 while no item
     // operation waits for the database.
     virtual int32_t icl_IsBusy(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }

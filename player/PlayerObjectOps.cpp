@@ -9,9 +9,12 @@
 #include "foundation/LogText.h"
 #include "foundation/OrvelLog.h"
 #include "item/ItemService.h"
+#include "player/EnterZone.h"
 #include "player/MapLoginPackets.h"
+#include "player/PlayerOutput.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
+#include "script/ScriptService.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
@@ -33,26 +36,26 @@ constexpr uint8_t kNoSeat = 10;
 class PlayerObjectOps : public player::ObjectOps {
 public:
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override {
-        const PlayerClientState* s = State(self);
+        const PlayerState* s = State(self);
         return s != nullptr ? s->nCharRegNo : 0xFFFFFFFFu;
     }
     uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject& self) override {
-        const PlayerClientState* s = State(self);
+        const PlayerState* s = State(self);
         return s != nullptr ? s->nUserRegNo : 0xFFFFFFFFu;
     }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override {
-        const PlayerClientState* s = State(self);
+        const PlayerState* s = State(self);
         return s != nullptr ? s->nWMSHandle : 0xFFFF;
     }
     // A new connection starts with a fresh connection state.
     void sp_ResetForConnection(OrvelObjectClass::OrvelObject& self) override {
-        if (PlayerClientState* s = State(self)) {
-            *s = PlayerClientState{};
+        if (PlayerState* s = State(self)) {
+            *s = PlayerState{};
             s->protocolLog.pl_Clear();
         }
     }
     void so_SetRegistNumber(OrvelObjectClass::OrvelObject& self, const layout::RegistNumberRecord& record) override {
-        PlayerClientState* s = State(self);
+        PlayerState* s = State(self);
         if (s == nullptr) return;
         OrvelObjectClass::OrvelPlayer& p = Player(self);
         s->awaitingRegistNumber = false;
@@ -83,11 +86,14 @@ public:
             o->nWMSHandle = wmsHandle;
             memcpy(o->charID, record.charID, sizeof o->charID);
             WorldManagerLinks().sls_SendPacket(out);
+            s->awaitingCharData = true;
         }
         s->nWMSHandle = wmsHandle;
 
         // Nothing of an earlier login stays.
         combat::ObjectOps::Of(self).sp_ClearLearnedSkills(self);
+        script::ObjectOps::Of(self).CQuest_ClearForLogin(self);
+        abstate::ObjectOps::Of(self).asl_EraseAll(self);
         if (p.sp_GetMover() != nullptr) p.sp_SetMover(nullptr);
         p.sp_SetSeat(kNoSeat);
         sp_MoverSystem_ClearLinkData(self);
@@ -96,15 +102,11 @@ public:
         abstate::ObjectOps::Of(self).so_ResetPolymorph(self);
         items.sp_ClearItemActionCoolTimes(self);
     }
-    // {command word, code} on the play channel; the builder's own buffer
-    // leaves a packet the caller is building alone.
     void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) override {
-        PacketBuilder<16> buffer;
-        buffer.pp_SetProtocol(command >> 10, command & 0x3FFu);
-        memcpy(buffer.pp_Data() + 2, &code, sizeof code);
-        buffer.pp_SetPacketLen(4);
-        OrvelObjectClass::OrvelPlayer& p = Player(self);
-        p.so_GetPacketSink()->pcb_Append(&p, buffer);
+        PlayerOutput::so_SendErrorCode(Player(self), command, code);
+    }
+    void so_SendProtocol(OrvelObjectClass::OrvelObject& self, uint32_t department, uint32_t command) override {
+        PlayerOutput::so_SendProtocol(Player(self), department, command);
     }
     // The world keeps the mover a player is on and does its brief links.
     OrvelObjectClass::OrvelObject* sp_GetRidingMover(const OrvelObjectClass::OrvelObject& self) override {
@@ -115,13 +117,34 @@ public:
         Player(self).so_ply_BriefLink(&map, &point);
     }
 
+    // --- entering the zone (player/EnterZone.cpp) ---
+    bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState* s = State(self);
+        if (s == nullptr || !s->awaitingCharData) return false;
+        s->awaitingCharData = false;
+        return true;
+    }
+    void sp_SetupBriefInfo(OrvelObjectClass::OrvelObject& self) override { EnterZone::SetupBriefInfo(Player(self)); }
+    uint32_t sp_GetTutorialInfo(const OrvelObjectClass::OrvelObject& self) override {
+        return EnterZone::TutorialState(Player(self));
+    }
+    bool sp_UseTutorialMap(OrvelObjectClass::OrvelObject& self) override { return EnterZone::UseTutorialMap(Player(self)); }
+    bool so_MapMarkingAtDefaultCoord(OrvelObjectClass::OrvelObject& self) override {
+        return EnterZone::MarkAtDefaultCoord(Player(self));
+    }
+    void so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(OrvelObjectClass::OrvelObject& self, uint8_t* out) override {
+        PROTO_NC_CHAR_MAPLOGIN_ACK body{};
+        EnterZone::FillLoginAnswer(Player(self), &body);
+        memcpy(out, &body, sizeof body);
+    }
+
 private:
     // Only installed for the player kind.
     static OrvelObjectClass::OrvelPlayer& Player(const OrvelObjectClass::OrvelObject& self) {
         return const_cast<OrvelObjectClass::OrvelPlayer&>(static_cast<const OrvelObjectClass::OrvelPlayer&>(self));
     }
-    static PlayerClientState* State(const OrvelObjectClass::OrvelObject& self) {
-        return PlayerClientState::Of(Player(self));
+    static PlayerState* State(const OrvelObjectClass::OrvelObject& self) {
+        return PlayerState::Of(Player(self));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "player/PlayerPacketHandlers.h"
+#include "player/CharacterDataPacketHandlers.h"
 #include <algorithm>
 #include <cstring>
 #include "abstate/AbstateService.h"
@@ -47,7 +48,6 @@ void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTSUC_DB_ACK(GameDBSession&, NE
 void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHAR_REGNUM_VARIFICATION_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHAR_FREESTAT_SET_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_ALL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::NC_CHARSAVE_QUEST_DOING_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_ABSTATE_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -67,7 +67,6 @@ void PlayerClientPackets::sp_NC_CHAR_LOGOUTREADY_CMD(OrvelObjectClass::OrvelPlay
 void PlayerClientPackets::sp_NC_CHAR_LOGOUTCANCEL_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_Packet_4_185(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CHAR_TUTORIAL_STEP_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_MISC_DB_UI_STATE_SAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -81,36 +80,14 @@ void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSes
     if (OrvelObjectClass::OrvelPlayer* player = LinkHandlers::PresentSameCharacter(in->handle, in->charNo))
         player->sp_SetConnectFrom(in->from);
 }
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_BASE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SHAPE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_DOING_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE__DONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ABSTATE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SKILL_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_PASSIVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GUILD_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ITEM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHESTINFO_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GAME_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_READ_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_EVENT_ADD_UPDATE_EVENT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_EVENT_DEL_EVENT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void PlayerPackets_Register() {
+    CharacterDataPackets_Register();
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_CLASSCHANGE_ACK, &PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_STAT_INCPOINTSUC_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTSUC_DB_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_STAT_INCPOINTFAIL_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTFAIL_DB_ACK);
@@ -118,7 +95,6 @@ void PlayerPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_STAT_DECPOINTFAIL_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_REGNUM_VARIFICATION_ACK, &PlayerGameDBPackets::gds_NC_CHAR_REGNUM_VARIFICATION_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_FREESTAT_SET_DB_ACK, &PlayerGameDBPackets::gds_NC_CHAR_FREESTAT_SET_DB_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_OPENSTORAGE_ACK, &PlayerGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHARSAVE_ALL_ACK, &PlayerGameDBPackets::gds_NC_CHARSAVE_ALL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHARSAVE_QUEST_DOING_ACK, &PlayerGameDBPackets::NC_CHARSAVE_QUEST_DOING_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHARSAVE_ABSTATE_ACK, &PlayerGameDBPackets::gds_NC_CHARSAVE_ABSTATE_ACK);
@@ -144,33 +120,10 @@ void PlayerPackets_Register() {
     g_ClientProtocol.pft_Store(16, 37, &PlayerClientPackets::sp_NC_MISC_DB_UI_STATE_SAVE_REQ);
     g_ClientProtocol.pft_Store(proto::NC_CT_SET_CURRENT_REQ, &PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ);
     g_WorldManagerProtocol.pft_Store(proto::NC_MISC_CONNECTFROMWHERE_ACK, &PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_BASE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_BASE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_SHAPE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SHAPE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_DOING_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE__DONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE__DONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_ABSTATE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ABSTATE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_SKILL_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SKILL_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_PASSIVE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_PASSIVE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_GUILD_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GUILD_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_ITEM_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_ITEM_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHESTINFO_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHESTINFO_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_GAME_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_GAME_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHARGEDBUFF_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_REGISTNUMBER_ACK, &PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_GUILD_ACADEMY_ZONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_LINK_FROM_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_QUEST_READ_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_READ_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CARDCOLLECT_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_INFO_ZONE_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD);
-    g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_ZONE_CHAT_COLOR_CMD, &PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHAT_COLOR_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_ZONE_PRISON_END_CMD, &PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_ZONE_PRISON_GO_REQ, &PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ);
-    g_WorldManagerProtocol.pft_Store(proto::NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD, &PlayerWorldManagerPackets::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_EVENT_ADD_UPDATE_EVENT_CMD, &PlayerWorldManagerPackets::wms_NC_EVENT_ADD_UPDATE_EVENT_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_EVENT_DEL_EVENT_CMD, &PlayerWorldManagerPackets::wms_NC_EVENT_DEL_EVENT_CMD);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK, &PlayerGameDBPackets::gds_NC_CHAR_TUTORIAL_FREESTAT_INIT_ACK);
@@ -275,8 +228,6 @@ ZONE_PACKET_LAYOUT(AddFriendCmd, 10);
 
 // The free-stat reset's refusal: the player is cut with it.
 enum class FreeStatInitResult : uint16_t { Refused = 12781 };
-// The codes of a refused map login (6/4).
-enum class MapLoginFailCode : uint16_t { NoPlace = 322, NoTutorialMap = 12780 };
 // The user types of the support reward and the states they give.
 enum class SupportUserType : int32_t { Plain = 1, Second = 2, Third = 3 };
 constexpr uint16_t kSecondUserState = 728;
@@ -288,8 +239,6 @@ constexpr int kRestBonusParameters = 9;
 constexpr int kTitleCounters = 128;
 constexpr int kMaxTitles = 512;
 constexpr uint8_t kCurrentTitleState = 3;
-// so_MapMarking's argument of a login.
-constexpr int kLoginMarking = 25;
 // The titles to the client (no name of its own).
 constexpr ProtocolCommand kCharTitleAnswer{DEPT_CHAR, 73};
 
@@ -390,45 +339,6 @@ void PlayerWorldManagerPackets::wms_NC_USER_KICKOFFFROMWORLD_CMD(WorldManagerSes
 void PlayerWorldManagerPackets::wms_NC_USER_CONNECTCUT2ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
     const UserCutCmd* in = PacketLayout<UserCutCmd>("WorldManagerSession::wms_NC_USER_CONNECTCUT2ZONE_CMD", packet, n);
     if (in != nullptr) wms_kickoff(in->userNumber);
-}
-
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATA_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK";
-    FUNCTION_TRACE(name);
-    const auto* in = PacketLayout<layout::NC_CHAR_ZONE_CHARDATA_ACK>(name, packet, n);
-    if (in == nullptr) return;
-    Player* p = PresentByHandle(in->zoneHandle);
-    if (p == nullptr) {
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object", in->zoneHandle);
-        return;
-    }
-    player::ObjectOps& ops = player::ObjectOps::Of(*p);
-    ops.sp_SetupBriefInfo(*p);
-    if (ops.sp_GetTutorialInfo(*p) == 0 && !ops.sp_UseTutorialMap(*p)) {
-        g_Assert.ac_AssertFail(
-            "WorldManagerSession::wms_NC_CHAR_ZONE_CHARDATA_ACK : Not Find Empty TutorialMap - CharNo : ",
-            int(ops.sp_GetCharNo(*p)));
-        CharLoginFail(*p, uint16_t(MapLoginFailCode::NoTutorialMap), name);
-    }
-    if (p->so_MapMarking(kLoginMarking) != 0) {
-        p->so_Unmark(0, true, 3);
-        if (!ops.so_MapMarkingAtDefaultCoord(*p)) {
-            CharLoginFail(*p, uint16_t(MapLoginFailCode::NoPlace), name);
-            p->so_ply_ToNormalLoc(2);
-            return;
-        }
-    }
-    p->sp_StoreLoginLocation();
-    ops.so_allparametercalculate(*p);
-    PacketBuilder<256> out;
-    auto* o = out.pp_Layout<layout::NC_CHAR_MAPLOGIN_ACK>(proto::NC_CHAR_MAPLOGIN_ACK);
-    if (o == nullptr) return;
-    ops.so_fill_PROTO_NC_CHAR_MAPLOGIN_ACK(*p, reinterpret_cast<uint8_t*>(&o->body));
-    if (AppendReply(*p, out, name)) {
-        // Only now may the client confirm its map login (6/3).
-        if (ClientSession* s = p->so_ply_GetClientSession(); s != nullptr && s->cs_IsRealSession())
-            s->cs_SetMapLoginAnswered(true);
-    }
 }
 
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARDATAFAIL_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
@@ -566,7 +476,7 @@ void PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(Player& player, NETCOMMAND* packet
     FUNCTION_TRACE(name);
     const auto* in = PacketLayout<layout::NC_MAP_LOGIN_REQ>(name, packet, n);
     if (in == nullptr) return;
-    PlayerClientState* state = PlayerClientState::Of(player);
+    PlayerState* state = PlayerState::Of(player);
     if (state == nullptr) return;
     player::ObjectOps& ops = player::ObjectOps::Of(player);
     ops.sp_ClearBeautyShopFlag(player);
@@ -627,7 +537,7 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK(WorldManagerSession
     if (in == nullptr) return;
     const layout::RegistNumberRecord record = in->record;
     Player* p = PresentByHandle(in->zoneHandle);
-    const PlayerClientState* state = p != nullptr ? PlayerClientState::Of(*p) : nullptr;
+    const PlayerState* state = p != nullptr ? PlayerState::Of(*p) : nullptr;
     // Only the player that sent 4/75 and has not had its answer takes it:
     // a late or stray record never touches whoever now holds the handle.
     if (state == nullptr || !state->awaitingRegistNumber) {

@@ -14,7 +14,6 @@ struct PlayerGameDBPackets {
     static void gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_CHAR_REGNUM_VARIFICATION_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_CHAR_FREESTAT_SET_DB_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
-    static void gds_NC_ITEMDB_OPENSTORAGE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_CHARSAVE_ALL_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void NC_CHARSAVE_QUEST_DOING_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_CHARSAVE_ABSTATE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
@@ -49,33 +48,10 @@ struct PlayerClientPackets {
 
 struct PlayerWorldManagerPackets {
     static void wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_BASE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_SHAPE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_QUEST_DOING_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE__DONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_ABSTATE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_SKILL_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_PASSIVE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_GUILD_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_ITEM_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CHESTINFO_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_GAME_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_CHAR_REGISTNUMBER_ACK(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_QUEST_READ_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CARDCOLLECT_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_CHAR_ZONE_CHAT_COLOR_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_ZONE_PRISON_END_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_ZONE_PRISON_GO_REQ(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_EVENT_ADD_UPDATE_EVENT_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_EVENT_DEL_EVENT_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_MISC_WHSHANDLEREPAIR_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);

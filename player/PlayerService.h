@@ -295,6 +295,10 @@ public:
         return 0;
     }
     virtual void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) { (void)self, (void)text; }
+    // A bare command word to the client on the play channel.
+    virtual void so_SendProtocol(OrvelObjectClass::OrvelObject& self, uint32_t department, uint32_t command) {
+        (void)self, (void)department, (void)command;
+    }
     // Answers a request with a 16-bit error code (command word, code).
     virtual void so_SendErrorCode(OrvelObjectClass::OrvelObject& self, uint16_t command, uint16_t code) {
         (void)self, (void)command, (void)code;
@@ -433,6 +437,9 @@ public:
     // (false: none to use), the login map's default coordinates (false: no
     // place there) and the 242 bytes after the command word of 6/2.
     virtual void sp_SetupBriefInfo(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Takes the end of the character data: true once for a player whose
+    // data request (4/28) went out.
+    virtual bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual uint32_t sp_GetTutorialInfo(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
     virtual bool sp_UseTutorialMap(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual bool so_MapMarkingAtDefaultCoord(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }

@@ -15,51 +15,51 @@ using OrvelObjectClass::OrvelPlayer;
 namespace {
 
 std::unique_ptr<ObjectFeatureState> MakeState(OrvelObjectClass::OrvelObject&) {
-    return std::make_unique<PlayerClientState>();
+    return std::make_unique<PlayerState>();
 }
 
 } // namespace
 
-PlayerClientState* PlayerClientState::Of(const OrvelPlayer& player) {
-    auto* state = const_cast<OrvelPlayer&>(player).so_FeatureState<PlayerClientState>(ObjectFeature::Player);
+PlayerState* PlayerState::Of(const OrvelPlayer& player) {
+    auto* state = const_cast<OrvelPlayer&>(player).so_FeatureState<PlayerState>(ObjectFeature::Player);
     if (state == nullptr)
-        g_Assert.ac_AssertFail("PlayerClientState::Of : No connection state", int(player.so_OwnHandle()));
+        g_Assert.ac_AssertFail("PlayerState::Of : No player state", int(player.so_OwnHandle()));
     return state;
 }
 
 uint16_t PlayerServiceImpl::sp_EncSeedSet(Player& player) {
     uint16_t seed = ClientScramble_NextSeed();
-    if (PlayerClientState* s = PlayerClientState::Of(player)) s->scramble = {seed, seed};
+    if (PlayerState* s = PlayerState::Of(player)) s->scramble = {seed, seed};
     return seed;
 }
 
 void PlayerServiceImpl::sp_SetClientIP(Player& player, const uint8_t address[4]) {
-    if (PlayerClientState* s = PlayerClientState::Of(player))
+    if (PlayerState* s = PlayerState::Of(player))
         for (int i = 0; i < 4; ++i) s->clientIP[i] = address[i];
 }
 
 PlayerService::ScrambleState* PlayerServiceImpl::sp_ScrambleState(Player& player) {
-    PlayerClientState* s = PlayerClientState::Of(player);
+    PlayerState* s = PlayerState::Of(player);
     return s != nullptr ? &s->scramble : nullptr;
 }
 
 // A player without its state is refused as a banned one is.
 bool PlayerServiceImpl::sp_IsBanned(const Player& player) {
-    const PlayerClientState* s = PlayerClientState::Of(player);
+    const PlayerState* s = PlayerState::Of(player);
     return s == nullptr || s->banned;
 }
 
 void PlayerServiceImpl::sp_SetBanned(Player& player, int) {
-    if (PlayerClientState* s = PlayerClientState::Of(player)) s->banned = true;
+    if (PlayerState* s = PlayerState::Of(player)) s->banned = true;
 }
 
 void PlayerServiceImpl::sp_LastProtocol(Player& player, uint16_t word) {
-    if (PlayerClientState* s = PlayerClientState::Of(player))
+    if (PlayerState* s = PlayerState::Of(player))
         s->protocolLog.pl_Store(word, ServerTick::Now(), player.so_GetLocationX(), player.so_GetLocationY());
 }
 
 PlayerService::LogNumbers PlayerServiceImpl::sp_LogNumbers(const Player* player) {
-    const PlayerClientState* s = player != nullptr ? PlayerClientState::Of(*player) : nullptr;
+    const PlayerState* s = player != nullptr ? PlayerState::Of(*player) : nullptr;
     if (s == nullptr) return {};
     return {int32_t(s->nUserRegNo), int32_t(s->nCharRegNo), s->nWMSHandle};
 }

@@ -1,33 +1,10 @@
 #pragma once
-// The player subsystem's answers to what the lower layers ask of it, and
-// the per-player connection state they are kept in (the player's feature
-// slot, made with the player's pool).
+// The player subsystem's answers to what the lower layers ask of it, kept
+// in the player's state (player/PlayerState.h).
 #include <cstdint>
 
 #include "player/PlayerService.h"
-#include "player/ProtocolLogger.h"
-#include "world/ObjectFeature.h"
-
-// The player's connection state.
-struct PlayerClientState : ObjectFeatureState {
-    PlayerService::ScrambleState scramble;
-    // Set when the player is banned or disconnected: its packets are then
-    // neither descrambled nor handled until the session closes.
-    bool banned = false;
-    // The login fields: the character ID as the client sent it, and the
-    // numbers and handle the world manager gives (none until it has).
-    char charID[20] = {};
-    uint32_t nUserRegNo = 0xFFFFFFFFu;
-    uint32_t nCharRegNo = 0xFFFFFFFFu;
-    uint16_t nWMSHandle = 0xFFFF;
-    // Between the 4/75 sent for this player and the 4/76 taken for it.
-    bool awaitingRegistNumber = false;
-    uint8_t clientIP[4] = {};
-    ProtocolLogger protocolLog;
-
-    // The player's state; null (logged) when its pool made none.
-    static PlayerClientState* Of(const OrvelObjectClass::OrvelPlayer& player);
-};
+#include "player/PlayerState.h"
 
 class PlayerServiceImpl : public PlayerService {
 public:

@@ -3,6 +3,7 @@
 // every player object its list with room for every quest of the quest data.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "world/ObjectFeature.h"
 
@@ -21,6 +22,23 @@ public:
     int32_t Capacity() const { return capacity_; }
     int32_t Count() const { return count_; }
 
+    // The character's quest records as the world manager sends them (the
+    // record bodies after their 8-byte head; n covers the counted entries).
+    // A record replaces the stored one of the same quest id (its first 16
+    // bits) or is appended while there is room; a doing body with its
+    // first-part flag set empties the doing list first.
+    void ClearForLogin();
+    void StoreDoing(const uint8_t* body, int n);
+    void StoreDone(const uint8_t* body, int n);
+    void StoreRead(const uint8_t* body, int n);
+    void StoreRepeat(const uint8_t* body, int n);
+    // The doing list's records (kRecordSize bytes each).
+    const uint8_t* DoingRecord(int32_t i) const;
+    static constexpr uint32_t kDoneRecordSize = 10;
+    int32_t DoneCount() const { return int32_t(done_.size() / kDoneRecordSize); }
+    int32_t RepeatCount() const { return int32_t(repeat_.size() / kRecordSize); }
+    const std::vector<uint16_t>& ReadQuests() const { return read_; }
+
     // The quest list of a player object (made on first use).
     static CQuest& OfPlayer(OrvelObjectClass::OrvelObject& player);
 
@@ -28,4 +46,9 @@ private:
     std::unique_ptr<uint8_t[]> records_;
     int32_t capacity_ = 0;
     int32_t count_ = 0;
+    // Done (10-byte) and repeatable (32-byte) records and the read quests,
+    // each within the container's room.
+    std::vector<uint8_t> done_;
+    std::vector<uint8_t> repeat_;
+    std::vector<uint16_t> read_;
 };

@@ -91,6 +91,24 @@ public:
     virtual void Recv_NC_QUEST_RESET_TIME_ZONE_CMD(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
+
+    // CQuest::StoreDoing, StoreDone, StoreRead and StoreRepeat: the bodies
+    // of the character's quest records (after the 8-byte head, their counts
+    // checked against n) into the player's quest container.
+    // Nothing of an earlier login's quest records stays.
+    virtual void CQuest_ClearForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void CQuest_StoreDoing(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual void CQuest_StoreDone(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual void CQuest_StoreRead(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
+    virtual void CQuest_StoreRepeat(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
 };
 
 } // namespace script

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "script/CQuestStore.h"
 #include "script/ScenarioBookShelf.h"
 
 int32_t ScenarioCinema::cc_PlayFilm(const char* scenario, const void* argument, FieldMapBase* map) {
@@ -26,4 +27,5 @@ std::unique_ptr<Movie::CinemaComplex> ScriptServiceImpl::ss_NewCinemaComplex() {
 void InstallScriptService() {
     static ScriptServiceImpl service;
     script::Install(&service);
+    InstallQuestStores();
 }

@@ -133,8 +133,8 @@ TEST_F(ClientLogin, SuccessiveConnectionsGetSuccessiveSeeds) {
     // Each seed is the player's running and start index.
     auto* player = WorldService::Get().som_GetPlayer(Newest().cs_GetPlayerHandle());
     ASSERT_NE(player, nullptr);
-    ASSERT_NE(PlayerClientState::Of(*player), nullptr);
-    EXPECT_EQ(PlayerClientState::Of(*player)->scramble.current, 0);
+    ASSERT_NE(PlayerState::Of(*player), nullptr);
+    EXPECT_EQ(PlayerState::Of(*player)->scramble.current, 0);
     EXPECT_EQ(Newest().cs_GetSessionAuthMode(), ClientSession::kAuthConnected);
 }
 
@@ -144,8 +144,8 @@ TEST_F(ClientLogin, TheGateOverLoopback) {
     ClientSession& s = Newest();
     auto* player = WorldService::Get().som_GetPlayer(s.cs_GetPlayerHandle());
     ASSERT_NE(player, nullptr);
-    ASSERT_NE(PlayerClientState::Of(*player), nullptr);
-    auto& state = *PlayerClientState::Of(*player);
+    ASSERT_NE(PlayerState::Of(*player), nullptr);
+    auto& state = *PlayerState::Of(*player);
     auto indexIs = [&](uint16_t want) { return RunUntil([&] { return state.scramble.current == want; }); };
 
     // 6/3 before 6/1: dropped silently, but the index moves over it.

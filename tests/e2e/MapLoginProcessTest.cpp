@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tools/peers/GameClient.h"
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/LoginMode.h"
+#include "tools/peers/PacketNames.h"
 
 namespace {
 
@@ -118,6 +120,29 @@ TEST_F(MapLoginProcess, MatchingDigestsRegisterTheCharacterAndAskForItsData) {
     EXPECT_EQ(WorldManagerLogin(), expected);
     for (const auto& r : local_->WorldManager().FramesOf(Command(4, 75)))
         EXPECT_EQ(r.frame.body.substr(8, character_.size()), character_);
+}
+
+// The stored character's records reach its client before the login answer:
+// the base record with the map's own name, the look, the lists and the game
+// record, each in the form the client reads.
+TEST_F(MapLoginProcess, TheStoredCharactersRecordsReachItsClient) {
+    auto client = Connect();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(client->SendScrambled(Command(6, 1), peers::MapLoginBody(7, character_, digests_)));
+    std::map<uint16_t, std::string> got;
+    while (got.count(Command(4, 74)) == 0) {
+        auto f = client->Peer().ReceiveFrame(10000);
+        if (!f.has_value()) break;
+        got.emplace(f->command, f->body);
+    }
+    for (uint16_t word : {Command(4, 56), Command(4, 57), Command(4, 58), Command(4, 59), Command(4, 206),
+                          Command(4, 215), Command(4, 61), Command(4, 62), Command(4, 71), Command(4, 72),
+                          Command(4, 74)})
+        EXPECT_EQ(got.count(word), 1u) << peers::PacketLabel(word);
+    const std::string& base = got[Command(4, 56)];
+    ASSERT_EQ(base.size(), 105u);
+    EXPECT_EQ(base.substr(4, character_.size()), character_);
+    EXPECT_EQ(got[Command(4, 72)], std::string("\xff\xff\xff\xff", 4));
 }
 
 TEST_F(MapLoginProcess, ADigestDifferingAtTheLastFileIsRefusedAndCut) {

@@ -157,4 +157,34 @@ TEST(PacketNames, NamesTheProtocolsWordsAndNumbersTheRest) {
     EXPECT_EQ(peers::PacketLabel(Command(63, 1023)), "63/1023");
 }
 
+TEST_F(LocalWorldRecords, OpenedChestsAndReadQuestsTravelAsTheirCountedRecords) {
+    std::string error;
+    ASSERT_TRUE(store_.Parse("character user=1 char=7 id=Cara class=1 level=5 map=Rou x=1 y=1 chests=5,900 read=101\n",
+                             &error))
+        << error;
+    peers::CharacterStore again;
+    ASSERT_TRUE(again.Parse(store_.Text(), &error)) << error;
+    EXPECT_EQ(again.Characters()[0].chests, (std::vector<uint16_t>{5, 900}));
+    EXPECT_FALSE(store_.Parse("character user=1 char=7 id=Cara class=1 level=5 map=Rou x=1 y=1 chests=70000\n", &error));
+
+    ASSERT_TRUE(store_.Parse(again.Text(), &error)) << error;
+    int checked = 0;
+    for (const Frame& f : peers::CharacterDataAnswer(store_, DataRequest(3, 7, "Cara"))) {
+        const std::string p = Bytes(f);
+        if (f.command == Command(4, 47)) {
+            ASSERT_EQ(p.size(), 10u + 4);
+            EXPECT_EQ(Le(p, 8, 2), 2u);
+            EXPECT_EQ(Le(p, 12, 2), 900u);
+            ++checked;
+        }
+        if (f.command == Command(4, 205)) {
+            ASSERT_EQ(p.size(), 14u + 2);
+            EXPECT_EQ(Le(p, 12, 2), 1u);
+            EXPECT_EQ(Le(p, 14, 2), 101u);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2);
+}
+
 } // namespace

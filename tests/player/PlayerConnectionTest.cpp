@@ -41,7 +41,7 @@ TEST_F(PlayerConnection, APlayerWithoutItsStateIsRefusedAndLogged) {
     EXPECT_TRUE(service.sp_IsBanned(*player));
     EXPECT_EQ(service.sp_LogNumbers(player).characterNumber, -1);
     service.sp_SetBanned(*player, 1670);  // nothing to mark: no shared state takes it
-    EXPECT_NE(record_test::FilesStartingWith("Assert").find("PlayerClientState::Of : No connection state"),
+    EXPECT_NE(record_test::FilesStartingWith("Assert").find("PlayerState::Of : No player state"),
               std::string::npos);
 }
 

@@ -20,6 +20,8 @@ using PWM = PlayerWorldManagerPackets;
 
 struct PlayerOps : IdentityOps {
     bool markingDefault = true;
+    // Every player here awaits the end of its data.
+    bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject&) override { return true; }
     void sp_SetupBriefInfo(OrvelObjectClass::OrvelObject& self) override { Call(self, "brief"); }
     bool so_MapMarkingAtDefaultCoord(OrvelObjectClass::OrvelObject& self) override {
         Call(self, "markdefault");

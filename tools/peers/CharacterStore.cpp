@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kMaxID = 19;   // a 20-byte field with its terminator
 constexpr size_t kMaxMap = 11;  // a 12-byte field with its terminator
+constexpr size_t kMaxListed = 64;
 
 bool ToNumber(const std::string& text, uint64_t max, uint64_t* out) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;
@@ -41,6 +42,25 @@ std::string Check(const StoredCharacter& c) {
     return {};
 }
 
+// "5,9,12": 16-bit numbers, at most kMaxListed.
+bool ToList(const std::string& text, std::vector<uint16_t>* out) {
+    out->clear();
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        uint64_t v = 0;
+        if (!ToNumber(item, 0xFFFF, &v) || out->size() >= kMaxListed) return false;
+        out->push_back(uint16_t(v));
+    }
+    return !out->empty();
+}
+
+std::string ListText(const std::vector<uint16_t>& list) {
+    std::string text;
+    for (uint16_t v : list) text += (text.empty() ? "" : ",") + std::to_string(v);
+    return text;
+}
+
 // One field into the character; false for an unknown key or a bad value.
 bool SetField(StoredCharacter& c, const std::string& key, const std::string& value, uint32_t* seen) {
     uint64_t v = 0;
@@ -63,6 +83,8 @@ bool SetField(StoredCharacter& c, const std::string& key, const std::string& val
     if (key == "spstones") { if (!number(0xFFFF)) return false; c.spStones = uint16_t(v); return true; }
     if (key == "admin") { if (!number(255)) return false; c.adminLevel = uint8_t(v); return true; }
     if (key == "tutorial") { if (!number(0xFFFFFFFFu)) return false; c.tutorial = uint32_t(v); return true; }
+    if (key == "chests") return ToList(value, &c.chests);
+    if (key == "read") return ToList(value, &c.questsRead);
     return false;
 }
 
@@ -131,8 +153,10 @@ std::string CharacterStore::Text() const {
             << " class=" << unsigned(c.classId) << " level=" << unsigned(c.level) << " exp=" << c.exp
             << " hp=" << c.hp << " sp=" << c.sp << " money=" << c.money << " fame=" << c.fame << " map=" << c.map
             << " x=" << c.x << " y=" << c.y << " dir=" << unsigned(c.direction) << " hpstones=" << c.hpStones
-            << " spstones=" << c.spStones << " admin=" << unsigned(c.adminLevel) << " tutorial=" << c.tutorial
-            << "\n";
+            << " spstones=" << c.spStones << " admin=" << unsigned(c.adminLevel) << " tutorial=" << c.tutorial;
+        if (!c.chests.empty()) out << " chests=" << ListText(c.chests);
+        if (!c.questsRead.empty()) out << " read=" << ListText(c.questsRead);
+        out << "\n";
     }
     return out.str();
 }

@@ -5,7 +5,9 @@
 // "character" then key=value fields in any order; '#' starts a comment.
 // Required: user, char, id, class, level, map, x, y. Optional (default 0
 // unless noted): exp, hp, sp, money, fame, dir, hpstones, spstones, admin,
-// tutorial (1: done; 0 sends the character to the tutorial map). Ids are 1
+// tutorial (1: done; 0 sends the character to the tutorial map), chests and
+// read (comma-separated 16-bit numbers, at most 64: the opened chests' locations
+// and the quests read). Ids are 1
 // to 19 bytes without blanks or '=', map names 1 to 11; user and character
 // numbers are 1 to 0xFFFFFFFE, character numbers and ids unique.
 #include <cstdint>
@@ -31,6 +33,8 @@ struct StoredCharacter {
     uint16_t hpStones = 0, spStones = 0;
     uint8_t adminLevel = 0;
     uint32_t tutorial = 1;
+    std::vector<uint16_t> chests;
+    std::vector<uint16_t> questsRead;
 };
 
 class CharacterStore {

@@ -38,15 +38,17 @@ LocalWorld::Ports LocalWorld::BoundPorts() const {
 
 void LocalWorld::OnWorldManager(int connection, const Frame& f) {
     std::string packet;
+    std::vector<Frame> answers;
     if (f.command == proto::NC_CHAR_REGISTNUMBER_REQ.Word()) {
-        if (auto* r = FrameLayout<layout::NC_CHAR_REGISTNUMBER_REQ>(f, packet)) {
-            Frame a = RegistNumberAnswer(store_, *r);
-            worldManager_.Send(connection, a.command, a.body);
-        }
+        if (auto* r = FrameLayout<layout::NC_CHAR_REGISTNUMBER_REQ>(f, packet))
+            answers.push_back(RegistNumberAnswer(store_, *r));
     } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
         if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet))
-            for (const Frame& a : CharacterDataAnswer(store_, *r)) worldManager_.Send(connection, a.command, a.body);
+            answers = CharacterDataAnswer(store_, *r);
     }
+    if (answers.empty()) return;
+    if (edit_) edit_(answers);
+    for (const Frame& a : answers) worldManager_.Send(connection, a.command, a.body);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/peers/CharacterStore.h"
 #include "tools/peers/ServerPeer.h"
@@ -28,6 +29,11 @@ public:
 
     // Called on the peers' threads with every frame received (for printing).
     void SetWatcher(Watcher watcher) { watcher_ = std::move(watcher); }
+    // Changes the world manager's answers before they go out (tests: a wrong
+    // ID, a record for another character). Called on the peer's thread; set
+    // it before Start.
+    using AnswerEdit = std::function<void(std::vector<Frame>&)>;
+    void SetAnswerEdit(AnswerEdit edit) { edit_ = std::move(edit); }
     // False when a port cannot be bound (the peers started are stopped).
     bool Start(const std::string& host, const Ports& ports);
     void Stop();
@@ -43,6 +49,7 @@ private:
 
     const CharacterStore store_;
     Watcher watcher_;
+    AnswerEdit edit_;
     ServerPeer worldManager_, gameDB_, gameLog_;
 };
 

@@ -23,6 +23,12 @@ void CopyText(char* field, size_t size, const std::string& text) {
     memcpy(field, text.data(), std::min(size, text.size()));
 }
 
+// A counted record's 16-bit entries after its fixed part.
+Frame WithEntries(Frame f, const std::vector<uint16_t>& entries) {
+    f.body.append(reinterpret_cast<const char*>(entries.data()), entries.size() * 2);
+    return f;
+}
+
 layout::CharRecordHead Head(uint16_t zoneHandle, uint32_t charNo) {
     layout::CharRecordHead h{};
     h.zoneHandle = zoneHandle;
@@ -112,7 +118,9 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     doing.firstPart = 1;
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, doing));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE__DONE_CMD, EmptyList<layout::NC_CHAR_ZONE__DONE_CMD>(h, n)));
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_READ_CMD, EmptyList<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(h, n)));
+    auto read = EmptyList<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(h, n);
+    read.count = uint16_t(c->questsRead.size());
+    out.push_back(WithEntries(ToFrame(proto::NC_CHAR_ZONE_QUEST_READ_CMD, read), c->questsRead));
     out.push_back(
         ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, EmptyList<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, EmptyList<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n)));
@@ -128,7 +136,9 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
         items.boxSelector = uint8_t(1u << box);
         out.push_back(ToFrame(proto::NC_CHAR_ZONE_ITEM_CMD, items));
     }
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHESTINFO_CMD, Empty<layout::NC_CHAR_ZONE_CHESTINFO_CMD>(h, n)));
+    auto chests = Empty<layout::NC_CHAR_ZONE_CHESTINFO_CMD>(h, n);
+    chests.count = uint16_t(c->chests.size());
+    out.push_back(WithEntries(ToFrame(proto::NC_CHAR_ZONE_CHESTINFO_CMD, chests), c->chests));
     auto game = Empty<layout::NC_CHAR_ZONE_GAME_CMD>(h, n);
     game.partyNo = 0xFFFF;
     game.raidNo = 0xFFFF;

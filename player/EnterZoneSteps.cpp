@@ -1,0 +1,186 @@
+#include "player/EnterZoneSteps.h"
+
+// Least forms: what each does today is said where it does more than nothing.
+
+namespace EnterZoneSteps {
+
+void ClearDeathBookkeeping(Player& player) {
+    (void)player;
+}
+void ClearSwingDamage(Player& player) {
+    (void)player;
+}
+void sp_CardCollectionSend(Player& player) {
+    (void)player;
+}
+void sp_RegistNumberVarification(Player& player) {
+    (void)player;
+}
+void cbi_SetTitle(Player& player, const FieldMap& map) {
+    (void)player, (void)map;
+}
+void EndUnsavedStates(Player& player) {
+    (void)player;
+}
+void ApplyPolymorph(Player& player) {
+    (void)player;
+}
+uint32_t MapProtectionMs(const FieldMap& map) {
+    (void)map;
+    return 0;
+}
+bool ApplyTitleStates(Player& player) {
+    (void)player;
+    // No title state records yet: the title has none.
+    return false;
+}
+void sp_GetJoinKQTeamType(Player& player) {
+    (void)player;
+}
+void sp_SendKQTeamType(Player& player) {
+    (void)player;
+}
+void sp_EscapeFromEmptyKQ(Player& player) {
+    (void)player;
+}
+void KQSendMobKill(Player& player, const FieldMap& map) {
+    (void)player, (void)map;
+}
+void ReleaseInventoryLocks(Player& player) {
+    (void)player;
+}
+void sp_RemoveKQItem(Player& player, int box) {
+    (void)player, (void)box;
+}
+void sp_ItemInvenDelete(Player& player, int code) {
+    (void)player, (void)code;
+}
+void EmptyRewardStorage(Player& player) {
+    (void)player;
+}
+void ItemLotInspectorClear(Player& player) {
+    (void)player;
+}
+void AutoPickAndMinimon(Player& player) {
+    (void)player;
+}
+void ServerMenuReset(Player& player) {
+    (void)player;
+}
+void ResetLPRecovery(Player& player) {
+    (void)player;
+}
+void StartPlayerTimers(Player& player) {
+    (void)player;
+}
+void so_ply_Send2GuildTournamentLogIn(Player& player) {
+    (void)player;
+}
+bool GuildTournamentCheck(Player& player, const FieldMap& map) {
+    (void)player, (void)map;
+    // No tournament runs here yet: every player may stay.
+    return true;
+}
+bool FillPartyMember(Player& player, uint16_t party) {
+    (void)player, (void)party;
+    // The zone keeps no party records yet.
+    return false;
+}
+void RaidLogin(Player& player, const FieldMap& map) {
+    (void)player, (void)map;
+}
+void so_ply_WeaponSpeedSet(Player& player) {
+    (void)player;
+}
+void so_ply_WeaponRangeSet(Player& player) {
+    (void)player;
+}
+void ClearCombatWatches(Player& player) {
+    (void)player;
+}
+void BattleStatClear(Player& player) {
+    (void)player;
+}
+void sp_StatRemainSend(Player& player) {
+    (void)player;
+}
+void MarkParametersForRecalculation(Player& player) {
+    (void)player;
+}
+void sp_NextSaveExperience(Player& player) {
+    (void)player;
+}
+void SoulStoneTimers(Player& player) {
+    (void)player;
+}
+void ReapplyChargedEffects(Player& player) {
+    (void)player;
+}
+void sp_ChargedEffectAfterLoginComplete(Player& player) {
+    (void)player;
+}
+void so_GetItemActionObserves(Player& player) {
+    (void)player;
+}
+void sp_MakeMiniHouse(Player& player) {
+    (void)player;
+}
+void sp_2Veskar(Player& player) {
+    (void)player;
+}
+void MapNotices(Player& player, const FieldMap& map) {
+    (void)player, (void)map;
+}
+void so_ply_SendCanUseReviveItem(Player& player) {
+    (void)player;
+}
+void sp_ConnectFromWhere(Player& player) {
+    (void)player;
+}
+void sp_GhostBan(Player& player) {
+    (void)player;
+}
+void sp_KeepFromDoubleLogin(Player& player) {
+    (void)player;
+}
+void WeddingDataClear(Player& player) {
+    (void)player;
+}
+void sp_PassiveOnEvent(Player& player, int event) {
+    (void)player, (void)event;
+}
+void sp_MoverSystem_MapLogin(Player& player) {
+    (void)player;
+}
+void PetLogin(Player& player) {
+    (void)player;
+}
+void CheckWorldEvents(Player& player) {
+    (void)player;
+}
+void so_ply_SendBoothSize(Player& player) {
+    (void)player;
+}
+void sp_RideInitialize(Player& player) {
+    (void)player;
+}
+void PlayerPartyInfoClear(Player& player) {
+    (void)player;
+}
+void HuntLogClear(Player& player) {
+    (void)player;
+}
+void ExtraParametersReset(Player& player) {
+    (void)player;
+}
+bool InstanceDungeonKeeps(Player& player, const FieldMap& map) {
+    (void)player, (void)map;
+    // No instance belongs to a party or raid yet.
+    return false;
+}
+uint8_t DisplayOption(Player& player) {
+    (void)player;
+    return 0;
+}
+
+} // namespace EnterZoneSteps

@@ -1,0 +1,102 @@
+#pragma once
+// The player's state, kept in its ObjectFeature::Player slot (made with the
+// player's pool): the connection, the login numbers the world manager gives
+// and the character as its records stored it. Subsystems that own a kind of
+// the character's state keep it in their own slot; what the player keeps
+// itself lives here, in plain fields others may add to.
+#include <cstdint>
+#include <cstring>
+
+#include "player/CharacterDataRecords.h"
+#include "player/PlayerService.h"
+#include "player/ProtocolLogger.h"
+#include "world/ObjectFeature.h"
+
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
+
+struct PlayerState : ObjectFeatureState {
+    static constexpr uint32_t kNoRegistNumber = 0xFFFFFFFFu;
+    static constexpr uint16_t kNoHandle = 0xFFFF;
+    static constexpr uint16_t kNoParty = 0xFFFF;
+
+    // ---- Connection ----
+    PlayerService::ScrambleState scramble;
+    // Set when the player is banned or disconnected: its packets are then
+    // neither descrambled nor handled until the session closes.
+    bool banned = false;
+    uint8_t clientIP[4] = {};
+    ProtocolLogger protocolLog;
+
+    // ---- Login ----
+    // The character ID as the client sent it, and the numbers and handle the
+    // world manager gives (none until it has).
+    char charID[20] = {};
+    uint32_t nUserRegNo = kNoRegistNumber;
+    uint32_t nCharRegNo = kNoRegistNumber;
+    uint16_t nWMSHandle = kNoHandle;
+    // Between the 4/75 sent for this player and the 4/76 taken for it.
+    bool awaitingRegistNumber = false;
+    // Between the 4/28 sent for this player and the 4/29 taken for it.
+    bool awaitingCharData = false;
+
+    // ---- The character's records ----
+    // The base record, kept whole (saved and sent as received), and the
+    // shape right after it.
+    layout::CharBaseRecord base{};
+    uint32_t shape = 0;
+    bool baseStored = false;
+    bool shapeStored = false;
+
+    // The game record: operator chat flag, party and raid (kNoParty none).
+    uint8_t operatorChat = 0;
+    uint16_t partyNo = kNoParty;
+    uint16_t raidNo = kNoParty;
+    bool gameStored = false;
+
+    uint32_t guildNo = 0;
+    uint32_t academyNo = 0;
+
+    // 0: the tutorial is not done.
+    uint32_t tutorialState = 0;
+    uint8_t tutorialStep = 0;
+
+    uint8_t chatColor1 = 0;
+    uint8_t chatColor2 = 0;
+
+    // Chat block in server clock ticks.
+    uint32_t chatBlockStart = 0;
+    uint32_t chatBlockEnd = 0;
+    bool chatBlocked = false;
+
+    // How the account storage was opened: by its keeper, or from afar.
+    bool storageKeeper = false;
+    bool storageRemoteOpen = false;
+
+    // One bit per chest location.
+    static constexpr unsigned kChestBits = 4096;
+    uint8_t chests[kChestBits / 8] = {};
+    bool ChestOpened(unsigned location) const {
+        return location < kChestBits && (chests[location / 8] >> (location % 8) & 1u) != 0;
+    }
+
+    // ---- The base record's values ----
+    // The level as the game uses it: raised to 1, limited to 150.
+    uint8_t Level() const { return base.level < 1 ? 1 : base.level > 150 ? 150 : base.level; }
+    uint64_t Exp() const { return base.exp; }
+    uint32_t HP() const { return base.hp; }
+    uint32_t SP() const { return base.sp; }
+    uint64_t Money() const { return base.money; }
+    uint8_t AdminLevel() const { return base.adminLevel; }
+    void SetLevel(uint8_t level) { base.level = level; }
+    void SetExp(uint64_t exp) { base.exp = exp; }
+    void SetHP(uint32_t hp) { base.hp = hp; }
+    void SetSP(uint32_t sp) { base.sp = sp; }
+    void SetMoney(uint64_t money) { base.money = money; }
+    // Bits 2 to 6 of the shape's first byte.
+    uint8_t ClassId() const { return uint8_t((shape & 0xFFu) >> 2 & 0x1Fu); }
+
+    // The player's state; null (logged) when its pool made none.
+    static PlayerState* Of(const OrvelObjectClass::OrvelPlayer& player);
+};
