@@ -11,6 +11,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "world/BriefRecords.h"
 #include "world/FieldContainer.h"
 #include "world/FieldMap.h"
@@ -291,12 +292,15 @@ void MobileAbstateOps::asl_Store(OrvelObject& self, const uint8_t* body, int n) 
 }
 
 bool PlayerAbstateOps::so_AbnormalState_Set(OrvelObject& self, const AbstateSetArgs& args) {
-    if (self.so_GetHP() == 0) return false;
+    // The HP the player's state holds (what the player's HP operation answers).
+    auto* p = CastToPlayer(&self);
+    const PlayerState* state = p != nullptr ? PlayerState::Of(*p) : nullptr;
+    if (state == nullptr || state->HP() == 0) return false;
     if (args.entry == nullptr)
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_AbnormalState_Set : Invalid AbState", 0);
     // The condition observers come with the quests' observers.
     if (!MobileSet(self, args)) return false;
-    if (auto* p = CastToPlayer(&self); p != nullptr && p->sp_GetMover() != nullptr) {
+    if (p->sp_GetMover() != nullptr) {
         OrvelObject& mover = *p->sp_GetMover();
         AbstateSetArgs onMover = args;
         abstate::ObjectOps::Of(mover).so_AbnormalState_Set(mover, onMover);

@@ -14,6 +14,7 @@
 #include "abstate/MobileAbstateOps.h"
 #include "abstate/SubAbnormalStateActor.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "server/PacketContainer.h"
 #include "world/ObjectCasts.h"
 #include "world/ObjectOpsTable.h"
@@ -68,7 +69,6 @@ struct TestPlayers : player::ObjectOps {
         auto it = charNo.find(&self);
         return it != charNo.end() ? it->second : 0xFFFFFFFFu;
     }
-    int32_t so_GetHP(const OrvelObject&) override { return 100; }
     void so_SendErrorCode(OrvelObject&, uint16_t, uint16_t code) override { errors.push_back(code); }
 };
 
@@ -123,6 +123,11 @@ protected:
     OrvelObject* Place(uint8_t kind, int32_t x = 5000, int32_t y = 5000) {
         OrvelObject* o = map->Place(kind, x, y);
         abstate::ObjectOps::Of(*o).asl_EraseAll(*o);
+        if (auto* p = CastToPlayer(o)) {
+            if (p->so_FeatureState<PlayerState>(ObjectFeature::Player) == nullptr)
+                p->so_SetFeatureState(ObjectFeature::Player, std::make_unique<PlayerState>());
+            p->so_FeatureState<PlayerState>(ObjectFeature::Player)->base.hp = 100;
+        }
         return o;
     }
     OrvelPlayer* Watcher(Sink* sink, int32_t x = 5010) {
@@ -373,6 +378,10 @@ TEST_F(HeldStates, SavedStatesComeBackWithTheirChargesAndUnknownOnesAreSkipped) 
     ops.asl_Store(*p, reinterpret_cast<const uint8_t*>(cut.data()), int(cut.size()));
     EXPECT_EQ(List(p).asl_Count(), 2);
     EXPECT_EQ(Held(p, 41), nullptr);
+
+    // A player without HP takes no state.
+    p->so_FeatureState<PlayerState>(ObjectFeature::Player)->base.hp = 0;
+    EXPECT_FALSE(Set(p, kBad, 1));
 }
 
 TEST_F(HeldStates, AfterLoginThePlayerHearsItsStatesAndOthersSeeThemInItsBriefInformation) {
