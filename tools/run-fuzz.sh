@@ -21,7 +21,7 @@ for t in $targets; do
   seeds=fuzz/corpus/$t
   [ -d "$seeds" ] || seeds=
   case $t in
-    fuzz_peer_*) dict=dict/peer.dict ;;
+    fuzz_peer_*|fuzz_links) dict=dict/peer.dict ;;
     fuzz_client_session|fuzz_frame|fuzz_player_on_map|fuzz_intake) dict=dict/client.dict ;;
     *) dict= ;;
   esac

@@ -148,7 +148,10 @@ TEST_F(MapZoneLink, ALinkToAnotherZoneGoesThroughTheWorldManagerToTheClient) {
     uint32_t charNo = players_.sp_GetCharNo(*player_);
     ASSERT_TRUE(player_->so_LinkTo(Link("Far", 10, 20), 6, 9));
 
-    ASSERT_TRUE(ServerPeer::WaitFor([&] { return wm_.FramesOf(peers::Command(6, 13)).size() == 1; }));
+    // The two may travel on different links of the set, so either may arrive first.
+    ASSERT_TRUE(ServerPeer::WaitFor([&] {
+        return wm_.FramesOf(peers::Command(6, 13)).size() == 1 && wm_.FramesOf(peers::Command(6, 11)).size() == 1;
+    }));
     auto reserve = wm_.FramesOf(peers::Command(6, 11));
     ASSERT_EQ(reserve.size(), 1u);
     EXPECT_EQ(reserve[0].frame.body, Bytes(uint16_t(0x4321)) + Bytes(charNo)); // 8 bytes in all
