@@ -168,6 +168,9 @@ TEST_F(ClientLogin, TheGateOverLoopback) {
     ASSERT_TRUE(indexIs(c->Index()));
     EXPECT_EQ(s.cs_GetSessionAuthMode(), ClientSession::kAuthLoginRequested);
     s.cs_SetMapLoginAnswered(true);
+    // A stored level, so that the login complete itself cuts nobody (the
+    // player stands on no map and stays out of play).
+    state.base.level = 1;
     ASSERT_TRUE(c->SendScrambled(peers::Command(6, 3)));
     ASSERT_TRUE(indexIs(c->Index()));
     EXPECT_EQ(s.cs_GetSessionAuthMode(), ClientSession::kAuthLoggedIn);
