@@ -1,4 +1,5 @@
 #include "abstate/AbnormalStateDictionary.h"
+#include "abstate/MobileAbstateOps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -261,4 +262,5 @@ void InstallAbstateService() {
     abstate::Install(&service);
     // The elements exist before the stages, as the states they serve are loaded.
     AbnormalStateContainer::TheAbnormalStateList();
+    AbnormalStateContainer::InstallMobileAbstateOps();
 }

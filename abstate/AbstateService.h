@@ -14,6 +14,7 @@ class Container;
 
 namespace AbnormalStateContainer {
 class AbstateElementInObject;
+struct AbstateSetArgs;
 }
 
 namespace abstate {
@@ -96,12 +97,50 @@ public:
         (void)self, (void)element, (void)kind, (void)value;
     }
 
-    // Sets the state (with its sub-state of that strength) on the object;
-    // false when the state, its sub-state or the object refuses it.
+    // Sets the state (with its sub-state of that strength) on the object
+    // from the start tick clock for the sub-state's own keep time; false when
+    // the state, its sub-state or the object refuses it.
     virtual bool so_AbnormalState_Set(OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t strength,
                                       uint32_t clock, OrvelObjectClass::OrvelObject* caster) {
         (void)self, (void)index, (void)strength, (void)clock, (void)caster;
         return false;
+    }
+    // The full set: map refusal, the list's set, the cast abort (a player:
+    // its HP and the mover it rides too).
+    virtual bool so_AbnormalState_Set(OrvelObjectClass::OrvelObject& self,
+                                      const AbnormalStateContainer::AbstateSetArgs& args) {
+        (void)self, (void)args;
+        return false;
+    }
+    // Set from now by index; with inform the bit is set, the holder told
+    // (9/41 with restMsShown) and the set broadcast.
+    virtual bool so_AbnormalState_SetByIndex(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* caster,
+                                             int index, uint32_t strength, bool inform, uint32_t keepMs,
+                                             uint32_t restMsShown, int32_t sourceKind) {
+        (void)self, (void)caster, (void)index, (void)strength, (void)inform, (void)keepMs, (void)restMsShown,
+            (void)sourceKind;
+        return false;
+    }
+    // Set from now for the sub-state's own keep time (SetDefault).
+    virtual bool so_AbnormalState_SetDefault(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* caster,
+                                             int index, uint32_t strength, bool inform) {
+        (void)self, (void)caster, (void)index, (void)strength, (void)inform;
+        return false;
+    }
+    virtual void so_AbnormalState_Reset(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
+    // Held, with at least a whole second left (or past its end, not yet removed).
+    virtual bool so_IsAbstateActive(const OrvelObjectClass::OrvelObject& self, uint16_t index) {
+        return (void)self, (void)index, false;
+    }
+    // 9/41 (set) or 9/42 with a rest time; players only.
+    virtual void so_AbnormalState_Inform(OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t restMs,
+                                         bool set) {
+        (void)self, (void)index, (void)restMs, (void)set;
+    }
+    // 9/39 and 7/24 with a rest time and strength.
+    virtual void so_AbnormalState_BroadcastSet(OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t restMs,
+                                               uint32_t strength) {
+        (void)self, (void)index, (void)restMs, (void)strength;
     }
     // Tells the object's own client, and the players around it, of a state just set.
     virtual void so_AbnormalState_Inform(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }

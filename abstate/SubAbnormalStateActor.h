@@ -24,6 +24,13 @@ public:
     virtual void sasa_DetachObject(AbstateElementInObject* instance, OrvelObject* holder);
     // Answers whether the walk over the holder's states goes on.
     virtual bool sasa_Routine(AbstateElementInObject* instance, OrvelObject* holder, uint16_t index);
+    // After a state is set on its holder.
+    virtual void sasa_AfterEnchant(OrvelObject* holder) { (void)holder; }
+    // A state set again on a holder that holds it.
+    virtual bool sasa_ReSet(AbstateElementInObject* instance, OrvelObject* holder) {
+        (void)instance, (void)holder;
+        return false;
+    }
 };
 
 // The actors by sub-state type.

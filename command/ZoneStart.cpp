@@ -1,6 +1,5 @@
 #include "command/ZoneStart.h"
 
-#include "abstate/AbStateSaveList.h"
 #include "abstate/AbnormalStateDictionary.h"
 #include "combat/CombatObjectOps.h"
 #include "combat/skill/CharacterSkillStore.h"
@@ -42,6 +41,7 @@ const InstallExpectation kInstalls[] = {
     {"player", "state maker for players", &PlayerStateMaker<ObjectFeature::Player>},
     {"combat", "combat::ObjectOps for the mobile kinds", &OpsInstalled<combat::ObjectOps, combat::kMobileKinds>},
     {"abstate", "abstate::Service", &ServiceSlot<abstate::Service>::Installed},
+    {"abstate", "abstate::ObjectOps for the mobile kinds", &OpsInstalled<abstate::ObjectOps, combat::kMobileKinds>},
     {"abstate", "abstate::ObjectOps for players", &OpsInstalled<abstate::ObjectOps, kPlayers>},
     {"item", "item::ObjectOps for players", &OpsInstalled<item::ObjectOps, kPlayers>},
     {"mob", "MobService", &MobService::Installed},
@@ -66,7 +66,6 @@ void ZoneStart_Install() {
     InstallCombatObjectOps();
     // The character's stored records, for players (after the kinds' own).
     InstallCharacterSkillStore();
-    InstallAbStateSaveList();
     InstallCharacterBoxStore();
     InstallLuaService();
     ZoneStart_InstallStages();

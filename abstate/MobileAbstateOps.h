@@ -1,0 +1,68 @@
+#pragma once
+// The abnormal-state operations of the mobile kinds (players, monsters, NPCs,
+// doors, bandits, servants, movers, pets): each object's list lives in its
+// abnormal-state slot, made when the object first holds a state.
+#include "abstate/AbstateListInObject.h"
+#include "abstate/AbstateService.h"
+
+namespace AbnormalStateContainer {
+
+class MobileAbstateOps : public abstate::ObjectOps {
+public:
+    // The object's list, made on first use.
+    static AbstateListInObject& List(OrvelObject& self);
+
+    uint8_t so_MakeAbstateBriefInfo(const OrvelObject& self, uint8_t* entries) override;
+    void asl_SendAfterLogin(OrvelObject& self) override;
+    const abstate::AbstateBits& so_GetAbstateBits(const OrvelObject& self) override;
+    void so_SetAbstateBit(OrvelObject& self, uint16_t index) override;
+    void so_ResetAbstateBit(OrvelObject& self, uint16_t index) override;
+    bool asl_Find(const OrvelObject& self, uint16_t index, abstate::AbstateFound* out) override;
+    bool asl_FindWithArgument(const OrvelObject& self, uint16_t key, abstate::AbstateFound* out) override;
+    void asl_AbstateReset(OrvelObject& self, uint16_t index) override;
+    void aeo_SetItemActionEffect(OrvelObject& self, AbstateElementInObject* element, int kind, int32_t value) override;
+
+    bool so_AbnormalState_Set(OrvelObject& self, uint16_t index, uint32_t strength, uint32_t clock,
+                              OrvelObject* caster) override;
+    bool so_AbnormalState_Set(OrvelObject& self, const AbstateSetArgs& args) override;
+    bool so_AbnormalState_SetByIndex(OrvelObject& self, OrvelObject* caster, int index, uint32_t strength, bool inform,
+                                     uint32_t keepMs, uint32_t restMsShown, int32_t sourceKind) override;
+    bool so_AbnormalState_SetDefault(OrvelObject& self, OrvelObject* caster, int index, uint32_t strength,
+                                     bool inform) override;
+    void so_AbnormalState_Reset(OrvelObject& self, uint16_t index) override;
+    bool so_IsAbstateActive(const OrvelObject& self, uint16_t index) override;
+    void so_AbnormalState_Inform(OrvelObject& self, uint16_t index, uint32_t restMs, bool set) override;
+    void so_AbnormalState_Inform(OrvelObject& self, uint16_t index) override;
+    void so_AbnormalState_BroadcastSet(OrvelObject& self, uint16_t index, uint32_t restMs,
+                                       uint32_t strength) override;
+    void so_AbnormalState_BroadcastSet(OrvelObject& self, uint16_t index) override;
+    void so_AbnormalState_BroadcastReset(OrvelObject& self, uint16_t index) override;
+
+    void asl_Routine(OrvelObject& self) override;
+    bool asd_StateTime(uint16_t index, uint32_t* ms) override;
+    bool so_AbstateRemain(const OrvelObject& self, uint16_t index, uint32_t* ms) override;
+    bool so_SetAbstateForMs(OrvelObject& self, uint16_t index, uint32_t ms) override;
+    bool so_SetAbstateByIndex(OrvelObject& self, uint16_t index, int strength) override;
+
+    void asl_EraseAll(OrvelObject& self) override;
+    // {32-bit character number, 16-bit count, count 36-byte entries}: fewer
+    // than 792 entries that fit the length, else nothing is stored.
+    void asl_Store(OrvelObject& self, const uint8_t* body, int n) override;
+
+protected:
+    // The mobile set (map refusal, the list, the cast abort).
+    bool MobileSet(OrvelObject& self, const AbstateSetArgs& args);
+};
+
+// A player: no state on 0 HP, then the mobile set, then the mover it rides.
+class PlayerAbstateOps : public MobileAbstateOps {
+public:
+    using MobileAbstateOps::so_AbnormalState_Set;
+    bool so_AbnormalState_Set(OrvelObject& self, const AbstateSetArgs& args) override;
+    void so_AbnormalState_Reset(OrvelObject& self, uint16_t index) override;
+};
+
+// Installs the operations for the mobile kinds.
+void InstallMobileAbstateOps();
+
+} // namespace AbnormalStateContainer
