@@ -85,6 +85,11 @@ void OrvelObject::MoveToMapCenter() {
     *location_ = fieldMap_->fm_GetCenterPoint();
 }
 
+void OrvelObject::so_BroadcastLogout() {
+    if (fieldMap_ != nullptr)
+        so_Logout();
+}
+
 void OrvelObject::so_Unmark(int mode, bool broadcastLogout, int reason) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelObject::so_Unmark");
     (void)mode, (void)reason;

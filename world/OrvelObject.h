@@ -108,7 +108,8 @@ public:
     virtual void so_ResetToMapCenter(int code);
     virtual void so_Unmark(int mode, bool broadcastLogout, int reason);
     virtual void so_CloseByLink() {}
-    virtual void so_BroadcastLogout() {}
+    // On a map: leaves the sight of the map's players (so_Logout).
+    virtual void so_BroadcastLogout();
     // Every player on the map forgets the object (6/5).
     virtual void so_LogoutPacketBroadcast();
     // Leaves the sight of the map's players when linked in its map

@@ -15,6 +15,7 @@
 #include "world/OrvelDropItem.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelServant.h"
+#include "world/WorldServiceImpl.h"
 
 using namespace OrvelObjectClass;
 using namespace behaviour_test;
@@ -134,6 +135,44 @@ TEST_F(KindOperations, LogoutLinesOnlyOnSpecialMapsAndTheFieldAttribute) {
     EXPECT_EQ(frames[0].size(), 6u);
     EXPECT_EQ(Word(frames[0]), Command(6, 39));
     EXPECT_EQ(Int(frames[0], 2), 1);
+}
+
+TEST_F(KindOperations, APlayerWhoseConnectionIsCutLeavesTheSightOfThoseAround) {
+    MapZone zone({{"Field", 1}, {"Other", 2}}, {map_test::OneMap("Field", 1), map_test::OneMap("Other", 2)});
+    ASSERT_TRUE(zone.loaded);
+    TestPlayerOps players;
+    Installed<player::ObjectOps> p(&players, {ObjectKind::Player});
+    OrvelPlayer* near = zone.Take<OrvelPlayer>(ObjectKind::Player);
+    OrvelPlayer* elsewhere = zone.Take<OrvelPlayer>(ObjectKind::Player);
+    // The leaving one is freed by its release, not by the zone.
+    ObjectHandle h = kNoObject;
+    auto* leaving = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+    ASSERT_NE(leaving, nullptr);
+    for (OrvelPlayer* o : {near, elsewhere, leaving}) LoggedIn(*o);
+    MapZone::Place(near, zone.First(), 1000, 1000);
+    MapZone::Place(elsewhere, zone.Find("Other"), 1000, 1000);
+    MapZone::Place(leaving, zone.First(), 1100, 1000);
+    auto leaves = [](OrvelPlayer* o) {
+        std::vector<std::string> out;
+        for (const std::string& f : Frames(o->sp_OutputBatch()))
+            if (Word(f) == Command(6, 5)) out.push_back(f);
+        return out;
+    };
+
+    // An object on no map has no one to tell.
+    OrvelPlayer* nowhere = zone.Take<OrvelPlayer>(ObjectKind::Player);
+    LoggedIn(*nowhere);
+    nowhere->so_BroadcastLogout();
+    EXPECT_TRUE(leaves(near).empty());
+
+    // What the main loop does with a player whose connection dropped.
+    WorldServiceImpl world;
+    EXPECT_EQ(world.som_ReleaseClientPlayer(uint16_t(h)), WorldService::Release::Done);
+    auto told = leaves(near);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].size(), 4u);
+    EXPECT_EQ(Word(told[0], 2), uint16_t(h));
+    EXPECT_TRUE(leaves(elsewhere).empty());
 }
 
 TEST_F(KindOperations, DoorActionsAndBanditTypesAreToldToPlayersInView) {
