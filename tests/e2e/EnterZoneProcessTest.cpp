@@ -222,6 +222,22 @@ TEST_F(EnterZoneProcess, ACharacterEntersTheMapWhereAnotherStandsAndTheySeeEachO
     EXPECT_EQ(U32(local_->GameDB().FramesOf(Command(13, 207)).back().frame.body, 0), Character(0).charNo);
 }
 
+TEST_F(EnterZoneProcess, WhenAConnectionDropsThePlayerBesideIsToldItLeft) {
+    Start();
+    Player b = Enter(Character(1).id);
+    ASSERT_NE(b.handle, 0xFFFF);
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(6, 12)) == 1; }));
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(b.Until([&](const Frame& f) { return Shows(f, a.handle); }).has_value());
+
+    a.client->Peer().Close();
+    std::optional<Frame> left = b.Until([](const Frame& f) { return f.command == Command(6, 5); });
+    ASSERT_TRUE(left.has_value()) << b.Printed();
+    ASSERT_EQ(left->body.size() + 2, 4u);
+    EXPECT_EQ(U16(left->body, 0), a.handle);
+}
+
 TEST_F(EnterZoneProcess, AWorldManagerAnswerForAnotherIDIsRefusedWithoutAskingForData) {
     Start([](std::vector<Frame>& answers) {
         for (Frame& f : answers)
