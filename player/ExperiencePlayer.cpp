@@ -10,6 +10,7 @@
 #include "itemfeature/ItemFeatureService.h"
 #include "player/CharClassManager.h"
 #include "player/Experience.h"
+#include "player/MobileClass.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/ParameterBlock.h"
 #include "player/ParameterPackets.h"
@@ -146,7 +147,7 @@ void LevelUpSteps(Player& player, PlayerState& s, uint16_t handle, bool timedEve
         }
     }
     {
-        const CharClass& cls = g_CharClassManager.ccm_GetClass(s.ClassId());
+        const CharClass& cls = smo_GetCharClass(player);
         const int64_t free = int64_t(cls.cc_GetRow(level).empowerPoints) -
                              combat::ObjectOps::Of(player).csl_UsedEmpowerPoints(player);
         if (free > 0) {

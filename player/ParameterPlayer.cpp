@@ -12,6 +12,7 @@
 #include "itemfeature/ItemFeatureService.h"
 #include "player/PlayerPoints.h"
 #include "player/CharClassManager.h"
+#include "player/MobileClass.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/ParameterBlock.h"
 #include "player/ParameterPackets.h"
@@ -45,13 +46,7 @@ FreeStatBonus Bonuses(const PlayerState& s) {
             &c.scp_FreeStatOrFirst(FreeStat::Men, points[4])};
 }
 
-const CharClass& ClassOf(Player& player, PlayerParameters& pp) {
-    if (pp.charClass == nullptr) {
-        const PlayerState* s = PlayerState::Of(player);
-        pp.charClass = &g_CharClassManager.ccm_GetClass(s != nullptr ? s->ClassId() : 0);
-    }
-    return *pp.charClass;
-}
+const CharClass& ClassOf(Player& player) { return smo_GetCharClass(player); }
 
 // The monster row of a polymorph; null (logged) for an id the table does not know.
 const uint8_t* PolymorphRow(const Container& c) {
@@ -170,7 +165,7 @@ int32_t sp_CalcMaxHP(Player& player) {
         h = DataBoxField::U32(PolymorphRow(c), MobInfoColumn::kMaxHP);
     } else {
         const itemfeature::ChargedParameters charged = itemfeature::ObjectOps::Of(player).sp_ChargedParameters(player);
-        h = int64_t(ClassOf(player, pp).cc_MaxHP(player, c.c_Total()[CON])) + Bonuses(*s).con->bonus[2] +
+        h = int64_t(ClassOf(player).cc_MaxHP(player, c.c_Total()[CON])) + Bonuses(*s).con->bonus[2] +
             c.cluster[EquipAdd][MaxHPBeforeRates];
         h = Clamp32(h);
         h = Clamp32(h * (int64_t(c.cluster[AbstateMul][MaxHPAfterRates]) + charged.hpRate - 1000) / 1000);
@@ -186,7 +181,7 @@ int32_t sp_CalcMaxSP(Player& player) {
     PlayerParameters& pp = s->parameters;
     const Container& c = pp.container;
     const itemfeature::ChargedParameters charged = itemfeature::ObjectOps::Of(player).sp_ChargedParameters(player);
-    int64_t v = int64_t(ClassOf(player, pp).cc_MaxSP(player, c.c_Total()[MEN])) + Bonuses(*s).men->bonus[2];
+    int64_t v = int64_t(ClassOf(player).cc_MaxSP(player, c.c_Total()[MEN])) + Bonuses(*s).men->bonus[2];
     v = Clamp32(v);
     v = Clamp32(v * (int64_t(c.cluster[AbstateMul][MaxSP]) + charged.spRate - 1000) / 1000);
     v += int64_t(c.cluster[AbstateAdd][MaxSP]) + c.cluster[PassiveAdd][MaxSP] + c.cluster[EquipAdd][MaxSP];
@@ -196,7 +191,7 @@ int32_t sp_CalcMaxSP(Player& player) {
 
 int32_t sp_CalcMaxLP(Player& player) {
     PlayerParameters* pp = Of(player);
-    return pp != nullptr ? ClassOf(player, *pp).cc_MaxLP() : 0;
+    return pp != nullptr ? ClassOf(player).cc_MaxLP() : 0;
 }
 
 uint32_t so_GetMaxHP(Player& player) { return points::MaxHP(player); }
@@ -319,8 +314,7 @@ void so_fill_CHAR_PARAMETER_DATA(OrvelObjectClass::OrvelPlayer& player, CHAR_PAR
     out->maxSP = so_GetMaxSP(player);
     out->maxLP = uint32_t(sp_CalcMaxLP(player));
     const itemfeature::ChargedParameters charged = itemfeature::ObjectOps::Of(player).sp_ChargedParameters(player);
-    const CharClass& cls = g_CharClassManager.ccm_GetClass(s->ClassId());
-    const CharClassLevelRow& row = cls.cc_GetRow(level);
+    const CharClassLevelRow& row = smo_GetCharClass(player).cc_GetRow(level);
     out->maxHPStones = uint16_t(int64_t(row.hpStoneMax) * charged.hpStoneRate / 1000);
     out->maxSPStones = uint16_t(int64_t(row.spStoneMax) * charged.spStoneRate / 1000);
 }

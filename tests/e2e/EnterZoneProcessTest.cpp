@@ -41,6 +41,22 @@ uint16_t FreePort(const char* host) {
 
 uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
 uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | uint32_t(U16(s, at + 2)) << 16; }
+uint64_t U64(const std::string& s, size_t at) { return U32(s, at) | uint64_t(U32(s, at + 4)) << 32; }
+
+// The parameter block of 6/2 (after the 16-bit handle): the level's
+// experience span, then a base and a total per change code.
+constexpr size_t kBlock = 2;
+struct BlockPair {
+    int32_t base, total;
+};
+BlockPair Pair(const std::string& body, int code) {
+    const size_t at = kBlock + 16 + 8 * size_t(code);
+    return {int32_t(U32(body, at)), int32_t(U32(body, at + 4))};
+}
+// The generated world: level L of every class has L + 4 in each stat, and
+// level L (2 and up) is passed at 10 * L * (L - 1) experience.
+int32_t SampleStat(uint32_t level) { return int32_t(level + 4); }
+uint64_t SampleNeed(uint32_t level) { return level < 2 ? level : 10ull * level * (level - 1); }
 void Put32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = char(v >> (8 * i));
 }
@@ -62,6 +78,7 @@ struct Player {
     std::unique_ptr<peers::GameClient> client;
     std::vector<Frame> got;
     uint16_t handle = 0xFFFF;
+    std::string loginAnswer;  // the body of 6/2
 
     // Receives until done answers true for a frame, the zone closes or the
     // time passes; the frame that ended it, if any.
@@ -170,6 +187,7 @@ protected:
         if (!answer || answer->command != Command(6, 2)) return p;
         EXPECT_EQ(answer->body.size() + 2, 244u);
         p.handle = U16(answer->body, 0);
+        p.loginAnswer = answer->body;
         EXPECT_TRUE(p.client->SendScrambled(Command(6, 3)));
         return p;
     }
@@ -195,6 +213,19 @@ TEST_F(EnterZoneProcess, ACharacterEntersTheMapWhereAnotherStandsAndTheySeeEachO
 
     Player a = Enter(Character(0).id);
     ASSERT_NE(a.handle, 0xFFFF);
+    // The answer carries the parameters computed from the stored class and
+    // level: the class row as base and, with nothing else worn or held, as
+    // total; code 4 is unused and zero.
+    const uint32_t level = Character(0).level;
+    ASSERT_EQ(a.loginAnswer.size(), 242u);
+    EXPECT_EQ(U64(a.loginAnswer, kBlock), SampleNeed(level - 1));
+    EXPECT_EQ(U64(a.loginAnswer, kBlock + 8), SampleNeed(level));
+    for (int code : {0, 1, 2, 3, 5}) {
+        EXPECT_EQ(Pair(a.loginAnswer, code).base, SampleStat(level)) << code;
+        EXPECT_EQ(Pair(a.loginAnswer, code).total, SampleStat(level)) << code;
+    }
+    EXPECT_EQ(Pair(a.loginAnswer, 4).base, 0);
+    EXPECT_EQ(Pair(a.loginAnswer, 4).total, 0);
     // Registered, asked for its data, shown its records before the answer.
     EXPECT_EQ(WorldManagerGot(Command(4, 75)), 2u);
     EXPECT_EQ(WorldManagerGot(Command(4, 28)), 2u);

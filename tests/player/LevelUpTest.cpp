@@ -14,6 +14,7 @@
 #include "itemfeature/ItemFeatureService.h"
 #include "player/CharClassManager.h"
 #include "player/ExperiencePlayer.h"
+#include "player/MobileClass.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/ParameterBlock.h"
 #include "player/ParameterPlayer.h"
@@ -181,6 +182,34 @@ TEST_F(LevelUp, MaxHPFollowsTheTotalCONAndIsAtLeast1) {
     EXPECT_EQ(PP::so_GetMaxHP(*alice), 1u);
     EXPECT_EQ(PP::LostHPRate(1, 0), 0);
     EXPECT_EQ(PP::LostHPRate(250, 1000), 750);
+}
+
+// The shape names the class every class question asks; monsters answer
+// the monster class and other movers the plain one.
+TEST_F(LevelUp, TheClassQuestionsAskTheClassTheShapeNames) {
+    EXPECT_EQ(smo_GetCharClass(*alice).cc_GetClassID(), kFighter);
+    EXPECT_EQ(PP::sp_CalcMaxSP(*alice), 105);  // total MEN held at 1 above the row's 0
+    constexpr uint8_t kSentinel = 26, kArcher = 11;
+    State(alice).shape = kSentinel << 2 | 0x03;  // the bits beside the class do not count
+    PP::so_allparametercalculate(*alice);
+    EXPECT_EQ(smo_GetCharClass(*alice).cc_GetClassID(), kSentinel);
+    EXPECT_EQ(PP::sp_CalcMaxSP(*alice), 1);  // whatever its MEN
+    EXPECT_EQ(PP::so_GetMaxSP(*alice), 1u);
+    EXPECT_EQ(smo_GetCharClass(*alice).cc_GetAttackRhythm(), AttackRhythmKind::Melee);
+    // A player not yet recalculated already answers its shape's class.
+    State(bob).shape = kArcher << 2;
+    State(bob).parameters.charClass = nullptr;
+    EXPECT_EQ(smo_GetCharClass(*bob).cc_GetClassID(), kArcher);
+    EXPECT_EQ(smo_GetCharClass(*bob).cc_GetAttackRhythm(), AttackRhythmKind::Range);
+    for (uint8_t kind : {ObjectKind::Mob, ObjectKind::NPC}) {
+        OrvelObjectClass::OrvelObject* mob = zone.Take<OrvelObjectClass::OrvelObject>(kind);
+        ASSERT_NE(mob, nullptr) << int(kind);
+        EXPECT_EQ(&smo_GetCharClass(*mob), &g_CharClassManager.ccm_MobClass()) << int(kind);
+        EXPECT_EQ(smo_GetCharClass(*mob).cc_GetAttackRhythm(), AttackRhythmKind::Mob);
+    }
+    OrvelObjectClass::OrvelObject* mover = zone.Take<OrvelObjectClass::OrvelObject>(ObjectKind::Mover);
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(&smo_GetCharClass(*mover), &g_CharClassManager.ccm_PlainClass());
 }
 
 TEST_F(LevelUp, TheReportAlwaysCarriesCodes18To27) {
