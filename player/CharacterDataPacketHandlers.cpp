@@ -231,55 +231,50 @@ void CharacterDataPackets::wms_NC_CHAR_ZONE_SHAPE_CMD(WorldManagerSession&, NETC
             "OrvelObjectClass::OrvelPlayer::so_charsharpdata");
 }
 
+namespace {
+
+using QuestStore = void (script::ObjectOps::*)(OrvelObjectClass::OrvelObject&, const uint8_t*, int);
+
 // The quest records go to the player's quest container, then to the client
-// as received.
-void CharacterDataPackets::wms_NC_CHAR_ZONE_QUEST_DOING_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_QUEST_DOING_CMD";
-    const auto* in = Record<layout::NC_CHAR_ZONE_QUEST_DOING_CMD>(name, packet, n);
-    if (in == nullptr || !Counted(name, n, int(sizeof *in), in->count, kQuestRecord)) return;
+// as received: the record from its own character number on.
+template <class T>
+void QuestRecords(const char* name, NETCOMMAND* packet, int n, int entry, QuestStore store, ProtocolCommand word,
+                  const char* builder) {
+    const auto* in = Record<T>(name, packet, n);
+    if (in == nullptr || !Counted(name, n, int(sizeof *in), in->count, entry)) return;
     PlayerState* s = nullptr;
     Player* p = RecordPlayer(name, in->head, &s);
     if (p == nullptr) return;
-    const int len = int(sizeof *in) - kHead + in->count * kQuestRecord;
-    script::ObjectOps::Of(*p).CQuest_StoreDoing(*p, Bytes(packet) + kHead, len);
-    Forward(*p, kQuestDoingToClient, Bytes(packet) + kHead, len, "OrvelObjectClass::OrvelPlayer::so_StoreQuestDoing");
+    const int len = int(sizeof *in) - kHead + in->count * entry;
+    (script::ObjectOps::Of(*p).*store)(*p, Bytes(packet) + kHead, len);
+    Forward(*p, word, Bytes(packet) + kHead, len, builder);
+}
+
+} // namespace
+
+void CharacterDataPackets::wms_NC_CHAR_ZONE_QUEST_DOING_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    QuestRecords<layout::NC_CHAR_ZONE_QUEST_DOING_CMD>(
+        "WorldManagerSession::wms_NC_CHAR_ZONE_QUEST_DOING_CMD", packet, n, kQuestRecord,
+        &script::ObjectOps::CQuest_StoreDoing, kQuestDoingToClient, "OrvelObjectClass::OrvelPlayer::so_StoreQuestDoing");
 }
 
 void CharacterDataPackets::wms_NC_CHAR_ZONE__DONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE__DONE_CMD";
-    const auto* in = Record<layout::NC_CHAR_ZONE__DONE_CMD>(name, packet, n);
-    if (in == nullptr || !Counted(name, n, int(sizeof *in), in->count, kQuestDoneRecord)) return;
-    PlayerState* s = nullptr;
-    Player* p = RecordPlayer(name, in->head, &s);
-    if (p == nullptr) return;
-    const int len = int(sizeof *in) - kHead + in->count * kQuestDoneRecord;
-    script::ObjectOps::Of(*p).CQuest_StoreDone(*p, Bytes(packet) + kHead, len);
-    Forward(*p, kQuestDoneToClient, Bytes(packet) + kHead, len, "OrvelObjectClass::OrvelPlayer::so_StoreQuestDone");
+    QuestRecords<layout::NC_CHAR_ZONE__DONE_CMD>(
+        "WorldManagerSession::wms_NC_CHAR_ZONE__DONE_CMD", packet, n, kQuestDoneRecord,
+        &script::ObjectOps::CQuest_StoreDone, kQuestDoneToClient, "OrvelObjectClass::OrvelPlayer::so_StoreQuestDone");
 }
 
 void CharacterDataPackets::wms_NC_CHAR_ZONE_QUEST_READ_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_QUEST_READ_CMD";
-    const auto* in = Record<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(name, packet, n);
-    if (in == nullptr || !Counted(name, n, int(sizeof *in), in->count, 2)) return;
-    PlayerState* s = nullptr;
-    Player* p = RecordPlayer(name, in->head, &s);
-    if (p == nullptr) return;
-    const int len = int(sizeof *in) - kHead + in->count * 2;
-    script::ObjectOps::Of(*p).CQuest_StoreRead(*p, Bytes(packet) + kHead, len);
-    Forward(*p, kQuestReadToClient, Bytes(packet) + kHead, len, "OrvelObjectClass::OrvelPlayer::so_StoreQuestRead");
+    QuestRecords<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(
+        "WorldManagerSession::wms_NC_CHAR_ZONE_QUEST_READ_CMD", packet, n, 2, &script::ObjectOps::CQuest_StoreRead,
+        kQuestReadToClient, "OrvelObjectClass::OrvelPlayer::so_StoreQuestRead");
 }
 
 void CharacterDataPackets::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD";
-    const auto* in = Record<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(name, packet, n);
-    if (in == nullptr || !Counted(name, n, int(sizeof *in), in->count, kQuestRecord)) return;
-    PlayerState* s = nullptr;
-    Player* p = RecordPlayer(name, in->head, &s);
-    if (p == nullptr) return;
-    const int len = int(sizeof *in) - kHead + in->count * kQuestRecord;
-    script::ObjectOps::Of(*p).CQuest_StoreRepeat(*p, Bytes(packet) + kHead, len);
-    Forward(*p, kQuestRepeatToClient, Bytes(packet) + kHead, len,
-            "OrvelObjectClass::OrvelPlayer::so_StoreQuestRepeat");
+    QuestRecords<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(
+        "WorldManagerSession::wms_NC_CHAR_ZONE_QUEST_REPEAT_CMD", packet, n, kQuestRecord,
+        &script::ObjectOps::CQuest_StoreRepeat, kQuestRepeatToClient,
+        "OrvelObjectClass::OrvelPlayer::so_StoreQuestRepeat");
 }
 
 void CharacterDataPackets::wms_NC_CHAR_ZONE_ABSTATE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
