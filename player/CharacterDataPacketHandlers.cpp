@@ -474,23 +474,21 @@ void CharacterDataPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD(WorldManagerS
 
 // The card collection is stored with the collection itself and sent at
 // login complete; until then only the record's player is checked.
-void CharacterDataPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD";
+namespace {
+void CardCollectRecords(const char* name, NETCOMMAND* packet, int n) {
     const auto* in = Record<layout::CardCollectRecord>(name, packet, n);
     PlayerState* s = nullptr;
     if (in != nullptr) RecordPlayer(name, in->head, &s);
+}
+} // namespace
+void CharacterDataPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD", packet, n);
 }
 void CharacterDataPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD";
-    const auto* in = Record<layout::CardCollectRecord>(name, packet, n);
-    PlayerState* s = nullptr;
-    if (in != nullptr) RecordPlayer(name, in->head, &s);
+    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD", packet, n);
 }
 void CharacterDataPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD";
-    const auto* in = Record<layout::CardCollectRecord>(name, packet, n);
-    PlayerState* s = nullptr;
-    if (in != nullptr) RecordPlayer(name, in->head, &s);
+    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD", packet, n);
 }
 
 void CharacterDataPackets::wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
