@@ -483,6 +483,9 @@ void PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(Player& player, NETCOMMAND* packet
     const std::string id = CharIDText(in->charID);
 
     // The digests come before the mode: a wrong client is cut whatever it is doing.
+    // The list compares as many digests as the request carries, no more.
+    static_assert(ClientDataFileList::kEntryCount == layout::kClientDataDigests &&
+                  kDigestTextLength == size_t(layout::kDigestTextSize));
     const int bad = g_ClientDataFileList.cdfl_Compare(&in->digests[0][0]);
     if (bad >= 0) {
         Logs::ZoneLinktoError.ol_Write("sp_NC_MAP_LOGIN_REQ : DataFail [CharID=%s]", id.c_str());
