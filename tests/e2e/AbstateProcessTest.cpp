@@ -45,11 +45,8 @@ TEST_F(AbstateProcess, SavedStatesComeBackAreSeenEndAndAreCancelled) {
             f.body += SaveEntry(S::kBuff.id, 3000, 0) + SaveEntry(S::kShield.id, 600000, 7);
         }
     });
-    Player b = Enter(Character(1).id);
-    ASSERT_NE(b.handle, 0xFFFF);
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(6, 12)) == 1; }));
-    Player a = Enter(Character(0).id);
-    ASSERT_NE(a.handle, 0xFFFF);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
 
     // A hears both of its states with their rest times.
     std::vector<uint32_t> heard;

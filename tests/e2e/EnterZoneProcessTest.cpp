@@ -52,12 +52,8 @@ class EnterZoneProcess : public ZoneProcess {};
 
 TEST_F(EnterZoneProcess, ACharacterEntersTheMapWhereAnotherStandsAndTheySeeEachOther) {
     Start();
-    Player b = Enter(Character(1).id);
-    ASSERT_NE(b.handle, 0xFFFF);
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(6, 12)) == 1; }));
-
-    Player a = Enter(Character(0).id);
-    ASSERT_NE(a.handle, 0xFFFF);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
     // The answer carries the parameters computed from the stored class and
     // level: the class row as base and, with nothing else worn or held, as
     // total; code 4 is unused and zero.
@@ -100,11 +96,8 @@ TEST_F(EnterZoneProcess, ACharacterEntersTheMapWhereAnotherStandsAndTheySeeEachO
 
 TEST_F(EnterZoneProcess, WhenAConnectionDropsThePlayerBesideIsToldItLeft) {
     Start();
-    Player b = Enter(Character(1).id);
-    ASSERT_NE(b.handle, 0xFFFF);
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(6, 12)) == 1; }));
-    Player a = Enter(Character(0).id);
-    ASSERT_NE(a.handle, 0xFFFF);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
     ASSERT_TRUE(b.Until([&](const Frame& f) { return Shows(f, a.handle); }).has_value());
 
     a.client->Peer().Close();

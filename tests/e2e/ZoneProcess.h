@@ -177,6 +177,16 @@ protected:
         EXPECT_TRUE(p.client->SendScrambled(Command(6, 3)));
         return p;
     }
+    // The second character in play first (the world manager told of it),
+    // then the first: the pair that meet on the map. Call under
+    // ASSERT_NO_FATAL_FAILURE.
+    void EnterBoth(Player* a, Player* b) {
+        *b = Enter(Character(1).id);
+        ASSERT_NE(b->handle, 0xFFFF);
+        ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(6, 12)) == 1; }));
+        *a = Enter(Character(0).id);
+        ASSERT_NE(a->handle, 0xFFFF);
+    }
     size_t WorldManagerGot(uint16_t command) { return local_->WorldManager().FramesOf(command).size(); }
     size_t DatabaseGot(uint16_t command) { return local_->GameDB().FramesOf(command).size(); }
     const peers::StoredCharacter& Character(int i) const { return store_.Characters()[size_t(i)]; }
