@@ -20,6 +20,19 @@ protected:
         packet.Put<uint16_t>(0, Word(2, 6));
         PlayerClientPackets::sp_NC_MISC_SEED_REQ(*p, packet.data(), packet.n, 0);
     }
+    // The one 4/75 or 4/28 the world manager is sent: the player's handle, a
+    // number (none yet for 4/75), the handle the world manager gave and the
+    // character's ID.
+    static void ExpectNaming(const std::vector<std::string>& sent, uint16_t word, Player* p, uint32_t number,
+                             uint16_t wmsHandle, const std::string& id) {
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].size(), 30u);
+        EXPECT_EQ(U16(sent[0], 0), word);
+        EXPECT_EQ(U16(sent[0], 2), Handle(p));
+        EXPECT_EQ(U32(sent[0], 4), number);
+        EXPECT_EQ(U16(sent[0], 8), wmsHandle);
+        EXPECT_EQ(sent[0].substr(10, id.size() + 1), id + '\0');
+    }
     // The 3/26 the world manager is sent for a disconnect: its reason.
     static void ExpectDisconnectNotice(const std::vector<std::string>& sent, uint16_t reason) {
         ASSERT_EQ(sent.size(), 1u);
@@ -32,24 +45,10 @@ protected:
 TEST_F(MapLogin, MatchingDigestsRegisterTheCharacterAndItsAnswerAsksForItsData) {
     Login(alice, "Aldric");
     EXPECT_TRUE(Packets(*alice).empty());
-    std::vector<std::string> sent = worldManager.Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(sent[0].size(), 30u);
-    EXPECT_EQ(U16(sent[0], 0), Word(4, 75));
-    EXPECT_EQ(U16(sent[0], 2), Handle(alice));
-    EXPECT_EQ(U32(sent[0], 4), 0xFFFFFFFFu);
-    EXPECT_EQ(U16(sent[0], 8), kWMSHandle);
-    EXPECT_EQ(sent[0].substr(10, 7), std::string("Aldric\0", 7));
+    ExpectNaming(worldManager.Sent(), Word(4, 75), alice, 0xFFFFFFFFu, kWMSHandle, "Aldric");
 
     Answer(Handle(alice), 7001, 8001, "Aldric");
-    sent = worldManager.Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(sent[0].size(), 30u);
-    EXPECT_EQ(U16(sent[0], 0), Word(4, 28));
-    EXPECT_EQ(U16(sent[0], 2), Handle(alice));
-    EXPECT_EQ(U32(sent[0], 4), 8001u);
-    EXPECT_EQ(U16(sent[0], 8), kAnsweredWMSHandle);
-    EXPECT_EQ(sent[0].substr(10, 7), std::string("Aldric\0", 7));
+    ExpectNaming(worldManager.Sent(), Word(4, 28), alice, 8001u, kAnsweredWMSHandle, "Aldric");
     player::ObjectOps& ops = player::ObjectOps::Of(*alice);
     EXPECT_EQ(ops.sp_GetUserNo(*alice), 7001u);
     EXPECT_EQ(ops.sp_GetCharNo(*alice), 8001u);
