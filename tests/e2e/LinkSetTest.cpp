@@ -30,6 +30,7 @@
 #include "server/WorldManagerSession.h"
 #include "server/ZoneNetwork.h"
 #include "server/ZoneServer.h"
+#include "support/ServerInfoText.h"
 #include "support/TempDir.h"
 #include "tools/peers/GameClient.h"
 #include "tools/peers/ServerPeer.h"
@@ -93,20 +94,12 @@ protected:
         std::filesystem::create_directories("world/ZoneServer/ZoneServerInfo");
         char text[1024];
         snprintf(text, sizeof text,
-                 "#DEFINE MYSERVER <STRING> <STRING> <INTEGER> <INTEGER> <INTEGER> #ENDDEFINE\n"
-                 "#DEFINE SERVERGROUP <STRING> #ENDDEFINE\n"
-                 "#DEFINE WORLD <INTEGER> <STRING> <STRING> #ENDDEFINE\n"
-                 "#DEFINE SERVER <STRING> <INTEGER> <INTEGER> <INTEGER> <INTEGER> <STRING> <INTEGER> <INTEGER> "
-                 "<INTEGER> #ENDDEFINE\n"
-                 "MYSERVER \"Zone07\" \"Zone Seven\" 6 1 7\n"
-                 "SERVERGROUP \"Test\"\n"
-                 "WORLD 1 \"W1\" \"World\"\n"
                  "SERVER \"Zone07Ring\" 6 1 7 6 \"127.0.0.2\" 0 16 0\n"
                  "SERVER \"WorldManager\" 5 1 0 6 \"%s\" %d 16 0\n"
                  "SERVER \"GameDB\" 2 1 0 6 \"%s\" %d 16 0\n"
-                 "SERVER \"GameLog\" 3 1 0 0 \"%s\" %d 16 0\n#END\n",
+                 "SERVER \"GameLog\" 3 1 0 0 \"%s\" %d 16 0\n",
                  wm.address, wm.port, db.address, db.port, log.address, log.port);
-        zone_test::WriteFile("world/ZoneServer/ZoneServerInfo/ZoneServerInfo.txt", text);
+        zone_test::WriteFile("world/ZoneServer/ZoneServerInfo/ZoneServerInfo.txt", zone_test::Zone07ServerInfo(text));
         std::filesystem::current_path("world/ZoneServer");
         zs_.zs_ReadServerInformation();
     }

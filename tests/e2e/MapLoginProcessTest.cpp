@@ -3,97 +3,28 @@
 // stored character and is asked for its data; a client whose data files
 // differ is refused and cut.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "server/ClientScramble.h"
-#include "support/ChildProcess.h"
-#include "support/ServerWorld.h"
-#include "support/TempDir.h"
-#include "tools/peers/ClientDataDigests.h"
-#include "tools/peers/GameClient.h"
-#include "tools/peers/LocalWorld.h"
-#include "tools/peers/LoginMode.h"
+#include "e2e/ZoneProcess.h"
 #include "tools/peers/PacketNames.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using peers::Command;
+using namespace zone_e2e;
 
-uint16_t FreePort(const char* host) {
-    peers::PeerListener probe;
-    return probe.Listen(host, 0) ? probe.Port() : 0;
-}
-
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-
-class MapLoginProcess : public ::testing::Test {
+class MapLoginProcess : public ZoneProcess {
 protected:
     void SetUp() override {
-        if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
-        zone_test::ServerWorld world;
-        ASSERT_TRUE(zone_test::MakeServerWorld(0, &world));
-        root_ = world.root;
-        std::string error;
-        peers::CharacterStore store;
-        ASSERT_TRUE(store.Load(peers::CharacterStore::PathIn(root_.string()), &error)) << error;
-        ASSERT_FALSE(store.Characters().empty());
-        character_ = store.Characters().front().id;
-        local_ = std::make_unique<peers::LocalWorld>(std::move(store));
-        ASSERT_TRUE(local_->Start("127.0.0.1", {}));
-        const peers::LocalWorld::Ports ports = local_->BoundPorts();
-        clientPort_ = FreePort("127.0.0.1");
-        for (fs::path info : {world.folder / "ZoneServerInfo" / "ZoneServerInfo.txt",
-                              root_ / "9Data" / "ServerInfo" / "ZoneServerInfo.txt"}) {
-            if (!fs::exists(info)) continue;
-            std::string text = zone_test::ReadFile(info);
-            Patch(text, "Client\"", "127.0.0.1", clientPort_);
-            Patch(text, "Ring\"", "127.0.0.2", FreePort("127.0.0.2"));
-            Patch(text, "OPTool\"", "127.0.0.1", FreePort("127.0.0.1"));
-            Patch(text, "\"WorldManager\"", "127.0.0.1", ports.worldManager);
-            Patch(text, "\"GameDB\"", "127.0.0.1", ports.gameDB);
-            Patch(text, "\"GameLog\"", "127.0.0.1", ports.gameLog);
-            zone_test::WriteFile(info, text);
-        }
-        ASSERT_TRUE(key_.Load((world.folder / kScrambleKeyDefaultFile).string()));
-        ASSERT_TRUE(peers::ReadClientDigests((root_ / "9Data" / "Orvel").string(), &digests_, &error)) << error;
-        unsetenv("ZONE_TEST_MAIN_STALL_MS");
-        ASSERT_TRUE(zone_test::InstallServerUnit(world));
-        pid_ = zone_test::SpawnProcess({world.exe.string()});
-        ASSERT_GT(pid_, 0);
-        // The client port opens with the service stages; the world manager's
-        // links are verified before a login can be registered.
-        ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->WorldManager().Confirmed().size() == 4; }, 30000));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (local_) local_->Stop();
-        unsetenv("ZONE_UNIT_DIR");
-    }
-
-    static void Patch(std::string& text, const std::string& tail, const std::string& address, uint16_t port) {
-        std::regex line("(SERVER \"[^\"]*" + std::regex_replace(tail, std::regex("\""), "") +
-                        "\"( -?\\d+){4}) \"[^\"]*\" \\d+");
-        text = std::regex_replace(text, line, "$1 \"" + address + "\" " + std::to_string(port));
+        ZoneProcess::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        character_ = Character(0).id;
+        Start();
     }
     // A client that took its seed; null when the zone could not be reached.
-    std::unique_ptr<peers::GameClient> Connect() {
-        auto client = std::make_unique<peers::GameClient>(key_);
-        bool connected = peers::ServerPeer::WaitFor([&] { return client->Connect("127.0.0.1", clientPort_, 500); }, 30000);
-        if (!connected || !client->ReceiveSeed()) return nullptr;
-        return client;
-    }
+    std::unique_ptr<peers::GameClient> Connect() { return Seeded(); }
     std::vector<uint16_t> WorldManagerLogin() {
         std::vector<uint16_t> got;
         for (const auto& r : local_->WorldManager().Frames())
@@ -101,14 +32,7 @@ protected:
         return got;
     }
 
-    zone_test::ScopedTempDir dir_;
-    fs::path root_;
-    std::unique_ptr<peers::LocalWorld> local_;
-    uint16_t clientPort_ = 0;
-    peers::ScrambleKey key_;
-    peers::ClientDigests digests_;
     std::string character_;
-    pid_t pid_ = -1;
 };
 
 TEST_F(MapLoginProcess, MatchingDigestsRegisterTheCharacterAndAskForItsData) {

@@ -21,6 +21,7 @@
 #include "server/WorldManagerSession.h"
 #include "support/LogFiles.h"
 #include "support/Loopback.h"
+#include "support/ServerInfoText.h"
 #include "support/TempDir.h"
 #include "tools/peers/OPToolPeer.h"
 #include "world/WorldService.h"
@@ -282,12 +283,7 @@ TEST_F(OPToolLink, OnlyNamedAddressesMayConnect) {
 }
 
 TEST(OPToolAddressFilter, ReadsKindEightEntriesElseLoopbackOnly) {
-    const char* head =
-        "#DEFINE MYSERVER <STRING> <STRING> <INTEGER> <INTEGER> <INTEGER> #ENDDEFINE\n"
-        "#DEFINE SERVERGROUP <STRING> #ENDDEFINE\n"
-        "#DEFINE WORLD <INTEGER> <STRING> <STRING> #ENDDEFINE\n"
-        "#DEFINE SERVER <STRING> <INTEGER> <INTEGER> <INTEGER> <INTEGER> <STRING> <INTEGER> <INTEGER> <INTEGER> "
-        "#ENDDEFINE\n"
+    const std::string head = std::string(zone_test::kServerInfoDefines) +
         "MYSERVER \"Zone01\" \"Zone 01\" 6 1 1\n"
         "SERVER \"Zone01OPTool\" 6 1 1 8 \"127.0.0.1\" 9002 4 0\n";
     auto at = [](const char* dotted) {

@@ -29,6 +29,7 @@
 #include "server/ZoneNetwork.h"
 #include "server/ZoneServer.h"
 #include "support/LogFiles.h"
+#include "support/ServerInfoText.h"
 #include "support/TempDir.h"
 #include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
@@ -76,17 +77,9 @@ protected:
 TEST_F(SeededBurst, TheWholePoolConnectingFromManyAddressesIsSeeded) {
     char text[1024];
     snprintf(text, sizeof text,
-             "#DEFINE MYSERVER <STRING> <STRING> <INTEGER> <INTEGER> <INTEGER> #ENDDEFINE\n"
-             "#DEFINE SERVERGROUP <STRING> #ENDDEFINE\n"
-             "#DEFINE WORLD <INTEGER> <STRING> <STRING> #ENDDEFINE\n"
-             "#DEFINE SERVER <STRING> <INTEGER> <INTEGER> <INTEGER> <INTEGER> <STRING> <INTEGER> <INTEGER> "
-             "<INTEGER> #ENDDEFINE\n"
-             "MYSERVER \"Zone07\" \"Zone Seven\" 6 1 7\n"
-             "SERVERGROUP \"Test\"\n"
-             "WORLD 1 \"W1\" \"World\"\n"
-             "SERVER \"Zone07Client\" 6 1 7 20 \"127.0.0.1\" 0 %d %d\n#END\n",
+             "SERVER \"Zone07Client\" 6 1 7 20 \"127.0.0.1\" 0 %d %d\n",
              kPool, kPool);
-    zone_test::WriteFile("ZoneServerInfo/ZoneServerInfo.txt", text);
+    zone_test::WriteFile("ZoneServerInfo/ZoneServerInfo.txt", zone_test::Zone07ServerInfo(text));
     ZoneServer& zs = TheZoneServer();
     zs.zs_ReadServerInformation();
 

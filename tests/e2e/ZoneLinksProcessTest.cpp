@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "e2e/ZoneProcess.h"
 #include "support/ChildProcess.h"
 #include "support/ServerWorld.h"
 #include "support/TempDir.h"
@@ -31,12 +31,6 @@ std::string Bytes(std::initializer_list<int> values) {
     return s;
 }
 
-// A port nobody listens on just now (the system's choice).
-uint16_t FreePort(const char* host) {
-    peers::PeerListener probe;
-    return probe.Listen(host, 0) ? probe.Port() : 0;
-}
-
 class ZoneLinksProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,17 +41,7 @@ protected:
         for (ServerPeer* p : {&db_, &log_, &wm_}) ASSERT_TRUE(p->Start("127.0.0.1", 0));
         // The peers where the system put them, this zone's listeners on free
         // ports, and the bind entry (the ring listener) on 127.0.0.2.
-        for (fs::path info : {folder_ / "ZoneServerInfo" / "ZoneServerInfo.txt",
-                              dir_.path() / "world" / "9Data" / "ServerInfo" / "ZoneServerInfo.txt"}) {
-            std::string text = zone_test::ReadFile(info);
-            Patch(text, "Client\"", "127.0.0.1", FreePort("127.0.0.1"));
-            Patch(text, "Ring\"", "127.0.0.2", FreePort("127.0.0.2"));
-            Patch(text, "OPTool\"", "127.0.0.1", FreePort("127.0.0.1"));
-            Patch(text, "\"WorldManager\"", "127.0.0.1", wm_.Port());
-            Patch(text, "\"GameDB\"", "127.0.0.1", db_.Port());
-            Patch(text, "\"GameLog\"", "127.0.0.1", log_.Port());
-            zone_test::WriteFile(info, text);
-        }
+        zone_e2e::PointZoneAt(world, zone_e2e::FreePort("127.0.0.1"), {wm_.Port(), db_.Port(), log_.Port()});
         unsetenv("ZONE_TEST_MAIN_STALL_MS");
         ASSERT_TRUE(zone_test::InstallServerUnit(world));
         pid_ = Spawn({(folder_ / "zoneserver").string()});
@@ -72,12 +56,6 @@ protected:
         unsetenv("ZONE_UNIT_DIR");
     }
 
-    // Rewrites address and port of the SERVER line whose name ends with tail.
-    static void Patch(std::string& text, const std::string& tail, const std::string& address, uint16_t port) {
-        std::regex line("(SERVER \"[^\"]*" + std::regex_replace(tail, std::regex("\""), "") +
-                        "\"( -?\\d+){4}) \"[^\"]*\" \\d+");
-        text = std::regex_replace(text, line, "$1 \"" + address + "\" " + std::to_string(port));
-    }
     pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
     bool Alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
     std::string ServerFiles(const std::string& prefix) {

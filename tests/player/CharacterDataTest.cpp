@@ -22,13 +22,6 @@ uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) |
 uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | uint32_t(U16(s, at + 2)) << 16; }
 uint16_t Word(int department, int command) { return uint16_t(department << 10 | command); }
 
-std::string AllLogs() {
-    std::string all;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
-        if (e.is_regular_file()) all += zone_test::ReadFile(e.path());
-    return all;
-}
-
 using Handler = void (*)(WorldManagerSession&, NETCOMMAND*, int);
 using C = CharacterDataPackets;
 

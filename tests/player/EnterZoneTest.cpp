@@ -4,71 +4,27 @@
 // onto a loaded map runs in tests/e2e/EnterZoneProcessTest.cpp.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "foundation/ClientDataFileList.h"
-#include "foundation/OrvelLog.h"
 #include "player/EnterZone.h"
-#include "player/MapLoginPackets.h"
-#include "player/PlayerPacketHandlers.h"
-#include "player/PlayerServiceImpl.h"
-#include "server/ServerLinkSet.h"
-#include "support/LinkCapture.h"
-#include "support/RecordHandlerFixture.h"
+#include "player/MapLoginFixture.h"
 
 namespace {
 
 using namespace record_test;
 
-std::string AllLogs() {
-    std::string all;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
-        if (e.is_regular_file()) all += zone_test::ReadFile(e.path());
-    return all;
-}
-
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint16_t Word(int department, int command) { return uint16_t(department << 10 | command); }
-
-class EnterZoneLogin : public RecordFixture {
+class EnterZoneLogin : public MapLoginFixture {
 protected:
     void SetUp() override {
-        RecordFixture::SetUp();
-        Logs::ZoneLinktoError.ol_Close();
-        InstallPlayerService();
-        g_ClientDataFileList.cdfl_Clear();
-        for (int n = 0; n < layout::kClientDataDigests; ++n)
-            g_ClientDataFileList.cdfl_Store(std::string("9Data/") + g_ClientDataFileList.cdfl_GetName(n), Digest());
-        worldManager.Sent();
+        MapLoginFixture::SetUp();
         gameDB.Sent();
     }
-    void TearDown() override {
-        g_ClientDataFileList.cdfl_Clear();
-        g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Player, ObjectKind::Player, nullptr);
-        PlayerService::Install(nullptr);
-        RecordFixture::TearDown();
-    }
-    static const char* Digest() { return "0123456789abcdef0123456789abcdef"; }
 
     // 6/1 and the world manager's 4/76: the player awaits its data.
     void Register(Player* p, const char* id) {
-        Packet login(sizeof(layout::NC_MAP_LOGIN_REQ));
-        login.Put<uint16_t>(0, Word(6, 1));
-        strncpy(login.data() + 4, id, layout::kCharIDSize);
-        for (int n = 0; n < layout::kClientDataDigests; ++n)
-            memcpy(login.data() + 24 + n * layout::kDigestTextSize, Digest(), layout::kDigestTextSize);
-        PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(*p, login.data(), login.n, 0);
-        Packet answer(sizeof(layout::NC_CHAR_REGISTNUMBER_ACK));
-        answer.Put<uint16_t>(0, Word(4, 76));
-        answer.Put<uint16_t>(2, Handle(p));
-        answer.Put<uint32_t>(8, 7001);
-        answer.Put<uint32_t>(12, 8001);
-        strncpy(answer.data() + 18, id, layout::kCharIDSize);
-        WorldManagerSession session;
-        PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK(session, answer.data(), answer.n);
+        Login(p, id);
+        Answer(Handle(p), 7001, 8001, id);
         worldManager.Sent();
         State(p).tutorialState = 1;
     }
@@ -85,9 +41,7 @@ protected:
         PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(*p, complete.data(), complete.n, 0);
     }
     static PlayerState& State(Player* p) { return *PlayerState::Of(*p); }
-    static bool Cut(Player* p) { return PlayerService::Get().sp_IsBanned(*p); }
 
-    zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
     zone_test::LinkCapture<GameDBSession> gameDB{GameDBLinks()};
 };
 

@@ -3,98 +3,36 @@
 // and the disconnect and error answer they use.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "foundation/ClientDataFileList.h"
-#include "foundation/OrvelLog.h"
-#include "player/MapLoginPackets.h"
-#include "player/PlayerPacketHandlers.h"
-#include "player/PlayerServiceImpl.h"
-#include "server/ServerLinkSet.h"
-#include "support/LinkCapture.h"
-#include "support/RecordHandlerFixture.h"
+#include "player/MapLoginFixture.h"
 
 namespace {
 
 using namespace record_test;
 
-constexpr int kDigests = layout::kClientDataDigests;
-constexpr int kDigestSize = layout::kDigestTextSize;
-
-// Entry n's digest: lower-case hexadecimal, distinct per entry.
-std::string DigestOf(int n) {
-    char text[kDigestSize + 1];
-    snprintf(text, sizeof text, "%08x%08x%08xabcdef%02x", n * 7919u, n + 1u, 0xc0ffeeu ^ n, n);
-    return std::string(text, kDigestSize);
-}
-
-// Every file below the test's folder, joined (the named logs write into
-// folders of their own).
-std::string AllLogs() {
-    std::string all;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
-        if (e.is_regular_file()) all += zone_test::ReadFile(e.path());
-    return all;
-}
-
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | uint32_t(U16(s, at + 2)) << 16; }
-uint16_t Word(int department, int command) { return uint16_t(department << 10 | command); }
-
-class MapLogin : public RecordFixture {
+class MapLogin : public MapLoginFixture {
 protected:
-    void SetUp() override {
-        RecordFixture::SetUp();
-        Logs::ZoneLinktoError.ol_Close();
-        InstallPlayerService();
-        g_ClientDataFileList.cdfl_Clear();
-        for (int n = 0; n < kDigests; ++n)
-            g_ClientDataFileList.cdfl_Store(std::string("9Data/") + g_ClientDataFileList.cdfl_GetName(n),
-                                            DigestOf(n).c_str());
-        ASSERT_TRUE(g_ClientDataFileList.cdfl_IsComplete());
-        worldManager.Sent();
-    }
-    void TearDown() override {
-        g_ClientDataFileList.cdfl_Clear();
-        g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Player, ObjectKind::Player, nullptr);
-        PlayerService::Install(nullptr);
-        RecordFixture::TearDown();
-    }
-
-    // 6/1 naming the character, with the server's digests changed by edit.
-    void Login(Player* p, const char* id, const std::function<void(std::vector<std::string>&)>& edit = nullptr) {
-        std::vector<std::string> digests;
-        for (int n = 0; n < kDigests; ++n) digests.push_back(DigestOf(n));
-        if (edit) edit(digests);
-        Packet packet(sizeof(layout::NC_MAP_LOGIN_REQ));
-        packet.Put<uint16_t>(0, Word(6, 1));
-        packet.Put<uint16_t>(2, kWMSHandle);
-        strncpy(packet.data() + 4, id, layout::kCharIDSize);
-        for (int n = 0; n < kDigests; ++n) memcpy(packet.data() + 24 + n * kDigestSize, digests[n].data(), kDigestSize);
-        PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(*p, packet.data(), packet.n, 0);
-    }
-    // 4/76 for a handle.
-    void Answer(uint16_t handle, uint32_t user, uint32_t character, const char* id) {
-        Packet packet(sizeof(layout::NC_CHAR_REGISTNUMBER_ACK));
-        packet.Put<uint16_t>(0, Word(4, 76));
-        packet.Put<uint16_t>(2, handle);
-        packet.Put<uint32_t>(8, user);
-        packet.Put<uint32_t>(12, character);
-        packet.Put<uint16_t>(16, kAnsweredWMSHandle);
-        strncpy(packet.data() + 18, id, layout::kCharIDSize);
-        WorldManagerSession session;
-        PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK(session, packet.data(), packet.n);
-    }
     void Seed(Player* p) {
         Packet packet(2);
         packet.Put<uint16_t>(0, Word(2, 6));
         PlayerClientPackets::sp_NC_MISC_SEED_REQ(*p, packet.data(), packet.n, 0);
     }
-    static bool Cut(Player* p) { return PlayerService::Get().sp_IsBanned(*p); }
+    // The one 4/75 or 4/28 the world manager is sent: the player's handle, a
+    // number (none yet for 4/75), the handle the world manager gave and the
+    // character's ID.
+    static void ExpectNaming(const std::vector<std::string>& sent, uint16_t word, Player* p, uint32_t number,
+                             uint16_t wmsHandle, const std::string& id) {
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].size(), 30u);
+        EXPECT_EQ(U16(sent[0], 0), word);
+        EXPECT_EQ(U16(sent[0], 2), Handle(p));
+        EXPECT_EQ(U32(sent[0], 4), number);
+        EXPECT_EQ(U16(sent[0], 8), wmsHandle);
+        EXPECT_EQ(sent[0].substr(10, id.size() + 1), id + '\0');
+    }
     // The 3/26 the world manager is sent for a disconnect: its reason.
     static void ExpectDisconnectNotice(const std::vector<std::string>& sent, uint16_t reason) {
         ASSERT_EQ(sent.size(), 1u);
@@ -102,33 +40,15 @@ protected:
         EXPECT_EQ(U16(sent[0], 0), Word(3, 26));
         EXPECT_EQ(U16(sent[0], 14), reason);
     }
-
-    static constexpr uint16_t kWMSHandle = 0x1234;
-    static constexpr uint16_t kAnsweredWMSHandle = 0x4321;
-    zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
 };
 
 TEST_F(MapLogin, MatchingDigestsRegisterTheCharacterAndItsAnswerAsksForItsData) {
     Login(alice, "Aldric");
     EXPECT_TRUE(Packets(*alice).empty());
-    std::vector<std::string> sent = worldManager.Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(sent[0].size(), 30u);
-    EXPECT_EQ(U16(sent[0], 0), Word(4, 75));
-    EXPECT_EQ(U16(sent[0], 2), Handle(alice));
-    EXPECT_EQ(U32(sent[0], 4), 0xFFFFFFFFu);
-    EXPECT_EQ(U16(sent[0], 8), kWMSHandle);
-    EXPECT_EQ(sent[0].substr(10, 7), std::string("Aldric\0", 7));
+    ExpectNaming(worldManager.Sent(), Word(4, 75), alice, 0xFFFFFFFFu, kWMSHandle, "Aldric");
 
     Answer(Handle(alice), 7001, 8001, "Aldric");
-    sent = worldManager.Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(sent[0].size(), 30u);
-    EXPECT_EQ(U16(sent[0], 0), Word(4, 28));
-    EXPECT_EQ(U16(sent[0], 2), Handle(alice));
-    EXPECT_EQ(U32(sent[0], 4), 8001u);
-    EXPECT_EQ(U16(sent[0], 8), kAnsweredWMSHandle);
-    EXPECT_EQ(sent[0].substr(10, 7), std::string("Aldric\0", 7));
+    ExpectNaming(worldManager.Sent(), Word(4, 28), alice, 8001u, kAnsweredWMSHandle, "Aldric");
     player::ObjectOps& ops = player::ObjectOps::Of(*alice);
     EXPECT_EQ(ops.sp_GetUserNo(*alice), 7001u);
     EXPECT_EQ(ops.sp_GetCharNo(*alice), 8001u);

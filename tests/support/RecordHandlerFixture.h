@@ -64,6 +64,15 @@ inline std::string FilesStartingWith(const std::string& prefix) {
     return all;
 }
 
+// Every file below the test's folder, joined (the named logs write into
+// folders of their own).
+inline std::string AllLogs() {
+    std::string all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
+        if (e.is_regular_file()) all += zone_test::ReadFile(e.path());
+    return all;
+}
+
 // The frames in a player's batch, each from its command word.
 inline std::vector<std::string> Packets(Player& p) { return zone_test::BatchFrames(p.sp_OutputBatch()); }
 
