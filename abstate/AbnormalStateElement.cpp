@@ -14,6 +14,23 @@ const AbnormalStateDictionary::AbStateStrengthSlot* SlotOf(const AbStateEntry* e
     return &entry->slot[strength];
 }
 
+// The end check first: true (and *ended set) when the state has left its
+// holder, so that a state ends before it ticks.
+bool EndedNow(AbnormalStateElement& element, OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+              AbstateElementInObject* instance, bool* ended) {
+    bool done = false;
+    element.AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
+    if (done && ended != nullptr) *ended = true;
+    return done;
+}
+
+// The tick's effect: the bound sub-state actor's routine, whose false ends
+// the walk over the holder's states.
+bool Tick(const AbnormalStateElement& element, OrvelObject* holder, AbstateElementInObject* instance) {
+    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder,
+                                                                                 element.ase_Index());
+}
+
 } // namespace
 
 // End tick compared without wrap-around: an end tick that saturated at the
@@ -74,13 +91,8 @@ void AbnormalStateReinforcedMove::ase_DetachObject(AbstateElementInObject* insta
 // that hide and show set the sub-layer themselves.
 bool AbnormalStateHide::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                     AbstateElementInObject* instance, bool* ended) {
-    bool done = false;
-    AbnormalStateElementNormal::ase_Routine(holder, list, node, instance, &done);
-    if (done) {
-        if (ended) *ended = true;
-    } else if (holder != nullptr) {
+    if (!EndedNow(*this, holder, list, node, instance, ended) && holder != nullptr)
         holder->so_GetFieldState()->subLayer = subLayer_;
-    }
     return true;
 }
 
@@ -91,32 +103,20 @@ bool AbnormalStatePolymorph::ase_Routine(OrvelObject* holder, AbstateNodeList* l
     return true;
 }
 
-// A state ends before it ticks; a tick due exactly now waits for the next pass.
-// The tick's effect is the bound sub-state actor's routine, whose false ends
-// the walk over the holder's states.
+// A tick due exactly now waits for the next pass.
 bool AbnormalStateTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                            AbstateElementInObject* instance, bool* ended) {
-    bool done = false;
-    AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
-    if (done) {
-        if (ended) *ended = true;
-        return true;
-    }
+    if (EndedNow(*this, holder, list, node, instance, ended)) return true;
     if (instance == nullptr || ServerTick::Now() <= instance->nextTick) return true;
     instance->nextTick += instance->tickPeriod;
-    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
+    return Tick(*this, holder, instance);
 }
 
 bool AbnormalStateEachTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                                AbstateElementInObject* instance, bool* ended) {
-    bool done = false;
-    AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
-    if (done) {
-        if (ended) *ended = true;
-        return true;
-    }
+    if (EndedNow(*this, holder, list, node, instance, ended)) return true;
     if (instance == nullptr) return true;
-    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
+    return Tick(*this, holder, instance);
 }
 
 int32_t AbnormalStateRestCount::ase_InitialRestCount(const AbStateEntry* entry, int strength,
