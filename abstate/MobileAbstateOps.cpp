@@ -68,12 +68,7 @@ void Found(const AbstateElementInObject& e, abstate::AbstateFound* out) {
 } // namespace
 
 AbstateListInObject& MobileAbstateOps::List(OrvelObject& self) {
-    auto* list = self.so_FeatureState<AbstateListInObject>(ObjectFeature::Abstate);
-    if (list == nullptr) {
-        self.so_SetFeatureState(ObjectFeature::Abstate, std::make_unique<AbstateListInObject>());
-        list = self.so_FeatureState<AbstateListInObject>(ObjectFeature::Abstate);
-    }
-    return *list;
+    return self.so_FeatureStateOrMake<AbstateListInObject>(ObjectFeature::Abstate);
 }
 
 uint8_t MobileAbstateOps::so_MakeAbstateBriefInfo(const OrvelObject& self, uint8_t* entries) {
