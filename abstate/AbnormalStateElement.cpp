@@ -14,6 +14,23 @@ const AbnormalStateDictionary::AbStateStrengthSlot* SlotOf(const AbStateEntry* e
     return &entry->slot[strength];
 }
 
+// The end check first: true (and *ended set) when the state has left its
+// holder, so that a state ends before it ticks.
+bool EndedNow(AbnormalStateElement& element, OrvelObject* holder, AbstateNodeList* list, ListHandle node,
+              AbstateElementInObject* instance, bool* ended) {
+    bool done = false;
+    element.AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
+    if (done && ended != nullptr) *ended = true;
+    return done;
+}
+
+// The tick's effect: the bound sub-state actor's routine, whose false ends
+// the walk over the holder's states.
+bool Tick(const AbnormalStateElement& element, OrvelObject* holder, AbstateElementInObject* instance) {
+    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder,
+                                                                                 element.ase_Index());
+}
+
 } // namespace
 
 // End tick compared without wrap-around: an end tick that saturated at the
@@ -50,73 +67,29 @@ AbnormalStateElement* AbnormalStateElement::ase_This() {
                   "AbnormalStateElement::ase_This");
 }
 
-// The holder's movement speeds go to its client again once the player
-// objects send them.
-void AbnormalStateElementRecover::ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
-    AbnormalStateElementNormal::ase_DetachObject(instance, holder);
-}
-
-// Folding a tent, cancelling casts and blasts and 9/86 come with the skill
-// road; the move itself with the held states' caster and point.
-void AbnormalStateReinforcedMove::ase_PreAttachObject(OrvelObject* caster, OrvelObject* holder, int strength) {
-    (void)caster, (void)holder, (void)strength;
-}
-
-void AbnormalStateReinforcedMove::ase_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
-    AbnormalStateElementNormal::ase_AttachObject(instance, holder);
-}
-
-void AbnormalStateReinforcedMove::ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
-    AbnormalStateElementNormal::ase_DetachObject(instance, holder);
-}
-
 // Nothing here shows the holder again when the state ends: the commands
 // that hide and show set the sub-layer themselves.
 bool AbnormalStateHide::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                     AbstateElementInObject* instance, bool* ended) {
-    bool done = false;
-    AbnormalStateElementNormal::ase_Routine(holder, list, node, instance, &done);
-    if (done) {
-        if (ended) *ended = true;
-    } else if (holder != nullptr) {
+    if (!EndedNow(*this, holder, list, node, instance, ended) && holder != nullptr)
         holder->so_GetFieldState()->subLayer = subLayer_;
-    }
     return true;
 }
 
-// Ending the holder's polymorph comes with the player's polymorph.
-bool AbnormalStatePolymorph::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
-                                         AbstateElementInObject* instance, bool* ended) {
-    AbnormalStateElementNormal::ase_Routine(holder, list, node, instance, ended);
-    return true;
-}
-
-// A state ends before it ticks; a tick due exactly now waits for the next pass.
-// The tick's effect is the bound sub-state actor's routine, whose false ends
-// the walk over the holder's states.
+// A tick due exactly now waits for the next pass.
 bool AbnormalStateTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                            AbstateElementInObject* instance, bool* ended) {
-    bool done = false;
-    AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
-    if (done) {
-        if (ended) *ended = true;
-        return true;
-    }
+    if (EndedNow(*this, holder, list, node, instance, ended)) return true;
     if (instance == nullptr || ServerTick::Now() <= instance->nextTick) return true;
     instance->nextTick += instance->tickPeriod;
-    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
+    return Tick(*this, holder, instance);
 }
 
 bool AbnormalStateEachTickRoutine::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
                                                AbstateElementInObject* instance, bool* ended) {
-    bool done = false;
-    AbnormalStateElement::ase_Routine(holder, list, node, instance, &done);
-    if (done) {
-        if (ended) *ended = true;
-        return true;
-    }
+    if (EndedNow(*this, holder, list, node, instance, ended)) return true;
     if (instance == nullptr) return true;
-    return TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_Routine(instance, holder, ase_Index());
+    return Tick(*this, holder, instance);
 }
 
 int32_t AbnormalStateRestCount::ase_InitialRestCount(const AbStateEntry* entry, int strength,
@@ -132,23 +105,6 @@ int32_t AbnormalStateRestCountHPRate::ase_InitialRestCount(const AbStateEntry* e
     if (holder == nullptr || slot == nullptr) return 0;
     uint64_t rate = uint32_t(AbnormalStateDictionary::GetAbStateArgument(*slot, key_));
     return int32_t(uint64_t(holder->so_GetMaxHP()) * rate / 1000);
-}
-
-// What the area buffs give around the holder comes with the area buffs.
-bool AbnormalStatePartyEnchant::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
-                                            AbstateElementInObject* instance, bool* ended) {
-    return AbnormalStateElement::ase_Routine(holder, list, node, instance, ended);
-}
-
-bool AbnormalStateCouplePartyEnchant::ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node,
-                                                  AbstateElementInObject* instance, bool* ended) {
-    return AbnormalStateElement::ase_Routine(holder, list, node, instance, ended);
-}
-
-bool AbnormalStateGuildAcademyMasterEnchant::ase_Routine(OrvelObject* holder, AbstateNodeList* list,
-                                                         ListHandle node, AbstateElementInObject* instance,
-                                                         bool* ended) {
-    return AbnormalStateElement::ase_Routine(holder, list, node, instance, ended);
 }
 
 } // namespace AbnormalStateContainer

@@ -64,20 +64,20 @@ public:
     AbnormalStateElement* ase_This() override { return this; }
 };
 
+// Sending the holder's movement speeds to its client again on detach comes
+// with the player objects.
 class AbnormalStateElementRecover : public AbnormalStateElementNormal {
 public:
     const char* ase_Name() const override { return "Recover"; }
-    void ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) override;
     AbnormalStateElement* ase_This() override { return this; }
 };
 
-// Forced moves: knock-back, pull, dash.
+// Forced moves: knock-back, pull, dash. Folding a tent, cancelling casts
+// and blasts and 9/86 come with the skill road; the move itself with the
+// held states' caster and point.
 class AbnormalStateReinforcedMove : public AbnormalStateElementNormal {
 public:
     const char* ase_Name() const override { return "ReinforcedMove"; }
-    void ase_PreAttachObject(OrvelObject* caster, OrvelObject* holder, int strength) override;
-    void ase_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) override;
-    void ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) override;
     AbnormalStateElement* ase_This() override { return this; }
 };
 
@@ -93,11 +93,10 @@ private:
     uint8_t subLayer_ = kSubLayer;
 };
 
+// Ending the holder's polymorph comes with the player's polymorph.
 class AbnormalStatePolymorph : public AbnormalStateElementNormal {
 public:
     const char* ase_Name() const override { return "Polymorph"; }
-    bool ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node, AbstateElementInObject* instance,
-                     bool* ended) override;
     AbnormalStateElement* ase_This() override { return this; }
 };
 
@@ -142,13 +141,12 @@ private:
     uint32_t key_;
 };
 
-// Area buffs: the states given to party members around the holder.
+// Area buffs: the states given to party members around the holder. What
+// they give around the holder comes with the area buffs.
 class AbnormalStatePartyEnchant : public AbnormalStateElement {
 public:
     static constexpr int kSubStates = kAbStatePartyNames;
     const char* ase_Name() const override { return "Party"; }
-    bool ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node, AbstateElementInObject* instance,
-                     bool* ended) override;
     void ase_SetMain(const AbStateEntry* entry) override { main_ = entry; }
     bool ase_IsAura() const override { return true; }
     uint32_t ase_Limit() const override { return 5000; }
@@ -165,15 +163,11 @@ protected:
 class AbnormalStateCouplePartyEnchant : public AbnormalStatePartyEnchant {
 public:
     const char* ase_Name() const override { return "WedCpl"; }
-    bool ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node, AbstateElementInObject* instance,
-                     bool* ended) override;
 };
 
 class AbnormalStateGuildAcademyMasterEnchant : public AbnormalStateElement {
 public:
     const char* ase_Name() const override { return "GldAca"; }
-    bool ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node, AbstateElementInObject* instance,
-                     bool* ended) override;
     void ase_SetMain(const AbStateEntry* entry) override { main_ = entry; }
     bool ase_IsAura() const override { return true; }
     uint32_t ase_Limit() const override { return 5000; }

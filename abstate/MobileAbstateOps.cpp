@@ -31,6 +31,18 @@ constexpr int kSaveEntry = 36;
 constexpr int kStoreHead = 6; // character number, count
 constexpr uint32_t kAbortTypes[] = {21, 96, 28, 32, 67};
 
+// A set starting at the given tick; the callers add what else they need.
+AbstateSetArgs SetArgs(OrvelObject* caster, uint16_t index, uint32_t strength,
+                       const AbnormalStateDictionary::AbStateEntry* entry, uint32_t start) {
+    AbstateSetArgs a;
+    a.caster = caster;
+    a.index = index;
+    a.strength = strength;
+    a.entry = entry;
+    a.start = start;
+    return a;
+}
+
 // The bits clients see in the object's brief record, where it has one.
 abstate::AbstateBits* ShownBits(OrvelObject& self) {
     uint8_t* at = nullptr;
@@ -56,12 +68,7 @@ void Found(const AbstateElementInObject& e, abstate::AbstateFound* out) {
 } // namespace
 
 AbstateListInObject& MobileAbstateOps::List(OrvelObject& self) {
-    auto* list = self.so_FeatureState<AbstateListInObject>(ObjectFeature::Abstate);
-    if (list == nullptr) {
-        self.so_SetFeatureState(ObjectFeature::Abstate, std::make_unique<AbstateListInObject>());
-        list = self.so_FeatureState<AbstateListInObject>(ObjectFeature::Abstate);
-    }
-    return *list;
+    return self.so_FeatureStateOrMake<AbstateListInObject>(ObjectFeature::Abstate);
 }
 
 uint8_t MobileAbstateOps::so_MakeAbstateBriefInfo(const OrvelObject& self, uint8_t* entries) {
@@ -154,13 +161,7 @@ bool MobileAbstateOps::so_AbnormalState_Set(OrvelObject& self, uint16_t index, u
                                             OrvelObject* caster) {
     const AbnormalStateDictionary::AbStateEntry* entry = AbState::as_FromIndex(index);
     if (entry == nullptr) return false;
-    AbstateSetArgs a;
-    a.caster = caster;
-    a.index = index;
-    a.strength = strength;
-    a.entry = entry;
-    a.start = clock;
-    return so_AbnormalState_Set(self, a);
+    return so_AbnormalState_Set(self, SetArgs(caster, index, strength, entry, clock));
 }
 
 bool MobileAbstateOps::so_AbnormalState_SetByIndex(OrvelObject& self, OrvelObject* caster, int index,
@@ -169,12 +170,7 @@ bool MobileAbstateOps::so_AbnormalState_SetByIndex(OrvelObject& self, OrvelObjec
     const AbnormalStateDictionary::AbStateEntry* entry = AbState::as_FromIndex(index);
     if (entry == nullptr) return false;
     if (sourceKind == 12 && so_IsAbstateActive(self, uint16_t(index))) inform = false;
-    AbstateSetArgs a;
-    a.caster = caster;
-    a.index = uint16_t(index);
-    a.strength = strength;
-    a.entry = entry;
-    a.start = ServerTick::Now();
+    AbstateSetArgs a = SetArgs(caster, uint16_t(index), strength, entry, ServerTick::Now());
     a.keepMs = keepMs;
     a.sourceKind = sourceKind;
     if (!so_AbnormalState_Set(self, a)) return false;
@@ -192,13 +188,8 @@ bool MobileAbstateOps::so_AbnormalState_SetDefault(OrvelObject& self, OrvelObjec
     if (entry == nullptr || strength >= uint32_t(AbnormalStateDictionary::kStrengthSlots) ||
         entry->slot[strength].subAbState == &AbnormalStateDictionary::SubAbState::sas_Empty())
         return false;
-    AbstateSetArgs a;
-    a.caster = caster;
-    a.index = uint16_t(index);
-    a.strength = strength;
-    a.entry = entry;
-    a.start = ServerTick::Now();
-    if (!so_AbnormalState_Set(self, a)) return !inform;
+    if (!so_AbnormalState_Set(self, SetArgs(caster, uint16_t(index), strength, entry, ServerTick::Now())))
+        return !inform;
     if (inform) {
         const uint8_t last = LastSetStrength();
         const uint32_t shown = entry->slot[last < AbnormalStateDictionary::kStrengthSlots ? last : 0]

@@ -16,9 +16,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "command/ZoneStart.h"
+#include "foundation/AssertClass.h"
+#include "foundation/OrvelLog.h"
+#include "foundation/TextLog.h"
 #include "platform/Clock.h"
+#include "server/IOBufferContainer.h"
 #include "server/IOCPWorkerPool.h"
+#include "server/PacketRegistry.h"
+#include "server/ServerClock.h"
 #include "server/SocketIOCP.h"
+#include "server/ZoneNetwork.h"
+#include "world/OrvelObjectManager.h"
 
 namespace fuzznet {
 
@@ -125,6 +134,41 @@ inline int OpenDescriptors() {
 inline void Fail(const char* what) {
     std::fprintf(stderr, "fuzz net: %s\n", what);
     std::abort();
+}
+
+// The process's start, once: logs and asserts quiet, the fixed clock, the
+// handlers, the objects, a send-buffer budget and the completion port.
+inline void StartServer(platform::ManualClock& clock, uint32_t sendBuffers) {
+    TextLog::SetAllEnabled(false);
+    Logs::Socket_IOCP_Write.SetEnabled(false);
+    g_Assert.ac_SetEnabled(false);
+    platform::SetClock(&clock);
+    ZoneStart_Install();
+    PacketRegistry::pr_FillTables();
+    g_OrvelObjectManager.som_Initialize();
+    IOBufferContainer::Instance().SetBudget(sendBuffers);
+    if (!TheZoneNetwork().pool.Port().Create()) Fail("no completion port");
+}
+
+// Every input starts at the same time.
+inline void StartClock(platform::ManualClock& clock, uint32_t startMs) {
+    clock.SetMonotonic(startMs);
+    clock.SetWall(1767225600);
+    g_ServerClock = ServerClock();
+    g_ServerClock.sc_Init();
+}
+
+// A packet framed as clients and peers send it: its length in a byte, or a
+// 0 byte and two length bytes.
+inline void AppendFrame(std::string& stream, const std::string& packet) {
+    if (packet.size() < 256) {
+        stream.push_back(char(packet.size()));
+    } else {
+        stream.push_back(0);
+        stream.push_back(char(packet.size() & 0xFF));
+        stream.push_back(char(packet.size() >> 8));
+    }
+    stream += packet;
 }
 
 // Time steps a byte chooses: within a round, across the sweeps, past the

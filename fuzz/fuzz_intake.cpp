@@ -13,22 +13,16 @@
 #include <vector>
 
 #include "FuzzNet.h"
-#include "command/ZoneStart.h"
-#include "foundation/AssertClass.h"
-#include "foundation/OrvelLog.h"
-#include "foundation/TextLog.h"
 #include "platform/NetSocket.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "server/DispatchTables.h"
 #include "server/IOBufferContainer.h"
-#include "server/PacketRegistry.h"
 #include "server/ServerClock.h"
 #include "server/ServerInfo.h"
 #include "server/ZoneNetwork.h"
 #include "server/ZoneServer.h"
 #include "world/ObjectRoutines.h"
-#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/WorldService.h"
 
@@ -67,18 +61,10 @@ void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    TextLog::SetAllEnabled(false);
-    Logs::Socket_IOCP_Write.SetEnabled(false);
-    g_Assert.ac_SetEnabled(false);
-    platform::SetClock(&g_clock);
+    fuzznet::StartServer(g_clock, kSendBuffers);
     uint8_t key[ClientScrambleTable::kSize];
     for (int i = 0; i < ClientScrambleTable::kSize; ++i) key[i] = uint8_t(i * 131 + 7);
     g_ClientScrambleTable.cst_Set(key);
-    ZoneStart_Install();
-    PacketRegistry::pr_FillTables();
-    g_OrvelObjectManager.som_Initialize();
-    IOBufferContainer::Instance().SetBudget(kSendBuffers);
-    if (!TheZoneNetwork().pool.Port().Create()) fuzznet::Fail("no completion port");
     g_buffersInUse = IOBufferContainer::Instance().InUse();
     for (uint32_t word = 0; word < 0x10000; ++word)
         if (g_ClientProtocol.pft_IsRegistered(uint16_t(word))) g_words.push_back(uint16_t(word));
@@ -166,14 +152,7 @@ std::string Scrambled(Client& c, fuzznet::Input& in) {
         }
         if (packet.size() > 8189) packet.resize(8189);
         c.index = g_ClientScrambleTable.cst_Apply(packet.data(), int(packet.size()), c.index);
-        if (packet.size() < 256) {
-            stream.push_back(char(packet.size()));
-        } else {
-            stream.push_back(0);
-            stream.push_back(char(packet.size() & 0xFF));
-            stream.push_back(char(packet.size() >> 8));
-        }
-        stream += packet;
+        fuzznet::AppendFrame(stream, packet);
     }
     return stream;
 }
@@ -202,10 +181,7 @@ void Round(ZoneServer& zs) {
 }
 
 void Begin(ZoneServer& zs) {
-    g_clock.SetMonotonic(kStartMs);
-    g_clock.SetWall(1767225600);
-    g_ServerClock = ServerClock();
-    g_ServerClock.sc_Init();
+    fuzznet::StartClock(g_clock, kStartMs);
     ClientScramble_ResetSeeds();
     g_descriptors = fuzznet::OpenDescriptors();
     if (!TheZoneNetwork().clients.csm_Init(kSessions)) fuzznet::Fail("no sessions");

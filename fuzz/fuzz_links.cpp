@@ -22,17 +22,12 @@
 #include <vector>
 
 #include "FuzzNet.h"
-#include "command/ZoneStart.h"
-#include "foundation/AssertClass.h"
 #include "foundation/DebugMessage.h"
-#include "foundation/OrvelLog.h"
-#include "foundation/TextLog.h"
 #include "platform/NetSocket.h"
 #include "server/DispatchTables.h"
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
 #include "server/IOBufferContainer.h"
-#include "server/PacketRegistry.h"
 #include "server/ServerClock.h"
 #include "server/ServerInfo.h"
 #include "server/ServerLinkSet.h"
@@ -41,7 +36,6 @@
 #include "server/ZoneNetwork.h"
 #include "server/ZoneRing.h"
 #include "server/ZoneServer.h"
-#include "world/OrvelObjectManager.h"
 
 namespace {
 
@@ -128,15 +122,7 @@ void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    TextLog::SetAllEnabled(false);
-    Logs::Socket_IOCP_Write.SetEnabled(false);
-    g_Assert.ac_SetEnabled(false);
-    platform::SetClock(&g_clock);
-    ZoneStart_Install();
-    PacketRegistry::pr_FillTables();
-    g_OrvelObjectManager.som_Initialize();
-    IOBufferContainer::Instance().SetBudget(kSendBuffers);
-    if (!TheZoneNetwork().pool.Port().Create()) fuzznet::Fail("no completion port");
+    fuzznet::StartServer(g_clock, kSendBuffers);
     for (int i = 0; i < kListeners; ++i) Listen(Listener(i));
     ReadServerInformation();
     g_ZoneIPContainer.zipc_Clear();
@@ -224,14 +210,7 @@ std::string Framed(fuzznet::Input& in, const std::vector<uint16_t>& words) {
             packet[0] = char(word & 0xFF), packet[1] = char(word >> 8);
         }
         if (packet.size() > 2 && (flags & 0x80)) packet[2] = char(kOrigins[flags & 7]);
-        if (packet.size() < 256) {
-            stream.push_back(char(packet.size()));
-        } else {
-            stream.push_back(0);
-            stream.push_back(char(packet.size() & 0xFF));
-            stream.push_back(char(packet.size() >> 8));
-        }
-        stream += packet;
+        fuzznet::AppendFrame(stream, packet);
     }
     return stream;
 }
@@ -274,10 +253,7 @@ void ResetLinks() {
 }
 
 void Begin(ZoneServer& zs, Scene& scene) {
-    g_clock.SetMonotonic(kStartMs);
-    g_clock.SetWall(1767225600);
-    g_ServerClock = ServerClock();
-    g_ServerClock.sc_Init();
+    fuzznet::StartClock(g_clock, kStartMs);
     ClearMessageFile();
     // Whatever reached a listener after the last input ended.
     AcceptAll(scene);

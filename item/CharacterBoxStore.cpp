@@ -37,12 +37,7 @@ public:
 } // namespace
 
 CharacterBoxStore& CharacterBoxStore::OfPlayer(OrvelObjectClass::OrvelObject& player) {
-    auto* store = player.so_FeatureState<CharacterBoxStore>(ObjectFeature::Item);
-    if (store == nullptr) {
-        player.so_SetFeatureState(ObjectFeature::Item, std::make_unique<CharacterBoxStore>());
-        store = player.so_FeatureState<CharacterBoxStore>(ObjectFeature::Item);
-    }
-    return *store;
+    return player.so_FeatureStateOrMake<CharacterBoxStore>(ObjectFeature::Item);
 }
 
 void InstallCharacterBoxStore() {

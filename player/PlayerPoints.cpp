@@ -75,6 +75,16 @@ void SendPoint(Player& player, ProtocolCommand word, uint32_t value, const char*
     LinkHandlers::AppendReply(player, out, name);
 }
 
+// Gains up to a maximum the caller has just computed, so that a recovery
+// runs the parameter formula once.
+void GainHPUpTo(PlayerState& s, uint32_t amount, uint32_t max) {
+    s.SetHP(uint32_t(std::min<uint64_t>(uint64_t(s.HP()) + amount, max)));
+}
+
+void GainSPUpTo(PlayerState& s, uint32_t amount, uint32_t max) {
+    s.SetSP(uint32_t(std::min<uint64_t>(uint64_t(s.SP()) + amount, max)));
+}
+
 } // namespace
 
 void SetMaxCalculators(MaxCalc hp, MaxCalc sp) {
@@ -99,7 +109,6 @@ uint32_t MaxHP(Player& player) {
     PlayerState* s = State(player);
     if (s == nullptr) return 1;
     const int32_t max = std::max<int32_t>(g_maxHP(player), 1);
-    s->points.maxHP = max;
     if (s->HP() > uint32_t(max)) s->SetHP(uint32_t(max));
     return uint32_t(max);
 }
@@ -108,7 +117,6 @@ uint32_t MaxSP(Player& player) {
     PlayerState* s = State(player);
     if (s == nullptr) return 1;
     const int32_t max = std::max<int32_t>(g_maxSP(player), 1);
-    s->points.maxSP = max;
     if (s->SP() > uint32_t(max)) s->SetSP(uint32_t(max));
     return uint32_t(max);
 }
@@ -139,7 +147,7 @@ uint32_t so_GainHP(Player& player, uint32_t amount) {
     PlayerState* s = State(player);
     const uint32_t max = MaxHP(player);
     if (s == nullptr) return 0;
-    s->SetHP(uint32_t(std::min<uint64_t>(uint64_t(s->HP()) + amount, max)));
+    GainHPUpTo(*s, amount, max);
     return s->HP();
 }
 
@@ -158,7 +166,7 @@ uint32_t LoseSP(Player& player, uint32_t amount) {
 void GainSP(Player& player, uint32_t amount) {
     PlayerState* s = State(player);
     const uint32_t max = MaxSP(player);
-    if (s != nullptr) s->SetSP(uint32_t(std::min<uint64_t>(uint64_t(s->SP()) + amount, max)));
+    if (s != nullptr) GainSPUpTo(*s, amount, max);
 }
 
 uint32_t LoseLP(Player& player, uint32_t amount) {
@@ -182,9 +190,11 @@ void KillPoints(Player& player) {
 }
 
 void so_ply_PartyRecharge(Player& player, uint32_t rate) {
+    PlayerState* s = State(player);
+    if (s == nullptr) return;
     const uint32_t maxHP = MaxHP(player), maxSP = MaxSP(player);
-    so_GainHP(player, Clamp32(int64_t(rate) * maxHP / 1000));
-    GainSP(player, Clamp32(int64_t(rate) * maxSP / 1000));
+    GainHPUpTo(*s, Clamp32(int64_t(rate) * maxHP / 1000), maxHP);
+    GainSPUpTo(*s, Clamp32(int64_t(rate) * maxSP / 1000), maxSP);
 }
 
 uint32_t CalcMaxLP(uint32_t classMaxLP, int32_t rate12, uint16_t chargedRate, int32_t add11, int32_t add9) {
@@ -238,18 +248,20 @@ void sp_RecoverPoint_House(Player& player) {
     const uint32_t now = ServerTick::Now();
     bool changed = false;
     if (uint64_t(rest.lastHP) + rest.hpInterval < now) {
-        const uint32_t share = uint32_t(uint64_t(rest.hpRate) * MaxHP(player) / 1000);
+        const uint32_t max = MaxHP(player);
+        const uint32_t share = uint32_t(uint64_t(rest.hpRate) * max / 1000);
         const int64_t amount = int64_t(share) * Component(player, kRestHP, 12) / 1000;
         const uint32_t before = s->HP();
-        so_GainHP(player, Clamp32(amount));
+        GainHPUpTo(*s, Clamp32(amount), max);
         rest.lastHP = now;
         changed = s->HP() != before;
     }
     if (uint64_t(rest.lastSP) + rest.spInterval < now) {
-        const int64_t amount = int64_t(uint64_t(rest.spRate) * MaxSP(player) / 1000) +
+        const uint32_t max = MaxSP(player);
+        const int64_t amount = int64_t(uint64_t(rest.spRate) * max / 1000) +
                                int64_t(rest.spInterval) * Component(player, kRestSP, 9) / 1000;
         const uint32_t before = s->SP();
-        GainSP(player, Clamp32(amount));
+        GainSPUpTo(*s, Clamp32(amount), max);
         rest.lastSP = now;
         changed = changed || s->SP() != before;
     }
@@ -264,8 +276,9 @@ void sp_RecoverPoint_Ride(Player& player) {
     if (uint64_t(now) <= uint64_t(ride.last) + uint64_t(ride.intervalMs) * 10 / 1000) return;
     ride.last = now;
     const uint32_t hp = s->HP(), sp = s->SP();
-    so_GainHP(player, uint32_t(uint64_t(ride.rate) * MaxHP(player) / 1000));
-    GainSP(player, uint32_t(uint64_t(ride.rate) * MaxSP(player) / 1000));
+    const uint32_t maxHP = MaxHP(player), maxSP = MaxSP(player);
+    GainHPUpTo(*s, uint32_t(uint64_t(ride.rate) * maxHP / 1000), maxHP);
+    GainSPUpTo(*s, uint32_t(uint64_t(ride.rate) * maxSP / 1000), maxSP);
     if (s->HP() != hp || s->SP() != sp) RefreshWhoTargetsMe(player);
 }
 

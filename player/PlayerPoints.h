@@ -1,7 +1,7 @@
 #pragma once
 // A player's HP, SP and LP beyond the base record (which holds HP and SP):
-// the last computed maxima, LP, what the client was last told, and the
-// recovery while resting and riding. Other code changes points only through
+// LP, what the client was last told, and the recovery while resting and
+// riding. Other code changes points only through
 // the operations below; lost points stop at 1 HP, 0 SP and 0 LP, and the
 // death a lost HP may mean is its caller's to decide.
 #include <cstdint>
@@ -11,10 +11,6 @@ class OrvelPlayer;
 }
 
 struct PlayerPoints {
-    // The last computed maxima, at least 1.
-    int32_t maxHP = 1;
-    int32_t maxSP = 1;
-
     uint32_t lp = 0;
     uint32_t maxLP = 0;
     uint32_t lpRegen = 0;

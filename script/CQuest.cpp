@@ -20,10 +20,5 @@ bool CQuest::Reserve(int32_t n) {
 }
 
 CQuest& CQuest::OfPlayer(OrvelObjectClass::OrvelObject& player) {
-    CQuest* quests = player.so_FeatureState<CQuest>(ObjectFeature::Script);
-    if (!quests) {
-        player.so_SetFeatureState(ObjectFeature::Script, std::make_unique<CQuest>());
-        quests = player.so_FeatureState<CQuest>(ObjectFeature::Script);
-    }
-    return *quests;
+    return player.so_FeatureStateOrMake<CQuest>(ObjectFeature::Script);
 }

@@ -352,6 +352,17 @@ public:
     void so_SetFeatureState(ObjectFeature f, std::unique_ptr<ObjectFeatureState> state) {
         featureState_[unsigned(f)] = std::move(state);
     }
+    // The state, made empty on first use.
+    template <class T>
+    T& so_FeatureStateOrMake(ObjectFeature f) {
+        T* state = so_FeatureState<T>(f);
+        if (state == nullptr) {
+            auto made = std::make_unique<T>();
+            state = made.get();
+            so_SetFeatureState(f, std::move(made));
+        }
+        return *state;
+    }
     [[noreturn]] static void so_FeatureStateTypeFault(ObjectFeature f);
 
     // The shared records objects point at until their kind sets its own.

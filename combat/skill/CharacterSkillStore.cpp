@@ -80,12 +80,7 @@ public:
 } // namespace
 
 CharacterSkillStore& CharacterSkillStore::OfPlayer(OrvelObjectClass::OrvelObject& player) {
-    auto* store = player.so_FeatureState<CharacterSkillStore>(ObjectFeature::Combat);
-    if (store == nullptr) {
-        player.so_SetFeatureState(ObjectFeature::Combat, std::make_unique<CharacterSkillStore>());
-        store = player.so_FeatureState<CharacterSkillStore>(ObjectFeature::Combat);
-    }
-    return *store;
+    return player.so_FeatureStateOrMake<CharacterSkillStore>(ObjectFeature::Combat);
 }
 
 void InstallCharacterSkillStore() {
