@@ -74,8 +74,8 @@ const WorldEventList::Entry* WorldEventList::wel_Find(uint16_t id) const {
 void WorldEventList::Prepare(Entry& e) {
     const layout::WorldEventRecord& r = e.record;
     e.hasStates = false;
-    for (uint16_t id : r.abstateIDs)
-        if (id != layout::kWorldEventNoState) e.hasStates = true;
+    for (int i = 0; i < layout::kWorldEventStates; ++i)
+        if (r.abstateIDs[i] != layout::kWorldEventNoState) e.hasStates = true;
     e.levelFilter = AnySet(r.levelFlags);
     e.classFilter = AnySet(r.classFlags);
 
@@ -169,8 +169,10 @@ bool WorldEventList::Matches(const Entry& e, Player& player) const {
 void WorldEventList::Apply(const Entry& e, Player& player) const {
     const uint32_t keepMs = wel_DurationMs(e.record.end, int64_t(platform::NowSeconds()));
     abstate::ObjectOps& states = abstate::ObjectOps::Of(player);
-    for (uint16_t id : e.record.abstateIDs)
+    for (int i = 0; i < layout::kWorldEventStates; ++i) {
+        const uint16_t id = e.record.abstateIDs[i];
         if (id != layout::kWorldEventNoState) states.so_AbnormalState_SetForEvent(player, id, keepMs);
+    }
 }
 
 void WorldEventList::ApplyToAll(const Entry& e) const {
