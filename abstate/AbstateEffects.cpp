@@ -238,9 +238,11 @@ bool sp_ResistChance(OrvelObject& holder, uint16_t index, int64_t* chance) {
         *chance = MobResistColumn::Read(record, MobResistColumn::ForResistType(entry->row->ResistType));
         return true;
     }
+    // A state the dictionary does not know is never set: resisted, for every kind.
+    if (!known) return false;
     if (CastToOrvelMob(&holder) != nullptr) {
         const MobDataBox::MobEntry* mob = g_MobDataBox[holder.so_GetMobID()];
-        if (mob == nullptr || mob->resistance == MobResistTable::kNone || !known) return true;
+        if (mob == nullptr || mob->resistance == MobResistTable::kNone) return true;
         const MobResist* row = g_MobResistTable.mrt_FromIndex(mob->resistance);
         if (row == nullptr) return true;
         *chance = MobResistColumn::Read(row->raw, MobResistColumn::ForResistType(entry->row->ResistType));

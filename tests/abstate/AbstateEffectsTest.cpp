@@ -251,6 +251,7 @@ TEST_F(StateEffects, AMonsterResistsByItsRowsColumnForTheResistTypeAndWithoutARo
         {"ResKnockBack 1000, the last column: roll 999", guard, Index(kResKnock), 999, true},
         {"resist type 5 has no column", guard, Index(kResNone), 0, false},
         {"no resistance row", bat, Index(kResKnock), 0, false},
+        {"an index no state has", guard, 700, 999, true},
     };
     for (const Case& k : cases)
         EXPECT_EQ(so_AbnormalState_Resist(*k.mob, k.index, k.roll), k.resisted) << k.what;
