@@ -387,6 +387,37 @@ TEST_F(Actors, CastTimeTakesDelaysThenOneUseCut) {
     EXPECT_EQ(ops.smo_AbstateCastTime(*caster, 0), 0u); // no delay on an instant cast
 }
 
+// What cast, cost, cool time, targeting and experience read of the held states.
+TEST_F(Actors, WalksAskEveryLiveStateInListOrder) {
+    OrvelObject* caster = Player();
+    Bound exp(720, 109, {{107, 200}});
+    Bound spDown(721, 100, {{100, 250}});
+    Bound silenceOnce(722, 88, {});
+    Bound coolTime(723, 31, {});
+    Bound hidden(724, 105, {});
+    AbstateListInObject& list = MobileAbstateOps::List(*caster);
+    for (Bound* b : {&exp, &spDown, &silenceOnce, &coolTime, &hidden}) {
+        AbstateSetArgs a;
+        a.index = uint16_t(b->index);
+        a.strength = 1;
+        a.entry = &b->entry;
+        a.start = s_now;
+        ASSERT_TRUE(list.asl_AbstateSet(a, caster)) << b->index;
+    }
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*caster);
+    int32_t rates[8];
+    ASSERT_EQ(ops.asl_ExpRateAnswers(*caster, rates, 8), 5);
+    EXPECT_EQ(rates[0], 200);
+    EXPECT_EQ(rates[1], 0);
+    EXPECT_EQ(ops.smo_AbstateUseSP(*caster, 100), 75u);
+    EXPECT_FALSE(ops.smo_AbstateCanBeTarget(*caster));
+    EXPECT_EQ(ops.smo_SkillBlastOption(*caster), 2);
+    EXPECT_EQ(ops.smo_SkillBlastOption(*caster), 0); // the one-use silence is spent
+    EXPECT_TRUE(ops.smo_AbstateIgnoreCoolTime(*caster, false));
+    EXPECT_TRUE(ops.smo_AbstateIgnoreCoolTime(*caster, true)); // and ends the taker
+    EXPECT_FALSE(ops.smo_AbstateIgnoreCoolTime(*caster, false));
+}
+
 TEST_F(Actors, CancelledStateIsDetachedOnce) {
     struct Detaching : SubAbnormalStateActor {
         int detaches = 0;
