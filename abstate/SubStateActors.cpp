@@ -52,6 +52,14 @@ int64_t DistanceSquared(const OrvelObject& a, const OrvelObject& b) {
 
 bool InDeadMode(const OrvelObject& object) { return object.so_GetMode() == 3; }
 
+// Objects that are not mobile, and monsters and movers in mode 3. (A mover
+// without owner counts too; movers keep their owner elsewhere.)
+bool OutOfPlay(OrvelObject& object) {
+    if (CastToMobileObject(&object) == nullptr) return true;
+    const uint8_t kind = object.so_ObjectType();
+    return (kind == ObjectKind::Mob || kind == ObjectKind::Mover) && InDeadMode(object);
+}
+
 OrvelObject* SameCaster(AbstateElementInObject* instance) {
     if (instance == nullptr) return nullptr;
     OrvelObject* caster = instance->aeo_GetCaster();
@@ -59,11 +67,10 @@ OrvelObject* SameCaster(AbstateElementInObject* instance) {
     return caster;
 }
 
-// A player is never out of play; only such a caster counts.
 OrvelObject* ValidCaster(AbstateElementInObject* instance, OrvelObject* holder) {
     OrvelObject* caster = SameCaster(instance);
     if (caster == nullptr) return nullptr;
-    if (caster->so_ObjectType() != ObjectKind::Player || holder == nullptr ||
+    if (caster->so_ObjectType() != ObjectKind::Player || OutOfPlay(*caster) || holder == nullptr ||
         DistanceSquared(*caster, *holder) >= kCasterReachSquared) {
         instance->aeo_ForgetCaster();
         return nullptr;

@@ -44,6 +44,7 @@ uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target);
 int64_t DistanceSquared(const OrvelObject& a, const OrvelObject& b);
 // Mode 3: dead.
 bool InDeadMode(const OrvelObject& object);
+bool OutOfPlay(OrvelObject& object);
 
 // Gives the state named by each argument with the key to every object the
 // scan collected that does not actively hold it (strength 1, informed).

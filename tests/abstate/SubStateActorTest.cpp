@@ -418,6 +418,49 @@ TEST_F(Actors, WalksAskEveryLiveStateInListOrder) {
     EXPECT_FALSE(ops.smo_AbstateIgnoreCoolTime(*caster, false));
 }
 
+// Struck at strength 1, the state starts again at strength 2 with its rest
+// time divided by strength 2's argument 51 (per mille).
+TEST_F(Actors, TimeAttackRestartsAtStrengthTwoOnTheFirstHit) {
+    OrvelObject* holder = Player();
+    Bound timed(730, 77, {});
+    timed.entry.slot[2].subAbState = &timed.sub;
+    timed.entry.slot[2].argument[0] = {51, 2000};
+    AbstateElementInObject e = timed.Instance(3);
+    e.endTick = s_now + 100; // 10 s left
+    uint32_t damage = 40;
+    timed.Actor().sasa_Act_LastDamegeInterceptByDef(holder, &e, damage);
+    EXPECT_EQ(damage, 40u);
+    EXPECT_EQ(e.strength, 2);
+    EXPECT_EQ(e.endTick, s_now + 50);
+    EXPECT_EQ(e.restCount, 3);
+    EXPECT_TRUE(abstate::ObjectOps::Of(*holder).so_GetAbstateBits(*holder).ab_Test(730));
+    s_now += 10;
+    timed.Actor().sasa_Act_LastDamegeInterceptByDef(holder, &e, damage);
+    EXPECT_EQ(e.endTick, s_now + 40); // strength 2 stays as it is
+}
+
+TEST_F(Actors, DispelRemovesTheKindsItsKeysName) {
+    abstate_test::StateTables tables;
+    tables.subs = {abstate_test::Sub("Dispel", 999, 113, 60000, {{31, 1}, {116, 1}}),
+                   abstate_test::Sub("Plain", 999, 38, 60000)};
+    tables.states = {abstate_test::State(1, "Dispel", 740, "Dispel"), abstate_test::State(2, "Kind4", 741, "Plain"),
+                     abstate_test::State(3, "Kind3", 742, "Plain"), abstate_test::State(4, "Resist2", 743, "Plain")};
+    tables.states[1].StateKind = 4;
+    tables.states[2].StateKind = 3;
+    tables.states[3].StateKind = 1;
+    tables.states[3].ResistType = 2;
+    tables.Load();
+    OrvelObject* holder = Player();
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*holder);
+    for (int index : {741, 742, 743}) ASSERT_TRUE(ops.so_AbnormalState_SetDefault(*holder, holder, index, 1, true));
+    ASSERT_TRUE(ops.so_AbnormalState_SetDefault(*holder, holder, 740, 1, true));
+    EXPECT_FALSE(ops.so_IsAbstateActive(*holder, 741));
+    EXPECT_TRUE(ops.so_IsAbstateActive(*holder, 742));
+    EXPECT_FALSE(ops.so_IsAbstateActive(*holder, 743));
+    EXPECT_FALSE(ops.so_GetAbstateBits(*holder).ab_Test(741));
+    for (uint32_t i = 740; i <= 743; ++i) *TheAbstateActorTable().aat_Row(i) = AbstateActorRow{};
+}
+
 TEST_F(Actors, CancelledStateIsDetachedOnce) {
     struct Detaching : SubAbnormalStateActor {
         int detaches = 0;
