@@ -9,6 +9,12 @@ class MobileObjectOps : public ObjectOps {
 public:
     void smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
                                  OrvelObjectClass::OrvelObject& attacker, int32_t damage) override;
+    // The least forms until deaths are built (DamageTaken.cpp): HP lost, and
+    // a death that leaves the object dead in mode 3 with 0 HP.
+    void so_DamagedBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker, int32_t damage,
+                      int32_t aggroRate, int counted) override;
+    void so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer, int32_t damage,
+                     int32_t aggroRate, int drop) override;
 };
 
 // The kinds that fight: every mobile kind.
