@@ -208,7 +208,7 @@ bool SubAbnormalStateActorDisease::sasa_Routine(AbstateElementInObject* instance
     if (instance == nullptr || holder == nullptr) return false;
     if (Untouchable(*holder)) return false;
     OrvelObject* caster = ValidCaster(instance, holder);
-    int64_t amount = std::max<int64_t>(int64_t(Arg(instance, 27)) + DotBonus(*holder, SubType(instance)), 1);
+    int64_t amount = std::max<int64_t>(int64_t(Arg(instance, 27)) + DotBonus(*holder, *instance), 1);
     amount = std::min<int64_t>(amount, int64_t(holder->so_GetHP()) - 1);
     if (amount > 0) DealOverTime(*holder, caster, uint32_t(amount), index, true);
     return SubAbnormalStateActor::sasa_Routine(instance, holder, index);
@@ -241,7 +241,7 @@ int actor::AreaDamageTick(AbstateElementInObject* instance, OrvelObject& caster,
         records[i].handle = handles[i];
         records[i].hp = uint32_t(std::max(o->so_GetHP(), 0));
         records[i].damage = uint32_t(std::max(dealt, 0));
-        records[i].sequence = 0; // the point-report sequence comes with the points' reports
+        records[i].sequence = CastToMobileObject(o)->smo_NextPointSequence();
     }
     return int(found);
 }

@@ -328,6 +328,21 @@ TEST_F(Actors, MinimumHPTakesTheLargerValue) {
     m = 5;
     minHP.Actor().sasa_MinHP(&e, m);
     EXPECT_EQ(m, 5u);
+
+    // Held at 1 HP, every hit through the damage filter comes to 0.
+    OrvelObject* holder = Player(1, 100);
+    AbstateListInObject& list = MobileAbstateOps::List(*holder);
+    AbstateSetArgs a;
+    a.index = 708;
+    a.strength = 1;
+    a.entry = &minHP.entry;
+    a.start = s_now;
+    ASSERT_TRUE(list.asl_AbstateSet(a, holder));
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*holder);
+    EXPECT_EQ(ops.smo_AbstateDamageFilter(*holder, 50, false), 0);
+    EXPECT_EQ(ops.smo_AbstateDamageFilter(*holder, 50, true), 0);
+    points.of[holder].hp = 30;
+    EXPECT_EQ(ops.smo_AbstateDamageFilter(*holder, 50, false), 29);
 }
 
 TEST_F(Actors, PartyRechargeChecksNumberAndSizeBeforeAnyLookup) {
