@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "abstate/AbstateEffects.h"
 #include "abstate/AbstateService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
-#include "player/ParameterPlayer.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelMobileObject.h"
 #include "world/OrvelObjectManager.h"
@@ -52,6 +52,14 @@ int64_t DistanceSquared(const OrvelObject& a, const OrvelObject& b) {
 
 bool InDeadMode(const OrvelObject& object) { return object.so_GetMode() == 3; }
 
+// Objects that are not mobile, and monsters and movers in mode 3. (A mover
+// without owner counts too; movers keep their owner elsewhere.)
+bool OutOfPlay(OrvelObject& object) {
+    if (CastToMobileObject(&object) == nullptr) return true;
+    const uint8_t kind = object.so_ObjectType();
+    return (kind == ObjectKind::Mob || kind == ObjectKind::Mover) && InDeadMode(object);
+}
+
 OrvelObject* SameCaster(AbstateElementInObject* instance) {
     if (instance == nullptr) return nullptr;
     OrvelObject* caster = instance->aeo_GetCaster();
@@ -59,11 +67,10 @@ OrvelObject* SameCaster(AbstateElementInObject* instance) {
     return caster;
 }
 
-// A player is never out of play; only such a caster counts.
 OrvelObject* ValidCaster(AbstateElementInObject* instance, OrvelObject* holder) {
     OrvelObject* caster = SameCaster(instance);
     if (caster == nullptr) return nullptr;
-    if (caster->so_ObjectType() != ObjectKind::Player || holder == nullptr ||
+    if (caster->so_ObjectType() != ObjectKind::Player || OutOfPlay(*caster) || holder == nullptr ||
         DistanceSquared(*caster, *holder) >= kCasterReachSquared) {
         instance->aeo_ForgetCaster();
         return nullptr;
@@ -76,28 +83,15 @@ bool Untouchable(OrvelObject& object) {
     return ops.so_IsAbstateActive(object, kArrivalProtection) || ops.so_IsAbstateActive(object, kDotImmunity);
 }
 
-// Players carry the bonuses in their parameter block; other kinds have none.
-int32_t DotBonus(OrvelObject& target, uint32_t subType) {
-    int element;
-    switch (subType) {
-    case 22: element = 3; break;
-    case 33: element = 1; break;
-    case 34: element = 2; break;
-    case 83: element = 0; break;
-    case 84: element = 4; break;
-    default: return 0;
-    }
-    OrvelObjectClass::OrvelPlayer* player = CastToPlayer(&target);
-    if (player == nullptr) return 0;
-    PlayerParameters* p = PlayerParameter::Of(*player);
-    return p ? p->container.AbsDotBonus[element] : 0;
+int32_t DotBonus(OrvelObject& target, const AbstateElementInObject& instance) {
+    return smo_DotDamageAppend(target, instance);
 }
 
 // The argument-27 part never kills: it stops one short of the current HP.
 // The shares of maximum and current HP may. Negative shares add nothing.
 uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target) {
     if (instance == nullptr) return 0;
-    const int64_t bonus = DotBonus(target, SubType(instance));
+    const int64_t bonus = DotBonus(target, *instance);
     const int64_t hp = target.so_GetHP();
     int64_t amount = 0;
     if (Has(instance, 27)) {

@@ -35,8 +35,8 @@ OrvelObject* ValidCaster(AbstateElementInObject* instance, OrvelObject* holder);
 OrvelObject* SameCaster(AbstateElementInObject* instance);
 // Holds abstate 291 or 499: damage over time and area effects pass it by.
 bool Untouchable(OrvelObject& object);
-// The target's damage-over-time bonus for a sub-state type (22, 33, 34, 83, 84).
-int32_t DotBonus(OrvelObject& target, uint32_t subType);
+// The target's damage-over-time bonus for the instance's sub-state type.
+int32_t DotBonus(OrvelObject& target, const AbstateElementInObject& instance);
 // One damage-over-time tick's amount for the target; never negative, wide
 // sums clamped to what a tick can carry.
 uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target);
@@ -44,6 +44,7 @@ uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target);
 int64_t DistanceSquared(const OrvelObject& a, const OrvelObject& b);
 // Mode 3: dead.
 bool InDeadMode(const OrvelObject& object);
+bool OutOfPlay(OrvelObject& object);
 
 // Gives the state named by each argument with the key to every object the
 // scan collected that does not actively hold it (strength 1, informed).

@@ -80,18 +80,25 @@ private:
 };
 
 // The entry of the AbState ID an argument names; logged and null when none.
+// The dictionary logs an ID past its largest; an unused ID is logged here the same way.
 const AbnormalStateDictionary::AbStateEntry* EntryOfArgument(int32_t id, const char* overText) {
-    const AbnormalStateDictionary::AbStateEntry* entry =
-        id >= 0 && id <= 0xFFFF ? AbnormalStateDictionary::AbState::as_FromID(uint16_t(id)) : nullptr;
-    if (entry != nullptr && entry->row != nullptr && entry->row->AbStateIndex < abstate::kAbstateCount) return entry;
-    g_Assert.ac_AssertFail("AbnormalStateDictionary::AbState::as_FromID : Invalid skill id", id);
-    g_Assert.ac_AssertFail(overText, id);
-    return nullptr;
+    const AbnormalStateDictionary::AbStateEntry* entry = nullptr;
+    if (id >= 0 && id <= 0xFFFF) {
+        entry = AbnormalStateDictionary::AbState::as_FromID(uint16_t(id));
+        if (entry != nullptr && (entry->row == nullptr || entry->row->AbStateIndex >= abstate::kAbstateCount)) {
+            g_Assert.ac_AssertFail("AbnormalStateDictionary::AbState::as_FromID : Invalid skill id", id);
+            entry = nullptr;
+        }
+    } else {
+        g_Assert.ac_AssertFail("AbnormalStateDictionary::AbState::as_FromID : Invalid skill id", id);
+    }
+    if (entry == nullptr && overText != nullptr) g_Assert.ac_AssertFail(overText, id);
+    return entry;
 }
 
 // The holder gets the state of an AbState ID, being its own caster.
 void SetOnSelf(OrvelObject& holder, int32_t id) {
-    const auto* entry = EntryOfArgument(id, "AbnormalStateContainer::SubAbnormalStateActorDetachProcess Over Abstate value ");
+    const auto* entry = EntryOfArgument(id, nullptr);
     if (entry != nullptr) Ops(holder).so_AbnormalState_SetDefault(holder, &holder, int(entry->row->AbStateIndex), 1, true);
 }
 
@@ -201,7 +208,7 @@ bool SubAbnormalStateActorDisease::sasa_Routine(AbstateElementInObject* instance
     if (instance == nullptr || holder == nullptr) return false;
     if (Untouchable(*holder)) return false;
     OrvelObject* caster = ValidCaster(instance, holder);
-    int64_t amount = std::max<int64_t>(int64_t(Arg(instance, 27)) + DotBonus(*holder, SubType(instance)), 1);
+    int64_t amount = std::max<int64_t>(int64_t(Arg(instance, 27)) + DotBonus(*holder, *instance), 1);
     amount = std::min<int64_t>(amount, int64_t(holder->so_GetHP()) - 1);
     if (amount > 0) DealOverTime(*holder, caster, uint32_t(amount), index, true);
     return SubAbnormalStateActor::sasa_Routine(instance, holder, index);
@@ -234,7 +241,7 @@ int actor::AreaDamageTick(AbstateElementInObject* instance, OrvelObject& caster,
         records[i].handle = handles[i];
         records[i].hp = uint32_t(std::max(o->so_GetHP(), 0));
         records[i].damage = uint32_t(std::max(dealt, 0));
-        records[i].sequence = 0; // the point-report sequence comes with the points' reports
+        records[i].sequence = CastToMobileObject(o)->smo_NextPointSequence();
     }
     return int(found);
 }
@@ -420,7 +427,7 @@ bool SubAbnormalStateActorBomb::sasa_ReSet(AbstateElementInObject* instance, Orv
     const uint64_t damage = uint64_t(RulesFigure(instance, *holder, 96)) + RulesFigure(instance, *holder, 98);
     DealOverTime(*holder, caster, uint32_t(std::min<uint64_t>(damage, INT32_MAX)), kNoIndexShown, true);
     caster = SameCaster(instance);
-    if (caster == nullptr || caster->so_ObjectType() != ObjectKind::Player || !InDeadMode(*holder)) return true;
+    if (caster == nullptr || OutOfPlay(*caster) || !InDeadMode(*holder)) return true;
     const int32_t range = Arg(instance, 55) / 2;
     const uint32_t count = uint32_t(std::max(Arg(instance, 97), 0));
     if (Has(instance, 54)) {

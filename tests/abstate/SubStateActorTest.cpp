@@ -328,6 +328,21 @@ TEST_F(Actors, MinimumHPTakesTheLargerValue) {
     m = 5;
     minHP.Actor().sasa_MinHP(&e, m);
     EXPECT_EQ(m, 5u);
+
+    // Held at 1 HP, every hit through the damage filter comes to 0.
+    OrvelObject* holder = Player(1, 100);
+    AbstateListInObject& list = MobileAbstateOps::List(*holder);
+    AbstateSetArgs a;
+    a.index = 708;
+    a.strength = 1;
+    a.entry = &minHP.entry;
+    a.start = s_now;
+    ASSERT_TRUE(list.asl_AbstateSet(a, holder));
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*holder);
+    EXPECT_EQ(ops.smo_AbstateDamageFilter(*holder, 50, false), 0);
+    EXPECT_EQ(ops.smo_AbstateDamageFilter(*holder, 50, true), 0);
+    points.of[holder].hp = 30;
+    EXPECT_EQ(ops.smo_AbstateDamageFilter(*holder, 50, false), 29);
 }
 
 TEST_F(Actors, PartyRechargeChecksNumberAndSizeBeforeAnyLookup) {
@@ -385,6 +400,80 @@ TEST_F(Actors, CastTimeTakesDelaysThenOneUseCut) {
     EXPECT_EQ(ops.smo_AbstateCastTime(*caster, 1000), 0u);
     EXPECT_EQ(ops.smo_AbstateCastTime(*caster, 1000), 1500u);
     EXPECT_EQ(ops.smo_AbstateCastTime(*caster, 0), 0u); // no delay on an instant cast
+}
+
+// What cast, cost, cool time, targeting and experience read of the held states.
+TEST_F(Actors, WalksAskEveryLiveStateInListOrder) {
+    OrvelObject* caster = Player();
+    Bound exp(720, 109, {{107, 200}});
+    Bound spDown(721, 100, {{100, 250}});
+    Bound silenceOnce(722, 88, {});
+    Bound coolTime(723, 31, {});
+    Bound hidden(724, 105, {});
+    AbstateListInObject& list = MobileAbstateOps::List(*caster);
+    for (Bound* b : {&exp, &spDown, &silenceOnce, &coolTime, &hidden}) {
+        AbstateSetArgs a;
+        a.index = uint16_t(b->index);
+        a.strength = 1;
+        a.entry = &b->entry;
+        a.start = s_now;
+        ASSERT_TRUE(list.asl_AbstateSet(a, caster)) << b->index;
+    }
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*caster);
+    int32_t rates[8];
+    ASSERT_EQ(ops.asl_ExpRateAnswers(*caster, rates, 8), 5);
+    EXPECT_EQ(rates[0], 200);
+    EXPECT_EQ(rates[1], 0);
+    EXPECT_EQ(ops.smo_AbstateUseSP(*caster, 100), 75u);
+    EXPECT_FALSE(ops.smo_AbstateCanBeTarget(*caster));
+    EXPECT_EQ(ops.smo_SkillBlastOption(*caster), 2);
+    EXPECT_EQ(ops.smo_SkillBlastOption(*caster), 0); // the one-use silence is spent
+    EXPECT_TRUE(ops.smo_AbstateIgnoreCoolTime(*caster, false));
+    EXPECT_TRUE(ops.smo_AbstateIgnoreCoolTime(*caster, true)); // and ends the taker
+    EXPECT_FALSE(ops.smo_AbstateIgnoreCoolTime(*caster, false));
+}
+
+// Struck at strength 1, the state starts again at strength 2 with its rest
+// time divided by strength 2's argument 51 (per mille).
+TEST_F(Actors, TimeAttackRestartsAtStrengthTwoOnTheFirstHit) {
+    OrvelObject* holder = Player();
+    Bound timed(730, 77, {});
+    timed.entry.slot[2].subAbState = &timed.sub;
+    timed.entry.slot[2].argument[0] = {51, 2000};
+    AbstateElementInObject e = timed.Instance(3);
+    e.endTick = s_now + 100; // 10 s left
+    uint32_t damage = 40;
+    timed.Actor().sasa_Act_LastDamegeInterceptByDef(holder, &e, damage);
+    EXPECT_EQ(damage, 40u);
+    EXPECT_EQ(e.strength, 2);
+    EXPECT_EQ(e.endTick, s_now + 50);
+    EXPECT_EQ(e.restCount, 3);
+    EXPECT_TRUE(abstate::ObjectOps::Of(*holder).so_GetAbstateBits(*holder).ab_Test(730));
+    s_now += 10;
+    timed.Actor().sasa_Act_LastDamegeInterceptByDef(holder, &e, damage);
+    EXPECT_EQ(e.endTick, s_now + 40); // strength 2 stays as it is
+}
+
+TEST_F(Actors, DispelRemovesTheKindsItsKeysName) {
+    abstate_test::StateTables tables;
+    tables.subs = {abstate_test::Sub("Dispel", 999, 113, 60000, {{31, 1}, {116, 1}}),
+                   abstate_test::Sub("Plain", 999, 38, 60000)};
+    tables.states = {abstate_test::State(1, "Dispel", 740, "Dispel"), abstate_test::State(2, "Kind4", 741, "Plain"),
+                     abstate_test::State(3, "Kind3", 742, "Plain"), abstate_test::State(4, "Resist2", 743, "Plain")};
+    tables.states[1].StateKind = 4;
+    tables.states[2].StateKind = 3;
+    tables.states[3].StateKind = 1;
+    tables.states[3].ResistType = 2;
+    tables.Load();
+    OrvelObject* holder = Player();
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*holder);
+    for (int index : {741, 742, 743}) ASSERT_TRUE(ops.so_AbnormalState_SetDefault(*holder, holder, index, 1, true));
+    ASSERT_TRUE(ops.so_AbnormalState_SetDefault(*holder, holder, 740, 1, true));
+    EXPECT_FALSE(ops.so_IsAbstateActive(*holder, 741));
+    EXPECT_TRUE(ops.so_IsAbstateActive(*holder, 742));
+    EXPECT_FALSE(ops.so_IsAbstateActive(*holder, 743));
+    EXPECT_FALSE(ops.so_GetAbstateBits(*holder).ab_Test(741));
+    for (uint32_t i = 740; i <= 743; ++i) *TheAbstateActorTable().aat_Row(i) = AbstateActorRow{};
 }
 
 TEST_F(Actors, CancelledStateIsDetachedOnce) {
