@@ -46,4 +46,9 @@ void DamageTable::dt_Load(const char* worldName, const char* section) {
     }
 }
 
+int32_t DamageTable::operator[](int64_t delta) const {
+    (void)delta;
+    return 1000;
+}
+
 } // namespace DamageByAngle

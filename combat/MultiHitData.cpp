@@ -9,7 +9,12 @@ MultiHitTable g_MultiHitTable;
 
 void MultiHitTable::mht_Load() {
     FUNCTION_TRACE("MultiHitData::MultiHitTable::mht_Load");
-    startup::ReadTableOrStop(rows_, "MultiHitType.orv");
+    BinaryDataBox<MultiHitType> rows;
+    startup::ReadTableOrStop(rows, "MultiHitType.orv");
+}
+
+const Entry* MultiHitTable::operator[](uint32_t id) const {
+    return id < entries_.size() && entries_[id].ID == id ? &entries_[id] : nullptr;
 }
 
 } // namespace MultiHitData
