@@ -55,14 +55,17 @@ void WriteCombatTables(TableOut& out) {
                                 DamageLvGapPVE{9, 900}, DamageLvGapPVE{32767, 700}});
     Write<DamageLvGapEVP>(out, {DamageLvGapEVP{-10, 700}, DamageLvGapEVP{-5, 900}, DamageLvGapEVP{4, 1000},
                                 DamageLvGapEVP{9, 1100}, DamageLvGapEVP{32767, 1200}});
-    // Player against player: a row per attacker level 1..150, a tenth of a
-    // per mille per level of difference, within 800..1200.
+    // Player against player: a row per attacker level 1..150; unchanged
+    // within 10 levels, beyond that 1% per level of difference, within
+    // 800..1200.
     std::vector<DamageLvGapPVP> pvp;
     for (int a = 1; a <= 150; ++a) {
         DamageLvGapPVP row{};
         row.attackerLevel = uint8_t(a);
-        for (int l = 0; l < DamageLvGapPVP::kLevels; ++l)
-            row.rate[l] = uint16_t(std::clamp(1000 + 10 * (a - l), 800, 1200));
+        for (int l = 0; l < DamageLvGapPVP::kLevels; ++l) {
+            const int gap = a - l, beyond = gap > 10 ? gap - 10 : gap < -10 ? gap + 10 : 0;
+            row.rate[l] = uint16_t(std::clamp(1000 + 10 * beyond, 800, 1200));
+        }
         pvp.push_back(row);
     }
     Write<DamageLvGapPVP>(out, pvp);

@@ -245,9 +245,9 @@ struct DataBoxWorld {
         w.AddItem(101, "ShortSword", "Weapon", 0, 1, 1);
         w.AddItem(102, "LongBow", "Weapon", 0, 2, 2);
         // Weapons (class 5) with their swing times; the crossbow's kind 10 reaches far.
-        w.AddItem(103, "TrainingSword", "Weapon", 0, 1, 5);
+        w.AddItem(104, "TrainingSword", "Weapon", 0, 1, 5);
         SetU16(w.itemInfo.back(), ItemInfoField::kWeaponSpeed, 1200);
-        w.AddItem(104, "HuntingCrossbow", "Weapon", 0, 10, 5);
+        w.AddItem(105, "HuntingCrossbow", "Weapon", 0, 10, 5);
         SetU16(w.itemInfo.back(), ItemInfoField::kWeaponSpeed, 1600);
         w.AddItem(110, "TermExtender30", "Etc");
         w.AddItem(111, "TimedCape", "Etc");
