@@ -15,12 +15,23 @@ public:
                       int32_t aggroRate, int counted) override;
     void so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer, int32_t damage,
                      int32_t aggroRate, int drop) override;
+    // The combat values the parameter report shows: the stat sums of the
+    // physical normal rules with the object as attacker and target.
+    bool cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,
+                          int32_t sums[8]) override;
+    // The class's attack rhythm from the start of its combo.
+    void smo_SetAttackRhythm(OrvelObjectClass::OrvelObject& self) override;
+    int32_t ar_MsToTick(OrvelObjectClass::OrvelObject& self, int32_t ms) override;
 };
 
 // The kinds that fight: every mobile kind.
 inline constexpr uint8_t kMobileKinds[] = {ObjectKind::Player, ObjectKind::NPC,     ObjectKind::Mob,
                                            ObjectKind::Door,   ObjectKind::Bandit,  ObjectKind::Servant,
                                            ObjectKind::Mover,  ObjectKind::Pet};
+
+// The player's weapon values, kept in its state.
+void sp_WeaponSpeedSet(OrvelObjectClass::OrvelObject& player);
+void sp_WeaponRangeSet(OrvelObjectClass::OrvelObject& player);
 
 } // namespace combat
 

@@ -12,8 +12,10 @@ public:
     // Fills the table from the section (a table of the file: angle, rate,
     // check); any inconsistency stops the server.
     void dt_Load(const char* worldName, const char* section);
-    // The rate of a direction difference in two-degree units (0..90).
-    int32_t operator[](uint32_t delta) const { return delta < kUnits ? rate_[delta] : 0; }
+    // The rate of a difference of two directions (two-degree units, any
+    // sign): folded into the angle between them, 0..90; an impossible delta
+    // is logged and answers 1000.
+    int32_t operator[](int64_t delta) const;
 
 private:
     int32_t rate_[kUnits] = {};
