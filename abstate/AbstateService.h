@@ -186,6 +186,49 @@ public:
     virtual int asl_ExpRateAnswers(const OrvelObjectClass::OrvelObject& self, int32_t* out, int room) {
         return (void)self, (void)out, (void)room, 0;
     }
+    // --- state effects on the holder (abstate/AbstateEffects.h) ---
+    // smo_AbstateDamageFilter: every hit and every damage-over-time tick on
+    // the object passes here (damage-down rates, shields, minimum HP); the
+    // damage left, never more than the object can lose.
+    virtual int32_t smo_AbstateDamageFilter(OrvelObjectClass::OrvelObject& self, int32_t damage, bool overTime) {
+        (void)self, (void)overTime;
+        return damage;
+    }
+    // so_mobile_DamageOverTime: one damage-over-time tick from the attacker
+    // (or none); 9/60 around the holder when shown; the damage dealt in out.
+    virtual void so_mobile_DamageOverTime(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                          int32_t damage, uint16_t index, bool shown, int32_t* out) {
+        (void)self, (void)attacker, (void)damage, (void)index, (void)shown;
+        if (out) *out = 0;
+    }
+    virtual void so_mobile_HPHealOverTime(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* caster,
+                                          int32_t amount, uint16_t index) {
+        (void)self, (void)caster, (void)amount, (void)index;
+    }
+    virtual void so_mobile_SPHealOverTime(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* caster,
+                                          int32_t amount) {
+        (void)self, (void)caster, (void)amount;
+    }
+    // so_AbnormalState_Resist: true when the object resists the state (which
+    // is then not set); objects without states never resist.
+    virtual bool so_AbnormalState_Resist(OrvelObjectClass::OrvelObject& self, uint16_t index) {
+        return (void)self, (void)index, false;
+    }
+    // smo_CureCurse: held states of the sub-state type whose cure level is at
+    // most the level end now.
+    virtual void smo_CureCurse(OrvelObjectClass::OrvelObject& self, uint16_t subType, uint32_t level) {
+        (void)self, (void)subType, (void)level;
+    }
+    // so_smo_AbStateKeepTimeAdd: held states of the sub-state type last ms
+    // longer, and the holder is told their new rest time.
+    virtual void so_smo_AbStateKeepTimeAdd(OrvelObjectClass::OrvelObject& self, uint16_t subType, uint32_t ms) {
+        (void)self, (void)subType, (void)ms;
+    }
+    // so_smo_CanEnchant: whether the state at the strength could be set now.
+    virtual bool so_smo_CanEnchant(OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t strength) {
+        return (void)self, (void)index, (void)strength, false;
+    }
+
     // --- the character's saved states (the world manager's record at login) ---
     // AbstateListInObject: the kept list erased, and the record's body
     // ({32-bit character number, 16-bit count, count 36-byte save entries},
@@ -196,6 +239,14 @@ public:
     }
 };
 
+// What the skill pre-check reads of a skill's index record.
+struct SkillAbstateCheck {
+    uint32_t targetCount = 0;
+    uint32_t engagement = 0;
+    uint16_t index[4] = {kAbstateCount, kAbstateCount, kAbstateCount, kAbstateCount};
+    uint32_t stateArg1[4] = {};
+};
+
 // The dictionary's answers that are not about one object.
 class Service {
 public:
@@ -203,6 +254,11 @@ public:
     // The index of the state with that index name; -1 for a name the
     // dictionary does not know (every name, before it is built).
     virtual int32_t asd_FindIndex(const char* name) { return (void)name, -1; }
+    // sp_AbstateCheck: whether any of the skill's states can be set on the
+    // target (skills of more than one target, or not of engagement 2, always).
+    virtual bool sp_AbstateCheck(const SkillAbstateCheck& skill, OrvelObjectClass::OrvelObject& target) {
+        return (void)skill, (void)target, true;
+    }
 };
 
 inline Service& service() { return ServiceSlot<Service>::Get(); }

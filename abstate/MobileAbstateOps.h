@@ -49,6 +49,9 @@ public:
     // than 792 entries that fit the length, else nothing is stored.
     void asl_Store(OrvelObject& self, const uint8_t* body, int n) override;
 
+    // State effects (AbstateEffects.cpp).
+    int32_t smo_AbstateDamageFilter(OrvelObject& self, int32_t damage, bool overTime) override;
+
 protected:
     // The mobile set (map refusal, the list, the cast abort).
     bool MobileSet(OrvelObject& self, const AbstateSetArgs& args);

@@ -1,5 +1,6 @@
 #include "abstate/SubAbnormalStateActor.h"
 
+#include "foundation/AssertClass.h"
 #include "world/OrvelMobileObject.h"
 
 namespace AbnormalStateContainer {
@@ -28,9 +29,23 @@ bool SubAbnormalStateActor::sasa_Routine(AbstateElementInObject* instance, Orvel
     return true;
 }
 
+ActorCluster::ActorCluster() {
+    ac_Build();
+    uint32_t missing = ac_FirstMissing();
+    if (missing < kTypes) {
+        g_Assert.ac_AssertFail("AbnormalStateContainer::ActorCluster::ActorCluster : Buffer not full", int(missing));
+        g_Assert.ac_AssertExit("AbnormalStateContainer::ActorCluster::ActorCluster");
+    }
+}
+
 SubAbnormalStateActor* ActorCluster::ac_GetActor(uint32_t type) {
-    (void)type;
-    return &base_;
+    return type < kTypes && table_[type] != nullptr ? table_[type] : &base_;
+}
+
+uint32_t ActorCluster::ac_FirstMissing() const {
+    for (uint32_t t = 0; t < kTypes; ++t)
+        if (table_[t] == nullptr) return t;
+    return kTypes;
 }
 
 ActorCluster& TheActorCluster() {
