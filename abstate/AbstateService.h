@@ -186,6 +186,24 @@ public:
     virtual int asl_ExpRateAnswers(const OrvelObjectClass::OrvelObject& self, int32_t* out, int room) {
         return (void)self, (void)out, (void)room, 0;
     }
+    // --- the held states' hooks a hit passes last ---
+    // Each over every held state of the object, in list order, the damage in
+    // and out: a ranged hit on the holder (DamegeIntercept), its shields
+    // (DamegeAbsorpt), the holder's own attack (LastDamegeInterceptByAtk),
+    // the last word of the holder as defender (LastDamegeInterceptByDef), and
+    // the two range reductions (other = the attacker, resp. the defender).
+    enum class DamageHook : uint8_t {
+        DamegeIntercept,
+        DamegeAbsorpt,
+        LastDamegeInterceptByAtk,
+        LastDamegeInterceptByDef,
+        DamageMinusByRange,
+        RangeDamageMinusAtk,
+    };
+    virtual uint32_t smo_AbstateDamageHook(OrvelObjectClass::OrvelObject& self, DamageHook hook,
+                                           OrvelObjectClass::OrvelObject* other, uint32_t damage) {
+        return (void)self, (void)hook, (void)other, damage;
+    }
     // --- state effects on the holder (abstate/AbstateEffects.h) ---
     // smo_AbstateDamageFilter: every hit and every damage-over-time tick on
     // the object passes here (damage-down rates, shields, minimum HP); the

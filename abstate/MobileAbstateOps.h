@@ -51,6 +51,8 @@ public:
 
     // State effects (AbstateEffects.cpp).
     int32_t smo_AbstateDamageFilter(OrvelObject& self, int32_t damage, bool overTime) override;
+    // The held states' hooks of a hit (AbstateDamageHooks.cpp).
+    uint32_t smo_AbstateDamageHook(OrvelObject& self, DamageHook hook, OrvelObject* other, uint32_t damage) override;
 
 protected:
     // The mobile set (map refusal, the list, the cast abort).

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/ObjectFeature.h"
+#include "combat/CombatObjectState.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
 }
 
-struct CharacterSkillStore : ObjectFeatureState {
+struct CharacterSkillStore : CombatObjectState {
     struct Skill {
         uint16_t id = 0;
         uint32_t coolSeconds = 0;  // remaining when stored

@@ -1,0 +1,28 @@
+#pragma once
+// What combat keeps in every mobile object (its combat feature slot): the
+// rules object of its normal attacks, its critical count and the marks of
+// faults logged once per object. A player's slot holds the derived skill
+// store, so both reach the same state.
+#include <cstdint>
+
+#include "world/ObjectFeature.h"
+
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+class RulesOfEngagement;
+
+struct CombatObjectState : ObjectFeatureState {
+    // Null until set: the physical normal rules, as from construction.
+    const RulesOfEngagement* rules = nullptr;
+    // Critical hits the object dealt (its battle statistics).
+    uint32_t criticalCount = 0;
+    // A division by a defend power or charged defence factor of 0 or below
+    // was logged for this object as target.
+    uint8_t divisorLogged = 0;
+
+    // The object's state, made on first use.
+    static CombatObjectState& Of(OrvelObjectClass::OrvelObject& object);
+    // Null while the object has none.
+    static const CombatObjectState* Find(const OrvelObjectClass::OrvelObject& object);
+};
