@@ -1,5 +1,6 @@
 #include "combat/CombatObjectOps.h"
 
+#include "combat/CombatValues.h"
 #include "combat/DamageArgument.h"
 
 namespace combat {
@@ -10,6 +11,16 @@ void MobileObjectOps::smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& sel
     DamageArgument argument(&attacker, &self);
     argument.reflectionMark = 0;
     smo_DealDamage(self, taker, damage, argument);
+}
+
+bool MobileObjectOps::cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,
+                                       int32_t sums[8]) {
+    (void)c;  // the sums read the object's own container
+    using namespace CombatValues;
+    const double values[8] = {roe_MinWC(&self), roe_MaxWC(&self), roe_MinMA(&self), roe_MaxMA(&self),
+                              roe_AC(&self),    roe_MR(&self),    roe_TH(&self),    roe_TB(&self)};
+    for (int i = 0; i < 8; ++i) sums[i] = cv_Truncate(values[i]);
+    return true;
 }
 
 } // namespace combat

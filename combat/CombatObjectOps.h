@@ -9,6 +9,10 @@ class MobileObjectOps : public ObjectOps {
 public:
     void smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
                                  OrvelObjectClass::OrvelObject& attacker, int32_t damage) override;
+    // The combat values the parameter report shows: the stat sums of the
+    // physical normal rules with the object as attacker and target.
+    bool cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,
+                          int32_t sums[8]) override;
 };
 
 // The kinds that fight: every mobile kind.

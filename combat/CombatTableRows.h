@@ -32,7 +32,13 @@ ORV_CHECK_ROW(AreaSkill);
 
 struct ZONE_PACKED MultiHitType {
     ORV_TABLE("MultiHitType.orv");
-    uint8_t raw[42];
+    uint16_t ID;             // the skill row's multi-hit ID
+    uint16_t delay;          // ms after the cast end; 0: the row is ignored
+    char abstateName[32];    // index name of the state the hit carries
+    uint8_t hitFlag;
+    uint8_t strength;
+    uint16_t stateValue;     // 0: the hit carries no state
+    uint16_t damageRate;     // per mille
 };
 ORV_CHECK_ROW(MultiHitType);
 

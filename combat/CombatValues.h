@@ -49,6 +49,10 @@ uint32_t cv_FreeStat(const Object* o, FreeStat table, int byte);
 // maximum at all (a zero maximum skips the condition parameters).
 bool cv_LostHP(const Object* o, uint32_t* lost);
 
+// A value truncated toward zero and held inside signed 32 bits (as the
+// trace and every truncating step take it).
+int32_t cv_Truncate(double v);
+
 // The stat sum of a kind (0..12): base and equipment times the four factors
 // of sources 12, 10, 4 and 14, plus sources 5, 7, 9, 11 and 13.
 double cv_StatSum(const Parameter::Container& c, int kind);

@@ -1,5 +1,6 @@
 #include "combat/DamageByAngle.h"
 
+#include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/OrvelRadian.h"
 #include "server/StartupLoad.h"
@@ -26,6 +27,8 @@ void DamageTable::dt_Load(const char* worldName, const char* section) {
         startup::TextNumber(*table, i, 0, &angle);
         startup::TextNumber(*table, i, 1, &rate);
         startup::TextNumber(*table, i, 2, &check);
+        // Each column is a 16-bit word.
+        angle = uint16_t(angle), rate = uint16_t(rate), check = check < 0 ? -1 : uint16_t(check);
         if (check != angle) startup::Stop("DamageByAngle::DamageTable::dt_Load : CheckSum Error", int(i), kExit);
         int unit = OrvelRadian::sr_degree2sr(int(angle));
         if (unit > 90) startup::Stop("DamageByAngle::DamageTable::dt_Load : angle must be in 0~180", int(angle), kExit);
@@ -47,7 +50,14 @@ void DamageTable::dt_Load(const char* worldName, const char* section) {
 }
 
 int32_t DamageTable::operator[](int64_t delta) const {
-    (void)delta;
+    // Any difference of two directions folds into the angle between them.
+    uint64_t d = delta < 0 ? 0 - uint64_t(delta) : uint64_t(delta);
+    if (d > 90) {
+        const int64_t folded = int64_t((d - 91) % 180) - 89;
+        d = uint64_t(folded < 0 ? -folded : folded);
+    }
+    if (d < uint64_t(kUnits)) return rate_[d];
+    g_Assert.ac_AssertFail("DamageByAngle::DamageTable::operator [] : Invalid delta", int(d));
     return 1000;
 }
 

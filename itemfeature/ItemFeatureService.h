@@ -61,6 +61,17 @@ public:
         return false;
     }
 
+    // ItemActionObserveManager::EventRunAttack (attacker, target, value:
+    // 0 normal attack, 1 skill): the observer's item actions that scale a
+    // hit's attack range; true when one fired, with its per-mille rates
+    // added to the results.
+    virtual bool EventRunAttack(OrvelObjectClass::OrvelObject& self, ItemActionObserveManager* observer,
+                                ItemActionResults& results, OrvelObjectClass::OrvelObject* attacker,
+                                OrvelObjectClass::OrvelObject* target, int value) {
+        (void)self, (void)observer, (void)results, (void)attacker, (void)target, (void)value;
+        return false;
+    }
+
     // A flag of the player's running charged effects (13-15: the chat
     // colours shown); none without charged effects.
     virtual bool sp_ChargedEffectFlag(const OrvelObjectClass::OrvelObject& self, int flag) {

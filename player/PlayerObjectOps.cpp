@@ -175,6 +175,10 @@ public:
     void c_Init(OrvelObjectClass::OrvelObject& self) override {
         if (PlayerParameters* pp = PlayerParameter::Of(Player(self))) pp->container.c_Init();
     }
+    const Parameter::Container* so_GetParameterContainer(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? &s->parameters.container : nullptr;
+    }
 
 private:
     // Only installed for the player kind.

@@ -13,6 +13,9 @@ namespace layout {
 struct RegistNumberRecord;
 }
 class ClientSession;
+namespace Parameter {
+class Container;
+}
 namespace OrvelObjectClass {
 class OrvelPlayer;
 }
@@ -212,6 +215,11 @@ public:
     }
     // Parameter::Container::c_Init of the object's container.
     virtual void c_Init(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_GetParameterContainer: the object's own container; null for objects
+    // without one (their readers take the shared default container).
+    virtual const Parameter::Container* so_GetParameterContainer(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
 
     // --- connection ---
     // The player's per-connection state of the player features, reset by
