@@ -144,6 +144,7 @@ double RulesOfEngagement::roe_HitFormula(DamageArgument& a, double factor, const
 
 double RulesOfEngagement::roe_HitRate(DamageArgument& a) const {
     FUNCTION_TRACE("RulesOfEngagement::roe_HitRate");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     if (roe_BlockRoll(a, "RulesOfEngagement::roe_HitRate")) return 0;
     double miss = 0;
     if (roe_MissRate(a, &miss)) return miss;
@@ -153,6 +154,7 @@ double RulesOfEngagement::roe_HitRate(DamageArgument& a) const {
 
 double RulesOfEngagementNormalPY::roe_HitRate(DamageArgument& a) const {
     FUNCTION_TRACE("RulesOfEngagementNormalPY::roe_HitRate");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     static constexpr const char* kName = "RulesOfEngagementNormalPY::roe_HitRate";
     if (roe_BlockRoll(a, kName)) return 0;
     if (hit::ItemActions(a.Target) != nullptr && Roll() < roe_ItemShieldRate(a)) {
@@ -167,6 +169,7 @@ double RulesOfEngagementNormalPY::roe_HitRate(DamageArgument& a) const {
 
 double RulesOfEngagementNormalMA::roe_HitRate(DamageArgument& a) const {
     FUNCTION_TRACE("RulesOfEngagementNormalMA::roe_HitRate");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     static constexpr const char* kName = "RulesOfEngagementNormalMA::roe_HitRate";
     if (roe_BlockRoll(a, kName)) return 0;
     double miss = 0;
@@ -176,6 +179,7 @@ double RulesOfEngagementNormalMA::roe_HitRate(DamageArgument& a) const {
 
 double RulesOfEngagementPhisycalSkill::roe_HitRate(DamageArgument& a) const {
     FUNCTION_TRACE("RulesOfEngagementPhisycalSkill::roe_HitRate");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     static constexpr const char* kName = "RulesOfEngagementPhisycalSkill::roe_HitRate";
     if (roe_BlockRoll(a, kName)) return 0;
     double miss = 0;
@@ -185,6 +189,7 @@ double RulesOfEngagementPhisycalSkill::roe_HitRate(DamageArgument& a) const {
 
 double RulesOfEngagementMagicalSkill::roe_HitRate(DamageArgument& a) const {
     FUNCTION_TRACE("RulesOfEngagementMagicalSkill::roe_HitRate");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     static constexpr const char* kName = "RulesOfEngagementMagicalSkill::roe_HitRate";
     if (roe_BlockRoll(a, kName)) return 0;
     double miss = 0;
@@ -265,6 +270,7 @@ int64_t RulesOfEngagement::roe_LevelGapRate(OrvelObject* x, OrvelObject* y, int6
 
 int32_t RulesOfEngagement::roe_CalcDamage(DamageArgument& a) const {
     FUNCTION_TRACE("RulesOfEngagement::roe_CalcDamage");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     OrvelObject* A = a.Attacker;
     OrvelObject* T = a.Target;
     if (A == nullptr || T == nullptr) {
@@ -378,6 +384,7 @@ int32_t RuleOfEngagementHealAttack::roe_CalcDamage(DamageArgument& a) const {
 
 int32_t RulesOfEngagement::roe_GetAttackPower(DamageArgument& a) const {
     FUNCTION_TRACE("RulesOfEngagement::roe_GetAttackPower");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     if (a.Attacker == nullptr) {
         g_Assert.ac_AssertFail("RulesOfEngagement::roe_GetAttackPower : Null Obj", 0);
         return 0;
@@ -390,6 +397,7 @@ int32_t RulesOfEngagement::roe_GetAttackPower(DamageArgument& a) const {
 
 int32_t RulesOfEngagement::roe_AttackPowerCalcDamage(DamageArgument& a, int32_t power, uint8_t casterLevel) const {
     FUNCTION_TRACE("RulesOfEngagement::roe_AttackPowerCalcDamage");
+    const TextLog::Hold oneHit(Logs::BalanceLog);
     OrvelObject* T = a.Target;
     if (T == nullptr) {
         g_Assert.ac_AssertFail("RulesOfEngagementroe_AttackPowerCalcDamage : Null Obj", 0);

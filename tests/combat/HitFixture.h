@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "itemfeature/ItemFeatureService.h"
 #include "player/Parameter.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "support/TempDir.h"
 #include "world/ObjectOpsTable.h"
 #include "world/OrvelMob.h"
@@ -112,6 +114,8 @@ public:
         }
         for (OrvelObject* o : {static_cast<OrvelObject*>(&player), static_cast<OrvelObject*>(&mob)})
             answers.containers[o].c_Init();
+        if (player.so_FeatureState<PlayerState>(ObjectFeature::Player) == nullptr)
+            player.so_SetFeatureState(ObjectFeature::Player, std::make_unique<PlayerState>());
         answers.levels[&player] = 9;
         MobDamageFactor = 1.0;
     }
