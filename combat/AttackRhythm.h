@@ -51,6 +51,16 @@ public:
     uint8_t ar_GetMotion(const RhythmState* state) const override;
 };
 
+// The player's weapon values from its equipped item: the item of equipment
+// slot 12, else (slot 12 empty) of slot 10. Speed: the weapon's swing time
+// in ms, 1000 for no item or one that is not a weapon. Reach: 600 for a
+// long-range weapon kind, else 120.
+constexpr uint16_t kDefaultWeaponSpeed = 1000;
+constexpr int32_t kShortReach = 120;
+constexpr int32_t kLongReach = 600;
+uint16_t ar_WeaponSpeed(uint16_t slot12, uint16_t slot10);
+int32_t ar_WeaponReach(uint16_t slot12, uint16_t slot10);
+
 // The rhythm object of a class's kind (cc_GetAttackRhythm).
 const AttackRhythmBase& ar_Of(AttackRhythmKind kind);
 // A state set up for an object entering play: its class's object, pattern

@@ -13,12 +13,19 @@ public:
     // physical normal rules with the object as attacker and target.
     bool cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,
                           int32_t sums[8]) override;
+    // The class's attack rhythm from the start of its combo.
+    void smo_SetAttackRhythm(OrvelObjectClass::OrvelObject& self) override;
+    int32_t ar_MsToTick(OrvelObjectClass::OrvelObject& self, int32_t ms) override;
 };
 
 // The kinds that fight: every mobile kind.
 inline constexpr uint8_t kMobileKinds[] = {ObjectKind::Player, ObjectKind::NPC,     ObjectKind::Mob,
                                            ObjectKind::Door,   ObjectKind::Bandit,  ObjectKind::Servant,
                                            ObjectKind::Mover,  ObjectKind::Pet};
+
+// The player's weapon values, kept in its state.
+void sp_WeaponSpeedSet(OrvelObjectClass::OrvelObject& player);
+void sp_WeaponRangeSet(OrvelObjectClass::OrvelObject& player);
 
 } // namespace combat
 

@@ -1,10 +1,11 @@
 #pragma once
-// What combat keeps in every mobile object (its combat feature slot): the
-// rules object of its normal attacks, its critical count and the marks of
-// faults logged once per object. A player's slot holds the derived skill
-// store, so both reach the same state.
+// What every mobile object keeps in its combat slot: the attack rhythm
+// state, the rules object of its normal attacks, its critical count and the
+// marks of faults logged once per object. A player's slot holds its skill
+// store, which carries the same.
 #include <cstdint>
 
+#include "combat/AttackRhythm.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -13,6 +14,7 @@ class OrvelObject;
 class RulesOfEngagement;
 
 struct CombatObjectState : ObjectFeatureState {
+    AttackRhythm::RhythmState rhythm;
     // Null until set: the physical normal rules, as from construction.
     const RulesOfEngagement* rules = nullptr;
     // Critical hits the object dealt (its battle statistics).
@@ -22,7 +24,7 @@ struct CombatObjectState : ObjectFeatureState {
     uint8_t divisorLogged = 0;
 
     // The object's state, made on first use.
-    static CombatObjectState& Of(OrvelObjectClass::OrvelObject& object);
+    static CombatObjectState& Of(OrvelObjectClass::OrvelObject& o);
     // Null while the object has none.
-    static const CombatObjectState* Find(const OrvelObjectClass::OrvelObject& object);
+    static const CombatObjectState* Find(const OrvelObjectClass::OrvelObject& o);
 };

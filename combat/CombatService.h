@@ -4,6 +4,7 @@
 // service and, for world objects, its behaviour for the kinds (ObjectOpsTable).
 #include <cstdint>
 
+#include "foundation/CallTrace.h"
 #include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
@@ -157,6 +158,26 @@ public:
                                             int32_t damage) {
         return (void)self, (void)target, damage;
     }
+    // --- attack rhythm and weapon values ---
+    // The object takes its class's attack rhythm, pattern and step 0 (a
+    // player at map login, a monster or pet at generation, a mover set up).
+    virtual void smo_SetAttackRhythm(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_ply_WeaponSpeedSet, so_ply_WeaponRangeSet: the player's swing time
+    // and reach from its equipped weapon; nothing for other objects.
+    virtual void so_ply_WeaponSpeedSet(OrvelObjectClass::OrvelObject& self) {
+        FUNCTION_TRACE("OrvelObjectClass::OrvelObject::so_ply_WeaponSpeedSet");
+        (void)self;
+    }
+    virtual void so_ply_WeaponRangeSet(OrvelObjectClass::OrvelObject& self) {
+        FUNCTION_TRACE("OrvelObjectClass::OrvelObject::so_ply_WeaponRangeSet");
+        (void)self;
+    }
+    // A swing's duration in ticks by the object's rhythm (ms × 10 / 1000
+    // without one).
+    virtual int32_t ar_MsToTick(OrvelObjectClass::OrvelObject& self, int32_t ms) {
+        return (void)self, int32_t(int64_t(ms) * 10 / 1000);
+    }
+
     // The empowerment points the learned skills use.
     virtual int32_t csl_UsedEmpowerPoints(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 };

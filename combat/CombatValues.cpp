@@ -160,10 +160,20 @@ uint32_t SkillColumn(const uint8_t* row, size_t offset) {
 
 } // namespace
 
+void c_InitNeutral(Parameter::Container& c) {
+    c.c_Init();
+    // What the equipment and state recalculations clear when nothing stands
+    // behind them: the critical rate of source 2, the critical rate and
+    // resistance of source 12 (their templates hold factors of 1000).
+    c.cluster[EquipMul][CriticalRate] = 0;
+    c.cluster[AbstateMul][CriticalRate] = 0;
+    c.cluster[AbstateMul][CriticalResist] = 0;
+}
+
 const Parameter::Container& cv_Container(const Object* o) {
     static const Container shared = [] {
         Container c;
-        c.c_Init();
+        c_InitNeutral(c);
         return c;
     }();
     if (o == nullptr) return shared;

@@ -36,8 +36,11 @@ struct SkillHit {
 };
 
 // --- reading an object ---
-// The object's parameter container; one shared default container (as
-// c_Init leaves it) for a null object and for objects without their own.
+// A container as c_Init and the source recalculations leave it when
+// nothing stands behind any source (no critical rate from the templates).
+void c_InitNeutral(Parameter::Container& c);
+// The object's parameter container; one shared neutral container for a null
+// object and for objects without their own.
 const Parameter::Container& cv_Container(const Object* o);
 // One value by component id (kind + 51 × source).
 int32_t cv_C(const Object* o, int id);

@@ -244,15 +244,6 @@ double RulesOfEngagementNormalMA::roe_DefendPower(DamageArgument& a) const {
 
 // --- who holds which rules ---
 
-CombatObjectState& CombatObjectState::Of(OrvelObject& object) {
-    if (object.so_ObjectType() == ObjectKind::Player) return CharacterSkillStore::OfPlayer(object);
-    return object.so_FeatureStateOrMake<CombatObjectState>(ObjectFeature::Combat);
-}
-
-const CombatObjectState* CombatObjectState::Find(const OrvelObject& object) {
-    return object.so_FeatureState<CombatObjectState>(ObjectFeature::Combat);
-}
-
 namespace combat {
 
 const RulesOfEngagement& smo_GetRules(const OrvelObject& object) {

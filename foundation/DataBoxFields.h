@@ -122,7 +122,8 @@ namespace ItemInfoField {
 constexpr size_t kID = 0;  // 16-bit
 constexpr size_t kIndexName = 2, kIndexNameWidth = 32;
 constexpr size_t kItemClass = 102;      // 32-bit, read by the item classes
-constexpr size_t kWeaponAttrib = 232;  // 32-bit key into WeaponAttrib
+constexpr size_t kWeaponSpeed = 123;    // unsigned 16-bit, ms per swing
+constexpr size_t kWeaponAttrib = 232;  // 32-bit key into WeaponAttrib; 2 and 10 reach far
 constexpr size_t kKind = 374;          // 32-bit
 } // namespace ItemInfoField
 

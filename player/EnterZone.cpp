@@ -393,6 +393,7 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
                                s->partyNo);
     p.smo_MoveManager().mm_Stop();
     Steps::ClearCombatWatches(p);
+    combat::ObjectOps::Of(p).smo_SetAttackRhythm(p);
     Steps::so_ply_WeaponSpeedSet(p);
     Steps::so_ply_WeaponRangeSet(p);
     Steps::sp_StatRemainSend(p);

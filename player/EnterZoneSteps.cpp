@@ -1,5 +1,8 @@
 #include "player/EnterZoneSteps.h"
 
+#include "combat/CombatService.h"
+#include "world/OrvelPlayer.h"
+
 // Least forms: what each does today is said where it does more than nothing.
 
 namespace EnterZoneSteps {
@@ -90,10 +93,10 @@ void RaidLogin(Player& player, const FieldMap& map) {
     (void)player, (void)map;
 }
 void so_ply_WeaponSpeedSet(Player& player) {
-    (void)player;
+    combat::ObjectOps::Of(player).so_ply_WeaponSpeedSet(player);
 }
 void so_ply_WeaponRangeSet(Player& player) {
-    (void)player;
+    combat::ObjectOps::Of(player).so_ply_WeaponRangeSet(player);
 }
 void ClearCombatWatches(Player& player) {
     (void)player;

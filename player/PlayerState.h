@@ -94,6 +94,11 @@ struct PlayerState : ObjectFeatureState {
         return location < kChestBits && (chests[location / 8] >> (location % 8) & 1u) != 0;
     }
 
+    // ---- Weapon (combat sets them from the equipped weapon) ----
+    // Milliseconds per swing, and the reach of a swing in map units.
+    uint16_t weaponSpeed = 1000;
+    int32_t weaponReach = 120;
+
     // ---- Parameters (player/ParameterPlayer.h) ----
     PlayerParameters parameters;
     // The kills counted for the game log, made at the first kill (a copy

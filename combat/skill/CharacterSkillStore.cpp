@@ -21,6 +21,8 @@ T At(const uint8_t* p, int offset) {
 
 class PlayerCombatOps : public combat::MobileObjectOps {
 public:
+    void so_ply_WeaponSpeedSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponSpeedSet(self); }
+    void so_ply_WeaponRangeSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponRangeSet(self); }
     void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) override {
         CharacterSkillStore& s = CharacterSkillStore::OfPlayer(self);
         s.skills.clear();

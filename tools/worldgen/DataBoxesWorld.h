@@ -244,6 +244,11 @@ struct DataBoxWorld {
         w.AddItem(100, "GuildHouseToken", "Etc", 3);
         w.AddItem(101, "ShortSword", "Weapon", 0, 1, 1);
         w.AddItem(102, "LongBow", "Weapon", 0, 2, 2);
+        // Weapons (class 5) with their swing times; the crossbow's kind 10 reaches far.
+        w.AddItem(103, "TrainingSword", "Weapon", 0, 1, 5);
+        SetU16(w.itemInfo.back(), ItemInfoField::kWeaponSpeed, 1200);
+        w.AddItem(104, "HuntingCrossbow", "Weapon", 0, 10, 5);
+        SetU16(w.itemInfo.back(), ItemInfoField::kWeaponSpeed, 1600);
         w.AddItem(110, "TermExtender30", "Etc");
         w.AddItem(111, "TimedCape", "Etc");
         w.AddItem(112, "TimedHat", "Etc");
@@ -264,6 +269,16 @@ struct DataBoxWorld {
             SetU16(a, WeaponAttribField::kValue, uint16_t(10 * key));
             SetU8(a, WeaponAttribField::kByte, uint8_t(key));
             for (int v = 0; v < 3; ++v) SetU16(a, WeaponAttribField::kValues + 2 * v, uint16_t(100 * key + v));
+            w.weaponAttrib.push_back(a);
+        }
+        {
+            // The crossbow's kind, with its three hit-timing rates (per mille of the swing).
+            WeaponAttrib a{};
+            SetU32(a, WeaponAttribField::kKey, 10);
+            SetU16(a, WeaponAttribField::kValue, 100);
+            SetU8(a, WeaponAttribField::kByte, 10);
+            const uint16_t timing[3] = {250, 500, 750};
+            for (int v = 0; v < 3; ++v) SetU16(a, WeaponAttribField::kValues + 2 * v, timing[v]);
             w.weaponAttrib.push_back(a);
         }
         for (uint32_t type = 0; type <= 10; ++type) {

@@ -23,6 +23,7 @@
 #include "world/WorldTableRows.h"
 
 #include "tools/worldgen/AbStates.h"
+#include "tools/worldgen/CombatTables.h"
 
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
@@ -45,15 +46,8 @@ Row DiceDividendRow() {
 }
 
 void WriteCatalogueTables(TableOut& out) {
-    // Level-gap tables: neutral rates; the player-to-player table is keyed by level.
-    Write<DamageLvGapPVE>(out, {DamageLvGapPVE{0, 1000}});
-    Write<DamageLvGapEVP>(out, {DamageLvGapEVP{0, 1000}});
-    {
-        DamageLvGapPVP row{};
-        row.attackerLevel = 1;
-        for (int l = 0; l < DamageLvGapPVP::kLevels; ++l) row.rate[l] = 1000;
-        Write<DamageLvGapPVP>(out, {row});
-    }
+    // Level-gap and multi-hit tables.
+    WriteCombatTables(out);
     Write<DiceDividind>(out, {DiceDividendRow<DiceDividind>()});
     Write<GBDiceDividind>(out, {DiceDividendRow<GBDiceDividind>()});
 
@@ -75,7 +69,7 @@ void WriteCatalogueTables(TableOut& out) {
     WriteChatFloodTables(out);
     // combat
     Empty<ActiveSkill>(out); Empty<ActiveSkillGroup>(out); Empty<ActiveSkillInfoServer>(out);
-    Empty<AreaSkill>(out); Empty<MultiHitType>(out); Empty<PartyBonusByLvDiff>(out);
+    Empty<AreaSkill>(out); Empty<PartyBonusByLvDiff>(out);
     Empty<PartyBonusByMember>(out); Empty<PartyBonusLimit>(out); Empty<PassiveSkill>(out);
     Empty<PSkillSetAbstate>(out); Empty<ToggleSkill>(out);
     // command

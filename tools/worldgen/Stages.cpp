@@ -7,6 +7,7 @@
 #include "foundation/BinaryTableWriter.h"
 #include "item/ItemTableRows.h"
 #include "script/CQuestData.h"
+#include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/PlayerTexts.h"
 
 // The scenario list and scripts, quests, NPCs, triggers and the text tables
@@ -94,16 +95,10 @@ bool WriteScenarios(const fs::path& data) {
 }
 
 bool WriteCombatTexts(const fs::path& world) {
-    std::vector<std::string> soulTypes(9, "word"), soulColumns = {"Key", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"};
-    TextTable angleMob{"DamageByAngle_Mob", {"dwrd", "dwrd", "dwrd"}, {"Angle", "Rate", "Check"},
-                       {{"0", "1000", "0"}, {"90", "1100", "90"}, {"180", "1300", "180"}}};
-    TextTable angleChr = angleMob;
-    angleChr.name = "DamageByAngle_Chr";
-    return WriteTextFile(world / "DamageBySoul.txt",
-                         TextDocument("Damage by soul", {{"DamageBySoul", soulTypes, soulColumns,
-                                                          {{"0", "1000", "1000", "1000", "1000", "1000", "1000", "1000",
-                                                            "1000"}}}})) &&
-           WriteTextFile(world / "DamageByAngle.txt", TextDocument("Damage by angle", {angleMob, angleChr})) &&
+    return WriteTextFile(world / "DamageBySoul.txt", TextDocument("Damage by soul", {DamageBySoulTable()})) &&
+           WriteTextFile(world / "DamageByAngle.txt",
+                         TextDocument("Damage by angle", {DamageByAngleTable("DamageByAngle_Mob"),
+                                                          DamageByAngleTable("DamageByAngle_Chr")})) &&
            WriteTextFile(world / "MiscDataTable.txt",
                          TextDocument("Skill extras", {Empty("SkillBreedMob"), Empty("AbStateReset"),
                                                        Empty("Neutralization"), Empty("Polymorph"),
