@@ -26,6 +26,8 @@ BTree& AbStateNameTrie();
 class DictionaryService : public abstate::Service {
 public:
     int32_t asd_FindIndex(const char* name) override;
+    // The skill pre-check (AbstateEffects.cpp).
+    bool sp_AbstateCheck(const abstate::SkillAbstateCheck& skill, OrvelObjectClass::OrvelObject& target) override;
 };
 
 struct AbStateArgument {

@@ -54,11 +54,13 @@ bool AbnormalStateElement::ase_Routine(OrvelObject* holder, AbstateNodeList* lis
 // The state's item-action observer comes with the item actions.
 void AbnormalStateElement::ase_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
     if (instance == nullptr) return;
+    instance->detached = false;
     TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_AttachObject(instance, holder);
 }
 
 void AbnormalStateElement::ase_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
-    if (instance == nullptr) return;
+    if (instance == nullptr || instance->detached) return;
+    instance->detached = true;
     TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_DetachObject(instance, holder);
 }
 

@@ -56,6 +56,9 @@ public:
     static constexpr int kSubStates = 5;
 
     uint8_t endFlags = 0;
+    // The actor's detach ran: a cancelled state is not detached again when
+    // the pass removes it. Attach clears it.
+    bool detached = false;
     uint32_t abstateIndex = abstate::kAbstateCount; // kAbstateCount: empty
     // The caster by handle and registration number: it is used only while the
     // object of that handle still gives the number (never a freed or reused one).

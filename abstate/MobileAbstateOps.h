@@ -51,8 +51,28 @@ public:
 
     // State effects (AbstateEffects.cpp).
     int32_t smo_AbstateDamageFilter(OrvelObject& self, int32_t damage, bool overTime) override;
-    // The held states' hooks of a hit (AbstateDamageHooks.cpp).
-    uint32_t smo_AbstateDamageHook(OrvelObject& self, DamageHook hook, OrvelObject* other, uint32_t damage) override;
+    void so_mobile_DamageOverTime(OrvelObject& self, OrvelObject* attacker, int32_t damage, uint16_t index, bool shown,
+                                  int32_t* out) override;
+    void so_mobile_HPHealOverTime(OrvelObject& self, OrvelObject* caster, int32_t amount, uint16_t index) override;
+    void so_mobile_SPHealOverTime(OrvelObject& self, OrvelObject* caster, int32_t amount) override;
+    bool so_AbnormalState_Resist(OrvelObject& self, uint16_t index) override;
+    void smo_CureCurse(OrvelObject& self, uint16_t subType, uint32_t level) override;
+    void so_smo_AbStateKeepTimeAdd(OrvelObject& self, uint16_t subType, uint32_t ms) override;
+    bool so_smo_CanEnchant(OrvelObject& self, uint16_t index, uint32_t strength) override;
+    void aeo_ParameterEnchant(OrvelObject& self, Parameter::Container& c) override;
+
+    // The held states' actors (SubStateActorHooks.cpp).
+    int asl_ExpRateAnswers(const OrvelObject& self, int32_t* out, int room) override;
+    uint32_t smo_AbstateHitHooks(OrvelObject& self, OrvelObject* attacker, uint32_t damage, bool ranged) override;
+    uint32_t smo_AbstateAttackHooks(OrvelObject& self, uint32_t attack) override;
+    void smo_AbstateAfterAttack(OrvelObject& self) override;
+    void smo_AbstateKilled(OrvelObject& self) override;
+    uint32_t smo_AbstateCastTime(OrvelObject& self, uint32_t castTime) override;
+    int32_t smo_SkillBlastOption(OrvelObject& self) override;
+    bool smo_AbstateIgnoreCoolTime(OrvelObject& self, bool end) override;
+    uint32_t smo_AbstateUseSP(OrvelObject& self, uint32_t cost) override;
+    bool smo_AbstateCanBeTarget(const OrvelObject& self) override;
+    uint32_t smo_AbstateAbsorbHooks(OrvelObject& self, uint32_t damage) override;
 
 protected:
     // The mobile set (map refusal, the list, the cast abort).

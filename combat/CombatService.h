@@ -114,6 +114,18 @@ public:
     // CharaterSkillList::csl_Toggle_AllOff: every toggle skill off.
     virtual void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
+    // --- damage taken ---
+    // so_DamagedBy: self loses damage HP to the attacker (or none);
+    // so_KilledBy: self dies by the killer (or none), once.
+    virtual void so_DamagedBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                              int32_t damage, int32_t aggroRate, int counted) {
+        (void)self, (void)attacker, (void)damage, (void)aggroRate, (void)counted;
+    }
+    virtual void so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer,
+                             int32_t damage, int32_t aggroRate, int drop) {
+        (void)self, (void)killer, (void)damage, (void)aggroRate, (void)drop;
+    }
+
     // --- what moves cancel ---
     // smo_BashStop: a pending normal-attack swing stops (keepMarked: unless
     // it is marked to continue); nadt_Clear: its delayed hits are dropped.

@@ -34,7 +34,6 @@
 
 using OrvelObjectClass::OrvelObject;
 using FreeStat = CombatValues::FreeStat;
-using Hook = abstate::ObjectOps::DamageHook;
 
 namespace {
 
@@ -79,11 +78,6 @@ int32_t Reach(const DamageArgument& a) {
 }
 
 uint32_t Hook32(int64_t v) { return v < 0 ? 0 : v > INT32_MAX ? uint32_t(INT32_MAX) : uint32_t(v); }
-
-int64_t RunHook(OrvelObject* holder, Hook hook, OrvelObject* other, int64_t v) {
-    if (holder == nullptr) return v;
-    return abstate::ObjectOps::Of(*holder).smo_AbstateDamageHook(*holder, hook, other, Hook32(v));
-}
 
 } // namespace
 
@@ -354,13 +348,9 @@ int32_t RulesOfEngagement::roe_CalcDamage(DamageArgument& a) const {
     v = Clamp32(roe_LevelGapRate(A, T, v));
     if (v < 1) v = 1;
 
-    // The held states' hooks last: shields may bring the damage to 0.
-    if (Reach(a) > kRangedReach) v = RunHook(T, Hook::DamegeIntercept, nullptr, v);
-    v = RunHook(T, Hook::DamegeAbsorpt, nullptr, v);
-    v = RunHook(A, Hook::LastDamegeInterceptByAtk, nullptr, v);
-    v = RunHook(T, Hook::LastDamegeInterceptByDef, nullptr, v);
-    v = RunHook(T, Hook::DamageMinusByRange, A, v);
-    v = RunHook(A, Hook::RangeDamageMinusAtk, T, v);
+    // The held states' hooks last, the target's and the attacker's: shields
+    // may bring the damage to 0.
+    v = abstate::ObjectOps::Of(*T).smo_AbstateHitHooks(*T, A, Hook32(v), Reach(a) > kRangedReach);
     return Clamp32(v);
 }
 
@@ -391,7 +381,7 @@ int32_t RulesOfEngagement::roe_GetAttackPower(DamageArgument& a) const {
     }
     const double p = roe_AttackPower(a) + roe_FreeStatAttackBonus(&a.Attacker);
     int64_t power = Int32(double(hit::ChargedAttack(a.Attacker)) * p / 1024 * a.DamageRate / 1000);
-    power = RunHook(a.Attacker, Hook::LastDamegeInterceptByAtk, nullptr, power);
+    power = abstate::ObjectOps::Of(*a.Attacker).smo_AbstateAttackHooks(*a.Attacker, Hook32(power));
     return Clamp32(power);
 }
 
@@ -416,6 +406,6 @@ int32_t RulesOfEngagement::roe_AttackPowerCalcDamage(DamageArgument& a, int32_t 
     else if (hit::IsPlayer(T))
         q = q * LevelGap::LevelGap_Player_to_Player(casterLevel, hit::Level(T)) / 1000;
     int64_t v = Int32(q);
-    if (v > 0) v = RunHook(T, Hook::DamegeAbsorpt, nullptr, v);
+    if (v > 0) v = abstate::ObjectOps::Of(*T).smo_AbstateAbsorbHooks(*T, Hook32(v));
     return Clamp32(v);
 }

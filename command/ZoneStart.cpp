@@ -12,6 +12,7 @@
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
 #include "script/ScriptServiceImpl.h"
+#include "social/SocialServiceImpl.h"
 #include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
 
@@ -47,6 +48,7 @@ const InstallExpectation kInstalls[] = {
     {"mob", "MobService", &MobService::Installed},
     {"mob", "mob::ObjectOps for players", &OpsInstalled<mob::ObjectOps, kPlayers>},
     {"mob", "state maker for players", &PlayerStateMaker<ObjectFeature::Mob>},
+    {"social", "SocialService", &SocialService::Installed},
     {"script", "script::Service", &ServiceSlot<script::Service>::Installed},
     {"script", "script::ObjectOps for players", &OpsInstalled<script::ObjectOps, kPlayers>},
     {"lua", "lua::Service", &ServiceSlot<lua::Service>::Installed},
@@ -67,6 +69,7 @@ void ZoneStart_Install() {
     // The character's stored records, for players (after the kinds' own).
     InstallCharacterSkillStore();
     InstallCharacterBoxStore();
+    InstallSocialService();
     InstallLuaService();
     ZoneStart_InstallStages();
     InstallCheck_Verify(kInstalls, "ZoneStart_Install");

@@ -116,7 +116,14 @@ constexpr size_t kAbStateName = 32, kAbStateNameWidth = 33;
 
 namespace MobResistField {
 constexpr size_t kName = 0, kNameWidth = 32;
-}
+// Per-mille 16-bit resistances after the name, in this order (a mover's
+// resistance record has the same columns).
+enum Column : int { ResDot, ResStun, ResMoveSpeed, ResFear, ResBinding, ResReverse, ResMesmerize, ResSeverBone,
+                    ResKnockBack, ResTBMinus, kColumns };
+constexpr size_t kFirstColumn = 32;
+constexpr size_t ColumnOffset(Column c) { return kFirstColumn + 2 * size_t(c); }
+static_assert(ColumnOffset(kColumns) == 52, "the resistance columns end the 52-byte row");
+} // namespace MobResistField
 
 namespace ItemInfoField {
 constexpr size_t kID = 0;  // 16-bit

@@ -126,6 +126,9 @@ public:
     virtual int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) { return (void)self, -1; }
 
     // --- movers ---
+    // The mover's resistance record (the columns of a "MobResist.orv" row,
+    // 52 bytes); null for a mover without one.
+    virtual const uint8_t* smv_ResistRecord(const OrvelObjectClass::OrvelObject& self) { return (void)self, nullptr; }
     // so_SetHP of a mover: into its HP record, reported to its listener.
     virtual void smv_SetHP(OrvelObjectClass::OrvelObject& self, int32_t hp) { (void)self, (void)hp; }
     // MoverSkillList::msl_SetCoolTime.

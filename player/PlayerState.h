@@ -105,6 +105,10 @@ struct PlayerState : ObjectFeatureState {
     // of the state shares it).
     std::shared_ptr<HuntLog::MobHuntLog> huntLog;
 
+    // ---- Self-revive (set by the self-revive state at death) ----
+    uint8_t selfRevive = 0;
+    int32_t selfReviveRate = 0; // per mille of HP restored on accepting
+
     // ---- The base record's values ----
     // The level as the game uses it: raised to 1, limited to 150.
     uint8_t Level() const { return base.level < 1 ? 1 : base.level > 150 ? 150 : base.level; }

@@ -13,6 +13,57 @@ namespace OrvelObjectClass {
 class OrvelObject;
 }
 
+// --- party records, as the zone keeps them (4000, numbered by the world manager) ---
+namespace party {
+
+inline constexpr uint16_t kPartyCount = 4000;
+inline constexpr uint16_t kNoParty = 0xFFFF;
+inline constexpr uint8_t kMaxMembers = 5;
+
+// The world manager's member record, 32 bytes on the wire.
+struct __attribute__((packed)) PartyMemberData {
+    int32_t charNo = -1;
+    uint16_t zoneHandle = 0xFFFF;
+    uint16_t worldHandle = 0xFFFF;
+    char name[20] = {};
+    uint8_t level = 0;
+    uint8_t flag = 0;
+    uint8_t charClass = 0;
+    uint8_t zoneNo = 255;
+};
+static_assert(sizeof(PartyMemberData) == 32);
+
+struct PartyMemberRecord {
+    PartyMemberData data;
+    // The member's player while it is on this zone; never sent.
+    OrvelObjectClass::OrvelObject* object = nullptr;
+};
+
+// Looting type per item grade 0-3, then the looter's character number.
+struct CLooting {
+    int32_t type[4] = {};
+    int32_t looter = -1;
+    void Init() { *this = CLooting{}; }
+};
+
+struct PartyRecord {
+    uint8_t memberCount = 0; // slots 0..count-1, slot 0 the master
+    PartyMemberRecord members[kMaxMembers];
+    CLooting looting;
+    uint8_t diceRunning = 0;
+    uint8_t raidParty = 0; // one of a raid's four parties: in use with 0 members
+    bool InUse() const { return memberCount != 0 || raidParty != 0; }
+};
+
+// The record answered for every party number of 4000 or more.
+inline PartyRecord& EmptyPartyRecord() {
+    static PartyRecord empty;
+    empty = PartyRecord{};
+    return empty;
+}
+
+} // namespace party
+
 class SocialService {
 public:
     virtual ~SocialService() = default;
@@ -46,6 +97,21 @@ public:
     virtual void sp_SetWeddingSummonPending(OrvelObjectClass::OrvelObject& player, bool pending) {
         (void)player, (void)pending;
     }
+
+    // --- parties (PartyManufacture) ---
+    // The party's record; the shared empty record for 4000 or more (never null).
+    virtual party::PartyRecord& pm_GetParty(uint16_t partyNo) { return (void)partyNo, party::EmptyPartyRecord(); }
+    // The player of member slot n present on this zone, or null.
+    virtual OrvelObjectClass::OrvelObject* pm_FindMember(uint16_t partyNo, int n) {
+        return (void)partyNo, (void)n, nullptr;
+    }
+    // The first of the 4000 records listing the character, or 0xFFFF.
+    virtual uint16_t pm_FindParty(int32_t charNo) { return (void)charNo, party::kNoParty; }
+    // The character's slot; -1 for a number of 4000 or more, -2 when no member.
+    virtual int pm_FindMemberSlot(uint16_t partyNo, int32_t charNo) { return (void)partyNo, (void)charNo, -2; }
+    // Removes the member: 0 or 1 (1 when the master left), 2 the party ended,
+    // 3 not a member, 4 no such party.
+    virtual int pm_RemoveMember(uint16_t partyNo, int32_t charNo) { return (void)partyNo, (void)charNo, 4; }
 
     static SocialService& Get() { return ServiceSlot<SocialService>::Get(); }
     static void Install(SocialService* s) { ServiceSlot<SocialService>::Install(s); }

@@ -181,6 +181,8 @@ public:
     bool smo_StateBit7() const { return (stateByte_ & 0x80) != 0; }
     void smo_SetStateBit7(bool on) { stateByte_ = uint8_t(on ? stateByte_ | 0x80 : stateByte_ & ~0x80); }
 
+    // The point-report sequence: every HP report of the object takes the next.
+    uint16_t smo_NextPointSequence() { return ++pointSequence_; }
     uint8_t smo_GetDeadFlag() const { return deadFlag_; }
     void smo_SetDeadFlag(uint8_t f) { deadFlag_ = f; }
     int32_t smo_GetBattleHP() const { return battleHP_; }
@@ -237,6 +239,7 @@ private:
     uint32_t lastActionTick_ = 0;
     uint16_t actionSerial_ = 0;
     uint8_t deadFlag_ = 0;
+    uint16_t pointSequence_ = 0;
     bool rangedOnly_ = false;
     int32_t battleHP_ = 0;
     [[maybe_unused]] int32_t valueTested_ = 0;

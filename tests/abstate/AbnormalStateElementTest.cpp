@@ -189,7 +189,7 @@ TEST(AbnormalStateElements, DetachTicksOnceMoreWithTheLastTickKey) {
     }
     // Unbound, the base actor serves the index.
     EXPECT_STREQ(TheAbstateActorTable().aat_Actor(5)->sasa_Name(), "Actor");
-    EXPECT_EQ(TheActorCluster().ac_GetActor(16), TheActorCluster().ac_GetActor(500));
+    EXPECT_EQ(TheActorCluster().ac_GetActor(0), TheActorCluster().ac_GetActor(500));
 }
 
 TEST(AbnormalStateElements, HideKeepsItsHolderOnSubLayerThreeUntilItEnds) {

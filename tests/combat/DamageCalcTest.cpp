@@ -80,9 +80,7 @@ TEST_F(DamageCalc, TheStepsOfAHitInTheirOrder) {
         {"at least 1 before the hooks", false, [](DamageCalc&, DamageArgument& a) { a.DamageRate = 0; }, 1, 0, 0},
         {"the hooks may bring it to 0", false,
          [](DamageCalc& f, DamageArgument&) {
-             f.answers.hook = [](OrvelObject&, Hook h, OrvelObject*, uint32_t d) {
-                 return h == Hook::DamegeAbsorpt ? 0u : d;
-             };
+             f.answers.hook = [](const HookCall& c) { return c.hook == Hook::Hit ? 0u : c.damage; };
          },
          0, 0, 0},
         {"a defend power of 0 divides by 1", false, [](DamageCalc& f, DamageArgument&) { f.py.defend = 0; }, 1000, 0,
@@ -118,33 +116,33 @@ TEST_F(DamageCalc, TheStepsOfAHitInTheirOrder) {
     }
 }
 
-TEST_F(DamageCalc, TheHeldStatesHooksRunLastInTheirOrder) {
-    answers.hook = [&](OrvelObject& self, Hook h, OrvelObject* other, uint32_t d) {
-        // The attacker's own hooks see the attacker; the defender's the target.
-        const bool attackerSide = h == Hook::LastDamegeInterceptByAtk || h == Hook::RangeDamageMinusAtk;
-        EXPECT_EQ(&self, attackerSide ? static_cast<OrvelObject*>(&player) : &mob);
-        if (h == Hook::DamageMinusByRange) EXPECT_EQ(other, &player);
-        if (h == Hook::RangeDamageMinusAtk) EXPECT_EQ(other, &mob);
-        return d - 10;
-    };
+TEST_F(DamageCalc, TheHeldStatesHooksRunLast) {
     DamageArgument a = Hit(player, mob);
-    // A normal attack of a melee player (reach 100) is not ranged: no intercept.
-    EXPECT_EQ(py.roe_CalcDamage(a), 100 - 5 * 10);
-    const std::vector<Hook> order = {Hook::DamegeAbsorpt, Hook::LastDamegeInterceptByAtk,
-                                     Hook::LastDamegeInterceptByDef, Hook::DamageMinusByRange,
-                                     Hook::RangeDamageMinusAtk};
-    EXPECT_EQ(answers.hooks, order);
+    // After the at-least-1 step: the target's and the attacker's states see
+    // the final damage. A melee player's normal attack (reach 100) is not ranged.
+    a.DamageRate = 0;
+    answers.hook = [](const HookCall& c) { return c.damage + 1; };
+    EXPECT_EQ(py.roe_CalcDamage(a), 2);
+    ASSERT_EQ(answers.hooks.size(), 1u);
+    const HookCall& call = answers.hooks[0];
+    EXPECT_EQ(call.hook, Hook::Hit);
+    EXPECT_EQ(call.self, &mob);
+    EXPECT_EQ(call.other, &player);
+    EXPECT_EQ(call.damage, 1u);
+    EXPECT_FALSE(call.ranged);
 
-    // A skill of range 301 is ranged: the target's intercept comes first.
+    // A skill of range 301 is ranged; 300 is not.
     ActiveSkill info{};
-    const int32_t range = 301;
-    std::memcpy(info.raw + SkillDataIndex::kRange, &range, sizeof range);
     SkillDataIndex skill;
     skill.SkillInfo = &info;
-    answers.hooks.clear();
-    DamageArgument b(&player, &mob, &skill, nullptr, nullptr);
-    EXPECT_EQ(py.roe_CalcDamage(b), 100 - 6 * 10);
-    EXPECT_EQ(answers.hooks.front(), Hook::DamegeIntercept);
+    for (int32_t range : {300, 301}) {
+        std::memcpy(info.raw + SkillDataIndex::kRange, &range, sizeof range);
+        answers.hooks.clear();
+        DamageArgument b(&player, &mob, &skill, nullptr, nullptr);
+        py.roe_CalcDamage(b);
+        ASSERT_EQ(answers.hooks.size(), 1u);
+        EXPECT_EQ(answers.hooks[0].ranged, range > 300) << range;
+    }
 }
 
 TEST_F(DamageCalc, TheTargetsItemsBlockOrDodgeACritical) {

@@ -27,7 +27,15 @@
 namespace hit_test {
 
 using OrvelObjectClass::OrvelObject;
-using Hook = abstate::ObjectOps::DamageHook;
+// The held states' hook entries a hit calls.
+enum class Hook { Hit, Attack, Absorb };
+struct HookCall {
+    Hook hook;
+    OrvelObjectClass::OrvelObject* self;
+    OrvelObjectClass::OrvelObject* other;
+    uint32_t damage;
+    bool ranged;
+};
 using Words = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>;
 
 // What the objects answer.
@@ -40,8 +48,8 @@ struct Answers {
     std::map<std::pair<const OrvelObject*, Words>, int32_t> itemResults;
     std::vector<std::pair<const OrvelObject*, Words>> itemEvents;
     // The held states' hooks: the damage out of each call.
-    std::function<uint32_t(OrvelObject&, Hook, OrvelObject*, uint32_t)> hook;
-    std::vector<Hook> hooks;
+    std::function<uint32_t(const HookCall&)> hook;
+    std::vector<HookCall> hooks;
 };
 
 inline Answers* g_Answers = nullptr;
@@ -65,9 +73,18 @@ struct StateOps : abstate::ObjectOps {
     bool so_IsAbstateActive(const OrvelObject& self, uint16_t index) override {
         return index == 365 && g_Answers->lastTicks[&self];
     }
-    uint32_t smo_AbstateDamageHook(OrvelObject& self, DamageHook hook, OrvelObject* other, uint32_t damage) override {
-        g_Answers->hooks.push_back(hook);
-        return g_Answers->hook ? g_Answers->hook(self, hook, other, damage) : damage;
+    uint32_t smo_AbstateHitHooks(OrvelObject& self, OrvelObject* attacker, uint32_t damage, bool ranged) override {
+        return Call({Hook::Hit, &self, attacker, damage, ranged});
+    }
+    uint32_t smo_AbstateAttackHooks(OrvelObject& self, uint32_t attack) override {
+        return Call({Hook::Attack, &self, nullptr, attack, false});
+    }
+    uint32_t smo_AbstateAbsorbHooks(OrvelObject& self, uint32_t damage) override {
+        return Call({Hook::Absorb, &self, nullptr, damage, false});
+    }
+    static uint32_t Call(const HookCall& c) {
+        g_Answers->hooks.push_back(c);
+        return g_Answers->hook ? g_Answers->hook(c) : c.damage;
     }
 };
 

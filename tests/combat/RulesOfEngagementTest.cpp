@@ -225,9 +225,7 @@ public:
 TEST_F(OverTime, TheStoredPowerAndOneTick) {
     // Stored: (100 + 0) × 1024 / 1024 × 1000 / 1000; the caster's hook last.
     DamageArgument set = Hit(player, mob);
-    answers.hook = [](OrvelObject&, Hook h, OrvelObject*, uint32_t d) {
-        return h == Hook::LastDamegeInterceptByAtk ? d + 5 : d;
-    };
+    answers.hook = [](const HookCall& c) { return c.hook == Hook::Attack ? c.damage + 5 : c.damage; };
     EXPECT_EQ(py.roe_GetAttackPower(set), 105);
     answers.hook = nullptr;
     answers.charged[&player].attackDisplay = 2048;
@@ -253,7 +251,7 @@ TEST_F(OverTime, TheStoredPowerAndOneTick) {
     py.defend = 1;
     EXPECT_EQ(py.roe_AttackPowerCalcDamage(tick, INT32_MAX, 255), INT32_MAX);
     // The holder's shields see the tick.
-    answers.hook = [](OrvelObject&, Hook h, OrvelObject*, uint32_t d) { return h == Hook::DamegeAbsorpt ? 0u : d; };
+    answers.hook = [](const HookCall& c) { return c.hook == Hook::Absorb ? 0u : c.damage; };
     py.defend = 10;
     EXPECT_EQ(py.roe_AttackPowerCalcDamage(tick, 100, 9), 0);
 }

@@ -14,6 +14,7 @@
 #include "foundation/DataBoxFields.h"
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
+#include "tools/worldgen/MobResistRows.h"
 
 namespace worldgen {
 
@@ -206,6 +207,7 @@ struct DataBoxWorld {
         w.AddMob({10, "Bat", 0, 0, "-", {"Beast", "Flyer"}, {"Beast", "Flyer"}});
         w.mobResist = {Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResNormal"),
                        Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResBoss")};
+        FillResistRows(w.mobResist);
         for (const MobInfoServer& s : w.mobInfoServer) {
             uint32_t id = DataBoxField::U32(&s, MobInfoServerField::kID);
             DataBoxField::Name name(&s, MobInfoServerField::kIndexName, MobInfoServerField::kIndexNameWidth);

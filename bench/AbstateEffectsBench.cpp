@@ -1,0 +1,214 @@
+// State effects with their actors: one round of state passes over full pools
+// (8,000 monsters and 1,500 players, each with a damage-over-time state and
+// two buffs), and one hit through the damage filter of five held states.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "abstate/AbnormalStateDictionary.h"
+#include "abstate/AbstateEffects.h"
+#include "abstate/AbstateListInObject.h"
+#include "abstate/MobileAbstateOps.h"
+#include "combat/CombatObjectOps.h"
+#include "foundation/BinaryTableWriter.h"
+#include "foundation/DataReader.h"
+#include "foundation/ServerTick.h"
+#include "player/PlayerPoints.h"
+#include "player/PlayerService.h"
+#include "player/PlayerState.h"
+#include "world/ObjectOpsTable.h"
+#include "world/OrvelMob.h"
+#include "world/OrvelPlayer.h"
+
+void PlayerObjectOps_Install();
+
+namespace {
+
+using namespace AbnormalStateContainer;
+
+uint32_t g_tick = 1000;
+constexpr int32_t kLife = 1000000000; // never worn down while measured
+
+void Name(char (&field)[kAbStateNameWidth], const char* text) {
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, text, sizeof field);
+}
+
+enum : uint16_t { kPoison = 1, kBuffA, kBuffB, kDownRate, kDotDownRate, kShieldHP, kMinHP, kPlain };
+
+// A poison of 1 a second on a tick element (index 1), two buffs with parameter
+// keys, and five states the damage filter asks, all kept for an hour.
+struct Tables {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zone_abstate_effects_bench";
+    std::string root = (dir / "").string();
+    Tables() {
+        std::filesystem::create_directories(dir);
+        auto sub = [](const char* name, uint32_t type, std::initializer_list<SubAbStateArgumentField> args) {
+            SubAbStateInfo r{};
+            Name(r.InxName, name);
+            r.Strength = SubAbStateInfo::kEveryStrength;
+            r.Type = type;
+            r.KeepTime = 3600000;
+            int i = 0;
+            for (auto a : args) r.Argument[i++] = a;
+            return r;
+        };
+        auto state = [](uint16_t id, const char* name, uint32_t index, const char* subName) {
+            AbnormalStateInfo r{};
+            r.ID = id;
+            Name(r.InxName, name);
+            r.AbStateIndex = index;
+            Name(r.SubAbState, subName);
+            Name(r.MainStateInx, "-");
+            return r;
+        };
+        BinaryTableWriter subs = BinaryTableWriter::For<SubAbStateInfo>();
+        for (const auto& r : {sub("Poison", 22, {{26, 1000}, {27, 1}}), sub("BuffA", 38, {{1, 50}, {2, 10}}),
+                              sub("BuffB", 38, {{21, -100}, {60, 20}}), sub("DownRate", 116, {{115, 100}}),
+                              sub("DotDownRate", 116, {{111, 100}}), sub("ShieldHP", 115, {}),
+                              sub("MinHP", 117, {{114, 1}}), sub("Plain", 38, {})})
+            subs.btw_AddRow(r);
+        subs.btw_Write(root + SubAbStateInfo::kFile);
+        BinaryTableWriter states = BinaryTableWriter::For<AbnormalStateInfo>();
+        for (const auto& r : {state(kPoison, "Poison", 1, "Poison"), state(kBuffA, "BuffA", 30, "BuffA"),
+                              state(kBuffB, "BuffB", 31, "BuffB"), state(kDownRate, "DownRate", 471, "DownRate"),
+                              state(kDotDownRate, "DotDownRate", 472, "DotDownRate"),
+                              state(kShieldHP, "ShieldHP", 473, "ShieldHP"), state(kMinHP, "MinHP", 474, "MinHP"),
+                              state(kPlain, "Plain", 475, "Plain")})
+            states.btw_AddRow(r);
+        states.btw_Write(root + AbnormalStateInfo::kFile);
+        BinaryTableWriter saves = BinaryTableWriter::For<AbStateSaveTypeInfo>();
+        saves.btw_AddRow(AbStateSaveTypeInfo{0, 0, 0, 0});
+        saves.btw_Write(root + AbStateSaveTypeInfo::kFile);
+        const std::string previous = DataRoot();
+        SetDataRoot(root.c_str());
+        AbnormalStateDictionary::SubAbState::sas_Load();
+        AbnormalStateDictionary::AbState::as_Load();
+        SetDataRoot(previous.c_str());
+        ServerTick::SetSource([] { return g_tick; });
+        InstallMobileAbstateOps();
+        InstallCombatObjectOps();
+        PlayerObjectOps_Install();
+        points::SetMaxCalculators([](points::Player&) { return kLife; }, [](points::Player&) { return kLife; });
+    }
+    ~Tables() {
+        ObjectOpsTable<abstate::ObjectOps>::InstallAll(nullptr);
+        ObjectOpsTable<combat::ObjectOps>::InstallAll(nullptr);
+        ObjectOpsTable<player::ObjectOps>::InstallAll(nullptr);
+        points::SetMaxCalculators(nullptr, nullptr);
+        ServerTick::SetSource(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+};
+
+bool Set(OrvelObjectClass::OrvelObject& o, uint16_t id) {
+    AbstateSetArgs a;
+    a.entry = AbnormalStateDictionary::AbState::as_FromID(id);
+    a.strength = 1;
+    a.start = g_tick;
+    return abstate::ObjectOps::Of(o).so_AbnormalState_Set(o, a);
+}
+
+std::unique_ptr<OrvelObjectClass::OrvelPlayer> MakePlayer() {
+    auto p = std::make_unique<OrvelObjectClass::OrvelPlayer>();
+    p->so_SetMode(1);
+    p->so_SetFeatureState(ObjectFeature::Player, std::make_unique<PlayerState>());
+    PlayerState& s = *PlayerState::Of(*p);
+    s.parameters.container.c_Init();
+    s.SetHP(uint32_t(kLife));
+    return p;
+}
+
+void BM_AbstateEffectsRoundFullPools(benchmark::State& state) {
+    Tables tables;
+    constexpr int kMonsters = 8000, kPlayers = 1500;
+    std::vector<std::unique_ptr<OrvelObjectClass::OrvelMob>> mobs;
+    std::vector<std::unique_ptr<OrvelObjectClass::OrvelPlayer>> players;
+    std::vector<OrvelObjectClass::OrvelObject*> all;
+    for (int i = 0; i < kMonsters; ++i) {
+        auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
+        m->so_SetMode(2);
+        m->sm_SetMaxHPOverride(kLife);
+        m->so_SetHP(kLife);
+        all.push_back(m.get());
+        mobs.push_back(std::move(m));
+    }
+    for (int i = 0; i < kPlayers; ++i) {
+        players.push_back(MakePlayer());
+        all.push_back(players.back().get());
+    }
+    int held = 0;
+    for (OrvelObjectClass::OrvelObject* o : all)
+        for (uint16_t id : {kPoison, kBuffA, kBuffB}) held += Set(*o, id) ? 1 : 0;
+    if (held != 3 * int(all.size())) state.SkipWithError("a state was refused");
+
+    for (auto _ : state) {
+        ++g_tick; // the poison ticks every tenth round
+        for (OrvelObjectClass::OrvelObject* o : all) abstate::ObjectOps::Of(*o).asl_Routine(*o);
+    }
+    state.counters["objects"] = double(all.size());
+}
+BENCHMARK(BM_AbstateEffectsRoundFullPools)->Unit(benchmark::kMicrosecond);
+
+// Ten rounds, so that each object's poison ticks once among them.
+void BM_AbstateEffectsTenRoundsFullPools(benchmark::State& state) {
+    Tables tables;
+    std::vector<std::unique_ptr<OrvelObjectClass::OrvelMob>> mobs;
+    std::vector<std::unique_ptr<OrvelObjectClass::OrvelPlayer>> players;
+    std::vector<OrvelObjectClass::OrvelObject*> all;
+    for (int i = 0; i < 8000; ++i) {
+        auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
+        m->so_SetMode(2);
+        m->sm_SetMaxHPOverride(kLife);
+        m->so_SetHP(kLife);
+        all.push_back(m.get());
+        mobs.push_back(std::move(m));
+    }
+    for (int i = 0; i < 1500; ++i) {
+        players.push_back(MakePlayer());
+        all.push_back(players.back().get());
+    }
+    for (OrvelObjectClass::OrvelObject* o : all)
+        for (uint16_t id : {kPoison, kBuffA, kBuffB}) Set(*o, id);
+    for (auto _ : state)
+        for (int round = 0; round < 10; ++round) {
+            ++g_tick;
+            for (OrvelObjectClass::OrvelObject* o : all) abstate::ObjectOps::Of(*o).asl_Routine(*o);
+        }
+    state.counters["objects"] = double(all.size());
+}
+BENCHMARK(BM_AbstateEffectsTenRoundsFullPools)->Unit(benchmark::kMillisecond);
+
+void BM_AbstateDamageFilterFiveStates(benchmark::State& state) {
+    Tables tables;
+    std::unique_ptr<OrvelObjectClass::OrvelPlayer> p = MakePlayer();
+    for (uint16_t id : {kDownRate, kDotDownRate, kShieldHP, kMinHP, kPlain})
+        if (!Set(*p, id)) state.SkipWithError("a filter state was refused");
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*p);
+    int32_t damage = 1000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ops.smo_AbstateDamageFilter(*p, damage, false));
+        damage ^= 1;
+    }
+}
+BENCHMARK(BM_AbstateDamageFilterFiveStates);
+
+// One damage-over-time tick on a player: hooks, filter, HP and the 9/60 build.
+void BM_AbstateDamageOverTimeTick(benchmark::State& state) {
+    Tables tables;
+    std::unique_ptr<OrvelObjectClass::OrvelPlayer> p = MakePlayer();
+    for (uint16_t id : {kPoison, kBuffA, kBuffB}) Set(*p, id);
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*p);
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        ops.so_mobile_DamageOverTime(*p, nullptr, 1, 1, true, nullptr);
+        if (++ticks % 100000 == 0) PlayerState::Of(*p)->SetHP(uint32_t(kLife));
+    }
+}
+BENCHMARK(BM_AbstateDamageOverTimeTick);
+
+} // namespace

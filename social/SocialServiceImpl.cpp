@@ -1,0 +1,24 @@
+#include "social/SocialServiceImpl.h"
+
+#include "social/PartyManufacture.h"
+
+party::PartyRecord& SocialServiceImpl::pm_GetParty(uint16_t partyNo) { return g_PartyManufacture.pm_GetParty(partyNo); }
+
+OrvelObjectClass::OrvelObject* SocialServiceImpl::pm_FindMember(uint16_t partyNo, int n) {
+    return g_PartyManufacture.pm_FindMember(partyNo, n);
+}
+
+uint16_t SocialServiceImpl::pm_FindParty(int32_t charNo) { return g_PartyManufacture.pm_FindParty(charNo); }
+
+int SocialServiceImpl::pm_FindMemberSlot(uint16_t partyNo, int32_t charNo) {
+    return g_PartyManufacture.pm_FindMemberSlot(partyNo, charNo);
+}
+
+int SocialServiceImpl::pm_RemoveMember(uint16_t partyNo, int32_t charNo) {
+    return g_PartyManufacture.pm_RemoveMember(partyNo, charNo);
+}
+
+void InstallSocialService() {
+    static SocialServiceImpl service;
+    SocialService::Install(&service);
+}
