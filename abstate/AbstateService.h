@@ -196,6 +196,45 @@ public:
     virtual int asl_ExpRateAnswers(const OrvelObjectClass::OrvelObject& self, int32_t* out, int room) {
         return (void)self, (void)out, (void)room, 0;
     }
+    // --- the held states' actors (abstate/SubStateActorHooks.cpp) ---
+    // Each walks the object's states that have not ended, in list order.
+    // The last step of a hit's damage on self from the attacker (or none):
+    // self's intercept (ranged hits), absorb and defence hooks, the
+    // attacker's attack hook, self's range minus, the attacker's range minus.
+    virtual uint32_t smo_AbstateHitHooks(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                         uint32_t damage, bool ranged) {
+        return (void)self, (void)attacker, (void)ranged, damage;
+    }
+    // The object's attack power through its own states' attack hooks.
+    virtual uint32_t smo_AbstateAttackHooks(OrvelObjectClass::OrvelObject& self, uint32_t attack) {
+        return (void)self, attack;
+    }
+    // After each swing (hit or miss) and each damaging skill hit self deals.
+    virtual void smo_AbstateAfterAttack(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A player's death: every state's killed hook.
+    virtual void smo_AbstateKilled(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Cast start: a positive cast time takes every state's delay (ms), then
+    // each state in turn may cut it while it is at least 1.
+    virtual uint32_t smo_AbstateCastTime(OrvelObjectClass::OrvelObject& self, uint32_t castTime) {
+        return (void)self, castTime;
+    }
+    // The largest blast option of the states; 2 means silenced.
+    virtual int32_t smo_SkillBlastOption(OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // Whether a state takes the cool time over; with end, every state that
+    // does ends now.
+    virtual bool smo_AbstateIgnoreCoolTime(OrvelObjectClass::OrvelObject& self, bool end) {
+        return (void)self, (void)end, false;
+    }
+    // A skill's SP cost through every state's SP-use hook.
+    virtual uint32_t smo_AbstateUseSP(OrvelObjectClass::OrvelObject& self, uint32_t cost) { return (void)self, cost; }
+    // False while a state keeps the object from being targeted.
+    virtual bool smo_AbstateCanBeTarget(const OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+
+    // A damage-over-time tick on self through its states' absorb hooks.
+    virtual uint32_t smo_AbstateAbsorbHooks(OrvelObjectClass::OrvelObject& self, uint32_t damage) {
+        return (void)self, damage;
+    }
+
     // --- state effects on the holder (abstate/AbstateEffects.h) ---
     // smo_AbstateDamageFilter: every hit and every damage-over-time tick on
     // the object passes here (damage-down rates, shields, minimum HP); the
@@ -247,30 +286,6 @@ public:
     virtual void asl_Store(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
-
-    // --- the held states' actors (abstate/SubStateActorHooks.cpp) ---
-    // Each walks the object's states that have not ended, in list order
-    // (the hit's own hooks: smo_AbstateDamageHook).
-    // After each swing (hit or miss) and each damaging skill hit self deals.
-    virtual void smo_AbstateAfterAttack(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // A player's death: every state's killed hook.
-    virtual void smo_AbstateKilled(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // Cast start: a positive cast time takes every state's delay (ms), then
-    // each state in turn may cut it while it is at least 1.
-    virtual uint32_t smo_AbstateCastTime(OrvelObjectClass::OrvelObject& self, uint32_t castTime) {
-        return (void)self, castTime;
-    }
-    // The largest blast option of the states; 2 means silenced.
-    virtual int32_t smo_SkillBlastOption(OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // Whether a state takes the cool time over; with end, every state that
-    // does ends now.
-    virtual bool smo_AbstateIgnoreCoolTime(OrvelObjectClass::OrvelObject& self, bool end) {
-        return (void)self, (void)end, false;
-    }
-    // A skill's SP cost through every state's SP-use hook.
-    virtual uint32_t smo_AbstateUseSP(OrvelObjectClass::OrvelObject& self, uint32_t cost) { return (void)self, cost; }
-    // False while a state keeps the object from being targeted.
-    virtual bool smo_AbstateCanBeTarget(const OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
 };
 
 // What the skill pre-check reads of a skill's index record.

@@ -65,6 +65,8 @@ public:
 
     // The held states' actors (SubStateActorHooks.cpp).
     int asl_ExpRateAnswers(const OrvelObject& self, int32_t* out, int room) override;
+    uint32_t smo_AbstateHitHooks(OrvelObject& self, OrvelObject* attacker, uint32_t damage, bool ranged) override;
+    uint32_t smo_AbstateAttackHooks(OrvelObject& self, uint32_t attack) override;
     void smo_AbstateAfterAttack(OrvelObject& self) override;
     void smo_AbstateKilled(OrvelObject& self) override;
     uint32_t smo_AbstateCastTime(OrvelObject& self, uint32_t castTime) override;
@@ -72,6 +74,7 @@ public:
     bool smo_AbstateIgnoreCoolTime(OrvelObject& self, bool end) override;
     uint32_t smo_AbstateUseSP(OrvelObject& self, uint32_t cost) override;
     bool smo_AbstateCanBeTarget(const OrvelObject& self) override;
+    uint32_t smo_AbstateAbsorbHooks(OrvelObject& self, uint32_t damage) override;
 
 protected:
     // The mobile set (map refusal, the list, the cast abort).

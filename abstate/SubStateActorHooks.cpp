@@ -16,6 +16,46 @@ int MobileAbstateOps::asl_ExpRateAnswers(const OrvelObject& self, int32_t* out, 
     return n;
 }
 
+uint32_t MobileAbstateOps::smo_AbstateHitHooks(OrvelObject& self, OrvelObject* attacker, uint32_t damage,
+                                                bool ranged) {
+    if (ranged)
+        ForEachLiveState(self, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
+            a.sasa_Act_DamegeIntercept(e, damage);
+            return true;
+        });
+    ForEachLiveState(self, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
+        a.sasa_Act_DamegeAbsorpt(&self, e, damage);
+        return true;
+    });
+    if (attacker != nullptr)
+        ForEachLiveState(*attacker, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
+            a.sasa_Act_LastDamegeInterceptByAtk(e, damage);
+            return true;
+        });
+    ForEachLiveState(self, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
+        a.sasa_Act_LastDamegeInterceptByDef(&self, e, damage);
+        return true;
+    });
+    ForEachLiveState(self, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
+        a.sasa_DamageMinusByRange(e, &self, attacker, damage);
+        return true;
+    });
+    if (attacker != nullptr)
+        ForEachLiveState(*attacker, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
+            a.sasa_RangeDamageMinusAtk(e, attacker, &self, damage);
+            return true;
+        });
+    return damage;
+}
+
+uint32_t MobileAbstateOps::smo_AbstateAttackHooks(OrvelObject& self, uint32_t attack) {
+    ForEachLiveState(self, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
+        a.sasa_Act_LastDamegeInterceptByAtk(e, attack);
+        return true;
+    });
+    return attack;
+}
+
 void MobileAbstateOps::smo_AbstateAfterAttack(OrvelObject& self) {
     ForEachLiveState(self, [&](SubAbnormalStateActor& a, AbstateElementInObject* e) {
         a.sasa_Act_DamegeIntercept(e);

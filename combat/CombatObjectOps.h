@@ -9,12 +9,6 @@ class MobileObjectOps : public ObjectOps {
 public:
     void smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
                                  OrvelObjectClass::OrvelObject& attacker, int32_t damage) override;
-    // The least forms until deaths are built (DamageTaken.cpp): HP lost, and
-    // a death that leaves the object dead in mode 3 with 0 HP.
-    void so_DamagedBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker, int32_t damage,
-                      int32_t aggroRate, int counted) override;
-    void so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer, int32_t damage,
-                     int32_t aggroRate, int drop) override;
     // The combat values the parameter report shows: the stat sums of the
     // physical normal rules with the object as attacker and target.
     bool cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,
@@ -22,6 +16,12 @@ public:
     // The class's attack rhythm from the start of its combo.
     void smo_SetAttackRhythm(OrvelObjectClass::OrvelObject& self) override;
     int32_t ar_MsToTick(OrvelObjectClass::OrvelObject& self, int32_t ms) override;
+    // The least forms until deaths are built (DamageTaken.cpp): HP lost, and
+    // a death that leaves the object dead in mode 3 with 0 HP.
+    void so_DamagedBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker, int32_t damage,
+                      int32_t aggroRate, int counted) override;
+    void so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer, int32_t damage,
+                     int32_t aggroRate, int drop) override;
 };
 
 // The kinds that fight: every mobile kind.

@@ -8,3 +8,7 @@ CombatObjectState& CombatObjectState::Of(OrvelObjectClass::OrvelObject& o) {
     if (o.so_ObjectType() == ObjectKind::Player) return CharacterSkillStore::OfPlayer(o);
     return o.so_FeatureStateOrMake<CombatObjectState>(ObjectFeature::Combat);
 }
+
+const CombatObjectState* CombatObjectState::Find(const OrvelObjectClass::OrvelObject& o) {
+    return o.so_FeatureState<CombatObjectState>(ObjectFeature::Combat);
+}

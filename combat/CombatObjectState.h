@@ -1,16 +1,30 @@
 #pragma once
 // What every mobile object keeps in its combat slot: the attack rhythm
-// state. A player's slot holds its skill store, which carries the same.
+// state, the rules object of its normal attacks, its critical count and the
+// marks of faults logged once per object. A player's slot holds its skill
+// store, which carries the same.
+#include <cstdint>
+
 #include "combat/AttackRhythm.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
 }
+class RulesOfEngagement;
 
 struct CombatObjectState : ObjectFeatureState {
     AttackRhythm::RhythmState rhythm;
+    // Null until set: the physical normal rules, as from construction.
+    const RulesOfEngagement* rules = nullptr;
+    // Critical hits the object dealt (its battle statistics).
+    uint32_t criticalCount = 0;
+    // A division by a defend power or charged defence factor of 0 or below
+    // was logged for this object as target.
+    uint8_t divisorLogged = 0;
 
     // The object's state, made on first use.
     static CombatObjectState& Of(OrvelObjectClass::OrvelObject& o);
+    // Null while the object has none.
+    static const CombatObjectState* Find(const OrvelObjectClass::OrvelObject& o);
 };

@@ -156,6 +156,20 @@ public:
                                   int32_t sums[8]) {
         return (void)self, (void)c, (void)sums, false;
     }
+    // --- what a hit asks of its objects ---
+    // so_mobile_IsImmortal: the object takes no damage at all.
+    virtual bool so_mobile_IsImmortal(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // so_AdjustIncomingDamage (attacker, damage) of the target and
+    // so_AdjustOutgoingDamage (target, damage) of the attacker: the objects'
+    // own last adjustments of a hit; every object without one passes it.
+    virtual int32_t so_AdjustIncomingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                            int32_t damage) {
+        return (void)self, (void)attacker, damage;
+    }
+    virtual int32_t so_AdjustOutgoingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                                            int32_t damage) {
+        return (void)self, (void)target, damage;
+    }
     // --- attack rhythm and weapon values ---
     // The object takes its class's attack rhythm, pattern and step 0 (a
     // player at map login, a monster or pet at generation, a mover set up).

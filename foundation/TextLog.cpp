@@ -41,9 +41,15 @@ const char* TextLog::tl_MakeFileName() {
 
 FILE* TextLog::tl_Open() {
     if (!Active()) return nullptr;
-    if (file_) return file_;
+    if (file_) {
+        // A held file: the next line starts with its time as an opened one does.
+        if (lineStart_ && tl_MakeFileName()[0] != 0) fprintf(file_, "%s : ", time_);
+        lineStart_ = false;
+        return file_;
+    }
     if (!*tl_MakeFileName()) return nullptr;
     file_ = fopen(fileName_, "a+");
+    lineStart_ = false;
     if (file_) fprintf(file_, "%s : ", time_);
     else ReportUnopenedLog(fileName_, "");
     return file_;
@@ -64,11 +70,22 @@ TextLog& TextLog::operator<<(int value) {
 TextLog& TextLog::operator<<(EndLine) {
     if (Active() && EnsureOpen()) {
         fputc('\n', file_);
-        fflush(file_);
-        fclose(file_);
-        file_ = nullptr;
+        lineStart_ = true;
+        if (held_ == 0) tl_Close();
     }
     return *this;
+}
+
+void TextLog::tl_Close() {
+    if (file_ == nullptr) return;
+    fflush(file_);
+    fclose(file_);
+    file_ = nullptr;
+    lineStart_ = true;
+}
+
+TextLog::Hold::~Hold() {
+    if (--log_.held_ == 0) log_.tl_Close();
 }
 
 namespace Logs {

@@ -22,6 +22,20 @@ public:
     void SetEnabled(bool on) { enabled_ = on ? 1 : 0; }
     const char* name() const { return name_; }
 
+    // While a hold lives, the lines go to the file opened for the first of
+    // them, each still with its time, and the file closes when the last hold
+    // ends: one open for the lines of one traced hit instead of one a line.
+    class Hold {
+    public:
+        explicit Hold(TextLog& log) : log_(log) { ++log_.held_; }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TextLog& log_;
+    };
+
     // The process-wide switch for every text log.
     static void SetAllEnabled(bool on);
     static bool AllEnabled();
@@ -36,6 +50,9 @@ private:
     char time_[64] = {};
     char fileName_[256] = {};
     unsigned char enabled_ = 0;
+    int held_ = 0;
+    bool lineStart_ = true;
+    void tl_Close();
 };
 
 // Every named log of the server. X(name, enabled)

@@ -40,6 +40,17 @@ public:
     virtual ItemActionObserveManager* so_GetItemActionObserver(OrvelObjectClass::OrvelObject& self) {
         return (void)self, nullptr;
     }
+    // ItemActionObserveManager::EventRunAll: one event record (four words,
+    // the attacker and the target) through the observer's item actions; the
+    // results of those that fire are appended to the list. True when the
+    // list then holds any result.
+    virtual bool EventRunAll(OrvelObjectClass::OrvelObject& self, ItemActionObserveManager* observer,
+                             const uint32_t words[4], OrvelObjectClass::OrvelObject* attacker,
+                             OrvelObjectClass::OrvelObject* target, ItemActionResults& results) {
+        (void)self, (void)observer, (void)words, (void)attacker, (void)target;
+        return !results.empty();
+    }
+
     // ItemActionObserveManager::EventRunSkill: runs the observer's item
     // actions of the event kind for the skill; true when one fired, with its
     // per-mille rates added to the results.

@@ -14,8 +14,8 @@ struct RecordingOps : combat::MobileObjectOps {
         dealer = &self;
         this->taker = &taker;
         dealt = damage;
-        attacker = argument.attacker;
-        target = argument.target;
+        attacker = argument.Attacker;
+        target = argument.Target;
         location = argument.attackerLocation;
         mark = argument.reflectionMark;
     }
