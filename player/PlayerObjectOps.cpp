@@ -16,6 +16,7 @@
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerPoints.h"
+#include "player/RegistNumberCheck.h"
 #include "player/SpamerPenalty.h"
 #include "script/ScriptService.h"
 #include "server/PacketContainer.h"
@@ -174,6 +175,22 @@ public:
     }
     void c_Init(OrvelObjectClass::OrvelObject& self) override {
         if (PlayerParameters* pp = PlayerParameter::Of(Player(self))) pp->container.c_Init();
+    }
+
+    // --- registration check, beauty shop, reserved links, "Kym" watch
+    // (player/RegistNumberCheck.h) ---
+    void sp_ClearBeautyShopFlag(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->beautyShop = 0;
+    }
+    void sp_RefreshWMSSocket(OrvelObjectClass::OrvelObject& self) override { regist::sp_RefreshWMSSocket(Player(self)); }
+    uint16_t sp_LinkReserveStore(OrvelObjectClass::OrvelObject& self, const MapLinkRecord& link, uint8_t) override {
+        return regist::LinkReserveStore(Player(self), link);
+    }
+    bool sp_LinkReserveFetch(OrvelObjectClass::OrvelObject& self, uint16_t slot, MapLinkRecord* out) override {
+        return regist::LinkReserveFetch(Player(self), slot, out);
+    }
+    void sp_KymbrosaRegionCheck(OrvelObjectClass::OrvelObject& self) override {
+        regist::sp_KymbrosaRegionCheck(Player(self));
     }
 
 private:

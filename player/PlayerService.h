@@ -254,6 +254,11 @@ public:
         (void)self, (void)link, (void)flag;
         return 0;
     }
+    // The link stored in a slot, while the slot still holds this player's
+    // link (128 slots shared by every player; false otherwise).
+    virtual bool sp_LinkReserveFetch(OrvelObjectClass::OrvelObject& self, uint16_t slot, MapLinkRecord* out) {
+        return (void)self, (void)slot, (void)out, false;
+    }
     // The trade partner (null without one) and the trade state.
     virtual OrvelObjectClass::OrvelObject* sp_GetTradePartner(const OrvelObjectClass::OrvelObject& self) {
         return (void)self, nullptr;

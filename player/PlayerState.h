@@ -94,6 +94,16 @@ struct PlayerState : ObjectFeatureState {
         return location < kChestBits && (chests[location / 8] >> (location % 8) & 1u) != 0;
     }
 
+    // ---- Registration check, hooks and notices (player/RegistNumberCheck.h,
+    // player/PlayerHooks.h) ----
+    // 1: a dropped connection is told to the world manager (3/49).
+    uint8_t beautyShop = 0;
+    // The "Kym" watch: outside since the last round, and when it last wrote.
+    bool kymOutside = false;
+    uint32_t kymLoggedTick = 0;
+    // The casting bar's NPC (0xFFFF none); its text lives in the brief record.
+    uint16_t castingBarNPC = 0xFFFF;
+
     // ---- Parameters (player/ParameterPlayer.h) ----
     PlayerParameters parameters;
     // The kills counted for the game log, made at the first kill (a copy
