@@ -7,6 +7,7 @@
 
 #include "player/CharacterDataRecords.h"
 #include "player/MapLoginPackets.h"
+#include "player/RegistNumberCheck.h"
 #include "tools/peers/CharacterStore.h"
 #include "tools/peers/FrameCodec.h"
 
@@ -23,6 +24,10 @@ Frame RegistNumberAnswer(const CharacterStore& store, const layout::NC_CHAR_REGI
 // order the zone relies on (base and shape first), then 4/29; 4/30 alone
 // when the number or the ID is not the store's.
 std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request);
+
+// The game database's 4/180 for a 4/179: result 1 when the store's character
+// of that ID has that number, else 0.
+Frame RegistVerifyAnswer(const CharacterStore& store, const layout::NC_CHAR_REGNUM_VARIFICATION_REQ& request);
 
 // The layout of a received frame, or null when the frame is too short.
 template <class T>
