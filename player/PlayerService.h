@@ -481,6 +481,31 @@ public:
     // sp_IsTrading: true while the player has a trade partner.
     virtual bool sp_IsTrading(const OrvelObjectClass::OrvelObject& self) { return sp_GetTradePartner(self) != nullptr; }
 
+    // --- fixed answers, hooks and notices (player/PlayerHooks.h,
+    // player/PlayerNotices.h); every other kind answers 0 and sends nothing ---
+    // The body size (the swing adds it to the weapon's range), the kill score
+    // a killer gains, and the distance monsters keep from it.
+    virtual uint32_t so_GetBodySize(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint32_t so_GetKillScore(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint32_t so_GetAttackDistance(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The attack interval: weapon speed x the state rate of source 12 / 1000, never negative.
+    virtual int32_t sp_GetAttackInterval(const OrvelObjectClass::OrvelObject& self, int32_t weaponSpeed) {
+        return (void)self, (void)weaponSpeed, 0;
+    }
+    // 8/119 (numbers 0 to 14), 8/120 (texts up to 256 bytes), 22/58, 6/43.
+    virtual void so_ply_EffectMsg(OrvelObjectClass::OrvelObject& self, uint32_t number) { (void)self, (void)number; }
+    virtual void so_ply_PlaySound(OrvelObjectClass::OrvelObject& self, const char* text, uint32_t length) {
+        (void)self, (void)text, (void)length;
+    }
+    virtual void sp_SendKQTeamType(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void so_ply_SendCanUseReviveItem(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The casting bar of an NPC (duration in ms, a 32-byte text); false when
+    // refused. Its end runs the NPC's script event 60.
+    virtual bool sp_CreateCastingBar(OrvelObjectClass::OrvelObject& self, uint16_t npc, uint32_t durationMs,
+                                     const char* text) {
+        return (void)self, (void)npc, (void)durationMs, (void)text, false;
+    }
+
     // --- the LP of the Sentinel line's class routine ---
     // The LP timer: true when a regeneration is due (its next tick is before
     // the server clock), moving the tick on by its period.
