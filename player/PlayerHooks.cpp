@@ -10,6 +10,9 @@
 #include "player/ParameterPlayer.h"
 #include "player/PlayerPacketHandlers.h"
 #include "player/PlayerState.h"
+#include "player/PlayerTableRows.h"
+#include "player/PlayerTables.h"
+#include "foundation/ItemDataBox.h"
 #include "server/LinkHandshake.h"
 #include "server/PacketContainer.h"
 #include "server/PacketReader.h"
@@ -133,6 +136,106 @@ int sp_CastingBarEnd(Player& player) {
     s->castingBarNPC = 0xFFFF;
     memset(player.sp_BriefRecord() + R::kCaption, 0, R::kCaptionWidth);
     return 0;
+}
+
+const OrvelCommonParameter::FreeStatRow& sp_FreeStatRow(const Player& player, OrvelCommonParameter::FreeStat table) {
+    using F = OrvelCommonParameter::FreeStat;
+    // The record keeps STR, CON, DEX, INT, MEN.
+    static constexpr uint8_t kByteOf[int(F::Count)] = {0, 3, 1, 2, 4}; // Str, Int, Con, Dex, Men
+    const PlayerState* s = PlayerState::Of(player);
+    const uint8_t points = s != nullptr ? s->base.statPoints[kByteOf[int(table) % int(F::Count)]] : 0;
+    return g_OrvelCommonParameter.scp_FreeStatOrFirst(table, points);
+}
+
+uint8_t sp_StatExcess(const Player& player, uint8_t limit) {
+    const PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr) return 0;
+    uint32_t sum = 0;
+    for (uint8_t points : s->base.statPoints)
+        if (points > limit) sum += points - limit;
+    return uint8_t(sum);
+}
+
+int32_t sp_EmpowerPoints(const Player& player) {
+    const PlayerState* s = PlayerState::Of(player);
+    return s != nullptr ? g_CharClassManager.ccm_GetClass(s->ClassId()).cc_EmpowerPoints(player) : 0;
+}
+
+bool sp_IsClassKind(const Player& player, uint32_t kind) {
+    static constexpr uint8_t kLines[6] = {1, 11, 6, 16, 21, 26};
+    if (kind == 6) return true;
+    const PlayerState* s = PlayerState::Of(player);
+    if (kind > 6 || s == nullptr) return false;
+    return g_CharClassManager.ccm_GetClass(s->ClassId()).cc_GetLineBase() == kLines[kind];
+}
+
+namespace {
+
+class ItemTable : public LookItems {
+public:
+    uint16_t Id(const char* name) const override { return g_ItemDataBox.idb_IndexFromName(name); }
+    const uint8_t* Row(uint16_t id) const override {
+        const ItemDataBox::ItemEntry* entry = g_ItemDataBox[id];
+        return entry != nullptr && entry->info != nullptr ? entry->info->raw : nullptr;
+    }
+};
+
+uint16_t Slot(const uint8_t* record, int at) {
+    uint16_t id;
+    memcpy(&id, record + at, 2);
+    return id;
+}
+
+void SetSlot(uint8_t* record, int at, uint16_t id) { memcpy(record + at, &id, 2); }
+
+} // namespace
+
+void FillDefaultLook(uint8_t* record, const JobEquipInfo& row, const LookItems& items) {
+    uint16_t ids[JobEquipInfo::kNames];
+    for (int i = 0; i < JobEquipInfo::kNames; ++i) {
+        char name[JobEquipInfo::kNameWidth + 1] = {};
+        memcpy(name, row.names[i], JobEquipInfo::kNameWidth);
+        ids[i] = items.Id(name);
+    }
+    // The byte as the rules compare it: 1 two-handed, 0 one-handed; other
+    // values are neither.
+    auto twoHanded = [](const uint8_t* item) { return item[kTwoHandedAt]; };
+    auto itemClass = [](const uint8_t* item) {
+        uint32_t c;
+        memcpy(&c, item + kItemClassAt, 4);
+        return c;
+    };
+    const uint8_t* first = items.Row(ids[0]);
+    const bool weapon = Slot(record, kLookWeapon) != ItemDataBox::kNoItem;
+    const bool offHand = Slot(record, kLookOffHand) != ItemDataBox::kNoItem;
+    if (!weapon && !offHand) {
+        SetSlot(record, kLookWeapon, ids[0]);
+        if (first == nullptr) return;
+        if (twoHanded(first) != 1) SetSlot(record, kLookOffHand, ids[1]);
+    } else if (!weapon) {
+        const uint8_t* held = items.Row(Slot(record, kLookOffHand));
+        if (held == nullptr) return;
+        if (itemClass(held) == kShieldClass && first != nullptr)
+            SetSlot(record, kLookWeapon, twoHanded(first) == 0 ? ids[0] : ids[6]);
+    } else if (!offHand) {
+        const uint8_t* held = items.Row(Slot(record, kLookWeapon));
+        if (held == nullptr) return;
+        if (twoHanded(held) == 0) SetSlot(record, kLookOffHand, ids[1]);
+    }
+    static constexpr int kRest[4] = {37, 43, 47, 49};
+    static constexpr int kNameOf[4] = {3, 5, 4, 2}; // N4, N6, N5, N3
+    for (int i = 0; i < 4; ++i)
+        if (Slot(record, kRest[i]) == ItemDataBox::kNoItem) SetSlot(record, kRest[i], ids[kNameOf[i]]);
+}
+
+void sp_DefaultLook(const Player& player, uint8_t* record) {
+    if (record == nullptr) return;
+    for (uint32_t i = 0; i < gJobEquipInfo.dr_GetRecordCount(); ++i) {
+        const JobEquipInfo* row = gJobEquipInfo.bdb_GetRow(i);
+        if (row == nullptr || !sp_IsClassKind(player, row->classKind)) continue;
+        FillDefaultLook(record, *row, ItemTable{});
+        return;
+    }
 }
 
 } // namespace PlayerHooks

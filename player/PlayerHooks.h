@@ -4,6 +4,9 @@
 // tutorial step the client reports.
 #include <cstdint>
 
+#include "player/OrvelCommonParameter.h"
+
+struct JobEquipInfo;
 struct PlayerState;
 namespace OrvelObjectClass {
 class OrvelPlayer;
@@ -37,5 +40,40 @@ bool sp_CreateCastingBar(Player& player, uint16_t npc, uint32_t durationMs, cons
 // The scheduled end (answers 0): the NPC's event 60 and 8/117 when the NPC
 // is still there and near, and the bar is forgotten; otherwise it stays.
 int sp_CastingBarEnd(Player& player);
+
+// Box sizes by their extension counts.
+constexpr uint32_t sp_InventorySize(uint32_t extensions) { return extensions < 5 ? 48 + 24 * extensions : 144; }
+constexpr uint32_t sp_StorageSize(uint32_t extensions) { return extensions < 3 ? 72 + 36 * extensions : 144; }
+constexpr uint32_t sp_BagCount(uint8_t extension, uint8_t parameter) {
+    return uint32_t(extension) + parameter < 20 ? uint32_t(extension) + parameter : 20;
+}
+
+// The free-stat row of the stat that table stands for (row 0 above
+// MaxFreeStat).
+const OrvelCommonParameter::FreeStatRow& sp_FreeStatRow(const Player& player, OrvelCommonParameter::FreeStat table);
+// How far the five stats exceed the limit, summed, as one byte.
+uint8_t sp_StatExcess(const Player& player, uint8_t limit);
+// The skill empowerment points of the class's row for the player's level.
+int32_t sp_EmpowerPoints(const Player& player);
+// Kinds 0-5: the class line base is 1, 11, 6, 16, 21 or 26; kind 6 is any.
+bool sp_IsClassKind(const Player& player, uint32_t kind);
+
+// The item table as the default look reads it.
+class LookItems {
+public:
+    virtual ~LookItems() = default;
+    // 0xFFFF for an unknown name.
+    virtual uint16_t Id(const char* name) const = 0;
+    // The item's row; null when it has none.
+    virtual const uint8_t* Row(uint16_t id) const = 0;
+};
+inline constexpr int kLookWeapon = 41, kLookOffHand = 45;
+inline constexpr int kItemClassAt = 102, kTwoHandedAt = 122;
+inline constexpr uint32_t kShieldClass = 7;
+// Fills the empty item slots (0xFFFF) of a copy of the player's brief
+// record from the first JobEquipInfo row of a class kind the player passes.
+void sp_DefaultLook(const Player& player, uint8_t* record);
+// The same from a given row and item table.
+void FillDefaultLook(uint8_t* record, const JobEquipInfo& row, const LookItems& items);
 
 } // namespace PlayerHooks

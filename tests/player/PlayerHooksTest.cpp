@@ -3,6 +3,7 @@
 // tutorial step the client reports.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "player/PlayerFixture.h"
 #include "player/PlayerHooks.h"
 #include "player/PlayerPacketHandlers.h"
+#include "player/PlayerState.h"
+#include "player/PlayerTableRows.h"
 #include "world/BriefRecords.h"
 #include "world/FieldListRow.h"
 #include "support/LogFiles.h"
@@ -196,6 +199,111 @@ TEST_F(PlayerHooksTest, TheTutorialStepReachesTheMapScenarioOnlyWithItsByteAndDu
     EXPECT_EQ(lua.calls, std::vector<std::string>{"Tutorial 7 0"});
     EXPECT_NE(zone_test::AllLogText().find("sp_NC_CHAR_TUTORIAL_STEP_ACK : Short packet"), std::string::npos);
     map.fm_GetLuaScriptScenario()->scenario = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerBoxSizes, GrowWithExtensionsUpToTheirCaps) {
+    struct Case {
+        uint32_t extensions, inventory, storage;
+    };
+    for (const Case& c : {Case{0, 48, 72}, Case{2, 96, 144}, Case{3, 120, 144}, Case{4, 144, 144}, Case{5, 144, 144},
+                          Case{200, 144, 144}}) {
+        EXPECT_EQ(PlayerHooks::sp_InventorySize(c.extensions), c.inventory) << c.extensions;
+        EXPECT_EQ(PlayerHooks::sp_StorageSize(c.extensions), c.storage) << c.extensions;
+    }
+    EXPECT_EQ(PlayerHooks::sp_BagCount(3, 4), 7u);
+    EXPECT_EQ(PlayerHooks::sp_BagCount(255, 255), 20u);
+}
+
+TEST_F(PlayerHooksTest, StatExcessSumsEachStatOverTheLimitInOneByte) {
+    PlayerState* s = PlayerState::Of(*player);
+    const uint8_t stats[5] = {10, 3, 5, 250, 6};
+    memcpy(s->base.statPoints, stats, 5);
+    EXPECT_EQ(PlayerHooks::sp_StatExcess(*player, 5), 5 + 245 + 1);
+    EXPECT_EQ(PlayerHooks::sp_StatExcess(*player, 0), uint8_t(10 + 3 + 5 + 250 + 6));
+    EXPECT_TRUE(PlayerHooks::sp_IsClassKind(*player, 6));
+    EXPECT_FALSE(PlayerHooks::sp_IsClassKind(*player, 7));
+}
+
+// Items by name: "Sword" one-handed, "Great" two-handed, "Shield" of the
+// shield class, "Ghost" known by name but without a row.
+class FakeItems : public PlayerHooks::LookItems {
+public:
+    FakeItems() {
+        for (auto& r : rows) r.fill(0);
+        rows[1][PlayerHooks::kTwoHandedAt] = 1;
+        rows[2][PlayerHooks::kItemClassAt] = PlayerHooks::kShieldClass;
+    }
+    uint16_t Id(const char* name) const override {
+        static const char* const kNames[] = {"Sword", "Great", "Shield", "Hat", "Coat", "Boots", "Gloves",
+                                             "Club", "Ghost"};
+        for (uint16_t i = 0; i < 9; ++i)
+            if (strcmp(name, kNames[i]) == 0) return uint16_t(10 + i);
+        return 0xFFFF;
+    }
+    const uint8_t* Row(uint16_t id) const override {
+        return id >= 10 && id < 17 ? (id < 13 ? rows[id - 10].data() : rows[3].data()) : nullptr;
+    }
+    std::array<std::array<uint8_t, 378>, 4> rows;
+};
+
+JobEquipInfo LookRow(const char* weapon, const char* offHand) {
+    JobEquipInfo row{};
+    const char* names[7] = {weapon, offHand, "Hat", "Coat", "Boots", "Gloves", "Club"};
+    for (int i = 0; i < 7; ++i) strncpy(row.names[i], names[i], JobEquipInfo::kNameWidth);
+    return row;
+}
+
+TEST(PlayerDefaultLook, FillsOnlyEmptySlotsByTheHandRules) {
+    constexpr uint16_t E = 0xFFFF;
+    constexpr uint16_t kSword = 10, kGreat = 11, kShield = 12, kHat = 13, kCoat = 14, kBoots = 15, kGloves = 16,
+                       kClub = 17, kGhost = 18;
+    struct Case {
+        const char* what;
+        const char* n1;
+        uint16_t weapon, offHand; // before
+        uint16_t wantWeapon, wantOffHand;
+        bool rest; // the four other slots filled
+    };
+    const Case cases[] = {
+        {"both empty, one-handed", "Sword", E, E, kSword, kShield, true},
+        {"both empty, two-handed", "Great", E, E, kGreat, E, true},
+        {"both empty, N1 without a row stops", "Ghost", E, E, kGhost, E, false},
+        {"shield held, one-handed N1", "Sword", E, kShield, kSword, kShield, true},
+        {"shield held, two-handed N1 takes N7", "Great", E, kShield, kClub, kShield, true},
+        {"shield held, N1 without a row", "Ghost", E, kShield, E, kShield, true},
+        {"off-hand not a shield", "Sword", E, kSword, E, kSword, true},
+        {"off-hand without a row stops", "Sword", E, kGhost, E, kGhost, false},
+        {"one-handed weapon held", "Sword", kSword, E, kSword, kShield, true},
+        {"two-handed weapon held", "Sword", kGreat, E, kGreat, E, true},
+        {"weapon without a row stops", "Sword", kGhost, E, kGhost, E, false},
+        {"both held", "Sword", kGreat, kGreat, kGreat, kGreat, true},
+    };
+    FakeItems items;
+    for (const Case& c : cases) {
+        uint8_t record[BriefRecord::Char::kSize];
+        memset(record, 0xFF, sizeof record);
+        memcpy(record + 41, &c.weapon, 2);
+        memcpy(record + 45, &c.offHand, 2);
+        const uint16_t worn = 99;
+        memcpy(record + 43, &worn, 2); // a worn slot keeps its item
+        PlayerHooks::FillDefaultLook(record, LookRow(c.n1, "Shield"), items);
+        auto slot = [&](int at) {
+            uint16_t v;
+            memcpy(&v, record + at, 2);
+            return v;
+        };
+        EXPECT_EQ(slot(41), c.wantWeapon) << c.what;
+        EXPECT_EQ(slot(45), c.wantOffHand) << c.what;
+        EXPECT_EQ(slot(43), worn) << c.what;
+        EXPECT_EQ(slot(37), c.rest ? kCoat : E) << c.what;
+        EXPECT_EQ(slot(47), c.rest ? kBoots : E) << c.what;
+        EXPECT_EQ(slot(49), c.rest ? kHat : E) << c.what;
+    }
+    (void)kGloves;
 }
 
 } // namespace
