@@ -4,7 +4,9 @@
 
 #include "foundation/CallTrace.h"
 #include "lua/LuaService.h"
+#include "item/ItemService.h"
 #include "player/CharClass.h"
+#include "player/EnterZone.h"
 #include "player/CharClassManager.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/ParameterPlayer.h"
@@ -236,6 +238,98 @@ void sp_DefaultLook(const Player& player, uint8_t* record) {
         FillDefaultLook(record, *row, ItemTable{});
         return;
     }
+}
+
+void so_briefequipset(uint8_t* record, const EquipLook& look) {
+    for (int i = 0; i < kLookSlotCount; ++i) SetSlot(record, R::kLook + 2 * i, look.Id(kLookSlots[i]));
+    auto nibble = [&](int slot) { return uint8_t(look.Upgrade(slot) & 0x0F); };
+    record[kLookUpgrades] = uint8_t(nibble(10) | nibble(12) << 4);
+    record[kLookUpgrades + 1] = uint8_t(nibble(7) | nibble(19) << 4);
+    record[kLookUpgrades + 2] = nibble(21);
+}
+
+void so_BriefEquipSetRiding(uint8_t* record, const EquipLook& look) {
+    so_briefequipset(record, look);
+    SetSlot(record, kLookRide, look.RideId());
+}
+
+namespace {
+
+// The equipment as the item features show it. Appearance ids, upgrade
+// levels and the ride's id are not told to the player yet.
+class WornLook : public EquipLook {
+public:
+    explicit WornLook(const Player& player) : player_(player) {}
+    uint16_t Id(int slot) const override {
+        if (slot < 1 || slot > 29) return ItemDataBox::kNoItem;
+        return item::ObjectOps::Of(player_).so_EquipItemID(player_, slot);
+    }
+    uint8_t Upgrade(int) const override { return 0; }
+    uint16_t RideId() const override { return ItemDataBox::kNoItem; }
+
+private:
+    const Player& player_;
+};
+
+} // namespace
+
+void sp_BriefEquipmentSetting(Player& player, const EquipLook& look) {
+    const uint32_t mode = player.so_GetMode();
+    if (mode <= kModeDead)
+        so_briefequipset(player.sp_BriefRecord(), look);
+    else if (mode == kModeRiding)
+        so_BriefEquipSetRiding(player.sp_BriefRecord(), look);
+    else if (mode == kModeTent || mode == kModeBooth)
+        player::ObjectOps::Of(player).so_BriefEquipSetBackup(player);
+}
+
+void sp_BriefEquipmentSetting(Player& player) { sp_BriefEquipmentSetting(player, WornLook(player)); }
+
+void sp_BriefInfoRefresh(Player& player) {
+    const PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr) return;
+    const FieldMapBase* map = player.so_GetFieldMap();
+    const uint8_t* row = map != nullptr ? map->fm_GetFieldRow() : nullptr;
+    if (row != nullptr && row[FieldListRow::kAnonymousFlag] != 0) return;
+    EnterZone::SetupBriefInfo(player);
+    uint8_t* r = player.sp_BriefRecord();
+    uint8_t title = 0, grade = 0;
+    uint16_t value = 0xFFFF;
+    player::ObjectOps::Of(player).sp_TitleShow(player, &title, &grade, &value);
+    r[R::kTitleId] = title;
+    r[R::kTitleGrade] = grade;
+    memcpy(r + R::kTitleValue, &value, 2);
+    // The shape word carries the class a look shows; other modes show
+    // something else there.
+    if (player.so_GetMode() < kModeDead) memcpy(r + R::kLookWord, &s->shape, 4);
+    sp_BriefEquipmentSetting(player);
+}
+
+namespace {
+
+// The menu an NPC opens; NPC roles do not tell it yet.
+uint16_t NpcMenuKind(const OrvelObjectClass::OrvelObject&) { return 0; }
+
+} // namespace
+
+void sp_EndOfTrade(Player& player) {
+    if (PlayerState* s = PlayerState::Of(player)) {
+        s->openNPC = 0xFFFF;
+        s->openMenuKind = 0;
+    }
+}
+
+void so_ply_SendMenuOpenReq(Player& player, OrvelObjectClass::OrvelObject& npc) {
+    PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr) return;
+    sp_EndOfTrade(player);
+    s->openNPC = uint16_t(npc.so_OwnHandle());
+    s->openMenuKind = NpcMenuKind(npc);
+    PacketBuilder<8> out;
+    char* p = out.pp_SetProtocol(DEPT_ACT, 28);
+    memcpy(p + 2, &s->openMenuKind, 2);
+    if (LinkHandlers::SetLength(out, 4, "OrvelObjectClass::OrvelPlayer::so_ply_SendMenuOpenReq"))
+        player.so_GetPacketSink()->pcb_Append(&player, out);
 }
 
 } // namespace PlayerHooks

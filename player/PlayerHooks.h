@@ -9,8 +9,9 @@
 struct JobEquipInfo;
 struct PlayerState;
 namespace OrvelObjectClass {
+class OrvelObject;
 class OrvelPlayer;
-}
+} // namespace OrvelObjectClass
 
 namespace PlayerHooks {
 
@@ -75,5 +76,38 @@ inline constexpr uint32_t kShieldClass = 7;
 void sp_DefaultLook(const Player& player, uint8_t* record);
 // The same from a given row and item table.
 void FillDefaultLook(uint8_t* record, const JobEquipInfo& row, const LookItems& items);
+
+// What the look block shows of the equipment.
+class EquipLook {
+public:
+    virtual ~EquipLook() = default;
+    // The id shown for equipment slot 1-29 (0xFFFF none) and its upgrade level.
+    virtual uint16_t Id(int slot) const = 0;
+    virtual uint8_t Upgrade(int slot) const = 0;
+    // The ride's id; 0xFFFF without a ride object.
+    virtual uint16_t RideId() const = 0;
+};
+// The equipment slot of each 16-bit id of the look block, from offset 37.
+inline constexpr int kLookSlotCount = 20;
+inline constexpr int kLookSlots[kLookSlotCount] = {1, 24, 12, 7, 10, 19, 21, 22, 20, 8,
+                                                   27, 28, 26, 11, 13, 9, 17, 18, 25, 29};
+inline constexpr int kLookUpgrades = 77, kLookRide = 80;
+// The normal look block: twenty ids and three bytes of upgrade nibbles.
+void so_briefequipset(uint8_t* record, const EquipLook& look);
+// The normal block and the ride's id.
+void so_BriefEquipSetRiding(uint8_t* record, const EquipLook& look);
+// The equipment look the player's mode shows: modes 0-3 the normal one,
+// 6 the riding one, 4 and 5 the look kept behind the tent; else nothing.
+void sp_BriefEquipmentSetting(Player& player, const EquipLook& look);
+void sp_BriefEquipmentSetting(Player& player);
+// Rebuilds the brief record from the base record, the title and the mode,
+// then the equipment look; nothing on a map that shows players anonymous.
+void sp_BriefInfoRefresh(Player& player);
+
+// 8/28 {the NPC's menu kind (2)}; the NPC in talk before is let go and this
+// one remembered with its menu kind.
+void so_ply_SendMenuOpenReq(Player& player, OrvelObjectClass::OrvelObject& npc);
+// Lets the NPC in talk go.
+void sp_EndOfTrade(Player& player);
 
 } // namespace PlayerHooks

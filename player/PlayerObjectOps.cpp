@@ -221,6 +221,10 @@ public:
                              const char* text) override {
         return PlayerHooks::sp_CreateCastingBar(Player(self), npc, durationMs, text);
     }
+    uint16_t sp_GetOpenNPC(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->openNPC : 0xFFFF;
+    }
     void so_ply_EffectMsg(OrvelObjectClass::OrvelObject& self, uint32_t number) override {
         PlayerNotices::so_ply_EffectMsg(Player(self), number);
     }

@@ -363,6 +363,8 @@ public:
     virtual void sp_SaveNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual bool sp_HasTentLook(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // While resting: the equipment look goes to the kept normal look block.
+    virtual void so_BriefEquipSetBackup(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The 43-byte normal look block and the first 12 bytes of the tent look.
     virtual void sp_CopyLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[43]) {
         (void)self;

@@ -103,6 +103,9 @@ struct PlayerState : ObjectFeatureState {
     uint32_t kymLoggedTick = 0;
     // The casting bar's NPC (0xFFFF none); its text lives in the brief record.
     uint16_t castingBarNPC = 0xFFFF;
+    // The NPC the player talks to (0xFFFF none) and the menu it opened.
+    uint16_t openNPC = 0xFFFF;
+    uint16_t openMenuKind = 0;
 
     // ---- Parameters (player/ParameterPlayer.h) ----
     PlayerParameters parameters;

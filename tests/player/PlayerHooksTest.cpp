@@ -307,3 +307,75 @@ TEST(PlayerDefaultLook, FillsOnlyEmptySlotsByTheHandRules) {
 }
 
 } // namespace
+
+namespace {
+
+// Slot s shows item 100 + s at upgrade level s; the ride is item 77.
+struct SlotLook : PlayerHooks::EquipLook {
+    uint16_t Id(int slot) const override { return uint16_t(100 + slot); }
+    uint8_t Upgrade(int slot) const override { return uint8_t(slot); }
+    uint16_t RideId() const override { return 77; }
+};
+
+TEST_F(PlayerHooksTest, TheEquipmentLookFollowsTheMode) {
+    namespace R = BriefRecord::Char;
+    enum Form { Normal, Riding, Untouched };
+    const struct {
+        uint8_t mode;
+        Form form;
+    } cases[] = {{0, Normal}, {1, Normal}, {2, Normal}, {3, Normal}, {4, Untouched},
+                 {5, Untouched}, {6, Riding}, {7, Untouched}};
+    for (const auto& c : cases) {
+        player->so_SetMode(c.mode);
+        uint8_t* r = player->sp_BriefRecord();
+        memset(r + R::kLook, 0xEE, R::kLookWidth);
+        PlayerHooks::sp_BriefEquipmentSetting(*player, SlotLook{});
+        uint16_t first, weapon, ride;
+        memcpy(&first, r + 37, 2);
+        memcpy(&weapon, r + 41, 2);
+        memcpy(&ride, r + 80, 2);
+        if (c.form == Untouched) {
+            EXPECT_EQ(first, 0xEEEE) << int(c.mode);
+            continue;
+        }
+        EXPECT_EQ(first, 101) << int(c.mode);
+        EXPECT_EQ(weapon, 112) << int(c.mode);
+        // Upgrades: slot 10 low and 12 high, 7 low and 19 high, 21 low.
+        EXPECT_EQ(r[77], 0xCA) << int(c.mode);
+        EXPECT_EQ(r[78], 0x37) << int(c.mode);
+        EXPECT_EQ(r[79], 0x05) << int(c.mode);
+        EXPECT_EQ(ride, c.form == Riding ? 77 : 0xEEEE) << int(c.mode);
+    }
+}
+
+TEST_F(PlayerHooksTest, BriefRefreshTakesTheBaseRecordUnlessTheMapHidesPlayers) {
+    namespace R = BriefRecord::Char;
+    PlayerState* s = PlayerState::Of(*player);
+    s->base.level = 42;
+    uint8_t* r = player->sp_BriefRecord();
+    map.row[FieldListRow::kAnonymousFlag] = 1;
+    PlayerHooks::sp_BriefInfoRefresh(*player);
+    EXPECT_NE(r[R::kLevel], 42);
+    map.row[FieldListRow::kAnonymousFlag] = 0;
+    PlayerHooks::sp_BriefInfoRefresh(*player);
+    EXPECT_EQ(r[R::kLevel], 42);
+    uint16_t value;
+    memcpy(&value, r + R::kTitleValue, 2);
+    EXPECT_EQ(value, 0xFFFF); // no title
+}
+
+TEST_F(PlayerHooksTest, AMenuOpenRemembersTheNPCAndSendsItsMenuKind) {
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
+    ASSERT_NE(npc, nullptr);
+    PlayerHooks::so_ply_SendMenuOpenReq(*player, *npc);
+    EXPECT_EQ(Ops().sp_GetOpenNPC(*player), npc->so_OwnHandle());
+    const std::vector<std::string> out = Sent();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], std::string("\x1C\x20\0\0", 4)); // 8/28, menu kind 0
+    PlayerHooks::sp_EndOfTrade(*player);
+    EXPECT_EQ(Ops().sp_GetOpenNPC(*player), 0xFFFF);
+    g_OrvelObjectManager.som_FreeObject(uint16_t(npc->so_OwnHandle()), 0, 0);
+}
+
+} // namespace
