@@ -10,7 +10,23 @@ namespace OrvelObjectClass {
 class OrvelObject;
 }
 
+class FieldMap;
+
 namespace lua {
+
+// What a map's scenario events carry (FieldMap::fm_ScriptEvent): the
+// player's logout from the map, a tutorial step (two values; the client's
+// report gives the step and 0).
+struct LuaArgumentPlayerLogout {
+    const FieldMap* map = nullptr;
+    OrvelObjectClass::OrvelObject* player = nullptr;
+};
+struct LuaArgumentTutorialStep {
+    const FieldMap* map = nullptr;
+    OrvelObjectClass::OrvelObject* player = nullptr;
+    uint8_t first = 0;
+    uint8_t second = 0;
+};
 
 class Service {
 public:
@@ -28,6 +44,12 @@ public:
     virtual int32_t lss_FuncExec(LuaScriptScenario* script, const char* function, const void* argument) {
         (void)script, (void)function, (void)argument;
         return 0;
+    }
+    // An NPC's script event with the player it concerns (60: the casting
+    // bar has ended).
+    static constexpr int kNpcEventCastingBarEnd = 60;
+    virtual void npc_ScriptEvent(OrvelObjectClass::OrvelObject& npc, int event, OrvelObjectClass::OrvelObject& player) {
+        (void)npc, (void)event, (void)player;
     }
     // lss_Routine: one routine call of an effect's or monster's script.
     virtual void lss_Routine(LuaScriptScenario* script, uint16_t handle, const void* map) {

@@ -342,12 +342,13 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
     brief[R::kLevel] = s->Level();
     p.sp_PositionRecord().facing = kLoginFacing;
     combat::ObjectOps::Of(p).nadt_Clear(p);
-    Steps::sp_RegistNumberVarification(p);
     // The stored level, not the one the game uses (1 to 150).
     if (s->base.level == 0 || s->base.level > kMaxLevel) {
         p.so_Disconnect(kDisconnectBadLevel, 0, 0);
         return;
     }
+    // Asked only of a character that stays: a cut one leaves nothing to check.
+    Steps::sp_RegistNumberVarification(p);
     if (p.so_GetMode() != kModeOffMap) {
         g_Assert.ac_AssertFail("sp_NC_MAP_LOGINCOMPLETE_CMD Link", int(p.so_OwnHandle()), p.so_GetMode());
         return;

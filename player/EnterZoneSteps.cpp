@@ -4,6 +4,8 @@
 #include "combat/CombatService.h"
 #include "world/OrvelPlayer.h"
 
+#include "player/RegistNumberCheck.h"
+
 // Least forms: what each does today is said where it does more than nothing.
 
 namespace EnterZoneSteps {
@@ -18,7 +20,7 @@ void sp_CardCollectionSend(Player& player) {
     (void)player;
 }
 void sp_RegistNumberVarification(Player& player) {
-    (void)player;
+    regist::sp_RegistNumberVarification(player);
 }
 void cbi_SetTitle(Player& player, const FieldMap& map) {
     (void)player, (void)map;

@@ -17,7 +17,10 @@
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
+#include "player/PlayerHooks.h"
+#include "player/PlayerNotices.h"
 #include "player/PlayerPoints.h"
+#include "player/RegistNumberCheck.h"
 #include "player/SpamerPenalty.h"
 #include "script/ScriptService.h"
 #include "server/PacketContainer.h"
@@ -192,6 +195,65 @@ public:
     const Parameter::Container* so_GetParameterContainer(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerState* s = State(self);
         return s != nullptr ? &s->parameters.container : nullptr;
+    }
+
+    // --- registration check, beauty shop, reserved links, "Kym" watch
+    // (player/RegistNumberCheck.h) ---
+    void sp_ClearBeautyShopFlag(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->beautyShop = 0;
+    }
+    void sp_RefreshWMSSocket(OrvelObjectClass::OrvelObject& self) override { regist::sp_RefreshWMSSocket(Player(self)); }
+    uint16_t sp_LinkReserveStore(OrvelObjectClass::OrvelObject& self, const MapLinkRecord& link, uint8_t) override {
+        return regist::LinkReserveStore(Player(self), link);
+    }
+    bool sp_LinkReserveFetch(OrvelObjectClass::OrvelObject& self, uint16_t slot, MapLinkRecord* out) override {
+        return regist::LinkReserveFetch(Player(self), slot, out);
+    }
+    void sp_KymbrosaRegionCheck(OrvelObjectClass::OrvelObject& self) override {
+        regist::sp_KymbrosaRegionCheck(Player(self));
+    }
+
+    // --- fixed answers, map permissions, casting bar, notices
+    // (player/PlayerHooks.h, player/PlayerNotices.h) ---
+    uint32_t so_GetBodySize(const OrvelObjectClass::OrvelObject&) override { return PlayerHooks::kBodySize; }
+    uint32_t so_GetKillScore(const OrvelObjectClass::OrvelObject&) override { return PlayerHooks::kKillScore; }
+    uint32_t so_GetAttackDistance(const OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::so_GetAttackDistance(Player(self));
+    }
+    uint16_t so_GetWalkSpeed(const OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::so_GetWalkSpeed(Player(self));
+    }
+    uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::so_GetRunSpeed(Player(self));
+    }
+    int32_t sp_GetAttackInterval(const OrvelObjectClass::OrvelObject& self, int32_t weaponSpeed) override {
+        return PlayerHooks::sp_GetAttackInterval(Player(self), weaponSpeed);
+    }
+    bool sp_MapSummonCheck(OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::sp_MapSummonCheck(Player(self));
+    }
+    bool sp_MapSearchCheck(OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::sp_MapSearchCheck(Player(self));
+    }
+    bool sp_CreateCastingBar(OrvelObjectClass::OrvelObject& self, uint16_t npc, uint32_t durationMs,
+                             const char* text) override {
+        return PlayerHooks::sp_CreateCastingBar(Player(self), npc, durationMs, text);
+    }
+    uint16_t sp_GetOpenNPC(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->openNPC : 0xFFFF;
+    }
+    void so_ply_EffectMsg(OrvelObjectClass::OrvelObject& self, uint32_t number) override {
+        PlayerNotices::so_ply_EffectMsg(Player(self), number);
+    }
+    void so_ply_PlaySound(OrvelObjectClass::OrvelObject& self, const char* text, uint32_t length) override {
+        PlayerNotices::so_ply_PlaySound(Player(self), text, length);
+    }
+    void sp_SendKQTeamType(OrvelObjectClass::OrvelObject& self) override {
+        PlayerNotices::sp_SendKQTeamType(Player(self), so_GetKingdomQuestSide(self));
+    }
+    void so_ply_SendCanUseReviveItem(OrvelObjectClass::OrvelObject& self) override {
+        PlayerNotices::so_ply_SendCanUseReviveItem(Player(self));
     }
 
 private:

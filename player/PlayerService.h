@@ -268,6 +268,11 @@ public:
         (void)self, (void)link, (void)flag;
         return 0;
     }
+    // The link stored in a slot, while the slot still holds this player's
+    // link (128 slots shared by every player; false otherwise).
+    virtual bool sp_LinkReserveFetch(OrvelObjectClass::OrvelObject& self, uint16_t slot, MapLinkRecord* out) {
+        return (void)self, (void)slot, (void)out, false;
+    }
     // The trade partner (null without one) and the trade state.
     virtual OrvelObjectClass::OrvelObject* sp_GetTradePartner(const OrvelObjectClass::OrvelObject& self) {
         return (void)self, nullptr;
@@ -372,6 +377,8 @@ public:
     virtual void sp_SaveNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual bool sp_HasTentLook(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // While resting: the equipment look goes to the kept normal look block.
+    virtual void so_BriefEquipSetBackup(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The 43-byte normal look block and the first 12 bytes of the tent look.
     virtual void sp_CopyLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[43]) {
         (void)self;
@@ -489,6 +496,31 @@ public:
     // --- instance-dungeon level selection ---
     // sp_IsTrading: true while the player has a trade partner.
     virtual bool sp_IsTrading(const OrvelObjectClass::OrvelObject& self) { return sp_GetTradePartner(self) != nullptr; }
+
+    // --- fixed answers, hooks and notices (player/PlayerHooks.h,
+    // player/PlayerNotices.h); every other kind answers 0 and sends nothing ---
+    // The body size (the swing adds it to the weapon's range), the kill score
+    // a killer gains, and the distance monsters keep from it.
+    virtual uint32_t so_GetBodySize(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint32_t so_GetKillScore(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual uint32_t so_GetAttackDistance(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The attack interval: weapon speed x the state rate of source 12 / 1000, never negative.
+    virtual int32_t sp_GetAttackInterval(const OrvelObjectClass::OrvelObject& self, int32_t weaponSpeed) {
+        return (void)self, (void)weaponSpeed, 0;
+    }
+    // 8/119 (numbers 0 to 14), 8/120 (texts up to 256 bytes), 22/58, 6/43.
+    virtual void so_ply_EffectMsg(OrvelObjectClass::OrvelObject& self, uint32_t number) { (void)self, (void)number; }
+    virtual void so_ply_PlaySound(OrvelObjectClass::OrvelObject& self, const char* text, uint32_t length) {
+        (void)self, (void)text, (void)length;
+    }
+    virtual void sp_SendKQTeamType(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void so_ply_SendCanUseReviveItem(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The casting bar of an NPC (duration in ms, a 32-byte text); false when
+    // refused. Its end runs the NPC's script event 60.
+    virtual bool sp_CreateCastingBar(OrvelObjectClass::OrvelObject& self, uint16_t npc, uint32_t durationMs,
+                                     const char* text) {
+        return (void)self, (void)npc, (void)durationMs, (void)text, false;
+    }
 
     // --- the LP of the Sentinel line's class routine ---
     // The LP timer: true when a regeneration is due (its next tick is before

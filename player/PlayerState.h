@@ -111,6 +111,19 @@ struct PlayerState : ObjectFeatureState {
     uint16_t weaponSpeed = 1000;
     int32_t weaponReach = 120;
 
+    // ---- Registration check, hooks and notices (player/RegistNumberCheck.h,
+    // player/PlayerHooks.h) ----
+    // 1: a dropped connection is told to the world manager (3/49).
+    uint8_t beautyShop = 0;
+    // The "Kym" watch: outside since the last round, and when it last wrote.
+    bool kymOutside = false;
+    uint32_t kymLoggedTick = 0;
+    // The casting bar's NPC (0xFFFF none); its text lives in the brief record.
+    uint16_t castingBarNPC = 0xFFFF;
+    // The NPC the player talks to (0xFFFF none) and the menu it opened.
+    uint16_t openNPC = 0xFFFF;
+    uint16_t openMenuKind = 0;
+
     // ---- Parameters (player/ParameterPlayer.h) ----
     PlayerParameters parameters;
     // The kills counted for the game log, made at the first kill (a copy

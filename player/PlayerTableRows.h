@@ -23,9 +23,14 @@ struct ZONE_PACKED CharacterTitleStateServer {
 };
 ORV_CHECK_ROW(CharacterTitleStateServer);
 
+// The look a class kind shows in empty slots: the index names of its weapon,
+// off-hand item, then the items of the four other look slots and the weapon
+// shown beside a shield when the first weapon is two-handed.
 struct ZONE_PACKED JobEquipInfo {
     ORV_TABLE("JobEquipInfo.orv");
-    uint8_t raw[228];
+    static constexpr int kNames = 7, kNameWidth = 32;
+    uint32_t classKind;
+    char names[kNames][kNameWidth];
 };
 ORV_CHECK_ROW(JobEquipInfo);
 

@@ -187,4 +187,24 @@ TEST_F(LocalWorldRecords, OpenedChestsAndReadQuestsTravelAsTheirCountedRecords) 
     EXPECT_EQ(checked, 2);
 }
 
+TEST_F(LocalWorldRecords, TheRegistrationCheckConfirmsOnlyTheStoredNumberOfTheID) {
+    struct Case {
+        const char* id;
+        uint32_t charNo;
+        uint8_t result;
+    } cases[] = {{"Aldric", 9001, 1}, {"Aldric", 9002, 0}, {"Nobody", 9001, 0}};
+    for (const Case& c : cases) {
+        layout::NC_CHAR_REGNUM_VARIFICATION_REQ r{};
+        r.handle = 0x1F40;
+        r.charNo = c.charNo;
+        strncpy(r.charID, c.id, sizeof r.charID);
+        std::string p = Bytes(peers::RegistVerifyAnswer(store_, r));
+        ASSERT_EQ(p.size(), 9u);
+        EXPECT_EQ(Le(p, 0, 2), uint64_t(Command(4, 180)));
+        EXPECT_EQ(Le(p, 2, 2), 0x1F40u);
+        EXPECT_EQ(Le(p, 4, 4), c.charNo);
+        EXPECT_EQ(uint8_t(p[8]), c.result) << c.id << " " << c.charNo;
+    }
+}
+
 } // namespace

@@ -17,7 +17,10 @@ bool LocalWorld::Start(const std::string& host, const Ports& ports) {
         watch(Peer::WorldManager)(connection, f);
         OnWorldManager(connection, f);
     });
-    gameDB_.SetHandler(watch(Peer::GameDB));
+    gameDB_.SetHandler([this, watch](int connection, const Frame& f) {
+        watch(Peer::GameDB)(connection, f);
+        OnGameDB(connection, f);
+    });
     gameLog_.SetHandler(watch(Peer::GameLog));
     if (worldManager_.Start(host, ports.worldManager) && gameDB_.Start(host, ports.gameDB) &&
         gameLog_.Start(host, ports.gameLog))
@@ -57,6 +60,21 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
     if (answers.empty()) return;
     if (edit_) edit_(answers);
     for (const Frame& a : answers) worldManager_.Send(connection, a.command, a.body);
+}
+
+void LocalWorld::OnGameDB(int connection, const Frame& f) {
+    std::string packet;
+    std::vector<Frame> answers;
+    if (f.command == ProtocolCommand{DEPT_CHAR, 179}.Word()) {
+        if (auto* r = FrameLayout<layout::NC_CHAR_REGNUM_VARIFICATION_REQ>(f, packet))
+            answers.push_back(RegistVerifyAnswer(store_, *r));
+    }
+    if (answers.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(gameDBEditLock_);
+        if (gameDBEdit_) gameDBEdit_(answers);
+    }
+    for (const Frame& a : answers) gameDB_.Send(connection, a.command, a.body);
 }
 
 namespace {

@@ -2,11 +2,13 @@
 // A local world: the world manager, game database and game log peers as
 // services holding characters, so that a zone can be played without the
 // real siblings. The world manager answers a character's registration (4/75)
-// and data request (4/28) from the character store; the database and the
-// log only record what they get (every peer keeps its frames, see
+// and data request (4/28) from the character store, the database its
+// registration check (4/179); otherwise the database and the log only
+// record what they get (every peer keeps its frames, see
 // ServerPeer). Each peer serves on its own thread.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ public:
     // it before Start.
     using AnswerEdit = std::function<void(std::vector<Frame>&)>;
     void SetAnswerEdit(AnswerEdit edit) { edit_ = std::move(edit); }
+    // The same for the game database's answers (4/180); may be set while
+    // the peers run.
+    void SetGameDBAnswerEdit(AnswerEdit edit) {
+        std::lock_guard<std::mutex> lock(gameDBEditLock_);
+        gameDBEdit_ = std::move(edit);
+    }
     // False when a port cannot be bound (the peers started are stopped).
     bool Start(const std::string& host, const Ports& ports);
     void Stop();
@@ -54,10 +62,13 @@ public:
 private:
     void OnWorldManager(int connection, const Frame& f);
     bool SendToZone(const Frame& f);
+    void OnGameDB(int connection, const Frame& f);
 
     const CharacterStore store_;
     Watcher watcher_;
     AnswerEdit edit_;
+    std::mutex gameDBEditLock_;
+    AnswerEdit gameDBEdit_;
     ServerPeer worldManager_, gameDB_, gameLog_;
 };
 

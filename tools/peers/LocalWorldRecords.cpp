@@ -92,6 +92,15 @@ Frame RegistNumberAnswer(const CharacterStore& store, const layout::NC_CHAR_REGI
     return ToFrame(proto::NC_CHAR_REGISTNUMBER_ACK, a);
 }
 
+Frame RegistVerifyAnswer(const CharacterStore& store, const layout::NC_CHAR_REGNUM_VARIFICATION_REQ& request) {
+    layout::NC_CHAR_REGNUM_VARIFICATION_ACK a{};
+    a.handle = request.handle;
+    a.charNo = request.charNo;
+    const StoredCharacter* c = store.FindByID(FieldText(request.charID, sizeof request.charID));
+    a.result = c != nullptr && c->charNo == request.charNo ? 1 : 0;
+    return ToFrame(ProtocolCommand{DEPT_CHAR, 180}, a);
+}
+
 std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request) {
     const uint16_t h = request.zoneHandle;
     const StoredCharacter* c = store.FindByCharNo(request.nCharRegNo);

@@ -8,6 +8,7 @@
 #include "player/CharacterDataRecords.h"
 #include "player/MapLoginPackets.h"
 #include "player/WorldEventPackets.h"
+#include "player/RegistNumberCheck.h"
 #include "tools/peers/CharacterStore.h"
 #include "tools/peers/FrameCodec.h"
 
@@ -31,6 +32,9 @@ layout::WorldEventRecord WorldEventFor(uint16_t id, int32_t start, int32_t end, 
 // 52/11 with the record, 52/12 with the id.
 Frame WorldEventAdd(const layout::WorldEventRecord& record);
 Frame WorldEventDelete(uint16_t id);
+// The game database's 4/180 for a 4/179: result 1 when the store's character
+// of that ID has that number, else 0.
+Frame RegistVerifyAnswer(const CharacterStore& store, const layout::NC_CHAR_REGNUM_VARIFICATION_REQ& request);
 
 // The layout of a received frame, or null when the frame is too short.
 template <class T>

@@ -4,6 +4,7 @@
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
 #include "tools/worldgen/ChatFloodTables.h"
+#include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -65,7 +66,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);
     // player
     Empty<ActionViewInfo>(out); Empty<CharacterTitleData>(out); Empty<CharacterTitleStateServer>(out);
-    Empty<JobEquipInfo>(out);
+    WriteJobEquipTables(out);
     WriteChatFloodTables(out);
     // combat
     Empty<ActiveSkill>(out); Empty<ActiveSkillGroup>(out); Empty<ActiveSkillInfoServer>(out);
