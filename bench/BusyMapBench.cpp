@@ -263,6 +263,7 @@ double Percentile(std::vector<double> ms, int percent) {
 void BusyMapMainRound(benchmark::State& state, bool town) {
     busymap::Options options;
     options.townSide = town ? 2000 : 0;
+    options.quiet = true;
     busymap::Scene scene(options);
     std::vector<double> ms, cpu;
     for (auto _ : state) {

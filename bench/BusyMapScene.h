@@ -29,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "command/PacketFillers.h"
 #include "command/ZoneStart.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ItemDataBox.h"
@@ -40,6 +41,7 @@
 #include "foundation/WellRandom.h"
 #include "platform/Clock.h"
 #include "platform/NetSocket.h"
+#include "player/PlayerServiceImpl.h"
 #include "player/PlayerState.h"
 #include "server/ClientIntake.h"
 #include "server/ClientScramble.h"
@@ -69,6 +71,7 @@
 #include "world/ServerMove.h"
 #include "world/SubLayerInteract.h"
 #include "world/WorldService.h"
+#include "world/WorldServiceImpl.h"
 #include "world/ZoneFields.h"
 
 namespace busymap {
@@ -80,8 +83,12 @@ using OrvelObjectClass::OrvelPlayer;
 struct Options {
     int players = 1500;
     int monsters = 8000;
-    // Players stand in a square of this side (the crowded town), 0: anywhere.
+    // Players stand in a square of this side (the crowded town), 0: anywhere;
+    // with crowdMonsters the monsters too.
     uint32_t townSide = 0;
+    bool crowdMonsters = false;
+    // Logs and failure lines off (the benchmark); a test keeps them.
+    bool quiet = false;
     uint32_t seed = 1;
     // Each round one player in playerPeriod is sent a move of about half a
     // second, one monster in monsterPeriod likewise: a fifth of the players
@@ -121,20 +128,10 @@ struct World {
     uint16_t mobId = 0;
 };
 
-inline World& TheWorld(uint32_t sessions) {
+inline World& TheWorld() {
     static World* world = nullptr;
-    if (world != nullptr) {
-        if (TheZoneNetwork().clients.zsm_Capacity() < sessions && !TheZoneNetwork().clients.csm_Init(sessions))
-            Fail("no sessions");
-        return *world;
-    }
+    if (world != nullptr) return *world;
     world = new World;
-    TextLog::SetAllEnabled(false);
-    Logs::Socket_IOCP_Write.SetEnabled(false);
-    g_Assert.ac_SetEnabled(false);
-    platform::SetClock(&world->clock);
-    world->clock.SetMonotonic(1000000);
-    world->clock.SetWall(1767225600);
     std::error_code ec;
     std::filesystem::path root =
         std::filesystem::temp_directory_path(ec) / ("zone_busymap." + std::to_string(::getpid()));
@@ -146,7 +143,6 @@ inline World& TheWorld(uint32_t sessions) {
     std::filesystem::current_path(worldgen::ServerFolder(options), ec);
     if (ec) Fail("no server folder");
     ZoneStart_Install();
-    PacketRegistry::pr_FillTables();
     if (!g_DirectDistanceTable.ddt_IsReady()) g_DirectDistanceTable.ddt_Initialize();
     if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
     if (!g_MobResistTable.Load() || !g_MobDataBox.mdb_Load() || !g_ItemDataBox.idb_Load() || !g_MapDataBox.mdb_Load())
@@ -166,15 +162,36 @@ inline World& TheWorld(uint32_t sessions) {
         if (g_MobDataBox[uint16_t(id)]) world->mobId = uint16_t(id);
     if (world->mobId == 0) Fail("no monster rows");
 
+    return *world;
+}
+
+// What other users of the process's globals may have changed since: the
+// services, the handlers, the key, the port, the session pool, the clock.
+inline void Prepare(World& world, const Options& o) {
+    if (o.quiet) {
+        TextLog::SetAllEnabled(false);
+        Logs::Socket_IOCP_Write.SetEnabled(false);
+        g_Assert.ac_SetEnabled(false);
+    }
+    InstallWorldService();
+    InstallPlayerService();
+    PacketRegistry::pr_Reset();
+    PacketFillers_AddAll();
+    PacketRegistry::pr_FillTables();
     uint8_t key[ClientScrambleTable::kSize];
     for (int i = 0; i < ClientScrambleTable::kSize; ++i) key[i] = uint8_t(i * 131 + 7);
     g_ClientScrambleTable.cst_Set(key);
+    ClientScramble_ResetSeeds();
     IOBufferContainer::Instance().SetBudget(IOBufferContainer::kDefaultBudget);
     if (!TheZoneNetwork().pool.Port().IsOpen() && !TheZoneNetwork().pool.Port().Create()) Fail("no completion port");
-    if (TheZoneNetwork().clients.zsm_Capacity() < sessions && !TheZoneNetwork().clients.csm_Init(sessions))
-        Fail("no sessions");
+    ClientSessionManager& clients = TheZoneNetwork().clients;
+    if (clients.zsm_Capacity() < uint32_t(o.players) && !clients.csm_Init(uint32_t(o.players))) Fail("no sessions");
     g_SleepManager.SetSleepEnabled(false);
-    return *world;
+    platform::SetClock(&world.clock);
+    world.clock.SetMonotonic(1000000);
+    world.clock.SetWall(1767225600);
+    g_ServerClock = ServerClock();
+    g_ServerClock.sc_Init();
 }
 
 // Hands every queued completion to its handler, as the workers would.
@@ -247,13 +264,11 @@ struct Client {
 
 class Scene {
 public:
-    explicit Scene(const Options& o) : options_(o), world_(TheWorld(uint32_t(o.players))) {
+    explicit Scene(const Options& o) : options_(o), world_(TheWorld()) {
+        Prepare(world_, o);
         uint32_t seed[16];
         for (uint32_t i = 0; i < 16; ++i) seed[i] = 0x9E3779B9u * (i + 1) + o.seed;
         random_.wr_Seed(seed);
-        g_ServerClock = ServerClock();
-        g_ServerClock.sc_Init();
-        ClientScramble_ResetSeeds();
         zs_.zs_MainLoopBegin();
         FieldMap& map = *world_.map;
         const uint32_t side = map.fm_Width < map.fm_Height ? map.fm_Width : map.fm_Height;
@@ -274,7 +289,7 @@ public:
             m->so_SetHP(1000);
             // A slot taken again still holds its last walk.
             m->smo_MoveManager().mm_ClearSteps();
-            *m->so_GetLocation() = FreePoint(0, side);
+            *m->so_GetLocation() = o.townSide && o.crowdMonsters ? FreePoint(townLow, o.townSide) : FreePoint(0, side);
             if (map.fm_Marking(m, 25, 0, 1) != 0) Fail("a monster is not placed");
             monsters_.push_back(m);
         }
@@ -300,6 +315,7 @@ public:
             if (m->so_IsMarked()) m->so_Unmark(0, false, 0);
             g_OrvelObjectManager.som_FreeObject(m->so_OwnHandle(), 0, 0);
         }
+        platform::SetClock(nullptr);
     }
 
     // Off the clock: what the clients and the monsters' AI do between rounds.
