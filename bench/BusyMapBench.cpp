@@ -260,12 +260,13 @@ double Percentile(std::vector<double> ms, int percent) {
     return ms[std::min(ms.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
-void BusyMapMainRound(benchmark::State& state, bool town) {
+void BusyMapMainRound(benchmark::State& state, bool town, bool readLess = true) {
+    AreaScan::UseReadLess(readLess);
     busymap::Options options;
     options.townSide = town ? 2000 : 0;
     options.quiet = true;
     busymap::Scene scene(options);
-    std::vector<double> ms, cpu;
+    std::vector<double> ms, cpu, starts, main, exchanges;
     for (auto _ : state) {
         scene.Between();
         timespec c0{}, c1{};
@@ -277,8 +278,12 @@ void BusyMapMainRound(benchmark::State& state, bool town) {
         state.SetIterationTime(seconds);
         ms.push_back(seconds * 1000.0);
         cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1000.0 + double(c1.tv_nsec - c0.tv_nsec) / 1e6);
+        starts.push_back(scene.LastParts().starts);
+        main.push_back(scene.LastParts().mainRound);
+        exchanges.push_back(scene.LastParts().exchanges);
     }
     busymap::Work w = scene.Finish();
+    AreaScan::UseReadLess(true);
     const double rounds = double(w.rounds ? w.rounds : 1);
     const double scans = double(w.scans ? w.scans : 1);
     const double gameSeconds = rounds / kRoundsPerSecond;
@@ -286,6 +291,9 @@ void BusyMapMainRound(benchmark::State& state, bool town) {
     state.counters["round_ms_p99"] = Percentile(ms, 99);
     state.counters["cpu_ms_median"] = Percentile(cpu, 50);
     state.counters["cpu_ms_p99"] = Percentile(cpu, 99);
+    state.counters["ms_walk_starts"] = Percentile(starts, 50);
+    state.counters["ms_zs_MainRound"] = Percentile(main, 50);
+    state.counters["ms_full_exchanges"] = Percentile(exchanges, 50);
     state.counters["cand_per_scan"] = double(w.candidates) / scans;
     state.counters["visits_per_scan"] = double(w.visits) / scans;
     state.counters["scans_per_round"] = double(w.scans) / rounds;
@@ -305,6 +313,11 @@ int64_t MainRounds() {
 
 void BM_BusyMapMainRoundUniform(benchmark::State& state) { BusyMapMainRound(state, false); }
 void BM_BusyMapMainRoundCrowdedTown(benchmark::State& state) { BusyMapMainRound(state, true); }
+// Before: the grid scans reading every entry of the cells they touch.
+void BM_BusyMapMainRoundUniformBefore(benchmark::State& state) { BusyMapMainRound(state, false, false); }
+void BM_BusyMapMainRoundCrowdedTownBefore(benchmark::State& state) { BusyMapMainRound(state, true, false); }
+BENCHMARK(BM_BusyMapMainRoundUniformBefore)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundCrowdedTownBefore)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapMainRoundUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapMainRoundCrowdedTown)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 

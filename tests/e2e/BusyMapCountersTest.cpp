@@ -65,7 +65,7 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     EXPECT_EQ(w.moveRequests, 320u);
     EXPECT_EQ(w.monsterMoves, 640u);
     EXPECT_EQ(w.scans, 8580u);
-    EXPECT_EQ(w.candidates, 953891u);
+    EXPECT_EQ(w.candidates, 97279u);
     EXPECT_EQ(w.visits, 60108u);
     EXPECT_EQ(w.appends, 37785u);
     EXPECT_EQ(w.appendBytes, 906840u);
