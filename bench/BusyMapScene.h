@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -340,6 +341,8 @@ public:
     // itself is not built yet), the main loop's round, and the full
     // exchanges of the players that entered the map this round.
     void Round() {
+        using Steady = std::chrono::steady_clock;
+        const Steady::time_point t0 = Steady::now();
         world_.clock.AdvanceMs(100);
         const size_t period = size_t(options_.monsterPeriod);
         for (size_t i = size_t(work_.rounds) % period; i < monsters_.size(); i += period) {
@@ -348,11 +351,17 @@ public:
             m->so_MoveByServer(Near(*m->so_GetLocation(), m->so_GetWalkSpeed() / 2), 24, 24, 1, 0);
             ++work_.monsterMoves;
         }
+        const Steady::time_point t1 = Steady::now();
         zs_.zs_MainRound();
+        const Steady::time_point t2 = Steady::now();
         for (int k = 0; k < options_.fullExchanges && !clients_.empty(); ++k) {
             Client& c = clients_[(size_t(work_.rounds) * size_t(options_.fullExchanges) + size_t(k)) % clients_.size()];
             if (c.player != nullptr && c.player->so_IsMarked()) OrvelObjectClass::so_BriefExchangeAll(c.player);
         }
+        const Steady::time_point t3 = Steady::now();
+        parts_ = {std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                  std::chrono::duration<double, std::milli>(t2 - t1).count(),
+                  std::chrono::duration<double, std::milli>(t3 - t2).count()};
         ++work_.rounds;
     }
 
@@ -382,6 +391,12 @@ public:
     }
 
     const std::vector<Client>& Clients() const { return clients_; }
+    // The last round's parts (ms): the monsters' walk starts, zs_MainRound,
+    // the full exchanges.
+    struct Parts {
+        double starts = 0, mainRound = 0, exchanges = 0;
+    };
+    const Parts& LastParts() const { return parts_; }
 
 private:
     uint32_t Random(uint32_t below) { return random_.wr_Random(below); }
@@ -451,6 +466,7 @@ private:
     std::vector<Client> clients_;
     std::vector<OrvelMob*> monsters_;
     Work work_;
+    Parts parts_;
 };
 
 } // namespace busymap
