@@ -174,6 +174,16 @@ public:
     virtual bool so_SetAbstateByIndex(OrvelObjectClass::OrvelObject& self, uint16_t index, int strength) {
         return (void)self, (void)index, (void)strength, false;
     }
+    // A timed world event's state: the AbState ID at strength 1, the object
+    // its own caster, from now for keepMs (0: the strength-1 sub-state's own
+    // time). Once set its bit is set and, while the strength the set used has
+    // a sub-state, the holder is told (9/41) and the set shown around with
+    // that time. False when the ID has no state with a strength-1 sub-state
+    // or the set is refused.
+    virtual bool so_AbnormalState_SetForEvent(OrvelObjectClass::OrvelObject& self, uint16_t abstateID,
+                                              uint32_t keepMs) {
+        return (void)self, (void)abstateID, (void)keepMs, false;
+    }
 
     // --- what the parameter recalculation and experience ask ---
     // aeo_ParameterEnchant of every live state: its parameter keys applied to

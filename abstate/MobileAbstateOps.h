@@ -43,6 +43,8 @@ public:
     bool so_AbstateRemain(const OrvelObject& self, uint16_t index, uint32_t* ms) override;
     bool so_SetAbstateForMs(OrvelObject& self, uint16_t index, uint32_t ms) override;
     bool so_SetAbstateByIndex(OrvelObject& self, uint16_t index, int strength) override;
+    // In abstate/EventAbstateSet.cpp.
+    bool so_AbnormalState_SetForEvent(OrvelObject& self, uint16_t abstateID, uint32_t keepMs) override;
 
     void asl_EraseAll(OrvelObject& self) override;
     // {32-bit character number, 16-bit count, count 36-byte entries}: fewer

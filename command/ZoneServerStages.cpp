@@ -19,6 +19,7 @@
 #include "foundation/ItemDataBox.h"
 #include "foundation/KQScriptManager.h"
 #include "foundation/MapDataBox.h"
+#include "player/WorldEventList.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
 #include "item/DropIndexCluster.h"
@@ -132,6 +133,7 @@ int ZoneServer::ZoneServer_zs_start_home() {
     g_DropLocationManager.dlm_Load();
     stage::Line("MapData");
     g_MapDataBox.mdb_Load();
+    g_WorldEventList.wel_BuildMapTables(g_MapDataBox);
     stage::Line("ItemData");
     g_ItemDataBox.idb_Load();
     g_ItemBelongAttribute.LoadBelongTypeInfo();

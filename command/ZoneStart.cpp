@@ -5,6 +5,8 @@
 #include "combat/skill/CharacterSkillStore.h"
 #include "command/PacketFillers.h"
 #include "foundation/InstallCheck.h"
+#include "house/HouseObjectOps.h"
+#include "house/HousePlayer.h"
 #include "item/CharacterBoxStore.h"
 #include "item/ItemService.h"
 #include "lua/LuaServiceImpl.h"
@@ -50,6 +52,8 @@ const InstallExpectation kInstalls[] = {
     {"script", "script::Service", &ServiceSlot<script::Service>::Installed},
     {"script", "script::ObjectOps for players", &OpsInstalled<script::ObjectOps, kPlayers>},
     {"lua", "lua::Service", &ServiceSlot<lua::Service>::Installed},
+    {"house", "house::ObjectOps for players", &OpsInstalled<house::ObjectOps, kPlayers>},
+    {"house", "state maker for players", &PlayerStateMaker<ObjectFeature::House>},
 };
 
 } // namespace
@@ -68,6 +72,7 @@ void ZoneStart_Install() {
     InstallCharacterSkillStore();
     InstallCharacterBoxStore();
     InstallLuaService();
+    InstallHousePlayerOps();
     ZoneStart_InstallStages();
     InstallCheck_Verify(kInstalls, "ZoneStart_Install");
 }

@@ -83,8 +83,13 @@ inline void LogIn(FieldMap* map, Seat& s) {
     Place(&p, map, s.x, s.y);
 }
 
-// Logs it in again if a handler moved, unmarked or disconnected it.
+inline OrvelObject* Take(uint8_t kind);
+
+// Logs it in again if a handler moved, unmarked or disconnected it; a
+// logout or ban that freed it gives the seat a player object again.
 inline void Restore(FieldMap* map, Seat& s) {
+    if (g_OrvelObjectManager.som_GetObject(s.player->so_OwnHandle()) != s.player)
+        s.player = static_cast<OrvelPlayer*>(Take(ObjectKind::Player));
     OrvelPlayer& p = *s.player;
     if (!p.so_IsMarked() || p.so_GetFieldMap() != map || p.so_GetLocationX() != s.x || p.so_GetLocationY() != s.y ||
         p.so_IsGone() || p.so_GetMode() != 1)

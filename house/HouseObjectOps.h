@@ -36,6 +36,19 @@ public:
     // game (TaiSai) or a gamble it plays in is still open.
     virtual bool sp_TaiSaiLeaveCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
     virtual bool sp_GambleLeaveCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+
+    // --- a player's logout and take-off ---
+    // May the logout go on? Not while the player owns the mini house it
+    // stands in and the house is busy, nor while its gamble seat is busy:
+    // each holds it back for 50 ticks after its first refusal.
+    virtual bool sp_MiniHouseLogoutCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    virtual bool sp_GambleLogoutCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    // The player leaves the mini house it is inside (an owner's visitors are
+    // sent out of it); nothing outside a house.
+    virtual void sp_MiniHouseLeave(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // 1 while the player holds a gamble seat; the seat's game releases it.
+    virtual int sp_GambleSeatCheck(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual void sp_GambleSeatRelease(OrvelObjectClass::OrvelObject& self) { (void)self; }
 };
 
 } // namespace house

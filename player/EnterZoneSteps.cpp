@@ -1,4 +1,5 @@
 #include "player/EnterZoneSteps.h"
+#include "player/WorldEventList.h"
 
 // Least forms: what each does today is said where it does more than nothing.
 
@@ -156,7 +157,7 @@ void PetLogin(Player& player) {
     (void)player;
 }
 void CheckWorldEvents(Player& player) {
-    (void)player;
+    g_WorldEventList.wel_ApplyToPlayer(player);
 }
 void so_ply_SendBoothSize(Player& player) {
     (void)player;

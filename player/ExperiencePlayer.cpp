@@ -17,6 +17,7 @@
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
+#include "player/WorldEventList.h"
 #include "script/ScriptService.h"
 #include "server/AnnounceSystem.h"
 #include "server/PacketContainer.h"
@@ -64,7 +65,7 @@ void sp_StatRemainSend(Player&) {}
 // The gamble-coin exchange state.
 void sp_GambleCoinExchangeRefresh(Player&) {}
 // The timed world events of the player.
-void wel_CheckPlayer(Player&) {}
+void wel_CheckPlayer(Player& player) { g_WorldEventList.wel_ApplyToPlayer(player); }
 
 void so_ply_SaveFame(Player& player, const PlayerState& s) {
     (void)player;

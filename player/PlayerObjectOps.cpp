@@ -9,7 +9,9 @@
 #include "foundation/LogText.h"
 #include "foundation/OrvelLog.h"
 #include "item/ItemService.h"
+#include "player/CharacterSaver.h"
 #include "player/EnterZone.h"
+#include "player/Logout.h"
 #include "player/MapLoginPackets.h"
 #include "player/PlayerOutput.h"
 #include "player/ParameterPlayer.h"
@@ -143,6 +145,18 @@ public:
         points::LoseSP(Player(self), amount);
     }
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override { points::Routine(Player(self)); }
+
+    // --- leaving (player/Logout.cpp) and saving ---
+    bool sp_Unmark(OrvelObjectClass::OrvelObject& self, int kind, bool announce, int reason) override {
+        return Logout::so_Unmark(Player(self), kind, announce, reason), true;
+    }
+    bool sp_Banning(OrvelObjectClass::OrvelObject& self, int kind) override {
+        return Logout::so_banning(Player(self), kind), true;
+    }
+    int sp_GetLeaveMode(const OrvelObjectClass::OrvelObject& self) override { return Logout::sp_GetLeaveMode(Player(self)); }
+    void ws_save2DB(OrvelObjectClass::OrvelObject& self, int light, int reason) override {
+        CharacterSaver::ws_save2DB(Player(self), light == 0, reason);
+    }
 
     // --- entering the zone (player/EnterZone.cpp) ---
     bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {

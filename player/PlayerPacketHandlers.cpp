@@ -54,21 +54,16 @@ void PlayerGameDBPackets::gds_NC_CHARSAVE_ABSTATE_ACK(GameDBSession&, NETCOMMAND
 void PlayerGameDBPackets::gds_NC_CHARSAVE_SKILL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_REST_EXP_LAST_EXEC_TIME_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_AUTO_PICK_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_CHARSAVE_DB_UI_STATE_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void PlayerClientPackets::sp_NC_MISC_SERVERPARAMETER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_USER_NORMALLOGOUT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_USER_REGISENUMBER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_USER_USE_BEAUTY_SHOP_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CHAR_REVIVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CHAR_STAT_INCPOINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CHAR_STAT_DECPOINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_CHAR_LOGOUTREADY_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_CHAR_LOGOUTCANCEL_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_Packet_4_185(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CHAR_TUTORIAL_STEP_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_MISC_DB_UI_STATE_SAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 // Where the player's connection comes from, for the player still there.
@@ -83,8 +78,6 @@ void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSes
 void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_EVENT_ADD_UPDATE_EVENT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_EVENT_DEL_EVENT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void PlayerPackets_Register() {
     CharacterDataPackets_Register();

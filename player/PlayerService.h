@@ -224,6 +224,12 @@ public:
     // cut socket, and the unmark mode it leaves its map with.
     virtual void sp_RefreshWMSSocket(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual int sp_GetLeaveMode(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // --- leaving: the player's take-off (so_Unmark) and its removal
+    // (so_banning); false leaves them to the world's own bodies ---
+    virtual bool sp_Unmark(OrvelObjectClass::OrvelObject& self, int kind, bool announce, int reason) {
+        return (void)self, (void)kind, (void)announce, (void)reason, false;
+    }
+    virtual bool sp_Banning(OrvelObjectClass::OrvelObject& self, int kind) { return (void)self, (void)kind, false; }
 
     // --- numbers the links carry ---
     // The world manager's 16-bit handle of the player.

@@ -5,6 +5,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "player/PlayerObjectOps.h"
+#include "player/WorldEventList.h"
 #include "server/ClientScramble.h"
 #include "server/ClientSession.h"
 #include "world/OrvelObjectManager.h"
@@ -26,6 +27,8 @@ PlayerState* PlayerState::Of(const OrvelPlayer& player) {
         g_Assert.ac_AssertFail("PlayerState::Of : No player state", int(player.so_OwnHandle()));
     return state;
 }
+
+void PlayerServiceImpl::wel_Routine() { g_WorldEventList.wel_Routine(); }
 
 uint16_t PlayerServiceImpl::sp_EncSeedSet(Player& player) {
     uint16_t seed = ClientScramble_NextSeed();

@@ -8,6 +8,7 @@
 
 class PlayerServiceImpl : public PlayerService {
 public:
+    void wel_Routine() override;
     uint16_t sp_EncSeedSet(Player& player) override;
     void sp_SetClientIP(Player& player, const uint8_t address[4]) override;
     ScrambleState* sp_ScrambleState(Player& player) override;

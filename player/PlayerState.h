@@ -84,6 +84,18 @@ struct PlayerState : ObjectFeatureState {
     ChatFloodRing chatFlood;
     // The one pending timed action (cast end, swing, logout, kick-out).
     TimeScheduler scheduler;
+    // ---- Logout (player/Logout.h) ----
+    // Past this tick a normal logout is served at once (kNoTick: never).
+    static constexpr uint32_t kNoTick = 0xFFFFFFFFu;
+    uint32_t logoutReadyTick = kNoTick;
+    // The last UI state the client asked to save.
+    uint8_t uiState = 0;
+    // The character saves asked for (player/CharacterSaver.h).
+    struct SaveRecord {
+        uint32_t count = 0;
+        bool full = false;
+        int reason = 0;
+    } saves;
     // HP, SP and LP beyond the base record: maxima, informs, recovery.
     PlayerPoints points;
 

@@ -94,6 +94,10 @@ void OrvelObject::so_Unmark(int mode, bool broadcastLogout, int reason) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelObject::so_Unmark");
     (void)mode, (void)reason;
     so_CloseByLink();
+    so_TakeOffMap(broadcastLogout);
+}
+
+void OrvelObject::so_TakeOffMap(bool broadcastLogout) {
     if (broadcastLogout)
         so_BroadcastLogout();
     xLink_.cn_RemoveList();

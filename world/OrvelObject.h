@@ -377,6 +377,8 @@ protected:
     void SetFieldStateRecord(FieldStateRecord* r) { fieldState_ = r; }
     // Moves the object to its map's centre when it has a map.
     void MoveToMapCenter();
+    // The map side of so_Unmark: out of sight (when asked) and off the lists.
+    void so_TakeOffMap(bool broadcastLogout);
 
 protected:
     // A routine whose pool slot names another handle takes that one.

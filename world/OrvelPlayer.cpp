@@ -174,9 +174,15 @@ void OrvelPlayer::so_Disconnect(int code, int value, int silent) {
     if (session_ != nullptr && session_->cs_IsRealSession()) session_->zbs_SetState(ZoneBaseSession::kClosing);
 }
 
-// The banned mark and the closing session, without a log line.
+void OrvelPlayer::so_Unmark(int kind, bool announce, int reason) {
+    if (!player::ObjectOps::Of(*this).sp_Unmark(*this, kind, announce, reason))
+        OrvelMobileObject::so_Unmark(kind, announce, reason);
+}
+
+// Without the player features: the banned mark and the closing session,
+// without a log line.
 void OrvelPlayer::so_banning(int value) {
-    (void)value;
+    if (player::ObjectOps::Of(*this).sp_Banning(*this, value)) return;
     PlayerService::Get().sp_SetBanned(*this, 0);
     if (session_ != nullptr && session_->cs_IsRealSession()) session_->zbs_SetState(ZoneBaseSession::kClosing);
 }

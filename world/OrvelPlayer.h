@@ -96,7 +96,12 @@ public:
     // Banned, or without a real client.
     bool so_IsGone() const override;
     void so_Disconnect(int code, int value, int flag) override;
+    // The player's take-off and removal are its features' (player::ObjectOps
+    // sp_Unmark, sp_Banning); until they are installed, the world's own.
+    void so_Unmark(int kind, bool announce, int reason) override;
     void so_banning(int value);
+    // Only the map side of the take-off (the player's own steps run around it).
+    void sp_TakeOffMap(bool announce) { so_TakeOffMap(announce); }
     // "MoreDisconnectLog", then banning; true.
     bool so_ply_BanByServerDisconnect();
     void sp_SetConnectFrom(uint8_t from) { connectFrom_ = from; }

@@ -84,7 +84,11 @@ WorldService::Release WorldServiceImpl::som_ReleaseClientPlayer(uint16_t handle)
     player->so_PacketBufferFlush();
     int mode = ops.sp_GetLeaveMode(*player);
     player->so_Unmark(mode, true, 7);
-    return g_OrvelObjectManager.som_FreeObject(handle, mode, 0) ? Release::Done : Release::FreeFailed;
+    const bool freed = g_OrvelObjectManager.som_FreeObject(handle, mode, 0);
+    // A player kept in the world for now no longer reads the session that
+    // goes back to the pool.
+    if (mode == 1) player->so_ply_SetClientSession(OrvelObjectClass::OrvelPlayer::s_PlaceholderSession);
+    return freed ? Release::Done : Release::FreeFailed;
 }
 
 bool WorldServiceImpl::fc_MapRegist(ZoneBaseSession& session) {

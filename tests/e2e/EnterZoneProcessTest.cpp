@@ -95,7 +95,11 @@ TEST_F(EnterZoneProcess, ACharacterEntersTheMapWhereAnotherStandsAndTheySeeEachO
 }
 
 TEST_F(EnterZoneProcess, WhenAConnectionDropsThePlayerBesideIsToldItLeft) {
+    // The living player stays for its 10 s kick-out: the zone's clock runs
+    // ten times faster here.
+    setenv("ZONE_TEST_CLOCK_SPEED", "10", 1);
     Start();
+    unsetenv("ZONE_TEST_CLOCK_SPEED");
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
     ASSERT_TRUE(b.Until([&](const Frame& f) { return Shows(f, a.handle); }).has_value());

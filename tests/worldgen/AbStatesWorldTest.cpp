@@ -39,7 +39,7 @@ TEST(GeneratedAbStates, LoadWithTheirSubStatesSaveTypesAndElements) {
 
     auto& elements = AbnormalStateContainer::TheAbnormalStateList();
     for (const worldgen::SampleAbState& s :
-         {kBuff, kDebuff, kPoison, kShield, kStacking, kAura, kAuraMember, kKeptOverDeath, kArrival}) {
+         {kBuff, kDebuff, kPoison, kShield, kStacking, kAura, kAuraMember, kKeptOverDeath, kArrival, kEventBonus}) {
         const AbStateEntry* e = AbState::as_FromName(s.name);
         ASSERT_NE(e, nullptr) << s.name;
         ASSERT_NE(e->row, nullptr) << s.name;

@@ -32,6 +32,14 @@ void LocalWorld::Stop() {
     gameLog_.Stop();
 }
 
+bool LocalWorld::SendToZone(const Frame& f) {
+    const std::vector<int> links = worldManager_.Confirmed();
+    return !links.empty() && worldManager_.Send(links.front(), f.command, f.body);
+}
+
+bool LocalWorld::PushWorldEvent(const layout::WorldEventRecord& record) { return SendToZone(WorldEventAdd(record)); }
+bool LocalWorld::DeleteWorldEvent(uint16_t id) { return SendToZone(WorldEventDelete(id)); }
+
 LocalWorld::Ports LocalWorld::BoundPorts() const {
     return {worldManager_.Port(), gameDB_.Port(), gameLog_.Port()};
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "player/WorldEventPackets.h"
 #include "tools/peers/CharacterStore.h"
 #include "tools/peers/ServerPeer.h"
 
@@ -38,6 +39,12 @@ public:
     bool Start(const std::string& host, const Ports& ports);
     void Stop();
 
+    // Pushes a timed world event (52/11), or its deletion (52/12), to the
+    // zone on its first confirmed world-manager link, so that pushes reach
+    // it in order; false when no link is confirmed.
+    bool PushWorldEvent(const layout::WorldEventRecord& record);
+    bool DeleteWorldEvent(uint16_t id);
+
     Ports BoundPorts() const;
     ServerPeer& WorldManager() { return worldManager_; }
     ServerPeer& GameDB() { return gameDB_; }
@@ -46,6 +53,7 @@ public:
 
 private:
     void OnWorldManager(int connection, const Frame& f);
+    bool SendToZone(const Frame& f);
 
     const CharacterStore store_;
     Watcher watcher_;

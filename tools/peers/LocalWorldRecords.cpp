@@ -168,4 +168,26 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     return out;
 }
 
+layout::WorldEventRecord WorldEventFor(uint16_t id, int32_t start, int32_t end, uint16_t abstateID) {
+    layout::WorldEventRecord r{};
+    r.id = id;
+    r.start = start;
+    r.end = end;
+    r.abstateIDs[0] = abstateID;
+    for (int i = 1; i < layout::kWorldEventStates; ++i) r.abstateIDs[i] = layout::kWorldEventNoState;
+    return r;
+}
+
+Frame WorldEventAdd(const layout::WorldEventRecord& record) {
+    layout::NC_EVENT_ADD_UPDATE_EVENT_CMD p{};
+    p.record = record;
+    return ToFrame(proto::NC_EVENT_ADD_UPDATE_EVENT_CMD, p);
+}
+
+Frame WorldEventDelete(uint16_t id) {
+    layout::NC_EVENT_DEL_EVENT_CMD p{};
+    p.id = id;
+    return ToFrame(proto::NC_EVENT_DEL_EVENT_CMD, p);
+}
+
 } // namespace peers

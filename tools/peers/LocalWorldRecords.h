@@ -7,6 +7,7 @@
 
 #include "player/CharacterDataRecords.h"
 #include "player/MapLoginPackets.h"
+#include "player/WorldEventPackets.h"
 #include "tools/peers/CharacterStore.h"
 #include "tools/peers/FrameCodec.h"
 
@@ -23,6 +24,13 @@ Frame RegistNumberAnswer(const CharacterStore& store, const layout::NC_CHAR_REGI
 // order the zone relies on (base and shape first), then 4/29; 4/30 alone
 // when the number or the ID is not the store's.
 std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request);
+
+// A timed world event for every player (no level, class or map filter)
+// giving one state from start to end (seconds since 1970).
+layout::WorldEventRecord WorldEventFor(uint16_t id, int32_t start, int32_t end, uint16_t abstateID);
+// 52/11 with the record, 52/12 with the id.
+Frame WorldEventAdd(const layout::WorldEventRecord& record);
+Frame WorldEventDelete(uint16_t id);
 
 // The layout of a received frame, or null when the frame is too short.
 template <class T>

@@ -1,14 +1,20 @@
-// zone_localworld WORLD [--store FILE] [--quiet]
+// zone_localworld WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...
 // Serves a generated world's world manager, game database and game log on
 // the ports its zone's server information names, with the characters of
 // the world's store, until SIGINT or SIGTERM. Prints each packet received.
+// Each --event is a timed world event giving every player that state from
+// now for SECONDS (3600 when not given), pushed once the zone has linked.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tools/peers/LocalWorld.h"
+#include "tools/peers/LocalWorldRecords.h"
 #include "tools/peers/PacketNames.h"
 
 namespace {
@@ -22,22 +28,49 @@ const char* PeerName(peers::LocalWorld::Peer p) {
     return "?";
 }
 
+const char* kUsage = "usage: %s WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...\n";
+
+struct EventArg {
+    uint16_t abstateID;
+    long seconds;
+};
+
+// "ABSTATE[:SECONDS]": an AbState ID below 0xFFFF, a positive duration.
+bool ParseEvent(const char* text, EventArg* out) {
+    char* end = nullptr;
+    const unsigned long id = strtoul(text, &end, 10);
+    if (end == text || id >= 0xFFFF) return false;
+    out->abstateID = uint16_t(id);
+    out->seconds = 3600;
+    if (*end == ':') {
+        const char* s = end + 1;
+        out->seconds = strtol(s, &end, 10);
+        if (end == s || out->seconds <= 0 || out->seconds > 0x7FFFFFFF) return false;
+    }
+    return *end == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string world, storePath;
     bool quiet = false;
+    std::vector<EventArg> events;
     for (int i = 1; i < argc; ++i) {
+        EventArg event{};
         if (!strcmp(argv[i], "--store") && i + 1 < argc) storePath = argv[++i];
         else if (!strcmp(argv[i], "--quiet")) quiet = true;
-        else if (world.empty() && argv[i][0] != '-') world = argv[i];
+        else if (!strcmp(argv[i], "--event") && i + 1 < argc && ParseEvent(argv[i + 1], &event)) {
+            events.push_back(event);
+            ++i;
+        } else if (world.empty() && argv[i][0] != '-') world = argv[i];
         else {
-            fprintf(stderr, "usage: %s WORLD [--store FILE] [--quiet]\n", argv[0]);
+            fprintf(stderr, kUsage, argv[0]);
             return 2;
         }
     }
     if (world.empty()) {
-        fprintf(stderr, "usage: %s WORLD [--store FILE] [--quiet]\n", argv[0]);
+        fprintf(stderr, kUsage, argv[0]);
         return 2;
     }
     if (storePath.empty()) storePath = peers::CharacterStore::PathIn(world);
@@ -79,8 +112,21 @@ int main(int argc, char** argv) {
     for (const peers::StoredCharacter& c : local.Store().Characters()) printf(" %s", c.id.c_str());
     printf("\n");
     fflush(stdout);
-    int got = 0;
-    sigwait(&stopSignals, &got);
+    // The events wait for the zone's first confirmed world-manager link.
+    const timespec poll{0, 200 * 1000 * 1000};
+    uint16_t nextEventId = 1;
+    while (sigtimedwait(&stopSignals, nullptr, &poll) < 0) {
+        if (events.empty() || local.WorldManager().Confirmed().empty()) continue;
+        const int64_t now = int64_t(time(nullptr));
+        for (const EventArg& e : events) {
+            const int64_t end = now + e.seconds > 0x7FFFFFFF ? 0x7FFFFFFF : now + e.seconds;
+            const uint16_t id = nextEventId++;
+            if (local.PushWorldEvent(peers::WorldEventFor(id, int32_t(now), int32_t(end), e.abstateID)))
+                printf("world event %u: state %u for %ld s\n", id, e.abstateID, e.seconds);
+        }
+        fflush(stdout);
+        events.clear();
+    }
     local.Stop();
     printf("local world stopped\n");
     return 0;

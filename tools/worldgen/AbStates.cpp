@@ -72,6 +72,7 @@ void WriteAbStateTables(TableOut& out) {
     subs.push_back(Sub(12, "SubGuard", SubAbStateInfo::kEveryStrength, 0, 7, 5000, {{4, 30}}));
     subs.push_back(Sub(13, "SubBlessing", SubAbStateInfo::kEveryStrength, 0, 8, 3600000, {{1, 5}}));
     subs.push_back(Sub(14, "SubArrivalProtect", SubAbStateInfo::kEveryStrength, 0, 9, 10000, {}));
+    subs.push_back(Sub(15, "SubEventBonus", SubAbStateInfo::kEveryStrength, 0, 10, 3600000, {{1, 5}}));
 
     std::vector<AbnormalStateInfo> states = {
         State(kBuff, "SubPowerUp", 1, kKeptAlive),
@@ -83,6 +84,7 @@ void WriteAbStateTables(TableOut& out) {
         State(kAuraMember, "SubGuard", 1, kNotKept),
         State(kKeptOverDeath, "SubBlessing", 1, kKeptAlways),
         State(kArrival, "SubArrivalProtect", 1, kNotKept),
+        State(kEventBonus, "SubEventBonus", 1, kNotKept),
     };
     states[1].ResistType = 2;
     states[4].StackLimit = 3;

@@ -1,8 +1,8 @@
 #pragma once
 // The sample world's abnormal states: a buff, a debuff, a damage-over-time
 // state, a shield, a stacking state, a party aura with its member state, one
-// kept over death and the arrival protection, with their sub-states and save
-// types. Tests reach them by these names.
+// kept over death, the arrival protection and a timed event's bonus, with
+// their sub-states and save types. Tests reach them by these names.
 #include <cstdint>
 
 #include "tools/worldgen/DataTables.h"
@@ -25,6 +25,8 @@ constexpr SampleAbState kAura{"StaPartyGuard", 106, 3};      // party enchant
 constexpr SampleAbState kAuraMember{"StaGuard", 107, 4};     // what the aura gives
 constexpr SampleAbState kKeptOverDeath{"StaBlessing", 108, 10};
 constexpr SampleAbState kArrival{"StaArrivalProtect", 109, 291};
+// What a timed world event gives: a good state a player may cancel.
+constexpr SampleAbState kEventBonus{"StaEventBonus", 110, 11};
 } // namespace abstates
 
 // AbState.orv, AbStateSaveTypeInfo.orv and SubAbState.orv.

@@ -1,0 +1,71 @@
+#include "house/HousePlayer.h"
+
+#include <memory>
+
+#include "foundation/AssertClass.h"
+#include "foundation/ServerTick.h"
+#include "house/HouseObjectOps.h"
+#include "world/ObjectHandle.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+
+namespace {
+
+std::unique_ptr<ObjectFeatureState> MakeState(OrvelObjectClass::OrvelObject&) {
+    return std::make_unique<HousePlayerState>();
+}
+
+HousePlayerState* StateOf(const OrvelObjectClass::OrvelObject& self) {
+    return HousePlayerState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
+}
+
+class HousePlayerOps : public house::ObjectOps {
+public:
+    uint16_t so_mh_GetMiniHouseHandle(const OrvelObjectClass::OrvelObject& self) override {
+        const HousePlayerState* s = StateOf(self);
+        return s != nullptr ? s->miniHouse : HousePlayerState::kNoHouse;
+    }
+    bool sp_MiniHouseLogoutCheck(OrvelObjectClass::OrvelObject& self) override {
+        HousePlayerState* s = StateOf(self);
+        if (s == nullptr) return true;
+        const bool busy = s->miniHouse != HousePlayerState::kNoHouse && s->ownsHouse && s->houseBusy;
+        return s->miniHouseHold.lhb_Ask(busy, ServerTick::Now());
+    }
+    bool sp_GambleLogoutCheck(OrvelObjectClass::OrvelObject& self) override {
+        HousePlayerState* s = StateOf(self);
+        if (s == nullptr) return true;
+        return s->gambleHold.lhb_Ask(s->gambleSeated && s->gambleBusy, ServerTick::Now());
+    }
+    void sp_MiniHouseLeave(OrvelObjectClass::OrvelObject& self) override {
+        if (HousePlayerState* s = StateOf(self)) {
+            s->miniHouse = HousePlayerState::kNoHouse;
+            s->ownsHouse = s->houseBusy = false;
+            s->miniHouseHold.lhb_Reset();
+        }
+    }
+    int sp_GambleSeatCheck(const OrvelObjectClass::OrvelObject& self) override {
+        const HousePlayerState* s = StateOf(self);
+        return s != nullptr && s->gambleSeated ? 1 : 0;
+    }
+    void sp_GambleSeatRelease(OrvelObjectClass::OrvelObject& self) override {
+        if (HousePlayerState* s = StateOf(self)) {
+            s->gambleSeated = s->gambleBusy = false;
+            s->gambleHold.lhb_Reset();
+        }
+    }
+};
+
+HousePlayerOps g_ops;
+
+} // namespace
+
+HousePlayerState* HousePlayerState::Of(OrvelObjectClass::OrvelObject& player) {
+    auto* state = player.so_FeatureState<HousePlayerState>(ObjectFeature::House);
+    if (state == nullptr) g_Assert.ac_AssertFail("HousePlayerState::Of : No house state", int(player.so_OwnHandle()));
+    return state;
+}
+
+void InstallHousePlayerOps() {
+    g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::House, ObjectKind::Player, &MakeState);
+    ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::Player, &g_ops);
+}
