@@ -308,8 +308,12 @@ public:
             if (c.session != nullptr) c.session->zbs_SetState(ZoneBaseSession::kClosing);
         }
         Pump();
-        for (int pass = 0; pass < 5 && net.clients.zsm_UsedCount() != 0; ++pass) {
-            zs_.zs_disconnect();
+        // A player may be held back a while before it leaves (the logout):
+        // rounds run on until every client is released.
+        for (int pass = 0; pass < 3000 && (net.clients.zsm_UsedCount() != 0 || WorldService::Get().som_PlayersInUse() != 0);
+             ++pass) {
+            world_.clock.AdvanceMs(100);
+            zs_.zs_MainRound();
             Pump();
         }
         for (OrvelMob* m : monsters_) {
