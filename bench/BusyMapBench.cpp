@@ -1,34 +1,40 @@
-// A busy map in one process: 1,500 players and 8,000 monsters on a 16,000 x
-// 16,000 field (view distance 1,500, as the sample world's large field),
-// a share of them moving every round. Each moving object takes one step the
-// way the move step does it: objects newly in sight exchanged, the object
-// moved, objects out of sight deleted, and its movement packet broadcast to
-// the players in view. A few players get a full exchange each round (a map
-// login or a teleport). One benchmark iteration is one round.
+// A busy map: 1,500 players and 8,000 monsters on a 16,000 x 16,000 field
+// (view distance 1,500, as the sample world's large field), in two forms.
+//
+// BM_BusyMapMainRound...: the main loop's round on the generated world's
+// large field, players with client sessions over socket pairs
+// (bench/BusyMapScene.h). 1,000 rounds of 100 ms of game time; the time of
+// a round is zs_MainRound with the monsters' walk starts and two full
+// exchanges, not the clients' reads and sends or the completions (the
+// network workers' share), which run between rounds off the clock.
+//
+// BM_BusyMapRound...: the scans alone on a bare map, a share of the objects
+// stepping each round the way the move step does it (objects newly in sight
+// exchanged, the object moved, objects out of sight deleted, its movement
+// packet broadcast to the players in view); packets counted, not sent. Each
+// density runs with one pass a step, three grid scans a step, and walking
+// the coordinate-sorted lists (fewer rounds: they are slow). All send the
+// same packets.
 //
 // Densities: uniform (everybody anywhere) and a crowded town (the players
 // in a 2,000 x 2,000 square, the monsters anywhere).
 //
-// Each density runs twice: range scans from the maps' grids (1,000 rounds)
-// and, as the baseline, walking the coordinate-sorted lists (fewer rounds:
-// they are slow). Both do the same work: the same objects visited in the
-// same order, so over the same rounds the packet counters agree.
-//
-// Counters: round time (median and p99, ms), grid entries read per scan,
-// list links walked per scan, visits per scan, packets appended per round,
-// and appends and bytes per player per second of game time, taking ten
-// rounds a second (one step per 100 ms). All but the times are
-// deterministic (fixed seed).
+// Counters: round time (median and p99 by nearest rank, ms), grid entries
+// read per scan, visits per scan, packets per round and bytes per player per
+// second of game time. All but the times follow from the fixed seed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include <unistd.h>
 
+#include "bench/BusyMapScene.h"
 #include "foundation/WellRandom.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolPacket.h"
@@ -185,7 +191,8 @@ void Prepare() {
     if (done)
         return;
     done = true;
-    g_OrvelObjectManager.som_Initialize();
+    if (!g_OrvelObjectManager.som_IsInitialized())
+        g_OrvelObjectManager.som_Initialize();
     if (!g_DirectDistanceTable.ddt_IsReady())
         g_DirectDistanceTable.ddt_Initialize();
     LoadOpenSubLayers();
@@ -243,5 +250,75 @@ BENCHMARK(BM_BusyMapRoundUniformThreeScans)->Iterations(1000)->UseManualTime()->
 BENCHMARK(BM_BusyMapRoundCrowdedTownThreeScans)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapRoundUniformWalk)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapRoundCrowdedTownWalk)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+// ---- the main loop's round ----
+
+double Percentile(std::vector<double> ms, int percent) {
+    std::sort(ms.begin(), ms.end());
+    const size_t rank = (ms.size() * size_t(percent) + 99) / 100;
+    return ms[std::min(ms.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+void BusyMapMainRound(benchmark::State& state, bool town, bool readLess = true) {
+    AreaScan::UseReadLess(readLess);
+    busymap::Options options;
+    options.townSide = town ? 2000 : 0;
+    options.quiet = true;
+    busymap::Scene scene(options);
+    std::vector<double> ms, cpu, starts, main, exchanges;
+    for (auto _ : state) {
+        scene.Between();
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        auto start = std::chrono::steady_clock::now();
+        scene.Round();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000.0);
+        cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1000.0 + double(c1.tv_nsec - c0.tv_nsec) / 1e6);
+        starts.push_back(scene.LastParts().starts);
+        main.push_back(scene.LastParts().mainRound);
+        exchanges.push_back(scene.LastParts().exchanges);
+    }
+    busymap::Work w = scene.Finish();
+    AreaScan::UseReadLess(true);
+    const double rounds = double(w.rounds ? w.rounds : 1);
+    const double scans = double(w.scans ? w.scans : 1);
+    const double gameSeconds = rounds / kRoundsPerSecond;
+    state.counters["round_ms_median"] = Percentile(ms, 50);
+    state.counters["round_ms_p99"] = Percentile(ms, 99);
+    state.counters["cpu_ms_median"] = Percentile(cpu, 50);
+    state.counters["cpu_ms_p99"] = Percentile(cpu, 99);
+    state.counters["ms_walk_starts"] = Percentile(starts, 50);
+    state.counters["ms_zs_MainRound"] = Percentile(main, 50);
+    state.counters["ms_full_exchanges"] = Percentile(exchanges, 50);
+    state.counters["cand_per_scan"] = double(w.candidates) / scans;
+    state.counters["visits_per_scan"] = double(w.visits) / scans;
+    state.counters["scans_per_round"] = double(w.scans) / rounds;
+    state.counters["appends_per_round"] = double(w.appends) / rounds;
+    state.counters["frames_per_round"] = double(w.framesReceived) / rounds;
+    state.counters["bytes_per_player_s"] = double(w.bytesReceived) / options.players / gameSeconds;
+    state.counters["scans_refused_or_cut"] = double(w.refusedOrCut);
+    state.counters["sessions_cut"] = double(w.cutSessions);
+    state.counters["steps_1pass_per_round"] = double(w.steps1Pass) / rounds;
+}
+
+// ZONE_BUSYMAP_ROUNDS runs fewer rounds while trying things out.
+int64_t MainRounds() {
+    const char* v = std::getenv("ZONE_BUSYMAP_ROUNDS");
+    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 1000;
+}
+
+void BM_BusyMapMainRoundUniform(benchmark::State& state) { BusyMapMainRound(state, false); }
+void BM_BusyMapMainRoundCrowdedTown(benchmark::State& state) { BusyMapMainRound(state, true); }
+// Before: the grid scans reading every entry of the cells they touch.
+void BM_BusyMapMainRoundUniformBefore(benchmark::State& state) { BusyMapMainRound(state, false, false); }
+void BM_BusyMapMainRoundCrowdedTownBefore(benchmark::State& state) { BusyMapMainRound(state, true, false); }
+BENCHMARK(BM_BusyMapMainRoundUniformBefore)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundCrowdedTownBefore)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundCrowdedTown)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

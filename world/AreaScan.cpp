@@ -3,6 +3,7 @@
 // scans over the occupants of the scanner's house.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "foundation/AssertClass.h"
@@ -28,10 +29,14 @@ int32_t g_level = 0;
 uint32_t* const g_walkSerial = g_ScanWalkSerials;
 Counters g_stats;
 bool g_useGrid = true;
+// Reading less for the same answers (players-only cells, a step's filter).
+bool g_playersFirst = true;
+bool g_stepFilter = true;
 } // namespace
 
 int32_t NestLevel() { return g_level; }
 void UseGrid(bool on) { g_useGrid = on; }
+void UseReadLess(bool on) { g_playersFirst = g_stepFilter = on; }
 bool GridInUse() { return g_useGrid; }
 const uint32_t* WalkSerials() { return g_walkSerial; }
 Counters& Stats() { return g_stats; }
@@ -373,8 +378,11 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
     for (uint32_t cy = rect.y0; cy <= rect.y1; ++cy) {
         for (uint32_t cx = rect.x0; cx <= rect.x1; ++cx) {
             const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
-            read += cell.size();
-            for (const ScanGrid::Entry& e : cell) {
+            // Players stand first in a cell: a players-only scan reads them alone.
+            const size_t n = kinds == KindBit(ObjectKind::Player) && g_playersFirst ? grid.sg_Players(cx, cy) : cell.size();
+            read += n;
+            for (size_t k = 0; k < n; ++k) {
+                const ScanGrid::Entry& e = cell[k];
                 uint64_t q;
                 if (!InRange(int64_t(uint32_t(e.x)) - px, int64_t(uint32_t(e.y)) - py, r, r2, &q) ||
                     e.object == scanner || !KindKept(kinds, e.kind))
@@ -706,8 +714,24 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
     const LocationRecord before = *mover.so_GetLocation();
     g_stepCandidates.clear();
     uint64_t read = 0;
+    // Only what some phase keeps is taken: those that enter, those that leave
+    // should the mover land on the entering point (where it lands elsewhere,
+    // the leaving phase scans anew), the players in view for the broadcast.
+    // A cell none of that can lie in is not read at all.
+    const uint32_t leaveKinds = s.leaveKinds;
+    auto farthest = [](const ScanGrid::CellRect& box, const LocationRecord& p) {
+        const int64_t dx = std::max(std::abs(int64_t(box.x0) - p.x), std::abs(int64_t(box.x1) - p.x));
+        const int64_t dy = std::max(std::abs(int64_t(box.y0) - p.y), std::abs(int64_t(box.y1) - p.y));
+        return uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy);
+    };
     for (uint32_t cy = std::min(a.y0, b.y0); cy <= std::max(a.y1, b.y1); ++cy) {
         for (uint32_t cx = std::min(a.x0, b.x0); cx <= std::max(a.x1, b.x1); ++cx) {
+            if (g_stepFilter && !s.inView && grid->sg_IsInner(cx, cy)) {
+                const ScanGrid::CellRect box = grid->sg_CellBox(cx, cy);
+                if ((!s.entering || farthest(box, before) < s.enterBelow) &&
+                    (!s.leaving || farthest(box, s.enterPoint) < s.leaveBelow))
+                    continue;
+            }
             const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
             read += cell.size();
             for (const ScanGrid::Entry& e : cell) {
@@ -720,7 +744,12 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
                 if (!inEnter && !inLeave)
                     continue;
                 const bool enters = inEnter && DistanceSquare(e.x, e.y, before) >= s.enterBelow;
-                g_stepCandidates.push_back({e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+                const bool leaves = inLeave && KindKept(leaveKinds, e.kind) &&
+                                    DistanceSquare(e.x, e.y, s.enterPoint) >= s.leaveBelow;
+                if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
+                    (s.inView && inEnter && e.kind == ObjectKind::Player))
+                    g_stepCandidates.push_back(
+                        {e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
             }
         }
     }
@@ -749,7 +778,8 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
     if (s.leaving) {
         const uint32_t below = s.leaveBelow;
         const uint32_t kinds = s.leaveKinds;
-        bool answered = current && StepPhase(mover, *grid, s.leavePoint, s.leaving, [&](const StepCandidate& c, uint32_t* q) {
+        const bool landed = !g_stepFilter || (after.x == s.enterPoint.x && after.y == s.enterPoint.y);
+        bool answered = current && landed && StepPhase(mover, *grid, s.leavePoint, s.leaving, [&](const StepCandidate& c, uint32_t* q) {
                             *q = c.qLeave;
                             return c.inLeave && KindKept(kinds, c.kind) && DistanceSquare(c.x, c.y, after) >= below;
                         });

@@ -92,5 +92,10 @@ void ResetStats();
 // lists as before. For the side-by-side test and the benchmark's baseline.
 void UseGrid(bool on);
 bool GridInUse();
+// Grid scans read only what can be kept (on by default): a players-only scan
+// reads the players of each cell, a step the candidates of its phases and
+// none of the cells where nothing enters or leaves. Off, for the benchmark's
+// figures before.
+void UseReadLess(bool on);
 
 } // namespace AreaScan

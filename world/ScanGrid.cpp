@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/FieldMapBase.h"
+#include "world/ObjectHandle.h"
 #include "world/OrvelObject.h"
 
 using OrvelObjectClass::OrvelObject;
@@ -19,6 +20,7 @@ void ScanGrid::sg_Init(uint32_t width, uint32_t height) {
     columns_ = std::max<uint32_t>(columns_, 1);
     rows_ = std::max<uint32_t>(rows_, 1);
     cells_.assign(size_t(columns_) * rows_, {});
+    players_.assign(cells_.size(), 0);
     exact_ = true;
 }
 
@@ -31,6 +33,7 @@ void ScanGrid::sg_Clear() {
         }
         cell.clear();
     }
+    std::fill(players_.begin(), players_.end(), 0u);
     count_ = 0;
     ++changes_;
 }
@@ -51,13 +54,31 @@ ScanGrid::CellRect ScanGrid::sg_Cover(int64_t px, int64_t py, uint64_t r) const 
             clampCell(py + rr, rows_)};
 }
 
+void ScanGrid::Shift(std::vector<Entry>& entries, uint32_t to, uint32_t from) {
+    entries[to] = entries[from];
+    CoordedNode& moved = entries[to].object->so_YLink();
+    if (moved.cn_Grid == this)
+        moved.cn_GridIndex = to;
+}
+
+// Players stay at the front of their cell, so that a broadcast reads them alone.
 void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     std::vector<Entry>& entries = cells_[cell];
+    const Entry entry{object->so_GetLocationX(), object->so_GetLocationY(), object, object->so_OwnHandle(),
+                      object->so_ObjectType()};
     yLink.cn_Grid = this;
     yLink.cn_GridCell = cell;
-    yLink.cn_GridIndex = uint32_t(entries.size());
-    entries.push_back({object->so_GetLocationX(), object->so_GetLocationY(), object, object->so_OwnHandle(),
-                       object->so_ObjectType()});
+    uint32_t at = uint32_t(entries.size());
+    entries.push_back(entry);
+    if (entry.kind == ObjectKind::Player) {
+        const uint32_t first = players_[cell]++;
+        if (first != at) {
+            Shift(entries, at, first);
+            entries[first] = entry;
+            at = first;
+        }
+    }
+    yLink.cn_GridIndex = at;
     ++count_;
     changes_ += &yLink != exempt_;
 }
@@ -68,15 +89,20 @@ static bool HoldsAt(const std::vector<ScanGrid::Entry>& entries, uint32_t i, con
 }
 
 void ScanGrid::Erase(CoordedNode& yLink) {
-    std::vector<Entry>& entries = cells_[yLink.cn_GridCell];
-    const uint32_t i = yLink.cn_GridIndex;
+    const uint32_t cell = yLink.cn_GridCell;
+    std::vector<Entry>& entries = cells_[cell];
+    uint32_t i = yLink.cn_GridIndex;
     if (HoldsAt(entries, i, yLink)) {
-        if (i + 1 != entries.size()) {
-            entries[i] = entries.back();
-            CoordedNode& moved = entries[i].object->so_YLink();
-            if (moved.cn_Grid == this)
-                moved.cn_GridIndex = i;
+        // A player's place goes to the last player, whose place goes to the
+        // last entry.
+        if (i < players_[cell]) {
+            const uint32_t lastPlayer = --players_[cell];
+            if (i != lastPlayer)
+                Shift(entries, i, lastPlayer);
+            i = lastPlayer;
         }
+        if (i + 1 != entries.size())
+            Shift(entries, i, uint32_t(entries.size() - 1));
         entries.pop_back();
         --count_;
         changes_ += &yLink != exempt_;

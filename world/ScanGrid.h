@@ -67,7 +67,18 @@ public:
         uint32_t x0, y0, x1, y1;
     };
     CellRect sg_Cover(int64_t px, int64_t py, uint64_t r) const;
+    // A cell's entries, its players first: [0, sg_Players) are the players.
     const std::vector<Entry>& sg_Cell(uint32_t cx, uint32_t cy) const { return cells_[cy * columns_ + cx]; }
+    uint32_t sg_Players(uint32_t cx, uint32_t cy) const { return players_[cy * columns_ + cx]; }
+    // The points a cell covers, inclusive. Only an inner cell (not on the
+    // grid's edge) holds nothing outside them: an edge cell also keeps the
+    // objects standing off the map beyond it.
+    CellRect sg_CellBox(uint32_t cx, uint32_t cy) const {
+        return {cx << shift_, cy << shift_, ((cx + 1) << shift_) - 1, ((cy + 1) << shift_) - 1};
+    }
+    bool sg_IsInner(uint32_t cx, uint32_t cy) const {
+        return cx > 0 && cy > 0 && cx + 1 < columns_ && cy + 1 < rows_;
+    }
     uint32_t sg_Columns() const { return columns_; }
     uint32_t sg_Rows() const { return rows_; }
     // Entries held, for the tests and the consistency check.
@@ -83,6 +94,8 @@ private:
     uint32_t CellOf(int32_t x, int32_t y) const;
     void Insert(SlantedCoordList::CoordedNode& yLink, OrvelObjectClass::OrvelObject* object, uint32_t cell);
     void Erase(SlantedCoordList::CoordedNode& yLink);
+    // Moves the entry at `from` to `to`, telling its link.
+    void Shift(std::vector<Entry>& entries, uint32_t to, uint32_t from);
 
     int shift_ = kBaseShift;
     uint32_t columns_ = 0;
@@ -92,4 +105,5 @@ private:
     const SlantedCoordList::CoordedNode* exempt_ = nullptr;
     bool exact_ = true;
     std::vector<std::vector<Entry>> cells_;
+    std::vector<uint32_t> players_;  // per cell
 };

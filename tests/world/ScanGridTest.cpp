@@ -171,6 +171,76 @@ TEST_F(ScanGridSideBySide, RandomScansOnACrowdedMapVisitWhatTheWalkVisitsInItsOr
     EXPECT_GT(nonEmpty, compared / 2);
 }
 
+// Players stand first in their cells through placements, moves within and
+// across cells, removals and a rebuild, each entry where its link says; a
+// players-only scan reading them alone visits the players the walk visits,
+// in its order.
+TEST_F(ScanGridSideBySide, PlayersOnlyScansReadThePlayersOfEachCellAndMeetWhatTheWalkMeets) {
+    std::mt19937 rng(1214);
+    auto coord = [&](uint32_t side) { return int32_t(rng() % (side / 25)) * 25; };
+    const uint8_t kinds[] = {ObjectKind::Mob, ObjectKind::Player, ObjectKind::NPC, ObjectKind::Player};
+    std::vector<OrvelObject*> all;
+    for (int i = 0; i < 600; ++i)
+        if (OrvelObject* o = map->Place(kinds[rng() % 4], coord(6000), coord(5000)))
+            all.push_back(o);
+    ScanGrid& grid = map->field.fmb_Grid();
+    auto cellsHold = [&] {
+        for (uint32_t cy = 0; cy < grid.sg_Rows(); ++cy)
+            for (uint32_t cx = 0; cx < grid.sg_Columns(); ++cx) {
+                const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+                for (uint32_t k = 0; k < cell.size(); ++k) {
+                    if ((k < grid.sg_Players(cx, cy)) != (cell[k].kind == ObjectKind::Player))
+                        return false;
+                    if (cell[k].object->so_YLink().cn_GridIndex != k)
+                        return false;
+                }
+            }
+        return true;
+    };
+    for (int round = 0; round < 60; ++round) {
+        for (int m = 0; m < 40; ++m) {
+            OrvelObject* o = all[rng() % all.size()];
+            if (rng() % 8 == 0) {
+                if (o->so_IsMarked()) {
+                    o->so_Unmark(0, false, 0);
+                } else {
+                    *o->so_GetLocation() = {coord(6000), coord(5000)};
+                    map->field.fmb_LinkObject(o);
+                    o->so_SetMarked(true);
+                }
+            } else if (o->so_IsMarked()) {
+                LocationRecord p = *o->so_GetLocation();
+                p = rng() % 3 == 0 ? LocationRecord{coord(6000), coord(5000)}
+                                   : LocationRecord{std::clamp<int32_t>(p.x + int32_t(rng() % 81) - 40, 0, 5999),
+                                                    std::clamp<int32_t>(p.y + int32_t(rng() % 81) - 40, 0, 4999)};
+                o->so_SetLocation(p, 0);
+            }
+        }
+        if (round == 30)
+            map->field.fm_Relink("test");
+        ASSERT_TRUE(cellsHold()) << "round " << round;
+        OrvelObject* scanner = all[rng() % all.size()];
+        if (!scanner->so_IsMarked())
+            continue;
+        AreaScan::UseGrid(false);
+        Trace walk;
+        scanner->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), scanner->so_GetLocation(), 0, nullptr, &walk, true,
+                                      kNoObject);
+        AreaScan::UseGrid(true);
+        std::vector<std::pair<OrvelObject*, uint32_t>> players;
+        for (const auto& seen : walk.seen)
+            if (seen.first->so_ObjectType() == ObjectKind::Player)
+                players.push_back(seen);
+        Trace read;
+        AreaScan::RangeOfKinds(*scanner, *scanner->so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), &read,
+                               true);
+        // The scanner itself comes last whatever its kind.
+        if (scanner->so_ObjectType() != ObjectKind::Player)
+            players.emplace_back(scanner, 0u);
+        ASSERT_EQ(read.seen, players) << "round " << round;
+    }
+}
+
 // Many objects on one y, the scanner among them: the order of equal keys is
 // the y list's, which depends on where each was inserted from.
 TEST_F(ScanGridSideBySide, ObjectsOnTheScannersYKeepTheListOrderAroundIt) {

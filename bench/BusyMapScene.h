@@ -1,0 +1,476 @@
+#pragma once
+// A busy map run as the server runs it: a generated world loaded with the
+// real subsystems installed, players with client sessions over socket pairs
+// (their output flushed onto the sockets and read back by the clients), and
+// monsters, all on the world's large field (16,000 x 16,000, view distance
+// 1,500, block data with rocks and a lake). A round is the main loop's own
+// `zs_MainRound` on a fixed clock advanced 100 ms a round: every object's
+// routine (moves stepped by `MoveManager`, each sub-step exchanging sight),
+// the heartbeat sweep, the players' receive step and flush.
+//
+// Between rounds, off the clock, the clients read what they were sent and
+// some send a move-walk request (scrambled, as a client sends it), and some
+// monsters are given a walk (as their AI would); the completion port is
+// drained on this thread (no worker threads), so a run is deterministic.
+//
+// Used by bench/BusyMapBench.cpp and by the test that pins the round's work
+// counters (tests/e2e/BusyMapCountersTest.cpp).
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "command/PacketFillers.h"
+#include "command/ZoneStart.h"
+#include "foundation/AssertClass.h"
+#include "foundation/ItemDataBox.h"
+#include "foundation/MapDataBox.h"
+#include "foundation/MobDataBox.h"
+#include "foundation/MobResistTable.h"
+#include "foundation/OrvelLog.h"
+#include "foundation/TextLog.h"
+#include "foundation/WellRandom.h"
+#include "platform/Clock.h"
+#include "platform/NetSocket.h"
+#include "player/PlayerServiceImpl.h"
+#include "player/PlayerState.h"
+#include "server/ClientIntake.h"
+#include "server/ClientScramble.h"
+#include "server/ClientSession.h"
+#include "server/IOBufferContainer.h"
+#include "server/IOCPWorkerPool.h"
+#include "server/PacketFrame.h"
+#include "server/PacketRegistry.h"
+#include "server/ServerClock.h"
+#include "server/SleepManager.h"
+#include "server/SocketAcceptor.h"
+#include "server/SocketIOCP.h"
+#include "server/ZoneNetwork.h"
+#include "server/ZoneServer.h"
+#include "tools/worldgen/SampleZone.h"
+#include "tools/worldgen/WorldGen.h"
+#include "world/AxialListIterator.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/BriefInfoExchange.h"
+#include "world/DirectDistanceTable.h"
+#include "world/FieldContainer.h"
+#include "world/FieldMap.h"
+#include "world/MovePackets.h"
+#include "world/OrvelMob.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/ServerMove.h"
+#include "world/SubLayerInteract.h"
+#include "world/WorldService.h"
+#include "world/WorldServiceImpl.h"
+#include "world/ZoneFields.h"
+
+namespace busymap {
+
+using OrvelObjectClass::OrvelMob;
+using OrvelObjectClass::OrvelObject;
+using OrvelObjectClass::OrvelPlayer;
+
+struct Options {
+    int players = 1500;
+    int monsters = 8000;
+    // Players stand in a square of this side (the crowded town), 0: anywhere;
+    // with crowdMonsters the monsters too.
+    uint32_t townSide = 0;
+    bool crowdMonsters = false;
+    // Logs and failure lines off (the benchmark); a test keeps them.
+    bool quiet = false;
+    uint32_t seed = 1;
+    // Each round one player in playerPeriod is sent a move of about half a
+    // second, one monster in monsterPeriod likewise: a fifth of the players
+    // and a tenth of the monsters walk at any time.
+    int playerPeriod = 25;
+    int monsterPeriod = 50;
+    uint16_t playerWalkSpeed = 120;
+    uint16_t monsterWalkSpeed = 80;
+    // Players a round given a full exchange of what is in view (as after a
+    // map login or a teleport).
+    int fullExchanges = 2;
+};
+
+// What a run did; all but the times follow from the seed.
+struct Work {
+    uint64_t rounds = 0;
+    uint64_t scans = 0, candidates = 0, visits = 0, steps1Pass = 0, gridFallbacks = 0;
+    uint64_t refusedOrCut = 0;
+    uint64_t appends = 0, appendBytes = 0;  // packets the broadcasts appended
+    uint64_t framesReceived = 0, bytesReceived = 0;  // by all clients
+    uint64_t moveRequests = 0, monsterMoves = 0;
+    uint64_t cutSessions = 0;  // sessions no longer logged in at the end
+};
+
+inline void Fail(const char* what) {
+    std::fprintf(stderr, "busy map: %s\n", what);
+    std::abort();
+}
+
+// The process's world, loaded once: the generated world's tables and maps,
+// every subsystem installed, the client handlers, a scramble key, the
+// completion port and sessions for every client.
+struct World {
+    worldgen::SampleZoneEnvironment env;
+    FieldMap* map = nullptr;
+    platform::ManualClock clock;
+    uint16_t mobId = 0;
+};
+
+inline World& TheWorld() {
+    static World* world = nullptr;
+    if (world != nullptr) return *world;
+    world = new World;
+    std::error_code ec;
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path(ec) / ("zone_busymap." + std::to_string(::getpid()));
+    std::filesystem::remove_all(root, ec);
+    worldgen::GenOptions options;
+    options.out = root / "world";
+    if (!worldgen::GenerateWorld(options)) Fail("the world is not made");
+    std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(worldgen::ServerFolder(options), ec);
+    if (ec) Fail("no server folder");
+    ZoneStart_Install();
+    if (!g_DirectDistanceTable.ddt_IsReady()) g_DirectDistanceTable.ddt_Initialize();
+    if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
+    if (!g_MobResistTable.Load() || !g_MobDataBox.mdb_Load() || !g_ItemDataBox.idb_Load() || !g_MapDataBox.mdb_Load())
+        Fail("the data boxes do not load");
+    g_FieldContainer.fc_SetEnvironment(&world->env);
+    if (g_FieldContainer.fc_TryLoad("Zone01") != nullptr) Fail("the maps do not load");
+    ZoneFields_Set(&g_FieldContainer);
+    // Who may see whom across sub-layers (a loading stage reads it at start).
+    if (SubLayer::g_SubLayerInteract.slil_TryLoad("busy map") != nullptr) Fail("no sub-layer rules");
+    std::filesystem::current_path(start);
+    std::filesystem::remove_all(root, ec);
+    world->map = g_FieldContainer.fc_FindFieldMap("WideField01");
+    if (world->map == nullptr) Fail("no map WideField01");
+    // The monster of the first row; it walks at a fixed speed (the sample
+    // rows have none).
+    for (uint32_t id = 0; id < g_MobDataBox.mdb_GetIDCount() && world->mobId == 0; ++id)
+        if (g_MobDataBox[uint16_t(id)]) world->mobId = uint16_t(id);
+    if (world->mobId == 0) Fail("no monster rows");
+
+    return *world;
+}
+
+// What other users of the process's globals may have changed since: the
+// services, the handlers, the key, the port, the session pool, the clock.
+inline void Prepare(World& world, const Options& o) {
+    if (o.quiet) {
+        TextLog::SetAllEnabled(false);
+        Logs::Socket_IOCP_Write.SetEnabled(false);
+        g_Assert.ac_SetEnabled(false);
+    }
+    InstallWorldService();
+    InstallPlayerService();
+    PacketRegistry::pr_Reset();
+    PacketFillers_AddAll();
+    PacketRegistry::pr_FillTables();
+    uint8_t key[ClientScrambleTable::kSize];
+    for (int i = 0; i < ClientScrambleTable::kSize; ++i) key[i] = uint8_t(i * 131 + 7);
+    g_ClientScrambleTable.cst_Set(key);
+    ClientScramble_ResetSeeds();
+    IOBufferContainer::Instance().SetBudget(IOBufferContainer::kDefaultBudget);
+    if (!TheZoneNetwork().pool.Port().IsOpen() && !TheZoneNetwork().pool.Port().Create()) Fail("no completion port");
+    ClientSessionManager& clients = TheZoneNetwork().clients;
+    if (clients.zsm_Capacity() < uint32_t(o.players) && !clients.csm_Init(uint32_t(o.players))) Fail("no sessions");
+    g_SleepManager.SetSleepEnabled(false);
+    platform::SetClock(&world.clock);
+    world.clock.SetMonotonic(1000000);
+    world.clock.SetWall(1767225600);
+    g_ServerClock = ServerClock();
+    g_ServerClock.sc_Init();
+}
+
+// Hands every queued completion to its handler, as the workers would.
+inline void Pump() {
+    platform::CompletionPort& port = TheZoneNetwork().pool.Port();
+    for (int handled = 0; handled < 10000000; ++handled) {
+        platform::CompletionEvent ev;
+        if (port.Wait(0, ev, 0) != platform::CompletionPort::kEvent) return;
+        auto* context = static_cast<IOContext*>(ev.context);
+        if (context != nullptr && context->handler != nullptr) {
+            if (ev.error == 0)
+                context->handler->Completion(context, ev.bytes, ev.generation);
+            else
+                context->handler->Error(context, ev.error, ev.generation);
+        }
+        port.Done(ev);
+    }
+    Fail("completions never end");
+}
+
+// The client's end of one connection: reads frames, sends scrambled ones.
+struct Client {
+    int fd = -1;
+    OrvelPlayer* player = nullptr;
+    ClientSession* session = nullptr;
+    bool seeded = false;
+    uint16_t index = 0;
+    std::string partial;  // an incomplete frame carried to the next read
+    uint64_t frames = 0, bytes = 0;
+
+    void Read() {
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            bytes += uint64_t(n);
+            partial.append(buffer, size_t(n));
+            size_t at = 0;
+            for (;;) {
+                if (at >= partial.size()) break;
+                size_t head = 1, length = uint8_t(partial[at]);
+                if (length == 0) {
+                    if (partial.size() - at < 3) break;
+                    head = 3;
+                    length = uint8_t(partial[at + 1]) | size_t(uint8_t(partial[at + 2])) << 8;
+                }
+                if (partial.size() - at < head + length) break;
+                if (!seeded && length == 4) {
+                    // The first frame is the seed: the scramble index starts there.
+                    const uint8_t* f = reinterpret_cast<const uint8_t*>(partial.data() + at + head);
+                    index = uint16_t((f[2] | f[3] << 8) % ClientScrambleTable::kSize);
+                    seeded = true;
+                }
+                ++frames;
+                at += head + length;
+            }
+            partial.erase(0, at);
+        }
+    }
+
+    bool Send(std::string packet) {
+        if (!seeded) return false;
+        index = g_ClientScrambleTable.cst_Apply(packet.data(), int(packet.size()), index);
+        std::string frame(1, char(packet.size()));
+        frame += packet;
+        return ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(frame.size());
+    }
+};
+
+class Scene {
+public:
+    explicit Scene(const Options& o) : options_(o), world_(TheWorld()) {
+        Prepare(world_, o);
+        uint32_t seed[16];
+        for (uint32_t i = 0; i < 16; ++i) seed[i] = 0x9E3779B9u * (i + 1) + o.seed;
+        random_.wr_Seed(seed);
+        zs_.zs_MainLoopBegin();
+        FieldMap& map = *world_.map;
+        const uint32_t side = map.fm_Width < map.fm_Height ? map.fm_Width : map.fm_Height;
+        // The town stands in the south-west quarter, clear of the lake.
+        const uint32_t townLow = side / 4 - o.townSide / 2;
+        clients_.resize(size_t(o.players));
+        for (int i = 0; i < o.players; ++i) {
+            LocationRecord at = o.townSide ? FreePoint(townLow, o.townSide) : FreePoint(0, side);
+            Connect(clients_[size_t(i)], i, at);
+        }
+        for (int i = 0; i < o.monsters; ++i) {
+            ObjectHandle h = kNoObject;
+            auto* m = static_cast<OrvelMob*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob));
+            if (m == nullptr) Fail("no monsters left");
+            m->sm_SetMobData(world_.mobId);
+            m->so_SetForcedWalkSpeed(1, o.monsterWalkSpeed);
+            m->so_SetMode(1);
+            m->so_SetHP(1000);
+            // A slot taken again still holds its last walk.
+            m->smo_MoveManager().mm_ClearSteps();
+            *m->so_GetLocation() = o.townSide && o.crowdMonsters ? FreePoint(townLow, o.townSide) : FreePoint(0, side);
+            if (map.fm_Marking(m, 25, 0, 1) != 0) Fail("a monster is not placed");
+            monsters_.push_back(m);
+        }
+        Pump();
+        for (Client& c : clients_) c.Read();
+        AreaScan::ResetStats();
+        AreaScan::BroadcastStats() = {};
+        for (Client& c : clients_) c.frames = c.bytes = 0;
+    }
+
+    ~Scene() {
+        ZoneNetwork& net = TheZoneNetwork();
+        for (Client& c : clients_) {
+            ::close(c.fd);
+            if (c.session != nullptr) c.session->zbs_SetState(ZoneBaseSession::kClosing);
+        }
+        Pump();
+        // A player may be held back a while before it leaves (the logout):
+        // rounds run on until every client is released.
+        for (int pass = 0; pass < 3000 && (net.clients.zsm_UsedCount() != 0 || WorldService::Get().som_PlayersInUse() != 0);
+             ++pass) {
+            world_.clock.AdvanceMs(100);
+            zs_.zs_MainRound();
+            Pump();
+        }
+        for (OrvelMob* m : monsters_) {
+            if (m->so_IsMarked()) m->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(m->so_OwnHandle(), 0, 0);
+        }
+        platform::SetClock(nullptr);
+    }
+
+    // Off the clock: what the clients and the monsters' AI do between rounds.
+    void Between() {
+        Pump();
+        for (Client& c : clients_) c.Read();
+        const int r = int(work_.rounds);
+        for (size_t i = size_t(r % options_.playerPeriod); i < clients_.size(); i += size_t(options_.playerPeriod)) {
+            Client& c = clients_[i];
+            if (c.player == nullptr || !c.player->so_IsMarked()) continue;
+            const LocationRecord from = *c.player->so_GetLocation();
+            const LocationRecord to = Near(from, options_.playerWalkSpeed / 2);
+            std::string packet(sizeof(ActMoveRequest), '\0');
+            ActMoveRequest request{MakeCommandWord(8, 23), {ToPacketPoint(from), ToPacketPoint(to)}};
+            std::memcpy(packet.data(), &request, sizeof request);
+            if (c.Send(packet)) ++work_.moveRequests;
+        }
+        Pump();
+    }
+
+    // The round the server runs: the monsters' AI starting walks (the AI
+    // itself is not built yet), the main loop's round, and the full
+    // exchanges of the players that entered the map this round.
+    void Round() {
+        using Steady = std::chrono::steady_clock;
+        const Steady::time_point t0 = Steady::now();
+        world_.clock.AdvanceMs(100);
+        const size_t period = size_t(options_.monsterPeriod);
+        for (size_t i = size_t(work_.rounds) % period; i < monsters_.size(); i += period) {
+            OrvelMob* m = monsters_[i];
+            if (!m->so_IsMarked()) continue;
+            m->so_MoveByServer(Near(*m->so_GetLocation(), m->so_GetWalkSpeed() / 2), 24, 24, 1, 0);
+            ++work_.monsterMoves;
+        }
+        const Steady::time_point t1 = Steady::now();
+        zs_.zs_MainRound();
+        const Steady::time_point t2 = Steady::now();
+        for (int k = 0; k < options_.fullExchanges && !clients_.empty(); ++k) {
+            Client& c = clients_[(size_t(work_.rounds) * size_t(options_.fullExchanges) + size_t(k)) % clients_.size()];
+            if (c.player != nullptr && c.player->so_IsMarked()) OrvelObjectClass::so_BriefExchangeAll(c.player);
+        }
+        const Steady::time_point t3 = Steady::now();
+        parts_ = {std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                  std::chrono::duration<double, std::milli>(t2 - t1).count(),
+                  std::chrono::duration<double, std::milli>(t3 - t2).count()};
+        ++work_.rounds;
+    }
+
+    // Reads what is still on its way, then the counters.
+    Work Finish() {
+        Pump();
+        for (Client& c : clients_) c.Read();
+        const AreaScan::Counters& s = AreaScan::Stats();
+        Work w = work_;
+        w.scans = s.scans;
+        w.candidates = s.candidates;
+        w.visits = s.visits;
+        w.steps1Pass = s.steps1Pass;
+        w.gridFallbacks = s.gridFallbacks;
+        w.refusedOrCut = s.nestRefused + s.tooManyLoop + s.listWrong + s.linkFault + s.unlinked + s.gridFallbacks;
+        w.appends = AreaScan::BroadcastStats().appends;
+        w.appendBytes = AreaScan::BroadcastStats().bytes;
+        w.framesReceived = w.bytesReceived = 0;
+        for (Client& c : clients_) {
+            w.framesReceived += c.frames;
+            w.bytesReceived += c.bytes;
+            if (c.session == nullptr || c.session->cs_GetSessionAuthMode() != ClientSession::kAuthLoggedIn ||
+                c.session->zbs_GetState() == ZoneBaseSession::kClosing || !c.player->so_IsMarked())
+                ++w.cutSessions;
+        }
+        return w;
+    }
+
+    const std::vector<Client>& Clients() const { return clients_; }
+    // The last round's parts (ms): the monsters' walk starts, zs_MainRound,
+    // the full exchanges.
+    struct Parts {
+        double starts = 0, mainRound = 0, exchanges = 0;
+    };
+    const Parts& LastParts() const { return parts_; }
+
+private:
+    uint32_t Random(uint32_t below) { return random_.wr_Random(below); }
+
+    // A point of the square [low, low + side) where an object may stand.
+    LocationRecord FreePoint(uint32_t low, uint32_t side) {
+        for (int tries = 0; tries < 1000; ++tries) {
+            LocationRecord p{int32_t(low + Random(side)), int32_t(low + Random(side))};
+            if (world_.map->fm_IsInside(p.x, p.y) && !MoveBlocks_IsMoveBlocked(world_.map, p.x, p.y)) return p;
+        }
+        Fail("no free point");
+        return {};
+    }
+
+    // A point about `reach` away in a random direction, kept on the map.
+    LocationRecord Near(const LocationRecord& from, int32_t reach) {
+        if (reach < 4) reach = 4;
+        const int32_t dx = int32_t(Random(uint32_t(2 * reach + 1))) - reach;
+        const int32_t dy = int32_t(Random(uint32_t(2 * reach + 1))) - reach;
+        const int32_t w = int32_t(world_.map->fm_Width) - 1, h = int32_t(world_.map->fm_Height) - 1;
+        auto clamp = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
+        return {clamp(from.x + dx, w), clamp(from.y + dy, h)};
+    }
+
+    // A client connected through the server's intake, logged in and
+    // standing on the map.
+    void Connect(Client& c, int number, const LocationRecord& at) {
+        ZoneNetwork& net = TheZoneNetwork();
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) Fail("no socket pair");
+        AcceptedSocket entry;
+        entry.socket = ends[0];
+        char address[32];
+        std::snprintf(address, sizeof address, "10.%d.%d.%d", (number >> 16) & 255, (number >> 8) & 255,
+                      number & 255);
+        platform::net::MakeAddress(address, 4000, &entry.peer);
+        ClientSession* s = ClientIntake_Bind(net.clients, net.pool, entry, g_ServerClock.tick);
+        if (s == nullptr || s->cs_GetPlayerHandle() == ClientSession::kNoPlayer) Fail("a client is not taken in");
+        c.fd = ends[1];
+        c.session = s;
+        c.player = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_GetObject(s->cs_GetPlayerHandle()));
+        // Past the login gate and the map login.
+        net.clients.csm_RemovePending(s);
+        s->cs_SetSessionAuthMode(ClientSession::kAuthLoggedIn);
+        s->cs_SetMapLoginAnswered(true);
+        OrvelPlayer& p = *c.player;
+        p.so_SetMode(1);
+        p.sp_MapSinkOpen();
+        p.sp_LinkState().savedMap = world_.map->fm_Name;
+        // What its character would bring: life, and for now a fixed walk.
+        if (PlayerState* state = PlayerState::Of(p)) {
+            state->banned = false;
+            state->base.hp = 1000;
+        }
+        p.so_SetForcedWalkSpeed(1, options_.playerWalkSpeed);
+        p.smo_MoveManager().mm_ClearSteps();
+        *p.so_GetLocation() = at;
+        if (world_.map->fm_Marking(&p, 25, 0, 1) != 0) Fail("a player is not placed");
+        Pump();
+        c.Read();
+    }
+
+    Options options_;
+    World& world_;
+    ZoneServer& zs_ = TheZoneServer();
+    WellRandom random_;
+    std::vector<Client> clients_;
+    std::vector<OrvelMob*> monsters_;
+    Work work_;
+    Parts parts_;
+};
+
+} // namespace busymap
