@@ -268,7 +268,7 @@ bool AbstateListInObject::asl_AbstateSet(const AbstateSetArgs& a, OrvelObject* h
             return false;
         }
     }
-    // Parameters are recalculated by the parameter container once it reads states.
+    if (holder != nullptr) holder->smo_SetParameterChanged();
     TheAbstateActorTable().aat_Actor(index)->sasa_AfterEnchant(holder);
     if (AbnormalStateElement* element = ElementOf(index)) element->ase_AttachObject(instance, holder);
     return true;
@@ -289,6 +289,7 @@ bool AbstateListInObject::asl_AbstateReset(OrvelObject* holder, int index) {
     if (instance == nullptr) return false;
     if (AbnormalStateElement* element = ElementOf(uint32_t(index))) element->ase_DetachObject(instance, holder);
     instance->endTick = ServerTick::Now();
+    if (holder != nullptr) holder->smo_SetParameterChanged();
     return true;
 }
 

@@ -36,7 +36,7 @@ uint16_t AbstateClientPackets::EraseAbstate(OrvelObjectClass::OrvelPlayer& playe
     if (!states.so_IsAbstateActive(player, uint16_t(index))) return defaultCode;
     states.so_AbnormalState_Reset(player, uint16_t(index));
     states.asl_AbstateReset(player, uint16_t(index));
-    // Parameters are recalculated by the parameter container once it reads states.
+    player.smo_SetParameterChanged();
     return kErased;
 }
 

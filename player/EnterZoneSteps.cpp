@@ -111,7 +111,7 @@ void sp_StatRemainSend(Player& player) {
     (void)player;
 }
 void MarkParametersForRecalculation(Player& player) {
-    (void)player;
+    player.smo_SetParameterChanged();
 }
 void sp_NextSaveExperience(Player& player) {
     (void)player;

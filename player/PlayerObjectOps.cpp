@@ -189,6 +189,12 @@ public:
     void so_allparametercalculate(OrvelObjectClass::OrvelObject& self) override {
         PlayerParameter::so_allparametercalculate(Player(self));
     }
+    void smo_RebuildChangedParameters(OrvelObjectClass::OrvelObject& self) override {
+        OrvelObjectClass::OrvelPlayer& p = Player(self);
+        PlayerParameter::so_RecalcAbstateParam(p);
+        PlayerParameter::so_RecalcLastParam(p);
+        PlayerParameter::smo_NotifyParameterChange(p, true);
+    }
     void c_Init(OrvelObjectClass::OrvelObject& self) override {
         if (PlayerParameters* pp = PlayerParameter::Of(Player(self))) pp->container.c_Init();
     }

@@ -163,6 +163,9 @@ public:
     virtual bool sp_RunLinkCallBackEvent(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // so_allparametercalculate: every derived parameter recomputed.
     virtual void so_allparametercalculate(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // What the routine does with a set parameters-changed mark: the state and
+    // last parameters rebuilt and the change reported (4/53).
+    virtual void smo_RebuildChangedParameters(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The two bytes and the 16-bit value of the character-title state an id list shows.
     virtual void sp_TitleShow(const OrvelObjectClass::OrvelObject& self, uint8_t* a, uint8_t* b, uint16_t* value) {
         (void)self;

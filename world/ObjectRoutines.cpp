@@ -178,6 +178,11 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 
     if (so_GetFieldState()->subLayer != 2 && so_GetFieldState()->subLayer != 3) so_GetFieldState()->subLayer = 0;
     abstate::ObjectOps::Of(*this).asl_Routine(*this);
+    if (parameterChanged_) {
+        player::ObjectOps::Of(*this).smo_RebuildChangedParameters(*this);
+        so_SendMoveSpeed();
+        parameterChanged_ = false;
+    }
 
     if (mode != 4) {
         const uint8_t locks = player::ObjectOps::Of(*this).pc_MoveLockBits(*this);

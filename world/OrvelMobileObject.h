@@ -171,6 +171,8 @@ public:
     uint32_t& smo_RecentHitIndex() { return recentHitIndex_; }
     void smo_ClearRecentHits() { recentHits_[recentHitIndex_ & kRecentHitMask].kind = 0; }
 
+    void smo_SetParameterChanged() override { parameterChanged_ = true; }
+    bool smo_IsParameterChanged() const { return parameterChanged_; }
     uint8_t smo_GetStateByte() const { return stateByte_; }
     void smo_SetStateByte(uint8_t b) { stateByte_ = b; }
     bool smo_IsHold() const { return (stateByte_ & kHold) != 0; }
@@ -246,6 +248,7 @@ private:
     OrvelObject* master_ = nullptr;
     [[maybe_unused]] int32_t count_ = 0;
     uint8_t stateByte_ = 0;
+    bool parameterChanged_ = false;
     int32_t combatValue_ = -1; // written by a setter, read by combat
     [[maybe_unused]] int32_t value32b_ = 0;
     MoveWatch moveWatch_;

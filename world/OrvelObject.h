@@ -259,6 +259,10 @@ public:
     virtual uint8_t so_GetForcedRunFlag() const { return 0; }
     virtual uint16_t so_GetForcedRunSpeed() const { return 0; }
 
+    // Marks the parameters for the next routine to rebuild; only mobile
+    // objects keep the mark.
+    virtual void smo_SetParameterChanged() {}
+
     // One round of the object's routine; false stops the round's walk.
     virtual bool so_Routine(OrvelObjectEachList* list, uint16_t index) {
         (void)list, (void)index;
