@@ -5,6 +5,8 @@
 
 #include "abstate/AbstateEffects.h"
 #include "abstate/AbstateService.h"
+#include "combat/DamageArgument.h"
+#include "combat/RulesOfEngagement.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "world/ObjectCasts.h"
@@ -89,7 +91,19 @@ int32_t DotBonus(OrvelObject& target, const AbstateElementInObject& instance) {
 
 // The argument-27 part never kills: it stops one short of the current HP.
 // The shares of maximum and current HP may. Negative shares add nothing.
-uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target) {
+uint32_t RulesTickDamage(const AbstateElementInObject* instance, OrvelObject& target, uint32_t key,
+                         const LocationRecord* origin) {
+    if (instance == nullptr || !Has(instance, key)) return 0;
+    const int64_t power = int64_t(Arg(instance, key)) * instance->attackPower / 1000;
+    const RulesOfEngagement& rules = key == 96 ? static_cast<const RulesOfEngagement&>(RulesOfEngagements::g_NormalPY)
+                                               : static_cast<const RulesOfEngagement&>(RulesOfEngagements::g_NormalMA);
+    DamageArgument hit(nullptr, &target, nullptr, nullptr, origin);
+    const int32_t damage = rules.roe_AttackPowerCalcDamage(
+        hit, int32_t(std::clamp<int64_t>(power, INT32_MIN, INT32_MAX)), instance->casterValue);
+    return damage > 0 ? uint32_t(damage) : 0;
+}
+
+uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target, const LocationRecord* origin) {
     if (instance == nullptr) return 0;
     const int64_t bonus = DotBonus(target, *instance);
     const int64_t hp = target.so_GetHP();
@@ -101,7 +115,8 @@ uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target) 
     if (Has(instance, 67)) amount = std::max<int64_t>(Arg(instance, 67) + amount + bonus, 1);
     amount += int64_t(target.so_GetMaxHP()) * std::max(Arg(instance, 57), 0) / 1000;
     amount += std::max<int64_t>(hp, 0) * std::max(Arg(instance, 106), 0) / 1000;
-    // The rules' share of keys 96 and 98 comes with the damage calculation.
+    amount += RulesTickDamage(instance, target, 96, origin);
+    amount += RulesTickDamage(instance, target, 98, origin);
     return uint32_t(Clamp(amount));
 }
 

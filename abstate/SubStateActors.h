@@ -38,8 +38,14 @@ bool Untouchable(OrvelObject& object);
 // The target's damage-over-time bonus for the instance's sub-state type.
 int32_t DotBonus(OrvelObject& target, const AbstateElementInObject& instance);
 // One damage-over-time tick's amount for the target; never negative, wide
-// sums clamped to what a tick can carry.
-uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target);
+// sums clamped to what a tick can carry. The rules' share of keys 96 and 98
+// is a hit from the origin (null: no angle factor).
+uint32_t DotAmount(const AbstateElementInObject* instance, OrvelObject& target,
+                   const LocationRecord* origin = nullptr);
+// One damage-over-time tick of the normal rules (96 physical, 98 magical)
+// from the instance's stored attack power and caster value; 0 without key.
+uint32_t RulesTickDamage(const AbstateElementInObject* instance, OrvelObject& target, uint32_t key,
+                         const LocationRecord* origin);
 // Squared distance between two objects, in 64 bits.
 int64_t DistanceSquared(const OrvelObject& a, const OrvelObject& b);
 // Mode 3: dead.

@@ -199,7 +199,7 @@ bool SubAbnormalStateActorPoison::sasa_Routine(AbstateElementInObject* instance,
     if (instance == nullptr || holder == nullptr) return false;
     if (Untouchable(*holder)) return false;
     OrvelObject* caster = ValidCaster(instance, holder);
-    if (uint32_t amount = DotAmount(instance, *holder)) DealOverTime(*holder, caster, amount, index, true);
+    if (uint32_t amount = DotAmount(instance, *holder, holder->so_GetLocation())) DealOverTime(*holder, caster, amount, index, true);
     return SubAbnormalStateActor::sasa_Routine(instance, holder, index);
 }
 
@@ -411,20 +411,12 @@ void SubAbnormalStateActorDropUpRate::sasa_DetachObject(AbstateElementInObject* 
 
 // --- bomb ---
 
-namespace {
-// The rules of engagement's tick figure for key 96 or 98 comes with the
-// damage calculation; until then the bomb's own figure is 0.
-uint32_t RulesFigure(const AbstateElementInObject* instance, OrvelObject& target, uint32_t key) {
-    (void)instance, (void)target, (void)key;
-    return 0;
-}
-} // namespace
-
 bool SubAbnormalStateActorBomb::sasa_ReSet(AbstateElementInObject* instance, OrvelObject* holder) {
     if (instance == nullptr || holder == nullptr) return false;
     if (InDeadMode(*holder) || Untouchable(*holder)) return false;
     OrvelObject* caster = SameCaster(instance);
-    const uint64_t damage = uint64_t(RulesFigure(instance, *holder, 96)) + RulesFigure(instance, *holder, 98);
+    const uint64_t damage = uint64_t(RulesTickDamage(instance, *holder, 96, holder->so_GetLocation())) +
+                           RulesTickDamage(instance, *holder, 98, holder->so_GetLocation());
     DealOverTime(*holder, caster, uint32_t(std::min<uint64_t>(damage, INT32_MAX)), kNoIndexShown, true);
     caster = SameCaster(instance);
     if (caster == nullptr || OutOfPlay(*caster) || !InDeadMode(*holder)) return true;

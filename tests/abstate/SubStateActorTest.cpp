@@ -213,6 +213,29 @@ TEST_F(Actors, PoisonArgumentTwentySevenNeverKillsButTheMaxHPShareMay) {
     EXPECT_EQ(dealt.ticks.size(), 2u);
 }
 
+// Keys 96 and 98 add a tick of the normal physical and magical rules from the
+// stored attack power: more power, more damage; no key, no share.
+TEST_F(Actors, PoisonTakesTheRulesTickFromTheStoredAttackPower) {
+    OrvelObject* holder = Player(100000, 100000);
+    for (uint32_t key : {96u, 98u}) {
+        Bound rules(704, 22, {{key, 1000}});
+        uint32_t last = 0;
+        for (uint32_t power : {0u, 5000u, 50000u}) {
+            AbstateElementInObject e = rules.Instance();
+            e.attackPower = power;
+            e.casterValue = 10;
+            const uint32_t amount = actor::DotAmount(&e, *holder, holder->so_GetLocation());
+            if (power == 0) EXPECT_LE(amount, 1u) << key;
+            else EXPECT_GT(amount, last) << key << " " << power;
+            last = amount;
+        }
+    }
+    Bound none(705, 22, {{27, 5}});
+    AbstateElementInObject e = none.Instance();
+    e.attackPower = 50000;
+    EXPECT_EQ(actor::DotAmount(&e, *holder, holder->so_GetLocation()), 5u);
+}
+
 TEST_F(Actors, ShieldChargesTakeHitsUntilTheyAreGone) {
     Bound shield(702, 16, {});
     OrvelObject* holder = Player();
