@@ -88,28 +88,35 @@ std::unique_ptr<OrvelObjectClass::OrvelPlayer> MakePlayer() {
     return p;
 }
 
-void BM_AbstateEffectsRoundFullPools(benchmark::State& state) {
-    Tables tables;
-    constexpr int kMonsters = 8000, kPlayers = 1500;
+// 8,000 monsters and 1,500 players, each set the poison and the two buffs.
+struct FullPools {
     std::vector<std::unique_ptr<OrvelObjectClass::OrvelMob>> mobs;
     std::vector<std::unique_ptr<OrvelObjectClass::OrvelPlayer>> players;
     std::vector<OrvelObjectClass::OrvelObject*> all;
-    for (int i = 0; i < kMonsters; ++i) {
-        auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
-        m->so_SetMode(2);
-        m->sm_SetMaxHPOverride(kLife);
-        m->so_SetHP(kLife);
-        all.push_back(m.get());
-        mobs.push_back(std::move(m));
-    }
-    for (int i = 0; i < kPlayers; ++i) {
-        players.push_back(MakePlayer());
-        all.push_back(players.back().get());
-    }
     int held = 0;
-    for (OrvelObjectClass::OrvelObject* o : all)
-        for (uint16_t id : {kPoison, kBuffA, kBuffB}) held += Set(*o, id) ? 1 : 0;
-    if (held != 3 * int(all.size())) state.SkipWithError("a state was refused");
+    FullPools() {
+        for (int i = 0; i < 8000; ++i) {
+            auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
+            m->so_SetMode(2);
+            m->sm_SetMaxHPOverride(kLife);
+            m->so_SetHP(kLife);
+            all.push_back(m.get());
+            mobs.push_back(std::move(m));
+        }
+        for (int i = 0; i < 1500; ++i) {
+            players.push_back(MakePlayer());
+            all.push_back(players.back().get());
+        }
+        for (OrvelObjectClass::OrvelObject* o : all)
+            for (uint16_t id : {kPoison, kBuffA, kBuffB}) held += Set(*o, id) ? 1 : 0;
+    }
+};
+
+void BM_AbstateEffectsRoundFullPools(benchmark::State& state) {
+    Tables tables;
+    FullPools pools;
+    const std::vector<OrvelObjectClass::OrvelObject*>& all = pools.all;
+    if (pools.held != 3 * int(all.size())) state.SkipWithError("a state was refused");
 
     for (auto _ : state) {
         ++g_tick; // the poison ticks every tenth round
@@ -122,23 +129,8 @@ BENCHMARK(BM_AbstateEffectsRoundFullPools)->Unit(benchmark::kMicrosecond);
 // Ten rounds, so that each object's poison ticks once among them.
 void BM_AbstateEffectsTenRoundsFullPools(benchmark::State& state) {
     Tables tables;
-    std::vector<std::unique_ptr<OrvelObjectClass::OrvelMob>> mobs;
-    std::vector<std::unique_ptr<OrvelObjectClass::OrvelPlayer>> players;
-    std::vector<OrvelObjectClass::OrvelObject*> all;
-    for (int i = 0; i < 8000; ++i) {
-        auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
-        m->so_SetMode(2);
-        m->sm_SetMaxHPOverride(kLife);
-        m->so_SetHP(kLife);
-        all.push_back(m.get());
-        mobs.push_back(std::move(m));
-    }
-    for (int i = 0; i < 1500; ++i) {
-        players.push_back(MakePlayer());
-        all.push_back(players.back().get());
-    }
-    for (OrvelObjectClass::OrvelObject* o : all)
-        for (uint16_t id : {kPoison, kBuffA, kBuffB}) Set(*o, id);
+    FullPools pools;
+    const std::vector<OrvelObjectClass::OrvelObject*>& all = pools.all;
     for (auto _ : state)
         for (int round = 0; round < 10; ++round) {
             ++g_tick;
