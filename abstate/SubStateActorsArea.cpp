@@ -133,13 +133,15 @@ int32_t HealAmount(AbstateElementInObject* instance, OrvelObject& holder) {
 
 namespace actor {
 
-bool sasa_SetAbstateToArea(AbstateElementInObject* instance, OrvelObject* caster, AxialListNearScan* scan,
-                           uint32_t key) {
-    if (instance == nullptr || caster == nullptr || scan == nullptr) return false;
+namespace {
+
+// Each state the instance's arguments under key name, by index, in argument order;
+// false when the instance has no slot or an argument names no state.
+template <class Fn>
+bool ForEachStateOfKey(AbstateElementInObject* instance, uint32_t key, const char* noSlotLine, Fn fn) {
     const auto* slot = TheAbstateActorTable().aat_Slot(*instance);
     if (slot == nullptr) {
-        g_Assert.ac_AssertFail(
-            "AbnormalStateContainer::SubAbnormalStateActorAreaDamage::sasa_SetAbstateToArea NULL aeo_GetIndexArgument", 0);
+        g_Assert.ac_AssertFail(noSlotLine, 0);
         return false;
     }
     for (const auto& argument : slot->argument) {
@@ -147,47 +149,49 @@ bool sasa_SetAbstateToArea(AbstateElementInObject* instance, OrvelObject* caster
         const auto* entry = EntryOfArgument(
             argument.value, "AbnormalStateContainer::SubAbnormalStateActorAreaDamage::sasa_SetAbstateToArea Over Abstate value ");
         if (entry == nullptr) return false;
-        const uint16_t index = uint16_t(entry->row->AbStateIndex);
-        for (uint32_t i = 0; i < scan->alns_GetCount(); ++i) {
-            OrvelObject* o = scan->alns_GetObject(i);
-            if (o == nullptr || Ops(*o).so_IsAbstateActive(*o, index)) continue;
-            Ops(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true);
-        }
+        fn(uint16_t(entry->row->AbStateIndex));
     }
     return true;
+}
+
+} // namespace
+
+bool sasa_SetAbstateToArea(AbstateElementInObject* instance, OrvelObject* caster, AxialListNearScan* scan,
+                           uint32_t key) {
+    if (instance == nullptr || caster == nullptr || scan == nullptr) return false;
+    return ForEachStateOfKey(
+        instance, key,
+        "AbnormalStateContainer::SubAbnormalStateActorAreaDamage::sasa_SetAbstateToArea NULL aeo_GetIndexArgument",
+        [&](uint16_t index) {
+            for (uint32_t i = 0; i < scan->alns_GetCount(); ++i) {
+                OrvelObject* o = scan->alns_GetObject(i);
+                if (o == nullptr || Ops(*o).so_IsAbstateActive(*o, index)) continue;
+                Ops(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true);
+            }
+        });
 }
 
 bool sasa_SetAbstateToArea(AbstateElementInObject* instance, OrvelObject* caster, AxialListNearScan* scan,
                            uint32_t key, uint32_t count, bool refresh) {
     if (instance == nullptr || caster == nullptr || scan == nullptr) return false;
-    const auto* slot = TheAbstateActorTable().aat_Slot(*instance);
-    if (slot == nullptr) {
-        g_Assert.ac_AssertFail(
-            "AbnormalStateContainer::SubAbnormalStateActor::sasa_SetAbstateToArea NULL aeo_GetIndexArgument", 0);
-        return false;
-    }
     const bool keepsPower = Has(instance, 96) || Has(instance, 98);
-    for (const auto& argument : slot->argument) {
-        if (argument.key != key) continue;
-        const auto* entry = EntryOfArgument(
-            argument.value, "AbnormalStateContainer::SubAbnormalStateActorAreaDamage::sasa_SetAbstateToArea Over Abstate value ");
-        if (entry == nullptr) return false;
-        const uint16_t index = uint16_t(entry->row->AbStateIndex);
-        uint32_t given = 0;
-        for (uint32_t i = 0; i < scan->alns_GetCount() && (count == 0 || given < count); ++i) {
-            OrvelObject* o = scan->alns_GetObject(i);
-            if (o == nullptr || InDeadMode(*o) || o->so_IsDead()) continue;
-            if (!refresh && Ops(*o).so_IsAbstateActive(*o, index)) continue;
-            if (!Ops(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true)) continue;
-            ++given;
-            abstate::AbstateFound found;
-            if (keepsPower && Ops(*o).asl_Find(*o, index, &found) && found.element != nullptr) {
-                found.element->casterValue = instance->casterValue;
-                found.element->attackPower = instance->attackPower;
+    return ForEachStateOfKey(
+        instance, key, "AbnormalStateContainer::SubAbnormalStateActor::sasa_SetAbstateToArea NULL aeo_GetIndexArgument",
+        [&](uint16_t index) {
+            uint32_t given = 0;
+            for (uint32_t i = 0; i < scan->alns_GetCount() && (count == 0 || given < count); ++i) {
+                OrvelObject* o = scan->alns_GetObject(i);
+                if (o == nullptr || InDeadMode(*o) || o->so_IsDead()) continue;
+                if (!refresh && Ops(*o).so_IsAbstateActive(*o, index)) continue;
+                if (!Ops(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true)) continue;
+                ++given;
+                abstate::AbstateFound found;
+                if (keepsPower && Ops(*o).asl_Find(*o, index, &found) && found.element != nullptr) {
+                    found.element->casterValue = instance->casterValue;
+                    found.element->attackPower = instance->attackPower;
+                }
             }
-        }
-    }
-    return true;
+        });
 }
 
 } // namespace actor

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStateTables.h"
 #include "abstate/AbnormalStateDictionary.h"
 #include "abstate/AbstateListInObject.h"
 #include "abstate/MobileAbstateOps.h"
@@ -23,11 +24,6 @@ using namespace AbnormalStateContainer;
 
 uint32_t g_tick = 1000;
 
-void Name(char (&field)[kAbStateNameWidth], const char* text) {
-    std::memset(field, 0, sizeof field);
-    std::strncpy(field, text, sizeof field);
-}
-
 // A tick state (index 1, every second), two plain states and one for the
 // set and refresh, all kept for an hour.
 struct Tables {
@@ -35,42 +31,11 @@ struct Tables {
     std::string root = (dir / "").string();
     Tables() {
         std::filesystem::create_directories(dir);
-        auto sub = [](const char* name, uint32_t type, std::initializer_list<SubAbStateArgumentField> args) {
-            SubAbStateInfo r{};
-            Name(r.InxName, name);
-            r.Strength = SubAbStateInfo::kEveryStrength;
-            r.Type = type;
-            r.KeepTime = 3600000;
-            int i = 0;
-            for (auto a : args) r.Argument[i++] = a;
-            return r;
-        };
-        auto state = [](uint16_t id, const char* name, uint32_t index, const char* subName) {
-            AbnormalStateInfo r{};
-            r.ID = id;
-            Name(r.InxName, name);
-            r.AbStateIndex = index;
-            Name(r.SubAbState, subName);
-            Name(r.MainStateInx, "-");
-            return r;
-        };
-        BinaryTableWriter subs = BinaryTableWriter::For<SubAbStateInfo>();
-        for (const auto& r : {sub("Tick", 0, {{26, 1000}}), sub("PlainA", 38, {}), sub("PlainB", 38, {})})
-            subs.btw_AddRow(r);
-        subs.btw_Write(root + SubAbStateInfo::kFile);
-        BinaryTableWriter states = BinaryTableWriter::For<AbnormalStateInfo>();
-        for (const auto& r : {state(1, "Ticking", 1, "Tick"), state(2, "PlainA", 30, "PlainA"),
-                              state(3, "PlainB", 31, "PlainB"), state(4, "Buff", 32, "PlainA")})
-            states.btw_AddRow(r);
-        states.btw_Write(root + AbnormalStateInfo::kFile);
-        BinaryTableWriter saves = BinaryTableWriter::For<AbStateSaveTypeInfo>();
-        saves.btw_AddRow(AbStateSaveTypeInfo{0, 0, 0, 0});
-        saves.btw_Write(root + AbStateSaveTypeInfo::kFile);
-        const std::string previous = DataRoot();
-        SetDataRoot(root.c_str());
-        AbnormalStateDictionary::SubAbState::sas_Load();
-        AbnormalStateDictionary::AbState::as_Load();
-        SetDataRoot(previous.c_str());
+        using bench_states::Sub;
+        using bench_states::State;
+        bench_states::Load(root, {Sub("Tick", 0, {{26, 1000}}), Sub("PlainA", 38, {}), Sub("PlainB", 38, {})},
+                           {State(1, "Ticking", 1, "Tick"), State(2, "PlainA", 30, "PlainA"),
+                            State(3, "PlainB", 31, "PlainB"), State(4, "Buff", 32, "PlainA")});
         ServerTick::SetSource([] { return g_tick; });
         InstallMobileAbstateOps();
     }

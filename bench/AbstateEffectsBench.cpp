@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStateTables.h"
 #include "abstate/AbnormalStateDictionary.h"
 #include "abstate/AbstateEffects.h"
 #include "abstate/AbstateListInObject.h"
@@ -33,11 +34,6 @@ using namespace AbnormalStateContainer;
 uint32_t g_tick = 1000;
 constexpr int32_t kLife = 1000000000; // never worn down while measured
 
-void Name(char (&field)[kAbStateNameWidth], const char* text) {
-    std::memset(field, 0, sizeof field);
-    std::strncpy(field, text, sizeof field);
-}
-
 enum : uint16_t { kPoison = 1, kBuffA, kBuffB, kDownRate, kDotDownRate, kShieldHP, kMinHP, kPlain };
 
 // A poison of 1 a second on a tick element (index 1), two buffs with parameter
@@ -47,48 +43,17 @@ struct Tables {
     std::string root = (dir / "").string();
     Tables() {
         std::filesystem::create_directories(dir);
-        auto sub = [](const char* name, uint32_t type, std::initializer_list<SubAbStateArgumentField> args) {
-            SubAbStateInfo r{};
-            Name(r.InxName, name);
-            r.Strength = SubAbStateInfo::kEveryStrength;
-            r.Type = type;
-            r.KeepTime = 3600000;
-            int i = 0;
-            for (auto a : args) r.Argument[i++] = a;
-            return r;
-        };
-        auto state = [](uint16_t id, const char* name, uint32_t index, const char* subName) {
-            AbnormalStateInfo r{};
-            r.ID = id;
-            Name(r.InxName, name);
-            r.AbStateIndex = index;
-            Name(r.SubAbState, subName);
-            Name(r.MainStateInx, "-");
-            return r;
-        };
-        BinaryTableWriter subs = BinaryTableWriter::For<SubAbStateInfo>();
-        for (const auto& r : {sub("Poison", 22, {{26, 1000}, {27, 1}}), sub("BuffA", 38, {{1, 50}, {2, 10}}),
-                              sub("BuffB", 38, {{21, -100}, {60, 20}}), sub("DownRate", 116, {{115, 100}}),
-                              sub("DotDownRate", 116, {{111, 100}}), sub("ShieldHP", 115, {}),
-                              sub("MinHP", 117, {{114, 1}}), sub("Plain", 38, {})})
-            subs.btw_AddRow(r);
-        subs.btw_Write(root + SubAbStateInfo::kFile);
-        BinaryTableWriter states = BinaryTableWriter::For<AbnormalStateInfo>();
-        for (const auto& r : {state(kPoison, "Poison", 1, "Poison"), state(kBuffA, "BuffA", 30, "BuffA"),
-                              state(kBuffB, "BuffB", 31, "BuffB"), state(kDownRate, "DownRate", 471, "DownRate"),
-                              state(kDotDownRate, "DotDownRate", 472, "DotDownRate"),
-                              state(kShieldHP, "ShieldHP", 473, "ShieldHP"), state(kMinHP, "MinHP", 474, "MinHP"),
-                              state(kPlain, "Plain", 475, "Plain")})
-            states.btw_AddRow(r);
-        states.btw_Write(root + AbnormalStateInfo::kFile);
-        BinaryTableWriter saves = BinaryTableWriter::For<AbStateSaveTypeInfo>();
-        saves.btw_AddRow(AbStateSaveTypeInfo{0, 0, 0, 0});
-        saves.btw_Write(root + AbStateSaveTypeInfo::kFile);
-        const std::string previous = DataRoot();
-        SetDataRoot(root.c_str());
-        AbnormalStateDictionary::SubAbState::sas_Load();
-        AbnormalStateDictionary::AbState::as_Load();
-        SetDataRoot(previous.c_str());
+        using bench_states::Sub;
+        using bench_states::State;
+        bench_states::Load(root, {Sub("Poison", 22, {{26, 1000}, {27, 1}}), Sub("BuffA", 38, {{1, 50}, {2, 10}}),
+                            Sub("BuffB", 38, {{21, -100}, {60, 20}}), Sub("DownRate", 116, {{115, 100}}),
+                            Sub("DotDownRate", 116, {{111, 100}}), Sub("ShieldHP", 115, {}),
+                            Sub("MinHP", 117, {{114, 1}}), Sub("Plain", 38, {})},
+                           {State(kPoison, "Poison", 1, "Poison"), State(kBuffA, "BuffA", 30, "BuffA"),
+                            State(kBuffB, "BuffB", 31, "BuffB"), State(kDownRate, "DownRate", 471, "DownRate"),
+                            State(kDotDownRate, "DotDownRate", 472, "DotDownRate"),
+                            State(kShieldHP, "ShieldHP", 473, "ShieldHP"), State(kMinHP, "MinHP", 474, "MinHP"),
+                            State(kPlain, "Plain", 475, "Plain")});
         ServerTick::SetSource([] { return g_tick; });
         InstallMobileAbstateOps();
         InstallCombatObjectOps();
@@ -123,28 +88,35 @@ std::unique_ptr<OrvelObjectClass::OrvelPlayer> MakePlayer() {
     return p;
 }
 
-void BM_AbstateEffectsRoundFullPools(benchmark::State& state) {
-    Tables tables;
-    constexpr int kMonsters = 8000, kPlayers = 1500;
+// 8,000 monsters and 1,500 players, each set the poison and the two buffs.
+struct FullPools {
     std::vector<std::unique_ptr<OrvelObjectClass::OrvelMob>> mobs;
     std::vector<std::unique_ptr<OrvelObjectClass::OrvelPlayer>> players;
     std::vector<OrvelObjectClass::OrvelObject*> all;
-    for (int i = 0; i < kMonsters; ++i) {
-        auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
-        m->so_SetMode(2);
-        m->sm_SetMaxHPOverride(kLife);
-        m->so_SetHP(kLife);
-        all.push_back(m.get());
-        mobs.push_back(std::move(m));
-    }
-    for (int i = 0; i < kPlayers; ++i) {
-        players.push_back(MakePlayer());
-        all.push_back(players.back().get());
-    }
     int held = 0;
-    for (OrvelObjectClass::OrvelObject* o : all)
-        for (uint16_t id : {kPoison, kBuffA, kBuffB}) held += Set(*o, id) ? 1 : 0;
-    if (held != 3 * int(all.size())) state.SkipWithError("a state was refused");
+    FullPools() {
+        for (int i = 0; i < 8000; ++i) {
+            auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
+            m->so_SetMode(2);
+            m->sm_SetMaxHPOverride(kLife);
+            m->so_SetHP(kLife);
+            all.push_back(m.get());
+            mobs.push_back(std::move(m));
+        }
+        for (int i = 0; i < 1500; ++i) {
+            players.push_back(MakePlayer());
+            all.push_back(players.back().get());
+        }
+        for (OrvelObjectClass::OrvelObject* o : all)
+            for (uint16_t id : {kPoison, kBuffA, kBuffB}) held += Set(*o, id) ? 1 : 0;
+    }
+};
+
+void BM_AbstateEffectsRoundFullPools(benchmark::State& state) {
+    Tables tables;
+    FullPools pools;
+    const std::vector<OrvelObjectClass::OrvelObject*>& all = pools.all;
+    if (pools.held != 3 * int(all.size())) state.SkipWithError("a state was refused");
 
     for (auto _ : state) {
         ++g_tick; // the poison ticks every tenth round
@@ -157,23 +129,8 @@ BENCHMARK(BM_AbstateEffectsRoundFullPools)->Unit(benchmark::kMicrosecond);
 // Ten rounds, so that each object's poison ticks once among them.
 void BM_AbstateEffectsTenRoundsFullPools(benchmark::State& state) {
     Tables tables;
-    std::vector<std::unique_ptr<OrvelObjectClass::OrvelMob>> mobs;
-    std::vector<std::unique_ptr<OrvelObjectClass::OrvelPlayer>> players;
-    std::vector<OrvelObjectClass::OrvelObject*> all;
-    for (int i = 0; i < 8000; ++i) {
-        auto m = std::make_unique<OrvelObjectClass::OrvelMob>();
-        m->so_SetMode(2);
-        m->sm_SetMaxHPOverride(kLife);
-        m->so_SetHP(kLife);
-        all.push_back(m.get());
-        mobs.push_back(std::move(m));
-    }
-    for (int i = 0; i < 1500; ++i) {
-        players.push_back(MakePlayer());
-        all.push_back(players.back().get());
-    }
-    for (OrvelObjectClass::OrvelObject* o : all)
-        for (uint16_t id : {kPoison, kBuffA, kBuffB}) Set(*o, id);
+    FullPools pools;
+    const std::vector<OrvelObjectClass::OrvelObject*>& all = pools.all;
     for (auto _ : state)
         for (int round = 0; round < 10; ++round) {
             ++g_tick;

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BenchStateTables.h"
 #include "abstate/AbnormalStateDictionary.h"
 #include "abstate/MobileAbstateOps.h"
 #include "combat/DamageArgument.h"
@@ -44,11 +46,6 @@ struct Objects : player::ObjectOps {
     }
 };
 
-void Name(char (&field)[kAbStateNameWidth], const char* text) {
-    std::memset(field, 0, sizeof field);
-    std::strncpy(field, text, sizeof field - 1);
-}
-
 // Every component set: values 20..70 in the additive sources, 1000..1100 in
 // the factors, and the scalars the hit reads at values that let it through.
 Parameter::Container Full(int seed) {
@@ -80,34 +77,14 @@ struct World {
     World() {
         std::filesystem::create_directories(dir);
         // Five plain states kept for an hour.
-        BinaryTableWriter subs = BinaryTableWriter::For<SubAbStateInfo>();
-        BinaryTableWriter states = BinaryTableWriter::For<AbnormalStateInfo>();
+        std::vector<SubAbStateInfo> subs;
+        std::vector<AbnormalStateInfo> states;
         for (int i = 0; i < 5; ++i) {
             const std::string name = "Held" + std::to_string(i);
-            SubAbStateInfo s{};
-            Name(s.InxName, name.c_str());
-            s.Strength = SubAbStateInfo::kEveryStrength;
-            s.Type = 38;
-            s.KeepTime = 3600000;
-            subs.btw_AddRow(s);
-            AbnormalStateInfo r{};
-            r.ID = uint16_t(i + 1);
-            Name(r.InxName, name.c_str());
-            r.AbStateIndex = uint32_t(30 + i);
-            Name(r.SubAbState, name.c_str());
-            Name(r.MainStateInx, "-");
-            states.btw_AddRow(r);
+            subs.push_back(bench_states::Sub(name.c_str(), 38));
+            states.push_back(bench_states::State(uint16_t(i + 1), name.c_str(), uint32_t(30 + i), name.c_str()));
         }
-        subs.btw_Write(root + SubAbStateInfo::kFile);
-        states.btw_Write(root + AbnormalStateInfo::kFile);
-        BinaryTableWriter saves = BinaryTableWriter::For<AbStateSaveTypeInfo>();
-        saves.btw_AddRow(AbStateSaveTypeInfo{0, 0, 0, 0});
-        saves.btw_Write(root + AbStateSaveTypeInfo::kFile);
-        const std::string previous = DataRoot();
-        SetDataRoot(root.c_str());
-        AbnormalStateDictionary::SubAbState::sas_Load();
-        AbnormalStateDictionary::AbState::as_Load();
-        SetDataRoot(previous.c_str());
+        bench_states::Load(root, subs, states);
         ServerTick::SetSource([] { return g_tick; });
         InstallMobileAbstateOps();
         for (uint8_t kind : {ObjectKind::Player, ObjectKind::Mob}) ObjectOpsTable<player::ObjectOps>::Install(kind, &objects);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AbstateScene.h"
 #include "AbstateTestSupport.h"
 #include "abstate/AbstateEffects.h"
 #include "abstate/AbstateListInObject.h"
@@ -28,6 +29,8 @@
 namespace {
 
 using namespace AbnormalStateContainer;
+using abstate_test::Sink;
+using abstate_test::At;
 using abstate_test::AssertLog;
 using abstate_test::State;
 using abstate_test::Sub;
@@ -41,27 +44,6 @@ enum : uint16_t {
     kKeysA, kKeysB, kKeysC, kFilter1, kFilter2, kFilter3, kImmune = 100
 };
 constexpr uint16_t Index(uint16_t id) { return uint16_t(id + 470); }
-
-class Sink : public PacketContainerBase {
-public:
-    void pcb_Append(OrvelPlayer*, const ProtocolPacket& p) override {
-        packets.emplace_back(p.pp_Data(), size_t(p.pp_Length()));
-    }
-    std::vector<std::string> Of(uint32_t dept, uint32_t cmd) const {
-        std::vector<std::string> out;
-        for (const std::string& b : packets)
-            if (uint16_t(uint8_t(b[0]) | uint8_t(b[1]) << 8) == (dept << 10 | cmd)) out.push_back(b);
-        return out;
-    }
-    std::vector<std::string> packets;
-};
-
-template <class T>
-T At(const std::string& b, size_t offset) {
-    T v;
-    std::memcpy(&v, b.data() + offset, sizeof v);
-    return v;
-}
 
 // The players' HP as their state holds it.
 struct TestPlayers : player::ObjectOps {
@@ -102,10 +84,7 @@ struct FilterActor : SubAbnormalStateActor {
 class StateEffects : public ::testing::Test {
 protected:
     void SetUp() override {
-        scan_test::InitDistanceTable();
-        scan_test::LoadSubLayerRules();
-        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
-        map = std::make_unique<scan_test::ScanMap>(g_OrvelObjectManager);
+        map = abstate_test::OpenScanMap();
         map->field.view = 1000;
         ServerTick::SetSource([] { return s_now; });
         s_now = 1000;

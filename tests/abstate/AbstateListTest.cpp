@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "AbstateScene.h"
 #include "AbstateTestSupport.h"
 #include "abstate/AbnormalStateList.h"
 #include "abstate/AbstateListInObject.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace AbnormalStateContainer;
+using abstate_test::Sink;
+using abstate_test::At;
 using abstate_test::Arg;
 using abstate_test::AssertLog;
 using abstate_test::Count;
@@ -40,27 +43,6 @@ enum : uint16_t {
 };
 constexpr uint32_t kShieldIndex = 16; // a rest-count element (key 17)
 
-class Sink : public PacketContainerBase {
-public:
-    void pcb_Append(OrvelPlayer*, const ProtocolPacket& p) override {
-        packets.emplace_back(p.pp_Data(), size_t(p.pp_Length()));
-    }
-    std::vector<std::string> Of(uint32_t dept, uint32_t cmd) const {
-        std::vector<std::string> out;
-        for (const std::string& b : packets)
-            if (uint16_t(uint8_t(b[0]) | uint8_t(b[1]) << 8) == (dept << 10 | cmd)) out.push_back(b);
-        return out;
-    }
-    std::vector<std::string> packets;
-};
-
-template <class T>
-T At(const std::string& b, size_t offset) {
-    T v;
-    std::memcpy(&v, b.data() + offset, sizeof v);
-    return v;
-}
-
 // Character numbers, HP and error answers of the players.
 struct TestPlayers : player::ObjectOps {
     std::map<const OrvelObject*, uint32_t> charNo;
@@ -75,10 +57,7 @@ struct TestPlayers : player::ObjectOps {
 class HeldStates : public ::testing::Test {
 protected:
     void SetUp() override {
-        scan_test::InitDistanceTable();
-        scan_test::LoadSubLayerRules();
-        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
-        map = std::make_unique<scan_test::ScanMap>(g_OrvelObjectManager);
+        map = abstate_test::OpenScanMap();
         map->field.view = 1000;
         ServerTick::SetSource([] { return s_now; });
         s_now = 1000;

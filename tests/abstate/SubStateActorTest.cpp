@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "AbstateScene.h"
 #include "AbstateTestSupport.h"
 #include "abstate/AbnormalStateList.h"
 #include "abstate/AbstateListInObject.h"
@@ -127,10 +128,7 @@ struct GivenScan : AxialListNearScan {
 class Actors : public ::testing::Test {
 protected:
     void SetUp() override {
-        scan_test::InitDistanceTable();
-        scan_test::LoadSubLayerRules();
-        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
-        map = std::make_unique<scan_test::ScanMap>(g_OrvelObjectManager);
+        map = abstate_test::OpenScanMap();
         s_now = 1000;
         ServerTick::SetSource([] { return s_now; });
         InstallMobileAbstateOps();

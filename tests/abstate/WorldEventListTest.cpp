@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AbstateScene.h"
 #include "AbstateTestSupport.h"
 #include "abstate/AbstateListInObject.h"
 #include "abstate/MobileAbstateOps.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using namespace AbnormalStateContainer;
+using abstate_test::Sink;
 using abstate_test::AssertLog;
 using abstate_test::Count;
 using abstate_test::State;
@@ -45,20 +47,6 @@ constexpr uint32_t kBonusKeepMs = 30000;
 // The test's map ids: the map the players stand on, and two others.
 constexpr uint16_t kHere = 0, kQuestMap = 1, kDungeon = 2;
 
-class Sink : public PacketContainerBase {
-public:
-    void pcb_Append(OrvelPlayer*, const ProtocolPacket& p) override {
-        packets.emplace_back(p.pp_Data(), size_t(p.pp_Length()));
-    }
-    std::vector<std::string> Of(uint32_t dept, uint32_t cmd) const {
-        std::vector<std::string> out;
-        for (const std::string& b : packets)
-            if (uint16_t(uint8_t(b[0]) | uint8_t(b[1]) << 8) == (dept << 10 | cmd)) out.push_back(b);
-        return out;
-    }
-    std::vector<std::string> packets;
-};
-
 uint32_t U32At(const std::string& b, size_t at) {
     uint32_t v = 0;
     if (at + 4 <= b.size()) memcpy(&v, b.data() + at, 4);
@@ -68,10 +56,7 @@ uint32_t U32At(const std::string& b, size_t at) {
 class WorldEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        scan_test::InitDistanceTable();
-        scan_test::LoadSubLayerRules();
-        if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
-        map = std::make_unique<scan_test::ScanMap>(g_OrvelObjectManager, 20000, 20000, "Here");
+        map = abstate_test::OpenScanMap(20000, 20000, "Here");
         map->field.view = 1000;
         ServerTick::SetSource([] { return s_now; });
         s_now = 1000;

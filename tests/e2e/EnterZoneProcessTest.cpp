@@ -36,18 +36,6 @@ BlockPair Pair(const std::string& body, int code) {
 int32_t SampleStat(uint32_t level) { return int32_t(level + 4); }
 uint64_t SampleNeed(uint32_t level) { return level < 2 ? level : 10ull * level * (level - 1); }
 
-// The character brief records a frame carries (7/6 one, 7/7 a batch): does
-// one of them show the handle?
-constexpr size_t kCharBriefSize = 235;
-bool Shows(const Frame& f, uint16_t handle) {
-    if (f.command == Command(7, 6)) return f.body.size() >= 2 && U16(f.body, 0) == handle;
-    if (f.command != Command(7, 7) || f.body.empty()) return false;
-    const size_t count = uint8_t(f.body[0]);
-    for (size_t i = 0; i < count && 1 + (i + 1) * kCharBriefSize <= f.body.size(); ++i)
-        if (U16(f.body, 1 + i * kCharBriefSize) == handle) return true;
-    return false;
-}
-
 class EnterZoneProcess : public ZoneProcess {};
 
 TEST_F(EnterZoneProcess, ACharacterEntersTheMapWhereAnotherStandsAndTheySeeEachOther) {

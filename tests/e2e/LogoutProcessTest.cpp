@@ -15,16 +15,6 @@ namespace {
 
 using namespace zone_e2e;
 
-// A character brief record (7/6 one, 7/7 a batch) showing the handle.
-constexpr size_t kCharBriefSize = 235;
-bool Shows(const Frame& f, uint16_t handle) {
-    if (f.command == Command(7, 6)) return f.body.size() >= 2 && U16(f.body, 0) == handle;
-    if (f.command != Command(7, 7) || f.body.empty()) return false;
-    const size_t count = uint8_t(f.body[0]);
-    for (size_t i = 0; i < count && 1 + (i + 1) * kCharBriefSize <= f.body.size(); ++i)
-        if (U16(f.body, 1 + i * kCharBriefSize) == handle) return true;
-    return false;
-}
 bool LeftSight(const Frame& f, uint16_t handle) {
     return f.command == Command(6, 5) && f.body.size() >= 2 && U16(f.body, 0) == handle;
 }
