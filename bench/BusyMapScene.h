@@ -288,7 +288,7 @@ public:
             m->so_SetForcedWalkSpeed(1, o.monsterWalkSpeed);
             m->so_SetMode(1);
             m->so_SetHP(1000);
-            // A slot taken again still holds its last walk.
+            // Every monster starts standing.
             m->smo_MoveManager().mm_ClearSteps();
             *m->so_GetLocation() = o.townSide && o.crowdMonsters ? FreePoint(townLow, o.townSide) : FreePoint(0, side);
             if (map.fm_Marking(m, 25, 0, 1) != 0) Fail("a monster is not placed");

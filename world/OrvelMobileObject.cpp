@@ -71,6 +71,11 @@ void OrvelMobileObject::so_StopMoving() {
     move_.mm_SetLastPosition(*so_GetLocation());
 }
 
+void OrvelMobileObject::so_UnlinkFromLists() {
+    move_.mm_ClearSteps();
+    OrvelObject::so_UnlinkFromLists();
+}
+
 void OrvelMobileObject::smo_StoreLastMovePacket(uint16_t command, const uint8_t body[20], uint16_t trailer) {
     lastMove_.command = command;
     std::memcpy(lastMove_.body, body, sizeof lastMove_.body);

@@ -66,6 +66,9 @@ public:
     void so_MoveStartFacing(const LocationRecord* destination, int32_t speed, int32_t mode, bool backwards);
     // Idle, no step data, no destination; a forced move is left running.
     void so_StopMoving();
+    // Off every list, the walk too: a pooled slot taken again must not
+    // resume its former object's walk.
+    void so_UnlinkFromLists() override;
     void so_RecalcSpeed(int32_t speed) { move_.mm_RecalcSpeed(speed); }
     int32_t so_GetMoveState() const { return move_.mm_GetMode(); }
     const LocationRecord* so_GetDestination() const { return move_.mm_GetDestination(); }

@@ -117,6 +117,17 @@ TEST(WorldService, TheFrameReachesThePoolsThroughTheInstalledService) {
     EXPECT_TRUE(g_OrvelObjectManager.som_FreeObject(h, 0, 1));
     EXPECT_FALSE(g_OrvelObjectManager.som_FreeObject(h, 0, 1));
     world.som_ClearReleaseFailures();
+
+    // A monster freed mid-walk leaves no walk in its pooled slot.
+    ObjectHandle m;
+    auto* mob = static_cast<OrvelObjectClass::OrvelMob*>(g_OrvelObjectManager.som_AllocObject(&m, ObjectKind::Mob));
+    ASSERT_NE(mob, nullptr);
+    LocationRecord to = *mob->so_GetLocation();
+    to.x += 500;
+    mob->so_MoveStartFacing(&to, 100, 1, false);
+    ASSERT_NE(mob->so_GetMoveState(), 0);
+    EXPECT_TRUE(g_OrvelObjectManager.som_FreeObject(m, 0, 1));
+    EXPECT_EQ(mob->so_GetMoveState(), 0);
     WorldService::Install(nullptr);
 }
 
