@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "combat/AttackRhythm.h"
+#include "combat/TargetObject.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -22,6 +23,8 @@ struct CombatObjectState : ObjectFeatureState {
     // A division by a defend power or charged defence factor of 0 or below
     // was logged for this object as target.
     uint8_t divisorLogged = 0;
+    // Targets, and the flags the enemy tests read (combat/Targets.h).
+    TargetState targets;
 
     // The object's state, made on first use.
     static CombatObjectState& Of(OrvelObjectClass::OrvelObject& o);

@@ -137,6 +137,14 @@ public:
     // over a cool time ends; sp_ChineCastCutNow raises the bit first.
     virtual void sp_ChineCastCut(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_ChineCastCutNow(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // scs_Clear: the pending skill-cast record emptied.
+    virtual void scs_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The monster's target as its AI chooses it (null: none), and the
+    // routine's report of a new or changed target to the players around.
+    virtual void sm_SetTarget(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) {
+        (void)self, (void)target;
+    }
+    virtual void sm_TargetRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The type value of the object's target analyser; false without one.
     virtual bool sm_TargetAnalyserType(const OrvelObjectClass::OrvelObject& self, int32_t* type) {
         (void)self, (void)type;
