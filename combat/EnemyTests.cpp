@@ -37,7 +37,7 @@ using OrvelObjectClass::OrvelServant;
 constexpr uint8_t kOperatorImmortalBit = 0x80;
 constexpr uint8_t kTakeoverBit = 0x40;
 // The group-versus-group map kind of the map table.
-constexpr uint32_t kGroupMapKind = 4;
+constexpr uint8_t kGroupMapKind = 4;
 // A monster anyone may heal (MobInfo's 32-bit column at byte 99).
 constexpr uint32_t kHealableMonster = 16;
 
@@ -67,7 +67,7 @@ bool PartyBattleFlag(const FieldMap* map) {
 }
 bool HasMapInfo(const FieldMap* map) { return map != nullptr && map->fm_GetMapInfo() != nullptr; }
 bool GroupMap(const FieldMap* map) {
-    return HasMapInfo(map) && DataBoxField::U32(map->fm_GetMapInfo(), MapInfoWorldField::kMapKind) == kGroupMapKind;
+    return HasMapInfo(map) && DataBoxField::U8(map->fm_GetMapInfo(), MapInfoWorldField::kMapKind) == kGroupMapKind;
 }
 bool HasTournament(const FieldMap* map) { return map != nullptr && map->fm_GetGuildTournamentSystem() != nullptr; }
 

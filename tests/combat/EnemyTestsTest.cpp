@@ -39,7 +39,7 @@ protected:
         // The group map's table row is of the group-versus-group kind.
         MapInfo* row = const_cast<MapInfo*>(zone.Find("Group")->fm_GetMapInfo());
         ASSERT_NE(row, nullptr);
-        worldgen::SetU32(*row, MapInfoWorldField::kMapKind, 4);
+        row->raw[MapInfoWorldField::kMapKind] = 4;
     }
     void TearDown() override {
         SocialService::Install(nullptr);

@@ -8,6 +8,7 @@
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/DataBoxRows.h"
 #include "foundation/NameRange.h"
+#include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "world/FieldListWriter.h"
 #include "world/MapFileWriter.h"
@@ -133,6 +134,13 @@ MapFiles Wide(const SampleMap& m) {
     return f;
 }
 
+// Open ground, walled round.
+MapFiles Open(const SampleMap& m) {
+    MapFiles f{BlockBitmap::ForSize(m.width, m.height), false, BlockBitmap(1, 1), {}, {}};
+    Border(f.block, 40);
+    return f;
+}
+
 bool WriteMapFiles(const GenOptions& o, const SampleMap& m, const MapFiles& f) {
     std::filesystem::path dir = DataFolder(o) / "BlockInfo";
     std::string base = m.name;
@@ -159,6 +167,7 @@ bool WriteMapTable(const GenOptions& o) {
         SetU32(*row, MapInfoWorldField::kViewDistance, m.viewDistance);
         SetU32(*row, MapInfoWorldField::kDefaultX, m.defaultX);
         SetU32(*row, MapInfoWorldField::kDefaultY, m.defaultY);
+        battlemaps::SetMapRow(m, *row);
     }
     return WriteTable(o, rows);
 }
@@ -178,6 +187,7 @@ bool WriteFieldList(const GenOptions& o) {
         f.revive[0][0] = 2000, f.revive[0][1] = 300;
         f.revive[1][0] = 1800, f.revive[1][1] = 350;
         if (std::strcmp(m.name, "Rou") == 0) f.trade = 1, f.booth = 1;
+        battlemaps::SetFieldRow(m, f);
         fields.push_back(f);
     }
     std::string text = FieldListWriter::Document({o.serverGroup}, fields);
@@ -276,7 +286,12 @@ const std::vector<SampleMap>& SampleMaps() {
         {"Dun", 7, 2400, 2400, 800, 450, 450, "01", "03"},
         {"WideField01", 6, 16000, 16000, 1500, 8000, 4000, "-", "-"},
     };
-    return maps;
+    static const std::vector<SampleMap> all = [] {
+        std::vector<SampleMap> v = maps;
+        v.insert(v.end(), battlemaps::Maps().begin(), battlemaps::Maps().end());
+        return v;
+    }();
+    return all;
 }
 
 std::vector<std::string> SampleMapNames() {
@@ -297,7 +312,8 @@ std::vector<std::string> SampleMapNames() {
 bool WriteMaps(const GenOptions& o) {
     bool ok = true;
     for (const SampleMap& m : SampleMaps()) {
-        MapFiles files = std::strcmp(m.name, "Rou") == 0    ? Town(m)
+        MapFiles files = battlemaps::IsBattleMap(m.name)    ? Open(m)
+                         : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
                          : std::strcmp(m.name, "Dun") == 0  ? Dungeon(m)
                                                             : Wide(m);
