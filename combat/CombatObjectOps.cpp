@@ -3,6 +3,8 @@
 #include "combat/CombatObjectState.h"
 #include "combat/CombatValues.h"
 #include "combat/DamageArgument.h"
+#include "combat/EnemyTests.h"
+#include "combat/Targets.h"
 #include "foundation/CallTrace.h"
 #include "item/ItemService.h"
 #include "player/MobileClass.h"
@@ -38,6 +40,49 @@ int32_t MobileObjectOps::ar_MsToTick(OrvelObjectClass::OrvelObject& self, int32_
     if (state.rhythm == nullptr) return ObjectOps::ar_MsToTick(self, ms);
     return state.rhythm->ar_MsToTick(&state, ms);
 }
+
+// --- targets and the enemy tests ---
+
+namespace {
+using Object = OrvelObjectClass::OrvelObject;
+OrvelObjectClass::OrvelPlayer* AsPlayer(const Object& o) {
+    return o.so_ObjectType() == ObjectKind::Player
+               ? static_cast<OrvelObjectClass::OrvelPlayer*>(const_cast<Object*>(&o))
+               : nullptr;
+}
+} // namespace
+
+void MobileObjectOps::to_GetTargets(const Object& self, Object** first, Object** second) {
+    OrvelObjectClass::OrvelPlayer* player = AsPlayer(self);
+    *first = player != nullptr ? targets::to_Object(*player) : nullptr;
+    *second = nullptr;
+}
+void MobileObjectOps::to_SendInform(Object& self) {
+    if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) targets::to_SendInform(*player);
+}
+Object* MobileObjectOps::so_mobile_Broadcast2ndTarget(Object& self, Object* object, int flag) {
+    targets::so_mobile_Broadcast2ndTarget(self, object, flag);
+    return nullptr;
+}
+Object* MobileObjectOps::so_GetTarget(Object& self) { return targets::so_GetTarget(self); }
+bool MobileObjectOps::so_HasTarget(Object& self) { return targets::so_HasTarget(self); }
+void MobileObjectOps::so_SetHasTarget(Object& self, bool flag) { targets::so_SetHasTarget(self, flag); }
+uint16_t MobileObjectOps::so_GetTargetHandle(Object& self) { return targets::so_GetTargetHandle(self); }
+void MobileObjectOps::so_ply_TargetChange(Object& self, Object* target) {
+    if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) targets::so_ply_TargetChange(*player, target);
+}
+void MobileObjectOps::so_EscapeFromTarget(Object& self) { targets::so_EscapeFromTarget(self); }
+void MobileObjectOps::sm_SetTarget(Object& self, Object* target) { targets::sm_SetTarget(self, target); }
+void MobileObjectOps::sm_TargetRoutine(Object& self) { targets::sm_TargetRoutine(self); }
+bool MobileObjectOps::so_mobile_IsEnemy(Object& self, Object* other) { return enemy::so_mobile_IsEnemy(self, other); }
+bool MobileObjectOps::so_mobile_ICanDamageTo(Object& self, Object* target, const char* caller) {
+    return enemy::so_mobile_ICanDamageTo(self, target, caller);
+}
+bool MobileObjectOps::smo_ICanHealTo(Object& self, Object* target) { return enemy::smo_ICanHealTo(self, target); }
+bool MobileObjectOps::so_mobile_IsImmortal(Object& self) { return enemy::so_mobile_IsImmortal(self); }
+void MobileObjectOps::so_mobile_SpeedChange(Object& self) { enemy::so_mobile_SpeedChange(self); }
+void MobileObjectOps::sp_ChineCastCut(Object& self) { enemy::sp_ChineCastCut(self); }
+void MobileObjectOps::sp_ChineCastCutNow(Object& self) { enemy::sp_ChineCastCutNow(self); }
 
 namespace {
 PlayerState* StateOf(OrvelObjectClass::OrvelObject& player) {

@@ -29,6 +29,31 @@ public:
                    const SkillDataIndex* skill, uint64_t kindMask) override;
     bool so_SkillCure(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
                       const SkillDataIndex* skill) override;
+
+    // Targets and the enemy, heal and immortal tests (combat/Targets.h,
+    // combat/EnemyTests.h), each answering by the object's kind.
+    void to_GetTargets(const OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject** first,
+                       OrvelObjectClass::OrvelObject** second) override;
+    void to_SendInform(OrvelObjectClass::OrvelObject& self) override;
+    OrvelObjectClass::OrvelObject* so_mobile_Broadcast2ndTarget(OrvelObjectClass::OrvelObject& self,
+                                                                 OrvelObjectClass::OrvelObject* object,
+                                                                 int flag) override;
+    OrvelObjectClass::OrvelObject* so_GetTarget(OrvelObjectClass::OrvelObject& self) override;
+    bool so_HasTarget(OrvelObjectClass::OrvelObject& self) override;
+    void so_SetHasTarget(OrvelObjectClass::OrvelObject& self, bool flag) override;
+    uint16_t so_GetTargetHandle(OrvelObjectClass::OrvelObject& self) override;
+    void so_ply_TargetChange(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) override;
+    void so_EscapeFromTarget(OrvelObjectClass::OrvelObject& self) override;
+    void sm_SetTarget(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) override;
+    void sm_TargetRoutine(OrvelObjectClass::OrvelObject& self) override;
+    bool so_mobile_IsEnemy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* other) override;
+    bool so_mobile_ICanDamageTo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                                const char* caller) override;
+    bool smo_ICanHealTo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) override;
+    bool so_mobile_IsImmortal(OrvelObjectClass::OrvelObject& self) override;
+    void so_mobile_SpeedChange(OrvelObjectClass::OrvelObject& self) override;
+    void sp_ChineCastCut(OrvelObjectClass::OrvelObject& self) override;
+    void sp_ChineCastCutNow(OrvelObjectClass::OrvelObject& self) override;
 };
 
 // The kinds that fight: every mobile kind.

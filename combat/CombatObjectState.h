@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "combat/AttackRhythm.h"
+#include "combat/TargetObject.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -37,6 +38,8 @@ struct CombatObjectState : ObjectFeatureState {
 
     CombatObjectState();
     ~CombatObjectState() override;
+    // Targets, and the flags the enemy tests read (combat/Targets.h).
+    TargetState targets;
 
     // The object's state, made on first use.
     static CombatObjectState& Of(OrvelObjectClass::OrvelObject& o);

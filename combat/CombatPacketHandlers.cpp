@@ -11,11 +11,8 @@ void CombatGameDBPackets::gds_NC_SKILL_EMPOWALLOC_DB_ACK(GameDBSession&, NETCOMM
 void CombatGameDBPackets::gds_NC_SKILL_ERASE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void CombatClientPackets::sp_NC_CHAR_DEPOLYMORPH_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_BAT_TARGETTING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_BAT_UNTARGET_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_BAT_BASHSTART_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_BAT_BASHSTOP_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_BAT_ASSIST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_BAT_SKILLBASH_CASTABORT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

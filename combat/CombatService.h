@@ -107,6 +107,45 @@ public:
         (void)self, (void)other;
         return false;
     }
+    // smo_ICanHealTo: self may heal the target.
+    virtual bool smo_ICanHealTo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) {
+        (void)self, (void)target;
+        return false;
+    }
+
+    // --- targets ---
+    // The object's current target (a player's chosen object, never its
+    // self fallback; a monster's current target); null for none.
+    virtual OrvelObjectClass::OrvelObject* so_GetTarget(OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    // Player: an object is chosen; monster: its has-target flag; others true.
+    virtual bool so_HasTarget(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    virtual void so_SetHasTarget(OrvelObjectClass::OrvelObject& self, bool flag) { (void)self, (void)flag; }
+    // The current target's handle (a player's own without one); 0xFFFF.
+    virtual uint16_t so_GetTargetHandle(OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    // so_ply_TargetChange: the server replaces the player's target (null:
+    // none) and tells its client (9/77).
+    virtual void so_ply_TargetChange(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) {
+        (void)self, (void)target;
+    }
+    // so_EscapeFromTarget: every player around whose target self is drops it.
+    virtual void so_EscapeFromTarget(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_mobile_SpeedChange: a walk or run re-announced at a changed speed,
+    // once per routine of a mobile object.
+    virtual void so_mobile_SpeedChange(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // sp_ChineCastCut: with the takeover bit raised, every state that took
+    // over a cool time ends; sp_ChineCastCutNow raises the bit first.
+    virtual void sp_ChineCastCut(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ChineCastCutNow(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // scs_Clear: the pending skill-cast record emptied.
+    virtual void scs_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The monster's target as its AI chooses it (null: none), and the
+    // routine's report of a new or changed target to the players around.
+    virtual void sm_SetTarget(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) {
+        (void)self, (void)target;
+    }
+    virtual void sm_TargetRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The type value of the object's target analyser; false without one.
     virtual bool sm_TargetAnalyserType(const OrvelObjectClass::OrvelObject& self, int32_t* type) {
         (void)self, (void)type;

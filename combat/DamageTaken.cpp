@@ -72,12 +72,13 @@ void MobileObjectOps::so_DamagedBy(OrvelObject& self, OrvelObject* attacker, int
     }
     const uint8_t kind = self.so_ObjectType();
     if (OrvelObjectClass::OrvelPlayer* player = CastToPlayer(&self)) {
-        points::so_LostHP(*player, uint32_t(damage));
+        points::so_LostHP(*player, uint32_t(damage)); // tells the watchers itself
         if (counted) {
             BattleStatRecord& stat = death::so_GetBattleStat(self);
             stat.hitsTaken = death::Saturate(stat.hitsTaken, 1);
             player::ObjectOps::Of(self).sp_CancelCasts(self);
         }
+        return;
     } else if (IsMonster(kind)) {
         MobDamagedBy(self, attacker, damage, aggroRate);
     } else if (kind == ObjectKind::Mover) {

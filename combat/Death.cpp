@@ -40,6 +40,7 @@
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/ScanVisitors.h"
+#include "world/TargetInform.h"
 #include "world/ZoneFields.h"
 
 namespace death {
@@ -132,13 +133,7 @@ uint32_t EarliestReviveTick(uint32_t now, int32_t seconds) {
     return uint32_t(now + uint64_t(10 * wait));
 }
 
-void so_ply_Send2WhoTargetMe(Object& self) {
-    // [Target hooks] the one call after every change of points: the players
-    // in sight whose target is this object get its information again.
-    if (self.so_GetFieldMap() == nullptr) return;
-    self.so_AllOfRange_Class0(g_ScanSerial.sc_Next(), self.so_GetLocation(), 0, nullptr,
-                              &Object::so_ply_Send2WhoTargetMe, false, kNoObject);
-}
+void so_ply_Send2WhoTargetMe(Object& self) { targets::so_ply_Send2WhoTargetMe(self); }
 
 bool FirstDeath(Object& self) {
     OrvelObjectClass::OrvelMobileObject* mobile = CastToMobileObject(&self);
@@ -172,6 +167,7 @@ void CommonKilledBy(Object& self, Object* killer, int32_t damage) {
         BattleStatRecord& stat = so_GetBattleStat(*killer);
         stat.killPoints = Saturate(stat.killPoints, player::ObjectOps::Of(self).so_GetKillScore(self));
         stat.damageDealt = Saturate(stat.damageDealt, damage);
+        combat::ObjectOps::Of(*killer).so_SetHasTarget(*killer, false);
     }
 }
 

@@ -157,6 +157,9 @@ public:
         (void)self;
         return nullptr;
     }
+    // The mover has its mover record and the record's row reference is
+    // empty (what puts its riders in mounted combat).
+    virtual bool smv_HasEmptyRow(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // The passengers present (the owner among them), at most 14; answers their number.
     virtual int smv_GetPassengers(const OrvelObjectClass::OrvelObject& self,
                                   OrvelObjectClass::OrvelObject* out[kMaxPassengers]) {

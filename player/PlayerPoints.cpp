@@ -11,6 +11,7 @@
 #include "world/AxialListIterator.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelPlayer.h"
+#include "world/TargetInform.h"
 
 namespace points {
 
@@ -55,15 +56,6 @@ int32_t Component(const Player& player, int kind, int source) {
     return player::ObjectOps::Of(player).pc_Component(player, kind, source);
 }
 
-class WhoTargetsMe : public AxialListIterator {
-public:
-    bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* met,
-                  uint32_t distance) override {
-        if (met != scanner && met->so_ObjectType() == ObjectKind::Player) met->so_ply_Send2WhoTargetMe(scanner, distance);
-        return true;
-    }
-};
-
 void SendPoint(Player& player, ProtocolCommand word, uint32_t value, const char* name) {
     PacketBuilder<16> out;
     PointInform* o = out.pp_Layout<PointInform>(word);
@@ -73,6 +65,11 @@ void SendPoint(Player& player, ProtocolCommand word, uint32_t value, const char*
     }
     o->value = value;
     LinkHandlers::AppendReply(player, out, name);
+}
+
+// The players and monsters that look at the player learn its new points.
+void Changed(Player& player, uint32_t before, uint32_t after) {
+    if (before != after) targets::so_ply_Send2WhoTargetMe(player);
 }
 
 // Gains up to a maximum the caller has just computed, so that a recovery
@@ -127,7 +124,9 @@ uint32_t so_Heal(Player& player, uint32_t rate) {
     if (s == nullptr) return max;
     const int64_t factor = player::ObjectOps::Of(player).pc_Rate(player, player::ObjectOps::Rate::HealReceived);
     const int64_t gain = std::max<int64_t>(int64_t(rate) * factor / 1000, 0);
+    const uint32_t before = s->HP();
     s->SetHP(uint32_t(std::min<int64_t>(int64_t(s->HP()) + gain, max)));
+    Changed(player, before, s->HP());
     return max;
 }
 
@@ -137,9 +136,11 @@ uint32_t so_LostHP(Player& player, uint32_t amount) {
     const uint32_t hp = s->HP();
     if (hp < amount) {
         s->SetHP(1);
+        Changed(player, hp, 1);
         return hp;
     }
     s->SetHP(hp - amount);
+    Changed(player, hp, hp - amount);
     return hp - amount;
 }
 
@@ -147,7 +148,9 @@ uint32_t so_GainHP(Player& player, uint32_t amount) {
     PlayerState* s = State(player);
     const uint32_t max = MaxHP(player);
     if (s == nullptr) return 0;
+    const uint32_t before = s->HP();
     GainHPUpTo(*s, amount, max);
+    Changed(player, before, s->HP());
     return s->HP();
 }
 
@@ -157,44 +160,62 @@ uint32_t LoseSP(Player& player, uint32_t amount) {
     const uint32_t sp = s->SP();
     if (sp < amount) {
         s->SetSP(0);
+        Changed(player, sp, 0);
         return sp;
     }
     s->SetSP(sp - amount);
+    Changed(player, sp, sp - amount);
     return sp - amount;
 }
 
 void GainSP(Player& player, uint32_t amount) {
     PlayerState* s = State(player);
     const uint32_t max = MaxSP(player);
-    if (s != nullptr) GainSPUpTo(*s, amount, max);
+    if (s == nullptr) return;
+    const uint32_t before = s->SP();
+    GainSPUpTo(*s, amount, max);
+    Changed(player, before, s->SP());
 }
 
 uint32_t LoseLP(Player& player, uint32_t amount) {
     PlayerState* s = State(player);
     if (s == nullptr) return 0;
     uint32_t& lp = s->points.lp;
-    if (amount < lp) return lp -= amount;
     const uint32_t old = lp;
+    if (amount < lp) {
+        lp -= amount;
+        Changed(player, old, lp);
+        return lp;
+    }
     lp = 0;
+    Changed(player, old, 0);
     return old;
 }
 
 void GainLP(Player& player, uint32_t amount) {
     PlayerState* s = State(player);
     if (s == nullptr) return;
+    const uint32_t before = s->points.lp;
     s->points.lp = uint32_t(std::min<uint64_t>(uint64_t(s->points.lp) + amount, s->points.maxLP));
+    Changed(player, before, s->points.lp);
 }
 
 void KillPoints(Player& player) {
-    if (PlayerState* s = State(player)) s->SetHP(0);
+    PlayerState* s = State(player);
+    if (s == nullptr) return;
+    const uint32_t before = s->HP();
+    s->SetHP(0);
+    Changed(player, before, 0);
 }
 
 void so_ply_PartyRecharge(Player& player, uint32_t rate) {
     PlayerState* s = State(player);
     if (s == nullptr) return;
     const uint32_t maxHP = MaxHP(player), maxSP = MaxSP(player);
+    const uint32_t hp = s->HP(), sp = s->SP();
     GainHPUpTo(*s, Clamp32(int64_t(rate) * maxHP / 1000), maxHP);
     GainSPUpTo(*s, Clamp32(int64_t(rate) * maxSP / 1000), maxSP);
+    if (s->HP() != hp || s->SP() != sp) RefreshWhoTargetsMe(player);
 }
 
 uint32_t CalcMaxLP(uint32_t classMaxLP, int32_t rate12, uint16_t chargedRate, int32_t add11, int32_t add9) {
@@ -314,7 +335,6 @@ void sp_SendLPinform(Player& player) {
     if (s == nullptr || s->points.lp == s->points.lastSentLP) return;
     s->points.lastSentLP = s->points.lp;
     SendPoint(player, kLPInform, s->points.lp, "OrvelObjectClass::OrvelPlayer::sp_SendLPinform");
-    RefreshWhoTargetsMe(player);
 }
 
 void Routine(Player& player) {
@@ -325,11 +345,6 @@ void Routine(Player& player) {
     sp_SendLPinform(player);
 }
 
-void RefreshWhoTargetsMe(Player& player) {
-    if (player.so_GetFieldMap() == nullptr) return;
-    WhoTargetsMe visitor;
-    player.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), player.so_GetLocation(), 0, nullptr, &visitor, false,
-                                kNoObject);
-}
+void RefreshWhoTargetsMe(Player& player) { targets::so_ply_Send2WhoTargetMe(player); }
 
 } // namespace points

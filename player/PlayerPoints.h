@@ -3,7 +3,9 @@
 // LP, what the client was last told, and the recovery while resting and
 // riding. Other code changes points only through
 // the operations below; lost points stop at 1 HP, 0 SP and 0 LP, and the
-// death a lost HP may mean is its caller's to decide.
+// death a lost HP may mean is its caller's to decide. Every change of a
+// point tells the objects that look at the player
+// (targets::so_ply_Send2WhoTargetMe).
 #include <cstdint>
 
 namespace OrvelObjectClass {
@@ -101,7 +103,8 @@ void sp_SendLPinform(Player& player);
 // Each round of the player's routine: the recovery of its mode, then the
 // three informs.
 void Routine(Player& player);
-// The players around whose target this player is get its target information again.
+// The players around whose target this player is get its target information
+// again, and the monsters targeting it tell their own watchers.
 void RefreshWhoTargetsMe(Player& player);
 
 } // namespace points

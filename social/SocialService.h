@@ -12,6 +12,7 @@
 namespace OrvelObjectClass {
 class OrvelObject;
 }
+class FieldMap;
 
 // --- party records, as the zone keeps them (4000, numbered by the world manager) ---
 namespace party {
@@ -71,6 +72,17 @@ public:
     virtual void wms_GuildTournamentCheck() {}
     virtual void wms_GuildWarStatusRequest() {}
     virtual void wh_Routine() {}
+    // --- what the enemy tests ask of guilds (0 = no guild) ---
+    // IsWarGuild: the two guilds are at war with each other.
+    virtual bool IsWarGuild(uint32_t a, uint32_t b) { return (void)a, (void)b, false; }
+    // The guild's zone entry (CGuildZone::FindGuildZone) is at war (state 2)
+    // or names a war opponent.
+    virtual bool gz_IsAtWar(uint32_t guild) { return (void)guild, false; }
+    // fm_GuildTournamentEnemy: the map's guild tournament sets the two
+    // guilds against each other.
+    virtual bool fm_GuildTournamentEnemy(FieldMap* map, uint32_t a, uint32_t b) {
+        return (void)map, (void)a, (void)b, false;
+    }
     // Once per round: the guild storage manager's walk with
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}

@@ -188,6 +188,7 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         const uint8_t locks = player::ObjectOps::Of(*this).pc_MoveLockBits(*this);
         if (smo_IsFear() && (locks & 3) == 0) smo_RunInFear();
         if (smo_IsHold()) mob::ObjectOps::Of(*this).smo_HeldHook(*this);
+        combat::ObjectOps::Of(*this).so_mobile_SpeedChange(*this);
         if (move_.mm_HasStep()) {
             if (so_IsDead())
                 move_.mm_SetMode(0);
@@ -208,7 +209,9 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 
 bool OrvelMob::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     OrvelMobileObject::so_Routine(list, index);
-    return mob::ObjectOps::Of(*this).sm_AIRoutine(*this);
+    const bool more = mob::ObjectOps::Of(*this).sm_AIRoutine(*this);
+    combat::ObjectOps::Of(*this).sm_TargetRoutine(*this);
+    return more;
 }
 
 // --- player ---

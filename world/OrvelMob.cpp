@@ -405,9 +405,10 @@ void OrvelMob::so_MarkActionTime() {
 }
 
 OrvelObject* OrvelMob::so_GetTargetInfo(OrvelObject* object) {
-    OrvelObject* target = mob::ObjectOps::Of(*this).sm_ActionTarget(*this);
+    combat::ObjectOps& combat = combat::ObjectOps::Of(*this);
+    OrvelObject* target = combat.so_GetTarget(*this);
     if (target != nullptr && target == object)
-        return combat::ObjectOps::Of(*this).so_mobile_Broadcast2ndTarget(*this, object, 1);
+        return combat.so_mobile_Broadcast2ndTarget(*this, object, 1);
     return target;
 }
 

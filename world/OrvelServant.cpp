@@ -12,8 +12,17 @@
 
 namespace OrvelObjectClass {
 
+namespace {
+// The master a servant forwards to: never itself (a servant set to guard
+// itself would forward forever).
+OrvelObject* Forward(const OrvelServant& s) {
+    OrvelObject* master = s.smo_GetMaster();
+    return master != &s ? master : nullptr;
+}
+} // namespace
+
 ObjectHandle OrvelServant::so_GetHandle() const {
-    return smo_GetMaster() ? smo_GetMaster()->so_GetHandle() : so_OwnHandle();
+    return Forward(*this) ? Forward(*this)->so_GetHandle() : so_OwnHandle();
 }
 
 ObjectHandle OrvelServant::so_serv_GetMasterHandle() const {
@@ -21,22 +30,22 @@ ObjectHandle OrvelServant::so_serv_GetMasterHandle() const {
 }
 
 uint32_t OrvelServant::so_GetRegistNumber() const {
-    return smo_GetMaster() ? smo_GetMaster()->so_GetRegistNumber() : 0xFFFF;
+    return Forward(*this) ? Forward(*this)->so_GetRegistNumber() : 0xFFFF;
 }
 
-uint8_t OrvelServant::so_GetSide() const { return smo_GetMaster() ? smo_GetMaster()->so_GetSide() : MonsterSide(); }
+uint8_t OrvelServant::so_GetSide() const { return Forward(*this) ? Forward(*this)->so_GetSide() : MonsterSide(); }
 
 uint8_t OrvelServant::so_GetKingdomQuestSide() const {
-    return smo_GetMaster() ? smo_GetMaster()->so_GetKingdomQuestSide() : OrvelMob::so_GetKingdomQuestSide();
+    return Forward(*this) ? Forward(*this)->so_GetKingdomQuestSide() : OrvelMob::so_GetKingdomQuestSide();
 }
 
 bool OrvelServant::so_IsSameSide(OrvelObject* other) {
-    return smo_GetMaster() ? smo_GetMaster()->so_IsSameSide(other) : MonsterSameSide(other);
+    return Forward(*this) ? Forward(*this)->so_IsSameSide(other) : MonsterSameSide(other);
 }
 
 int32_t OrvelServant::so_mob_GetType() const {
-    if (smo_GetMaster())
-        return smo_GetMaster()->so_ObjectType() == ObjectKind::Player ? 1 : 0;
+    if (Forward(*this))
+        return Forward(*this)->so_ObjectType() == ObjectKind::Player ? 1 : 0;
     return OrvelMob::so_mob_GetType();
 }
 
