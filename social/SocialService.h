@@ -117,9 +117,6 @@ public:
     virtual OrvelObjectClass::OrvelObject* pm_FindMember(uint16_t partyNo, int n) {
         return (void)partyNo, (void)n, nullptr;
     }
-    // --- guilds ---
-    // IsWarGuild: the two guilds are at war.
-    virtual bool IsWarGuild(uint32_t guildA, uint32_t guildB) { return (void)guildA, (void)guildB, false; }
     // --- raids (RaidTask) ---
     // The raid's members present on this zone within range of the point,
     // at most room of them: their count; -1 for an unknown raid, -2 when a
