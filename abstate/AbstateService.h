@@ -43,6 +43,21 @@ struct AbstateFound {
     uint16_t index = kAbstateCount;
     uint32_t endTick = 0; // server-clock tick
     uint8_t strength = 0;
+    uint32_t startTick = 0;
+    int32_t restCount = 0;
+};
+
+// What a dispel skill asks of the target's states: the kinds it reaches (bit
+// k = state kind k; kinds of 64 or more are never reached) and the skill's
+// special arguments that shape it.
+struct DispelArgs {
+    uint64_t kindMask = 0;
+    bool endFirst = false;     // special argument 9: the first match ends, nothing more
+    bool endAll = false;       // 8: every match ends
+    bool draw = false;         // 26: one match, drawn evenly, ends
+    bool flagEnd = false;      // 48: a match ends with end flag bit 1
+    bool steal = false;        // 15: the caster takes one state
+    int32_t stealRate = 0;     // per mille
 };
 
 // Argument key of the reflection state's strength slot.
@@ -276,6 +291,28 @@ public:
     // so_smo_CanEnchant: whether the state at the strength could be set now.
     virtual bool so_smo_CanEnchant(OrvelObjectClass::OrvelObject& self, uint16_t index, uint32_t strength) {
         return (void)self, (void)index, (void)strength, false;
+    }
+
+    // --- dispel, cure and states kept over death (skills and death call them) ---
+    // The dispel's walk over self's states for the caster: true when a state
+    // ended or was taken.
+    virtual bool asl_Dispel(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& caster,
+                            const DispelArgs& args) {
+        return (void)self, (void)caster, (void)args, false;
+    }
+    // The first state of kind 3 or 4 whose cure level is at most the level
+    // ends (end flag bit 0); false when none.
+    virtual bool asl_SkillCure(OrvelObjectClass::OrvelObject& self, uint32_t level) {
+        return (void)self, (void)level, false;
+    }
+    // A held copy set again: the index at the strength from its start tick
+    // with its charges, the object its own caster; on success the bit is
+    // set, the holder told and the set shown around.
+    virtual bool asl_SetHeldCopy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* caster,
+                                 uint16_t index, uint32_t strength, uint32_t startTick, int32_t restCount,
+                                 int32_t sourceKind) {
+        return (void)self, (void)caster, (void)index, (void)strength, (void)startTick, (void)restCount,
+               (void)sourceKind, false;
     }
 
     // --- the character's saved states (the world manager's record at login) ---

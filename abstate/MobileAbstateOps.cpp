@@ -63,6 +63,8 @@ void Found(const AbstateElementInObject& e, abstate::AbstateFound* out) {
     out->index = uint16_t(e.abstateIndex);
     out->endTick = e.endTick;
     out->strength = e.strength;
+    out->startTick = e.startTick;
+    out->restCount = e.restCount;
 }
 
 } // namespace

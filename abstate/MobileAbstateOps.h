@@ -69,6 +69,11 @@ public:
     uint32_t smo_AbstateAttackHooks(OrvelObject& self, uint32_t attack) override;
     void smo_AbstateAfterAttack(OrvelObject& self) override;
     void smo_AbstateKilled(OrvelObject& self) override;
+    // AbstateDispel.cpp.
+    bool asl_Dispel(OrvelObject& self, OrvelObject& caster, const abstate::DispelArgs& args) override;
+    bool asl_SkillCure(OrvelObject& self, uint32_t level) override;
+    bool asl_SetHeldCopy(OrvelObject& self, OrvelObject* caster, uint16_t index, uint32_t strength,
+                         uint32_t startTick, int32_t restCount, int32_t sourceKind) override;
     uint32_t smo_AbstateCastTime(OrvelObject& self, uint32_t castTime) override;
     int32_t smo_SkillBlastOption(OrvelObject& self) override;
     bool smo_AbstateIgnoreCoolTime(OrvelObject& self, bool end) override;

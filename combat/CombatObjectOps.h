@@ -16,12 +16,19 @@ public:
     // The class's attack rhythm from the start of its combo.
     void smo_SetAttackRhythm(OrvelObjectClass::OrvelObject& self) override;
     int32_t ar_MsToTick(OrvelObjectClass::OrvelObject& self, int32_t ms) override;
-    // The least forms until deaths are built (DamageTaken.cpp): HP lost, and
-    // a death that leaves the object dead in mode 3 with 0 HP.
+    // Damage, healing and death of each kind (DamageTaken.cpp, Death.cpp).
     void so_DamagedBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker, int32_t damage,
                       int32_t aggroRate, int counted) override;
     void so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer, int32_t damage,
                      int32_t aggroRate, int drop) override;
+    void smo_ApplySwingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& target,
+                              int32_t damage, DamageArgument* argument) override;
+    void so_recoverhp(OrvelObjectClass::OrvelObject& self, uint32_t amount) override;
+    void so_recoversp(OrvelObjectClass::OrvelObject& self, uint32_t amount) override;
+    bool so_Dispel(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                   const SkillDataIndex* skill, uint64_t kindMask) override;
+    bool so_SkillCure(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                      const SkillDataIndex* skill) override;
 
     // Targets and the enemy, heal and immortal tests (combat/Targets.h,
     // combat/EnemyTests.h), each answering by the object's kind.

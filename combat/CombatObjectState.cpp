@@ -1,5 +1,6 @@
 #include "combat/CombatObjectState.h"
 
+#include "combat/HitMeList.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObject.h"
@@ -12,3 +13,6 @@ CombatObjectState& CombatObjectState::Of(OrvelObjectClass::OrvelObject& o) {
 const CombatObjectState* CombatObjectState::Find(const OrvelObjectClass::OrvelObject& o) {
     return o.so_FeatureState<CombatObjectState>(ObjectFeature::Combat);
 }
+
+CombatObjectState::CombatObjectState() = default;
+CombatObjectState::~CombatObjectState() = default;

@@ -4,6 +4,7 @@
 // marks of faults logged once per object. A player's slot holds its skill
 // store, which carries the same.
 #include <cstdint>
+#include <memory>
 
 #include "combat/AttackRhythm.h"
 #include "combat/TargetObject.h"
@@ -13,6 +14,9 @@ namespace OrvelObjectClass {
 class OrvelObject;
 }
 class RulesOfEngagement;
+namespace HitMeList {
+class EnemyList;
+}
 
 struct CombatObjectState : ObjectFeatureState {
     AttackRhythm::RhythmState rhythm;
@@ -23,6 +27,17 @@ struct CombatObjectState : ObjectFeatureState {
     // A division by a defend power or charged defence factor of 0 or below
     // was logged for this object as target.
     uint8_t divisorLogged = 0;
+    // Who hurt the object (monsters), made at its first damage.
+    std::unique_ptr<HitMeList::EnemyList> enemies;
+    // Death bookkeeping: first attacker and killer (0xFFFF none), the tick
+    // of death and the last killer.
+    uint16_t firstAttacker = 0xFFFF;
+    uint16_t killer = 0xFFFF;
+    uint16_t lastKiller = 0xFFFF;
+    uint32_t deathTick = 0;
+
+    CombatObjectState();
+    ~CombatObjectState() override;
     // Targets, and the flags the enemy tests read (combat/Targets.h).
     TargetState targets;
 

@@ -13,6 +13,7 @@ class Container;
 }
 
 struct DamageArgument;
+struct SkillDataIndex;
 
 class CombatService {
 public:
@@ -163,6 +164,28 @@ public:
     virtual void so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer,
                              int32_t damage, int32_t aggroRate, int drop) {
         (void)self, (void)killer, (void)damage, (void)aggroRate, (void)drop;
+    }
+
+    // smo_ApplySwingDamage: self's normal hit of damage on the target
+    // (nothing without a hit record).
+    virtual void smo_ApplySwingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& target,
+                                      int32_t damage, DamageArgument* argument) {
+        (void)self, (void)target, (void)damage, (void)argument;
+    }
+    // so_recoverhp, so_recoversp: points up to the maximum (monsters and
+    // players; nothing for others).
+    virtual void so_recoverhp(OrvelObjectClass::OrvelObject& self, uint32_t amount) { (void)self, (void)amount; }
+    virtual void so_recoversp(OrvelObjectClass::OrvelObject& self, uint32_t amount) { (void)self, (void)amount; }
+    // so_Dispel and so_SkillCure, called on the caster: the skill's states
+    // of the kinds in the mask (bit k = kind k) end on the target; true when
+    // any did.
+    virtual bool so_Dispel(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                           const SkillDataIndex* skill, uint64_t kindMask) {
+        return (void)self, (void)target, (void)skill, (void)kindMask, false;
+    }
+    virtual bool so_SkillCure(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                              const SkillDataIndex* skill) {
+        return (void)self, (void)target, (void)skill, false;
     }
 
     // --- what moves cancel ---

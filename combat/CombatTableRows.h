@@ -44,19 +44,22 @@ ORV_CHECK_ROW(MultiHitType);
 
 struct ZONE_PACKED PartyBonusByLvDiff {
     ORV_TABLE("PartyBonusByLvDiff.orv");
-    uint8_t raw[4];
+    int16_t levelDiff;   // player level - monster level
+    uint16_t perMille;
 };
 ORV_CHECK_ROW(PartyBonusByLvDiff);
 
 struct ZONE_PACKED PartyBonusByMember {
     ORV_TABLE("PartyBonusByMember.orv");
-    uint8_t raw[3];
+    uint8_t memberCount; // eligible members
+    uint16_t perMille;
 };
 ORV_CHECK_ROW(PartyBonusByMember);
 
 struct ZONE_PACKED PartyBonusLimit {
     ORV_TABLE("PartyBonusLimit.orv");
-    uint8_t raw[5];
+    uint8_t level;
+    uint32_t limit;      // the most one member of the level takes from a kill
 };
 ORV_CHECK_ROW(PartyBonusLimit);
 

@@ -14,6 +14,7 @@ class Container;
 
 struct MapLinkRecord;
 class ItemInventoryCell;
+struct OrvelMultiTypeHandle;
 
 namespace item {
 
@@ -31,6 +32,13 @@ public:
     // The item id of an inventory cell (its 32-bit field); false while the
     // cells are not built, so the operator texts write nothing for a cell.
     virtual bool iic_ItemId(const ItemInventoryCell& cell, uint32_t* id) { return (void)cell, (void)id, false; }
+    // dic_ItemDrop: the monster's drop lists for the killer or the looter,
+    // from the drop table of the monster id.
+    virtual void dic_ItemDrop(OrvelObjectClass::OrvelObject* killer, uint16_t dropMobId,
+                              OrvelObjectClass::OrvelObject& monster, const OrvelMultiTypeHandle& looter,
+                              int dropArgument) {
+        (void)killer, (void)dropMobId, (void)monster, (void)looter, (void)dropArgument;
+    }
 };
 
 inline Service& service() { return ServiceSlot<Service>::Get(); }

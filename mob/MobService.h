@@ -200,6 +200,50 @@ public:
     // A bandit's scenario movement.
     virtual void smo_MoveByScenario(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
+    // --- damage and death of a monster (combat calls them) ---
+    // so_mob_GetMonEXP: the monster's own experience; 0 means the table's.
+    virtual uint32_t so_mob_GetMonEXP(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // so_mob_AppendAggro: adds to the monster's aggro entry of the attacker.
+    virtual void so_mob_AppendAggro(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                    int64_t amount) {
+        (void)self, (void)attacker, (void)amount;
+    }
+    // mcm_DamageChat, mcm_KilledChat: the monster's chat lines.
+    virtual void mcm_DamageChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void mcm_KilledChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // maal_MobDamaged: the automatic actions of the monster's row react.
+    virtual void maal_MobDamaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                 int32_t damage) {
+        (void)self, (void)attacker, (void)damage;
+    }
+    // The target selector is told that the monster was damaged.
+    virtual void mts_Damaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                             int32_t damage) {
+        (void)self, (void)attacker, (void)damage;
+    }
+    // sm_Scream4Rescue (attacker, radius, rate, flag): the monster calls for help.
+    virtual void sm_Scream4Rescue(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                  uint32_t radius, int32_t rate, int32_t flag) {
+        (void)self, (void)attacker, (void)radius, (void)rate, (void)flag;
+    }
+    // smo_BossAbstateSet: a boss's states at its death.
+    virtual void smo_BossAbstateSet(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The regeneration group's last death tick.
+    virtual void mrg_SetLastDeathTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) {
+        (void)self, (void)tick;
+    }
+    // The slayer entries the target selector collects from the aggro list
+    // (4 bytes each), at most room: how many.
+    virtual int mts_SlayerList(OrvelObjectClass::OrvelObject& self, uint32_t* out, int room) {
+        return (void)self, (void)out, (void)room, 0;
+    }
+    // Servant data: bit 0 of byte 88, the servant may be dispelled.
+    virtual bool serv_IsDispellable(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // The drop switch (1: the monster drops items) and the drop-table monster
+    // id (0xFFFF: its own).
+    virtual uint8_t sm_DropSwitch(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
+    virtual uint16_t sm_DropMobId(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+
     // --- server menus of a player ---
     // ServerMenuActor::sma_IsEmpty of the player's actor: no server menu is open.
     virtual bool sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) { return (void)self, true; }

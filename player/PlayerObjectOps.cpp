@@ -186,6 +186,14 @@ public:
         const PlayerState* s = State(self);
         return s != nullptr ? s->Level() : 1;
     }
+    uint16_t so_GetPartyNo(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->partyNo : PlayerState::kNoParty;
+    }
+    uint16_t so_GetRaidNo(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->raidNo : PlayerState::kNoParty;
+    }
     void so_allparametercalculate(OrvelObjectClass::OrvelObject& self) override {
         PlayerParameter::so_allparametercalculate(Player(self));
     }

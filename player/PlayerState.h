@@ -133,6 +133,8 @@ struct PlayerState : ObjectFeatureState {
     // ---- Self-revive (set by the self-revive state at death) ----
     uint8_t selfRevive = 0;
     int32_t selfReviveRate = 0; // per mille of HP restored on accepting
+    // The server tick before which the dead player may not revive.
+    uint32_t earliestReviveTick = 0;
 
     // ---- The base record's values ----
     // The level as the game uses it: raised to 1, limited to 150.

@@ -40,6 +40,8 @@ public:
 
 } // namespace Movie
 
+struct BattleStatRecord;
+
 namespace script {
 
 class Service {
@@ -58,6 +60,13 @@ public:
     virtual std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() {
         return std::make_unique<Movie::CinemaComplex>();
     }
+    // The kingdom quest of a map's handle: its mob-kill value; false when
+    // no quest of that handle is found.
+    virtual bool kq_MobKillValue(int32_t handle, int32_t* value) { return (void)handle, (void)value, false; }
+    // KQContribute::KQContributeList::kqcl_SendMobKill (quest, killer, value, count).
+    virtual void kqcl_SendMobKill(int32_t handle, OrvelObjectClass::OrvelObject& killer, int32_t value, int count) {
+        (void)handle, (void)killer, (void)value, (void)count;
+    }
     // KQContribute::KQContributeList: clears the contribution list of one
     // kingdom quest (after its end went to the world manager).
     virtual void kqcl_Clear(uint32_t questKey) { (void)questKey; }
@@ -71,6 +80,13 @@ inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 // Quest operations on world objects.
 class ObjectOps {
 public:
+    // --- kingdom quests: the player's entry in the quest's player list ---
+    // Its battle statistics; null outside a kingdom quest (the caller then
+    // uses the shared record).
+    virtual BattleStatRecord* kqpil_BattleStat(OrvelObjectClass::OrvelObject& self) { return (void)self, nullptr; }
+    // kqpil_KnockDownPlus: the player's knock-down count + 1.
+    virtual void kqpil_KnockDownPlus(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 

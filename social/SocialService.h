@@ -117,6 +117,14 @@ public:
     virtual OrvelObjectClass::OrvelObject* pm_FindMember(uint16_t partyNo, int n) {
         return (void)partyNo, (void)n, nullptr;
     }
+    // --- raids (RaidTask) ---
+    // The raid's members present on this zone within range of the point,
+    // at most room of them: their count; -1 for an unknown raid, -2 when a
+    // member the raid lists is missing.
+    virtual int rt_NearMembers(uint16_t raidNo, const OrvelObjectClass::OrvelObject& near, uint32_t range,
+                               OrvelObjectClass::OrvelObject** out, int room) {
+        return (void)raidNo, (void)near, (void)range, (void)out, (void)room, -1;
+    }
     // The first of the 4000 records listing the character, or 0xFFFF.
     virtual uint16_t pm_FindParty(int32_t charNo) { return (void)charNo, party::kNoParty; }
     // The character's slot; -1 for a number of 4000 or more, -2 when no member.
