@@ -26,6 +26,7 @@
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/PartyBonusRows.h"
+#include "tools/worldgen/SkillTables.h"
 
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
@@ -70,10 +71,8 @@ void WriteCatalogueTables(TableOut& out) {
     WriteJobEquipTables(out);
     WriteChatFloodTables(out);
     // combat
-    Empty<ActiveSkill>(out); Empty<ActiveSkillGroup>(out); Empty<ActiveSkillInfoServer>(out);
-    Empty<AreaSkill>(out); Empty<PassiveSkill>(out);
+    WriteSkillTables(out);
     WritePartyBonusTables(out);
-    Empty<PSkillSetAbstate>(out); Empty<ToggleSkill>(out);
     // command
     Empty<AdminLvSet>(out);
     // server
