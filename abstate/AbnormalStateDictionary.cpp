@@ -84,6 +84,12 @@ int32_t DictionaryService::asd_FindIndex(const char* name) {
     return id >= 0 && id < int32_t(abstate::kAbstateCount) ? id : -1;
 }
 
+bool DictionaryService::asd_IDExists(uint16_t id) {
+    if (AbState::as_Count() == 0 || id > AbState::as_LargestID()) return false;
+    const AbStateEntry* e = AbState::as_FromID(id);
+    return e != nullptr && e->row != nullptr;
+}
+
 int32_t GetAbStateArgument(const AbStateStrengthSlot& slot, uint32_t key) {
     for (const AbStateArgument& a : slot.argument)
         if (a.key == key) return a.value;

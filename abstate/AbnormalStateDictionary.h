@@ -26,6 +26,7 @@ BTree& AbStateNameTrie();
 class DictionaryService : public abstate::Service {
 public:
     int32_t asd_FindIndex(const char* name) override;
+    bool asd_IDExists(uint16_t id) override;
     // The skill pre-check (AbstateEffects.cpp).
     bool sp_AbstateCheck(const abstate::SkillAbstateCheck& skill, OrvelObjectClass::OrvelObject& target) override;
 };

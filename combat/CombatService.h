@@ -52,16 +52,34 @@ public:
     // --- the character's skills (the world manager's records at login) ---
     // CharaterSkillList::csl_Store: one part of the learned skills (the
     // record's body, its count checked against n); the skills now in the
-    // list; the empowerment points spent; and the login list's fill: from
-    // the start index at most max entries of 12 bytes (skill ID, remaining
-    // cool time, empowerment, mastery), answering how many it wrote.
+    // list; the empowerment points spent.
     virtual void csl_Store(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
     virtual int csl_Count(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual int csl_EmpowerSummary(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual int csl_FillSaveBuffer(const OrvelObjectClass::OrvelObject& self, uint8_t* out, int start, int max) {
-        return (void)self, (void)out, (void)start, (void)max, 0;
+    // CharaterSkillList::csl_FillSaveBuffer, the save form: from the start
+    // position, the count (16-bit) at offset 6 of the buffer and 16-byte
+    // records (save time, ID, seconds left, empowerment, mastery) from 8, at
+    // most maxRecords (no more than 500); mode 1 only the entries that
+    // changed, mode 0 all. Answers the position where it stopped.
+    virtual int csl_FillSaveBuffer(OrvelObjectClass::OrvelObject& self, uint8_t* buffer, int start, int mode,
+                                   int maxRecords) {
+        return (void)self, (void)buffer, (void)start, (void)mode, (void)maxRecords, start;
+    }
+    // The login list form: the count at offset 4 and 12-byte records (ID,
+    // seconds left, empowerment, mastery) from 6, at most 500; each hidden
+    // skill lowers *count. Answers the position where it stopped.
+    virtual int csl_FillClientBuffer(OrvelObjectClass::OrvelObject& self, uint8_t* buffer, int start, int* count) {
+        return (void)self, (void)buffer, (void)start, (void)count, start;
+    }
+    // sp_LearnSkill: the skill joins the learned list.
+    virtual void sp_LearnSkill(OrvelObjectClass::OrvelObject& self, uint16_t skill) { (void)self, (void)skill; }
+    // sp_SetSkillCoolTime (skill, cool ms, delay group, group delay ms, cut
+    // ms): every cool-time start goes through it.
+    virtual void sp_SetSkillCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t skill, uint32_t coolMs,
+                                     int32_t group, uint32_t groupMs, uint32_t cutMs) {
+        (void)self, (void)skill, (void)coolMs, (void)group, (void)groupMs, (void)cutMs;
     }
     // CharacterPassiveList: emptied, then the passive IDs of the record stored.
     virtual void psl_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }

@@ -2,6 +2,7 @@
 
 #include "abstate/AbnormalStateDictionary.h"
 #include "combat/CombatObjectOps.h"
+#include "combat/CombatServiceImpl.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "command/PacketFillers.h"
 #include "foundation/InstallCheck.h"
@@ -42,6 +43,7 @@ const InstallExpectation kInstalls[] = {
     {"world", "WorldService", &WorldService::Installed},
     {"player", "player::ObjectOps for players", &OpsInstalled<player::ObjectOps, kPlayers>},
     {"player", "state maker for players", &PlayerStateMaker<ObjectFeature::Player>},
+    {"combat", "CombatService", &CombatService::Installed},
     {"combat", "combat::ObjectOps for the mobile kinds", &OpsInstalled<combat::ObjectOps, combat::kMobileKinds>},
     {"abstate", "abstate::Service", &ServiceSlot<abstate::Service>::Installed},
     {"abstate", "abstate::ObjectOps for the mobile kinds", &OpsInstalled<abstate::ObjectOps, combat::kMobileKinds>},
@@ -70,6 +72,7 @@ void ZoneStart_Install() {
     InstallMobService();
     InstallAbstateService();
     InstallCombatObjectOps();
+    InstallCombatService();
     // The character's stored records, for players (after the kinds' own).
     InstallCharacterSkillStore();
     InstallCharacterBoxStore();

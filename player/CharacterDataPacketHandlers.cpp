@@ -13,7 +13,9 @@
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
 #include "platform/Clock.h"
+#include "player/CharClass.h"
 #include "player/CharacterDataRecords.h"
+#include "player/MobileClass.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
 #include "script/ScriptService.h"
@@ -171,39 +173,40 @@ void so_charbasedata(Player& p, PlayerState& s, const layout::CharBaseRecord& ba
     Forward(p, kBaseToClient, reinterpret_cast<const uint8_t*>(&shown), int(sizeof shown), name);
 }
 
-// The login skill list in parts, once every announced skill is stored.
+// The login skill list in parts, once every announced skill is stored. The
+// hidden skills are left out and the total each part carries is lowered for
+// each met so far.
 void SendSkills(Player& p, PlayerState& s, uint16_t total) {
     const char* name = "OrvelObjectClass::OrvelPlayer::so_charskilldata";
     combat::ObjectOps& skills = combat::ObjectOps::Of(p);
-    if (skills.csl_Count(p) != total) return;
-    // The class rows' empowerment points come with the class table; until
-    // then the character has none to spend.
-    const int classPoints = 0;
-    int free = classPoints - skills.csl_EmpowerSummary(p);
+    const int stored = skills.csl_Count(p);
+    if (stored != total) return;
+    int free = smo_GetCharClass(p).cc_EmpowerPoints(p) - skills.csl_EmpowerSummary(p);
     if (free < 0) {
         LogFail(name, " : Too many empow", 0);
         free = 0;
     }
     uint8_t flags = 1;
     int index = 0;
+    int shown = stored;
     do {
         PacketBuilder<> out;
         out.pp_SetProtocol(kSkillsToClient);
         uint8_t* o = reinterpret_cast<uint8_t*>(out.pp_Data());
-        const int written = total > 0 ? skills.csl_FillSaveBuffer(p, o + kSkillPartHead, index, kSkillsPerPart) : 0;
-        if (written < 0 || written > kSkillsPerPart) return;
-        index += written;
-        if (index >= total) flags |= 2;
+        const int next = skills.csl_FillClientBuffer(p, o + kSkillPartHead - 6, index, &shown);
+        uint16_t written = 0;
+        memcpy(&written, o + kSkillPartHead - 2, 2);
+        if (stored > 0 && (next <= index || next > stored || written > kSkillsPerPart)) return;
+        index = stored > 0 ? next : 0;
+        if (index >= stored) flags |= 2;
         o[2] = uint8_t(free > 255 ? 255 : free);
         o[3] = flags;
-        memcpy(o + 4, &total, 2);
+        const uint16_t sentTotal = uint16_t(shown < 0 ? 0 : shown);
+        memcpy(o + 4, &sentTotal, 2);
         memcpy(o + 6, &s.nCharRegNo, 4);
-        const uint16_t part = uint16_t(written);
-        memcpy(o + 10, &part, 2);
         if (!AppendReply(p, out, kSkillPartHead + written * kSkillToClient, name)) return;
-        if (written == 0) return;  // a list that fills nothing more would never end
         flags = uint8_t((flags & ~1u) + 4);
-    } while (index < total);
+    } while (index < stored);
 }
 
 } // namespace

@@ -1,33 +1,29 @@
 #pragma once
-// The character's learned skills and passives as the world manager sends
-// them at login, kept in the player's combat slot: the least the login
-// list needs (ID, remaining cool time, empowerment, mastery) until the
-// learned-skill list takes them over.
+// The player's combat slot: what every mobile object keeps, with the
+// character's learned skills (CharaterSkillList) and its passive IDs.
 #include <cstdint>
 #include <vector>
 
 #include "combat/CombatObjectState.h"
+#include "combat/skill/CharaterSkillList.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
 }
 
 struct CharacterSkillStore : CombatObjectState {
-    struct Skill {
-        uint16_t id = 0;
-        uint32_t coolSeconds = 0;  // remaining when stored
-        uint16_t empower = 0;      // four 4-bit levels
-        uint32_t mastery = 0;
-    };
-    static constexpr int kRecordSize = 16;
-    static constexpr int kMaxRecords = 3000;
-
-    std::vector<Skill> skills;
-    uint16_t total = 0;
+    CharaterSkillList skills;
     std::vector<uint16_t> passives;
 
     static CharacterSkillStore& OfPlayer(OrvelObjectClass::OrvelObject& player);
 };
+
+// The player's operation every cool-time start goes through: nothing while
+// the operator lets the player ignore cool times (the client is told 0 s),
+// the item actions of the skill's groups scaling both times, then the list's
+// own cool time; the client hears the new time when anything changed it.
+void sp_SetSkillCoolTime(OrvelObjectClass::OrvelObject& player, uint16_t skill, uint32_t coolMs, int32_t group,
+                         uint32_t groupMs, uint32_t cutMs);
 
 // Installs the players' combat operations (the mobile kinds' ones and the
 // skill store) in place of the mobile kinds' own for players.

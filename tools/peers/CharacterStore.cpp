@@ -55,6 +55,37 @@ bool ToList(const std::string& text, std::vector<uint16_t>* out) {
     return !out->empty();
 }
 
+constexpr size_t kMaxSkills = 3000;
+
+// "1,2:30:17:0:1700000000": skills, each id[:seconds[:empowerment[:mastery[:save time]]]].
+bool ToSkills(const std::string& text, std::vector<StoredSkill>* out) {
+    out->clear();
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        std::istringstream parts(item);
+        std::string part;
+        uint64_t v[5] = {};
+        const uint64_t max[5] = {0xFFFF, 0xFFFFFFFFu, 0xFFFF, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        int n = 0;
+        while (std::getline(parts, part, ':')) {
+            if (n >= 5 || !ToNumber(part, max[n], &v[n])) return false;
+            ++n;
+        }
+        if (n == 0 || out->size() >= kMaxSkills) return false;
+        out->push_back({uint16_t(v[0]), uint32_t(v[1]), uint16_t(v[2]), uint32_t(v[3]), uint32_t(v[4])});
+    }
+    return !out->empty();
+}
+
+std::string SkillsText(const std::vector<StoredSkill>& skills) {
+    std::string text;
+    for (const StoredSkill& k : skills)
+        text += (text.empty() ? "" : ",") + std::to_string(k.id) + ":" + std::to_string(k.coolSeconds) + ":" +
+                std::to_string(k.empower) + ":" + std::to_string(k.mastery) + ":" + std::to_string(k.saveTime);
+    return text;
+}
+
 std::string ListText(const std::vector<uint16_t>& list) {
     std::string text;
     for (uint16_t v : list) text += (text.empty() ? "" : ",") + std::to_string(v);
@@ -85,6 +116,7 @@ bool SetField(StoredCharacter& c, const std::string& key, const std::string& val
     if (key == "tutorial") { if (!number(0xFFFFFFFFu)) return false; c.tutorial = uint32_t(v); return true; }
     if (key == "chests") return ToList(value, &c.chests);
     if (key == "read") return ToList(value, &c.questsRead);
+    if (key == "skills") return ToSkills(value, &c.skills);
     return false;
 }
 
@@ -156,6 +188,7 @@ std::string CharacterStore::Text() const {
             << " spstones=" << c.spStones << " admin=" << unsigned(c.adminLevel) << " tutorial=" << c.tutorial;
         if (!c.chests.empty()) out << " chests=" << ListText(c.chests);
         if (!c.questsRead.empty()) out << " read=" << ListText(c.questsRead);
+        if (!c.skills.empty()) out << " skills=" << SkillsText(c.skills);
         out << "\n";
     }
     return out.str();

@@ -7,7 +7,9 @@
 // unless noted): exp, hp, sp, money, fame, dir, hpstones, spstones, admin,
 // tutorial (1: done; 0 sends the character to the tutorial map), chests and
 // read (comma-separated 16-bit numbers, at most 64: the opened chests' locations
-// and the quests read). Ids are 1
+// and the quests read), skills (comma-separated learned skills, at most 3000,
+// each id[:seconds left[:empowerment[:mastery[:save time]]]], as the
+// skill save entry holds them). Ids are 1
 // to 19 bytes without blanks or '=', map names 1 to 11; user and character
 // numbers are 1 to 0xFFFFFFFE, character numbers and ids unique.
 #include <cstdint>
@@ -16,6 +18,15 @@
 #include <vector>
 
 namespace peers {
+
+// One learned skill as the world manager hands it over (the 16-byte record).
+struct StoredSkill {
+    uint16_t id = 0;
+    uint32_t coolSeconds = 0;  // left at the save time
+    uint16_t empower = 0;
+    uint32_t mastery = 0;
+    uint32_t saveTime = 0;     // server time of the save, seconds
+};
 
 struct StoredCharacter {
     uint32_t userNo = 0;
@@ -35,6 +46,7 @@ struct StoredCharacter {
     uint32_t tutorial = 1;
     std::vector<uint16_t> chests;
     std::vector<uint16_t> questsRead;
+    std::vector<StoredSkill> skills;
 };
 
 class CharacterStore {

@@ -1,5 +1,6 @@
 #include "tools/peers/LocalWorldRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "server/ProtocolCommands.h"
@@ -101,6 +102,37 @@ Frame RegistVerifyAnswer(const CharacterStore& store, const layout::NC_CHAR_REGN
     return ToFrame(ProtocolCommand{DEPT_CHAR, 180}, a);
 }
 
+// 4/36 in parts of at most 500 skills: flags bit 0 on the first part, bit 1
+// on the last, bits 2-7 the part's number; one empty part without skills.
+static std::vector<Frame> SkillParts(uint16_t h, uint32_t n, const std::vector<StoredSkill>& skills) {
+    constexpr size_t kPart = 500;
+    std::vector<Frame> parts;
+    size_t at = 0;
+    uint8_t number = 0;
+    do {
+        const size_t count = std::min(kPart, skills.size() - at);
+        auto head = EmptyList<layout::NC_CHAR_ZONE_SKILL_CMD>(h, n);
+        head.partFlags = uint8_t((at == 0 ? 1 : 0) | (at + count >= skills.size() ? 2 : 0) | number << 2);
+        head.total = uint16_t(skills.size());
+        head.count = uint16_t(count);
+        Frame f = ToFrame(proto::NC_CHAR_ZONE_SKILL_CMD, head);
+        for (size_t i = at; i < at + count; ++i) {
+            const StoredSkill& k = skills[i];
+            uint8_t r[16];
+            memcpy(r, &k.saveTime, 4);
+            memcpy(r + 4, &k.id, 2);
+            memcpy(r + 6, &k.coolSeconds, 4);
+            memcpy(r + 10, &k.empower, 2);
+            memcpy(r + 12, &k.mastery, 4);
+            f.body.append(reinterpret_cast<const char*>(r), sizeof r);
+        }
+        parts.push_back(std::move(f));
+        at += count;
+        number = uint8_t((number + 1) & 0x3F);
+    } while (at < skills.size());
+    return parts;
+}
+
 std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request) {
     const uint16_t h = request.zoneHandle;
     const StoredCharacter* c = store.FindByCharNo(request.nCharRegNo);
@@ -133,9 +165,7 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     out.push_back(
         ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, EmptyList<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, EmptyList<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n)));
-    auto skills = EmptyList<layout::NC_CHAR_ZONE_SKILL_CMD>(h, n);
-    skills.partFlags = 3;  // first and last part
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_SKILL_CMD, skills));
+    for (Frame& f : SkillParts(h, n, c->skills)) out.push_back(std::move(f));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_PASSIVE_CMD, Empty<layout::NC_CHAR_ZONE_PASSIVE_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_GUILD_CMD, Empty<layout::NC_CHAR_ZONE_GUILD_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_GUILD_ACADEMY_ZONE_CMD, Empty<layout::NC_CHAR_GUILD_ACADEMY_ZONE_CMD>(h, n)));

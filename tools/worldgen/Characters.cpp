@@ -1,9 +1,11 @@
 // The local world's characters: a few of different classes standing on the
 // start map, in the store the world manager peer reads.
 #include <cstdio>
+#include <vector>
 
 #include "tools/peers/CharacterStore.h"
 #include "tools/worldgen/Maps.h"
+#include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace worldgen {
@@ -34,6 +36,14 @@ peers::CharacterStore SampleCharacters() {
         c.x = start.defaultX + uint32_t(s.dx);
         c.y = start.defaultY;
         c.tutorial = 1;
+        // What each class has learned: the fighter both strike steps, the
+        // cleric the heal and the buff, the archer the aura, the mage both
+        // spells.
+        static const std::vector<uint16_t> kLearned[] = {{skills::kStrike, skills::kStrike2},
+                                                         {skills::kHeal, skills::kPowerUp},
+                                                         {skills::kGuardAura},
+                                                         {skills::kFireCircle, skills::kFireBolt}};
+        for (uint16_t id : kLearned[n]) c.skills.push_back(peers::StoredSkill{id, 0, 0, 0, 0});
         store.Add(c, nullptr);
         ++n;
     }

@@ -25,6 +25,7 @@
 
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/CombatTables.h"
+#include "tools/worldgen/SkillTables.h"
 
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
@@ -69,10 +70,9 @@ void WriteCatalogueTables(TableOut& out) {
     WriteJobEquipTables(out);
     WriteChatFloodTables(out);
     // combat
-    Empty<ActiveSkill>(out); Empty<ActiveSkillGroup>(out); Empty<ActiveSkillInfoServer>(out);
-    Empty<AreaSkill>(out); Empty<PartyBonusByLvDiff>(out);
-    Empty<PartyBonusByMember>(out); Empty<PartyBonusLimit>(out); Empty<PassiveSkill>(out);
-    Empty<PSkillSetAbstate>(out); Empty<ToggleSkill>(out);
+    WriteSkillTables(out);
+    Empty<PartyBonusByLvDiff>(out);
+    Empty<PartyBonusByMember>(out); Empty<PartyBonusLimit>(out);
     // command
     Empty<AdminLvSet>(out);
     // server

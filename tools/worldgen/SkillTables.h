@@ -1,0 +1,28 @@
+#pragma once
+// The sample world's skills: a melee strike in two steps, an area blast, a
+// bolt with a cast time, a heal, a buff, a toggle aura, the six special
+// skills the loader resolves by name, and the passive "PowerofLove01".
+// Tests and the stored characters reach them by these IDs.
+#include <cstdint>
+#include <vector>
+
+#include "tools/worldgen/DataTables.h"
+
+namespace worldgen {
+
+namespace skills {
+constexpr uint16_t kStrike = 1;       // melee, physical, 3 s cool time
+constexpr uint16_t kStrike2 = 2;      // its second step
+constexpr uint16_t kFireCircle = 10;  // area blast around the target ("Cone")
+constexpr uint16_t kFireBolt = 11;    // 2 s cast time
+constexpr uint16_t kHeal = 20;        // kind 5, cure rules
+constexpr uint16_t kPowerUp = 21;     // sets the sample buff
+constexpr uint16_t kGuardAura = 22;   // a toggle skill
+constexpr uint16_t kPowerOfLove = 1;  // the special passive
+} // namespace skills
+
+// ActiveSkill.orv, ActiveSkillInfoServer.orv, ActiveSkillGroup.orv,
+// ToggleSkill.orv, AreaSkill.orv, PassiveSkill.orv and PSkillSetAbstate.orv.
+void WriteSkillTables(TableOut& out);
+
+} // namespace worldgen
