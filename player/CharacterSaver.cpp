@@ -155,8 +155,9 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
     }
     SendList(player, *s, proto::NC_CHARSAVE_ABSTATE_REQ, abstate::ObjectOps::kSaveEntrySize, true,
              [&](uint8_t* out) { return abstate::ObjectOps::Of(player).so_SaveAbstate(player, out, 1); });
+    // The list's save form puts its count where 16/9 has it.
     SendList(player, *s, proto::NC_CHARSAVE_SKILL_REQ, int(sizeof(SkillSaveEntry)), false, [&](uint8_t* out) {
-        return CharacterSaveSkills::FillDatabase(player, reinterpret_cast<SkillSaveEntry*>(out));
+        return CharacterSaveSkills::FillDatabase(player, out - CharacterSaveSkills::kEntriesAt);
     });
     SendList(player, *s, proto::NC_CHARSAVE_TITLE_REQ, int(sizeof(TitleCounterEntry)), false, [&](uint8_t* out) {
         return CharacterSave::so_SaveTitleCounters(player, reinterpret_cast<TitleCounterEntry*>(out));
@@ -217,18 +218,20 @@ void SendQuestLists(Player& player, const PlayerState& s) {
 // Every learned skill in chunks of at most 500; no chunk without skills.
 void SendSkillChunks(Player& player, const PlayerState& s) {
     const int total = CharacterSaveSkills::Count(player);
-    int sent = 0;
-    for (int chunk = 0; sent < total && chunk < 64; ++chunk) {
+    int position = 0;
+    for (int chunk = 0; position < total && chunk < 64; ++chunk) {
         auto* o = Begin<NC_CHARSAVE_2WLDMAN_SKILL_CMD>(proto::NC_CHARSAVE_2WLDMAN_SKILL_CMD);
         o->nWMSHandle = s.nWMSHandle;
         o->total = uint16_t(total);
         o->nCharRegNo = s.nCharRegNo;
-        const int n = CharacterSaveSkills::FillAll(player, reinterpret_cast<SkillSaveEntry*>(Tail(sizeof *o)), sent,
-                                                   WholeSaver::kSkillChunk);
-        if (n <= 0) break;
-        sent += n;
+        // The list's save form puts its count where the chunk has it.
+        uint8_t* form = Tail(sizeof *o - CharacterSaveSkills::kEntriesAt);
+        const int before = position;
+        const int n = CharacterSaveSkills::FillAll(player, form, &position, WholeSaver::kSkillChunk);
+        if (n <= 0 || position <= before) break;
+        o->nCharRegNo = s.nCharRegNo;
         o->count = uint16_t(n);
-        o->chunkFlags = uint8_t((chunk == 0 ? 1 : 0) | (sent >= total ? 2 : 0) | chunk << 2);
+        o->chunkFlags = uint8_t((chunk == 0 ? 1 : 0) | (position >= total ? 2 : 0) | chunk << 2);
         Send(WorldManagerLinks(), int64_t(sizeof *o) + int64_t(sizeof(SkillSaveEntry)) * n, kSaveWMName);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "PlayerFixture.h"
 #include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
 #include "foundation/DataBoxFields.h"
 #include "item/ItemService.h"
 #include "player/CharacterSaver.h"
@@ -67,6 +68,23 @@ struct States : abstate::ObjectOps {
     }
 };
 
+// n learned skills in the list's save form (count at 6, entries from 8),
+// each entry's ID its position + 1.
+struct Skills : combat::ObjectOps {
+    int n = 0;
+    int csl_Count(const OrvelObjectClass::OrvelObject&) override { return n; }
+    int csl_FillSaveBuffer(OrvelObjectClass::OrvelObject&, uint8_t* buffer, int start, int, int max) override {
+        int written = 0;
+        for (int i = start; i < n && written < max; ++i, ++written) {
+            const uint16_t id = uint16_t(i + 1);
+            memcpy(buffer + 8 + written * 16 + 4, &id, 2);
+        }
+        const uint16_t count = uint16_t(written);
+        memcpy(buffer + 6, &count, 2);
+        return start + written;
+    }
+};
+
 // Item boxes: the inventory may fail.
 struct Items : item::ObjectOps {
     bool failInventory = false;
@@ -85,6 +103,7 @@ protected:
         ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, &quests);
         ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, &states);
         ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, &items);
+        ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, &skills);
         points::SetMaxCalculators([](Player&) { return 900; }, [](Player&) { return 300; });
         memset(fieldRow, 0, sizeof fieldRow);
         memcpy(fieldRow + FieldListRow::kReviveMap, "Town", 4);
@@ -113,6 +132,7 @@ protected:
         ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, nullptr);
         ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, nullptr);
         ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, nullptr);
         PlayerFixture::TearDown();
     }
     static void PutU32(uint8_t* at, uint32_t v) { memcpy(at, &v, 4); }
@@ -128,6 +148,7 @@ protected:
     Quests quests;
     States states;
     Items items;
+    Skills skills;
     uint8_t fieldRow[FieldListRow::kSize];
     MapInfo info;
     FieldMap map{"Field"};
@@ -357,6 +378,34 @@ TEST_F(CharacterSaveTest, TheHandOverToTheWorldManager) {
     ASSERT_NE(misc, nullptr);
     EXPECT_EQ(misc->size(), 20u);
     EXPECT_EQ(Field<uint64_t>(*misc, 4), 999u);
+}
+
+// Every learned skill goes in chunks of at most 500: first, last and number.
+TEST_F(CharacterSaveTest, TheSkillChunks) {
+    struct Case {
+        int skills;
+        std::vector<std::pair<uint8_t, uint16_t>> chunks;  // flags, count
+    } cases[] = {{0, {}}, {1, {{0x03, 1}}}, {500, {{0x03, 500}}}, {501, {{0x01, 500}, {0x06, 1}}},
+                 {1001, {{0x01, 500}, {0x04, 500}, {0x0A, 1}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skills);
+        skills.n = c.skills;
+        g_WholeSaver.ws_save2worldmanager(*player);
+        std::vector<std::pair<uint8_t, uint16_t>> chunks;
+        uint16_t nextID = 1;
+        for (const std::string& f : wm.Sent()) {
+            if (WordOf(f) != W(16, 18)) continue;
+            const uint16_t n = Field<uint16_t>(f, 13);
+            chunks.push_back({uint8_t(f[4]), n});
+            ASSERT_EQ(f.size(), 15u + 16u * n);
+            EXPECT_EQ(Field<uint16_t>(f, 5), c.skills);  // the number of learned skills
+            EXPECT_EQ(Field<uint16_t>(f, 7), 0);         // left unwritten: zero
+            EXPECT_EQ(Field<uint32_t>(f, 9), 501u);
+            EXPECT_EQ(Field<uint16_t>(f, 15 + 4), nextID);
+            nextID = uint16_t(nextID + n);
+        }
+        EXPECT_EQ(chunks, c.chunks);
+    }
 }
 
 TEST_F(CharacterSaveTest, ABoxThatCannotBeWrittenEndsTheHandOverAndCutsThePlayer) {
