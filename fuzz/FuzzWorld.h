@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "combat/CombatService.h"
 #include "command/ZoneStart.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ItemDataBox.h"
@@ -100,6 +101,8 @@ inline void Restore(FieldMap* map, Seat& s) {
         state->chatBlockStart = state->chatBlockEnd = 0;
         state->scheduler.ts_Cancel();
     }
+    // Each input's skill chunks start a fresh list, as at a login.
+    combat::ObjectOps::Of(p).sp_ClearLearnedSkills(p);
     p.sp_OutputBatch().pcb_Clear();
 }
 

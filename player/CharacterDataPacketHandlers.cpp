@@ -193,6 +193,7 @@ void SendSkills(Player& p, PlayerState& s, uint16_t total) {
         PacketBuilder<> out;
         out.pp_SetProtocol(kSkillsToClient);
         uint8_t* o = reinterpret_cast<uint8_t*>(out.pp_Data());
+        memset(o + 2, 0, kSkillPartHead - 2);  // a filler that writes nothing leaves a part of none
         const int next = skills.csl_FillClientBuffer(p, o + kSkillPartHead - 6, index, &shown);
         uint16_t written = 0;
         memcpy(&written, o + kSkillPartHead - 2, 2);
