@@ -323,6 +323,14 @@ public:
     virtual void asl_Store(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
+    // so_SaveAbstate: the held states as 36-byte save entries from out (room
+    // for kSaveEntriesMax), those whose save type keeps them for the mode (1
+    // the database, 0 a zone change); answers the count.
+    static constexpr int kSaveEntrySize = 36;
+    static constexpr int kSaveEntriesMax = 222;
+    virtual int so_SaveAbstate(OrvelObjectClass::OrvelObject& self, uint8_t* out, int mode) {
+        return (void)self, (void)out, (void)mode, 0;
+    }
 };
 
 // What the skill pre-check reads of a skill's index record.

@@ -50,6 +50,8 @@ public:
     // {32-bit character number, 16-bit count, count 36-byte entries}: fewer
     // than 792 entries that fit the length, else nothing is stored.
     void asl_Store(OrvelObject& self, const uint8_t* body, int n) override;
+    // In abstate/AbstateSaver.cpp.
+    int so_SaveAbstate(OrvelObject& self, uint8_t* out, int mode) override;
 
     // State effects (AbstateEffects.cpp).
     int32_t smo_AbstateDamageFilter(OrvelObject& self, int32_t damage, bool overTime) override;

@@ -132,6 +132,18 @@ public:
     // so_RecalcEquipParam's walk of the equipment box: each counted item adds
     // its columns, options and upgrades to sources 1 to 6.
     virtual void sp_EquipParameters(OrvelObjectClass::OrvelObject& self, Parameter::Container& c) { (void)self, (void)c; }
+    // The zone-change hand-over of an item box (box type 9, 8, 12 or 15): from
+    // item *cursor on, items as {length byte, location word, item data} at out
+    // while they fit room bytes; *cursor moves past them, *bytes is what was
+    // written and *last says the box is done. The item count, or -1 when the
+    // box cannot be written. Until the boxes are built every box is empty.
+    virtual int so_SaveItemBoxPart(const OrvelObjectClass::OrvelObject& self, int boxType, int* cursor, uint8_t* out,
+                                   int room, int* bytes, bool* last) {
+        (void)self, (void)boxType, (void)cursor, (void)out, (void)room;
+        *bytes = 0;
+        *last = true;
+        return 0;
+    }
 };
 
 } // namespace item

@@ -1,4 +1,5 @@
 #include "player/EnterZoneSteps.h"
+#include "player/CharacterSaver.h"
 #include "player/WorldEventList.h"
 
 #include "combat/CombatService.h"
@@ -76,9 +77,8 @@ void ServerMenuReset(Player& player) {
 void ResetLPRecovery(Player& player) {
     (void)player;
 }
-void StartPlayerTimers(Player& player) {
-    (void)player;
-}
+// The periodic save falls due 600 s from now.
+void StartPlayerTimers(Player& player) { g_WholeSaver.ws_StartPeriodic(player); }
 void so_ply_Send2GuildTournamentLogIn(Player& player) {
     (void)player;
 }

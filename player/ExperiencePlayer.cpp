@@ -9,6 +9,7 @@
 #include "foundation/CallTrace.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "player/CharClassManager.h"
+#include "player/CharacterSaver.h"
 #include "player/Experience.h"
 #include "player/MobileClass.h"
 #include "player/OrvelCommonParameter.h"
@@ -58,8 +59,8 @@ void SendExpToWorldManager(const PlayerState& s) {
 // Least forms of the steps whose own subsystems are not here yet.
 // The character titles' level check.
 void ct_CheckLevel(Player&, uint8_t) {}
-// The level record to the world manager (the character saves send it).
-void ws_savelevel2worldmamager(Player&) {}
+// The level record to the world manager.
+void ws_savelevel2worldmamager(Player& player) { g_WholeSaver.ws_savelevel2worldmamager(player); }
 // The remaining stat points to the client.
 void sp_StatRemainSend(Player&) {}
 // The gamble-coin exchange state.

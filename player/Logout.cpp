@@ -164,7 +164,7 @@ void so_Unmark(Player& player, int kind, bool announce, int reason) {
     case 0:
     case 3:
     case 2:
-        if (kind != 2) CharacterSaver::ws_save2DB(player, true, reason);
+        if (kind != 2) g_WholeSaver.ws_save2DB(player, false, reason);
         GetOffMover(player);
         player.sp_TakeOffMap(announce);
         {
@@ -175,7 +175,7 @@ void so_Unmark(Player& player, int kind, bool announce, int reason) {
         break;
     case 1:
         GetOffMover(player);
-        CharacterSaver::ws_save2DB(player, true, reason);
+        g_WholeSaver.ws_save2DB(player, false, reason);
         if (s != nullptr && !s->scheduler.ts_LogoutPending())
             s->scheduler.ts_Set(&sp_Schedule_Kickout, 1, TimeScheduler::Logout, kKickoutMs);
         break;

@@ -126,7 +126,9 @@ public:
     }
 
     // --- the time scheduler, chat flood control and colours, points ---
+    // The periodic save is checked before the poll.
     bool sp_TimeScheduler(OrvelObjectClass::OrvelObject& self) override {
+        g_WholeSaver.ws_PeriodicCheck(Player(self));
         PlayerState* s = State(self);
         return s != nullptr && s->scheduler.ts_Poll(Player(self)) == 1;
     }
@@ -158,7 +160,40 @@ public:
     }
     int sp_GetLeaveMode(const OrvelObjectClass::OrvelObject& self) override { return Logout::sp_GetLeaveMode(Player(self)); }
     void ws_save2DB(OrvelObjectClass::OrvelObject& self, int light, int reason) override {
-        CharacterSaver::ws_save2DB(Player(self), light == 0, reason);
+        g_WholeSaver.ws_save2DB(Player(self), light != 0, reason);
+    }
+    void ws_save2worldmanager(OrvelObjectClass::OrvelObject& self) override {
+        g_WholeSaver.ws_save2worldmanager(Player(self));
+    }
+    // The title state the world manager gives (4/49), kept for the saves.
+    void ct_ClearState(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->titles = PlayerState::TitleState{};
+    }
+    void ct_SetCurrent(OrvelObjectClass::OrvelObject& self, uint8_t type, uint8_t element, uint16_t value) override {
+        if (PlayerState* s = State(self)) {
+            s->titles.currentType = type;
+            s->titles.currentElement = element;
+            s->titles.currentValue = value;
+        }
+    }
+    void ct_SetCounter(OrvelObjectClass::OrvelObject& self, int counter, uint64_t value) override {
+        PlayerState* s = State(self);
+        if (s != nullptr && counter >= 0 && counter < PlayerState::TitleState::kCounters)
+            s->titles.counters[counter] = value;
+    }
+    void ct_StoreTitle(OrvelObjectClass::OrvelObject& self, int at, uint8_t type, uint8_t element) override {
+        PlayerState* s = State(self);
+        if (s == nullptr || at < 0 || at >= PlayerState::TitleState::kMaxTitles) return;
+        s->titles.titles[at][0] = type;
+        s->titles.titles[at][1] = uint8_t((element & 0x3F) | s->titles.lastState << 6);
+    }
+    // The handler tells a listed level's state just before storing it.
+    void ct_SetTitleLevelState(OrvelObjectClass::OrvelObject& self, uint8_t, uint8_t, uint8_t flags) override {
+        if (PlayerState* s = State(self)) s->titles.lastState = uint8_t(flags & 3);
+    }
+    void ct_SetTitleCount(OrvelObjectClass::OrvelObject& self, int count) override {
+        PlayerState* s = State(self);
+        if (s != nullptr && count >= 0 && count <= PlayerState::TitleState::kMaxTitles) s->titles.count = uint16_t(count);
     }
 
     // --- entering the zone (player/EnterZone.cpp) ---

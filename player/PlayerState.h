@@ -96,6 +96,25 @@ struct PlayerState : ObjectFeatureState {
         bool full = false;
         int reason = 0;
     } saves;
+    // ---- Saving (player/CharacterSaver.h) ----
+    // The periodic save falls due at this server tick (0: not entered yet).
+    uint32_t nextSaveTick = 0;
+    // The character titles as the world manager gave them (4/49): the
+    // current title, the 128 counters with their changed marks, and the
+    // listed title levels {title, level | state << 6}.
+    struct TitleState {
+        static constexpr int kCounters = 128;
+        static constexpr int kMaxTitles = 512;
+        uint8_t currentType = 0;
+        uint8_t currentElement = 0;
+        uint16_t currentValue = 0;
+        uint64_t counters[kCounters] = {};
+        bool changed[kCounters] = {};
+        uint16_t count = 0;
+        uint8_t titles[kMaxTitles][2] = {};
+        uint8_t lastState = 0;
+    };
+    TitleState titles;
     // HP, SP and LP beyond the base record: maxima, informs, recovery.
     PlayerPoints points;
 

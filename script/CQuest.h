@@ -38,6 +38,13 @@ public:
     int32_t DoneCount() const { return int32_t(done_.size() / kDoneRecordSize); }
     int32_t RepeatCount() const { return int32_t(repeat_.size() / kRecordSize); }
     const std::vector<uint16_t>& ReadQuests() const { return read_; }
+    // The repeatable list's records (kRecordSize bytes each).
+    const uint8_t* RepeatRecord(int32_t i) const {
+        return i >= 0 && i < RepeatCount() ? repeat_.data() + size_t(i) * kRecordSize : nullptr;
+    }
+    const uint8_t* DoneRecord(int32_t i) const {
+        return i >= 0 && i < DoneCount() ? done_.data() + size_t(i) * kDoneRecordSize : nullptr;
+    }
 
     // The quest list of a player object (made on first use).
     static CQuest& OfPlayer(OrvelObjectClass::OrvelObject& player);

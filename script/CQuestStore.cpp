@@ -4,6 +4,7 @@
 
 #include "script/CQuest.h"
 #include "script/CQuestData.h"
+#include "script/CQuestSave.h"
 #include "script/QuestLevelHook.h"
 #include "script/ScriptService.h"
 #include "world/ObjectOpsTable.h"
@@ -54,6 +55,18 @@ public:
     }
     void CQuest_StoreRepeat(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
         CQuest::OfPlayer(self).StoreRepeat(body, n);
+    }
+    int CQuest_FillSaveDoing(OrvelObjectClass::OrvelObject& self, uint8_t* out, int room) override {
+        return CQuestSave::FillDoing(CQuest::OfPlayer(self), out, room);
+    }
+    int CQuest_FillSaveRead(OrvelObjectClass::OrvelObject& self, uint16_t* out, int room) override {
+        return CQuestSave::FillRead(CQuest::OfPlayer(self), out, room);
+    }
+    int CQuest_FillSaveRepeat(OrvelObjectClass::OrvelObject& self, uint8_t* out, int room) override {
+        return CQuestSave::FillRepeat(CQuest::OfPlayer(self), out, room);
+    }
+    void CQuest_SendDoneList(OrvelObjectClass::OrvelObject& self, uint16_t wmsHandle, uint32_t charNo) override {
+        CQuestSave::SendDoneList(CQuest::OfPlayer(self), wmsHandle, charNo);
     }
     bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) override {
         return QuestLevelHook::CheckLevelUp(CQuest::OfPlayer(self), gQuestData, level);

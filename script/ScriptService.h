@@ -129,6 +129,24 @@ public:
     virtual void CQuest_StoreRepeat(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
+
+    // The character save's quest lists (CQuestZone::MakeStruct_...): the
+    // doing records in states 6 to 8 (32 bytes each), the ids of the read
+    // quests and the repeatable records, at most room each; the count, -1
+    // when the player has no quest container. The done list goes to the
+    // world manager as 16/16 in parts.
+    virtual int CQuest_FillSaveDoing(OrvelObjectClass::OrvelObject& self, uint8_t* out, int room) {
+        return (void)self, (void)out, (void)room, -1;
+    }
+    virtual int CQuest_FillSaveRead(OrvelObjectClass::OrvelObject& self, uint16_t* out, int room) {
+        return (void)self, (void)out, (void)room, -1;
+    }
+    virtual int CQuest_FillSaveRepeat(OrvelObjectClass::OrvelObject& self, uint8_t* out, int room) {
+        return (void)self, (void)out, (void)room, -1;
+    }
+    virtual void CQuest_SendDoneList(OrvelObjectClass::OrvelObject& self, uint16_t wmsHandle, uint32_t charNo) {
+        (void)self, (void)wmsHandle, (void)charNo;
+    }
 };
 
 } // namespace script

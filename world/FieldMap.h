@@ -53,6 +53,11 @@ public:
     // --- rows and data ---
     const uint8_t* fm_GetFieldRow() const override { return fm_FieldRow; }
     const MapInfo* fm_GetMapInfo() const { return fm_MapInfo; }
+    // The rows of a map made without loading it (tests and tools).
+    void fm_SetRows(const uint8_t* fieldRow, const MapInfo* mapInfo) {
+        fm_FieldRow = fieldRow;
+        fm_MapInfo = mapInfo;
+    }
     MapBlock::MapBlockInformation* fm_GetBlockInfo() const { return fm_BlockInfo; }
     uint8_t fm_GetMapKind() const override;
     // Range 0 of the area scans: the map table's view distance, 0 without a row.

@@ -161,6 +161,17 @@ protected:
     Quests quests;
     OrvelPlayer* alice = nullptr;
     OrvelPlayer* bob = nullptr;
+    // What a link was sent besides the character-save records a level-up
+    // also sends (16/14, the light save's 1/16; the saver's own tests read them).
+    template <class Capture>
+    static std::vector<std::string> BesidesSaves(Capture& capture) {
+        std::vector<std::string> out;
+        for (std::string& f : capture.Sent()) {
+            const uint16_t word = uint16_t(uint8_t(f[0]) | uint8_t(f[1]) << 8);
+            if (word >> 10 != DEPT_CHARSAVE && word != Command(1, 16)) out.push_back(std::move(f));
+        }
+        return out;
+    }
     zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
     zone_test::LinkCapture<GameLogSession> gameLog{GameLogLinks()};
 };
@@ -276,7 +287,7 @@ TEST_F(LevelUp, AGainCrossingTwoNeedsRaisesOneLevelAndTellsEveryone) {
     EXPECT_NE(std::find(words.begin(), words.end(), Command(4, 111)), words.end());
     EXPECT_EQ(alice->sp_BriefRecord()[BriefRecord::Char::kLevel], 2);
 
-    std::vector<std::string> wm = worldManager.Sent();
+    std::vector<std::string> wm = BesidesSaves(worldManager);
     ASSERT_EQ(wm.size(), 2u);
     EXPECT_EQ(Word(wm[0]), Command(4, 115));
     ASSERT_EQ(wm[0].size(), 16u);
@@ -284,7 +295,7 @@ TEST_F(LevelUp, AGainCrossingTwoNeedsRaisesOneLevelAndTellsEveryone) {
     EXPECT_EQ(Word(wm[1]), Command(4, 116));
     ASSERT_EQ(wm[1].size(), 9u);
     EXPECT_EQ(uint8_t(wm[1][8]), 2);
-    std::vector<std::string> log = gameLog.Sent();
+    std::vector<std::string> log = BesidesSaves(gameLog);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(Word(log[0]), Command(1, 30));
     ASSERT_EQ(log[0].size(), 35u);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace peers {
@@ -47,6 +48,12 @@ struct StoredCharacter {
     std::vector<uint16_t> chests;
     std::vector<uint16_t> questsRead;
     std::vector<StoredSkill> skills;
+    // What the game database was last given and the store file does not
+    // keep: the saved states (36-byte save entries), the quests in progress
+    // and the title counters.
+    std::string states;
+    std::string questsDoing;  // 32-byte quest records
+    std::vector<std::pair<uint8_t, uint64_t>> titleCounters;
 };
 
 class CharacterStore {
@@ -66,6 +73,9 @@ public:
     const std::vector<StoredCharacter>& Characters() const { return characters_; }
     const StoredCharacter* FindByID(std::string_view id) const;
     const StoredCharacter* FindByCharNo(uint32_t charNo) const;
+    StoredCharacter* FindByCharNo(uint32_t charNo) {
+        return const_cast<StoredCharacter*>(static_cast<const CharacterStore*>(this)->FindByCharNo(charNo));
+    }
 
 private:
     std::vector<StoredCharacter> characters_;

@@ -3,6 +3,7 @@
 #include "foundation/DefineFile.h"
 #include "server/ProtocolCommands.h"
 #include "server/ServerInfo.h"
+#include "tools/peers/CharacterSaveApply.h"
 #include "tools/peers/LocalWorldRecords.h"
 
 namespace peers {
@@ -43,6 +44,13 @@ bool LocalWorld::SendToZone(const Frame& f) {
 bool LocalWorld::PushWorldEvent(const layout::WorldEventRecord& record) { return SendToZone(WorldEventAdd(record)); }
 bool LocalWorld::DeleteWorldEvent(uint16_t id) { return SendToZone(WorldEventDelete(id)); }
 
+bool LocalWorld::StoredNow(uint32_t charNo, StoredCharacter* out) const {
+    std::lock_guard<std::mutex> lock(storeLock_);
+    const StoredCharacter* c = store_.FindByCharNo(charNo);
+    if (c != nullptr) *out = *c;
+    return c != nullptr;
+}
+
 LocalWorld::Ports LocalWorld::BoundPorts() const {
     return {worldManager_.Port(), gameDB_.Port(), gameLog_.Port()};
 }
@@ -50,12 +58,15 @@ LocalWorld::Ports LocalWorld::BoundPorts() const {
 void LocalWorld::OnWorldManager(int connection, const Frame& f) {
     std::string packet;
     std::vector<Frame> answers;
-    if (f.command == proto::NC_CHAR_REGISTNUMBER_REQ.Word()) {
-        if (auto* r = FrameLayout<layout::NC_CHAR_REGISTNUMBER_REQ>(f, packet))
-            answers.push_back(RegistNumberAnswer(store_, *r));
-    } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
-        if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet))
-            answers = CharacterDataAnswer(store_, *r);
+    {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        if (f.command == proto::NC_CHAR_REGISTNUMBER_REQ.Word()) {
+            if (auto* r = FrameLayout<layout::NC_CHAR_REGISTNUMBER_REQ>(f, packet))
+                answers.push_back(RegistNumberAnswer(store_, *r));
+        } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
+            if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet))
+                answers = CharacterDataAnswer(store_, *r);
+        }
     }
     if (answers.empty()) return;
     if (edit_) edit_(answers);
@@ -65,9 +76,14 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
 void LocalWorld::OnGameDB(int connection, const Frame& f) {
     std::string packet;
     std::vector<Frame> answers;
-    if (f.command == ProtocolCommand{DEPT_CHAR, 179}.Word()) {
-        if (auto* r = FrameLayout<layout::NC_CHAR_REGNUM_VARIFICATION_REQ>(f, packet))
-            answers.push_back(RegistVerifyAnswer(store_, *r));
+    {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        if (f.command == ProtocolCommand{DEPT_CHAR, 179}.Word()) {
+            if (auto* r = FrameLayout<layout::NC_CHAR_REGNUM_VARIFICATION_REQ>(f, packet))
+                answers.push_back(RegistVerifyAnswer(store_, *r));
+        } else if (f.command >> 10 == DEPT_CHARSAVE) {
+            ApplyCharacterSave(store_, f);
+        }
     }
     if (answers.empty()) return;
     {

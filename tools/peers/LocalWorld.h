@@ -3,8 +3,9 @@
 // services holding characters, so that a zone can be played without the
 // real siblings. The world manager answers a character's registration (4/75)
 // and data request (4/28) from the character store, the database its
-// registration check (4/179); otherwise the database and the log only
-// record what they get (every peer keeps its frames, see
+// registration check (4/179) and keeps the character saves (16/1, 16/7, 16/9,
+// 16/11) in the store for the next login; otherwise the database and the log
+// only record what they get (every peer keeps its frames, see
 // ServerPeer). Each peer serves on its own thread.
 #include <cstdint>
 #include <functional>
@@ -58,13 +59,18 @@ public:
     ServerPeer& GameDB() { return gameDB_; }
     ServerPeer& GameLog() { return gameLog_; }
     const CharacterStore& Store() const { return store_; }
+    // A copy of a stored character as it stands now (false: none of that number).
+    bool StoredNow(uint32_t charNo, StoredCharacter* out) const;
 
 private:
     void OnWorldManager(int connection, const Frame& f);
     bool SendToZone(const Frame& f);
     void OnGameDB(int connection, const Frame& f);
 
-    const CharacterStore store_;
+    // The database applies saves on its thread while the world manager
+    // reads on its own.
+    CharacterStore store_;
+    mutable std::mutex storeLock_;
     Watcher watcher_;
     AnswerEdit edit_;
     std::mutex gameDBEditLock_;

@@ -157,14 +157,21 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     // new character has them.
     auto doing = EmptyList<layout::NC_CHAR_ZONE_QUEST_DOING_CMD>(h, n);
     doing.firstPart = 1;
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, doing));
+    doing.count = uint8_t(std::min<size_t>(c->questsDoing.size() / 32, 255));
+    Frame doingFrame = ToFrame(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, doing);
+    doingFrame.body += c->questsDoing.substr(0, size_t(doing.count) * 32);
+    out.push_back(std::move(doingFrame));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE__DONE_CMD, EmptyList<layout::NC_CHAR_ZONE__DONE_CMD>(h, n)));
     auto read = EmptyList<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(h, n);
     read.count = uint16_t(c->questsRead.size());
     out.push_back(WithEntries(ToFrame(proto::NC_CHAR_ZONE_QUEST_READ_CMD, read), c->questsRead));
     out.push_back(
         ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, EmptyList<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n)));
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, EmptyList<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n)));
+    auto states = EmptyList<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n);
+    states.count = uint16_t(c->states.size() / 36);
+    Frame stateFrame = ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, states);
+    stateFrame.body += c->states.substr(0, size_t(states.count) * 36);
+    out.push_back(std::move(stateFrame));
     for (Frame& f : SkillParts(h, n, c->skills)) out.push_back(std::move(f));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_PASSIVE_CMD, Empty<layout::NC_CHAR_ZONE_PASSIVE_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_GUILD_CMD, Empty<layout::NC_CHAR_ZONE_GUILD_CMD>(h, n)));
@@ -199,6 +206,8 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     titles.zoneHandle = h;
     titles.nCharRegNo = n;
     titles.mode = 1;
+    for (const auto& t : c->titleCounters)
+        if (t.first < 128) titles.counters[t.first] = t.second;
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHARTITLE_CMD, titles));
 
     layout::NC_CHAR_ZONE_CHARDATA_ACK end{};

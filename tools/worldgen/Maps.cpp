@@ -167,6 +167,7 @@ bool WriteMapTable(const GenOptions& o) {
         SetU32(*row, MapInfoWorldField::kViewDistance, m.viewDistance);
         SetU32(*row, MapInfoWorldField::kDefaultX, m.defaultX);
         SetU32(*row, MapInfoWorldField::kDefaultY, m.defaultY);
+        reinterpret_cast<uint8_t*>(row)[MapInfoWorldField::kKeepPosition] = 1;
         battlemaps::SetMapRow(m, *row);
     }
     return WriteTable(o, rows);
