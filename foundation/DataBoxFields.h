@@ -128,14 +128,27 @@ static_assert(ColumnOffset(kColumns) == 52, "the resistance columns end the 52-b
 namespace ItemInfoField {
 constexpr size_t kID = 0;  // 16-bit
 constexpr size_t kIndexName = 2, kIndexNameWidth = 32;
+constexpr size_t kType = 98;            // 32-bit
 constexpr size_t kItemClass = 102;      // 32-bit, read by the item classes
+constexpr size_t kMaxLot = 106;         // 32-bit
+constexpr size_t kGrade = 118;          // 32-bit
 constexpr size_t kWeaponSpeed = 123;    // unsigned 16-bit, ms per swing
+constexpr size_t kUseClass = 207;       // 32-bit
+constexpr size_t kSellPrice = 215;      // 32-bit
 constexpr size_t kWeaponAttrib = 232;  // 32-bit key into WeaponAttrib; 2 and 10 reach far
+constexpr size_t kUpgradeLimit = 240;   // 8-bit
+constexpr size_t kBelongType = 274;     // 32-bit
+constexpr size_t kSetName = 342, kSetNameWidth = 32;
 constexpr size_t kKind = 374;          // 32-bit
 } // namespace ItemInfoField
 
 namespace ItemInfoServerField {
 constexpr size_t kID = 0;  // 32-bit
+constexpr size_t kDropGroupA = 57, kDropGroupB = 97, kDropGroupWidth = 20;
+constexpr size_t kRandomOptionKey = 137, kRandomOptionKeyWidth = 32;
+constexpr size_t kGroundLifeMs = 170;   // 32-bit
+constexpr size_t kOwnerWindowMs = 174;  // 32-bit
+constexpr size_t kEquipType = 182;      // 32-bit
 constexpr size_t kSortName = 186, kSortNameWidth = 32;
 } // namespace ItemInfoServerField
 
