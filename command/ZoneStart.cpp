@@ -7,7 +7,7 @@
 #include "foundation/InstallCheck.h"
 #include "house/HouseObjectOps.h"
 #include "house/HousePlayer.h"
-#include "item/CharacterBoxStore.h"
+#include "item/ItemBoxPlayer.h"
 #include "item/ItemService.h"
 #include "lua/LuaServiceImpl.h"
 #include "mob/MobServiceImpl.h"
@@ -72,7 +72,7 @@ void ZoneStart_Install() {
     InstallCombatObjectOps();
     // The character's stored records, for players (after the kinds' own).
     InstallCharacterSkillStore();
-    InstallCharacterBoxStore();
+    InstallPlayerItemBoxes();
     InstallSocialService();
     InstallLuaService();
     InstallHousePlayerOps();
