@@ -22,13 +22,13 @@ public:
     }
     int ib_Initializetotal(OrvelObject& self, uint8_t boxType, const uint8_t* records, int n, int count) override {
         PlayerItems& s = PlayerItems::OfPlayer(self);
+        // Records add to the box (a box may come in several records); the
+        // login emptied it.
         if (boxType == ItemBoxType::ActionItem) {
-            s.inventory.actionItems.isb_Clear();
             return s.inventory.actionItems.isb_Initializetotal(count, records, n, boxType);
         }
         ItemBag* box = boxType == ItemBoxType::AccountStorage ? &s.accountStorage : s.inventory.ci_Box(boxType);
         if (box == nullptr) return 0;
-        box->ib_clear();
         return box->ib_Initializetotal(count, records, n, boxType);
     }
     int ci_FillBufferInventoryTotal(const OrvelObject& self, uint8_t boxType, uint8_t* count, uint8_t* out, int room,

@@ -14,6 +14,7 @@
 
 #include "player/WorldEventPackets.h"
 #include "tools/peers/CharacterStore.h"
+#include "tools/peers/ItemStore.h"
 #include "tools/peers/ServerPeer.h"
 
 namespace peers {
@@ -58,6 +59,9 @@ public:
     ServerPeer& GameDB() { return gameDB_; }
     ServerPeer& GameLog() { return gameLog_; }
     const CharacterStore& Store() const { return store_; }
+    // The characters' items (money, fame, cells), read by the world manager
+    // at each login; fill it before the characters log in.
+    ItemStore& Items() { return items_; }
 
 private:
     void OnWorldManager(int connection, const Frame& f);
@@ -65,6 +69,7 @@ private:
     void OnGameDB(int connection, const Frame& f);
 
     const CharacterStore store_;
+    ItemStore items_;
     Watcher watcher_;
     AnswerEdit edit_;
     std::mutex gameDBEditLock_;
