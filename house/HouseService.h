@@ -1,6 +1,8 @@
 #pragma once
 // What the lower subsystems call in the housing and games-of-chance subsystem.
 // Header only: the neutral bodies answer until that subsystem installs its own.
+#include <cstdint>
+
 #include "foundation/ServiceSlot.h"
 
 namespace OrvelObjectClass {
@@ -18,6 +20,17 @@ public:
     // SlotMachine::SlotMachineAnalyse::smjpr_RankingReq: the jackpot ranking
     // asked of the database once its link is confirmed (once per process).
     virtual void smjpr_RankingReq() {}
+
+    // The card collection's answers to the item kinds.
+    // g_CardCollectMake: a closed collection card's 9 attribute bytes for a
+    // monster; left as they are by default.
+    virtual void g_CardCollectMake(uint16_t mobID, uint8_t* attr) { (void)mobID, (void)attr; }
+    // A newly drawn opened card: the next entries of the three draw
+    // sequences (a, b, grade) and a random number below 1000.
+    struct CardDraw {
+        uint32_t a = 0, b = 0, grade = 0, r = 0;
+    };
+    virtual CardDraw cc_NextCardDraw() { return {}; }
 
     static HouseService& Get() { return ServiceSlot<HouseService>::Get(); }
     static void Install(HouseService* s) { ServiceSlot<HouseService>::Install(s); }

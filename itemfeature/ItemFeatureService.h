@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/ServiceSlot.h"
 #include "world/ObjectOpsTable.h"
 
 class ItemActionObserveManager;
@@ -101,6 +102,36 @@ public:
         return (void)self, (void)mobId, false;
     }
 };
+
+// What the item kinds ask of item use and upgrade when an item is made or
+// shown; the neutral answers hold until the tables behind them are built.
+class Service {
+public:
+    // A random-option block: a count byte, then up to 8 entries of 3 bytes.
+    static constexpr int kOptionBlockBytes = 25;
+
+    virtual ~Service() = default;
+    // ItemOptionsData::OptionCardStack::ocs_make: the random options of a
+    // new item drawn from an option card stack into the block (never more
+    // than its 8 entries); nothing drawn by default.
+    virtual void ocs_make(uint16_t stack, uint8_t* optionBlock) { (void)stack, (void)optionBlock; }
+    // GetEnchantSocketRateData: a weapon's number of sockets; -1 while the
+    // socket data is not loaded.
+    virtual int GetEnchantSocketRateData(uint16_t itemID) { return (void)itemID, -1; }
+    // WeaponTitleData::wtd_Level: the title level (0-9) a kill count reaches.
+    virtual uint8_t wtd_Level(uint16_t mobID, uint32_t kills) { return (void)mobID, (void)kills, 0; }
+    // The weapon title named so in the title data's name index; 0xFFFF when unknown.
+    virtual uint16_t wtd_TitleFromName(const char* name) { return (void)name, 0xFFFF; }
+    // CostumWeaponItem_GetCharge: a costume item's starting charge.
+    virtual uint32_t CostumWeaponItem_GetCharge(uint16_t itemID) { return (void)itemID, 0; }
+    // The riding tables' mount points and ability value of a mount item.
+    virtual uint16_t RidingItem_GetHGPoint(uint16_t itemID) { return (void)itemID, 0; }
+    virtual uint32_t RidingItem_GetAbilityValue(uint16_t itemID) { return (void)itemID, 0; }
+};
+
+inline Service& service() { return ServiceSlot<Service>::Get(); }
+// Null restores the neutral service.
+inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 
 // ItemActionResult_ApplyRate: the value scaled by every collected rate.
 inline int32_t ItemActionResult_ApplyRate(const ItemActionResults& results, int32_t value) {

@@ -14,6 +14,7 @@
 #include "foundation/DataBoxFields.h"
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
+#include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
 namespace worldgen {
@@ -254,6 +255,7 @@ struct DataBoxWorld {
         w.AddItem(110, "TermExtender30", "Etc");
         w.AddItem(111, "TimedCape", "Etc");
         w.AddItem(112, "TimedHat", "Etc");
+        AddItemKindRows(w);
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};
