@@ -14,7 +14,7 @@
 namespace itembox_test {
 
 // Sample items: a 16-bit stack, a 32-bit stack and a weapon.
-constexpr uint16_t kWordLot = 101, kDwrdLot = 102, kWeapon = 104;
+constexpr uint16_t kWordLot = 41, kDwrdLot = 42, kWeapon = 45, kActionItem = 68;
 constexpr uint16_t kNoRowItem = 103;  // a gap of the item table
 
 // One record of a database item list: length byte, location word, total form.

@@ -15,6 +15,12 @@ using namespace itembox_test;
 
 class ItemBoxes : public ItemTableFixture {};
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 TEST(ItemBoxSizes, UsableSizeByExtensionsAndTheCursorsEnd) {
     auto inventory = std::make_unique<ItemInventory>();
     auto storage = std::make_unique<ItemAccountStorage>();
@@ -121,6 +127,14 @@ TEST_F(ItemBoxes, LoaderKeepsItsBoxTypeAndLogsSlotsPastTheCapacity) {
     EXPECT_EQ(inventory->ib_Initializetotal(list.count + 5, list.bytes.data(), list.n(), 9), 2);
     EXPECT_EQ(inventory->ib_Initializetotal(list.count, list.bytes.data(), list.n() - 1, 9), 1);
     EXPECT_EQ(inventory->ib_Initializetotal(3, nullptr, 0, 9), 0);
+
+    // A lot above what the item holds (999 arrows) is kept as stored and told.
+    List lots;
+    lots.Add(ListRecord(9, 7, kWordLot, 8, WordLot(999))).Add(ListRecord(9, 8, kWordLot, 9, WordLot(1000)));
+    EXPECT_EQ(inventory->ib_Initializetotal(lots.count, lots.bytes.data(), lots.n(), 9), 2);
+    EXPECT_EQ(inventory->ib_Cell(8).iic_GetLot(), 1000u);
+    log = w.FailureLog();
+    EXPECT_EQ(Count(log, "ItemBag::ib_Initializetotal : Lot over maximum"), 1u) << log;
 }
 
 TEST_F(ItemBoxes, RewardLoaderPutsTheKthRecordInCellK) {
@@ -249,8 +263,8 @@ TEST_F(ItemBoxes, AnItemWithoutATableRowEndsOrIsSkippedByFiller) {
 TEST_F(ItemBoxes, ActionItemBagAndChargedList) {
     CharacterInventory inventory;
     List list;
-    list.Add(ListRecord(15, 0, kDwrdLot, 0xAB, DwrdLot(0x76BBECFF)))
-        .Add(ListRecord(15, 42, kDwrdLot, 0xAC, DwrdLot(1)))
+    list.Add(ListRecord(15, 0, kActionItem, 0xAB, DwrdLot(0x76BBECFF)))
+        .Add(ListRecord(15, 42, kActionItem, 0xAC, DwrdLot(1)))
         .Add(ListRecord(9, 1, kDwrdLot, 0xAD, DwrdLot(1)));
     EXPECT_EQ(inventory.actionItems.isb_Initializetotal(list.count, list.bytes.data(), list.n(), 15), 1);
     EXPECT_EQ(inventory.actionItems.isb_Cell(0).regNo, 0xABu);

@@ -10,14 +10,13 @@ namespace worldgen {
 namespace {
 
 // Sample items (their kinds by the item table's class column).
-constexpr uint16_t kShortSword = 101;  // 16-bit stack
-constexpr uint16_t kLongBow = 102;     // 32-bit stack
-constexpr uint16_t kTrainingSword = 104;  // weapon
+constexpr uint16_t kPotion = 40;       // 8-bit stack
+constexpr uint16_t kArrow = 41;        // 16-bit stack
+constexpr uint16_t kIronSword = 45;    // weapon
+constexpr uint16_t kActionDance = 68;  // action item (an end date)
 
 std::vector<uint8_t> Lot16(uint16_t lot) { return {uint8_t(lot), uint8_t(lot >> 8)}; }
-std::vector<uint8_t> Lot32(uint32_t lot) {
-    return {uint8_t(lot), uint8_t(lot >> 8), uint8_t(lot >> 16), uint8_t(lot >> 24)};
-}
+std::vector<uint8_t> Word32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 // A weapon of an upgrade level: no titles (free counters), no sockets, no
 // end date, no random options.
 std::vector<uint8_t> Weapon(uint8_t upgrade) {
@@ -45,9 +44,10 @@ peers::CharacterItems ItemsOf(uint32_t n) {
         const uint32_t high = 1u << 11 | 1u << 16 | (26u - 16u) << 20 | 1u << 25;
         return uint64_t(high) << 32 | low;
     };
-    items.Add({9, 0, regNo(0), kShortSword, Lot16(uint16_t(5 + n))}, nullptr);
-    items.Add({9, 1, regNo(1), kLongBow, Lot32(100000 + n)}, nullptr);
-    items.Add({9, 5, regNo(2), kTrainingSword, Weapon(uint8_t(n))}, nullptr);
+    items.Add({9, 0, regNo(0), kPotion, {uint8_t(5 + n)}}, nullptr);
+    items.Add({9, 1, regNo(1), kArrow, Lot16(uint16_t(300 + n))}, nullptr);
+    items.Add({9, 5, regNo(2), kIronSword, Weapon(uint8_t(n))}, nullptr);
+    items.Add({15, 0, regNo(3), kActionDance, Word32(0x76BBECFF)}, nullptr);  // no end
     return items;
 }
 
