@@ -4,6 +4,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
 #include "foundation/ItemDataBox.h"
+#include "item/ItemAttribute.h"
 #include "item/UseClassTypeInfo.h"
 
 ItemGroupClassifier g_ItemGroupClassifier;
@@ -94,4 +95,10 @@ uint16_t ItemGroupClassifier::igc_Getitem(const char* name, uint32_t classMask) 
         if ((uint32_t(g_UseClassTypeInfo.ucti_Mask(useClass)) & classMask) != 0) return uint16_t(card);
     }
     return kNoItem;
+}
+
+bool ItemGroupClassifier::igc_ChargedDuringUse(const ItemAttributeClass& kind, const ItemInventoryCell& cell) {
+    ItemRecord record = cell.iic_Item;
+    const uint8_t* date = kind.iac_GetEndDate(record);
+    return date != nullptr && date[0] != 0 && date[0] != 255;
 }

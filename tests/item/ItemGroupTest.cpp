@@ -8,6 +8,7 @@
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/RandomCrt.h"
+#include "item/ItemAttribute.h"
 #include "item/ItemGroupClassifier.h"
 #include "item/UseClassTypeInfo.h"
 #include "tools/worldgen/ItemRulesWorld.h"
@@ -74,6 +75,30 @@ TEST_F(ItemGroups, TheThousandAndFirstGroupStopsTheLoad) {
     EXPECT_EQ(many.igc_Store(101, "-dash"), nullptr);
     EXPECT_EQ(many.igc_Store(101, ""), nullptr);
     EXPECT_EQ(many.igc_GroupCount(), 1000u);
+}
+
+TEST_F(ItemGroups, OnlyARealEndDateIsAChargedItemInUse) {
+    const ItemAttributeClass& action = ItemAttributeClassContainer::Get()[68];
+    struct Case {
+        uint32_t date;
+        bool charged;
+    } cases[] = {{0, false}, {0x76BBECFF, false}, {0x00010A1A, true}, {0x000000FE, true}};
+    for (const Case& c : cases) {
+        ItemInventoryCell cell;
+        ItemRecord r;
+        r.ir_RegNo = 1;
+        r.ir_ItemID = 68;
+        for (int i = 0; i < 4; ++i) r.ir_Attr[i] = uint8_t(c.date >> (8 * i));
+        cell.iic_Store(r);
+        EXPECT_EQ(ItemGroupClassifier::igc_ChargedDuringUse(action, cell), c.charged) << std::hex << c.date;
+    }
+    // A kind without an end date never is.
+    ItemInventoryCell arrow;
+    ItemRecord r;
+    r.ir_ItemID = 41;
+    r.ir_Attr[0] = 26;
+    arrow.iic_Store(r);
+    EXPECT_FALSE(ItemGroupClassifier::igc_ChargedDuringUse(*arrow.iic_Kind, arrow));
 }
 
 } // namespace
