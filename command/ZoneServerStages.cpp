@@ -15,7 +15,7 @@
 #include "command/ZoneFieldEnvironment.h"
 #include "foundation/CallTrace.h"
 #include "foundation/EraseOldLogList.h"
-#include "foundation/ItemBelongAttribute.h"
+#include "item/ItemBelongAttribute.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/KQScriptManager.h"
 #include "foundation/MapDataBox.h"

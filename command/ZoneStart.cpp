@@ -8,7 +8,7 @@
 #include "foundation/InstallCheck.h"
 #include "house/HouseObjectOps.h"
 #include "house/HousePlayer.h"
-#include "item/CharacterBoxStore.h"
+#include "item/ItemBoxPlayer.h"
 #include "item/ItemService.h"
 #include "lua/LuaServiceImpl.h"
 #include "mob/MobServiceImpl.h"
@@ -75,7 +75,7 @@ void ZoneStart_Install() {
     InstallCombatService();
     // The character's stored records, for players (after the kinds' own).
     InstallCharacterSkillStore();
-    InstallCharacterBoxStore();
+    InstallPlayerItemBoxes();
     InstallSocialService();
     InstallLuaService();
     InstallHousePlayerOps();

@@ -70,6 +70,17 @@ public:
                                    int n, int count) {
         return (void)self, (void)boxType, (void)records, (void)n, count;
     }
+    // CharacterInventory::ci_FillBufferInventoryTotal: the box of a type (9,
+    // 8, 12, 15) written for the client or the database in total form, each
+    // entry a length byte, the location word and the item; only what fits in
+    // room, resuming after *sent items (the caller sends and calls again with
+    // the same *sent). Answers the bytes written, -1 at an item without a
+    // table row, kNoBoxes while the player keeps no boxes.
+    static constexpr int kNoBoxes = -2;
+    virtual int ci_FillBufferInventoryTotal(const OrvelObjectClass::OrvelObject& self, uint8_t boxType,
+                                            uint8_t* count, uint8_t* out, int room, int* sent, int limit) {
+        return (void)self, (void)boxType, (void)count, (void)out, (void)room, (void)sent, (void)limit, kNoBoxes;
+    }
     // The account storage's money.
     virtual void sp_SetStorageMoney(OrvelObjectClass::OrvelObject& self, uint64_t money) { (void)self, (void)money; }
     // InventoryLocking::InventoryCellLockList's busy test: 0 while no item

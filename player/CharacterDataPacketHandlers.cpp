@@ -1,5 +1,6 @@
 #include "player/CharacterDataPacketHandlers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -343,6 +344,38 @@ void CharacterDataPackets::wms_NC_CHAR_GUILD_ACADEMY_ZONE_CMD(WorldManagerSessio
     if (RecordPlayer(name, in->head, &s) != nullptr) s->academyNo = in->academyNo;
 }
 
+namespace {
+
+// 4/71 from the player's loaded box: parts of whole entries, at most
+// kItemPartBytes of them (the action-item bag in one part), the first with
+// flag bit 0. False while the player keeps no boxes of its own.
+bool SendLoadedBox(Player& p, uint8_t box, const char* store) {
+    item::ObjectOps& items = item::ObjectOps::Of(p);
+    int sent = 0;
+    uint8_t flags = 1;
+    for (;;) {
+        PacketBuilder<> out;
+        out.pp_SetProtocol(kItemsToClient);
+        uint8_t* o = reinterpret_cast<uint8_t*>(out.pp_Data());
+        const int room = std::min(int(out.pp_Capacity()) - 5, kItemPartBytes);
+        const int written = items.ci_FillBufferInventoryTotal(p, box, &o[2], o + 5, room, &sent,
+                                                              box == kBoxActionItems ? 0 : kItemPartBytes);
+        if (written == item::ObjectOps::kNoBoxes) return false;
+        if (written < 0) {
+            LogFail(store, " : Invalid ItemID found", sent);
+            return true;
+        }
+        if (o[2] == 0 && flags == 0) return true;
+        o[3] = box;
+        o[4] = flags;
+        if (!AppendReply(p, out, 5 + written, store)) return true;
+        if (o[2] == 0) return true;
+        flags = 0;
+    }
+}
+
+} // namespace
+
 void CharacterDataPackets::wms_NC_CHAR_ZONE_ITEM_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
     const char* name = "WorldManagerSession::wms_NC_CHAR_ZONE_ITEM_CMD";
     const char* store = "OrvelObjectClass::OrvelPlayer::so_StoreInventoryFromServer";
@@ -367,7 +400,8 @@ void CharacterDataPackets::wms_NC_CHAR_ZONE_ITEM_CMD(WorldManagerSession&, NETCO
     const int loaded = item::ObjectOps::Of(*p).ib_Initializetotal(*p, box, records, extent, in->count);
     if ((in->sendFlag & 0x80) == 0) return;
     if (box == kBoxActionItems && loaded != in->count) LogFail(store, " : ItemNumber not match", loaded - in->count);
-    // The box as loaded is the record's items: they go out in parts of
+    if (SendLoadedBox(*p, box, store)) return;
+    // Without boxes of the player's own, the box as loaded is the record's items: they go out in parts of
     // whole records, each part at most kItemPartBytes.
     int at = 0, sent = 0;
     uint8_t flags = 1;

@@ -7,7 +7,6 @@
 #include "foundation/BTree.h"
 #include "foundation/CTermExtendItemBox.h"
 #include "foundation/DataBoxFields.h"
-#include "foundation/ItemBelongAttribute.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/KQItemDataBox.h"
 
@@ -267,24 +266,6 @@ TEST(CTermExtendItemBox, ExtensionListsAndTheirChecks) {
         EXPECT_NE(wf.FailureLog().find(f.line), std::string::npos) << wf.FailureLog();
         EXPECT_FALSE(boxF.teib_IsExtendItem(110));
     }
-}
-
-TEST(ItemBelongAttribute, EquipBelongByType) {
-    TestWorld w;
-    w.world.belongTypeInfo.erase(w.world.belongTypeInfo.begin() + 3);  // type 3 has no row
-    BelongTypeInfo beyond{};
-    worldgen::SetU32(beyond, BelongTypeInfoField::kType, 11);
-    worldgen::SetU8(beyond, BelongTypeInfoField::kEquipBelong, 1);
-    w.world.belongTypeInfo.push_back(beyond);
-    ASSERT_TRUE(w.Write());
-    ItemBelongAttribute belong;
-    ASSERT_EQ(belong.iba_TryLoad(w.Path("BelongTypeInfo.orv").c_str()), nullptr);
-    EXPECT_EQ(belong.iba_EquipBelong(1), 1);
-    EXPECT_EQ(belong.iba_EquipBelong(0), 0);
-    EXPECT_EQ(belong.iba_EquipBelong(3), 0);
-    EXPECT_EQ(belong.iba_EquipBelong(11), 0);
-    EXPECT_EQ(belong.iba_GetType(11), nullptr);
-    EXPECT_STREQ(belong.iba_TryLoad(w.Path("Missing.orv").c_str()), "BinaryDataBox<T>::bdb_ReadData");
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "combat/SkillNames.h"
 #include "foundation/BadNameFilter.h"
 #include "foundation/CTermExtendItemBox.h"
-#include "foundation/ItemBelongAttribute.h"
+#include "item/ItemBelongAttribute.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/KQItemDataBox.h"
 #include "foundation/MapDataBox.h"

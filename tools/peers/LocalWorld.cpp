@@ -65,7 +65,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 answers.push_back(RegistNumberAnswer(store_, *r));
         } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
             if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet))
-                answers = CharacterDataAnswer(store_, *r);
+                answers = CharacterDataAnswer(store_, *r, &items_);
         }
     }
     if (answers.empty()) return;

@@ -15,6 +15,7 @@
 
 #include "player/WorldEventPackets.h"
 #include "tools/peers/CharacterStore.h"
+#include "tools/peers/ItemStore.h"
 #include "tools/peers/ServerPeer.h"
 
 namespace peers {
@@ -61,6 +62,9 @@ public:
     const CharacterStore& Store() const { return store_; }
     // A copy of a stored character as it stands now (false: none of that number).
     bool StoredNow(uint32_t charNo, StoredCharacter* out) const;
+    // The characters' items (money, fame, cells), read by the world manager
+    // at each login; fill it before the characters log in.
+    ItemStore& Items() { return items_; }
 
 private:
     void OnWorldManager(int connection, const Frame& f);
@@ -71,6 +75,7 @@ private:
     // reads on its own.
     CharacterStore store_;
     mutable std::mutex storeLock_;
+    ItemStore items_;
     Watcher watcher_;
     AnswerEdit edit_;
     std::mutex gameDBEditLock_;

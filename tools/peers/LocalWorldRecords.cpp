@@ -5,6 +5,7 @@
 
 #include "server/ProtocolCommands.h"
 #include "server/WorldManagerPackets.h"
+#include "tools/peers/ItemStoreRecords.h"
 
 namespace peers {
 
@@ -133,7 +134,8 @@ static std::vector<Frame> SkillParts(uint16_t h, uint32_t n, const std::vector<S
     return parts;
 }
 
-std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request) {
+std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request,
+                                       const ItemStore* items) {
     const uint16_t h = request.zoneHandle;
     const StoredCharacter* c = store.FindByCharNo(request.nCharRegNo);
     if (c == nullptr || c->id != FieldText(request.charID, sizeof request.charID)) {
@@ -147,6 +149,12 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     layout::NC_CHAR_ZONE_BASE_CMD base{};
     base.head = Head(h, n);
     base.base = Base(*c);
+    // The item store keeps the money and fame of a character it holds.
+    const std::optional<CharacterItems> held = items ? items->Get(n) : std::nullopt;
+    if (held) {
+        base.base.money = held->money;
+        base.base.fame = held->fame;
+    }
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_BASE_CMD, base));
 
     auto shape = Empty<layout::NC_CHAR_ZONE_SHAPE_CMD>(h, n);
@@ -176,12 +184,8 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_PASSIVE_CMD, Empty<layout::NC_CHAR_ZONE_PASSIVE_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_GUILD_CMD, Empty<layout::NC_CHAR_ZONE_GUILD_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_GUILD_ACADEMY_ZONE_CMD, Empty<layout::NC_CHAR_GUILD_ACADEMY_ZONE_CMD>(h, n)));
-    for (uint8_t box : {2, 3, 4, 5}) {  // inventory, equipment, mini house, action items
-        auto items = Empty<layout::NC_CHAR_ZONE_ITEM_CMD>(h, n);
-        items.sendFlag = 0x80;
-        items.boxSelector = uint8_t(1u << box);
-        out.push_back(ToFrame(proto::NC_CHAR_ZONE_ITEM_CMD, items));
-    }
+    // Inventory, equipment, mini house, action items: the character's items.
+    for (Frame& f : ItemRecordFrames(held ? &*held : nullptr, h, n)) out.push_back(std::move(f));
     auto chests = Empty<layout::NC_CHAR_ZONE_CHESTINFO_CMD>(h, n);
     chests.count = uint16_t(c->chests.size());
     out.push_back(WithEntries(ToFrame(proto::NC_CHAR_ZONE_CHESTINFO_CMD, chests), c->chests));

@@ -11,6 +11,7 @@
 #include "player/RegistNumberCheck.h"
 #include "tools/peers/CharacterStore.h"
 #include "tools/peers/FrameCodec.h"
+#include "tools/peers/ItemStore.h"
 
 namespace peers {
 
@@ -24,7 +25,10 @@ Frame RegistNumberAnswer(const CharacterStore& store, const layout::NC_CHAR_REGI
 // The answer to a 4/28: the records of the character of that number in the
 // order the zone relies on (base and shape first), then 4/29; 4/30 alone
 // when the number or the ID is not the store's.
-std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request);
+// The items, money and fame come from the item store when it holds the
+// character.
+std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout::NC_CHAR_ZONE_CHARDATA_REQ& request,
+                                       const ItemStore* items = nullptr);
 
 // A timed world event for every player (no level, class or map filter)
 // giving one state from start to end (seconds since 1970).

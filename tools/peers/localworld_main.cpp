@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     peers::LocalWorld local(std::move(store));
+    if (!local.Items().Load(peers::ItemStore::FolderIn(world), &error)) {
+        fprintf(stderr, "zone_localworld: %s: %s\n", peers::ItemStore::FolderIn(world).c_str(), error.c_str());
+        return 1;
+    }
     std::mutex printing;
     if (!quiet)
         local.SetWatcher([&printing](peers::LocalWorld::Peer p, const peers::Frame& f) {

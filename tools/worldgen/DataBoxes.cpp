@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/ItemRulesWorld.h"
 
 namespace worldgen {
 
 bool WriteDataBoxTables(const GenOptions& o) {
-    if (DataBoxWorld::Sample().Write(DataFolder(o))) return true;
+    DataBoxWorld world = DataBoxWorld::Sample();
+    AddItemRules(world);
+    if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;
 }

@@ -27,6 +27,7 @@
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/PartyBonusRows.h"
 #include "tools/worldgen/SkillTables.h"
+#include "tools/worldgen/ItemRulesWorld.h"
 
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
@@ -114,7 +115,8 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<RareMoverRate>(out); Empty<RareMoverSubRate>(out); Empty<ReactionType>(out);
     Empty<StateMob>(out);
     // item
-    Empty<ItemServerEquipTypeInfo>(out); Empty<UseClassTypeInfo>(out); Empty<BelongDice>(out);
+    Empty<ItemServerEquipTypeInfo>(out); Write<UseClassTypeInfo>(out, item_rules::UseClassRows());
+    Empty<BelongDice>(out);
     // script
     Empty<KingdomQuestRew>(out);
     // server

@@ -11,7 +11,7 @@ bool GenerateWorld(const GenOptions& o) {
     std::filesystem::create_directories(ServerFolder(o), ec);
     std::filesystem::create_directories(DataFolder(o), ec);
     return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteScrambleKey(o) && WriteMaps(o) &&
-           WriteStageFiles(o) && WriteCharacterStore(o);
+           WriteStageFiles(o) && WriteCharacterStore(o) && WriteCharacterItems(o);
 }
 
 } // namespace worldgen

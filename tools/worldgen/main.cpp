@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.out.empty()) { fprintf(stderr, "--out is required\n"); return 2; }
-    if (charactersOnly) return worldgen::WriteCharacterStore(o) ? 0 : 1;
+    if (charactersOnly) return worldgen::WriteCharacterStore(o) && worldgen::WriteCharacterItems(o) ? 0 : 1;
     if (playerTextsOnly) return worldgen::WritePlayerTexts(worldgen::DataFolder(o) / "World") ? 0 : 1;
     if (!worldgen::GenerateWorld(o)) return 1;
     printf("world written to %s\n", o.out.c_str());

@@ -1,0 +1,80 @@
+#include "item/ItemBoxPlayer.h"
+
+#include <limits>
+
+#include "item/ItemService.h"
+#include "world/ObjectOpsTable.h"
+#include "world/OrvelObject.h"
+
+namespace {
+
+using OrvelObjectClass::OrvelObject;
+
+class PlayerBoxOps : public item::ObjectOps {
+public:
+    void sp_ResetItemsForLogin(OrvelObject& self) override {
+        PlayerItems& s = PlayerItems::OfPlayer(self);
+        s.inventory.ci_Clear();
+        s.accountStorage.ib_clear();
+        s.rewardStorage.ib_clear();
+        s.charged.cil_Clear();
+        s.storageMoney = 0;
+    }
+    int ib_Initializetotal(OrvelObject& self, uint8_t boxType, const uint8_t* records, int n, int count) override {
+        PlayerItems& s = PlayerItems::OfPlayer(self);
+        // Records add to the box (a box may come in several records); the
+        // login emptied it.
+        if (boxType == ItemBoxType::ActionItem) {
+            return s.inventory.actionItems.isb_Initializetotal(count, records, n, boxType);
+        }
+        ItemBag* box = boxType == ItemBoxType::AccountStorage ? &s.accountStorage : s.inventory.ci_Box(boxType);
+        if (box == nullptr) return 0;
+        return box->ib_Initializetotal(count, records, n, boxType);
+    }
+    int ci_FillBufferInventoryTotal(const OrvelObject& self, uint8_t boxType, uint8_t* count, uint8_t* out, int room,
+                                    int* sent, int limit) override {
+        const PlayerItems* s = PlayerItems::Find(self);
+        if (s == nullptr) {
+            if (count) *count = 0;
+            return 0;
+        }
+        return s->inventory.ci_FillBufferInventoryTotal(count, out, room, boxType, sent, limit);
+    }
+    void sp_SetStorageMoney(OrvelObject& self, uint64_t money) override {
+        PlayerItems::OfPlayer(self).storageMoney = money;
+    }
+    int32_t ib_GetItemLot(const OrvelObject& self, Box box, uint16_t itemID) override {
+        const PlayerItems* s = PlayerItems::Find(self);
+        if (s == nullptr) return 0;
+        const ItemBag& bag = box == Inventory ? static_cast<const ItemBag&>(s->inventory.inventory)
+                                              : static_cast<const ItemBag&>(s->inventory.equipment);
+        const uint64_t lot = bag.ib_TotalLot(itemID);
+        // so_GetItemLot adds two of these: each stays below half the range.
+        constexpr uint64_t kMost = uint64_t(std::numeric_limits<int32_t>::max() / 2);
+        return int32_t(lot < kMost ? lot : kMost);
+    }
+    uint16_t so_EquipItemID(const OrvelObject& self, int slot) override {
+        const PlayerItems* s = PlayerItems::Find(self);
+        if (s == nullptr) return ItemRecord::kNoItem;
+        return s->inventory.equipment.ib_Cell(slot).iic_Item.ir_ItemID;
+    }
+    int32_t icl_IsBusy(const OrvelObject& self) override {
+        const PlayerItems* s = PlayerItems::Find(self);
+        return s ? s->inventory.locks.icl_IsBusy() : 0;
+    }
+};
+
+} // namespace
+
+PlayerItems& PlayerItems::OfPlayer(OrvelObject& player) {
+    return player.so_FeatureStateOrMake<PlayerItems>(ObjectFeature::Item);
+}
+
+const PlayerItems* PlayerItems::Find(const OrvelObject& player) {
+    return player.so_FeatureState<PlayerItems>(ObjectFeature::Item);
+}
+
+void InstallPlayerItemBoxes() {
+    static PlayerBoxOps ops;
+    ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, &ops);
+}

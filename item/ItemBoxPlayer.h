@@ -1,0 +1,29 @@
+#pragma once
+// A player's items, kept in its item slot: the character inventory, the
+// account storage and reward storage it opens, the charged item list, the
+// storage money and its extension record; and the players' item operations
+// that keep them.
+#include <cstdint>
+
+#include "item/ItemBoxCharacter.h"
+#include "world/ObjectFeature.h"
+
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+
+struct PlayerItems : ObjectFeatureState {
+    CharacterInventory inventory;
+    ItemAccountStorage accountStorage;
+    ItemRewardStorage rewardStorage;
+    ChargedItemList charged;
+    ItemBoxOwner owner;
+    uint64_t storageMoney = 0;
+
+    static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
+    // Null while the player holds none.
+    static const PlayerItems* Find(const OrvelObjectClass::OrvelObject& player);
+};
+
+// Installs the players' item operations over their boxes.
+void InstallPlayerItemBoxes();

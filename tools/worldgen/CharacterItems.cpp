@@ -1,0 +1,65 @@
+// The local world's characters' items: a few stacks and a weapon in each
+// inventory, in the item store the world manager peer sends at login.
+#include <cstdio>
+
+#include "tools/peers/ItemStore.h"
+#include "tools/worldgen/WorldGen.h"
+
+namespace worldgen {
+
+namespace {
+
+// Sample items (their kinds by the item table's class column).
+constexpr uint16_t kPotion = 40;       // 8-bit stack
+constexpr uint16_t kArrow = 41;        // 16-bit stack
+constexpr uint16_t kIronSword = 45;    // weapon
+constexpr uint16_t kActionDance = 68;  // action item (an end date)
+
+std::vector<uint8_t> Lot16(uint16_t lot) { return {uint8_t(lot), uint8_t(lot >> 8)}; }
+std::vector<uint8_t> Word32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+// A weapon of an upgrade level: no titles (free counters), no sockets, no
+// end date, no random options.
+std::vector<uint8_t> Weapon(uint8_t upgrade) {
+    std::vector<uint8_t> a(65, 0);
+    a[0] = upgrade;
+    for (int t = 0; t < 3; ++t) a[size_t(7 + 6 * t)] = a[size_t(8 + 6 * t)] = 0xFF;
+    a[25] = a[26] = 0xFF;
+    for (int s = 0; s < 3; ++s) {
+        a[size_t(48 + 3 * s)] = a[size_t(49 + 3 * s)] = 0xFF;
+        a[size_t(50 + 3 * s)] = 0xFF;
+    }
+    a[64] = 1;
+    return a;
+}
+
+peers::CharacterItems ItemsOf(uint32_t n) {
+    peers::CharacterItems items;
+    items.money = 1000 + 500 * n;
+    items.fame = 10 * n;
+    items.storageMoney = 0;
+    // Registration numbers as a zone would make them: creation type 0, zone
+    // 1, counter n, in the first hour of 2026-01-01, world 1.
+    auto regNo = [n](uint32_t k) {
+        const uint32_t low = 1u << 13 | ((n * 8 + k) & 0xFF) << 18;
+        const uint32_t high = 1u << 11 | 1u << 16 | (26u - 16u) << 20 | 1u << 25;
+        return uint64_t(high) << 32 | low;
+    };
+    items.Add({9, 0, regNo(0), kPotion, {uint8_t(5 + n)}}, nullptr);
+    items.Add({9, 1, regNo(1), kArrow, Lot16(uint16_t(300 + n))}, nullptr);
+    items.Add({9, 5, regNo(2), kIronSword, Weapon(uint8_t(n))}, nullptr);
+    items.Add({15, 0, regNo(3), kActionDance, Word32(0x76BBECFF)}, nullptr);  // no end
+    return items;
+}
+
+} // namespace
+
+bool WriteCharacterItems(const GenOptions& o) {
+    peers::ItemStore store;
+    for (uint32_t n = 0; n < 4; ++n) store.Put(1001 + n, ItemsOf(n));
+    const std::string folder = peers::ItemStore::FolderIn(o.out.string());
+    if (store.Save(folder)) return true;
+    fprintf(stderr, "cannot write %s\n", folder.c_str());
+    return false;
+}
+
+} // namespace worldgen
