@@ -3,6 +3,7 @@
 #include "abstate/AbnormalStateDictionary.h"
 #include "combat/CombatObjectOps.h"
 #include "combat/skill/CharacterSkillStore.h"
+#include "command/OperatorCommands.h"
 #include "command/PacketFillers.h"
 #include "foundation/InstallCheck.h"
 #include "house/HouseObjectOps.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr uint8_t kPlayers[] = {ObjectKind::Player};
+constexpr uint8_t kMonsterKinds[] = {ObjectKind::Mob, ObjectKind::NPC, ObjectKind::Bandit, ObjectKind::Servant,
+                                     ObjectKind::Pet};
 
 template <class Ops, const auto& kinds>
 bool OpsInstalled() {
@@ -29,6 +32,8 @@ bool OpsInstalled() {
             return false;
     return true;
 }
+
+bool CommandServiceInstalled() { return &command::service() != &command::NeutralService(); }
 
 template <ObjectFeature feature>
 bool PlayerStateMaker() {
@@ -50,6 +55,8 @@ const InstallExpectation kInstalls[] = {
     {"mob", "MobService", &MobService::Installed},
     {"mob", "mob::ObjectOps for players", &OpsInstalled<mob::ObjectOps, kPlayers>},
     {"mob", "state maker for players", &PlayerStateMaker<ObjectFeature::Mob>},
+    {"mob", "mob::ObjectOps for the monster kinds", &OpsInstalled<mob::ObjectOps, kMonsterKinds>},
+    {"command", "command::Service", &CommandServiceInstalled},
     {"social", "SocialService", &SocialService::Installed},
     {"script", "script::Service", &ServiceSlot<script::Service>::Installed},
     {"script", "script::ObjectOps for players", &OpsInstalled<script::ObjectOps, kPlayers>},
@@ -76,6 +83,7 @@ void ZoneStart_Install() {
     InstallSocialService();
     InstallLuaService();
     InstallHousePlayerOps();
+    InstallOperatorCommands();
     ZoneStart_InstallStages();
     InstallCheck_Verify(kInstalls, "ZoneStart_Install");
 }

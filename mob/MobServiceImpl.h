@@ -10,6 +10,8 @@ public:
     // A Yes/No menu titled "ID_DeleteNow" ("MenuString"), items "Yes" and "No"
     // ("ETC"); no NPC, anchored at the player, range 1000.
     void sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, int32_t kind, int32_t regnum) override;
+    // The regeneration walk of the hatchery.
+    void emr_RegenStep() override;
 };
 
 // The player kind's mob operations: the open server menu.
