@@ -3,6 +3,8 @@
 #include <string>
 
 #include "foundation/CallTrace.h"
+#include "mob/MobDeadCount.h"
+#include "mob/MobKindOps.h"
 #include "mob/MobPlayerState.h"
 #include "mob/NPCManager.h"
 #include "mob/ServerMenu.h"
@@ -26,6 +28,8 @@ void MobServiceImpl::sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& 
     ServerMenu::sp_ServerMenuOpen(player, 0, ServerMenu::kNoNPC, nullptr, 1000);
 }
 
+void MobServiceImpl::mdc_Count(FieldMap& map, uint16_t mobID) { MobDeadCount(map).mdc_Count(mobID); }
+
 bool MobPlayerOps::sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) {
     MobPlayerState* state = MobPlayerState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
     return state == nullptr || state->serverMenu.sma_IsEmpty();
@@ -37,4 +41,5 @@ void InstallMobService() {
     MobService::Install(&service);
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &players);
     g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Mob, ObjectKind::Player, &MobPlayerState::Make);
+    MobKindOps::Install();
 }
