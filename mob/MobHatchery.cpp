@@ -15,6 +15,7 @@
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "mob/FamilyMobManager.h"
+#include "mob/MobRoaming.h"
 #include "mob/MobSpawn.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectCasts.h"
@@ -176,6 +177,11 @@ ObjectHandle MobBreeder::mb_regen(MobBreeder* head) {
         y = headMob->sm_HomeLocation().y;
     }
     direction = g_RandomTable.rt_TableRandom(72) * 5;
+    // A roaming group's monsters start on its path's first point.
+    if (group->roamingPath != nullptr && group->roamingPath->mrp_Count() > 0) {
+        x = group->roamingPath->mrp_Point(0).x;
+        y = group->roamingPath->mrp_Point(0).y;
+    }
     if (uint32_t(x) >= kInvalidCoordinate || uint32_t(y) >= kInvalidCoordinate) {
         g_Assert.ac_AssertFail("MobRegenClass::MobBreeder::mb_regen : Invalid locate", x, y);
         g_Assert.ac_AssertFail("MobRegenClass::MobBreeder::mb_regen : GroupName", Text(group->name, 20).c_str());
@@ -201,7 +207,7 @@ ObjectHandle MobBreeder::mb_regen(MobBreeder* head) {
         g_OrvelObjectManager.som_FreeObject(handle, 0, 37);
         return kNoObject;
     }
-    if (mob::MobSpawnState* st = mob::MobSpawnState::Of(*object)) st->roamingPath = group->roamingPath;
+    if (auto* placed = CastToOrvelMob(object)) MobRoaming::so_mob_RoamingPathSet(*placed, group->roamingPath);
     if (const MobDataBox::MobEntry* e = g_MobDataBox[mobId]) mob::sm_SetLifeTime(*object, e->lifeTime);
     return handle;
 }
@@ -518,7 +524,6 @@ const char* MobHatchery::mh_TryLoad(const char* worldName, const char* mapName) 
 }
 
 const char* MobHatchery::mh_TryLoadDocument(OrvelScript& doc, const char* worldName, const char* mapName) {
-    (void)worldName;
     Build();
     // A map loaded again replaces its groups (its monsters stay until they die).
     mh_FreeGroupsOfMap(mapName);
@@ -542,6 +547,7 @@ const char* MobHatchery::mh_TryLoadDocument(OrvelScript& doc, const char* worldN
         std::memcpy(name, row, 20);
         g->mbg_Set(name, mapName, char(row[20]), int32_t(gx), int32_t(gy), Get32(row, 29), Get32(row, 33),
                    Get32(row, 37));
+        g->roamingPath = MobRoaming::g_MobRoamingSet.mrs_Load(worldName ? worldName : "", name);
     }
     for (size_t n = 0; rows && n < rows->records.size(); ++n) {
         g_StoreMap = mapName;

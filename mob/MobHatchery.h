@@ -20,6 +20,10 @@ class OrvelMob;
 
 class OrvelScript;
 
+namespace MobRoaming {
+class MobRoamingPath;
+}
+
 namespace MobRegenClass {
 
 class MobBreederGroup;
@@ -139,7 +143,7 @@ public:
     MobBreeder* leader = nullptr;
     // The group's roaming path (null: none); its first point is where
     // monsters are placed.
-    const void* roamingPath = nullptr;
+    const MobRoaming::MobRoamingPath* roamingPath = nullptr;
     // Set while the hatchery's walk holds the group.
     ListHandle handle = kListHandleNone;
 

@@ -9,6 +9,7 @@
 #include "world/ObjectOpsTable.h"
 
 struct MapLinkRecord;
+class FieldMap;
 
 class MobService {
 public:
@@ -42,6 +43,8 @@ public:
     virtual uint32_t& sbbt_BuffTimer() { return buffTimer_; }
     // EventMobRegen's work: one step of every monster breeder group.
     virtual void emr_RegenStep() {}
+    // MobDeadCount::mdc_Count: one more death of the monster id on the map.
+    virtual void mdc_Count(FieldMap& map, uint16_t mobID) { (void)map, (void)mobID; }
 
     // --- instance-dungeon level selection and the release question ---
     // NPCManager::nm_FindNPC's entry as the level selection reads it: the
@@ -153,6 +156,9 @@ public:
     }
     // MobRoaming::MobRoamingCursor::mrc_Restart: point 1, forward.
     virtual void mrc_Restart(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // MobChat::MobChatManager's lines of a monster taking damage and dying.
+    virtual void mcm_DamageChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void mcm_KilledChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The target of the monster's current action (null for none).
     virtual OrvelObjectClass::OrvelObject* sm_ActionTarget(OrvelObjectClass::OrvelObject& self) {
         return (void)self, nullptr;

@@ -5,6 +5,8 @@
 #include "foundation/CallTrace.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobHatcheryService.h"
+#include "mob/MobDeadCount.h"
+#include "mob/MobKindOps.h"
 #include "mob/MobPlayerState.h"
 #include "mob/MobSpawn.h"
 #include "mob/NPCManager.h"
@@ -38,6 +40,7 @@ public:
     void mh_Load(const char* worldFolder, const char* mapName) override { g_MobHatchery.mh_Load(worldFolder, mapName); }
 };
 } // namespace
+void MobServiceImpl::mdc_Count(FieldMap& map, uint16_t mobID) { MobDeadCount(map).mdc_Count(mobID); }
 
 bool MobPlayerOps::sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) {
     MobPlayerState* state = MobPlayerState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
@@ -50,7 +53,10 @@ void InstallMobService() {
     static HatcheryServiceImpl hatchery;
     MobService::Install(&service);
     mob::InstallHatchery(&hatchery);
-    InstallMobSpawn();
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &players);
     g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Mob, ObjectKind::Player, &MobPlayerState::Make);
+    MobKindOps::Install();
+    // The placing's operations and state take over the monster kinds' (they
+    // derive from the kinds' own).
+    InstallMobSpawn();
 }

@@ -11,6 +11,7 @@
 #include "foundation/ServerTick.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobPlayerState.h"
+#include "mob/MobRoaming.h"
 #include "server/PacketFrame.h"
 #include "server/ProtocolPacket.h"
 #include "world/AxialListIterator.h"
@@ -198,7 +199,7 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
         st->roamFlags = uint16_t((st->roamFlags & 0xFF00) | (server[kRoamFlag] & 1) | (server[kRoamCount] & 0x7F) << 1);
         st->roamDistance = DataBoxField::U16(server, kRoamDistance);
     }
-    st->roamingPath = nullptr;
+    MobRoaming::so_mob_RoamingPathSet(*mob, nullptr);
     // 5.
     sm_SetBrain(self);
     StoreLoginLocation(*mob);
@@ -323,7 +324,7 @@ int PetSpawnOps::spt_Regenerate(OrvelObjectClass::OrvelObject& self, const PetPl
     pet->sm_SetMobData(MobDataBox::kNoMob);
     st->level = 0;
     st->breeder = nullptr;
-    st->roamingPath = nullptr;
+    MobRoaming::so_mob_RoamingPathSet(*pet, nullptr);
     if (int answer = PutOnMap(self, place.mapName, place.marking)) return answer;
     ClearAbstates(self);
     abstate::ObjectOps::Of(self).so_SetAbstateForMs(self, kRegenShield, kRegenShieldMs);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "foundation/Timers.h"
+#include "mob/MobKindOps.h"
 #include "mob/MobService.h"
+#include "mob/MobState.h"
 #include "world/ObjectFeature.h"
 
 namespace MobRegenClass {
@@ -30,7 +32,8 @@ enum class TargetSelector : uint8_t {
 // Corpses lie this long (ticks) before they are taken away.
 constexpr uint32_t kCorpseTicks = 100;
 
-struct MobSpawnState : ObjectFeatureState {
+// The monster kinds' state with what placing and the round keep.
+struct MobSpawnState : MobState {
     MobRegenClass::MobBreeder* breeder = nullptr;
     uint32_t registNumber = 0;
     int32_t enemyDetect = 6;
@@ -38,7 +41,6 @@ struct MobSpawnState : ObjectFeatureState {
     int32_t level = 0;
     uint16_t roamFlags = 0;
     uint16_t roamDistance = 0;
-    const void* roamingPath = nullptr;
     PeriodicTimer lifeTimer;
     ObjectHandle killer = kNoObject;
     uint32_t deathTick = 0;
@@ -56,7 +58,7 @@ struct MobSpawnState : ObjectFeatureState {
 };
 
 // The monster kinds' spawning (bodies of mob::ObjectOps).
-class MobSpawnOps : public ObjectOps {
+class MobSpawnOps : public MobKindOps {
 public:
     int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
     void sm_SetBrain(OrvelObjectClass::OrvelObject& self) override;

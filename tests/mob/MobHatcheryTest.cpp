@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,16 @@ public:
     std::vector<LocationRecord> points;
 };
 
+// The n-th breeder of the group in use, oldest first.
+MobBreeder* Nth(MobBreederGroup* g, int n) {
+    MobBreeder* found = nullptr;
+    g->l_ForEach([&](MobBreeder* b, List<MobBreeder>*, ListHandle) {
+        if (n-- == 0) found = b;
+        return found == nullptr;
+    });
+    return found;
+}
+
 std::string Document(const std::string& groups, const std::string& rows) {
     std::string s = "#table\tMobRegenGroup\n#columntype\tstring[20]\tstring[1]\tdwrd\tdwrd\tdwrd\tdwrd\tdwrd\n"
                     "#columnname\tGroupIndex\tIsFamily\tX\tY\tWidth\tHeight\tRange\n" +
@@ -147,12 +160,16 @@ constexpr const char* kQuick = "3\t2\t10\t0\t0\t0\t0\t0\t0\t0\t0\t0";  // 3 s, f
 class Hatchery : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        g_Assert.ac_SetEnabled(false);
-        static zone_test::ScopedTempDir dir;
-        worldgen::DataBoxWorld::Sample().Write(dir.path());
+        // The sample monster tables, loaded from a folder of their own.
+        std::error_code ec;
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path(ec) / ("zone_hatchery." + std::to_string(::getpid()));
+        std::filesystem::create_directories(root, ec);
+        worldgen::DataBoxWorld::Sample().Write(root);
         static MobResistTable resists;
-        ASSERT_TRUE(resists.mrt_TryLoad((dir.path() / "MobResist.orv").string().c_str()));
-        ASSERT_EQ(g_MobDataBox.mdb_TryLoad(dir.path().string().c_str(), resists), nullptr);
+        ASSERT_TRUE(resists.mrt_TryLoad((root / "MobResist.orv").string().c_str()));
+        ASSERT_EQ(g_MobDataBox.mdb_TryLoad((root.string() + "/").c_str(), resists), nullptr);
+        std::filesystem::remove_all(root, ec);
         if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
         static StandInOps ops;
         InstallMobSpawn();
@@ -191,6 +208,7 @@ protected:
         g_OrvelObjectManager.som_FreeObject(m->so_OwnHandle(), 0, 8);
     }
     static StandInOps* s_ops;
+    zone_test::ScopedTempDir dir_;  // the logs the walk writes
 };
 StandInOps* Hatchery::s_ops = nullptr;
 
@@ -205,7 +223,7 @@ TEST_F(Hatchery, LoadRowsTakenRefusedAndStopped) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(g_MobHatchery.mh_FindBreederGroup("Rou", "Bad"), nullptr);
     ASSERT_EQ(a->l_Count(), 1);
-    EXPECT_EQ(a->l_GetUsed(0)->mobId, 1);
+    EXPECT_EQ(Nth(a, 0)->mobId, 1);
 
     EXPECT_STREQ(Load(Document("#record\tB\tN\t100\t100\t0\t0\t50\n",
                                Row("B", "Slime", 1, 0, "-1\t2\t10\t0\t0\t0\t0\t0\t0\t0\t0\t0"))),
@@ -229,7 +247,7 @@ TEST_F(Hatchery, FirstRegenerationTickAndRespawnAfterItsDelay) {
     ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n",
                             Row("A", "Slime", 1, 0, "3\t2\t10\t0\t0\t0\t0\t2\t0\t0\t0\t0"))),
               nullptr);
-    MobBreeder* b = g_MobHatchery.mh_FindBreederGroup("Rou", "A")->l_GetUsed(0);
+    MobBreeder* b = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0);
     EXPECT_EQ(b->nextRegen, 20u);
     g_now = 20;
     g_MobHatchery.mh_RegenStep();
@@ -289,11 +307,11 @@ TEST_F(Hatchery, DisabledGroupKeepsItsMonstersButDoesNotRespawn) {
     WalkTo(11);
     ASSERT_EQ(s_ops->calls, 2);
     g->mbg_RegenEnable(0);
-    MobBreeder* b = g->l_GetUsed(0);
+    MobBreeder* b = Nth(g, 0);
     Kill(MobOf(b), b);
     WalkTo(200);
     EXPECT_EQ(s_ops->calls, 2);
-    EXPECT_NE(MobOf(g->l_GetUsed(1)), nullptr);
+    EXPECT_NE(MobOf(Nth(g, 1)), nullptr);
     g->mbg_RegenEnable(1);
     WalkTo(260);
     EXPECT_EQ(s_ops->calls, 3);
@@ -306,8 +324,8 @@ TEST_F(Hatchery, AHandleHandedToAnotherMonsterIsNotTrusted) {
     ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n#record\tB\tN\t900\t600\t0\t0\t0\n",
                             Row("A", "Slime", 1, 0, kQuick) + Row("B", "Wolf", 1, 0, kQuick))),
               nullptr);
-    MobBreeder* a = g_MobHatchery.mh_FindBreederGroup("Rou", "A")->l_GetUsed(0);
-    MobBreeder* b = g_MobHatchery.mh_FindBreederGroup("Rou", "B")->l_GetUsed(0);
+    MobBreeder* a = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0);
+    MobBreeder* b = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "B"), 0);
     WalkTo(11);
     OrvelObjectClass::OrvelMob* m = MobOf(a);
     ASSERT_NE(m, nullptr);
@@ -339,7 +357,7 @@ TEST_F(Hatchery, AHandleHandedToAnotherMonsterIsNotTrusted) {
 
 TEST_F(Hatchery, AFailedPlacingFreesTheObjectAndRetries) {
     ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n", Row("A", "Slime", 1, 0, kQuick))), nullptr);
-    MobBreeder* b = g_MobHatchery.mh_FindBreederGroup("Rou", "A")->l_GetUsed(0);
+    MobBreeder* b = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0);
     s_ops->refuse = true;
     WalkTo(11);
     EXPECT_EQ(s_ops->calls, 1);
