@@ -370,11 +370,26 @@ TEST_F(Hatchery, AFailedPlacingFreesTheObjectAndRetries) {
     EXPECT_EQ(s_ops->calls, 2);
     EXPECT_NE(b->mb_Mob(), nullptr);
 
+    // An exhausted pool at run time: logged, nothing placed, tried again later.
+    OrvelObjectClass::OrvelMob* out = b->mb_Mob();
+    std::vector<ObjectHandle> all;
+    for (ObjectHandle h = kNoObject; g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);) all.push_back(h);
+    Kill(out, b);
+    // The killed monster's slot is the free one; take it too.
+    for (ObjectHandle h = kNoObject; g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);) all.push_back(h);
+    WalkTo(g_now + 200);
+    EXPECT_EQ(s_ops->calls, 2);
+    EXPECT_EQ(b->mob, kNoObject);
+    for (ObjectHandle h : all) g_OrvelObjectManager.som_FreeObject(h, 0, 0);
+    WalkTo(g_now + 200);
+    EXPECT_EQ(s_ops->calls, 3);
+    ASSERT_NE(b->mb_Mob(), nullptr);
+
     // A point outside the map's range is refused before placing.
     MobBreederGroup* g = g_MobHatchery.mh_FindBreederGroup("Rou", "A");
     g->x = 0xFFFFFF;
     EXPECT_EQ(b->mb_regen(b), kNoObject);
-    EXPECT_EQ(s_ops->calls, 2);
+    EXPECT_EQ(s_ops->calls, 3);
 }
 
 } // namespace
