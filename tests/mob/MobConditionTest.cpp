@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MonsterTableFixture.h"
+#include "foundation/BinaryTableWriter.h"
 #include "mob/MobConditionChecker.h"
 #include "mob/MobDeadCount.h"
 #include "mob/MobKindOps.h"
@@ -42,7 +43,9 @@ protected:
         g_MobConditionChecker.mcc_Clear();
     }
     void Build(const std::vector<MobConditionServer>& rows) {
-        g_MobConditionChecker.mcc_Build(rows.data(), uint32_t(rows.size()));
+        std::vector<const MobConditionServer*> pointers;
+        for (const MobConditionServer& row : rows) pointers.push_back(&row);
+        g_MobConditionChecker.mcc_Build(pointers);
     }
     // A monster of the id with its conditions bound, as the placing binds them.
     void Make(OrvelMob& mob, uint16_t id, int32_t maxHP) {
@@ -152,6 +155,25 @@ TEST_F(Conditions, ListsAreStoredByRunsAndBadRowsEndTheReading) {
         EXPECT_EQ(g_MobConditionChecker.mcc_Find(kBat), nullptr) << c.what;
         EXPECT_NE(zone_test::AllLogText().find(c.line), std::string::npos) << c.what;
     }
+}
+
+TEST_F(Conditions, TheTableFileIsReadOrTheCheckerStaysEmpty) {
+    EXPECT_FALSE(g_MobConditionChecker.MCC_DataRead());
+    EXPECT_EQ(g_MobConditionChecker.mcc_Count(), 0u);
+    EXPECT_NE(zone_test::AllLogText().find("Fail to read MobConditionServer.orv"), std::string::npos);
+
+    BinaryTableWriter writer = BinaryTableWriter::For<MobConditionServer>();
+    for (const MobConditionServer& row :
+         {ConditionRow("Slime", 1, 0, 70), ConditionRow("Slime", 2, 0, 30), ConditionRow("Wolf", 1, 0, 50)})
+        writer.btw_AddRow(row);
+    ASSERT_TRUE(writer.btw_Write(std::string(DataRoot()) + MobConditionServer::kFile));
+    ASSERT_TRUE(g_MobConditionChecker.MCC_DataRead());
+    ASSERT_NE(g_MobConditionChecker.mcc_Find(kSlime), nullptr);
+    const MobConditionList& slime = *g_MobConditionChecker.mcc_Find(kSlime);
+    ASSERT_EQ(slime.size(), 2u);
+    EXPECT_EQ(static_cast<const MobHPcondition&>(*slime[1]).mhc_State(), 2);
+    EXPECT_EQ(static_cast<const MobHPcondition&>(*slime[1]).mhc_Percent(), 30u);
+    EXPECT_EQ(g_MobConditionChecker.mcc_Find(kWolf)->size(), 1u);
 }
 
 TEST(MobDeadCount, CountsPerIdWrapsAndRefusesIdsPastTheTable) {
