@@ -1,5 +1,6 @@
 #include "player/ParameterPlayer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "abstate/AbstateService.h"
@@ -289,6 +290,22 @@ void smo_NotifyParameterChange(Player& player, bool report) {
     }
     total = kept;
     pp.lastReported = total;
+}
+
+void sp_ParameterView(Player& player, int kind) {
+    static const char* const kNames[10] = {"Str", "Con", "Dex", "Int", "Men", "WCmin", "WCmax", "AC", "TH", "TB"};
+    static constexpr int kShown[9] = {Base,           EquipAdd,       EquipMul,   UpgradeAdd, UpgradeMul,
+                                      WeaponTitleAdd, WeaponTitleMul, PassiveAdd, PassiveMul};
+    if (kind < 0 || kind >= 10) return;
+    PlayerParameters* pp = Of(player);
+    if (pp == nullptr) return;
+    const Container& c = pp->container;
+    int32_t v[9];
+    for (int i = 0; i < 9; ++i) v[i] = c.c_Source(kShown[i])[kind];
+    char text[160];
+    snprintf(text, sizeof text, "%s/%d/%d/%d/%d/%d/%d/%d/%d/%d", kNames[kind], v[0], v[1], v[2], v[3], v[4], v[5],
+             v[6], v[7], v[8]);
+    player.so_ply_Notice(text);
 }
 
 } // namespace PlayerParameter

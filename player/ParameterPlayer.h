@@ -57,6 +57,11 @@ uint32_t so_GetMaxSP(Player& player);
 // The class's max LP.
 int32_t sp_CalcMaxLP(Player& player);
 
+// The operator's view of one kind (0..9: Str, Con, Dex, Int, Men, WCmin,
+// WCmax, AC, TH, TB) across sources 0, 1, 2 and 5 to 10, sent as a notice.
+// Other kinds send nothing.
+void sp_ParameterView(Player& player, int kind);
+
 // The per-mille share of HP lost; 0 for a max of 0 or less.
 int32_t LostHPRate(int64_t hp, int64_t maxHP);
 

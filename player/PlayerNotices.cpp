@@ -18,6 +18,16 @@ void Send(Player& player, ProtocolPacket& out, int n, const char* builder) {
 
 } // namespace
 
+void so_ply_Notice(Player& player, const char* text) {
+    if (text == nullptr) return;
+    const size_t n = strnlen(text, 255);
+    PacketBuilder<8 + 255> out;
+    char* p = out.pp_SetProtocol(DEPT_ACT, 17);
+    p[2] = char(n);
+    memcpy(p + 3, text, n);
+    Send(player, out, 3 + int(n), "OrvelPlayer::so_ply_Notice");
+}
+
 void so_ply_EffectMsg(Player& player, uint32_t number) {
     if (number > kMaxEffectMsg) return;
     PacketBuilder<16> out;

@@ -14,6 +14,8 @@ using Player = OrvelObjectClass::OrvelPlayer;
 inline constexpr uint32_t kMaxEffectMsg = 14;
 inline constexpr uint32_t kMaxSoundText = 256;
 
+// 8/17 {length (1), text}: a notice line; a text past 255 bytes is cut there.
+void so_ply_Notice(Player& player, const char* text);
 // 8/119 {number (4)}; numbers above 14 are not sent.
 void so_ply_EffectMsg(Player& player, uint32_t number);
 // 8/120 {length (2), text}; texts longer than 256 bytes are not sent.

@@ -249,6 +249,9 @@ public:
         const PlayerState* s = State(self);
         return s != nullptr ? s->openNPC : 0xFFFF;
     }
+    void so_ply_Notice(OrvelObjectClass::OrvelObject& self, const char* text) override {
+        PlayerNotices::so_ply_Notice(Player(self), text);
+    }
     void so_ply_EffectMsg(OrvelObjectClass::OrvelObject& self, uint32_t number) override {
         PlayerNotices::so_ply_EffectMsg(Player(self), number);
     }

@@ -11,6 +11,7 @@
 #include "lua/LuaScriptScenario.h"
 #include "lua/LuaService.h"
 #include "player/PlayerFixture.h"
+#include "player/ParameterPlayer.h"
 #include "player/PlayerHooks.h"
 #include "player/PlayerPacketHandlers.h"
 #include "player/PlayerState.h"
@@ -137,6 +138,33 @@ TEST_F(PlayerHooksTest, NoticesKeepToTheirLimits) {
     player->so_SetFieldMap(nullptr);
     Ops().so_ply_SendCanUseReviveItem(*player);
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PlayerHooksTest, NoticeLinesAndTheOperatorsParameterView) {
+    Ops().so_ply_Notice(*player, "hi");
+    const std::string tooLong(300, 'x');
+    Ops().so_ply_Notice(*player, tooLong.c_str());
+    std::vector<std::string> out = Sent();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], std::string("\x11\x20\x02hi", 5));
+    EXPECT_EQ(out[1].size(), 3u + 255u);
+    EXPECT_EQ(uint8_t(out[1][2]), 255);
+
+    // The view lists sources 0, 1, 2 and 5 to 10 of the kind asked.
+    Parameter::Container& c = PlayerParameter::Of(*player)->container;
+    const int shown[9] = {0, 1, 2, 5, 6, 7, 8, 9, 10};
+    for (int i = 0; i < 9; ++i) c.c_Source(shown[i])[Parameter::TB] = i + 1;
+    c.c_Source(3)[Parameter::TB] = 99;
+    c.c_Source(11)[Parameter::TB] = 99;
+    c.c_Source(0)[Parameter::STR] = -4;
+    PlayerParameter::sp_ParameterView(*player, Parameter::TB);
+    PlayerParameter::sp_ParameterView(*player, Parameter::STR);
+    PlayerParameter::sp_ParameterView(*player, 10);
+    PlayerParameter::sp_ParameterView(*player, -1);
+    out = Sent();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].substr(3), "TB/1/2/3/4/5/6/7/8/9");
+    EXPECT_EQ(out[1].substr(3, 7), "Str/-4/");
 }
 
 TEST_F(PlayerHooksTest, ACastingBarEndsWithTheNPCsEventWhileTheNPCStaysNear) {
