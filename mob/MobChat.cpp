@@ -46,16 +46,20 @@ MobChatElement::MobChatElement(const MobChatRow& row) : row_(row) {
         }
 }
 
+void MobChatElement::mce_Speak(OrvelObjectClass::OrvelObject& mob, const char* line, uint8_t length) {
+    if (OrvelObjectClass::OrvelMobileObject* speaker = CastToMobileObject(&mob))
+        ActRequests::so_Chat(*speaker, 0xFFFF, line, length, 0);
+}
+
 void MobChatElement::mce_Say(OrvelObjectClass::OrvelObject& mob) {
-    OrvelObjectClass::OrvelMobileObject* speaker = CastToMobileObject(&mob);
-    if (speaker == nullptr || lineCount_ <= 0) return;
+    if (lineCount_ <= 0) return;
     const char* line = row_.lines[g_RandomTable.rt_TableRandom(lineCount_)];
-    ActRequests::so_Chat(*speaker, 0xFFFF, line, uint8_t(strnlen(line, MobChatRow::kLineWidth)), 0);
+    mce_Speak(mob, line, uint8_t(strnlen(line, MobChatRow::kLineWidth)));
 }
 
 void MobChatElement::mce_SayByRate(OrvelObjectClass::OrvelObject& mob) {
     if (lineCount_ == 0) return;
-    if (int64_t(g_RandomTable.rt_PerMille()) <= row_.rate) mce_Say(mob);
+    if (mce_Speaks(row_.rate, g_RandomTable.rt_PerMille())) mce_Say(mob);
 }
 
 MobChatElementWander::MobChatElementWander(const MobChatRow& row) : MobChatElement(row) {

@@ -65,13 +65,17 @@ public:
 
     int32_t mce_LineCount() const { return lineCount_; }
     int32_t mce_Rate() const { return row_.rate; }
+    // A draw below 1000 at most the rate speaks: rate r speaks with chance
+    // (r + 1) / 1000, so 0 still speaks once in 1000 and 999 always.
+    static bool mce_Speaks(int32_t rate, uint32_t draw) { return int64_t(draw) <= rate; }
 
 protected:
-    // A draw below 1000 at most the rate says a line: rate r speaks with
-    // chance (r + 1) / 1000.
+    // The rate's draw from the WELL generator, then a line.
     void mce_SayByRate(OrvelObjectClass::OrvelObject& mob);
     // One of the lines, drawn from the shuffled ring of the line count.
     void mce_Say(OrvelObjectClass::OrvelObject& mob);
+    // The line in the normal chat to every player around.
+    virtual void mce_Speak(OrvelObjectClass::OrvelObject& mob, const char* line, uint8_t length);
 
     MobChatRow row_;
     // The lines before the first that starts with '-'.

@@ -24,18 +24,19 @@ void MobConditionChecker::Store(uint16_t mobID, MobConditionList& list) {
     list.clear();
 }
 
-void MobConditionChecker::mcc_Build(const MobConditionServer* rows, uint32_t count) {
+void MobConditionChecker::mcc_Build(const std::vector<const MobConditionServer*>& rows) {
     lists_.clear();
+    const size_t count = rows.size();
     if (count == 0) return;
     auto idOf = [](const MobConditionServer& row) {
         return g_MobDataBox.mdb_IndexFromName(
             DataBoxField::Name(row.raw, MobConditionColumn::kMobIndex, MobConditionColumn::kMobIndexWidth));
     };
-    uint16_t current = idOf(rows[0]);
+    uint16_t current = idOf(*rows[0]);
     MobConditionList list;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* raw = rows[i].raw;
-        uint16_t id = idOf(rows[i]);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* raw = rows[i]->raw;
+        uint16_t id = idOf(*rows[i]);
         if (id == MobDataBox::kNoMob) {
             g_Assert.ac_AssertFail("MobConditionChecker::MCC_DataRead : Invalid Monster ID", 0);
             return;
@@ -57,7 +58,9 @@ bool MobConditionChecker::MCC_DataRead() {
     FUNCTION_TRACE("MobConditionChecker::MCC_DataRead");
     lists_.clear();
     if (!ReadOrReport(rows_)) return false;
-    mcc_Build(rows_.bdb_GetRow(0), rows_.dr_GetRecordCount());
+    std::vector<const MobConditionServer*> rows;
+    for (uint32_t i = 0; i < rows_.dr_GetRecordCount(); ++i) rows.push_back(rows_.bdb_GetRow(i));
+    mcc_Build(rows);
     return true;
 }
 

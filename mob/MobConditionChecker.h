@@ -53,8 +53,8 @@ public:
     // not load (the checker stays empty). A row naming an unknown monster or
     // a condition type other than HP ends the reading, keeping what was stored.
     bool MCC_DataRead();
-    // The same over rows already read (tests).
-    void mcc_Build(const MobConditionServer* rows, uint32_t count);
+    // The same over rows already read, in file order (tests).
+    void mcc_Build(const std::vector<const MobConditionServer*>& rows);
     void mcc_Clear() { lists_.clear(); }
 
     // The list of a monster id; null for 0xFFFF, an absent id or an empty list.

@@ -1,17 +1,18 @@
 #pragma once
 // How many monsters of each id died on a map. The counters live in the map
-// (one 16-bit counter per monster id, cleared when the map is set up); event
-// scripts read and clear them. A counter wraps to 0 after 65,535 deaths.
+// (one 16-bit counter per monster id); event scripts read and clear them. A
+// counter wraps to 0 after 65,535 deaths.
 #include <cstdint>
+#include <vector>
 
 class FieldMap;
 
 class MobDeadCount {
 public:
-    explicit MobDeadCount(FieldMap& map) : map_(map) {}
+    explicit MobDeadCount(FieldMap& map);
 
-    // Every counter 0 (the map's set-up, and the scripts' clear).
-    void mdc_Init() { mdc_Clear(); }
+    // One counter per monster id of the monster table, all 0.
+    void mdc_Init();
     void mdc_Clear();
     // One more death of the id; an id above the largest monster id logs
     // "MobDeadCount::mdc_Counter : Invalid MobID".
@@ -22,5 +23,5 @@ public:
 private:
     bool Valid(uint16_t mobID) const;
 
-    FieldMap& map_;
+    std::vector<uint16_t>& counters_;
 };
