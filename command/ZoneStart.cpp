@@ -4,6 +4,7 @@
 #include "combat/CombatObjectOps.h"
 #include "combat/CombatServiceImpl.h"
 #include "combat/skill/CharacterSkillStore.h"
+#include "command/OperatorCommands.h"
 #include "command/PacketFillers.h"
 #include "foundation/InstallCheck.h"
 #include "house/HouseObjectOps.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr uint8_t kPlayers[] = {ObjectKind::Player};
+constexpr uint8_t kMonsterKinds[] = {ObjectKind::Mob, ObjectKind::NPC, ObjectKind::Bandit, ObjectKind::Servant,
+                                     ObjectKind::Pet};
 
 template <class Ops, const auto& kinds>
 bool OpsInstalled() {
@@ -30,6 +33,8 @@ bool OpsInstalled() {
             return false;
     return true;
 }
+
+bool CommandServiceInstalled() { return &command::service() != &command::NeutralService(); }
 
 template <ObjectFeature feature>
 bool PlayerStateMaker() {
@@ -52,6 +57,8 @@ const InstallExpectation kInstalls[] = {
     {"mob", "MobService", &MobService::Installed},
     {"mob", "mob::ObjectOps for players", &OpsInstalled<mob::ObjectOps, kPlayers>},
     {"mob", "state maker for players", &PlayerStateMaker<ObjectFeature::Mob>},
+    {"mob", "mob::ObjectOps for the monster kinds", &OpsInstalled<mob::ObjectOps, kMonsterKinds>},
+    {"command", "command::Service", &CommandServiceInstalled},
     {"social", "SocialService", &SocialService::Installed},
     {"script", "script::Service", &ServiceSlot<script::Service>::Installed},
     {"script", "script::ObjectOps for players", &OpsInstalled<script::ObjectOps, kPlayers>},
@@ -79,6 +86,7 @@ void ZoneStart_Install() {
     InstallSocialService();
     InstallLuaService();
     InstallHousePlayerOps();
+    InstallOperatorCommands();
     ZoneStart_InstallStages();
     InstallCheck_Verify(kInstalls, "ZoneStart_Install");
 }

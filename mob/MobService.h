@@ -9,6 +9,7 @@
 #include "world/ObjectOpsTable.h"
 
 struct MapLinkRecord;
+class FieldMap;
 
 class MobService {
 public:
@@ -42,6 +43,8 @@ public:
     virtual uint32_t& sbbt_BuffTimer() { return buffTimer_; }
     // EventMobRegen's work: one step of every monster breeder group.
     virtual void emr_RegenStep() {}
+    // MobDeadCount::mdc_Count: one more death of the monster id on the map.
+    virtual void mdc_Count(FieldMap& map, uint16_t mobID) { (void)map, (void)mobID; }
 
     // --- instance-dungeon level selection and the release question ---
     // NPCManager::nm_FindNPC's entry as the level selection reads it: the
@@ -83,6 +86,49 @@ public:
 
 namespace mob {
 
+// The arguments of placing a monster-like object on its map
+// (so_mob_Regenerate): map name, point, direction in degrees, the object's
+// handle, mob id, the player whose look a bandit copies, registration
+// number, the family leader, the breeder, level (below 1: the table's), a
+// flag nobody reads and the dimension pair.
+struct RegenPlace {
+    const char* mapName = nullptr;
+    int32_t x = 0, y = 0;
+    int32_t degrees = 0;
+    uint16_t handle = 0xFFFF;
+    uint16_t mobId = 0xFFFF;
+    OrvelObjectClass::OrvelObject* source = nullptr;
+    uint32_t registNumber = 0;
+    OrvelObjectClass::OrvelObject* leader = nullptr;
+    void* breeder = nullptr;
+    int32_t level = -1;
+    int32_t flag = 0;
+    uint32_t dimension1 = 0, dimension2 = 0;
+};
+// A pet's placing (spt_Regenerate).
+struct PetPlace {
+    const char* mapName = nullptr;
+    int32_t x = 0, y = 0;
+    int32_t degrees = 0;
+    uint16_t handle = 0xFFFF;
+    uint32_t petId = 0;
+    uint32_t registNumber = 0;
+    const char* name = nullptr;  // 16 characters
+    int marking = 0;
+    uint32_t dimension1 = 0, dimension2 = 0;
+};
+// An effect object's placing: attached to a source, or on a map point.
+struct EffectPlace {
+    uint16_t handle = 0xFFFF;
+    OrvelObjectClass::OrvelObject* source = nullptr;  // attached form
+    const char* mapName = nullptr;                    // placed form
+    int32_t x = 0, y = 0, degrees = 0;
+    const uint8_t* record = nullptr;  // 32 bytes
+    uint32_t durationMs = 0;
+    uint16_t value = 0;
+    uint8_t flag = 0;
+};
+
 class ObjectOps {
 public:
     virtual ~ObjectOps() = default;
@@ -110,6 +156,9 @@ public:
     }
     // MobRoaming::MobRoamingCursor::mrc_Restart: point 1, forward.
     virtual void mrc_Restart(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // MobChat::MobChatManager's lines of a monster taking damage and dying.
+    virtual void mcm_DamageChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void mcm_KilledChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The target of the monster's current action (null for none).
     virtual OrvelObjectClass::OrvelObject* sm_ActionTarget(OrvelObjectClass::OrvelObject& self) {
         return (void)self, nullptr;
@@ -120,6 +169,25 @@ public:
         (void)self, (void)stage;
         return -1;
     }
+
+    // --- spawning ---
+    // Places the object on its map: 0 when it stands there, else an error
+    // code (the kinds that are not monster-like refuse with 1).
+    virtual int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) {
+        return (void)self, (void)place, 1;
+    }
+    virtual int spt_Regenerate(OrvelObjectClass::OrvelObject& self, const PetPlace& place) {
+        return (void)self, (void)place, 1;
+    }
+    virtual int so_effect_EffectBlast(OrvelObjectClass::OrvelObject& self, const EffectPlace& place) {
+        return (void)self, (void)place, 1;
+    }
+    // The target selector chosen by the enemy-detect type.
+    virtual void sm_SetBrain(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A table NPC: it does not die.
+    virtual void so_npc_FromTable(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The object's pool slot is being released: it forgets its breeder.
+    virtual void sm_Released(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
     // --- servants ---
     // -1 without servant data; else the data's explosion-effect flag.

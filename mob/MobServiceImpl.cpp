@@ -3,7 +3,12 @@
 #include <string>
 
 #include "foundation/CallTrace.h"
+#include "mob/MobHatchery.h"
+#include "mob/MobHatcheryService.h"
+#include "mob/MobDeadCount.h"
+#include "mob/MobKindOps.h"
 #include "mob/MobPlayerState.h"
+#include "mob/MobSpawn.h"
 #include "mob/NPCManager.h"
 #include "mob/ServerMenu.h"
 #include "mob/ServerMenuFuncter.h"
@@ -26,6 +31,17 @@ void MobServiceImpl::sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& 
     ServerMenu::sp_ServerMenuOpen(player, 0, ServerMenu::kNoNPC, nullptr, 1000);
 }
 
+void MobServiceImpl::emr_RegenStep() { g_MobHatchery.mh_RegenStep(); }
+
+namespace {
+// Each map's regeneration file, loaded as the map is.
+class HatcheryServiceImpl : public mob::HatcheryService {
+public:
+    void mh_Load(const char* worldFolder, const char* mapName) override { g_MobHatchery.mh_Load(worldFolder, mapName); }
+};
+} // namespace
+void MobServiceImpl::mdc_Count(FieldMap& map, uint16_t mobID) { MobDeadCount(map).mdc_Count(mobID); }
+
 bool MobPlayerOps::sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) {
     MobPlayerState* state = MobPlayerState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
     return state == nullptr || state->serverMenu.sma_IsEmpty();
@@ -34,7 +50,13 @@ bool MobPlayerOps::sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) {
 void InstallMobService() {
     static MobServiceImpl service;
     static MobPlayerOps players;
+    static HatcheryServiceImpl hatchery;
     MobService::Install(&service);
+    mob::InstallHatchery(&hatchery);
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &players);
     g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Mob, ObjectKind::Player, &MobPlayerState::Make);
+    MobKindOps::Install();
+    // The placing's operations and state take over the monster kinds' (they
+    // derive from the kinds' own).
+    InstallMobSpawn();
 }

@@ -92,6 +92,8 @@ public:
     GuildTournamentSystem* fm_GetGuildTournamentSystem() const { return fm_GTSystem; }
     void fm_SetGuildTournamentSystem(GuildTournamentSystem* s) { fm_GTSystem = s; }
     uint16_t& fm_MobDeadCount(uint16_t mobID);
+    // The counters themselves (the monster subsystem's MobDeadCount keeps them).
+    std::vector<uint16_t>& fm_DeadCountArray() { return fm_DeadCounts; }
 
     // --- refused abnormal states ---
     void fm_SetRefuseAbstate(uint16_t abstate) { fm_Refused.insert(abstate); }

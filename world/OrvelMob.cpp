@@ -93,6 +93,7 @@ void OrvelMob::sm_LeaveGroup() {
 }
 
 void OrvelMob::so_UnlinkFromLists() {
+    mob::ObjectOps::Of(*this).sm_Released(*this);
     sm_LeaveGroup();
     OrvelMobileObject::so_UnlinkFromLists();
 }

@@ -166,6 +166,8 @@ public:
     void sm_SetKillLogFlag(uint8_t on) { killLogFlag_ = on; }
     // Bit 3 of the flag byte (set by the chase action).
     void sm_SetChaseBit() { aiFlags_ |= 0x08; }
+    void sm_ClearChaseBit() { aiFlags_ &= uint8_t(~0x08); }
+    bool sm_IsChased() const { return (aiFlags_ & 0x08) != 0; }
 
     // The ring of the monster's regeneration group; a monster alone in its
     // group points to itself both ways.

@@ -228,6 +228,10 @@ struct DataBoxWorld {
             MobLifeTime life = Named<MobLifeTime>(MobLifeTimeField::kMobName, MobLifeTimeField::kMobNameWidth, "Bat");
             SetU16(life, MobLifeTimeField::kLifeTime, 600);
             w.mobLifeTime.push_back(life);
+            // Wolves live five seconds: the sample maps show a death and a respawn.
+            MobLifeTime wolf = Named<MobLifeTime>(MobLifeTimeField::kMobName, MobLifeTimeField::kMobNameWidth, "Wolf");
+            SetU16(wolf, MobLifeTimeField::kLifeTime, 5);
+            w.mobLifeTime.push_back(wolf);
         }
         w.mobRegenAni = {RegenAni("KingSlime", "-")};
 

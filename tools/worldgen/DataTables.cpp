@@ -28,6 +28,7 @@
 #include "tools/worldgen/PartyBonusRows.h"
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
+#include "tools/worldgen/MonsterAux.h"
 
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
@@ -107,7 +108,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<GUILD_TOURNAMENT_SKILL>(out);
     // mob
     Empty<ItemMerchantInfo>(out); Empty<MinimonAutoUseItem>(out); Empty<MinimonInfo>(out);
-    Empty<MobAbStateDropSetting>(out); Empty<MobAutoAction>(out); Empty<MobConditionServer>(out);
+    Empty<MobAbStateDropSetting>(out); Empty<MobAutoAction>(out); WriteMobConditionTable(out);
     Empty<MoverAbility>(out); Empty<MoverHG>(out); Empty<MoverItem>(out); Empty<MoverMain>(out);
     Empty<MoverUpgradeEffect>(out); Empty<MoverUseSkill>(out); Empty<NpcSchedule>(out);
     Empty<PupCase>(out); Empty<PupCaseDesc>(out); Empty<PupFactorCondition>(out); Empty<PupMain>(out);

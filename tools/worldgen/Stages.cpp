@@ -8,6 +8,7 @@
 #include "item/ItemTableRows.h"
 #include "script/CQuestData.h"
 #include "tools/worldgen/CombatTables.h"
+#include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/PlayerTexts.h"
 
 // The scenario list and scripts, quests, NPCs, triggers and the text tables
@@ -79,7 +80,7 @@ bool WriteScenarios(const fs::path& data) {
                          TextDocument("Scenarios, dialogs and roaming paths",
                                       {{"QuillScript", {"string[64]"}, {"ScriptName"}, {{"Welcome"}, {"SampleTown"}}},
                                        {"DialogFile", {"string[64]"}, {"ScriptName"}, {{"KQDialog"}}},
-                                       {"RoamingData", {"string[20]"}, {"RoamingFile"}, {{"WolfPath"}}}})) &&
+                                       {"RoamingData", {"string[20]"}, {"RoamingFile"}, {{"WolfPath"}, {kRoamingGroup}}}})) &&
            WriteTextFile(data / "ScenarioBookShelf" / "Welcome.ps", "; greets players\nSTART\nEND\n") &&
            WriteTextFile(data / "LuaScript" / "SampleTown.lua", "function Entrance(arg)\n  return 0\nend\n") &&
            WriteTextFile(data / "Script" / "KQDialog.txt",
@@ -107,16 +108,8 @@ bool WriteCombatTexts(const fs::path& world) {
 
 bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
     const fs::path world = data / "World";
-    std::vector<TextTable> chat;
-    for (const char* moment : {"PIECE", "ATTACK", "DAMAGED", "DEAD", "HELPMAIN", "HELPSUB", "RACERESCU"}) {
-        TextTable t{moment,
-                    {"string[20]", "dwrd", "dwrd", "string[65]", "string[65]", "string[65]", "string[65]"},
-                    {"MobIndex", "Rate", "MaxInterval", "Line1", "Line2", "Line3", "Line4"},
-                    {}};
-        for (const std::string& mob : w.talkingMobs) t.records.push_back({mob, "300", "600", "Grr!", "-", "-", "-"});
-        chat.push_back(t);
-    }
-    bool ok = WriteTextFile(world / "MobChat.txt", TextDocument("Monster chat", chat));
+    bool ok = WriteTextFile(world / "MobChat.txt", TextDocument("Monster chat", MonsterChatTables(w.talkingMobs))) &&
+              WriteRoamingPath(data);
     // Conditions and actions of the NPC reactions; each talking monster
     // greets a player who comes near.
     ok = ok && WriteTextFile(world / "NPCAction.txt",

@@ -1,4 +1,5 @@
 #include "tools/worldgen/WorldGen.h"
+#include "tools/worldgen/MobRegenFiles.h"
 
 #include "tools/worldgen/DataBoxes.h"
 #include "tools/worldgen/Maps.h"
@@ -11,7 +12,7 @@ bool GenerateWorld(const GenOptions& o) {
     std::filesystem::create_directories(ServerFolder(o), ec);
     std::filesystem::create_directories(DataFolder(o), ec);
     return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteScrambleKey(o) && WriteMaps(o) &&
-           WriteStageFiles(o) && WriteCharacterStore(o) && WriteCharacterItems(o);
+           WriteStageFiles(o) && WriteMobRegenFiles(o) && WriteCharacterStore(o) && WriteCharacterItems(o);
 }
 
 } // namespace worldgen

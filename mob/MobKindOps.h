@@ -1,0 +1,17 @@
+#pragma once
+// The monster-like kinds' (NPC, monster, bandit, servant, pet) answers to
+// what lower subsystems ask of a monster: its path cursor, its state list,
+// its chat on damage and death. Later monster work overrides more here.
+#include "mob/MobService.h"
+
+class MobKindOps : public mob::ObjectOps {
+public:
+    void mrc_Restart(OrvelObjectClass::OrvelObject& self) override;
+    int sm_StageTest(OrvelObjectClass::OrvelObject& self, uint8_t stage) override;
+    void mcm_DamageChat(OrvelObjectClass::OrvelObject& self) override;
+    void mcm_KilledChat(OrvelObjectClass::OrvelObject& self) override;
+
+    // The one instance, installed for those kinds with their state makers.
+    static MobKindOps& Instance();
+    static void Install();
+};

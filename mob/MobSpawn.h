@@ -1,0 +1,114 @@
+#pragma once
+// Placing monster-like objects on their maps (monsters, servants, NPCs,
+// bandits, pets) and effect objects, the brain choice, and the least form
+// of the monster's round that spawning needs (corpse removal, death notice,
+// life timer). A monster's spawn state lives in its ObjectFeature::Mob slot.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/Timers.h"
+#include "mob/MobKindOps.h"
+#include "mob/MobService.h"
+#include "mob/MobState.h"
+#include "world/ObjectFeature.h"
+
+namespace MobRegenClass {
+class MobBreeder;
+}
+
+namespace mob {
+
+// The enemy-detect selectors (the selectors themselves come later).
+enum class TargetSelector : uint8_t {
+    Bout = 0,
+    Aggresive = 1,
+    NoBrain = 2,
+    Aggresive2 = 3,
+    AggresiveALL = 4,
+    AggresiveNoLevel = 5,
+};
+
+// Corpses lie this long (ticks) before they are taken away.
+constexpr uint32_t kCorpseTicks = 100;
+
+// The monster kinds' state with what placing and the round keep.
+struct MobSpawnState : MobState {
+    MobRegenClass::MobBreeder* breeder = nullptr;
+    uint32_t registNumber = 0;
+    int32_t enemyDetect = 6;
+    TargetSelector selector = TargetSelector::Bout;
+    int32_t level = 0;
+    uint16_t roamFlags = 0;
+    uint16_t roamDistance = 0;
+    PeriodicTimer lifeTimer;
+    ObjectHandle killer = kNoObject;
+    uint32_t deathTick = 0;
+    uint8_t deathTold = 0;
+    int16_t reservedSkill = -1;
+    std::vector<uint32_t> weaponCool;
+    uint8_t fromTable = 0;      // NPCs of the table do not die
+    uint8_t normalRules = 0;    // 0 physical, 1 magical
+    uint8_t itemDrop = 0;
+    uint32_t regenTick = 0;
+    char loginMap[12] = {};
+
+    static MobSpawnState* Of(OrvelObjectClass::OrvelObject& o);
+    static std::unique_ptr<ObjectFeatureState> Make();
+};
+
+// The monster kinds' spawning (bodies of mob::ObjectOps).
+class MobSpawnOps : public MobKindOps {
+public:
+    int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
+    void sm_SetBrain(OrvelObjectClass::OrvelObject& self) override;
+    void sm_Released(OrvelObjectClass::OrvelObject& self) override;
+    bool sm_AIRoutine(OrvelObjectClass::OrvelObject& self) override;
+
+protected:
+    // The kind's own brief record at placing.
+    virtual void sm_InitBriefInfo(OrvelObjectClass::OrvelObject& self, const RegenPlace& place);
+};
+
+class ServantSpawnOps : public MobSpawnOps {
+public:
+    int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
+};
+
+class NPCSpawnOps : public MobSpawnOps {
+public:
+    int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
+    void so_npc_FromTable(OrvelObjectClass::OrvelObject& self) override;
+};
+
+class BanditSpawnOps : public MobSpawnOps {
+protected:
+    void sm_InitBriefInfo(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
+};
+
+class PetSpawnOps : public MobSpawnOps {
+public:
+    int spt_Regenerate(OrvelObjectClass::OrvelObject& self, const PetPlace& place) override;
+};
+
+class EffectSpawnOps : public ObjectOps {
+public:
+    int so_effect_EffectBlast(OrvelObjectClass::OrvelObject& self, const EffectPlace& place) override;
+};
+
+// The selector an enemy-detect type chooses (6: the MobInfoServer row's);
+// an unknown type chooses the bout and is logged with the table value.
+TargetSelector SelectorOfType(int32_t type, int32_t tableType);
+// 0 stops the life timer; else it runs for seconds x 10 ticks.
+void sm_SetLifeTime(OrvelObjectClass::OrvelObject& mob, uint32_t seconds);
+// After placing: mode normal, item drops on, the breeder's spawned tick and
+// the brief information to the players around.
+void so_mob_RegenComplete(OrvelObjectClass::OrvelObject& mob);
+// Copies a 235-byte character brief record.
+void CopyCharBriefInfo(uint8_t* to, const uint8_t* from);
+
+} // namespace mob
+
+// Installs the spawning operations of the monster-like kinds and effects
+// and their spawn state makers.
+void InstallMobSpawn();
