@@ -1,5 +1,6 @@
 #include "combat/PassiveDataBox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 

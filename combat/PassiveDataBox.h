@@ -33,7 +33,8 @@ public:
         return *position < int(passive_.dr_GetRecordCount());
     }
     const PassiveSkill* pdb_GetByIndex(int position) const {
-        return position >= 0 ? passive_.bd_RecordOrDefault(uint32_t(position)) : &defaultRow_;
+        return position >= 0 && uint32_t(position) < passive_.dr_GetRecordCount() ? passive_.bdb_GetRow(uint32_t(position))
+                                                                                  : &defaultRow_;
     }
     // The row of a passive ID; the default row (ID 0xFFFF, rates 1000) for
     // an ID without one.

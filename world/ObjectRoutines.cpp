@@ -188,7 +188,6 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         const uint8_t locks = player::ObjectOps::Of(*this).pc_MoveLockBits(*this);
         if (smo_IsFear() && (locks & 3) == 0) smo_RunInFear();
         if (smo_IsHold()) mob::ObjectOps::Of(*this).smo_HeldHook(*this);
-        combat::ObjectOps::Of(*this).so_mobile_SpeedChange(*this);
         if (move_.mm_HasStep()) {
             if (so_IsDead())
                 move_.mm_SetMode(0);

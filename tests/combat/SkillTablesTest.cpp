@@ -289,6 +289,12 @@ TEST_F(SkillTables, PassivesByIDWithTheirSetStatesLinkedAlongTheirSteps) {
         EXPECT_EQ(SkillDataIndex::sdi_Read<int32_t>(none, 106), 1000);
         EXPECT_EQ(SkillDataIndex::sdi_Read<int32_t>(none, 138), 1000);
     }
+    // The walk over the rows ends at the default row.
+    int at = 0;
+    int rows = 1;
+    while (box.pdb_NextIndex(&at)) ++rows;
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(SkillDataIndex::sdi_Read<uint16_t>(box.pdb_GetByIndex(3), 0), 0xFFFF);
     const auto* first = box.pdb_FirstSetAbstate(1);
     const auto* second = box.pdb_FirstSetAbstate(3);
     ASSERT_NE(first, nullptr);

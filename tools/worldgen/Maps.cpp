@@ -134,10 +134,12 @@ MapFiles Wide(const SampleMap& m) {
     return f;
 }
 
-// Open ground, walled round.
+// Open ground, walled round, with one round area in the middle.
 MapFiles Open(const SampleMap& m) {
     MapFiles f{BlockBitmap::ForSize(m.width, m.height), false, BlockBitmap(1, 1), {}, {}};
     Border(f.block, 40);
+    const float cx = float(m.width) / 2, cy = float(m.height) / 2;
+    f.areas = {{std::strcmp(m.name, battlemaps::kArena) == 0 ? "ArenaCentre" : "GuildCentre", 0, {cx, cy, 500}}};
     return f;
 }
 
