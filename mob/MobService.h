@@ -276,9 +276,6 @@ public:
                                     int64_t amount) {
         (void)self, (void)attacker, (void)amount;
     }
-    // mcm_DamageChat, mcm_KilledChat: the monster's chat lines.
-    virtual void mcm_DamageChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    virtual void mcm_KilledChat(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // maal_MobDamaged: the automatic actions of the monster's row react.
     virtual void maal_MobDamaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
                                  int32_t damage) {
