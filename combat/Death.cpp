@@ -336,9 +336,10 @@ void SendPlayerKillCounts(OrvelPlayer& victim, Object& killer, uint32_t count) {
     ToPlayer(killer, o.packet);
 }
 
-void SendDeathRecords(OrvelPlayer& self, Object* killer, bool killerIsPlayer, int64_t lost) {
+// The killer as resolved: a monster whose master is a player stands for it.
+void SendDeathRecords(OrvelPlayer& self, Object* killer, int64_t lost) {
     const uint32_t regNo = RegNo(self);
-    if (killer == nullptr || (IsMonsterKind(killer) && !killerIsPlayer)) {
+    if (killer == nullptr || IsMonsterKind(killer)) {
         Out<layout::NC_LOG_GAME_DEAD> o(proto::NC_LOG_GAME_DEAD, kMobTooLong);
         if (o.body) {
             o.body->victimRegNo = regNo;
@@ -455,7 +456,7 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
     }
     if (s != nullptr) s->earliestReviveTick = EarliestReviveTick(ServerTick::Now(), wait);
 
-    SendDeathRecords(*player, killer, byPlayer, lost);
+    SendDeathRecords(*player, by, lost);
 }
 
 } // namespace death

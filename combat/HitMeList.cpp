@@ -39,12 +39,14 @@ Object* Principal(Object* o) {
 int32_t CharNo(const Object& player) { return int32_t(player::ObjectOps::Of(player).sp_GetCharNo(player)); }
 uint8_t LevelOf(const Object& player) { return player::ObjectOps::Of(player).so_GetLevel(player); }
 
-void Give(Object& player, uint32_t amount, uint16_t mobId, uint16_t handle) {
-    if (g_sink != nullptr) return g_sink->es_Give(player, amount, mobId, handle);
-    if (!IsPlayer(&player)) return;
+void Give(Object& receiver, uint32_t amount, uint16_t mobId, uint16_t handle) {
+    if (g_sink != nullptr) return g_sink->es_Give(receiver, amount, mobId, handle);
+    // A servant hands what it is given to its master.
+    Object* player = Principal(&receiver);
+    if (!IsPlayer(player)) return;
     const int32_t base = amount > uint32_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
                                                                                  : int32_t(amount);
-    PlayerExperience::so_GetExperienceFromMob(static_cast<OrvelObjectClass::OrvelPlayer&>(player), base, mobId,
+    PlayerExperience::so_GetExperienceFromMob(static_cast<OrvelObjectClass::OrvelPlayer&>(*player), base, mobId,
                                               handle);
 }
 

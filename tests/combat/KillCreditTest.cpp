@@ -228,6 +228,27 @@ TEST_F(KillCredit, TheHandicapByLevelDifferenceAndItsEnds) {
         EXPECT_EQ(HitMeList::ed_SoloAmount(c.player, c.mob, c.share), c.amount) << c.player << " vs " << c.mob;
 }
 
+TEST_F(KillCredit, ElevenLevelsAboveTheMonsterHandsOverAShareOfZero) {
+    // The player's own multipliers then grant their minimum of 1.
+    OrvelObject* c = Player(3, 53);
+    list.el_StoreAll(c, 1000, monster);
+    list.el_ExpDistribute(*monster, Mob());
+    ASSERT_EQ(shares.given.count(c), 1u);
+    EXPECT_EQ(shares.given[c], 0u);
+}
+
+TEST_F(KillCredit, DamagePastThirtyOneBitsIsKeptWhole) {
+    OrvelObject* a = Player(1, 42);
+    OrvelObject* b = Player(2, 42);
+    for (int i = 0; i < 3; ++i) list.el_AddDamage(a, INT32_MAX);
+    list.el_AddDamage(b, INT32_MAX);
+    list.el_StoreAll(b, INT32_MAX, monster);
+    EXPECT_EQ(list.el_Total(), 5 * int64_t(INT32_MAX));
+    list.el_ExpDistribute(*monster, Mob());
+    EXPECT_EQ(Given(a), 600u);
+    EXPECT_EQ(Given(b), 400u);
+}
+
 TEST_F(KillCredit, TheOldestPlayerRecordGivesWayPastAHundred) {
     std::vector<OrvelObject*> players;
     for (uint32_t i = 0; i < 101; ++i) players.push_back(Player(1000 + i, 10));
