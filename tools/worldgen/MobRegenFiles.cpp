@@ -1,5 +1,6 @@
 #include "tools/worldgen/MobRegenFiles.h"
 
+#include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/Stages.h"
 
 namespace worldgen {
@@ -33,7 +34,8 @@ std::vector<RegenFile> SampleRegenFiles() {
                       Quick("RouRoam", "Bat", 1, 0),
                       // Count 0: the group keeps nobody and is let go by the first walk.
                       Quick("RouDisabled", "Slime", 0, 0)}});
-    files.push_back({"RouN", {{"RouNBats", 'N', 4000, 1500, 200, 200, 0}}, {Quick("RouNBats", "Bat", 2, 0)}});
+    // The roaming group: its monsters walk the path of the same name.
+    files.push_back({"RouN", {{kRoamingGroup, 'N', 4000, 1500, 200, 200, 0}}, {Quick(kRoamingGroup, "Wolf", 2, 0)}});
     for (const char* dun : {"Dun01", "Dun02", "Dun03"}) {
         std::string group = std::string(dun) + "Slime";
         files.push_back({dun, {{group, 'N', 1200, 1200, 0, 0, 300}}, {Quick(group.c_str(), "Slime", 2, 0)}});
