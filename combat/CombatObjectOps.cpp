@@ -4,6 +4,7 @@
 #include "combat/CombatValues.h"
 #include "combat/DamageArgument.h"
 #include "combat/EnemyTests.h"
+#include "combat/HitMeList.h"
 #include "combat/Targets.h"
 #include "foundation/CallTrace.h"
 #include "item/ItemService.h"
@@ -72,6 +73,7 @@ void MobileObjectOps::so_ply_TargetChange(Object& self, Object* target) {
     if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) targets::so_ply_TargetChange(*player, target);
 }
 void MobileObjectOps::so_EscapeFromTarget(Object& self) { targets::so_EscapeFromTarget(self); }
+void MobileObjectOps::el_ClearForRegen(Object& self) { HitMeList::ClearForRegen(self); }
 void MobileObjectOps::sm_SetTarget(Object& self, Object* target) { targets::sm_SetTarget(self, target); }
 void MobileObjectOps::sm_TargetRoutine(Object& self) { targets::sm_TargetRoutine(self); }
 bool MobileObjectOps::so_mobile_IsEnemy(Object& self, Object* other) { return enemy::so_mobile_IsEnemy(self, other); }

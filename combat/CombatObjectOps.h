@@ -44,6 +44,7 @@ public:
     uint16_t so_GetTargetHandle(OrvelObjectClass::OrvelObject& self) override;
     void so_ply_TargetChange(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) override;
     void so_EscapeFromTarget(OrvelObjectClass::OrvelObject& self) override;
+    void el_ClearForRegen(OrvelObjectClass::OrvelObject& self) override;
     void sm_SetTarget(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) override;
     void sm_TargetRoutine(OrvelObjectClass::OrvelObject& self) override;
     bool so_mobile_IsEnemy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* other) override;

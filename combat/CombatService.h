@@ -48,6 +48,10 @@ public:
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
+    // A monster or pet spawned again: its enemy list emptied and its death
+    // bookkeeping (first attacker, killer, death tick) reset; the pooled
+    // object keeps its combat state from its last life otherwise.
+    virtual void el_ClearForRegen(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The learned-skill list emptied, for a fresh login.
     virtual void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // --- the character's skills (the world manager's records at login) ---

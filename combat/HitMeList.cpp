@@ -404,6 +404,15 @@ void NearFriendInformationSummary::nfis_ExpDistribute(uint16_t mobId, uint16_t m
     }
 }
 
+void ClearForRegen(Object& monster) {
+    CombatObjectState* s = const_cast<CombatObjectState*>(CombatObjectState::Find(monster));
+    if (s == nullptr) return;
+    if (s->enemies) s->enemies->el_Clear();
+    s->firstAttacker = 0xFFFF;
+    s->killer = 0xFFFF;
+    s->deathTick = 0;
+}
+
 EnemyList& EnemyListOf(Object& monster) {
     CombatObjectState& s = CombatObjectState::Of(monster);
     if (!s.enemies) s.enemies = std::make_unique<EnemyList>();

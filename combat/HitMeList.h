@@ -140,6 +140,8 @@ private:
 bool GroupOf(Object* attacker, Enemy* out);
 // The monster's list, made on first use.
 EnemyList& EnemyListOf(Object& monster);
+// A respawn: the enemy list emptied and the death bookkeeping reset.
+void ClearForRegen(Object& monster);
 
 // lh4ed_Handicap x share, truncated.
 uint32_t ed_SoloAmount(int64_t playerLevel, int64_t mobLevel, uint32_t share);

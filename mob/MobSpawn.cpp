@@ -113,6 +113,7 @@ void CopyCharBriefInfo(uint8_t* to, const uint8_t* from) {
 
 void so_mob_RegenComplete(OrvelObjectClass::OrvelObject& o) {
     MobSpawnState* st = MobSpawnState::Of(o);
+    combat::ObjectOps::Of(o).el_ClearForRegen(o);
     o.so_SetMode(1);
     if (st != nullptr) {
         st->itemDrop = 1;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "combat/CombatObjectOps.h"
+#include "combat/CombatObjectState.h"
+#include "combat/HitMeList.h"
 #include "foundation/AssertClass.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
@@ -390,6 +392,32 @@ TEST_F(Hatchery, AFailedPlacingFreesTheObjectAndRetries) {
     g->x = 0xFFFFFF;
     EXPECT_EQ(b->mb_regen(b), kNoObject);
     EXPECT_EQ(s_ops->calls, 3);
+}
+
+} // namespace
+
+namespace {
+
+// A pooled slot keeps its combat state between lives: a respawn must not
+// carry the last life's damage into the next kill's credit.
+TEST_F(Hatchery, ARespawnStartsWithNoEnemiesAndNoKiller) {
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelObject* mob = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);
+    ASSERT_NE(mob, nullptr);
+    OrvelObjectClass::OrvelObject* hitter = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);
+    ASSERT_NE(hitter, nullptr);
+    HitMeList::EnemyListOf(*mob).el_AddDamage(hitter, 40);
+    CombatObjectState& st = CombatObjectState::Of(*mob);
+    st.firstAttacker = 7;
+    st.killer = 8;
+    st.deathTick = 99;
+    ASSERT_EQ(HitMeList::EnemyListOf(*mob).el_Total(), 40);
+
+    mob::so_mob_RegenComplete(*mob);
+    EXPECT_EQ(HitMeList::EnemyListOf(*mob).el_Total(), 0);
+    EXPECT_EQ(st.firstAttacker, 0xFFFF);
+    EXPECT_EQ(st.killer, 0xFFFF);
+    EXPECT_EQ(st.deathTick, 0u);
 }
 
 } // namespace
