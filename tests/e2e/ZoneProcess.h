@@ -30,6 +30,42 @@ namespace zone_e2e {
 using peers::Command;
 using peers::Frame;
 
+// The local world and the zone as `./zone.sh run` starts them; both are
+// killed whatever the test's outcome.
+struct RunWorld {
+    RunWorld(const char* build, const zone_test::ServerWorld& world) : build_(build), world_(world) {
+        peers_ = zone_test::SpawnProcess(
+            {std::string(build) + "/tools/peers/zone_localworld", world.root.string(), "--quiet"});
+        unsetenv("ZONE_TEST_MAIN_STALL_MS");
+        if (peers_ > 0 && zone_test::InstallServerUnit(world)) zone_ = zone_test::SpawnProcess({world.exe.string()});
+    }
+    ~RunWorld() {
+        for (pid_t pid : {zone_, peers_}) {
+            if (pid <= 0) continue;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        unsetenv("ZONE_UNIT_DIR");
+    }
+    bool Up() const { return peers_ > 0 && zone_ > 0; }
+    // The test client's login mode from its own process, printing to out.
+    // The zone takes clients once its links are up: a refusal is retried.
+    // Answers the client's printout; false when it never got in.
+    bool LogIn(const std::string& id, const std::filesystem::path& out, std::string* printed) const {
+        const std::string client = std::string(build_) + "/tools/peers/zone_testclient --login " +
+                                   world_.root.string() + " " + id + " --wait 5000 > " + out.string() + " 2>&1";
+        const bool in = peers::ServerPeer::WaitFor(
+            [&] { return zone_test::RunProcess({"/bin/sh", "-c", client}) == 0; }, 60000);
+        *printed = zone_test::ReadFile(out);
+        return in;
+    }
+
+private:
+    const char* build_;
+    const zone_test::ServerWorld& world_;
+    pid_t peers_ = -1, zone_ = -1;
+};
+
 // A port nobody listens on just now (the system's choice).
 inline uint16_t FreePort(const char* host) {
     peers::PeerListener probe;
