@@ -201,13 +201,7 @@ inline void Pump() {
     for (int handled = 0; handled < 10000000; ++handled) {
         platform::CompletionEvent ev;
         if (port.Wait(0, ev, 0) != platform::CompletionPort::kEvent) return;
-        auto* context = static_cast<IOContext*>(ev.context);
-        if (context != nullptr && context->handler != nullptr) {
-            if (ev.error == 0)
-                context->handler->Completion(context, ev.bytes, ev.generation);
-            else
-                context->handler->Error(context, ev.error, ev.generation);
-        }
+        IOCPWorkerPool::Dispatch(ev);
         port.Done(ev);
     }
     Fail("completions never end");

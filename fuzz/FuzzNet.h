@@ -62,13 +62,7 @@ inline int Pump(IOCPWorkerPool& pool) {
     for (; handled < 100000; ++handled) {
         platform::CompletionEvent ev;
         if (port.Wait(0, ev, 0) != platform::CompletionPort::kEvent) break;
-        auto* context = static_cast<IOContext*>(ev.context);
-        if (context != nullptr && context->handler != nullptr) {
-            if (ev.error == 0)
-                context->handler->Completion(context, ev.bytes, ev.generation);
-            else
-                context->handler->Error(context, ev.error, ev.generation);
-        }
+        IOCPWorkerPool::Dispatch(ev);
         port.Done(ev);
     }
     if (handled == 100000) {

@@ -91,12 +91,7 @@ void IOCPWorkerPool::Run(Worker* w) {
                 break;
             continue;
         }
-        if (context != nullptr && context->handler != nullptr) {
-            if (ev.error == 0)
-                context->handler->Completion(context, ev.bytes, ev.generation);
-            else
-                context->handler->Error(context, ev.error, ev.generation);
-        }
+        Dispatch(ev);
         pool.port_.Done(ev);
     }
     w->state.store(kEnded, std::memory_order_release);

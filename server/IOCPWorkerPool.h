@@ -39,6 +39,16 @@ public:
     void Stop();
 
     platform::CompletionPort& Port() { return port_; }
+    // Hands one completion to its context's handler, as a worker does; the
+    // caller still marks the event done.
+    static void Dispatch(const platform::CompletionEvent& ev) {
+        auto* context = static_cast<IOContext*>(ev.context);
+        if (context == nullptr || context->handler == nullptr) return;
+        if (ev.error == 0)
+            context->handler->Completion(context, ev.bytes, ev.generation);
+        else
+            context->handler->Error(context, ev.error, ev.generation);
+    }
     bool Running() const { return running_.load(std::memory_order_acquire); }
     int Count() const { return count_; }
     uint32_t WorkerStateOf(int index) const;
