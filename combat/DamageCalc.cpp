@@ -52,7 +52,7 @@ int32_t Int32(double v) {
     return int32_t(v);
 }
 
-int32_t Clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+using Parameter::Clamp32;
 
 uint32_t Roll() { return g_RandomTable.rt_PerMille(); }
 

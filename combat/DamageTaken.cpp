@@ -8,6 +8,7 @@
 #include "combat/DamageArgument.h"
 #include "combat/Death.h"
 #include "combat/HitMeList.h"
+#include "world/TargetInform.h"
 #include "combat/MobCombatColumns.h"
 #include "combat/RulesOfEngagement.h"
 #include "combat/RulesOfEngagementHolder.h"
@@ -68,14 +69,14 @@ void MobileObjectOps::so_DamagedBy(OrvelObject& self, OrvelObject* attacker, int
     if (damage < 0) damage = 0;
     if (attacker != nullptr) {
         BattleStatRecord& stat = death::so_GetBattleStat(*attacker);
-        stat.damageDealt = death::Saturate(stat.damageDealt, damage);
+        stat.damageDealt = HitMeList::SaturatingAdd(stat.damageDealt, damage);
     }
     const uint8_t kind = self.so_ObjectType();
     if (OrvelObjectClass::OrvelPlayer* player = CastToPlayer(&self)) {
         points::so_LostHP(*player, uint32_t(damage)); // tells the watchers itself
         if (counted) {
             BattleStatRecord& stat = death::so_GetBattleStat(self);
-            stat.hitsTaken = death::Saturate(stat.hitsTaken, 1);
+            stat.hitsTaken = HitMeList::SaturatingAdd(stat.hitsTaken, 1);
             player::ObjectOps::Of(self).sp_CancelCasts(self);
         }
         return;
@@ -87,7 +88,7 @@ void MobileObjectOps::so_DamagedBy(OrvelObject& self, OrvelObject* attacker, int
     } else {
         return; // doors and the rest keep their points
     }
-    death::so_ply_Send2WhoTargetMe(self);
+    targets::so_ply_Send2WhoTargetMe(self);
 }
 
 void MobileObjectOps::smo_ApplySwingDamage(OrvelObject& self, OrvelObject& target, int32_t damage,

@@ -13,6 +13,7 @@
 #include "combat/CombatObjectState.h"
 #include "combat/DeathPackets.h"
 #include "combat/HitMeList.h"
+#include "combat/HitObjects.h"
 #include "combat/MobCombatColumns.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -56,10 +57,8 @@ constexpr int32_t kNoMapReviveWait = 180;
 constexpr uint64_t kNearKill = 1000000; // squared distance of a kingdom-quest kill's helpers
 constexpr uint8_t kPlayerKillMapKind = 4;
 
-bool IsPlayer(const Object* o) { return o != nullptr && o->so_ObjectType() == ObjectKind::Player; }
-bool IsMonsterKind(const Object* o) {
-    return o != nullptr && (o->so_ObjectType() == ObjectKind::Mob || o->so_ObjectType() == ObjectKind::Servant);
-}
+using hit::IsMonsterKind;
+using hit::IsPlayer;
 
 uint32_t RegNo(const Object& o) {
     if (IsPlayer(&o)) return player::ObjectOps::Of(o).sp_GetCharNo(o);
@@ -92,13 +91,6 @@ FieldMap* MapOf(const Object& o) { return dynamic_cast<FieldMap*>(o.so_GetFieldM
 
 } // namespace
 
-int64_t Saturate(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    return r;
-}
-
 BattleStatRecord& SharedBattleStat() {
     static BattleStatRecord shared;
     return shared;
@@ -119,12 +111,12 @@ int64_t PvPRatingMove(int64_t victim, int64_t killer) {
 }
 
 void bs_PlayerKill(BattleStatRecord& victim, BattleStatRecord& killer) {
-    victim.deaths = Saturate(victim.deaths, 1);
-    killer.kills = Saturate(killer.kills, 1);
+    victim.deaths = HitMeList::SaturatingAdd(victim.deaths, 1);
+    killer.kills = HitMeList::SaturatingAdd(killer.kills, 1);
     const int64_t a = victim.rating, b = killer.rating;
     const int64_t y = PvPRatingMove(a, b);
     victim.rating = std::max<int64_t>(a - y, BattleStatRecord::kRatingFloor);
-    killer.rating = Saturate(b, y);
+    killer.rating = HitMeList::SaturatingAdd(b, y);
 }
 
 uint32_t EarliestReviveTick(uint32_t now, int32_t seconds) {
@@ -133,7 +125,6 @@ uint32_t EarliestReviveTick(uint32_t now, int32_t seconds) {
     return uint32_t(now + uint64_t(10 * wait));
 }
 
-void so_ply_Send2WhoTargetMe(Object& self) { targets::so_ply_Send2WhoTargetMe(self); }
 
 bool FirstDeath(Object& self) {
     OrvelObjectClass::OrvelMobileObject* mobile = CastToMobileObject(&self);
@@ -160,13 +151,13 @@ void CommonKilledBy(Object& self, Object* killer, int32_t damage) {
     if (kept && keepMs > 0) states.so_AbnormalState_SetByIndex(self, &self, kKeptByTime, 1, true, keepMs, keepMs, 0);
 
     if (OrvelPlayer* player = CastToPlayer(&self)) PlayerParameter::so_RecalcAbstateParam(*player);
-    so_ply_Send2WhoTargetMe(self);
+    targets::so_ply_Send2WhoTargetMe(self);
     if (OrvelPlayer* player = CastToPlayer(&self)) PlayerParameter::smo_NotifyParameterChange(*player, true);
 
     if (killer != nullptr) {
         BattleStatRecord& stat = so_GetBattleStat(*killer);
-        stat.killPoints = Saturate(stat.killPoints, player::ObjectOps::Of(self).so_GetKillScore(self));
-        stat.damageDealt = Saturate(stat.damageDealt, damage);
+        stat.killPoints = HitMeList::SaturatingAdd(stat.killPoints, player::ObjectOps::Of(self).so_GetKillScore(self));
+        stat.damageDealt = HitMeList::SaturatingAdd(stat.damageDealt, damage);
         combat::ObjectOps::Of(*killer).so_SetHasTarget(*killer, false);
     }
 }
@@ -412,11 +403,11 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
 
     int64_t lost = 0;
     if (byPlayer) {
+        PlayerState* k = PlayerState::Of(static_cast<OrvelPlayer&>(*by));
         const FieldMap* map = MapOf(self);
         if (map != nullptr && (map->fm_GetBattleFlag() != 0 || map->fm_GetMapKind() == kPlayerKillMapKind)) {
             lost = PlayerExperience::sp_LostExperienceByKilled(
                 *player, PlayerExperience::LossRule::KilledByPlayerInPKField);
-            PlayerState* k = PlayerState::Of(static_cast<OrvelPlayer&>(*by));
             uint32_t count = 0;
             if (k != nullptr) {
                 k->base.pkCount = k->base.pkCount == UINT32_MAX ? UINT32_MAX : k->base.pkCount + 1;
@@ -424,7 +415,6 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
             }
             SendPlayerKillCounts(*player, *by, count);
         }
-        PlayerState* k = PlayerState::Of(static_cast<OrvelPlayer&>(*by));
         if (s != nullptr && k != nullptr && s->guildNo != 0 && k->guildNo != 0 &&
             SocialService::Get().IsWarGuild(s->guildNo, k->guildNo)) {
             Out<layout::NC_GUILD_WAR_KILL_CMD> o(proto::NC_GUILD_WAR_KILL_CMD, kPlayerTooLong);
@@ -441,7 +431,7 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
 
     script::ObjectOps::Of(self).kqpil_KnockDownPlus(self);
     BattleStatRecord& stat = so_GetBattleStat(self);
-    stat.penalty = Saturate(stat.penalty, 50);
+    stat.penalty = HitMeList::SaturatingAdd(stat.penalty, 50);
 
     const FieldMap* map = MapOf(self);
     const int32_t wait = map != nullptr ? map->fm_GetReviveValue() : kNoMapReviveWait;

@@ -33,7 +33,6 @@ constexpr uint8_t kDeathHandled = 0x08;
 constexpr uint16_t kKeptByTime = 345;
 constexpr uint16_t kKeptByCount = 295;
 
-int64_t Saturate(int64_t a, int64_t b);
 
 // The kingdom quest's record of a player inside one, else the shared one.
 BattleStatRecord& so_GetBattleStat(Object& o);
@@ -59,6 +58,5 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage);
 void MoverKilledBy(Object& self, Object* killer, int32_t damage);
 
 // Every player in sight whose target is the object is told its points.
-void so_ply_Send2WhoTargetMe(Object& self);
 
 } // namespace death

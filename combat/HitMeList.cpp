@@ -1,4 +1,5 @@
 #include "combat/HitMeList.h"
+#include "combat/HitObjects.h"
 
 #include <algorithm>
 #include <limits>
@@ -27,7 +28,7 @@ constexpr uint16_t kNone = 0xFFFF;
 
 ExperienceSink* g_sink = nullptr;
 
-bool IsPlayer(const Object* o) { return o != nullptr && o->so_ObjectType() == ObjectKind::Player; }
+using hit::IsPlayer;
 
 // A servant stands for its master; anything else for itself.
 Object* Principal(Object* o) {
@@ -229,7 +230,7 @@ MobExperience ReadMobExperience(Object& monster) {
     MobExperience m;
     m.mobId = monster.so_GetMobID();
     m.handle = monster.so_OwnHandle();
-    const auto* mob = dynamic_cast<const OrvelObjectClass::OrvelMob*>(&monster);
+    const OrvelObjectClass::OrvelMob* mob = hit::Mob(&monster);
     const MobDataBox::MobEntry* data = mob != nullptr ? mob->sm_GetMobData() : nullptr;
     if (data != nullptr) {
         m.level = MobCombatColumns::Level(*data);
