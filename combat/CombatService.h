@@ -13,6 +13,7 @@ class Container;
 }
 
 struct DamageArgument;
+struct LocationRecord;
 struct SkillDataIndex;
 
 class CombatService {
@@ -268,6 +269,17 @@ public:
     virtual void smo_DropCast(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // Cast completion, once per routine of a mobile object.
     virtual void smo_CastRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // smo_SkillBash_Casting: self starts casting the skill at the target (or
+    // none) or the point (or none); delayMs below 0 takes the skill's own
+    // cast time. The refusals of the request come before it.
+    virtual void smo_SkillBash_Casting(OrvelObjectClass::OrvelObject& self, const SkillDataIndex* skill,
+                                       OrvelObjectClass::OrvelObject* target, const LocationRecord* point,
+                                       int32_t delayMs) {
+        (void)self, (void)skill, (void)target, (void)point, (void)delayMs;
+    }
+    // The player's other running casts (horse ride, mini-house building,
+    // flag capture, the casting bar) end through player::ObjectOps's
+    // sp_CancelCasts; the skill cast gives it its body.
 
     // --- what the parameter recalculation asks ---
     // cpl_RecalcParam: the learned passives fill sources 9 and 10 and the
