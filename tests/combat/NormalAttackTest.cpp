@@ -424,4 +424,41 @@ TEST_F(NormalAttack, AMonsterSwingsWithItsAttackRow) {
     EXPECT_FALSE(m->so_IsRangedOnly());
 }
 
+// An observer that records what it is offered, takes part of a hit's
+// damage (event 5) and leaves when told.
+struct Watcher : na::Observer {
+    Watcher(int32_t key, std::vector<int32_t>* log, uint32_t answer, int32_t take = 0)
+        : key(key), log(log), answer(answer), take(take) {}
+    int32_t Key() const override { return key; }
+    uint32_t Offer(OrvelObject& player, int32_t code, int32_t, int32_t) override {
+        log->push_back(key * 100 + code);
+        if (code == 5) na::sp_PendingDamage(static_cast<OrvelPlayer&>(player)) -= take;
+        return answer;
+    }
+    int32_t key;
+    std::vector<int32_t>* log;
+    uint32_t answer;
+    int32_t take;
+};
+
+TEST_F(NormalAttack, ObserversAreOfferedInOrderAndLeaveWhenTheyAnswerSo) {
+    std::vector<int32_t> log;
+    na::registerObsersver(*a, std::make_unique<Watcher>(1, &log, 0, 3));
+    na::registerObsersver(*a, std::make_unique<Watcher>(2, &log, 2));
+    na::registerObsersver(*a, std::make_unique<Watcher>(3, &log, 1));
+    // A monster's hit of 10 on the player: event 5, the first observer takes 3.
+    na::smo_SetFixedDamage(*m, 10);
+    combat::ObjectOps::Of(*m).smo_SwingDamage(*m, a, na::kNoAbstate, 0, 0, 0);
+    EXPECT_EQ(a->so_GetHP(), 893);
+    EXPECT_EQ(log, (std::vector<int32_t>{105, 205, 305}));
+    EXPECT_FALSE(na::sp_HasObserver(*a, 2)) << "answer bit 1 removes it";
+    // The player's own hit: event 8 to those left, in order.
+    log.clear();
+    combat::ObjectOps::Of(*a).smo_SwingDamage(*a, m, na::kNoAbstate, 0, 0, 0);
+    EXPECT_EQ(log, (std::vector<int32_t>{108, 308}));
+    na::sp_RemoveObserverOfKey(*a, 1);
+    EXPECT_FALSE(na::sp_HasObserver(*a, 1));
+    EXPECT_TRUE(na::sp_HasObserver(*a, 3));
+}
+
 } // namespace
