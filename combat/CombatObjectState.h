@@ -8,6 +8,7 @@
 
 #include "combat/AttackRhythm.h"
 #include "combat/TargetObject.h"
+#include "combat/skill/SkillCastRecord.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -40,6 +41,8 @@ struct CombatObjectState : ObjectFeatureState {
     ~CombatObjectState() override;
     // Targets, and the flags the enemy tests read (combat/Targets.h).
     TargetState targets;
+    // The skill cast (combat/skill/SkillCast.h).
+    skillcast::CastState cast;
 
     // The object's state, made on first use.
     static CombatObjectState& Of(OrvelObjectClass::OrvelObject& o);
