@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "combat/AttackRhythm.h"
+#include "combat/NormalAttackState.h"
 #include "combat/TargetObject.h"
 #include "combat/skill/SkillCastRecord.h"
 #include "world/ObjectFeature.h"
@@ -43,6 +44,10 @@ struct CombatObjectState : ObjectFeatureState {
     TargetState targets;
     // The skill cast (combat/skill/SkillCast.h).
     skillcast::CastState cast;
+    // The normal attack (combat/NormalAttack.h); a player's part made on
+    // first use.
+    normal_attack::MobileSwing swing;
+    std::unique_ptr<normal_attack::PlayerSwing> playerSwing;
 
     // The object's state, made on first use.
     static CombatObjectState& Of(OrvelObjectClass::OrvelObject& o);

@@ -7,6 +7,8 @@
 #include "combat/CombatObjectState.h"
 #include "combat/CombatService.h"
 #include "combat/EnemyTests.h"
+#include "combat/NormalAttack.h"
+#include "combat/NormalAttackState.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/SkillBlast.h"
@@ -155,17 +157,19 @@ bool InReach(Object& self, const LocationRecord& point, const FieldMapBase* map,
 
 void StopSwing(Object& self) { combat::ObjectOps::Of(self).smo_BashStop(self, false); }
 
-// The swing-resume flag of a request.
+// The swing-resume flag of a request (the normal attack's resume bit).
 void SwingResume(Player& player, const SkillDataIndex* skill) {
     PlayerState* ps = PlayerState::Of(player);
-    CastState& s = State(player);
+    normal_attack::PlayerSwing* swing = normal_attack::PlayerSwingOf(player);
+    if (swing == nullptr) return;
     const uint8_t resume = I::sdi_Read<uint8_t>(skill->ServerInfo, I::kResumeSwing);
     const uint8_t keep = I::sdi_Read<uint8_t>(skill->ServerInfo, I::kKeepSwing);
+    uint8_t& flags = swing->attackFlags;
     if (ps != nullptr && ps->scheduler.ts_IsSwing()) {
         StopSwing(player);
-        if (keep == 0) s.swingResume = 1;
+        if (keep == 0) flags |= normal_attack::PlayerSwing::kResumeAfterCast;
     } else {
-        s.swingResume = resume & 1;
+        flags = uint8_t((flags & ~normal_attack::PlayerSwing::kResumeAfterCast) | (resume & 1));
     }
 }
 
@@ -281,6 +285,7 @@ void smo_SkillBash_Casting(Object& self, const SkillDataIndex* skill, Object* ta
         s.record.targetIdentity = target->so_GetRegistNumber();
         s.record.location = *target->so_GetLocation();
         s.serial = skillblast::g_SkillBlastContainer.sbec_NextSerial();
+        combat::ObjectOps::Of(self).sp_FlushAttackStopNotice(self);
         PacketBuilder<32> mine;
         PacketBuild a(mine, 9, 78);
         a.u16(s.record.skillId).u16(s.record.targetHandle).u16(s.serial);
@@ -450,7 +455,16 @@ void smo_CastRoutine(Object& self) {
         skillblast::smo_SkillBash_BlastLoc(self, skill, point, r.empower);
     }
     SetCoolTime(self, skill, r.empower);
-    if (!BlastHold(self)) r.castEnd = 0;
+    Player* p = CastToPlayer(&self);
+    if (!BlastHold(self)) {
+        r.castEnd = 0;
+        if (p != nullptr) normal_attack::sp_NotifyObservers(*p, 2, r.skillId, 0);
+    }
+    if (p != nullptr) {
+        const auto* m = CastToMobileObject(&self);
+        if (m != nullptr && !m->so_HasMoveOrAction())
+            combat::ObjectOps::Of(self).sp_ResumeBash(self, I::sdi_Read<uint16_t>(skill->ServerInfo, I::kSwingDelay));
+    }
     if (std::strncmp(skill->sdi_InxName(), "UseRide", 32) == 0) r.castEnd = 0;
 }
 

@@ -28,7 +28,6 @@ struct CastState {
     CastRecord record;
     uint16_t serial = 0;     // the current cast's skill serial
     uint16_t errorWord = 0;  // players: the refusal reported after the packets
-    uint8_t swingResume = 0;
     uint8_t fearReported = 0;
     uint16_t setItemSlot = 0xFFFF;
 };
