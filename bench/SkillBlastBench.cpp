@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "abstate/AbnormalStateDictionary.h"
 #include "bench/BusyMapScene.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/SkillBlast.h"
@@ -29,21 +30,28 @@ void LoadSkills() {
     if (!worldgen::GenerateWorld(options)) busymap::Fail("the world is not made");
     const std::filesystem::path start = std::filesystem::current_path();
     std::filesystem::current_path(worldgen::ServerFolder(options), ec);
-    if (g_BmpDataBox.bdb_TryReadData() != nullptr || g_SkillDataBox.sdb_TryLoad() != nullptr)
-        busymap::Fail("the skill table does not load");
+    AbnormalStateDictionary::SubAbState::sas_Load();
+    AbnormalStateDictionary::AbState::as_Load();
+    if (const auto* bmp = g_BmpDataBox.bdb_TryReadData(); bmp != nullptr) busymap::Fail("the bitmaps do not load");
+    if (const char* fault = g_SkillDataBox.sdb_TryLoad(); fault != nullptr) busymap::Fail(fault);
     std::filesystem::current_path(start);
     std::filesystem::remove_all(root, ec);
     loaded = true;
 }
 
-busymap::Options Crowd() {
+// One crowd for both benchmarks: building and leaving a busy map costs more
+// than what is measured.
+busymap::Scene& Crowd() {
+    static busymap::Scene* scene = nullptr;
+    if (scene != nullptr) return *scene;
     busymap::Options o;
     o.players = 300;
     o.monsters = 2000;
     o.townSide = 2000;
     o.crowdMonsters = true;
     o.quiet = true;
-    return o;
+    scene = new busymap::Scene(o);
+    return *scene;
 }
 
 std::vector<OrvelObjectClass::OrvelPlayer*> Casters(const busymap::Scene& scene) {
@@ -54,7 +62,7 @@ std::vector<OrvelObjectClass::OrvelPlayer*> Casters(const busymap::Scene& scene)
 }
 
 void BM_SkillBlastRoutine(benchmark::State& state) {
-    busymap::Scene scene(Crowd());
+    busymap::Scene& scene = Crowd();
     LoadSkills();
     const SkillDataIndex* circle = g_SkillDataBox.sdb_FindSkill(worldgen::skills::kFireCircle);
     if (circle == nullptr) busymap::Fail("no area skill");
@@ -64,12 +72,15 @@ void BM_SkillBlastRoutine(benchmark::State& state) {
     const int pending = int(state.range(0));
     // Every reservation is due (the sample's blast delay is 0): a round
     // applies ten and the pause stores ten again.
+    size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Round the casters so no one's share fills.
         while (int(list.sbec_Size()) < pending) {
-            OrvelObjectClass::OrvelPlayer* c = casters[list.sbec_Size() % casters.size()];
+            OrvelObjectClass::OrvelPlayer* c = casters[next++ % casters.size()];
             const LocationRecord at{c->so_GetLocationX(), c->so_GetLocationY()};
-            list.sbec_Store(list.sbec_NextSerial(), circle, *c, nullptr, &at, -1, 0xFFFF, nullptr, 1);
+            if (list.sbec_Store(list.sbec_NextSerial(), circle, *c, nullptr, &at, -1, 0xFFFF, nullptr, 1) == 0)
+                busymap::Fail("a reservation refused");
         }
         skillblast::g_SkillDamageSender.sds_Initialize();
         state.ResumeTiming();
@@ -81,7 +92,7 @@ void BM_SkillBlastRoutine(benchmark::State& state) {
 BENCHMARK(BM_SkillBlastRoutine)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_SkillAreaSearch200(benchmark::State& state) {
-    busymap::Scene scene(Crowd());
+    busymap::Scene& scene = Crowd();
     std::vector<OrvelObjectClass::OrvelPlayer*> casters = Casters(scene);
     size_t i = 0, found = 0;
     for (auto _ : state) {
