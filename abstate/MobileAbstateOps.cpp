@@ -146,8 +146,8 @@ bool MobileAbstateOps::MobileSet(OrvelObject& self, const AbstateSetArgs& a) {
         const uint32_t type = a.entry->slot[a.strength].subAbState->Type;
         for (uint32_t t : kAbortTypes) {
             if (t != type) continue;
-            // Reserved skill blasts go with the skill road's blast container.
             combat::ObjectOps::Of(self).sp_castabort(self);
+            combat::ObjectOps::Of(self).sbec_SkillCancel(self);
             player::ObjectOps::Of(self).sp_CancelCasts(self);
             break;
         }

@@ -7,6 +7,8 @@
 #include "combat/HitMeList.h"
 #include "combat/NormalAttack.h"
 #include "combat/Targets.h"
+#include "combat/skill/SkillBlast.h"
+#include "combat/skill/SkillCast.h"
 #include "foundation/CallTrace.h"
 #include "item/ItemService.h"
 #include "player/MobileClass.h"
@@ -86,6 +88,24 @@ bool MobileObjectOps::so_mobile_IsImmortal(Object& self) { return enemy::so_mobi
 void MobileObjectOps::so_mobile_SpeedChange(Object& self) { enemy::so_mobile_SpeedChange(self); }
 void MobileObjectOps::sp_ChineCastCut(Object& self) { enemy::sp_ChineCastCut(self); }
 void MobileObjectOps::sp_ChineCastCutNow(Object& self) { enemy::sp_ChineCastCutNow(self); }
+
+void MobileObjectOps::scs_Clear(Object& self) { skillcast::scs_Clear(self); }
+uint16_t MobileObjectOps::smo_CastingSkill(const Object& self) { return skillcast::smo_CastingSkill(self); }
+void MobileObjectOps::sp_castabort(Object& self) { skillcast::sp_castabort(self); }
+void MobileObjectOps::smo_DropCast(Object& self) { skillcast::smo_DropCast(self); }
+void MobileObjectOps::smo_CastRoutine(Object& self) { skillcast::smo_CastRoutine(self); }
+void MobileObjectOps::sp_SkillShiftCancel(Object& self) { skillcast::sp_SkillShiftCancel(self); }
+void MobileObjectOps::smo_SkillBash_Casting(Object& self, const SkillDataIndex* skill, Object* target,
+                                            const LocationRecord* point, int32_t delayMs) {
+    if (self.so_ObjectType() == ObjectKind::Player || delayMs >= 0)
+        skillcast::smo_SkillBash_Casting(self, skill, target, point, delayMs);
+    else
+        skillcast::sm_SkillBash_Casting(self, skill, target, point);
+}
+void MobileObjectOps::sbec_SkillCancel(Object& self) { skillblast::g_SkillBlastContainer.sbec_SkillCancel(self); }
+void MobileObjectOps::sp_ReportCastError(Object& self) {
+    if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) skillcast::sp_ReportCastError(*player);
+}
 
 // --- the normal attack ---
 

@@ -56,6 +56,18 @@ public:
     void sp_ChineCastCut(OrvelObjectClass::OrvelObject& self) override;
     void sp_ChineCastCutNow(OrvelObjectClass::OrvelObject& self) override;
 
+    // The skill cast and its blasts (combat/skill/SkillCast.h, SkillBlast.h).
+    void scs_Clear(OrvelObjectClass::OrvelObject& self) override;
+    uint16_t smo_CastingSkill(const OrvelObjectClass::OrvelObject& self) override;
+    void sp_castabort(OrvelObjectClass::OrvelObject& self) override;
+    void smo_DropCast(OrvelObjectClass::OrvelObject& self) override;
+    void smo_CastRoutine(OrvelObjectClass::OrvelObject& self) override;
+    void sp_SkillShiftCancel(OrvelObjectClass::OrvelObject& self) override;
+    void smo_SkillBash_Casting(OrvelObjectClass::OrvelObject& self, const SkillDataIndex* skill,
+                               OrvelObjectClass::OrvelObject* target, const LocationRecord* point,
+                               int32_t delayMs) override;
+    void sbec_SkillCancel(OrvelObjectClass::OrvelObject& self) override;
+    void sp_ReportCastError(OrvelObjectClass::OrvelObject& self) override;
     // The normal attack (combat/NormalAttack.h).
     void smo_BashStop(OrvelObjectClass::OrvelObject& self, bool keepMarked) override;
     void nadt_Clear(OrvelObjectClass::OrvelObject& self) override;

@@ -9,6 +9,7 @@
 #include "combat/AttackRhythm.h"
 #include "combat/NormalAttackState.h"
 #include "combat/TargetObject.h"
+#include "combat/skill/SkillCastRecord.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -41,6 +42,8 @@ struct CombatObjectState : ObjectFeatureState {
     ~CombatObjectState() override;
     // Targets, and the flags the enemy tests read (combat/Targets.h).
     TargetState targets;
+    // The skill cast (combat/skill/SkillCast.h).
+    skillcast::CastState cast;
     // The normal attack (combat/NormalAttack.h); a player's part made on
     // first use.
     normal_attack::MobileSwing swing;

@@ -1,5 +1,6 @@
 #include "combat/CombatPacketHandlers.h"
 #include "combat/NormalAttack.h"
+#include "combat/skill/SkillCast.h"
 #include "server/ProtocolCommands.h"
 
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -19,9 +20,18 @@ void CombatClientPackets::sp_NC_BAT_BASHSTART_CMD(OrvelObjectClass::OrvelPlayer&
 void CombatClientPackets::sp_NC_BAT_BASHSTOP_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
     normal_attack::sp_NC_BAT_BASHSTOP_CMD(player);
 }
-void CombatClientPackets::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_BAT_SKILLBASH_CASTABORT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void CombatClientPackets::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet,
+                                                           int n, uint16_t) {
+    skillcast::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(player, packet, n);
+}
+void CombatClientPackets::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet,
+                                                           int n, uint16_t) {
+    skillcast::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(player, packet, n);
+}
+void CombatClientPackets::sp_NC_BAT_SKILLBASH_CASTABORT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int,
+                                                            uint16_t) {
+    skillcast::sp_NC_BAT_SKILLBASH_CASTABORT_REQ(player);
+}
 void CombatClientPackets::sp_NC_SKILL_EMPOWALLOC_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_SKILL_UNLEARN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 

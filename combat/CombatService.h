@@ -277,6 +277,10 @@ public:
                                        int32_t delayMs) {
         (void)self, (void)skill, (void)target, (void)point, (void)delayMs;
     }
+    // sbec_SkillCancel: every reserved skill blast of self dropped.
+    virtual void sbec_SkillCancel(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The player's cast refusal of this round (9/52), once, after its packets.
+    virtual void sp_ReportCastError(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The player's other running casts (horse ride, mini-house building,
     // flag capture, the casting bar) end through player::ObjectOps's
     // sp_CancelCasts; the skill cast gives it its body.

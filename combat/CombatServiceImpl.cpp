@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/SkillDataBox.h"
+#include "combat/skill/SkillBlast.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ bool CombatServiceImpl::sdb_SkillValues(uint16_t skill, SkillValues* out) {
     out->spCost = s->sdi_SP();
     return true;
 }
+
+void CombatServiceImpl::sbec_Routine() { skillblast::g_SkillBlastContainer.sbec_Routine(); }
 
 void InstallCombatService() {
     static CombatServiceImpl service;

@@ -326,6 +326,8 @@ void PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) 
 
     // A handler that took the session away leaves the rest to the next owner.
     if (player.so_ply_GetClientSession() != session) return;
+    // One cast refusal a round, the last one's code.
+    combat::ObjectOps::Of(player).sp_ReportCastError(player);
     // The round's share is used up: the rest, and the flush, wait for next round.
     if (parsed >= PlayerRoutine_kFramesPerRound) return;
 

@@ -72,8 +72,15 @@ struct Skill {
         Put<int32_t>(row, I::kStep, step);
         return row;
     }
+    std::vector<std::pair<size_t, uint16_t>> serverWords;
+    // A 16-bit word of the server row.
+    Skill& WithServer(size_t at, uint16_t v) {
+        serverWords.push_back({at, v});
+        return *this;
+    }
     ActiveSkillInfoServer Server() const {
         ActiveSkillInfoServer row{};
+        for (const auto& [at, v] : serverWords) Put<uint16_t>(row, at, v);
         Put<uint16_t>(row, 0, serverId != 0 ? serverId : id);
         Text(row, I::kInxName, serverInx.empty() ? inx : serverInx);
         Put<int32_t>(row, I::kEngagement, engagement);

@@ -6,6 +6,7 @@
 #include "combat/CombatTableRows.h"
 #include "combat/SkillDataIndex.h"
 #include "tools/worldgen/AbStates.h"
+#include "tools/worldgen/SkillCastSamples.h"
 
 namespace worldgen {
 
@@ -104,6 +105,7 @@ void WriteSkillTables(TableOut& out) {
         info.push_back(Info(s));
         server.push_back(Server(s));
     }
+    AppendCastSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 
@@ -123,7 +125,9 @@ void WriteSkillTables(TableOut& out) {
     Text(area, 0, "MageFireCircle");
     area.raw[32] = 1;
     Text(area, 33, "Cone");
-    Write<AreaSkill>(out, {area});
+    std::vector<AreaSkill> areas{area};
+    AppendCastSkillAreas(areas);
+    Write<AreaSkill>(out, areas);
 
     PassiveSkill love{};
     Put<uint16_t>(love, 0, skills::kPowerOfLove);

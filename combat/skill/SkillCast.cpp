@@ -1,0 +1,612 @@
+#include "combat/skill/SkillCast.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "abstate/AbstateService.h"
+#include "combat/CombatObjectState.h"
+#include "combat/CombatService.h"
+#include "combat/EnemyTests.h"
+#include "combat/NormalAttack.h"
+#include "combat/NormalAttackState.h"
+#include "combat/SkillDataBox.h"
+#include "combat/skill/CharacterSkillStore.h"
+#include "combat/skill/SkillBlast.h"
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/MobDataBox.h"
+#include "foundation/ServerTick.h"
+#include "player/Parameter.h"
+#include "player/PlayerPoints.h"
+#include "player/PlayerService.h"
+#include "player/PlayerState.h"
+#include "server/PacketReader.h"
+#include "world/FieldMap.h"
+#include "world/MapBlockInformation.h"
+#include "world/ObjectBroadcast.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelMob.h"
+#include "world/OrvelMobileObject.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
+#include "world/SubLayerInteract.h"
+
+namespace skillcast {
+
+namespace {
+
+using Mobile = OrvelObjectClass::OrvelMobileObject;
+using I = SkillDataIndex;
+
+constexpr uint32_t kLineReach = 10000;
+// The blast-hold bit of the mobile state byte.
+constexpr uint8_t kHoldBit = Mobile::kSkillInProgress;
+
+CastState& State(Object& o) { return CombatObjectState::Of(o).cast; }
+const CastState* Find(const Object& o) {
+    const CombatObjectState* c = CombatObjectState::Find(o);
+    return c != nullptr ? &c->cast : nullptr;
+}
+
+bool IsPlayer(const Object& o) { return o.so_ObjectType() == ObjectKind::Player; }
+
+void ToSelf(Object& self, ProtocolPacket& packet, PacketBuild& b, const char* name) {
+    if (!b.pb_Finish()) {
+        g_Assert.ac_AssertFail(name, b.pb_Length());
+        return;
+    }
+    self.so_SendProtocol(packet);
+}
+void ToSight(Object& self, ProtocolPacket& packet, PacketBuild& b, bool includeSelf) {
+    if (self.so_GetFieldMap() == nullptr) return;
+    ObjectBroadcast_InView(self, packet, b.pb_Length(), includeSelf);
+}
+
+void SendCode(Object& self, uint16_t command, uint16_t code) {
+    PacketBuilder<16> out;
+    PacketBuild b(out, 9, command);
+    b.u16(code);
+    ToSelf(self, out, b, command == 69 ? "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_CASTABORT_CMD : Packet Too Long"
+                                       : "OrvelObjectClass::OrvelPlayer::sp_SendCastError : Packet Too Long");
+}
+
+// 9/56 to the players in sight, or the caster alone.
+void SendAborted(Object& self, bool around) {
+    PacketBuilder<16> out;
+    PacketBuild b(out, 9, 56);
+    b.u16(self.so_OwnHandle());
+    if (around)
+        ToSight(self, out, b, true);
+    else
+        ToSelf(self, out, b, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_CASTABORT_CMD : Packet Too Long");
+}
+
+void SetError(Object& self, uint16_t code) {
+    if (IsPlayer(self)) State(self).errorWord = code;
+}
+
+Mobile* AsMobile(Object& o) { return CastToMobileObject(&o); }
+
+bool Feared(Object& o) {
+    const Mobile* m = AsMobile(o);
+    return m != nullptr && m->smo_IsFear();
+}
+bool MoveMode3(Object& o) {
+    const Mobile* m = AsMobile(o);
+    return m != nullptr && m->so_GetMoveState() == 3;
+}
+bool CastBlocked(Object& o) {
+    const Parameter::Container* c = player::ObjectOps::Of(o).so_GetParameterContainer(o);
+    return c != nullptr && c->c_IsCastBlocked();
+}
+bool Silenced(Object& o) { return abstate::ObjectOps::Of(o).smo_SkillBlastOption(o) == 2; }
+bool Holds(Object& o, uint16_t index) { return abstate::ObjectOps::Of(o).so_IsAbstateActive(o, index); }
+
+// The map stands and its row is loaded; no row forbids skills in the maps we load.
+bool MapAllowsSkills(Object& o) {
+    const FieldMap* map = dynamic_cast<const FieldMap*>(o.so_GetFieldMap());
+    return map != nullptr && map->fm_GetFieldRow() != nullptr;
+}
+bool ReviveRefused(Object& o, const SkillDataIndex* skill) {
+    if (skill->sdi_SkillKind() != 7) return false;
+    const FieldMap* map = dynamic_cast<const FieldMap*>(o.so_GetFieldMap());
+    return map == nullptr || (map->fm_GetReviveFlags() & 2) == 0;
+}
+
+bool LineBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = dynamic_cast<const FieldMap*>(map);
+    return m == nullptr || x < 0 || y < 0 ||
+           m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsAttackBlock);
+}
+// The attack line from the caster reaches the point.
+bool LineReaches(Object& self, const LocationRecord& point) {
+    const Mobile* m = AsMobile(self);
+    if (m == nullptr) return true;
+    LocationRecord reach;
+    if (!m->so_FindBlockLocate(point, kLineReach, &reach, &LineBlocked)) return false;
+    return reach.x == point.x && reach.y == point.y;
+}
+
+bool IsMonster(Object& o) {
+    if (o.so_ObjectType() == ObjectKind::Mob) return true;
+    if (o.so_ObjectType() == ObjectKind::Bandit) {
+        const auto* mob = CastToOrvelMob(&o);
+        return mob != nullptr && mob->sm_GetMobType() == 5;
+    }
+    return false;
+}
+
+int32_t BodyRadius(Object& o) {
+    if (o.so_ObjectType() == ObjectKind::Player || o.so_ObjectType() == ObjectKind::Pet) return 50;
+    if (o.so_ObjectType() == ObjectKind::Mover) return 50;
+    if (const auto* mob = CastToOrvelMob(&o)) return int32_t(mob->sm_BodyRadius());
+    return 0;
+}
+
+// In reach and in sight: a long-reach skill must not hit what the client cannot see.
+bool InReach(Object& self, const LocationRecord& point, const FieldMapBase* map, int32_t radius,
+             const SkillDataIndex* skill) {
+    uint64_t d2 = 999999999;
+    if (map != nullptr && map == self.so_GetFieldMap())
+        d2 = uint64_t(self.so_DistanceSquareTo(point.x, point.y));
+    if (d2 > ReachLimitSquared(int64_t(radius) + skill->ReachRange)) return false;
+    const uint64_t sight = self.so_ViewRange();
+    return d2 <= sight * sight;
+}
+
+void StopSwing(Object& self) { combat::ObjectOps::Of(self).smo_BashStop(self, false); }
+
+// The swing-resume flag of a request (the normal attack's resume bit).
+void SwingResume(Player& player, const SkillDataIndex* skill) {
+    PlayerState* ps = PlayerState::Of(player);
+    normal_attack::PlayerSwing* swing = normal_attack::PlayerSwingOf(player);
+    if (swing == nullptr) return;
+    const uint8_t resume = I::sdi_Read<uint8_t>(skill->ServerInfo, I::kResumeSwing);
+    const uint8_t keep = I::sdi_Read<uint8_t>(skill->ServerInfo, I::kKeepSwing);
+    uint8_t& flags = swing->attackFlags;
+    if (ps != nullptr && ps->scheduler.ts_IsSwing()) {
+        StopSwing(player);
+        if (keep == 0) flags |= normal_attack::PlayerSwing::kResumeAfterCast;
+    } else {
+        flags = uint8_t((flags & ~normal_attack::PlayerSwing::kResumeAfterCast) | (resume & 1));
+    }
+}
+
+void CostRefusal(Object& self, const SkillDataIndex* skill) {
+    Player* p = CastToPlayer(&self);
+    if (p == nullptr) return;
+    const int64_t hp = int64_t(skill->sdi_HP()) + int64_t(points::MaxHP(*p)) * skill->sdi_HPRate() / 1000;
+    if (hp >= int64_t(points::HP(*p)))
+        SetError(self, kHPOrToggle);
+    else if (points::LP(*p) < skill->sdi_LP())
+        SetError(self, kNoLP);
+    else
+        SetError(self, kNoSP);
+}
+
+const SkillDataIndex* RequestSkill(uint16_t id, const char* name) {
+    const SkillDataIndex* skill = g_SkillDataBox.sdb_FindSkill(id);
+    if (skill == nullptr || skill->SkillInfo == nullptr ||
+        I::sdi_Read<int32_t>(skill->SkillInfo, I::kTargetMode) == 2) {
+        g_Assert.ac_AssertFail(name, id);
+        return nullptr;
+    }
+    return skill;
+}
+
+bool CoolTimeOver(Player& player, uint16_t id) {
+    return CharacterSkillStore::OfPlayer(player).skills.csl_CoolTimeCheck(id);
+}
+
+// After a successful start: the fear report and the error word cleared.
+void Started(Object& self) {
+    CastState& s = State(self);
+    s.fearReported = 0;
+    s.errorWord = 0;
+}
+
+} // namespace
+
+// --- the record ---
+
+uint16_t smo_CastingSkill(const Object& self) {
+    const CastState* s = Find(self);
+    return s != nullptr && s->record.castEnd != 0 ? s->record.skillId : 0xFFFF;
+}
+uint32_t CastEnd(const Object& self) {
+    const CastState* s = Find(self);
+    return s != nullptr ? s->record.castEnd : 0;
+}
+uint16_t CastSerial(const Object& self) {
+    const CastState* s = Find(self);
+    return s != nullptr ? s->serial : 0;
+}
+uint16_t CastError(const Object& self) {
+    const CastState* s = Find(self);
+    return s != nullptr ? s->errorWord : 0;
+}
+bool BlastHold(const Object& self) {
+    const Mobile* m = CastToMobileObject(const_cast<Object*>(&self));
+    return m != nullptr && (m->smo_GetStateByte() & kHoldBit) != 0;
+}
+void SetBlastHold(Object& self, bool on) {
+    if (Mobile* m = AsMobile(self))
+        m->smo_SetStateByte(uint8_t(on ? m->smo_GetStateByte() | kHoldBit : m->smo_GetStateByte() & ~kHoldBit));
+}
+
+void scs_Clear(Object& self) {
+    CastRecord& r = State(self).record;
+    r.castEnd = 0;
+    r.targetHandle = 0xFFFF;
+    r.targetIdentity = 0;
+    r.location = {};
+    r.hasSkill = false;
+    r.production = 0;
+    r.itemUse = nullptr;
+    r.itemArgs[1] = 0;
+}
+
+// --- casting ---
+
+void smo_SkillBash_Casting(Object& self, const SkillDataIndex* skill, Object* target, const LocationRecord* point,
+                           int32_t delayMs) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelMobileObject::smo_SkillBash_Casting");
+    if (skill == nullptr || skill->SkillInfo == nullptr) return;
+    SetError(self, kRefused);
+    scs_Clear(self);
+    CastState& s = State(self);
+    s.record.skillId = skill->sdi_ID();
+    s.record.hasSkill = true;
+    if (IsPlayer(self)) {
+        Player& p = static_cast<Player&>(self);
+        s.record.empower = CharacterSkillStore::OfPlayer(p).skills.csl_EmpowerStruct(
+            CharaterSkillList::csl_MaximumSkill(s.record.skillId));
+    }
+    const char* tooLong = "OrvelObjectClass::OrvelMobileObject::smo_SkillBash_BlastA : Packet Too Long";
+    if (target == nullptr) {
+        if (point == nullptr) {
+            SetError(self, kNoLocation);
+            s.record.hasSkill = false;
+            return;
+        }
+        s.record.location = *point;
+        s.serial = skillblast::g_SkillBlastContainer.sbec_NextSerial();
+        PacketBuilder<32> mine;
+        PacketBuild a(mine, 9, 80);
+        a.u16(s.record.skillId).i32(point->x).i32(point->y).u16(s.serial);
+        ToSelf(self, mine, a, tooLong);
+        PacketBuilder<32> around;
+        PacketBuild b(around, 9, 81);
+        b.u16(self.so_OwnHandle()).u16(s.record.skillId).i32(point->x).i32(point->y).u16(s.serial);
+        ToSight(self, around, b, false);
+    } else {
+        s.record.targetHandle = target->so_OwnHandle();
+        s.record.targetIdentity = target->so_GetRegistNumber();
+        s.record.location = *target->so_GetLocation();
+        s.serial = skillblast::g_SkillBlastContainer.sbec_NextSerial();
+        combat::ObjectOps::Of(self).sp_FlushAttackStopNotice(self);
+        PacketBuilder<32> mine;
+        PacketBuild a(mine, 9, 78);
+        a.u16(s.record.skillId).u16(s.record.targetHandle).u16(s.serial);
+        ToSelf(self, mine, a, tooLong);
+        PacketBuilder<32> around;
+        PacketBuild b(around, 9, 79);
+        b.u16(self.so_OwnHandle()).u16(s.record.skillId).u16(s.record.targetHandle).u16(s.serial);
+        ToSight(self, around, b, false);
+    }
+    uint32_t ms = delayMs < 0 ? skill->sdi_CastTime() : uint32_t(delayMs);
+    if (ms > 0) ms = abstate::ObjectOps::Of(self).smo_AbstateCastTime(self, ms);
+    s.record.castEnd = ServerTick::Now() + MsToTicks(ms);
+    // A cast whose end falls on tick 0 must still count as running.
+    if (s.record.castEnd == 0) s.record.castEnd = 1;
+    if (IsPlayer(self)) {
+        s.errorWord = 0;
+        s.fearReported = 0;
+        PacketBuilder<8> ack;
+        PacketBuild c(ack, 9, 53);
+        ToSelf(self, ack, c, tooLong);
+    }
+}
+
+void sm_SkillBash_Casting(Object& mob, const SkillDataIndex* skill, Object* target, const LocationRecord* point) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelMob::sm_SkillBash_Casting");
+    if (skill == nullptr) return;
+    smo_SkillBash_Casting(mob, skill, target, point, -1);
+}
+
+void sp_castabort(Object& self) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelMobileObject::sp_castabort");
+    const CastState* s = Find(self);
+    if (s == nullptr || s->record.production != 0 || s->record.castEnd == 0) return;
+    SendAborted(self, true);
+    scs_Clear(self);
+}
+
+void smo_DropCast(Object& self) {
+    if (Find(self) != nullptr) State(self).record.castEnd = 0;
+}
+
+void sp_SkillShiftCancel(Object& self) {
+    if (!BlastHold(self)) return;
+    sp_castabort(self);
+    SetBlastHold(self, false);
+    State(self).record.castEnd = 0;
+}
+
+bool CheckCost(Object& self, const SkillDataIndex* skill, bool pay) {
+    if (skill == nullptr) return false;
+    if (Player* p = CastToPlayer(&self)) {
+        uint16_t empower = 0;
+        return CharacterSkillStore::OfPlayer(*p).skills.csl_CheckSkillCost(*p, skill->sdi_ID(), skill, &empower, pay);
+    }
+    const uint32_t sp = skill->sdi_SP();
+    if (self.so_GetSP() < 0 || uint32_t(self.so_GetSP()) < sp) return false;
+    if (pay && sp > 0) self.so_LoseSP(sp);
+    return true;
+}
+
+namespace {
+
+// smo_SkillCooltimeSet: false in the hold; a state taking the cool time over
+// is cut and answers false.
+bool CoolTimeDecision(Object& self) {
+    if (BlastHold(self)) return false;
+    if (abstate::ObjectOps::Of(self).smo_AbstateIgnoreCoolTime(self, false)) {
+        combat::ObjectOps::Of(self).sp_ChineCastCutNow(self);
+        return false;
+    }
+    return true;
+}
+
+void SetCoolTime(Object& self, const SkillDataIndex* skill, uint16_t empower) {
+    const int coolLevel = CharaterSkillList::csl_Level(empower, CharaterSkillList::kCool);
+    const uint32_t cut = coolLevel > 0 ? uint32_t(std::max(0, skill->sdi_Empow(I::kEmpowCool, coolLevel))) : 0;
+    bool set;
+    if (skill->sdi_IsToggle()) {
+        bool on = false;
+        if (IsPlayer(self))
+            for (const auto& e : CharacterSkillStore::OfPlayer(self).skills.csl_Toggles())
+                if (e.id == skill->sdi_ID()) on = e.on != 0;
+        set = !on;
+    } else {
+        set = CoolTimeDecision(self);
+    }
+    if (!set || BlastHold(self)) return;
+    combat::ObjectOps::Of(self).sp_SetSkillCoolTime(self, skill->sdi_ID(), skill->sdi_CoolTime(),
+                                                    skill->sdi_DlyGroupNum(), skill->sdi_DlyTime(), cut);
+}
+
+Object* CastTarget(const CastRecord& r) {
+    if (r.targetHandle == 0xFFFF) return nullptr;
+    Object* o = g_OrvelObjectManager.som_GetObject(r.targetHandle);
+    return o != nullptr && o->so_GetRegistNumber() == r.targetIdentity ? o : nullptr;
+}
+
+void Abort(Object& self) {
+    sp_castabort(self);
+    // The swing rhythm resumes with the normal attack's own start.
+}
+
+} // namespace
+
+void smo_CastRoutine(Object& self) {
+    const CastState* found = Find(self);
+    if (found == nullptr || found->record.castEnd == 0) return;
+    CastState& s = State(self);
+    CastRecord& r = s.record;
+    const SkillDataIndex* skill = r.hasSkill ? g_SkillDataBox.sdb_FindSkill(r.skillId) : nullptr;
+    if (skill == nullptr || skill->SkillInfo == nullptr) {
+        r.castEnd = 0;
+        return;
+    }
+    const uint32_t now = ServerTick::Now();
+    if (now < r.castEnd) {
+        if (CastBlocked(self) || Silenced(self)) sp_castabort(self);
+        return;
+    }
+    if (r.production != 0 || r.itemUse != nullptr) {
+        // Production and item-use casts end here until their subsystems run them.
+        combat::ObjectOps::Of(self).sp_SetSkillCoolTime(self, r.skillId, skill->sdi_CoolTime(), 0, 0, 0);
+        r.castEnd = 0;
+        s.setItemSlot = 0xFFFF;
+        return;
+    }
+    Object* target = CastTarget(r);
+    const bool objectCast = r.targetHandle != 0xFFFF;
+    if (objectCast) {
+        const Mobile* m = target != nullptr ? CastToMobileObject(target) : nullptr;
+        const int32_t mode = I::sdi_Read<int32_t>(skill->SkillInfo, I::kTargetMode);
+        const bool pass = target != nullptr && (m != nullptr ? m->so_mobile_TargetModeCheck(mode)
+                                                             : mode == 0 && !target->so_IsDead());
+        if (!pass) {
+            Abort(self);
+            return;
+        }
+    }
+    const bool player = IsPlayer(self);
+    if (!(player && BlastHold(self))) {
+        // Monsters pay their SP here; players pay when the blast lands.
+        if (!CheckCost(self, skill, !player)) {
+            Abort(self);
+            return;
+        }
+    }
+    if (CastBlocked(self) || Silenced(self)) {
+        sp_castabort(self);
+        return;
+    }
+    if (skill->sdi_HasSpecial(24)) CheckCost(self, skill, true);
+
+    bool blasted = true;
+    const int32_t kind = skill->sdi_SkillKind();
+    if (kind == 6 || kind == 12) {
+        // Teleport and volley: paid here; their effects come with the effects.
+        CheckCost(self, skill, true);
+    } else if (skill->sdi_HasSpecial(52) && objectCast && target != nullptr &&
+               skill->sdi_Read<int32_t>(skill->SkillInfo, I::kTargetCount) == 1) {
+        blasted = skillblast::smo_SkillBash_BlastObj(self, skill, target, r.empower);
+        if (!blasted) return;  // the chain's first pass ends the step
+    } else if (objectCast && !skill->sdi_HasSpecial(52)) {
+        skillblast::smo_SkillBash_BlastObj(self, skill, target, r.empower);
+    } else {
+        LocationRecord point = r.location;
+        if (target != nullptr) point = *target->so_GetLocation();
+        skillblast::smo_SkillBash_BlastLoc(self, skill, point, r.empower);
+    }
+    SetCoolTime(self, skill, r.empower);
+    Player* p = CastToPlayer(&self);
+    if (!BlastHold(self)) {
+        r.castEnd = 0;
+        if (p != nullptr) normal_attack::sp_NotifyObservers(*p, 2, r.skillId, 0);
+    }
+    if (p != nullptr) {
+        const auto* m = CastToMobileObject(&self);
+        if (m != nullptr && !m->so_HasMoveOrAction())
+            combat::ObjectOps::Of(self).sp_ResumeBash(self, I::sdi_Read<uint16_t>(skill->ServerInfo, I::kSwingDelay));
+    }
+    if (std::strncmp(skill->sdi_InxName(), "UseRide", 32) == 0) r.castEnd = 0;
+}
+
+// --- requests ---
+
+void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, int n) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ");
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ";
+    if (!PacketHasLength(name, n, 6)) return;
+    const uint16_t id = PacketField<uint16_t>(packet, 2);
+    const uint16_t handle = PacketField<uint16_t>(packet, 4);
+    CastState& s = State(player);
+    s.errorWord = kRefused;
+    auto fail = [&](uint16_t code) { s.errorWord = code; };
+
+    if (player.so_GetMode() != 2) return fail(kNotMode2);
+    if (!MapAllowsSkills(player)) return fail(kNoSkillMap);
+    if (Feared(player)) return fail(kFeared);
+    if (enemy::IsCaptivated(&player)) return fail(kCaptivated);
+    if (Holds(player, kNoCast)) return fail(kNotMode2);
+    player::ObjectOps::Of(player).sp_CancelCasts(player);
+    Object* target = g_OrvelObjectManager.som_GetObject(handle);
+    if (s.record.castEnd != 0 || target == nullptr) return fail(kBusy);
+    if (!player.so_IsSameDimension(target)) {
+        StopSwing(player);
+        return;
+    }
+    if (target->so_GetMobID() != 0xFFFF && !g_MobDataBox.mdb_CanIKill(target->so_GetMobID(), 2)) {
+        StopSwing(player);
+        return;
+    }
+    if (!SubLayer::smo_SubLayer_CanAttack(&player, target)) return fail(kNotMode2);
+    if (Holds(player, kShield) || Holds(player, kBarred)) return fail(kCasterBarred);
+    if (Holds(*target, kBarred)) return;
+    if (Holds(*target, kShield)) {
+        if (!IsMonster(*target)) return fail(kTargetShielded);
+        uint32_t ms = 0;
+        abstate::ObjectOps& states = abstate::ObjectOps::Of(*target);
+        if (states.so_AbstateRemain(*target, kShield, &ms) && ms / 1000 > 3600) return;
+        states.so_AbnormalState_Reset(*target, kShield);
+    }
+    if (CastBlocked(player) || Silenced(player)) return;
+    if (!LineReaches(player, *target->so_GetLocation())) {
+        StopSwing(player);
+        return fail(kLineBlocked);
+    }
+    const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ : Not skill");
+    if (skill == nullptr) return fail(kNotSkill);
+    if (ReviveRefused(player, skill)) return fail(kNotMode2);
+    if (MoveMode3(player)) {
+        if (skill->sdi_CastTime() > 0) return fail(kCoolTime);
+        if (skill->sdi_HasSpecial(45) || skill->sdi_HasSpecial(42)) {
+            StopSwing(player);
+            return fail(kCoolTime);
+        }
+    }
+    const uint8_t souls = I::sdi_Read<uint8_t>(skill->SkillInfo, I::kSoulCount);
+    if (souls > 0 && !Holds(player, kNoSoulNeed)) {
+        const TargetState& t = CombatObjectState::Of(player).targets;
+        if (t.soulHolder != handle || t.soulCount < souls) return fail(kSouls);
+    }
+    combat::ObjectOps& combat = combat::ObjectOps::Of(player);
+    const int32_t targetType = skill->sdi_TargetType();
+    if (targetType == 0 || targetType == 7) {
+        if (!combat.so_mobile_ICanDamageTo(player, target, "sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ")) return fail(kNotSkill);
+    } else if (targetType != 5) {
+        const bool exempt = targetType == 8 && IsMonster(*target);
+        if (skill->sdi_SkillKind() == 5 && I::sdi_Read<int32_t>(skill->SkillInfo, I::kAreaWidth) == 0 && !exempt &&
+            !combat.smo_ICanHealTo(player, target))
+            return fail(kNoHeal);
+    }
+    if (!CoolTimeOver(player, id)) return fail(kCoolTime);
+    if (!CheckCost(player, skill, false)) return CostRefusal(player, skill);
+    if (!InReach(player, *target->so_GetLocation(), target->so_GetFieldMap(), BodyRadius(*target), skill))
+        return fail(kRange);
+    SwingResume(player, skill);
+    smo_SkillBash_Casting(player, skill, target, nullptr, -1);
+    Started(player);
+}
+
+void sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(Player& player, const NETCOMMAND* packet, int n) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ");
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ";
+    if (!PacketHasLength(name, n, 12)) return;
+    const uint16_t id = PacketField<uint16_t>(packet, 2);
+    const LocationRecord point{PacketField<int32_t>(packet, 4), PacketField<int32_t>(packet, 8)};
+    CastState& s = State(player);
+    s.errorWord = kRefused;
+    auto fail = [&](uint16_t code) { s.errorWord = code; };
+
+    if (player.so_GetMode() != 2) return fail(kNotMode2);
+    if (Holds(player, kShield) || Holds(player, kBarred)) return fail(kCasterBarred);
+    if (!MapAllowsSkills(player)) return fail(kNoSkillMap);
+    if (s.record.castEnd != 0) return fail(kBusy);
+    if (Feared(player)) return fail(kFeared);
+    if (enemy::IsCaptivated(&player)) return fail(kCaptivated);
+    if (Holds(player, kNoCast)) return fail(kNotMode2);
+    player::ObjectOps::Of(player).sp_CancelCasts(player);
+    if (!LineReaches(player, point)) {
+        StopSwing(player);
+        return fail(kLineBlocked);
+    }
+    const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ : Not skill");
+    if (skill == nullptr) return fail(kNotSkill);
+    if (ReviveRefused(player, skill)) return fail(kNotMode2);
+    if (MoveMode3(player)) {
+        if (skill->sdi_CastTime() > 0) return fail(kCoolTime);
+        if (skill->sdi_HasSpecial(45) || skill->sdi_HasSpecial(42)) {
+            StopSwing(player);
+            return fail(kCoolTime);
+        }
+    }
+    if (Silenced(player)) return fail(kSilenced);
+    if (!CoolTimeOver(player, id)) return fail(kCoolTime);
+    if (!CheckCost(player, skill, false)) return CostRefusal(player, skill);
+    if (!InReach(player, point, player.so_GetFieldMap(), BodyRadius(player), skill)) return fail(kRange);
+    SwingResume(player, skill);
+    smo_SkillBash_Casting(player, skill, nullptr, &point, -1);
+    Started(player);
+}
+
+void sp_NC_BAT_SKILLBASH_CASTABORT_REQ(Player& player) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_CASTABORT_REQ");
+    if (player.so_GetMode() == 6) return SendCode(player, 69, kAbortRiding);
+    if (player.so_GetMode() != 2) return SendCode(player, 69, kAbortNotMode2);
+    CastState& s = State(player);
+    if (s.record.castEnd == 0) {
+        SendAborted(player, false);
+    } else {
+        SendAborted(player, true);
+        s.record.castEnd = 0;
+        StopSwing(player);
+    }
+    SendCode(player, 69, kAbortDone);
+}
+
+void sp_ReportCastError(Player& player) {
+    const CastState* found = Find(player);
+    if (found == nullptr || found->errorWord == 0) return;
+    const uint16_t code = found->errorWord;
+    State(player).errorWord = 0;
+    SendCode(player, 52, code);
+}
+
+} // namespace skillcast

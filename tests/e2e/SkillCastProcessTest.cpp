@@ -1,0 +1,91 @@
+// Skill casts over the real zoneserver on the battle map: the mage casts its
+// bolt at another player and its circle at a point; both sides see the cast
+// start, and once the cast time has passed the blast's result arrives.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/ZoneProcess.h"
+#include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/SkillTables.h"
+
+namespace {
+
+using namespace zone_e2e;
+
+class SkillCastProcess : public ZoneProcess {
+protected:
+    // The mage (the fourth character) and the cleric side by side on the arena.
+    void MoveToArena() {
+        peers::CharacterStore moved;
+        for (size_t i = 0; i < store_.Characters().size(); ++i) {
+            peers::StoredCharacter c = store_.Characters()[i];
+            if (i == 1 || i == 3) {
+                c.map = worldgen::battlemaps::kArena;
+                c.x = i == 3 ? 1500 : 1700, c.y = 1500;
+            }
+            ASSERT_TRUE(moved.Add(c, nullptr));
+        }
+        store_ = moved;
+    }
+    static std::string U16Body(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+    static std::string I32Body(int32_t v) {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i) s[size_t(i)] = char(uint32_t(v) >> (8 * i) & 0xFF);
+        return s;
+    }
+};
+
+TEST_F(SkillCastProcess, CastAtAPlayerAndAtAPointUntilTheResults) {
+    ASSERT_NO_FATAL_FAILURE(MoveToArena());
+    Start();
+    Player b = Enter(Character(1).id);
+    ASSERT_NE(b.handle, 0xFFFF);
+    Player a = Enter(Character(3).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 9); }).has_value()) << a.Printed();
+
+    // At the player: 9/78 and 9/53 to the caster, 9/79 to the one around.
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kFireBolt) + U16Body(b.handle)));
+    std::optional<Frame> start = a.Until([](const Frame& f) { return f.command == Command(9, 78); });
+    ASSERT_TRUE(start.has_value()) << a.Printed();
+    EXPECT_EQ(U16(start->body, 0), worldgen::skills::kFireBolt);
+    EXPECT_EQ(U16(start->body, 2), b.handle);
+    const uint16_t serial = U16(start->body, 4);
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 53); }).has_value()) << a.Printed();
+    std::optional<Frame> seen = b.Until([](const Frame& f) { return f.command == Command(9, 79); });
+    ASSERT_TRUE(seen.has_value()) << b.Printed();
+    EXPECT_EQ(U16(seen->body, 0), a.handle);
+    EXPECT_EQ(U16(seen->body, 6), serial);
+    // The cast time passes, the blast fires: its result, with the cast's serial.
+    std::optional<Frame> result = b.Until([](const Frame& f) { return f.command == Command(9, 82); });
+    ASSERT_TRUE(result.has_value()) << b.Printed();
+    EXPECT_EQ(U16(result->body, 0), serial);
+    EXPECT_EQ(U16(result->body, 2), a.handle);
+
+    // At a point: 9/80 and 9/53, 9/81 around, then the result.
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 65), U16Body(worldgen::skills::kFireCircle) + I32Body(1600) +
+                                                            I32Body(1500)));
+    std::optional<Frame> point = a.Until([](const Frame& f) { return f.command == Command(9, 80); });
+    ASSERT_TRUE(point.has_value()) << a.Printed();
+    EXPECT_EQ(U32(point->body, 2), 1600u);
+    const uint16_t second = U16(point->body, 10);
+    EXPECT_EQ(second, uint16_t((serial + 1) & 0x7FFF));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 53); }).has_value()) << a.Printed();
+    ASSERT_TRUE(b.Until([](const Frame& f) { return f.command == Command(9, 81); }).has_value()) << b.Printed();
+    std::optional<Frame> area = a.Until([&](const Frame& f) { return f.command == Command(9, 82) && U16(f.body, 0) == second; });
+    ASSERT_TRUE(area.has_value()) << a.Printed();
+
+    // A second cast at once is refused while the cool time runs: one 9/52.
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 65), U16Body(worldgen::skills::kFireCircle) + I32Body(1600) +
+                                                            I32Body(1500)));
+    std::optional<Frame> refused = a.Until([](const Frame& f) { return f.command == Command(9, 52); });
+    ASSERT_TRUE(refused.has_value()) << a.Printed();
+    EXPECT_EQ(U16(refused->body, 0), 4040);
+}
+
+} // namespace
