@@ -13,6 +13,7 @@ class Container;
 }
 
 struct DamageArgument;
+struct LocationRecord;
 struct SkillDataIndex;
 
 class CombatService {
@@ -41,6 +42,17 @@ public:
 };
 
 namespace combat {
+
+// A monster's current attack row, as its swing reads it.
+struct AttackRow {
+    uint16_t delayMs = 0;
+    uint32_t range = 0;
+    bool outOfMelee = false;
+    uint32_t abstate = 792; // abstate index; 792 none
+    uint16_t strength = 0;
+    uint16_t chancePerMille = 0;
+    uint16_t aggroDecrease = 0;
+};
 
 // Combat operations on world objects.
 class ObjectOps {
@@ -215,6 +227,39 @@ public:
     // it is marked to continue); nadt_Clear: its delayed hits are dropped.
     virtual void smo_BashStop(OrvelObjectClass::OrvelObject& self, bool keepMarked) { (void)self, (void)keepMarked; }
     virtual void nadt_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- the normal attack (combat/NormalAttack.h) ---
+    // smo_SwingStart: 9/71 around self and its rhythm advances (monsters
+    // call it from their AI, players from their swing).
+    virtual void smo_SwingStart(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& target) {
+        (void)self, (void)target;
+    }
+    // smo_SwingDamage: one hit on the target; true when its HP is 0 after.
+    // A monster takes the last four from its current attack row; a player
+    // passes 792 (no state), 0, 0, 0.
+    virtual bool smo_SwingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                                 uint32_t abstate, uint16_t strength, uint16_t chancePerMille,
+                                 uint16_t aggroDecrease) {
+        return (void)self, (void)target, (void)abstate, (void)strength, (void)chancePerMille, (void)aggroDecrease,
+               false;
+    }
+    // smo_SwingTime: one swing in ms (weapon delay or attack-row delay,
+    // scaled by the states' swing-time factor).
+    virtual int32_t smo_SwingTime(OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The monster's current attack row (null: none); setting one (null
+    // clears) also sets or clears the out-of-melee flag of the mobile flags.
+    virtual const AttackRow* sm_GetAttackRow(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    virtual void sm_SetAttackRow(OrvelObjectClass::OrvelObject& self, const AttackRow* row) { (void)self, (void)row; }
+    // nadt_Routine: at most one due delayed hit of a player released; once
+    // per player routine. sp_FlushAttackStopNotice: the stops of this
+    // routine become one 9/61.
+    virtual void nadt_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_FlushAttackStopNotice(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The player's attack again after a cast, the first swing after
+    // delayMs when it was marked to resume.
+    virtual void sp_ResumeBash(OrvelObjectClass::OrvelObject& self, uint32_t delayMs) { (void)self, (void)delayMs; }
     // sp_SkillShiftCancel: a move while casting cancels the cast.
     virtual void sp_SkillShiftCancel(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The running cast: its skill id (0xFFFF none); sp_castabort ends it.
@@ -224,6 +269,17 @@ public:
     virtual void smo_DropCast(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // Cast completion, once per routine of a mobile object.
     virtual void smo_CastRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // smo_SkillBash_Casting: self starts casting the skill at the target (or
+    // none) or the point (or none); delayMs below 0 takes the skill's own
+    // cast time. The refusals of the request come before it.
+    virtual void smo_SkillBash_Casting(OrvelObjectClass::OrvelObject& self, const SkillDataIndex* skill,
+                                       OrvelObjectClass::OrvelObject* target, const LocationRecord* point,
+                                       int32_t delayMs) {
+        (void)self, (void)skill, (void)target, (void)point, (void)delayMs;
+    }
+    // The player's other running casts (horse ride, mini-house building,
+    // flag capture, the casting bar) end through player::ObjectOps's
+    // sp_CancelCasts; the skill cast gives it its body.
 
     // --- what the parameter recalculation asks ---
     // cpl_RecalcParam: the learned passives fill sources 9 and 10 and the
