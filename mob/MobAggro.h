@@ -2,6 +2,7 @@
 // A monster's aggro list (ten entries with points), the report ring through
 // which other objects' deeds feed it, and the small target analyser.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -334,7 +334,7 @@ void sm_UseWeapon(OrvelMob& mob, OrvelObject* target) {
     combat::ObjectOps& combat = combat::ObjectOps::Of(mob);
     if (i == 0) {
         if (target != nullptr) combat.smo_SwingStart(mob, *target);
-        g_MobChatManager.mcm_AttackChat(mob);
+        MobChat::g_MobChatManager.mcm_AttackChat(mob);
     } else {
         const int16_t skill = SkillOfWeapon(mob, i);
         CombatService::SkillValues v;
@@ -353,11 +353,17 @@ void sm_UseWeapon(OrvelMob& mob, OrvelObject* target) {
         mob.so_mob_SetSkillCoolTime();
         if (size_t(i) < st->weaponCool.size()) st->weaponCool[size_t(i)] = mob.sm_GetSkillReadyTick(i);
     }
+    sm_AfterAttack(mob);
+    abstate::ObjectOps::Of(mob).smo_AbstateAfterAttack(mob);
+}
+
+void sm_AfterAttack(OrvelMob& mob) {
+    MobSpawnState* st = MobSpawnState::Of(mob);
+    if (st == nullptr) return;
     if (st->weapons.sequenceHold)
         st->weapons.sequenceHold = 0;
     else
         sm_AttackSequenceStep(mob);
-    abstate::ObjectOps::Of(mob).smo_AbstateAfterAttack(mob);
 }
 
 } // namespace mob

@@ -89,6 +89,8 @@ bool sm_SkillExchange_HPLowOrder(OrvelObjectClass::OrvelMob& mob);
 // Starts the attack with the current weapon.
 void sm_UseWeapon(OrvelObjectClass::OrvelMob& mob, OrvelObjectClass::OrvelObject* target);
 void sm_AttackSequenceStep(OrvelObjectClass::OrvelMob& mob);
+// After an attack started: a held sequence lets go, else its cursor moves.
+void sm_AfterAttack(OrvelObjectClass::OrvelMob& mob);
 // HP below maximum HP x perMille / 1000, in 64 bits.
 bool HPBelow(OrvelObjectClass::OrvelMob& mob, int32_t perMille);
 

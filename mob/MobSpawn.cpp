@@ -230,7 +230,7 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
     st->weaponCool.assign(mob->sm_GetMobData()->weaponCount, 0);
     st->reservedSkill = -1;
     st->weapons = MobWeaponState{};
-    st->weapons.sequence = g_MobAttackSequence.mas_Find(mob->sm_GetMobID());
+    st->weapons.sequence = g_MobAttackSequence.mas_Find(mob->so_GetMobID());
     st->noDataLogged = 0;
     st->reports.rr_Placed();
     // 11. The family: the end of the leader's circular list.

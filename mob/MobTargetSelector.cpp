@@ -325,7 +325,7 @@ bool MobTargetAggresive::Valid(OrvelObject* c) {
     if (HasAbstate(*c, kHideA) || HasAbstate(*c, kHideB)) return false;
     if (c->so_GetMode() == 3 || c->so_GetMode() == 0) return false;
     if (!IsSameLayer(owner_->so_GetFieldState()->layer, c->so_GetFieldState()->layer) ||
-        !so_SubLayer_CanSee(c, owner_))
+        !SubLayer::so_SubLayer_CanSee(c, owner_))
         return false;
     const uint8_t* server = ServerRow(owner_);
     if (server == nullptr) return false;
