@@ -82,6 +82,13 @@ uint16_t ar_WeaponSpeed(uint16_t slot12, uint16_t slot10) {
     return DataBoxField::U16(e->info, ItemInfoField::kWeaponSpeed);
 }
 
+const uint16_t* ar_HitTimingRates(uint16_t slot12, uint16_t slot10) {
+    const ItemDataBox::ItemEntry* e = g_ItemDataBox[EquippedItem(slot12, slot10)];
+    if (e == nullptr || e->info == nullptr) return nullptr;
+    if (DataBoxField::U32(e->info, ItemInfoField::kItemClass) != kWeaponClass) return nullptr;
+    return e->weaponValues;
+}
+
 int32_t ar_WeaponReach(uint16_t slot12, uint16_t slot10) {
     const ItemDataBox::ItemEntry* e = g_ItemDataBox[EquippedItem(slot12, slot10)];
     if (e == nullptr || e->info == nullptr) return kShortReach;

@@ -60,6 +60,9 @@ constexpr int32_t kShortReach = 120;
 constexpr int32_t kLongReach = 600;
 uint16_t ar_WeaponSpeed(uint16_t slot12, uint16_t slot10);
 int32_t ar_WeaponReach(uint16_t slot12, uint16_t slot10);
+// The weapon's three hit-timing rates (per mille of a swing); null without
+// an equipped weapon.
+const uint16_t* ar_HitTimingRates(uint16_t slot12, uint16_t slot10);
 
 // The rhythm object of a class's kind (cc_GetAttackRhythm).
 const AttackRhythmBase& ar_Of(AttackRhythmKind kind);

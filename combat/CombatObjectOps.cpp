@@ -5,6 +5,7 @@
 #include "combat/DamageArgument.h"
 #include "combat/EnemyTests.h"
 #include "combat/HitMeList.h"
+#include "combat/NormalAttack.h"
 #include "combat/Targets.h"
 #include "foundation/CallTrace.h"
 #include "item/ItemService.h"
@@ -85,6 +86,34 @@ bool MobileObjectOps::so_mobile_IsImmortal(Object& self) { return enemy::so_mobi
 void MobileObjectOps::so_mobile_SpeedChange(Object& self) { enemy::so_mobile_SpeedChange(self); }
 void MobileObjectOps::sp_ChineCastCut(Object& self) { enemy::sp_ChineCastCut(self); }
 void MobileObjectOps::sp_ChineCastCutNow(Object& self) { enemy::sp_ChineCastCutNow(self); }
+
+// --- the normal attack ---
+
+// Every stop ends the attack; the walk's wish to keep a marked swing has no
+// mark to read yet.
+void MobileObjectOps::smo_BashStop(Object& self, bool) { normal_attack::smo_BashStop(self); }
+void MobileObjectOps::nadt_Clear(Object& self) {
+    if (normal_attack::PlayerSwing* ps = normal_attack::PlayerSwingOf(self)) ps->queue.nadt_Clear();
+}
+void MobileObjectOps::smo_SwingStart(Object& self, Object& target) { normal_attack::smo_SwingStart(self, target); }
+bool MobileObjectOps::smo_SwingDamage(Object& self, Object* target, uint32_t abstate, uint16_t strength,
+                                      uint16_t chancePerMille, uint16_t aggroDecrease) {
+    return normal_attack::smo_SwingDamage(self, target, abstate, strength, chancePerMille, aggroDecrease);
+}
+int32_t MobileObjectOps::smo_SwingTime(Object& self) { return normal_attack::smo_SwingTime(self); }
+const AttackRow* MobileObjectOps::sm_GetAttackRow(const Object& self) {
+    return normal_attack::sm_GetAttackRow(const_cast<Object&>(self));
+}
+void MobileObjectOps::sm_SetAttackRow(Object& self, const AttackRow* row) { normal_attack::sm_SetAttackRow(self, row); }
+void MobileObjectOps::nadt_Routine(Object& self) {
+    if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) normal_attack::nadt_Routine(*player);
+}
+void MobileObjectOps::sp_FlushAttackStopNotice(Object& self) {
+    if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) normal_attack::sp_FlushAttackStopNotice(*player);
+}
+void MobileObjectOps::sp_ResumeBash(Object& self, uint32_t delayMs) {
+    if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) normal_attack::sp_ResumeBash(*player, delayMs);
+}
 
 namespace {
 PlayerState* StateOf(OrvelObjectClass::OrvelObject& player) {

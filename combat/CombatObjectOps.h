@@ -55,6 +55,19 @@ public:
     void so_mobile_SpeedChange(OrvelObjectClass::OrvelObject& self) override;
     void sp_ChineCastCut(OrvelObjectClass::OrvelObject& self) override;
     void sp_ChineCastCutNow(OrvelObjectClass::OrvelObject& self) override;
+
+    // The normal attack (combat/NormalAttack.h).
+    void smo_BashStop(OrvelObjectClass::OrvelObject& self, bool keepMarked) override;
+    void nadt_Clear(OrvelObjectClass::OrvelObject& self) override;
+    void smo_SwingStart(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& target) override;
+    bool smo_SwingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target, uint32_t abstate,
+                         uint16_t strength, uint16_t chancePerMille, uint16_t aggroDecrease) override;
+    int32_t smo_SwingTime(OrvelObjectClass::OrvelObject& self) override;
+    const AttackRow* sm_GetAttackRow(const OrvelObjectClass::OrvelObject& self) override;
+    void sm_SetAttackRow(OrvelObjectClass::OrvelObject& self, const AttackRow* row) override;
+    void nadt_Routine(OrvelObjectClass::OrvelObject& self) override;
+    void sp_FlushAttackStopNotice(OrvelObjectClass::OrvelObject& self) override;
+    void sp_ResumeBash(OrvelObjectClass::OrvelObject& self, uint32_t delayMs) override;
 };
 
 // The kinds that fight: every mobile kind.

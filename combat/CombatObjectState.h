@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "combat/AttackRhythm.h"
+#include "combat/NormalAttackState.h"
 #include "combat/TargetObject.h"
 #include "world/ObjectFeature.h"
 
@@ -40,6 +41,10 @@ struct CombatObjectState : ObjectFeatureState {
     ~CombatObjectState() override;
     // Targets, and the flags the enemy tests read (combat/Targets.h).
     TargetState targets;
+    // The normal attack (combat/NormalAttack.h); a player's part made on
+    // first use.
+    normal_attack::MobileSwing swing;
+    std::unique_ptr<normal_attack::PlayerSwing> playerSwing;
 
     // The object's state, made on first use.
     static CombatObjectState& Of(OrvelObjectClass::OrvelObject& o);

@@ -1,4 +1,5 @@
 #include "combat/CombatPacketHandlers.h"
+#include "combat/NormalAttack.h"
 #include "server/ProtocolCommands.h"
 
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -11,8 +12,13 @@ void CombatGameDBPackets::gds_NC_SKILL_EMPOWALLOC_DB_ACK(GameDBSession&, NETCOMM
 void CombatGameDBPackets::gds_NC_SKILL_ERASE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void CombatClientPackets::sp_NC_CHAR_DEPOLYMORPH_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_BAT_BASHSTART_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_BAT_BASHSTOP_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+// Both have no body: whatever follows the command word is ignored.
+void CombatClientPackets::sp_NC_BAT_BASHSTART_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    normal_attack::sp_NC_BAT_BASHSTART_CMD(player);
+}
+void CombatClientPackets::sp_NC_BAT_BASHSTOP_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    normal_attack::sp_NC_BAT_BASHSTOP_CMD(player);
+}
 void CombatClientPackets::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void CombatClientPackets::sp_NC_BAT_SKILLBASH_CASTABORT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

@@ -575,4 +575,22 @@ void sp_ChineCastCutNow(Object& player) {
     CombatObjectState::Of(player).targets.playerFlags &= uint8_t(~kTakeoverBit);
 }
 
+// The attack start's rule against a player target.
+BashVerdict BashStartVersusPlayer(Object& self, Object* target) {
+    FieldMap* map = MapOf(&self);
+    if (BattleFlag(map)) return BashVerdict::Allowed;
+    if (GroupMap(map))
+        return so_mobile_ICanDamageTo(self, target, "sp_NC_BAT_BASHSTART_CMD") ? BashVerdict::Allowed
+                                                                               : BashVerdict::Refused;
+    if (PartyBattleFlag(map))
+        return so_GetPartyNo(&self) == 0xFFFF || so_GetPartyNo(&self) != so_GetPartyNo(target)
+                   ? BashVerdict::Allowed
+                   : BashVerdict::RefusedAskWar;
+    if (IsCaptivated(&self) || IsCaptivated(target) || IsKQEnemy(self, target) ||
+        IsWarGuild(so_GetGuildNo(&self), so_GetGuildNo(target)) ||
+        TournamentEnemy(map, so_GetGuildNo(&self), so_GetGuildNo(target)))
+        return BashVerdict::Allowed;
+    return BashVerdict::RefusedAskWar;
+}
+
 } // namespace enemy

@@ -59,4 +59,9 @@ void sp_ChineCastCut(Object& player);
 void sp_ChineCastCutNow(Object& player);
 void SetCoolTimeTakeover(Object& player);
 
+// A player's attack start at a player: allowed, refused, or refused after
+// asking the world manager for a guild war.
+enum class BashVerdict { Allowed, Refused, RefusedAskWar };
+BashVerdict BashStartVersusPlayer(Object& self, Object* target);
+
 } // namespace enemy

@@ -149,7 +149,10 @@ public:
     void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) override {
         points::LoseSP(Player(self), amount);
     }
-    void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override { points::Routine(Player(self)); }
+    void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
+        combat::ObjectOps::Of(self).nadt_Routine(self);
+        points::Routine(Player(self));
+    }
 
     // --- leaving (player/Logout.cpp) and saving ---
     bool sp_Unmark(OrvelObjectClass::OrvelObject& self, int kind, bool announce, int reason) override {

@@ -247,6 +247,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (so_IsMarked()) ops.sp_PeriodicWork(*this);
     if (smo_IsFear()) ops.sp_FearReaction(*this);
     ops.sp_ObserverCheck(*this);
+    combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
 
     PlayerRoutine_Parse(*this, extra);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
