@@ -83,7 +83,10 @@ void ClearAbstates(OrvelObjectClass::OrvelObject& o) {
 } // namespace
 
 MobSpawnState* MobSpawnState::Of(OrvelObjectClass::OrvelObject& o) {
-    return o.so_FeatureState<MobSpawnState>(ObjectFeature::Mob);
+    // Players keep another state in the same slot.
+    for (uint8_t kind : kMobStateKinds)
+        if (o.so_ObjectType() == kind) return o.so_FeatureState<MobSpawnState>(ObjectFeature::Mob);
+    return nullptr;
 }
 
 std::unique_ptr<ObjectFeatureState> MobSpawnState::Make() { return std::make_unique<MobSpawnState>(); }

@@ -24,11 +24,12 @@ void Weapon(DataBoxWorld& w, uint16_t id, const char* mob, const char* skill, ui
     SetU16(r, kCool, 0);
 }
 
-void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t detect, uint16_t sight, uint32_t hp) {
+void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t detect, uint16_t sight, uint32_t hp,
+         uint8_t level = 5) {
     w.AddMob({id, name, 0, 0, "ResNormal", {"Beast"}, {"Beast"}});
     MobInfo& info = w.mobInfo.back();
     SetU32(info, MobInfoColumn::kMaxHP, hp);
-    SetU8(info, MobInfoColumn::kLevel, 5);
+    SetU8(info, MobInfoColumn::kLevel, level);
     SetU16(info, MobInfoColumn::kSize, 1000);
     MobInfoServer& s = w.mobInfoServer.back();
     SetU16(s, MobInfoServerColumn::kSight, sight);
@@ -40,7 +41,7 @@ void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t detect, uint16
 } // namespace
 
 void AddBrainMonsters(DataBoxWorld& w) {
-    Mob(w, kHornet, "Hornet", 1, kHornetSight, kHornetHP);
+    Mob(w, kHornet, "Hornet", 1, kHornetSight, kHornetHP, 50);  // no sample character is 10 levels above
     Weapon(w, kHornet, "Hornet", "-", 1000);
     Weapon(w, kHornet, "Hornet", "FighterStrike01", 300);
     Weapon(w, kHornet, "Hornet", "MageFireBolt", 200);

@@ -16,7 +16,7 @@ constexpr const char* kMap = "RouN";
 // Where each stands (their groups are circles of radius 0: the point itself).
 constexpr int kHornetX = 6000, kHornetY = 600;
 constexpr int kDeerX = 7000, kDeerY = 600;
-constexpr int kMayflyX = 5200, kMayflyY = 600;
+constexpr int kMayflyX = 6500, kMayflyY = 1200;
 constexpr uint16_t kHornetSight = 600;
 constexpr uint32_t kHornetHP = 60;
 constexpr uint16_t kMayflyLifeSeconds = 20;
