@@ -10,12 +10,40 @@
 
 #include "FuzzPackets.h"
 #include "FuzzWorld.h"
+#include "mob/MobBrain.h"
+#include "mob/MobSpawn.h"
+#include "tools/worldgen/MonsterBrains.h"
 
 using namespace OrvelObjectClass;
 using fuzzworld::World;
 using fuzzworld::g_world;
 using fuzzworld::SetUpOnce;
 using fuzzworld::RestoreAll;
+
+namespace {
+
+// The monster beside the player is the aggressive hornet, placed and
+// thinking: its round picks the player, announces it and swings.
+void Awake(OrvelObject& o) {
+    auto& mob = static_cast<OrvelMob&>(o);
+    mob::MobBrain* brain = mob::BrainOf(mob);
+    if (brain == nullptr || (brain->selector != nullptr && mob.so_GetMode() != 0)) return;
+    if (g_MobDataBox[worldgen::brains::kHornet] != nullptr) mob.sm_SetMobData(worldgen::brains::kHornet);
+    mob.sm_SpawnPoint() = *mob.so_GetLocation();
+    mob.so_SetMode(1);
+    mob.smo_SetDeadFlag(0);
+    mob.so_SetHP(int32_t(mob.so_GetMaxHP()));
+    mob.sm_SetActivationFlag(1);
+    if (mob::MobSpawnState* st = mob::MobSpawnState::Of(mob)) {
+        st->weaponCool.assign(mob.sm_GetMobData() ? mob.sm_GetMobData()->weaponCount : 0, 0);
+        st->weapons = mob::MobWeaponState{};
+        st->weapons.sequence = g_MobAttackSequence.mas_Find(mob.so_GetMobID());
+    }
+    mob::ObjectOps::Of(mob).sm_SetBrain(mob);
+    mob::sm_StartBrain(mob, false, false);
+}
+
+} // namespace
 
 // Input: one flag byte (bit 0: run the player's routine after each packet,
 // bit 1: a packet's first two bytes pick one of the handled command words
@@ -27,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     World& w = *g_world;
     OrvelPlayer& player = *w.fuzzed.player;
+    Awake(*w.mob);
     uint8_t flags = data[0];
     size_t at = 1;
     for (int count = 0; at < size && count < 32; ++count) {

@@ -55,6 +55,12 @@ public:
     virtual void lss_Routine(LuaScriptScenario* script, uint16_t handle, const void* map) {
         (void)script, (void)handle, (void)map;
     }
+    // A monster's AI function called with the monster's handle and its
+    // map's name (LuaArgumentMobAI): the number it returned, -1 for none.
+    virtual int32_t lss_MobAI(LuaScriptScenario* script, const char* function, uint16_t handle, const char* mapName) {
+        (void)script, (void)function, (void)handle, (void)mapName;
+        return -1;
+    }
 };
 
 inline Service& service() { return ServiceSlot<Service>::Get(); }

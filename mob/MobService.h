@@ -3,12 +3,14 @@
 // only: the neutral bodies answer until that subsystem installs its own service
 // and, for world objects, its behaviour for its kinds (ObjectOpsTable).
 #include <cstdint>
+#include <vector>
 
 #include "foundation/ServiceSlot.h"
 #include "server/EventReserve.h"
 #include "world/ObjectOpsTable.h"
 
 struct MapLinkRecord;
+class OrvelObjectEachList;
 class FieldMap;
 
 class MobService {
@@ -255,6 +257,11 @@ public:
     // (false stops the round's walk).
     virtual void smo_HeldHook(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual bool sm_AIRoutine(OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    // The monster's whole round in place of world's (mobile routine, then
+    // the AI hook): 1 go on, 0 stop the walk, -1 left to world.
+    virtual int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) {
+        return (void)self, (void)list, (void)index, -1;
+    }
     // The mover's seats and reservations kept in order; non-zero when the
     // mover is to be dismissed (no mover data, the owner's reservation run
     // out, no rider or driver left, a driver who is not the owner). Without
@@ -275,6 +282,29 @@ public:
     virtual void so_mob_AppendAggro(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
                                     int64_t amount) {
         (void)self, (void)attacker, (void)amount;
+    }
+    // The rest of the aggro entry points: a per-mille decrease (the family
+    // too) and adjust of the object's entry, the list shown to an operator,
+    // the object of the best weight (null: none), the handles of the list
+    // (the count; -1 and empty for objects without a list).
+    virtual void so_mob_DecreaseAggro(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* object,
+                                      int32_t perMille) {
+        (void)self, (void)object, (void)perMille;
+    }
+    virtual void so_mob_AggroAdjust(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* object,
+                                    int32_t perMille) {
+        (void)self, (void)object, (void)perMille;
+    }
+    virtual void so_mob_ViewAggroList(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
+        (void)self, (void)player;
+    }
+    virtual OrvelObjectClass::OrvelObject* so_mob_GetTopAggroTarget(OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    virtual int so_mob_GetAggroList(OrvelObjectClass::OrvelObject& self, std::vector<uint16_t>& handles) {
+        (void)self;
+        handles.clear();
+        return -1;
     }
     // maal_MobDamaged: the automatic actions of the monster's row react.
     virtual void maal_MobDamaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,

@@ -1,4 +1,5 @@
 #include "mob/MobSpawn.h"
+#include "mob/MobBrain.h"
 
 #include <cstring>
 
@@ -97,7 +98,10 @@ void SetRegenGroupStates(OrvelObjectClass::OrvelMob& mob) {
 } // namespace
 
 MobSpawnState* MobSpawnState::Of(OrvelObjectClass::OrvelObject& o) {
-    return o.so_FeatureState<MobSpawnState>(ObjectFeature::Mob);
+    // Players keep another state in the same slot.
+    for (uint8_t kind : kMobStateKinds)
+        if (o.so_ObjectType() == kind) return o.so_FeatureState<MobSpawnState>(ObjectFeature::Mob);
+    return nullptr;
 }
 
 std::unique_ptr<ObjectFeatureState> MobSpawnState::Make() { return std::make_unique<MobSpawnState>(); }
@@ -178,6 +182,7 @@ void MobSpawnOps::sm_SetBrain(OrvelObjectClass::OrvelObject& self) {
     const uint8_t* server = ServerRow(*mob);
     const int32_t table = server ? int32_t(DataBoxField::U32(server, kEnemyDetect)) : 0;
     st->selector = SelectorOfType(st->enemyDetect, table);
+    sm_BindSelector(*mob, int(st->selector));
 }
 
 void MobSpawnOps::sm_Released(OrvelObjectClass::OrvelObject& self) {
@@ -243,6 +248,10 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
     st->deathTold = 0;
     st->weaponCool.assign(mob->sm_GetMobData()->weaponCount, 0);
     st->reservedSkill = -1;
+    st->weapons = MobWeaponState{};
+    st->weapons.sequence = g_MobAttackSequence.mas_Find(mob->so_GetMobID());
+    st->noDataLogged = 0;
+    st->reports.rr_Placed();
     // 11. The family: the end of the leader's circular list.
     mob->sm_LeaveGroup();
     if (auto* leader = CastToOrvelMob(place.leader)) {
@@ -257,6 +266,10 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
     // 13.
     st->deathTick = 0;
     mob->smo_ResetMoveWatch();
+    {
+        const uint8_t* server = ServerRow(*mob);
+        sm_StartBrain(*mob, server && DataBoxField::U32(server, kEnemyDetect) == 2, (st->roamFlags & 1) != 0);
+    }
     so_mob_RegenComplete(self);
     return 0;
 }

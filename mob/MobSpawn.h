@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/Timers.h"
+#include "mob/MobAggro.h"
+#include "mob/MobAttackSequence.h"
 #include "mob/MobKindOps.h"
 #include "mob/MobService.h"
 #include "mob/MobState.h"
@@ -16,8 +18,11 @@
 namespace MobRegenClass {
 class MobBreeder;
 }
+class LuaScriptScenario;
 
 namespace mob {
+
+struct MobBrain;
 
 // The enemy-detect selectors (the selectors themselves come later).
 enum class TargetSelector : uint8_t {
@@ -52,6 +57,18 @@ struct MobSpawnState : MobState {
     uint8_t itemDrop = 0;
     uint32_t regenTick = 0;
     char loginMap[12] = {};
+    // The AI: its brain (made with the state), weapons and sequence, the
+    // Lua AI scenario and function (none: the native AI thinks every round),
+    // the report ring, and a round-walk fault logged once.
+    std::unique_ptr<MobBrain> brain;
+    MobWeaponState weapons;
+    LuaScriptScenario* aiScript = nullptr;
+    char aiFunction[32] = {};
+    SpyNet::ReportRing reports;
+    uint8_t noDataLogged = 0;
+
+    MobSpawnState();
+    ~MobSpawnState() override;
 
     static MobSpawnState* Of(OrvelObjectClass::OrvelObject& o);
     static std::unique_ptr<ObjectFeatureState> Make();
@@ -64,6 +81,19 @@ public:
     void sm_SetBrain(OrvelObjectClass::OrvelObject& self) override;
     void sm_Released(OrvelObjectClass::OrvelObject& self) override;
     bool sm_AIRoutine(OrvelObjectClass::OrvelObject& self) override;
+    // The whole round of a monster (MobBrainRoutine.cpp); kinds that keep
+    // world's round answer -1.
+    int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) override;
+    // The aggro entry points (MobBrainAggro.cpp).
+    void so_mob_AppendAggro(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                            int64_t amount) override;
+    void so_mob_DecreaseAggro(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* object,
+                              int32_t perMille) override;
+    void so_mob_AggroAdjust(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* object,
+                            int32_t perMille) override;
+    void so_mob_ViewAggroList(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) override;
+    OrvelObjectClass::OrvelObject* so_mob_GetTopAggroTarget(OrvelObjectClass::OrvelObject& self) override;
+    int so_mob_GetAggroList(OrvelObjectClass::OrvelObject& self, std::vector<uint16_t>& handles) override;
 
 protected:
     // The kind's own brief record at placing.
@@ -77,6 +107,7 @@ public:
 
 class NPCSpawnOps : public MobSpawnOps {
 public:
+    int sm_Routine(OrvelObjectClass::OrvelObject&, OrvelObjectEachList*, uint16_t) override { return -1; }
     int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
     void so_npc_FromTable(OrvelObjectClass::OrvelObject& self) override;
 };
@@ -88,6 +119,7 @@ protected:
 
 class PetSpawnOps : public MobSpawnOps {
 public:
+    int sm_Routine(OrvelObjectClass::OrvelObject&, OrvelObjectEachList*, uint16_t) override { return -1; }
     int spt_Regenerate(OrvelObjectClass::OrvelObject& self, const PetPlace& place) override;
 };
 

@@ -204,9 +204,12 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     return true;
 }
 
-// --- monster (least form: its features add the AI) ---
+// --- monster (the monster subsystem runs the whole round; this is the
+// round of the kinds it leaves to world) ---
 
 bool OrvelMob::so_Routine(OrvelObjectEachList* list, uint16_t index) {
+    const int round = mob::ObjectOps::Of(*this).sm_Routine(*this, list, index);
+    if (round >= 0) return round != 0;
     OrvelMobileObject::so_Routine(list, index);
     const bool more = mob::ObjectOps::Of(*this).sm_AIRoutine(*this);
     combat::ObjectOps::Of(*this).sm_TargetRoutine(*this);

@@ -94,6 +94,9 @@ public:
     ObjectHandle so_OwnHandle() const { return handle_; }
     // 32-bit identity: -1 but for the kinds that have one.
     virtual uint32_t so_GetRegistNumber() const { return 0xFFFFFFFFu; }
+    // A new number at every taking of the pool slot: tells a reused handle
+    // from the object that held it before.
+    uint32_t so_GetSerial() const { return serial_; }
     // The object's 20-byte name; the root's is empty.
     virtual const Name5& so_GetName() const;
     virtual uint16_t so_GetMobID() const { return 0xFFFF; }
@@ -393,6 +396,7 @@ private:
     friend class ::OrvelObjectManager; // sets the handle once, at start
 
     ObjectHandle handle_ = kNoObject;
+    uint32_t serial_ = 0;
     SlantedCoordList::ObjectXCoordNode xNode_;
     SlantedCoordList::ObjectYCoordNode yNode_;
     SlantedCoordList::CoordedNode xLink_;

@@ -193,6 +193,8 @@ OrvelObject* OrvelObjectManager::som_AllocObject(ObjectHandle* out, uint16_t kin
     ObjectHandle handle = oh_Make(uint8_t(kind), index);
     if (out)
         *out = handle;
+    static uint32_t s_serial = 0;
+    object->serial_ = ++s_serial;
     object->so_ClearForcedSpeeds();
     return object;
 }

@@ -1,6 +1,7 @@
 #include "tools/worldgen/MobRegenFiles.h"
 
 #include "tools/worldgen/MonsterAux.h"
+#include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/Stages.h"
 
 namespace worldgen {
@@ -40,6 +41,7 @@ std::vector<RegenFile> SampleRegenFiles() {
         std::string group = std::string(dun) + "Slime";
         files.push_back({dun, {{group, 'N', 1200, 1200, 0, 0, 300}}, {Quick(group.c_str(), "Slime", 2, 0)}});
     }
+    AddBrainRegen(files);
     int used = 0;
     for (const RegenFile& f : files)
         for (const RegenMobRow& m : f.mobs) used += m.count;

@@ -9,6 +9,7 @@
 #include "script/CQuestData.h"
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/MonsterAux.h"
+#include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/PlayerTexts.h"
 
 // The scenario list and scripts, quests, NPCs, triggers and the text tables
@@ -109,7 +110,7 @@ bool WriteCombatTexts(const fs::path& world) {
 bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
     const fs::path world = data / "World";
     bool ok = WriteTextFile(world / "MobChat.txt", TextDocument("Monster chat", MonsterChatTables(w.talkingMobs))) &&
-              WriteRoamingPath(data);
+              WriteRoamingPath(data) && WriteAttackSequences(data);
     // Conditions and actions of the NPC reactions; each talking monster
     // greets a player who comes near.
     ok = ok && WriteTextFile(world / "NPCAction.txt",

@@ -1,0 +1,208 @@
+// The monster's round and its aggro entry points.
+#include <cstring>
+
+#include "combat/CombatService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
+#include "foundation/ServerTick.h"
+#include "lua/LuaService.h"
+#include "mob/MobBrain.h"
+#include "mob/MobHatchery.h"
+#include "mob/MobSpawn.h"
+#include "server/ProtocolPacket.h"
+#include "world/FieldMapBase.h"
+#include "world/ObjectBroadcast.h"
+#include "world/ObjectCasts.h"
+#include "world/ObjectPackets.h"
+#include "world/OrvelMob.h"
+#include "world/OrvelObjectManager.h"
+#include "world/PacketBuild.h"
+
+namespace mob {
+
+using OrvelObjectClass::OrvelMob;
+using OrvelObjectClass::OrvelObject;
+
+MobSpawnState::MobSpawnState() : brain(std::make_unique<MobBrain>()) {}
+MobSpawnState::~MobSpawnState() = default;
+
+namespace {
+
+constexpr uint16_t kAbstateSuspendA = 291, kAbstateSuspendB = 499;
+// The activation record's byte that lets aggro in before activation.
+constexpr size_t kAggroBeforeActivation = 66;
+
+void EndMob(OrvelObject& self, int reason) {
+    const ObjectHandle handle = self.so_OwnHandle();
+    self.so_Unmark(0, true, 3);
+    g_OrvelObjectManager.som_FreeObject(handle, 0, reason);
+}
+
+// The Lua AI call: 2 (think natively) without a script.
+int32_t LuaAI(OrvelObject& self, MobSpawnState& st) {
+    if (st.aiScript == nullptr) return 2;
+    char map[13] = {};
+    if (const FieldMapBase* m = self.so_GetFieldMap()) std::memcpy(map, m->fm_Name.fn_Bytes, 12);
+    return lua::service().lss_MobAI(st.aiScript, st.aiFunction, self.so_OwnHandle(), map);
+}
+
+void TellDeath(OrvelObject& self, MobSpawnState& st) {
+    PacketBuilder<64> packet;
+    ObjectKillNoticeShown* shown = packet.pp_Layout<ObjectKillNoticeShown>({DEPT_BAT, 74});
+    shown->handle = self.so_OwnHandle();
+    shown->value = st.killer;
+    ObjectBroadcast_InView(self, packet, sizeof *shown, false);
+    st.deathTold = 1;
+}
+
+// The other members of the monster's family.
+template <class F>
+void EachOtherOfFamily(OrvelMob& mob, F f) {
+    int guard = 0;
+    for (OrvelMob* m = mob.sm_GroupNext(); m != nullptr && m != &mob && guard < 65536; m = m->sm_GroupNext(), ++guard)
+        f(*m);
+}
+
+MobTargetSelector* SelectorOf(OrvelObject& o) {
+    MobBrain* b = BrainOf(o);
+    return b != nullptr ? b->selector : nullptr;
+}
+
+} // namespace
+
+int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16_t index) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelMob::so_Routine");
+    auto* mob = CastToOrvelMob(&self);
+    MobSpawnState* st = MobSpawnState::Of(self);
+    if (mob == nullptr || st == nullptr) return -1;
+    // 1. Linking: nothing at all.
+    if (self.so_GetMode() == 0) return 1;
+    // 2.
+    const FieldMapBase* map = self.so_GetFieldMap();
+    if (map != nullptr && !map->fm_IsInside(self.so_GetLocationX(), self.so_GetLocationY())) {
+        g_Assert.ac_AssertFail("fm_IsInFieldSize : Mob", 0);
+        mob->smo_SetStateByte(uint8_t(mob->smo_GetStateByte() | 0x01));
+    }
+    // 3. The state list.
+    mob->sm_CheckStageAdvance();
+    // 5. Movement, abnormal-state ticks, cast end.
+    mob->OrvelObjectClass::OrvelMobileObject::so_Routine(list, index);
+    // 6.
+    if (mob->smo_IsRemoveMarked()) {
+        EndMob(self, 7);
+        return 1;
+    }
+    // 8.
+    mob->sm_CheckActivationDelay();
+    // 9. Suspended: only the Lua AI.
+    if (HasAbstate(self, kAbstateSuspendA) || HasAbstate(self, kAbstateSuspendB)) {
+        LuaAI(self, *st);
+        return 1;
+    }
+    // 11.
+    if (mob->smo_IsFear()) {
+        LuaAI(self, *st);
+        return 1;
+    }
+    // 13. The corpse tells its death once and goes 100 ticks after it.
+    if (self.so_GetMode() == 3) {
+        const uint32_t now = ServerTick::Now();
+        if (st->deathTick == 0) {
+            st->deathTick = now == 0 ? 1 : now;
+            if (st->breeder != nullptr) st->breeder->diedTick = st->deathTick;
+        }
+        if (!st->deathTold) TellDeath(self, *st);
+        if (now - st->deathTick >= kCorpseTicks) {
+            EndMob(self, 8);
+            return 1;
+        }
+        LuaAI(self, *st);
+        return 1;
+    }
+    // 14. A living monster without data cannot think; it leaves (once
+    // logged) and the walk goes on for every later object.
+    if (mob->sm_GetMobData() == nullptr) {
+        if (!st->noDataLogged)
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMob::so_Routine : Null MobData", self.so_OwnHandle());
+        st->noDataLogged = 1;
+        EndMob(self, 7);
+        return 1;
+    }
+    // 16.
+    const int32_t answer = LuaAI(self, *st);
+    // 17. The native think.
+    MobBrain* brain = st->brain.get();
+    if (mob->sm_GetActivationFlag() != 0 && !mob->so_IsDead() && self.so_GetHP() > 0 && mob->so_GetMoveState() != 3 &&
+        brain != nullptr) {
+        brain->slot = index;
+        brain->owner = mob;
+        if (answer == 2 && brain->action != nullptr) {
+            brain->action = brain->action->mab_Think(*brain);
+            if (brain->selector != nullptr) brain->selector->mts_Routine();
+        }
+        combat::ObjectOps::Of(self).sm_TargetRoutine(self);
+    }
+    // 18. The life timer fires once.
+    if (st->lifeTimer.pt_IsActive() && st->lifeTimer.pt_ElapseTo(ServerTick::Now())) {
+        st->lifeTimer.pt_Start(0);
+        st->killer = self.so_OwnHandle();
+        combat::ObjectOps::Of(self).so_KilledBy(self, &self, int32_t(self.so_GetMaxHP()), 1000, 1);
+    }
+    return 1;
+}
+
+// --- aggro ---
+
+void MobSpawnOps::so_mob_AppendAggro(OrvelObject& self, OrvelObject* object, int64_t amount) {
+    auto* mob = CastToOrvelMob(&self);
+    MobTargetSelector* selector = SelectorOf(self);
+    if (mob == nullptr || object == nullptr || selector == nullptr || mob->so_IsSameSide(object)) return;
+    if (mob->sm_GetActivationFlag() == 0) {
+        const MobDataBox::MobEntry* e = mob->sm_GetMobData();
+        if (e == nullptr || e->regenAni == nullptr || e->regenAni->raw[kAggroBeforeActivation] == 0) return;
+    }
+    const int32_t points = int32_t(amount > INT32_MAX ? INT32_MAX : amount < INT32_MIN ? INT32_MIN : amount);
+    selector->mts_AppendAggroPoint(object, points);
+    if (auto* mobile = CastToMobileObject(object))
+        if (OrvelObject* master = mobile->smo_GetMaster(); master != nullptr && master != object)
+            selector->mts_AppendAggroPoint(master, points);
+    const int32_t share = points > 0 ? (points / 4 > 0 ? points / 4 : 1) : points;
+    EachOtherOfFamily(*mob, [&](OrvelMob& m) {
+        if (MobTargetSelector* s = SelectorOf(m)) s->mts_AppendAggroPoint(object, share);
+    });
+}
+
+void MobSpawnOps::so_mob_DecreaseAggro(OrvelObject& self, OrvelObject* object, int32_t perMille) {
+    auto* mob = CastToOrvelMob(&self);
+    if (mob == nullptr || object == nullptr) return;
+    if (MobTargetSelector* s = SelectorOf(self)) s->mts_DecreaseAggroPoint(object, perMille);
+    EachOtherOfFamily(*mob, [&](OrvelMob& m) {
+        if (MobTargetSelector* s = SelectorOf(m)) s->mts_DecreaseAggroPoint(object, perMille);
+    });
+}
+
+void MobSpawnOps::so_mob_AggroAdjust(OrvelObject& self, OrvelObject* object, int32_t perMille) {
+    if (MobTargetSelector* s = SelectorOf(self)) s->mts_AggroAdjust(object, perMille);
+}
+
+void MobSpawnOps::so_mob_ViewAggroList(OrvelObject& self, OrvelObject& player) {
+    if (MobTargetSelector* s = SelectorOf(self))
+        s->mts_ViewAggroList(player);
+    else
+        player.so_ply_Notice("ERROR : selector \xEA\xB0\x80 NULL \xEC\x9E\x85\xEB\x8B\x88\xEB\x8B\xA4.");
+}
+
+OrvelObject* MobSpawnOps::so_mob_GetTopAggroTarget(OrvelObject& self) {
+    MobTargetSelector* s = SelectorOf(self);
+    auto* mob = CastToOrvelMob(&self);
+    return s != nullptr && mob != nullptr ? s->mts_GetTopAggroTarget(mob) : nullptr;
+}
+
+int MobSpawnOps::so_mob_GetAggroList(OrvelObject& self, std::vector<uint16_t>& handles) {
+    handles.clear();
+    MobTargetSelector* s = SelectorOf(self);
+    return s != nullptr ? s->mts_StoreAggroList(handles) : -1;
+}
+
+} // namespace mob
