@@ -134,11 +134,13 @@ LockedCell* InventoryCellLockList::Take(const char* name, uint16_t index, const 
 
 void InventoryCellLockList::Unlink(int i) {
     Slot& s = slots_[i];
-    if (s.prev != kNone)
+    // A damaged link is left for the checked walk to find, never followed.
+    auto valid = [](int16_t k) { return k >= 0 && k < kCapacity; };
+    if (valid(s.prev))
         slots_[s.prev].next = s.next;
     else
         head_ = s.next;
-    if (s.next != kNone)
+    if (valid(s.next))
         slots_[s.next].prev = s.prev;
     else
         tail_ = s.prev;
@@ -153,7 +155,9 @@ bool InventoryCellLockList::Apply(Owner& owner, uint16_t lockIndex, int result, 
     int16_t i = head_;
     int steps = 0;
     while (i != kNone) {
-        if (checked && (i < 0 || i >= kCapacity || !slots_[i].used || ++steps > kCapacity)) {
+        const bool damaged = i < 0 || i >= kCapacity || !slots_[i].used || ++steps > kCapacity;
+        if (damaged && !checked) break;
+        if (damaged) {
             Logs::LockIndexLog << "InventoryCellLockList::icl_Apply_N_Free : LockedCell List MaxSize : " << kCapacity
                                << ", icll_List MaxSize : " << kCapacity << TextLog::endl;
             if (i < 0 || i >= kCapacity) {

@@ -24,7 +24,8 @@ bool LinkAlive(const InventoryLocking::InventoryCellLockList::Pending& p) {
     for (int i = 0; i < ServerLinkSetBase::kLinks; ++i) {
         const ServerLinkSetBase::Entry& e = links.sls_Entry(i);
         if (e.session != p.session) continue;
-        return e.verified != 0 && e.session->zbs_GetState() == ZoneBaseSession::kConnected &&
+        const int32_t state = e.session->zbs_GetState();
+        return e.verified != 0 && (state == ZoneBaseSession::kAccepted || state == ZoneBaseSession::kConnected) &&
                e.session->Generation() == p.generation;
     }
     return false;
