@@ -1,5 +1,6 @@
 #include "item/InventoryCellLock.h"
 
+#include <cstring>
 #include <string>
 
 #include "foundation/AssertClass.h"
@@ -31,6 +32,9 @@ InventoryCellLockList::InventoryCellLockList() : nextIndex_(ItemDB::FirstIndex()
 void InventoryCellLockList::icl_Clear() {
     for (Slot& s : slots_)
         s = Slot{};
+    for (Key& k : keys_)
+        k = Key{};
+    std::memset(boxCount_, 0, sizeof boxCount_);
     head_ = tail_ = kNone;
     count_ = 0;
     reserved_ = 0;
@@ -38,11 +42,9 @@ void InventoryCellLockList::icl_Clear() {
 }
 
 bool InventoryCellLockList::LockedBy(uint16_t cell, int skipIndex) const {
-    for (int16_t i = head_; i != kNone; i = slots_[i].next) {
-        const LockedCell& c = slots_[i].cell;
-        if (int(c.lockIndex) == skipIndex) continue;
-        if (c.cellA == cell || c.cellB == cell) return true;
-    }
+    if (boxCount_[Loc::icl_Box(cell)] == 0) return false;
+    for (const Key& k : keys_)
+        if (k.used && int(k.index) != skipIndex && (k.cellA == cell || k.cellB == cell)) return true;
     return false;
 }
 
@@ -129,6 +131,9 @@ LockedCell* InventoryCellLockList::Take(const char* name, uint16_t index, const 
         head_ = int16_t(free);
     tail_ = int16_t(free);
     ++count_;
+    keys_[free] = Key{a, b, index, true};
+    ++boxCount_[Loc::icl_Box(a)];
+    if (Loc::icl_Box(b) != Loc::icl_Box(a)) ++boxCount_[Loc::icl_Box(b)];
     return &s.cell;
 }
 
@@ -146,6 +151,12 @@ void InventoryCellLockList::Unlink(int i) {
         tail_ = s.prev;
     s = Slot{};
     --count_;
+    Key& k = keys_[i];
+    if (k.used) {
+        --boxCount_[Loc::icl_Box(k.cellA)];
+        if (Loc::icl_Box(k.cellB) != Loc::icl_Box(k.cellA)) --boxCount_[Loc::icl_Box(k.cellB)];
+    }
+    k = Key{};
 }
 
 bool InventoryCellLockList::Apply(Owner& owner, uint16_t lockIndex, int result, bool checked) {

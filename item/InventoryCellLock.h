@@ -291,6 +291,15 @@ private:
     int16_t head_ = kNone;  // oldest
     int16_t tail_ = kNone;  // newest
     int count_ = 0;
+    // The lock tests' view: each slot's two cells and index packed together,
+    // and how many records hold a cell of each box type, so that a test of
+    // a box no record touches answers at once.
+    struct Key {
+        uint16_t cellA = 0, cellB = 0, index = 0;
+        bool used = false;
+    };
+    Key keys_[kCapacity];
+    uint8_t boxCount_[ItemBoxType::kCount] = {};
     int reserved_ = 0;
     int32_t globalLock_ = 0;
     Pending pending_[kCapacity];

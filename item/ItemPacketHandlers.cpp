@@ -3,7 +3,6 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
-#include "item/ItemDB.h"
 #include "item/ItemService.h"
 #include "item/RewardInventory.h"
 #include "platform/Clock.h"
@@ -311,7 +310,8 @@ void ClientPingToDatabase(OrvelObjectClass::OrvelPlayer& player, const NETCOMMAN
 } // namespace
 
 void ItemLocks_Apply(OrvelObjectClass::OrvelPlayer& player, uint16_t lockIndex, const char* handler) {
-    ItemDB::Apply(player, lockIndex, handler);
+    if (!item::ObjectOps::Of(player).icl_Apply_N_Free(player, lockIndex))
+        Logs::LockIndexLog << handler << " : " << int(lockIndex) << TextLog::endl;
 }
 
 void ItemGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {

@@ -17,6 +17,7 @@
 #include "player/PlayerState.h"
 #include "script/ScriptService.h"
 #include "server/GameDBSession.h"
+#include "social/SocialService.h"
 #include "support/LinkCapture.h"
 #include "support/RecordHandlerFixture.h"
 
@@ -283,6 +284,41 @@ TEST_F(LockList, ADamagedChainIsRebuiltEmptyAndItsOwnerCut) {
     const std::string log = FilesStartingWith("LockIndexLog");
     EXPECT_NE(log.find("LockedCell List MaxSize : 144, icll_List MaxSize : 144"), std::string::npos);
     EXPECT_NE(log.find("LockedCell ListStruct NULL"), std::string::npos);
+}
+
+struct StorageCapture : SocialService {
+    std::string guild, academy;
+    void gsr_StorageChange(const uint8_t* m, int n) override { guild.assign(reinterpret_cast<const char*>(m), size_t(n)); }
+    void gars_StorageChange(const uint8_t* m, int n) override {
+        academy.assign(reinterpret_cast<const char*>(m), size_t(n));
+    }
+};
+
+TEST_F(LockList, SharedStorageChangesGoOutWithTheirLayouts) {
+    StorageCapture capture;
+    SocialService::Install(&capture);
+    State(alice).guildNo = 9;
+    const uint16_t guildCell = Loc::icl_Make(ItemBoxType::GuildStorage, 3);
+    InventoryCellLockList& l = Locks(alice);
+    // Into the guild storage from the inventory: the lot grew from 0 to 5.
+    ASSERT_TRUE(l.icl_StoreItem(1, guildCell, Stack(kWordLot, 5), guildCell, Loc::icl_Make(kInv, 0)));
+    ItemDB::Apply(*alice, 1, "Test");
+    ASSERT_EQ(capture.guild.size(), 46u);
+    const std::string& m = capture.guild;
+    EXPECT_EQ(m.substr(0, 2), std::string("\x93\x74", 2));  // 29/147
+    EXPECT_EQ(uint8_t(m[13]), 1);                              // stacks
+    EXPECT_EQ(uint8_t(m[14]), 3);                              // the slot
+    EXPECT_EQ(uint8_t(m[15]), 1);                              // grew
+    EXPECT_EQ(m.substr(36, 2), std::string("\x29\x00", 2));
+    EXPECT_EQ(m.substr(38, 8), std::string("\x05\0\0\0\0\0\0\0", 8));
+    // An academy record names no academy cell: nothing stored, nothing sent.
+    uint32_t values[8] = {uint32_t(Loc::icl_Make(kInv, 1)) << 16, uint32_t(Loc::icl_Make(kInv, 2)) << 16};
+    EXPECT_FALSE(l.icl_LinktoItem(2, values, Stack(kWordLot, 1)));
+    values[1] = uint32_t(Loc::icl_Make(ItemBoxType::GuildAcademyReward, 4)) << 16;
+    ASSERT_TRUE(l.icl_LinktoItem(2, values, Stack(kWordLot, 1)));
+    ItemDB::Apply(*alice, 2, "Test");
+    EXPECT_EQ(capture.academy.size(), 178u);
+    SocialService::Install(nullptr);
 }
 
 // --- the road ---
