@@ -76,6 +76,14 @@ bool InventoryCellLockList::icl_IndexInUse(uint16_t index) const {
     return false;
 }
 
+bool InventoryCellLockList::icl_HasAmountRecord() const {
+    const InvenCellReleaser* money = &Releasers::CenChange();
+    const InvenCellReleaser* fame = &Releasers::FameChange();
+    for (int16_t i = head_; i != kNone; i = slots_[i].next)
+        if (slots_[i].cell.releaser == money || slots_[i].cell.releaser == fame) return true;
+    return false;
+}
+
 void InventoryCellLockList::icl_AdvanceIndex() {
     // At most 144 indices are in use, so a free one is near.
     do {

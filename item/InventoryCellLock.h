@@ -253,6 +253,8 @@ public:
     int icl_FreeRecords() const { return kCapacity - count_ - reserved_; }
     int icl_Count() const { return count_; }
     bool icl_IndexInUse(uint16_t index) const;
+    // A money or fame record is still waiting.
+    bool icl_HasAmountRecord() const;
     // The link a request went out on, so a cut link can be told apart from
     // a slow one; the client's failure answer when it is.
     struct Pending {

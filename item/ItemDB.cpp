@@ -112,6 +112,14 @@ void Free(Player& player, uint16_t lockIndex) {
     if (l != nullptr) l->icl_Free(&player, lockIndex);
 }
 
+bool AmountsInDoubt(Player& player) {
+    InventoryLocking::InventoryCellLockList* l = LockListOf(player);
+    if (l == nullptr) return false;
+    for (int i = 0; i < l->icl_PendingCount(); ++i)
+        if (!LinkAlive(l->icl_PendingAt(i))) return true;
+    return l->icl_HasAmountRecord();
+}
+
 bool CheckLinks(Player& player) {
     InventoryLocking::InventoryCellLockList* l = LockListOf(player);
     if (l == nullptr || l->icl_PendingCount() == 0) return false;

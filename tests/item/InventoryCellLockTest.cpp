@@ -372,6 +372,21 @@ TEST_F(Road, ACutLinkFreesTheRequestsInDoubtAndCutsThePlayer) {
     EXPECT_EQ(State(alice).Money(), 1000u);
 }
 
+TEST_F(Road, TheFameSaveWaitsUntilNoOtherAmountIsPending) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    InventoryCellLockList& l = Locks(alice);
+    ASSERT_TRUE(l.icl_StoreFame(1, 5, 1));
+    ASSERT_TRUE(l.icl_StoreFame(2, 7, 1));
+    ItemDB::Apply(*alice, 1, "Test");
+    EXPECT_TRUE(db.Sent().empty());  // the other change may already be in the database's value
+    ItemDB::Apply(*alice, 2, "Test");
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(0, 2), std::string("\x70\x10", 2));  // 4/112
+    EXPECT_EQ(sent[0].substr(6, 4), std::string("\x0C\0\0\0", 4));
+    EXPECT_EQ(State(alice).Fame(), 12u);
+}
+
 // --- the reward inventory and the answers' lengths ---
 
 TEST_F(LockList, RewardPagesAskForTheirSlotsAndStayInSixteenBits) {

@@ -27,6 +27,11 @@ void ItemDBPlay::Teach(uint16_t command, Rule rule) {
     rules_[command] = std::move(rule);
 }
 
+void ItemDBPlay::SetSeed(Seed seed) {
+    std::lock_guard<std::mutex> lock(lock_);
+    seed_ = std::move(seed);
+}
+
 void ItemDBPlay::RefuseWith(uint16_t code) {
     std::lock_guard<std::mutex> lock(lock_);
     refuseCode_ = code;
@@ -73,7 +78,7 @@ ItemDBPlay::Outcome ItemDBPlay::Handle(int connection, const Frame& request) {
     std::optional<CharacterItems> items;
     if (code == 0 && !r.character(request, &charNo)) code = 1;  // too short to name anyone
     if (code == 0) items = items_.Get(charNo);
-    CharacterItems copy = items ? *items : CharacterItems{};
+    CharacterItems copy = items ? *items : seed_ && code == 0 ? seed_(charNo) : CharacterItems{};
     if (code == 0) ok = r.apply(request, copy, &code);
     if (ok) {
         // All or nothing: the copy only when every step passed.

@@ -47,6 +47,10 @@ public:
     explicit ItemDBPlay(ItemStore& items);
 
     void Teach(uint16_t command, Rule rule);
+    // The items a character without an entry starts from (his money and
+    // fame as the character store holds them); none: empty.
+    using Seed = std::function<CharacterItems(uint32_t charNo)>;
+    void SetSeed(Seed seed);
 
     // --- modes (any thread) ---
     // Every taught request is refused with the code (0: modes off).
@@ -80,6 +84,7 @@ private:
     ItemStore& items_;
     mutable std::mutex lock_;
     std::map<uint16_t, Rule> rules_;
+    Seed seed_;
     uint16_t refuseCode_ = 0;
     int holdMs_ = 0;
     bool holding_ = false;

@@ -38,6 +38,21 @@ bool LocalWorld::Start(const std::string& host, const Ports& ports) {
     return false;
 }
 
+LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
+    TeachBaseItemRequests(itemPlay_);
+    // The database keeps money and fame with the items once a request
+    // changed them; until then the character store holds them.
+    itemPlay_.SetSeed([this](uint32_t charNo) {
+        CharacterItems seed;
+        std::lock_guard<std::mutex> lock(storeLock_);
+        if (const StoredCharacter* c = store_.FindByCharNo(charNo)) {
+            seed.money = c->money;
+            seed.fame = c->fame;
+        }
+        return seed;
+    });
+}
+
 void LocalWorld::Stop() {
     stopTicker_ = true;
     if (holdTicker_.joinable()) holdTicker_.join();

@@ -32,7 +32,7 @@ public:
     enum class Peer { WorldManager, GameDB, GameLog };
     using Watcher = std::function<void(Peer, const Frame&)>;
 
-    explicit LocalWorld(CharacterStore store) : store_(std::move(store)) { TeachBaseItemRequests(itemPlay_); }
+    explicit LocalWorld(CharacterStore store);
     ~LocalWorld() { Stop(); }
 
     // Called on the peers' threads with every frame received (for printing).
