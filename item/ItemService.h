@@ -148,6 +148,50 @@ public:
     // while they fit room bytes; *cursor moves past them, *bytes is what was
     // written and *last says the box is done. The item count, or -1 when the
     // box cannot be written. Until the boxes are built every box is empty.
+    // --- what stat resets and class exchanges ask of the inventory ---
+    // An inventory cell's item as the database requests carry it.
+    struct CellItem {
+        uint8_t slot = 0;
+        uint16_t id = 0xFFFF;
+        uint64_t key = 0;  // its registration number
+        uint32_t lot = 0;
+        bool hasEntry = false;     // the item table has the id
+        bool hasRows = false;      // with its information and server rows
+        bool hasAttribute = false; // the cell's item kind reads it
+    };
+    // The first inventory cell holding the item id; false when none.
+    virtual bool sp_FindInventoryItem(const OrvelObjectClass::OrvelObject& self, uint16_t itemID, CellItem* out) {
+        return (void)self, (void)itemID, (void)out, false;
+    }
+    // The item of an inventory slot; false when the cell is empty.
+    virtual bool sp_InventoryCellItem(const OrvelObjectClass::OrvelObject& self, uint8_t slot, CellItem* out) {
+        return (void)self, (void)slot, (void)out, false;
+    }
+    // ItemBag::ib_CountItems and the capacity of a box type (8 equipment, 9 inventory).
+    virtual int ib_CountItems(const OrvelObjectClass::OrvelObject& self, uint8_t boxType) {
+        return (void)self, (void)boxType, 0;
+    }
+    virtual int ib_Capacity(const OrvelObjectClass::OrvelObject& self, uint8_t boxType) {
+        return (void)self, (void)boxType, 0;
+    }
+    // The lock list: locked as a whole, a cell locked, the index the next
+    // request takes and its advance.
+    virtual bool icl_IsListLocked(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    virtual bool icl_IsLocked(const OrvelObjectClass::OrvelObject& self, uint8_t boxType, uint16_t slot) {
+        return (void)self, (void)boxType, (void)slot, false;
+    }
+    virtual uint16_t icl_GetLockIndex(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual void icl_NextLockIndex(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Under a lock index, after its request went out: an inventory cell
+    // whose lot becomes newLot when the index is applied (0 deletes the
+    // cell), and money added (sign +1) or taken (-1). False when refused.
+    virtual bool icl_StoreLot(OrvelObjectClass::OrvelObject& self, uint16_t lockIndex, uint8_t slot, uint32_t newLot) {
+        return (void)self, (void)lockIndex, (void)slot, (void)newLot, false;
+    }
+    virtual bool icl_StoreMoney(OrvelObjectClass::OrvelObject& self, uint16_t lockIndex, uint64_t amount, int sign) {
+        return (void)self, (void)lockIndex, (void)amount, (void)sign, false;
+    }
+
     virtual int so_SaveItemBoxPart(const OrvelObjectClass::OrvelObject& self, int boxType, int* cursor, uint8_t* out,
                                    int room, int* bytes, bool* last) {
         (void)self, (void)boxType, (void)cursor, (void)out, (void)room;
