@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "item/ItemDB.h"
 #include "item/ItemService.h"
+#include "world/OrvelPlayer.h"
 #include "world/ObjectOpsTable.h"
 #include "world/OrvelObject.h"
 
@@ -57,6 +59,16 @@ public:
         const PlayerItems* s = PlayerItems::Find(self);
         if (s == nullptr) return ItemRecord::kNoItem;
         return s->inventory.equipment.ib_Cell(slot).iic_Item.ir_ItemID;
+    }
+    bool icl_Apply_N_Free(OrvelObject& self, uint16_t lockIndex) override {
+        InventoryLocking::InventoryCellLockList* l = ItemDB::LockListOf(self);
+        return l != nullptr && l->icl_Apply_N_Free(self, lockIndex, 0);
+    }
+    void icl_Free(OrvelObject& self, uint16_t lockIndex) override {
+        if (InventoryLocking::InventoryCellLockList* l = ItemDB::LockListOf(self)) l->icl_Free(&self, lockIndex);
+    }
+    bool sp_ItemDBLinkCheck(OrvelObject& self) override {
+        return ItemDB::CheckLinks(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
     }
     int32_t icl_IsBusy(const OrvelObject& self) override {
         const PlayerItems* s = PlayerItems::Find(self);

@@ -19,6 +19,9 @@ struct PlayerItems : ObjectFeatureState {
     ChargedItemList charged;
     ItemBoxOwner owner;
     uint64_t storageMoney = 0;
+    // The gamble house's coins, and those of them got by exchange.
+    uint64_t gambleCoins = 0;
+    uint64_t exchangedCoins = 0;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

@@ -118,6 +118,10 @@ public:
         return (void)self, (void)lockIndex, false;
     }
     virtual void icl_Free(OrvelObjectClass::OrvelObject& self, uint16_t lockIndex) { (void)self, (void)lockIndex; }
+    // Each round of the player: requests sent on a database link that has
+    // since been cut are in doubt; their locks are freed unapplied and the
+    // player is cut so that his next login reads the database. True when cut.
+    virtual bool sp_ItemDBLinkCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // The waits a database request holds until its answer.
     virtual void sp_ClearStorageOpenWaiting(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_SetItemMoneyBuyWaiting(OrvelObjectClass::OrvelObject& self, int value) { (void)self, (void)value; }

@@ -80,6 +80,16 @@ inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 // Quest operations on world objects.
 class ObjectOps {
 public:
+    // --- what the item answers hand the quest state ---
+    // so_ply_ItemLotChange: the lot of an item id in the inventory changed.
+    virtual void so_ply_ItemLotChange(OrvelObjectClass::OrvelObject& self, uint16_t itemId, int64_t change) {
+        (void)self, (void)itemId, (void)change;
+    }
+    // CQuestZone::Recv_NC_ITEMDB_QUESTREWARD_ACK: the answer from its offset 2
+    // (n bytes); the neutral quest state frees the reward's lock index.
+    virtual void Recv_NC_ITEMDB_QUESTREWARD_ACK(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
+        (void)self, (void)body, (void)n;
+    }
     // --- kingdom quests: the player's entry in the quest's player list ---
     // Its battle statistics; null outside a kingdom quest (the caller then
     // uses the shared record).

@@ -86,6 +86,11 @@ public:
     // Once per round: the guild storage manager's walk with
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}
+    // A guild storage change (29/147) and an academy reward storage change
+    // (38/132), whole messages of n bytes, from this zone or the ring: this
+    // zone's records of the guild take them.
+    virtual void gsr_StorageChange(const uint8_t* message, int n) { (void)message, (void)n; }
+    virtual void gars_StorageChange(const uint8_t* message, int n) { (void)message, (void)n; }
     // CGuildZone::Send_NC_GUILD_ZONE_LIST_REQ: the guild zone list asked of
     // the world manager once per process, when its link is confirmed; asked
     // again at the next confirmation when no link could carry it.

@@ -10,6 +10,7 @@
 #include "foundation/Names.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
+#include "item/ItemService.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "lua/LuaService.h"
 #include "mob/MobService.h"
@@ -244,6 +245,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (so_IsMarked()) ops.sp_PeriodicWork(*this);
     if (smo_IsFear()) ops.sp_FearReaction(*this);
     ops.sp_ObserverCheck(*this);
+    if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
 
     PlayerRoutine_Parse(*this, extra);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
