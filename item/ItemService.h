@@ -178,22 +178,48 @@ public:
     virtual int ib_Capacity(const OrvelObjectClass::OrvelObject& self, uint8_t boxType) {
         return (void)self, (void)boxType, 0;
     }
-    // The lock list: locked as a whole, a cell locked, the index the next
-    // request takes and its advance.
-    virtual bool icl_IsListLocked(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // The class-change type of a class (the first of the use-class types 5,
+    // 13, 19, 25, 32, 34 whose mask holds it; 0 none), its own type (the
+    // type whose mask is the class alone; 0 none), and its partner (the one
+    // class left in the change type's mask; 0 unless exactly one is left,
+    // and 0 for types 0 and 34).
+    struct ClassChangeTypes {
+        uint32_t changeType = 0;
+        uint32_t ownType = 0;
+        uint8_t partner = 0;
+    };
+    virtual ClassChangeTypes sp_ClassChangeTypes(const OrvelObjectClass::OrvelObject& self, uint8_t classId) {
+        return (void)self, (void)classId, ClassChangeTypes{};
+    }
+    // One inventory cell held by a pending request.
     virtual bool icl_IsLocked(const OrvelObjectClass::OrvelObject& self, uint8_t boxType, uint16_t slot) {
         return (void)self, (void)boxType, (void)slot, false;
     }
-    virtual uint16_t icl_GetLockIndex(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    virtual void icl_NextLockIndex(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // Under a lock index, after its request went out: an inventory cell
-    // whose lot becomes newLot when the index is applied (0 deletes the
-    // cell), and money added (sign +1) or taken (-1). False when refused.
-    virtual bool icl_StoreLot(OrvelObjectClass::OrvelObject& self, uint16_t lockIndex, uint8_t slot, uint32_t newLot) {
-        return (void)self, (void)lockIndex, (void)slot, (void)newLot, false;
-    }
-    virtual bool icl_StoreMoney(OrvelObjectClass::OrvelObject& self, uint16_t lockIndex, uint64_t amount, int sign) {
-        return (void)self, (void)lockIndex, (void)amount, (void)sign, false;
+    // One request to the game database on the item road (item/ItemDB.h):
+    // the request's lock index is written into the packet at lockAt, the
+    // packet leaves on a verified link, and only then are its records
+    // stored under that index: inventory cells whose lot becomes newLot when
+    // the answer applies the index (0 empties the cell), and money added
+    // (moneySign +1) or taken (-1). A refusal sends the fail code. Answers
+    // the lock index, or -1 when nothing left.
+    struct ItemRequest {
+        struct Cell {
+            uint8_t slot;
+            uint32_t newLot;
+        };
+        uint8_t* packet = nullptr;
+        int n = 0;
+        int lockAt = -1;
+        const char* name = "";
+        uint16_t failCommand = 0;
+        uint16_t failCode = 0;
+        int cellCount = 0;
+        Cell cells[2] = {};
+        uint64_t money = 0;
+        int moneySign = 0;
+    };
+    virtual int32_t sp_ItemDBRequest(OrvelObjectClass::OrvelObject& self, const ItemRequest& request) {
+        return (void)self, (void)request, -1;
     }
 
     virtual int so_SaveItemBoxPart(const OrvelObjectClass::OrvelObject& self, int boxType, int* cursor, uint8_t* out,

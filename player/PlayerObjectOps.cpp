@@ -10,6 +10,7 @@
 #include "foundation/OrvelLog.h"
 #include "item/ItemService.h"
 #include "player/CharacterSaver.h"
+#include "player/ClassChange.h"
 #include "player/CharacterTitle.h"
 #include "player/CharacterTitleData.h"
 #include "player/EnterZone.h"
@@ -221,6 +222,17 @@ public:
         *a = s->titles.currentType;
         *b = s->titles.currentElement;
         *value = s->titles.currentValue;
+    }
+
+    // --- class change and the saved look (player/ClassChange.h) ---
+    void sp_ClassChanged(OrvelObjectClass::OrvelObject& self, uint32_t tick) override {
+        ClassChange::sp_ClassChanged(Player(self), tick);
+    }
+    void sp_SaveNormalLook(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->shapeBackup.csb_Save(Player(self).sp_BriefRecord());
+    }
+    void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->shapeBackup.csb_Restore(Player(self).sp_BriefRecord());
     }
 
     // --- entering the zone (player/EnterZone.cpp) ---

@@ -13,6 +13,7 @@
 #include "item/ItemService.h"
 #include "player/CharacterTitle.h"
 #include "player/StatPoints.h"
+#include "player/ClassChange.h"
 #include "player/MapLoginPackets.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/PlayerServiceImpl.h"
@@ -43,7 +44,6 @@ struct ConnectFromWhereAck {
 ZONE_PACKET_LAYOUT(ConnectFromWhereAck, 9);
 } // namespace
 
-void PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::NC_CHARSAVE_QUEST_DOING_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_ABSTATE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_SKILL_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -52,7 +52,6 @@ void PlayerGameDBPackets::gds_NC_CHARSAVE_AUTO_PICK_SAVE_ACK(GameDBSession&, NET
 
 void PlayerClientPackets::sp_NC_CHAR_REVIVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_Packet_4_185(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 // 24/1 {title, level, value}.
 void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
                                                    uint16_t) {
@@ -638,4 +637,20 @@ void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK(GameDBSession&, N
     if (in == nullptr) return;
     if (Player* p = AckPlayer(name, in->handle, in->charNo))
         player::ObjectOps::Of(*p).so_SendErrorCode(*p, ProtocolCommand{DEPT_CHAR, 103}.Word(), in->code);
+}
+
+// --- class change ---
+
+// A handle that is gone, or another character on it: dropped.
+void PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_CLASSCHANGE_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_CLASSCHANGE_ACK>(name, packet, n);
+    if (in == nullptr) return;
+    if (Player* p = SameCharacter(in->handle, in->charNo)) ClassChange::so_ply_ClassChange(*p, in->classId);
+}
+
+void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(Player& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (!PacketHasLength("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_CLASS_CHANGE_REQ", n, 3)) return;
+    ClassChange::sp_NC_ITEM_CLASS_CHANGE_REQ(player, PacketField<uint8_t>(packet, 2));
 }

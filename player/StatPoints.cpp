@@ -1,5 +1,6 @@
 #include "player/StatPoints.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "foundation/AssertClass.h"
@@ -156,20 +157,30 @@ void sp_NC_CHAR_STAT_DECPOINT_REQ(Player& player, uint8_t stat) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_CHAR_STAT_DECPOINT_REQ : Already_0", stat);
         return Refuse(player, kDecreaseRefused, AlreadyZero);
     }
-    const uint16_t lockIndex = items.icl_GetLockIndex(player);
     layout::NC_CHAR_FREESTAT_SET_DB_REQ r{};
+    r.command = kFreeStatSet.Word();
+    r.handle = uint16_t(player.so_OwnHandle());
+    r.charNo = s->nCharRegNo;
+    r.owned = uint8_t(sp_GetClassFreeStat(player));
     memcpy(r.stats, s->base.statPoints, kStats);
     --r.stats[stat];
-    r.lockIndex = lockIndex;
     r.withItem = 1;
     r.deleteCell = cell.lot == 1 ? 1 : 0;
     r.itemKey = cell.key;
     r.itemID = cell.id;
     r.one = 1;
-    // Nothing is locked for a request that did not leave.
-    if (!SendSet(player, *s, r, int(sizeof r))) return;
-    items.icl_StoreLot(player, lockIndex, cell.slot, cell.lot - 1);
-    items.icl_NextLockIndex(player);
+    // The item road writes the lock index, sends, and locks the cell only
+    // once the request left; nothing of it is applied before the answer.
+    item::ObjectOps::ItemRequest request;
+    request.packet = reinterpret_cast<uint8_t*>(&r);
+    request.n = int(sizeof r);
+    request.lockAt = int(offsetof(layout::NC_CHAR_FREESTAT_SET_DB_REQ, lockIndex));
+    request.name = "OrvelObjectClass::OrvelPlayer::sp_NC_CHAR_STAT_DECPOINT_REQ";
+    request.failCommand = kDecreaseRefused.Word();
+    request.failCode = NotNow;
+    request.cellCount = 1;
+    request.cells[0] = {cell.slot, cell.lot - 1};
+    if (items.sp_ItemDBRequest(player, request) < 0) return;
     s->freeStatLock = 1;
 }
 
