@@ -1,5 +1,6 @@
 #include "item/InventoryCellLock.h"
 
+#include <cstring>
 #include <string>
 
 #include "foundation/AssertClass.h"
@@ -31,6 +32,9 @@ InventoryCellLockList::InventoryCellLockList() : nextIndex_(ItemDB::FirstIndex()
 void InventoryCellLockList::icl_Clear() {
     for (Slot& s : slots_)
         s = Slot{};
+    for (Key& k : keys_)
+        k = Key{};
+    std::memset(boxCount_, 0, sizeof boxCount_);
     head_ = tail_ = kNone;
     count_ = 0;
     reserved_ = 0;
@@ -38,11 +42,9 @@ void InventoryCellLockList::icl_Clear() {
 }
 
 bool InventoryCellLockList::LockedBy(uint16_t cell, int skipIndex) const {
-    for (int16_t i = head_; i != kNone; i = slots_[i].next) {
-        const LockedCell& c = slots_[i].cell;
-        if (int(c.lockIndex) == skipIndex) continue;
-        if (c.cellA == cell || c.cellB == cell) return true;
-    }
+    if (boxCount_[Loc::icl_Box(cell)] == 0) return false;
+    for (const Key& k : keys_)
+        if (k.used && int(k.index) != skipIndex && (k.cellA == cell || k.cellB == cell)) return true;
     return false;
 }
 
@@ -71,6 +73,14 @@ bool InventoryCellLockList::icl_IndexInUse(uint16_t index) const {
         if (slots_[i].cell.lockIndex == index) return true;
     for (int i = 0; i < pendingCount_; ++i)
         if (pending_[i].index == index) return true;
+    return false;
+}
+
+bool InventoryCellLockList::icl_HasAmountRecord() const {
+    const InvenCellReleaser* money = &Releasers::CenChange();
+    const InvenCellReleaser* fame = &Releasers::FameChange();
+    for (int16_t i = head_; i != kNone; i = slots_[i].next)
+        if (slots_[i].cell.releaser == money || slots_[i].cell.releaser == fame) return true;
     return false;
 }
 
@@ -129,21 +139,32 @@ LockedCell* InventoryCellLockList::Take(const char* name, uint16_t index, const 
         head_ = int16_t(free);
     tail_ = int16_t(free);
     ++count_;
+    keys_[free] = Key{a, b, index, true};
+    ++boxCount_[Loc::icl_Box(a)];
+    if (Loc::icl_Box(b) != Loc::icl_Box(a)) ++boxCount_[Loc::icl_Box(b)];
     return &s.cell;
 }
 
 void InventoryCellLockList::Unlink(int i) {
     Slot& s = slots_[i];
-    if (s.prev != kNone)
+    // A damaged link is left for the checked walk to find, never followed.
+    auto valid = [](int16_t k) { return k >= 0 && k < kCapacity; };
+    if (valid(s.prev))
         slots_[s.prev].next = s.next;
     else
         head_ = s.next;
-    if (s.next != kNone)
+    if (valid(s.next))
         slots_[s.next].prev = s.prev;
     else
         tail_ = s.prev;
     s = Slot{};
     --count_;
+    Key& k = keys_[i];
+    if (k.used) {
+        --boxCount_[Loc::icl_Box(k.cellA)];
+        if (Loc::icl_Box(k.cellB) != Loc::icl_Box(k.cellA)) --boxCount_[Loc::icl_Box(k.cellB)];
+    }
+    k = Key{};
 }
 
 bool InventoryCellLockList::Apply(Owner& owner, uint16_t lockIndex, int result, bool checked) {
@@ -153,7 +174,9 @@ bool InventoryCellLockList::Apply(Owner& owner, uint16_t lockIndex, int result, 
     int16_t i = head_;
     int steps = 0;
     while (i != kNone) {
-        if (checked && (i < 0 || i >= kCapacity || !slots_[i].used || ++steps > kCapacity)) {
+        const bool damaged = i < 0 || i >= kCapacity || !slots_[i].used || ++steps > kCapacity;
+        if (damaged && !checked) break;
+        if (damaged) {
             Logs::LockIndexLog << "InventoryCellLockList::icl_Apply_N_Free : LockedCell List MaxSize : " << kCapacity
                                << ", icll_List MaxSize : " << kCapacity << TextLog::endl;
             if (i < 0 || i >= kCapacity) {

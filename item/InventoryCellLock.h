@@ -253,6 +253,8 @@ public:
     int icl_FreeRecords() const { return kCapacity - count_ - reserved_; }
     int icl_Count() const { return count_; }
     bool icl_IndexInUse(uint16_t index) const;
+    // A money or fame record is still waiting.
+    bool icl_HasAmountRecord() const;
     // The link a request went out on, so a cut link can be told apart from
     // a slow one; the client's failure answer when it is.
     struct Pending {
@@ -291,6 +293,15 @@ private:
     int16_t head_ = kNone;  // oldest
     int16_t tail_ = kNone;  // newest
     int count_ = 0;
+    // The lock tests' view: each slot's two cells and index packed together,
+    // and how many records hold a cell of each box type, so that a test of
+    // a box no record touches answers at once.
+    struct Key {
+        uint16_t cellA = 0, cellB = 0, index = 0;
+        bool used = false;
+    };
+    Key keys_[kCapacity];
+    uint8_t boxCount_[ItemBoxType::kCount] = {};
     int reserved_ = 0;
     int32_t globalLock_ = 0;
     Pending pending_[kCapacity];

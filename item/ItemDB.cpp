@@ -24,7 +24,8 @@ bool LinkAlive(const InventoryLocking::InventoryCellLockList::Pending& p) {
     for (int i = 0; i < ServerLinkSetBase::kLinks; ++i) {
         const ServerLinkSetBase::Entry& e = links.sls_Entry(i);
         if (e.session != p.session) continue;
-        return e.verified != 0 && e.session->zbs_GetState() == ZoneBaseSession::kConnected &&
+        const int32_t state = e.session->zbs_GetState();
+        return e.verified != 0 && (state == ZoneBaseSession::kAccepted || state == ZoneBaseSession::kConnected) &&
                e.session->Generation() == p.generation;
     }
     return false;
@@ -109,6 +110,14 @@ bool Apply(Player& player, uint16_t lockIndex, const char* name) {
 void Free(Player& player, uint16_t lockIndex) {
     InventoryLocking::InventoryCellLockList* l = LockListOf(player);
     if (l != nullptr) l->icl_Free(&player, lockIndex);
+}
+
+bool AmountsInDoubt(Player& player) {
+    InventoryLocking::InventoryCellLockList* l = LockListOf(player);
+    if (l == nullptr) return false;
+    for (int i = 0; i < l->icl_PendingCount(); ++i)
+        if (!LinkAlive(l->icl_PendingAt(i))) return true;
+    return l->icl_HasAmountRecord();
 }
 
 bool CheckLinks(Player& player) {

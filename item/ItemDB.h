@@ -85,6 +85,11 @@ InventoryLocking::InventoryCellLockList* LockListOf(OrvelObjectClass::OrvelObjec
 // True when the player was cut.
 bool CheckLinks(Player& player);
 
+// True while a fame or money record waits for the database or a request
+// went out on a link since cut: a save of the absolute amounts could then
+// write back a value the database has since changed.
+bool AmountsInDoubt(Player& player);
+
 // The lock index a new list starts from: process-wide, so a player who logs
 // in again does not take up the indices his last session left in flight.
 uint16_t FirstIndex();

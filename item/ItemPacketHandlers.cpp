@@ -4,6 +4,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
+#include "item/RewardInventory.h"
 #include "platform/Clock.h"
 #include "player/PlayerService.h"
 #include "server/LinkHandshake.h"
@@ -16,8 +17,6 @@
 #include "world/WorldService.h"
 #include "server/ProtocolCommands.h"
 
-void ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_NUM_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -55,7 +54,6 @@ void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAN
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_BOOTHTRADE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_QUESTREWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DEPOSIT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -87,7 +85,10 @@ void ItemClientPackets::sp_NC_ITEM_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer&, N
 void ItemClientPackets::sp_NC_ITEM_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_GUILD_STORAGE_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_STORAGE_PAGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_REWARDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_REWARDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n,
+                                                       uint16_t) {
+    RewardInventory::sp_NC_ITEM_REWARDINVENOPEN_REQ(p, packet, n);
+}
 void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_ItemDiceRoll(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

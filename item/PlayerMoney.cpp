@@ -5,6 +5,7 @@
 #include "foundation/AssertClass.h"
 #include "item/InventoryCellLock.h"
 #include "item/ItemBoxPlayer.h"
+#include "item/ItemDB.h"
 #include "player/ExperiencePlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
@@ -77,6 +78,10 @@ void so_ply_ChangeFame(Player& p) {
 }
 
 void so_ply_SaveFame(Player& p) {
+    // An absolute value: while another fame change waits for the database,
+    // or a request is in doubt on a cut link, the zone's fame may lag the
+    // database's, and writing it would undo the database's change.
+    if (ItemDB::AmountsInDoubt(p)) return;
     PacketBuilder<32> packet;
     PacketBuild b(packet, 4, 112);
     b.u32(player::ObjectOps::Of(p).sp_GetCharNo(p)).u32(sp_GetFame(p));

@@ -1,4 +1,6 @@
 #include "social/SocialPacketHandlers.h"
+#include "social/GuildStorageRecords.h"
+#include "server/ZoneServer.h"
 #include "foundation/CallTrace.h"
 #include "foundation/Names.h"
 #include "foundation/SingleData.h"
@@ -107,13 +109,28 @@ void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_SUB_LEADER_CMD(WorldManager
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DEL_SUB_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LOOTER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
+namespace {
+uint8_t OwnZoneNumber() { return uint8_t(TheZoneServer().zs_MyServerInfo().zone); }
+} // namespace
+
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_GUILD_STORAGEWITHDRAW_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+// Another zone's storage change: this zone's records take it (its own
+// changes came back round the ring and were taken when made).
+void SocialZoneListenPackets::zls_NC_GUILD_STORAGEWITHDRAW_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
+    FUNCTION_TRACE("ZoneListenSession::zls_NC_GUILD_STORAGEWITHDRAW_RNG");
+    if (n < 3 || uint8_t(packet[2]) == OwnZoneNumber()) return;
+    TheGuildStorageRecords().gsr_Apply(reinterpret_cast<const uint8_t*>(packet), n);
+}
 void SocialZoneListenPackets::zls_NC_HOLY_PROMISE_CENTRANSFER_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(ZoneListenSession&, NETCOMMAND* packet,
+                                                                              int n) {
+    FUNCTION_TRACE("ZoneListenSession::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG");
+    if (n < 3 || uint8_t(packet[2]) == OwnZoneNumber()) return;
+    TheGuildStorageRecords().gars_Apply(reinterpret_cast<const uint8_t*>(packet), n);
+}
 void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 
 void SocialPackets_Register() {

@@ -1,4 +1,5 @@
 #include "social/SocialServiceImpl.h"
+#include "social/GuildStorageRecords.h"
 
 #include "social/PartyManufacture.h"
 
@@ -21,4 +22,9 @@ int SocialServiceImpl::pm_RemoveMember(uint16_t partyNo, int32_t charNo) {
 void InstallSocialService() {
     static SocialServiceImpl service;
     SocialService::Install(&service);
+}
+
+void SocialServiceImpl::gsr_StorageChange(const uint8_t* message, int n) { TheGuildStorageRecords().gsr_Apply(message, n); }
+void SocialServiceImpl::gars_StorageChange(const uint8_t* message, int n) {
+    TheGuildStorageRecords().gars_Apply(message, n);
 }

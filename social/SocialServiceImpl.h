@@ -10,6 +10,8 @@ public:
     uint16_t pm_FindParty(int32_t charNo) override;
     int pm_FindMemberSlot(uint16_t partyNo, int32_t charNo) override;
     int pm_RemoveMember(uint16_t partyNo, int32_t charNo) override;
+    void gsr_StorageChange(const uint8_t* message, int n) override;
+    void gars_StorageChange(const uint8_t* message, int n) override;
 };
 
 void InstallSocialService();

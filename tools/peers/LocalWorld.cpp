@@ -25,13 +25,38 @@ bool LocalWorld::Start(const std::string& host, const Ports& ports) {
     });
     gameLog_.SetHandler(watch(Peer::GameLog));
     if (worldManager_.Start(host, ports.worldManager) && gameDB_.Start(host, ports.gameDB) &&
-        gameLog_.Start(host, ports.gameLog))
+        gameLog_.Start(host, ports.gameLog)) {
+        stopTicker_ = false;
+        holdTicker_ = std::thread([this] {
+            while (!stopTicker_) {
+                for (const ItemDBPlay::Due& d : itemPlay_.Poll()) gameDB_.Send(d.connection, d.frame.command, d.frame.body);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
         return true;
+    }
     Stop();
     return false;
 }
 
+LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
+    TeachBaseItemRequests(itemPlay_);
+    // The database keeps money and fame with the items once a request
+    // changed them; until then the character store holds them.
+    itemPlay_.SetSeed([this](uint32_t charNo) {
+        CharacterItems seed;
+        std::lock_guard<std::mutex> lock(storeLock_);
+        if (const StoredCharacter* c = store_.FindByCharNo(charNo)) {
+            seed.money = c->money;
+            seed.fame = c->fame;
+        }
+        return seed;
+    });
+}
+
 void LocalWorld::Stop() {
+    stopTicker_ = true;
+    if (holdTicker_.joinable()) holdTicker_.join();
     worldManager_.Stop();
     gameDB_.Stop();
     gameLog_.Stop();
@@ -77,6 +102,14 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
 void LocalWorld::OnGameDB(int connection, const Frame& f) {
     std::string packet;
     std::vector<Frame> answers;
+    const ItemDBPlay::Outcome played = itemPlay_.Handle(connection, f);
+    if (played.handled) {
+        if (played.close) {
+            gameDB_.Close(connection);
+            return;
+        }
+        answers = played.answers;
+    }
     {
         std::lock_guard<std::mutex> lock(storeLock_);
         if (f.command == ProtocolCommand{DEPT_CHAR, 179}.Word()) {

@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "player/WorldEventPackets.h"
 #include "tools/peers/CharacterStore.h"
+#include "tools/peers/ItemDBPlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/ServerPeer.h"
 
@@ -29,7 +32,7 @@ public:
     enum class Peer { WorldManager, GameDB, GameLog };
     using Watcher = std::function<void(Peer, const Frame&)>;
 
-    explicit LocalWorld(CharacterStore store) : store_(std::move(store)) {}
+    explicit LocalWorld(CharacterStore store);
     ~LocalWorld() { Stop(); }
 
     // Called on the peers' threads with every frame received (for printing).
@@ -65,6 +68,8 @@ public:
     // The characters' items (money, fame, cells), read by the world manager
     // at each login; fill it before the characters log in.
     ItemStore& Items() { return items_; }
+    // The database's play of item requests: its modes and totals.
+    ItemDBPlay& ItemPlay() { return itemPlay_; }
 
 private:
     void OnWorldManager(int connection, const Frame& f);
@@ -81,6 +86,10 @@ private:
     std::mutex gameDBEditLock_;
     AnswerEdit gameDBEdit_;
     ServerPeer worldManager_, gameDB_, gameLog_;
+    ItemDBPlay itemPlay_{items_};
+    // Sends the database's held answers as they fall due.
+    std::thread holdTicker_;
+    std::atomic<bool> stopTicker_{false};
 };
 
 // The ports of a generated world's peers, as its zone finds them in its

@@ -1,0 +1,227 @@
+#include "tools/peers/ItemDBPlay.h"
+
+#include <cstring>
+
+namespace peers {
+
+namespace {
+
+template <class T>
+T Field(const std::string& body, size_t offset) {
+    T v{};
+    if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
+    return v;
+}
+template <class T>
+void Put(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+constexpr uint16_t Word(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
+
+} // namespace
+
+ItemDBPlay::ItemDBPlay(ItemStore& items) : items_(items) {}
+
+void ItemDBPlay::Teach(uint16_t command, Rule rule) {
+    std::lock_guard<std::mutex> lock(lock_);
+    rules_[command] = std::move(rule);
+}
+
+void ItemDBPlay::SetSeed(Seed seed) {
+    std::lock_guard<std::mutex> lock(lock_);
+    seed_ = std::move(seed);
+}
+
+void ItemDBPlay::RefuseWith(uint16_t code) {
+    std::lock_guard<std::mutex> lock(lock_);
+    refuseCode_ = code;
+}
+
+void ItemDBPlay::HoldAnswers(int ms) {
+    std::lock_guard<std::mutex> lock(lock_);
+    holdMs_ = ms;
+    holding_ = true;
+    released_ = false;
+}
+
+void ItemDBPlay::Release() {
+    std::lock_guard<std::mutex> lock(lock_);
+    holding_ = false;
+    released_ = true;
+}
+
+void ItemDBPlay::CloseOn(uint16_t command, bool afterApplying) {
+    std::lock_guard<std::mutex> lock(lock_);
+    closeOn_ = std::make_pair(command, afterApplying);
+}
+
+ItemDBPlay::Outcome ItemDBPlay::Handle(int connection, const Frame& request) {
+    std::lock_guard<std::mutex> lock(lock_);
+    Outcome out;
+    auto rule = rules_.find(request.command);
+    if (rule == rules_.end()) return out;
+    out.handled = true;
+    bool close = false, applyFirst = false;
+    if (closeOn_ && closeOn_->first == request.command) {
+        close = true;
+        applyFirst = closeOn_->second;
+        closeOn_.reset();
+    }
+    if (close && !applyFirst) {
+        out.close = true;
+        return out;
+    }
+    uint32_t charNo = 0;
+    const Rule& r = rule->second;
+    uint16_t code = refuseCode_;
+    bool ok = false;
+    std::optional<CharacterItems> items;
+    if (code == 0 && !r.character(request, &charNo)) code = 1;  // too short to name anyone
+    if (code == 0) items = items_.Get(charNo);
+    CharacterItems copy = items ? *items : seed_ && code == 0 ? seed_(charNo) : CharacterItems{};
+    if (code == 0) ok = r.apply(request, copy, &code);
+    if (ok) {
+        // All or nothing: the copy only when every step passed.
+        if (r.changes) items_.Put(charNo, copy);
+        ++applied_;
+    } else {
+        ++refused_;
+    }
+    if (close) {
+        out.close = true;
+        return out;
+    }
+    std::optional<Frame> answer;
+    if (ok && r.success) answer = r.success(request, copy);
+    if (!ok && r.failure) answer = r.failure(request, code ? code : 1);
+    if (!answer) return out;
+    if (holding_) {
+        held_.push_back({Clock::now() + std::chrono::milliseconds(holdMs_ < 0 ? 0 : holdMs_), holdMs_ < 0, connection,
+                         *answer});
+        return out;
+    }
+    out.answers.push_back(*answer);
+    return out;
+}
+
+std::vector<ItemDBPlay::Due> ItemDBPlay::Poll(Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(lock_);
+    std::vector<Due> due;
+    std::vector<Held> keep;
+    for (Held& h : held_) {
+        if ((h.untilReleased && released_) || (!h.untilReleased && h.due <= now))
+            due.push_back({h.connection, std::move(h.frame)});
+        else
+            keep.push_back(std::move(h));
+    }
+    held_ = std::move(keep);
+    return due;
+}
+
+ItemDBPlay::Totals ItemDBPlay::TotalsOf(uint32_t charNo) const {
+    Totals t;
+    std::optional<CharacterItems> items = items_.Get(charNo);
+    if (!items) return t;
+    t.items = items->items.size();
+    t.money = items->money;
+    t.fame = items->fame;
+    return t;
+}
+
+size_t ItemDBPlay::Applied() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return applied_;
+}
+size_t ItemDBPlay::Refused() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return refused_;
+}
+
+void TeachBaseItemRequests(ItemDBPlay& play) {
+    // 4/153 {handle, charNo, box 2, charNo, 1, first, last}: the reward page.
+    ItemDBPlay::Rule reward;
+    reward.character = [](const Frame& f, uint32_t* charNo) {
+        if (f.body.size() < 16) return false;
+        *charNo = Field<uint32_t>(f.body, 2);
+        return true;
+    };
+    reward.apply = [](const Frame&, CharacterItems&, uint16_t*) { return true; };
+    reward.changes = false;
+    auto rewardAnswer = [](const Frame& f, const CharacterItems* items, uint16_t result) {
+        Frame a;
+        a.command = Word(4, 154);
+        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 0));
+        Put<uint32_t>(a.body, Field<uint32_t>(f.body, 2));
+        a.body.append(5, '\0');
+        Put<uint16_t>(a.body, result);
+        a.body.append(2, '\0');
+        std::string records;
+        uint8_t count = 0;
+        if (items != nullptr) {
+            const uint16_t first = Field<uint16_t>(f.body, 12), last = Field<uint16_t>(f.body, 14);
+            for (const StoredItem& i : items->Box(2)) {
+                if (i.slot < first || i.slot > last || count == 255) continue;
+                const std::vector<uint8_t> r = i.ListRecord();
+                if (records.size() + r.size() > 8000) break;
+                records.append(r.begin(), r.end());
+                ++count;
+            }
+        }
+        a.body.push_back(char(count));
+        a.body += records;
+        return a;
+    };
+    reward.success = [rewardAnswer](const Frame& f, const CharacterItems& items) {
+        return rewardAnswer(f, &items, 4608);
+    };
+    reward.failure = [rewardAnswer](const Frame& f, uint16_t code) { return rewardAnswer(f, nullptr, code); };
+    play.Teach(Word(4, 153), reward);
+
+    // 4/112 {charNo, fame}: no answer.
+    ItemDBPlay::Rule fame;
+    fame.character = [](const Frame& f, uint32_t* charNo) {
+        if (f.body.size() < 8) return false;
+        *charNo = Field<uint32_t>(f.body, 0);
+        return true;
+    };
+    fame.apply = [](const Frame& f, CharacterItems& items, uint16_t*) {
+        items.fame = Field<uint32_t>(f.body, 4);
+        return true;
+    };
+    play.Teach(Word(4, 112), fame);
+
+    // 13/122 {handle, charNo, charNo, amount, 1 add / 0 take}.
+    ItemDBPlay::Rule money;
+    money.character = [](const Frame& f, uint32_t* charNo) {
+        if (f.body.size() < 15) return false;
+        *charNo = Field<uint32_t>(f.body, 2);
+        return true;
+    };
+    money.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        const uint64_t amount = Field<uint32_t>(f.body, 10);
+        if (Field<uint8_t>(f.body, 14) == 1) {
+            if (items.money > ~uint64_t(0) - amount) return *code = 2, false;
+            items.money += amount;
+        } else {
+            if (items.money < amount) return *code = 3, false;
+            items.money -= amount;
+        }
+        return true;
+    };
+    auto head = [](const Frame& f, uint32_t number) {
+        Frame a;
+        a.command = Word(13, number);
+        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 0));
+        Put<uint32_t>(a.body, Field<uint32_t>(f.body, 2));
+        return a;
+    };
+    money.success = [head](const Frame& f, const CharacterItems&) { return head(f, 123); };
+    money.failure = [head](const Frame& f, uint16_t code) {
+        Frame a = head(f, 124);
+        Put<uint16_t>(a.body, code);
+        return a;
+    };
+    play.Teach(Word(13, 122), money);
+}
+
+} // namespace peers
