@@ -289,6 +289,19 @@ public:
     // cpl_RecalcParam: the learned passives fill sources 9 and 10 and the
     // condition parameters.
     virtual void cpl_RecalcParam(OrvelObjectClass::OrvelObject& self, Parameter::Container& c) { (void)self, (void)c; }
+    // The class skills a class exchange trades in, in this order: each
+    // learned active skill (table order) whose UsableClass is one of the two
+    // use-class types, then each passive the player has whose book item
+    // exists and whose book's use class is one of them (its id + 30000).
+    // Each with its book item (0xFFFF none); answers the count, at most max.
+    struct ClassSkill {
+        uint16_t id;
+        uint16_t book;
+    };
+    virtual int sp_ClassSkills(const OrvelObjectClass::OrvelObject& self, uint32_t typeA, uint32_t typeB,
+                               ClassSkill* out, int max) {
+        return (void)self, (void)typeA, (void)typeB, (void)out, (void)max, 0;
+    }
     // Whether the player knows the passive of that index name.
     virtual bool sp_KnowsPassive(const OrvelObjectClass::OrvelObject& self, const char* name) {
         return (void)self, (void)name, false;

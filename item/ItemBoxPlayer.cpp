@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "item/ItemDB.h"
+#include "item/PlayerItemRequests.h"
 #include "item/ItemService.h"
 #include "world/OrvelPlayer.h"
 #include "world/ObjectOpsTable.h"
@@ -69,6 +70,28 @@ public:
     }
     bool sp_ItemDBLinkCheck(OrvelObject& self) override {
         return ItemDB::CheckLinks(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+    }
+    // --- the stat reset and the class exchange (item/PlayerItemRequests.h) ---
+    bool sp_FindInventoryItem(const OrvelObject& self, uint16_t itemID, CellItem* out) override {
+        return PlayerItemRequests::FindInventoryItem(self, itemID, out);
+    }
+    bool sp_InventoryCellItem(const OrvelObject& self, uint8_t slot, CellItem* out) override {
+        return PlayerItemRequests::InventoryCellItem(self, slot, out);
+    }
+    int ib_CountItems(const OrvelObject& self, uint8_t boxType) override {
+        return PlayerItemRequests::CountItems(self, boxType);
+    }
+    int ib_Capacity(const OrvelObject& self, uint8_t boxType) override {
+        return PlayerItemRequests::Capacity(self, boxType);
+    }
+    bool icl_IsLocked(const OrvelObject& self, uint8_t boxType, uint16_t slot) override {
+        return PlayerItemRequests::IsLocked(self, boxType, slot);
+    }
+    ClassChangeTypes sp_ClassChangeTypes(const OrvelObject&, uint8_t classId) override {
+        return PlayerItemRequests::ClassTypes(classId);
+    }
+    int32_t sp_ItemDBRequest(OrvelObject& self, const ItemRequest& request) override {
+        return PlayerItemRequests::Send(self, request);
     }
     int32_t icl_IsBusy(const OrvelObject& self) override {
         const PlayerItems* s = PlayerItems::Find(self);

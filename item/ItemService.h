@@ -152,6 +152,76 @@ public:
     // while they fit room bytes; *cursor moves past them, *bytes is what was
     // written and *last says the box is done. The item count, or -1 when the
     // box cannot be written. Until the boxes are built every box is empty.
+    // --- what stat resets and class exchanges ask of the inventory ---
+    // An inventory cell's item as the database requests carry it.
+    struct CellItem {
+        uint8_t slot = 0;
+        uint16_t id = 0xFFFF;
+        uint64_t key = 0;  // its registration number
+        uint32_t lot = 0;
+        bool hasEntry = false;     // the item table has the id
+        bool hasRows = false;      // with its information and server rows
+        bool hasAttribute = false; // the cell's item kind reads it
+    };
+    // The first inventory cell holding the item id; false when none.
+    virtual bool sp_FindInventoryItem(const OrvelObjectClass::OrvelObject& self, uint16_t itemID, CellItem* out) {
+        return (void)self, (void)itemID, (void)out, false;
+    }
+    // The item of an inventory slot; false when the cell is empty.
+    virtual bool sp_InventoryCellItem(const OrvelObjectClass::OrvelObject& self, uint8_t slot, CellItem* out) {
+        return (void)self, (void)slot, (void)out, false;
+    }
+    // ItemBag::ib_CountItems and the capacity of a box type (8 equipment, 9 inventory).
+    virtual int ib_CountItems(const OrvelObjectClass::OrvelObject& self, uint8_t boxType) {
+        return (void)self, (void)boxType, 0;
+    }
+    virtual int ib_Capacity(const OrvelObjectClass::OrvelObject& self, uint8_t boxType) {
+        return (void)self, (void)boxType, 0;
+    }
+    // The class-change type of a class (the first of the use-class types 5,
+    // 13, 19, 25, 32, 34 whose mask holds it; 0 none), its own type (the
+    // type whose mask is the class alone; 0 none), and its partner (the one
+    // class left in the change type's mask; 0 unless exactly one is left,
+    // and 0 for types 0 and 34).
+    struct ClassChangeTypes {
+        uint32_t changeType = 0;
+        uint32_t ownType = 0;
+        uint8_t partner = 0;
+    };
+    virtual ClassChangeTypes sp_ClassChangeTypes(const OrvelObjectClass::OrvelObject& self, uint8_t classId) {
+        return (void)self, (void)classId, ClassChangeTypes{};
+    }
+    // One inventory cell held by a pending request.
+    virtual bool icl_IsLocked(const OrvelObjectClass::OrvelObject& self, uint8_t boxType, uint16_t slot) {
+        return (void)self, (void)boxType, (void)slot, false;
+    }
+    // One request to the game database on the item road (item/ItemDB.h):
+    // the request's lock index is written into the packet at lockAt, the
+    // packet leaves on a verified link, and only then are its records
+    // stored under that index: inventory cells whose lot becomes newLot when
+    // the answer applies the index (0 empties the cell), and money added
+    // (moneySign +1) or taken (-1). A refusal sends the fail code. Answers
+    // the lock index, or -1 when nothing left.
+    struct ItemRequest {
+        struct Cell {
+            uint8_t slot;
+            uint32_t newLot;
+        };
+        uint8_t* packet = nullptr;
+        int n = 0;
+        int lockAt = -1;
+        const char* name = "";
+        uint16_t failCommand = 0;
+        uint16_t failCode = 0;
+        int cellCount = 0;
+        Cell cells[2] = {};
+        uint64_t money = 0;
+        int moneySign = 0;
+    };
+    virtual int32_t sp_ItemDBRequest(OrvelObjectClass::OrvelObject& self, const ItemRequest& request) {
+        return (void)self, (void)request, -1;
+    }
+
     virtual int so_SaveItemBoxPart(const OrvelObjectClass::OrvelObject& self, int boxType, int* cursor, uint8_t* out,
                                    int room, int* bytes, bool* last) {
         (void)self, (void)boxType, (void)cursor, (void)out, (void)room;

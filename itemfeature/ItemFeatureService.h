@@ -101,6 +101,14 @@ public:
     virtual bool sp_WeaponTitleMobKill(OrvelObjectClass::OrvelObject& self, uint16_t mobId) {
         return (void)self, (void)mobId, false;
     }
+    // The weapon title chosen as current title: false without an equipped
+    // weapon one of whose three title slots holds value; otherwise the level
+    // its kill count reaches and its row's name, the weapon's shown title set
+    // to value and the weapon saved.
+    virtual bool sp_SelectWeaponTitle(OrvelObjectClass::OrvelObject& self, uint16_t value, uint8_t* level,
+                                      const char** text) {
+        return (void)self, (void)value, (void)level, (void)text, false;
+    }
 };
 
 // What the item kinds ask of item use and upgrade when an item is made or

@@ -7,6 +7,7 @@
 #include "foundation/MapDataBox.h"
 #include "house/HouseObjectOps.h"
 #include "player/CharacterSaver.h"
+#include "player/CharacterTitle.h"
 #include "player/PlayerPoints.h"
 #include "player/PlayerState.h"
 #include "world/FieldMap.h"
@@ -137,8 +138,10 @@ int so_SaveTitleCounters(Player& player, layout::TitleCounterEntry* out) {
     if (s == nullptr) return 0;
     PlayerState::TitleState& t = s->titles;
     int n = 0;
+    const CCharacterTitleZone titles(player, *s);
     for (int i = 0; i < PlayerState::TitleState::kCounters; ++i) {
-        if (!t.changed[i]) continue;
+        // A counter that is never saved keeps its mark and is not written.
+        if (!titles.CounterChanged(uint32_t(i))) continue;
         t.changed[i] = false;
         out[n].title = uint8_t(i);
         out[n].counter = t.counters[i];

@@ -1,4 +1,5 @@
 #include "player/CharacterSaver.h"
+#include "player/CharacterTitle.h"
 
 #include <cstring>
 #include <string>
@@ -279,8 +280,9 @@ bool SendItemBoxes(Player& player, const PlayerState& s) {
     return true;
 }
 
-void SendTitles(const PlayerState& s) {
+void SendTitles(Player& player, PlayerState& s) {
     const PlayerState::TitleState& t = s.titles;
+    const CCharacterTitleZone titles(player, s);
     auto* o = Begin<NC_CHARSAVE_2WLDMAN_TITLE_CMD>(proto::NC_CHARSAVE_2WLDMAN_TITLE_CMD);
     o->nWMSHandle = s.nWMSHandle;
     o->nCharRegNo = s.nCharRegNo;
@@ -295,7 +297,10 @@ void SendTitles(const PlayerState& s) {
     int written = 0;
     for (int i = 0; i < n; ++i) {
         if (t.titles[i][0] == 0) continue;
-        memcpy(Tail(sizeof *o + 2 * size_t(written)), t.titles[i], 2);
+        // Each listed level goes with the state it has now.
+        const uint8_t level = t.titles[i][1] & 0x3F;
+        const uint8_t pair[2] = {t.titles[i][0], uint8_t(level | titles.GetTitleState(t.titles[i][0], level) << 6)};
+        memcpy(Tail(sizeof *o + 2 * size_t(written)), pair, 2);
         ++written;
     }
     Send(WorldManagerLinks(), int64_t(sizeof *o) + 2 * int64_t(written), kSaveWMName);
@@ -342,7 +347,7 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
         o->count = uint16_t(n);
         Send(WorldManagerLinks(), int64_t(sizeof *o) + 2 * int64_t(n), kSaveWMName);
     }
-    SendTitles(*s);
+    SendTitles(player, *s);
     {
         auto* o = Begin<NC_CHARSAVE_2WLDMAN_MISC_CMD>(proto::NC_CHARSAVE_2WLDMAN_MISC_CMD);
         o->nWMSHandle = s->nWMSHandle;

@@ -1,4 +1,7 @@
 #include "player/EnterZoneSteps.h"
+#include "player/CharacterTitle.h"
+#include "player/CharacterTitleData.h"
+#include "player/StatPoints.h"
 #include "player/CharacterSaver.h"
 #include "player/WorldEventList.h"
 
@@ -37,9 +40,14 @@ uint32_t MapProtectionMs(const FieldMap& map) {
     return 0;
 }
 bool ApplyTitleStates(Player& player) {
-    (void)player;
-    // No title state records yet: the title has none.
-    return false;
+    bool any = false;
+    WithTitles(player, [&](CCharacterTitleZone& t) {
+        const PlayerState::TitleState& titles = PlayerState::Of(player)->titles;
+        const auto* record = g_CharacterTitleStateServer.GetStateData(titles.currentType, titles.currentElement);
+        any = record != nullptr && record->count > 0;
+        t.ApplyCurrentStates();
+    });
+    return any;
 }
 void sp_GetJoinKQTeamType(Player& player) {
     (void)player;
@@ -108,7 +116,7 @@ void BattleStatClear(Player& player) {
     (void)player;
 }
 void sp_StatRemainSend(Player& player) {
-    (void)player;
+    StatPoints::sp_StatRemainSend(player);
 }
 void MarkParametersForRecalculation(Player& player) {
     player.smo_SetParameterChanged();

@@ -1,4 +1,6 @@
 #include "player/ExperiencePlayer.h"
+#include "player/CharacterTitle.h"
+#include "player/StatPoints.h"
 
 #include <cstring>
 #include <memory>
@@ -58,11 +60,11 @@ void SendExpToWorldManager(const PlayerState& s) {
 
 // Least forms of the steps whose own subsystems are not here yet.
 // The character titles' level check.
-void ct_CheckLevel(Player&, uint8_t) {}
+void ct_CheckLevel(Player& player, uint8_t level) {
+    WithTitles(player, [&](CCharacterTitleZone& t) { t.CountLevel(level); });
+}
 // The level record to the world manager.
 void ws_savelevel2worldmamager(Player& player) { g_WholeSaver.ws_savelevel2worldmamager(player); }
-// The remaining stat points to the client.
-void sp_StatRemainSend(Player&) {}
 // The gamble-coin exchange state.
 void sp_GambleCoinExchangeRefresh(Player&) {}
 // The timed world events of the player.
@@ -160,7 +162,7 @@ void LevelUpSteps(Player& player, PlayerState& s, uint16_t handle, bool timedEve
             }
         }
     }
-    sp_StatRemainSend(player);
+    StatPoints::sp_StatRemainSend(player);
     so_GainFame(player, level);
     so_ply_SaveFame(player, s);
     so_ply_ChangeFame(player, s);
@@ -242,6 +244,13 @@ void so_GainFame(Player& player, uint32_t amount) {
         o->amount = added;
         Send(player, out);
     }
+}
+
+void sp_SaveAndReportFame(Player& player) {
+    const PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr) return;
+    so_ply_SaveFame(player, *s);
+    so_ply_ChangeFame(player, *s);
 }
 
 int32_t sp_LostExperienceByKilled(Player& player, LossRule rule) {

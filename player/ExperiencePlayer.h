@@ -23,6 +23,8 @@ void so_GetExperienceFromMob(Player& player, int32_t base, uint16_t mobId, uint1
 // Adds experience from any source; quests and items pass kNoHandle for both.
 void sp_GainExp(Player& player, int32_t exp, uint16_t handle, uint16_t mobId);
 void so_GainFame(Player& player, uint32_t amount);
+// The fame to the database and to the client.
+void sp_SaveAndReportFame(Player& player);
 
 enum class LossRule { KilledByMob, KilledByPlayerInPKField };
 // The experience a death costs (never a level); 0 below LostExpLevel or

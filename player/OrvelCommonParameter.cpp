@@ -93,6 +93,13 @@ uint16_t OrvelCommonParameter::scp_OwnedFreeStat(uint32_t level, uint32_t classI
     return row->freeStat[classId];
 }
 
+void OrvelCommonParameter::scp_SetOwnedFreeStat(uint32_t level, uint32_t classId, uint16_t points) {
+    if (level < 1 || level > uint32_t(kLevels) || classId >= uint32_t(kClassColumns)) return;
+    if (statRows_.size() < size_t(kLevels) + 1) statRows_.resize(size_t(kLevels) + 1);
+    statRows_[level].level = uint8_t(level);
+    statRows_[level].freeStat[classId] = points;
+}
+
 uint32_t OrvelCommonParameter::scp_PKLostExp(uint32_t level) const {
     const CommonStatRow* row = scp_StatRow(level);
     return row ? row->pkLostExp : 0;

@@ -120,6 +120,7 @@ public:
     // For tests: the values as a file would give them.
     void scp_SetMaxExpBonus(uint32_t fileValue);
     void scp_SetNeedExp(uint32_t level, uint64_t total);
+    void scp_SetOwnedFreeStat(uint32_t level, uint32_t classId, uint16_t points);
 
 private:
     void StoreKeys();

@@ -10,6 +10,9 @@
 #include "foundation/OrvelLog.h"
 #include "item/ItemService.h"
 #include "player/CharacterSaver.h"
+#include "player/ClassChange.h"
+#include "player/CharacterTitle.h"
+#include "player/CharacterTitleData.h"
 #include "player/EnterZone.h"
 #include "player/Logout.h"
 #include "player/MapLoginPackets.h"
@@ -152,6 +155,7 @@ public:
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
         combat::ObjectOps::Of(self).nadt_Routine(self);
         points::Routine(Player(self));
+        if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
     }
 
     // --- leaving (player/Logout.cpp) and saving ---
@@ -168,15 +172,19 @@ public:
     void ws_save2worldmanager(OrvelObjectClass::OrvelObject& self) override {
         g_WholeSaver.ws_save2worldmanager(Player(self));
     }
-    // The title state the world manager gives (4/49), kept for the saves.
+    // The title block the world manager gives (4/49) and the counting
+    // operations the lower subsystems call (player/CharacterTitle.h).
     void ct_ClearState(OrvelObjectClass::OrvelObject& self) override {
-        if (PlayerState* s = State(self)) s->titles = PlayerState::TitleState{};
+        WithTitles(Player(self), [](CCharacterTitleZone& t) { t.ClearState(); });
     }
+    // Taken as sent; the handler bounds the title and level first.
     void ct_SetCurrent(OrvelObjectClass::OrvelObject& self, uint8_t type, uint8_t element, uint16_t value) override {
         if (PlayerState* s = State(self)) {
             s->titles.currentType = type;
             s->titles.currentElement = element;
             s->titles.currentValue = value;
+            const char* text = type == 0 ? "" : TitleTable::Text(type, element);
+            strncpy(s->titles.currentText, text, sizeof s->titles.currentText - 1);
         }
     }
     void ct_SetCounter(OrvelObjectClass::OrvelObject& self, int counter, uint64_t value) override {
@@ -191,12 +199,41 @@ public:
         s->titles.titles[at][1] = uint8_t((element & 0x3F) | s->titles.lastState << 6);
     }
     // The handler tells a listed level's state just before storing it.
-    void ct_SetTitleLevelState(OrvelObjectClass::OrvelObject& self, uint8_t, uint8_t, uint8_t flags) override {
+    void ct_SetTitleLevelState(OrvelObjectClass::OrvelObject& self, uint8_t type, uint8_t element,
+                               uint8_t flags) override {
+        WithTitles(Player(self), [&](CCharacterTitleZone& t) { t.SetTitleLevelState(type, element, flags & 3); });
         if (PlayerState* s = State(self)) s->titles.lastState = uint8_t(flags & 3);
     }
     void ct_SetTitleCount(OrvelObjectClass::OrvelObject& self, int count) override {
         PlayerState* s = State(self);
         if (s != nullptr && count >= 0 && count <= PlayerState::TitleState::kMaxTitles) s->titles.count = uint16_t(count);
+    }
+    void ct_SetFriendCount(OrvelObjectClass::OrvelObject& self, uint16_t count) override {
+        WithTitles(Player(self), [&](CCharacterTitleZone& t) { t.SetFriendCount(count); });
+    }
+    void ResetCounter41(OrvelObjectClass::OrvelObject& self) override {
+        WithTitles(Player(self), [](CCharacterTitleZone& t) { t.ResetCounter41(); });
+    }
+    void CountShout(OrvelObjectClass::OrvelObject& self) override {
+        WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountShout(); });
+    }
+    void sp_TitleShow(const OrvelObjectClass::OrvelObject& self, uint8_t* a, uint8_t* b, uint16_t* value) override {
+        const PlayerState* s = State(self);
+        if (s == nullptr) return player::ObjectOps::sp_TitleShow(self, a, b, value);
+        *a = s->titles.currentType;
+        *b = s->titles.currentElement;
+        *value = s->titles.currentValue;
+    }
+
+    // --- class change and the saved look (player/ClassChange.h) ---
+    void sp_ClassChanged(OrvelObjectClass::OrvelObject& self, uint32_t tick) override {
+        ClassChange::sp_ClassChanged(Player(self), tick);
+    }
+    void sp_SaveNormalLook(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->shapeBackup.csb_Save(Player(self).sp_BriefRecord());
+    }
+    void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->shapeBackup.csb_Restore(Player(self).sp_BriefRecord());
     }
 
     // --- entering the zone (player/EnterZone.cpp) ---

@@ -11,6 +11,9 @@
 #include "foundation/TextLog.h"
 #include "platform/Clock.h"
 #include "item/ItemService.h"
+#include "player/CharacterTitle.h"
+#include "player/StatPoints.h"
+#include "player/ClassChange.h"
 #include "player/MapLoginPackets.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/PlayerServiceImpl.h"
@@ -41,12 +44,6 @@ struct ConnectFromWhereAck {
 ZONE_PACKET_LAYOUT(ConnectFromWhereAck, 9);
 } // namespace
 
-void PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTSUC_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTFAIL_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTSUC_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void PlayerGameDBPackets::gds_NC_CHAR_FREESTAT_SET_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::NC_CHARSAVE_QUEST_DOING_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_ABSTATE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_SKILL_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -54,11 +51,17 @@ void PlayerGameDBPackets::gds_NC_CHARSAVE_REST_EXP_LAST_EXEC_TIME_SAVE_ACK(GameD
 void PlayerGameDBPackets::gds_NC_CHARSAVE_AUTO_PICK_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void PlayerClientPackets::sp_NC_CHAR_REVIVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_CHAR_STAT_INCPOINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_CHAR_STAT_DECPOINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void PlayerClientPackets::sp_Packet_4_185(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+// 24/1 {title, level, value}.
+void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
+                                                   uint16_t) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_CT_SET_CURRENT_REQ";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 2 + 4)) return;
+    const uint8_t title = PacketField<uint8_t>(packet, 2), level = PacketField<uint8_t>(packet, 3);
+    const uint16_t value = PacketField<uint16_t>(packet, 4);
+    WithTitles(player, [&](CCharacterTitleZone& t) { t.SetCurrentRequest(title, level, value); });
+}
 
 // Where the player's connection comes from, for the player still there.
 void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) {
@@ -226,6 +229,7 @@ constexpr int kRestBonusParameters = 9;
 constexpr int kTitleCounters = 128;
 constexpr int kMaxTitles = 512;
 constexpr uint8_t kCurrentTitleState = 3;
+constexpr uint8_t kMaxTitleLevel = 3;
 // The titles to the client (no name of its own).
 constexpr ProtocolCommand kCharTitleAnswer{DEPT_CHAR, 73};
 
@@ -353,7 +357,8 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSessi
         return;
     }
     if (!PacketHasLength(name, n, int(sizeof *in) + int(sizeof(TitlePair)) * count)) return;
-    Player* p = PresentByHandle(in->zoneHandle);
+    // The block names its character: another character on the handle takes nothing.
+    Player* p = PresentSameCharacter(in->zoneHandle, in->nCharRegNo);
     if (p == nullptr) {
         g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD : Invalid Object", in->zoneHandle);
         return;
@@ -361,7 +366,16 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSessi
     player::ObjectOps& ops = player::ObjectOps::Of(*p);
     PlayerService& titles = PlayerService::Get();
     ops.ct_ClearState(*p);
-    ops.ct_SetCurrent(*p, in->currentType, in->currentElement, in->currentValue);
+    // A current title outside the 128 x 4 levels is no title.
+    uint8_t currentType = in->currentType, currentElement = in->currentElement;
+    uint16_t currentValue = in->currentValue;
+    if (currentType >= kTitleCounters || currentElement > kMaxTitleLevel) {
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_CHAR_ZONE_CHARTITLE_CMD : Invalid current title",
+                               currentType << 8 | currentElement);
+        currentType = currentElement = 0;
+        currentValue = 0xFFFF;
+    }
+    ops.ct_SetCurrent(*p, currentType, currentElement, currentValue);
     for (int i = 0; i < kTitleCounters; ++i) {
         if (in->mode == 0 && !titles.ct_CounterFlag(i)) continue;
         ops.ct_SetCounter(*p, i, in->counters[i]);
@@ -370,16 +384,16 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_CHARTITLE_CMD(WorldManagerSessi
     PacketBuilder<sizeof(CharTitleAnswer) + sizeof(TitlePair) * kMaxTitles + 8> out;
     CharTitleAnswer* o = out.pp_Layout<CharTitleAnswer>(kCharTitleAnswer);
     if (o == nullptr) return;
-    o->type = in->currentType;
-    o->element = in->currentElement;
-    o->value = in->currentValue;
+    o->type = currentType;
+    o->element = currentElement;
+    o->value = currentValue;
     o->count = uint16_t(count);
     const auto* pairs = reinterpret_cast<const TitlePair*>(reinterpret_cast<const uint8_t*>(packet) + sizeof *in);
     auto* outPairs = reinterpret_cast<TitlePair*>(out.pp_Data() + sizeof *o);
     for (int i = 0; i < count; ++i) {
         uint8_t element = pairs[i].packed & 0x3F;
         uint8_t flags = pairs[i].packed >> 6;
-        if (pairs[i].type == in->currentType && element == in->currentElement) flags = kCurrentTitleState;
+        if (pairs[i].type == currentType && element == currentElement) flags = kCurrentTitleState;
         ops.ct_SetTitleLevelState(*p, pairs[i].type, element, flags);
         ops.ct_StoreTitle(*p, i, pairs[i].type, element);
         outPairs[i] = {pairs[i].type, uint8_t(element | flags << 6)};
@@ -537,4 +551,106 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_REGISTNUMBER_ACK(WorldManagerSession
         return;
     }
     player::ObjectOps::Of(*p).so_SetRegistNumber(*p, record);
+}
+
+// --- stat points ---
+
+namespace {
+
+// The player a database answer about one character names: by handle, with
+// that character number, not leaving; each miss is logged.
+Player* AckPlayer(const char* name, uint16_t handle, uint32_t charNo) {
+    WorldService& world = WorldService::Get();
+    Player* p = world.som_GetPlayer(handle);
+    char text[256];
+    if (p == nullptr) {
+        snprintf(text, sizeof text, "%s : Player Object NULL", name);
+        g_Assert.ac_AssertFail(text, handle);
+        return nullptr;
+    }
+    if (player::ObjectOps::Of(*p).sp_GetCharNo(*p) != charNo) {
+        snprintf(text, sizeof text, "%s : CharNo ", name);
+        g_Assert.ac_AssertFail(text, int(charNo));
+        return nullptr;
+    }
+    if (world.so_IsGone(*p)) {
+        snprintf(text, sizeof text, "%s : orvel empty", name);
+        g_Assert.ac_AssertFail(text, handle);
+        return nullptr;
+    }
+    return p;
+}
+
+} // namespace
+
+void PlayerClientPackets::sp_NC_CHAR_STAT_INCPOINT_REQ(Player& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (!PacketHasLength("OrvelObjectClass::OrvelPlayer::sp_NC_CHAR_STAT_INCPOINT_REQ", n, 3)) return;
+    StatPoints::sp_NC_CHAR_STAT_INCPOINT_REQ(player, PacketField<uint8_t>(packet, 2));
+}
+
+void PlayerClientPackets::sp_NC_CHAR_STAT_DECPOINT_REQ(Player& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (!PacketHasLength("OrvelObjectClass::OrvelPlayer::sp_NC_CHAR_STAT_DECPOINT_REQ", n, 3)) return;
+    StatPoints::sp_NC_CHAR_STAT_DECPOINT_REQ(player, PacketField<uint8_t>(packet, 2));
+}
+
+void PlayerGameDBPackets::gds_NC_CHAR_FREESTAT_SET_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_FREESTAT_SET_DB_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_FREESTAT_SET_DB_ACK>(name, packet, n);
+    if (in == nullptr) return;
+    Player* p = AckPlayer(name, in->handle, in->charNo);
+    if (p == nullptr) return;
+    const uint8_t stats[StatPoints::kStats] = {in->stats[0], in->stats[1], in->stats[2], in->stats[3], in->stats[4]};
+    StatPoints::FreeStatSetAck(*p, stats, in->lockIndex, in->result);
+}
+
+void PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTSUC_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_STAT_INCPOINTSUC_DB_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_STAT_POINTSUC_DB_ACK>(name, packet, n);
+    if (in == nullptr) return;
+    if (Player* p = AckPlayer(name, in->handle, in->charNo)) StatPoints::OldIncrease(*p, in->stat);
+}
+
+void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTSUC_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_STAT_DECPOINTSUC_DB_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_STAT_POINTSUC_DB_ACK>(name, packet, n);
+    if (in == nullptr || !PacketHasLength(name, n, int(sizeof *in) + 2)) return;
+    if (Player* p = AckPlayer(name, in->handle, in->charNo))
+        StatPoints::OldDecrease(*p, in->stat, PacketField<uint16_t>(packet, int(sizeof *in)));
+}
+
+void PlayerGameDBPackets::gds_NC_CHAR_STAT_INCPOINTFAIL_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_STAT_INCPOINTFAIL_DB_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_STAT_INCPOINTFAIL_DB_ACK>(name, packet, n);
+    if (in == nullptr) return;
+    if (Player* p = AckPlayer(name, in->handle, in->charNo))
+        player::ObjectOps::Of(*p).so_SendErrorCode(*p, ProtocolCommand{DEPT_CHAR, 97}.Word(), in->code);
+}
+
+void PlayerGameDBPackets::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_STAT_DECPOINTFAIL_DB_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_STAT_DECPOINTFAIL_DB_ACK>(name, packet, n);
+    if (in == nullptr) return;
+    if (Player* p = AckPlayer(name, in->handle, in->charNo))
+        player::ObjectOps::Of(*p).so_SendErrorCode(*p, ProtocolCommand{DEPT_CHAR, 103}.Word(), in->code);
+}
+
+// --- class change ---
+
+// A handle that is gone, or another character on it: dropped.
+void PlayerGameDBPackets::gds_NC_CHAR_CLASSCHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_CHAR_CLASSCHANGE_ACK";
+    FUNCTION_TRACE(name);
+    const auto* in = PacketLayout<layout::NC_CHAR_CLASSCHANGE_ACK>(name, packet, n);
+    if (in == nullptr) return;
+    if (Player* p = SameCharacter(in->handle, in->charNo)) ClassChange::so_ply_ClassChange(*p, in->classId);
+}
+
+void PlayerClientPackets::sp_NC_ITEM_CLASS_CHANGE_REQ(Player& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (!PacketHasLength("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_CLASS_CHANGE_REQ", n, 3)) return;
+    ClassChange::sp_NC_ITEM_CLASS_CHANGE_REQ(player, PacketField<uint8_t>(packet, 2));
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
+#include "player/CharacterTitleData.h"
 #include "player/PlayerObjectOps.h"
 #include "player/WorldEventList.h"
 #include "server/ClientScramble.h"
@@ -29,6 +30,15 @@ PlayerState* PlayerState::Of(const OrvelPlayer& player) {
 }
 
 void PlayerServiceImpl::wel_Routine() { g_WorldEventList.wel_Routine(); }
+
+const char* PlayerServiceImpl::GetCharacterTitleText(uint32_t title, uint32_t level) {
+    return TitleTable::Text(title, level);
+}
+
+// A block without all counters takes only the counters that are saved.
+bool PlayerServiceImpl::ct_CounterFlag(int counter) {
+    return counter >= 0 && !TitleTable::CounterNotSaved(uint32_t(counter));
+}
 
 uint16_t PlayerServiceImpl::sp_EncSeedSet(Player& player) {
     uint16_t seed = ClientScramble_NextSeed();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "player/CharacterDataRecords.h"
+#include "player/ClassChange.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerPoints.h"
@@ -96,6 +97,11 @@ struct PlayerState : ObjectFeatureState {
         bool full = false;
         int reason = 0;
     } saves;
+    // ---- Stat points (player/StatPoints.h) ----
+    // 1 while a free-stat set waits for the database.
+    uint8_t freeStatLock = 0;
+    // The look kept while a tent, booth or ride shows another (player/ClassChange.h).
+    CharShapeBackup shapeBackup;
     // ---- Saving (player/CharacterSaver.h) ----
     // The periodic save falls due at this server tick (0: not entered yet).
     uint32_t nextSaveTick = 0;
@@ -107,12 +113,30 @@ struct PlayerState : ObjectFeatureState {
         static constexpr int kMaxTitles = 512;
         uint8_t currentType = 0;
         uint8_t currentElement = 0;
-        uint16_t currentValue = 0;
+        uint16_t currentValue = 0xFFFF;
         uint64_t counters[kCounters] = {};
         bool changed[kCounters] = {};
         uint16_t count = 0;
         uint8_t titles[kMaxTitles][2] = {};
         uint8_t lastState = 0;
+        // ---- CCharacterTitleZone (player/CharacterTitle.h) ----
+        // Two bits per title level: level L in bits 2L and 2L + 1.
+        uint8_t states[kCounters] = {};
+        // The display text of the current title (empty for none).
+        char currentText[33] = {};
+        // Counting stamps (wall-clock seconds) and what they were for.
+        static constexpr uint32_t kNoPartner = 0xFFFFFFFFu;
+        int64_t tradeTime[2] = {};
+        uint32_t tradePartner[2] = {kNoPartner, kNoPartner};
+        int64_t deathTime = 0;
+        uint16_t deathKiller = 0xFFFF;
+        int64_t partyTime = 0;
+        uint16_t partyNo = 0xFFFF;
+        uint64_t upgradeKey = 0xFFFF;
+        uint8_t upgradeOutcome = 2;
+        int64_t lastMinute = 0;
+        // The current title may change again once the server clock passes it.
+        uint32_t coolDownTick = 0;
     };
     TitleState titles;
     // HP, SP and LP beyond the base record: maxima, informs, recovery.

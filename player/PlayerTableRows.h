@@ -11,15 +11,30 @@ struct ZONE_PACKED ActionViewInfo {
 };
 ORV_CHECK_ROW(ActionViewInfo);
 
+// One title: its four levels' texts, thresholds and fame rewards.
 struct ZONE_PACKED CharacterTitleData {
     ORV_TABLE("CharacterTitleData.orv");
-    uint8_t raw[172];
+    static constexpr int kLevels = 4, kTextWidth = 32;
+    struct ZONE_PACKED Level {
+        char text[kTextWidth];
+        uint32_t threshold;
+        uint32_t fame;
+    };
+    uint32_t unused;
+    uint32_t disabled;     // checked against its counter only while 0
+    uint32_t counterSaved; // not 0: written to the database, always taken from the block
+    Level levels[kLevels];
 };
 ORV_CHECK_ROW(CharacterTitleData);
 
+// A state a title level gives while it is the current title.
 struct ZONE_PACKED CharacterTitleStateServer {
     ORV_TABLE("CharacterTitleStateServer.orv");
-    uint8_t raw[38];
+    static constexpr int kNameWidth = 32;
+    uint32_t title;
+    uint8_t level;
+    char stateName[kNameWidth];
+    uint8_t strength;
 };
 ORV_CHECK_ROW(CharacterTitleStateServer);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "combat/CombatObjectOps.h"
+#include "combat/skill/ClassSkills.h"
 #include "combat/SkillDataBox.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -61,6 +62,10 @@ public:
         ::sp_SetSkillCoolTime(self, skill, coolMs, group, groupMs, cutMs);
     }
     void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) override { List(self).csl_Toggle_AllOff(); }
+    int sp_ClassSkills(const OrvelObjectClass::OrvelObject& self, uint32_t typeA, uint32_t typeB, ClassSkill* out,
+                       int max) override {
+        return ClassSkills::Collect(self, typeA, typeB, out, max);
+    }
     void psl_Clear(OrvelObjectClass::OrvelObject& self) override { CharacterSkillStore::OfPlayer(self).passives.clear(); }
     void psl_Store(OrvelObjectClass::OrvelObject& self, const uint16_t* ids, int count) override {
         auto& passives = CharacterSkillStore::OfPlayer(self).passives;

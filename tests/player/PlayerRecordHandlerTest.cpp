@@ -102,6 +102,7 @@ TEST_F(PlayerRecords, TitlesUpTo511AreTakenAnd512Refused) {
         Packet p(1039 + 2 * count);
         p.Put<uint16_t>(0, MakeCommandWord(4, 49));
         p.Put<uint16_t>(2, Handle(alice));
+        p.Put<uint32_t>(4, 501);
         p.Put<uint8_t>(8, 0);   // mode 0: only counters with a flag
         p.Put<uint8_t>(9, 7);   // current type
         p.Put<uint8_t>(10, 3);  // current element

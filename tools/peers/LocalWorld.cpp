@@ -1,4 +1,5 @@
 #include "tools/peers/LocalWorld.h"
+#include "tools/peers/StatTitleRecords.h"
 
 #include "foundation/DefineFile.h"
 #include "server/ProtocolCommands.h"
@@ -116,6 +117,8 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
                 answers.push_back(RegistVerifyAnswer(store_, *r));
         } else if (f.command >> 10 == DEPT_CHARSAVE) {
             ApplyCharacterSave(store_, f);
+        } else if (auto stat = FreeStatSetAnswer(f)) {
+            answers.push_back(*stat);
         }
     }
     if (answers.empty()) return;

@@ -15,6 +15,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ItemKindRows.h"
+#include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/MobResistRows.h"
 
 namespace worldgen {
@@ -260,6 +261,7 @@ struct DataBoxWorld {
         w.AddItem(111, "TimedCape", "Etc");
         w.AddItem(112, "TimedHat", "Etc");
         AddItemKindRows(w);
+        AddStatClassItems(w);
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};

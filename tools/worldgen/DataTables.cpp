@@ -4,6 +4,7 @@
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
 #include "tools/worldgen/ChatFloodTables.h"
+#include "tools/worldgen/TitleTables.h"
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/WorldGen.h"
@@ -69,7 +70,8 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<EnchantSocketRate>(out); Empty<ItemAction>(out); Empty<ItemActionCondition>(out);
     Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);
     // player
-    Empty<ActionViewInfo>(out); Empty<CharacterTitleData>(out); Empty<CharacterTitleStateServer>(out);
+    Empty<ActionViewInfo>(out);
+    WriteTitleTables(out);
     WriteJobEquipTables(out);
     WriteChatFloodTables(out);
     // combat
