@@ -53,7 +53,9 @@ bool Within(OrvelObject& player, int32_t x, int32_t y) {
 } // namespace
 
 bool sp_CanReach(OrvelObject& player, OrvelObject& object) {
-    return player.so_GetFieldMap() != nullptr && object.so_GetFieldMap() == player.so_GetFieldMap() &&
+    // A hidden event NPC keeps its map but is not on it.
+    return player.so_GetFieldMap() != nullptr && object.so_IsMarked() &&
+           object.so_GetFieldMap() == player.so_GetFieldMap() &&
            player.so_IsSameDimension(&object) && SubLayer::so_SubLayer_CanSee(&player, &object) &&
            player.so_DistanceSquare(&object) <= kTalkRangeSquare;
 }

@@ -46,7 +46,7 @@ void ShowAround(OrvelObjectClass::OrvelObject& o) {
 
 // Off its map, keeping its object and handle.
 void TakeOff(OrvelObjectClass::OrvelObject& npc) {
-    if (npc.so_GetFieldMap() != nullptr) npc.so_Unmark(0, true, 3);
+    if (npc.so_IsMarked()) npc.so_Unmark(0, true, 3);
 }
 
 bool ScheduledEvent(const uint8_t* row) {
@@ -210,7 +210,7 @@ void NPCManager::nm_StandNPC(const char* indexName) {
         }
         OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_GetObject(entry.handle);
         if (npc == nullptr || npc->so_GetMobID() != mobId) continue;
-        if (npc->so_GetFieldMap() != nullptr) continue;  // already standing
+        if (npc->so_IsMarked()) continue;  // already standing
         *npc->so_GetLocation() = {Row32(entry.row, kXOffset), Row32(entry.row, kYOffset)};
         uint16_t degrees;
         std::memcpy(&degrees, entry.row + kDirectionOffset, 2);
@@ -240,7 +240,7 @@ void NPCManager::nm_StandEndNPC(const char* indexName) {
             continue;
         }
         OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_GetObject(entry.handle);
-        if (npc == nullptr || npc->so_GetMobID() != mobId || npc->so_GetFieldMap() == nullptr) continue;
+        if (npc == nullptr || npc->so_GetMobID() != mobId || !npc->so_IsMarked()) continue;
         NPCConversation::so_BroadcastEndOfTrade(*npc);
         TakeOff(*npc);
     }

@@ -27,7 +27,7 @@ TextLog& NPCDeadLog() {
 void Leave(OrvelObjectClass::OrvelObject& npc, int reason) {
     const uint16_t handle = uint16_t(npc.so_OwnHandle());
     g_NPCManager.nm_ReleaseDynamicNPC(handle);
-    if (npc.so_GetFieldMap() != nullptr) npc.so_Unmark(0, true, 3);
+    if (npc.so_IsMarked()) npc.so_Unmark(0, true, 3);
     g_OrvelObjectManager.som_FreeObject(handle, 0, reason);
 }
 
