@@ -47,8 +47,9 @@ public:
     // The open menu's answer is taken wherever the player stands.
     bool menuWithoutRange = false;
 
-    // The NPC conversation (its open NPC handle is the player's own).
+    // The NPC conversation; the open handle is mirrored in the player's own state.
     NPCEntry* openEntry = nullptr;
+    uint16_t openHandle = 0xFFFF;
     uint16_t openMobId = 0xFFFF;
     NPCMenuLink menuLink;
     uint16_t reactionNPC = 0xFFFF;

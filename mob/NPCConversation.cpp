@@ -43,6 +43,7 @@ PlayerState* Own(OrvelObject& player) {
 }
 
 void SetOpenNPC(OrvelObject& player, uint16_t handle) {
+    if (MobPlayerState* s = State(player)) s->openHandle = handle;
     if (PlayerState* s = Own(player)) s->openNPC = handle;
 }
 
@@ -61,8 +62,8 @@ bool sp_CanReach(OrvelObject& player, OrvelObject& object) {
 }
 
 uint16_t sp_GetOpenNPC(OrvelObject& player) {
-    PlayerState* s = Own(player);
-    return s != nullptr ? s->openNPC : 0xFFFF;
+    MobPlayerState* s = State(player);
+    return s != nullptr ? s->openHandle : 0xFFFF;
 }
 
 void SetStorageOpen(OrvelObject& player, bool open) {
