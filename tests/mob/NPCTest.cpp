@@ -2,6 +2,7 @@
 // open together, the reach of a click and the NPC round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "foundation/ServerTick.h"
 #include "lua/LuaService.h"
 #include "mob/MobPlayerState.h"
+#include "player/PlayerService.h"
 #include "mob/MobServiceImpl.h"
 #include "mob/MobSpawn.h"
 #include "mob/NPCConversation.h"
@@ -162,9 +164,10 @@ TEST_F(NPCList, TableNPCsAreFoundByHalvingRunTimeOnesOnlyByTheScan) {
 // Counts the click scripts that run.
 class ScriptCount : public lua::Service {
 public:
-    bool so_ClickScript(OrvelObject&, OrvelObject&) override { return ++clicks, true; }
+    bool so_ClickScript(OrvelObject&, OrvelObject&) override { return ++clicks, hasScript; }
     void so_MenuScript(OrvelObject&, OrvelObject&, uint8_t) override { ++menus; }
     int clicks = 0, menus = 0;
+    bool hasScript = true;
 };
 
 class NPCClick : public ::testing::Test {
@@ -225,6 +228,116 @@ TEST_F(NPCClick, OnlyWhatThePlayerCouldTalkToRunsItsScript) {
     scripts.clicks = 0;
     NPCConversation::sp_NC_ACT_NPCCLICK_CMD(*player, reinterpret_cast<const uint8_t*>("\x01"), 1);
     EXPECT_EQ(scripts.clicks, 0);
+}
+
+
+// The frames of a player's output batch, command word first.
+std::vector<std::string> Sent(OrvelObjectClass::OrvelPlayer& p) {
+    std::vector<std::string> out;
+    const char* d = p.sp_OutputBatch().pcb_Data();
+    int32_t at = 0;
+    while (at < p.sp_OutputBatch().pcb_Length()) {
+        uint32_t n = uint8_t(d[at]);
+        int head = 1;
+        if (n == 0) {
+            uint16_t n16;
+            std::memcpy(&n16, d + at + 1, 2);
+            n = n16, head = 3;
+        }
+        out.emplace_back(d + at + head, n);
+        at += head + int32_t(n);
+    }
+    p.sp_OutputBatch().pcb_Clear();
+    return out;
+}
+
+uint16_t Word(const std::string& f) { return uint16_t(uint8_t(f[0]) | uint8_t(f[1]) << 8); }
+
+TEST_F(NPCClick, AGateOfOneDestinationAsksYesNoOfSeveralSendsItsList) {
+    zone_test::WriteFile(dir.path() / "9Data/Orvel/World/NPC.txt",
+                         "#table\tOrvelNPC\n#columntype\tstring[33]\tstring[13]\tstring[7]\tdwrd\tdwrd\tword\tbyte\t"
+                         "string[20]\tstring[20]\n#columnname\tMob\tMap\tU\tX\tY\tD\tAsk\tRole\tArg\n"
+                         "#record\tGatekeeper\tScanMap\t-\t5010\t5000\t0\t0\tGate\tOne\n"
+                         "#record\tGatekeeper\tScanMap\t-\t5020\t5000\t0\t0\tGate\tThree\n"
+                         "#record\tShopkeeper\tScanMap\t-\t5030\t5000\t0\t1\tNPCMenu\tGuild\n"
+                         "#table\tLinkTable\n#columntype\tstring[20]\tstring[33]\tstring[33]\tdwrd\tdwrd\tword\tbyte\n"
+                         "#columnname\tKey\tServer\tClient\tX\tY\tR\tParty\n"
+                         "#record\tOne\tRouN\tRouN\t1\t1\t0\t1\n#record\tThree\tRouN\tRouN\t2\t2\t0\t1\n"
+                         "#record\tThree\tRou\tRou\t3\t3\t0\t1\n#record\tThree\tDun\tDun\t4\t4\t0\t1\n#end\n");
+    std::filesystem::create_directories(dir.path() / "Zone");
+    std::filesystem::current_path(dir.path() / "Zone");
+    g_NPCManager.nm_Load("none");
+    OrvelObject* npcs[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        npcs[i] = map.Place(ObjectKind::NPC, 5010 + 10 * int32_t(i), 5000);
+        ASSERT_NE(npcs[i], nullptr);
+    }
+    // The table part is sorted by handle, as placing leaves it.
+    std::sort(npcs, npcs + 3, [](OrvelObject* a, OrvelObject* b) { return a->so_OwnHandle() < b->so_OwnHandle(); });
+    for (uint32_t i = 0; i < 3; ++i) {
+        NPCEntry& e = g_NPCManager.nm_Entry(i);
+        e.handle = uint16_t(npcs[i]->so_OwnHandle());
+        e.role->nrb_Prepare(*npcs[i], e.role->nrb_Argument());
+    }
+    // A player of level 10 in no party.
+    static struct Level10 : player::ObjectOps {
+        uint8_t so_GetLevel(const OrvelObject&) override { return 10; }
+    } level10;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &level10);
+    auto& p = static_cast<OrvelObjectClass::OrvelPlayer&>(*player);
+    scripts.hasScript = false;  // the NPCs' roles act
+    p.so_FirstActionAfterSocketConnect();  // its packets go to its batch
+    *p.so_GetLocation() = {5000, 5000};
+    p.so_SetMode(1);
+    p.so_SetMarked(true);
+    p.so_SetFieldMap(&map.field);
+    p.so_SetDimension(0, 0);
+    Sent(p);
+    Click(*npcs[0]);
+    std::vector<std::string> out = Sent(p);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Word(out[0]), 15 << 10 | 1);
+    ASSERT_EQ(out[0].size(), 144u + 2 * 33);
+    EXPECT_EQ(uint16_t(uint8_t(out[0][131]) | uint8_t(out[0][132]) << 8), npcs[0]->so_OwnHandle());
+
+    // While that menu is open the gate does nothing; the answer "No" ends it.
+    Click(*npcs[1]);
+    EXPECT_TRUE(Sent(p).empty());
+    const uint8_t no = 1;
+    NPCConversation::sp_NC_MENU_SERVERMENU_ACK(*player, &no, 1);
+    EXPECT_EQ(NPCConversation::sp_GetOpenNPC(*player), 0xFFFF);
+    Sent(p);
+
+    Click(*npcs[1]);
+    out = Sent(p);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].size(), 75u);
+    EXPECT_EQ(Word(out[0]), 6 << 10 | 31);
+    EXPECT_EQ(uint8_t(out[0][14]), 3);
+    EXPECT_EQ(out[0].substr(15 + 12, 3), "Rou");
+    EXPECT_EQ(out[0].substr(15 + 36, 24), std::string(24, '\0'));
+
+    // The menu-ask (8/28) carries the NPC's monster id; the role acts on the
+    // answer 1 only.
+    Click(*npcs[2]);
+    out = Sent(p);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], std::string("\x1c\x20", 2) + std::string(2, char(0xFF)));  // no monster data: 0xFFFF
+    const uint8_t later = 0, yes = 1;
+    NPCConversation::sp_NC_ACT_NPCMENUOPEN_ACK(*player, &later, 1);
+    EXPECT_TRUE(Sent(p).empty());
+    NPCConversation::sp_NC_ACT_NPCMENUOPEN_ACK(*player, &yes, 1);
+    out = Sent(p);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Word(out[0]), 15 << 10 | 12);  // the guild menu
+    EXPECT_FALSE(MobPlayerState::Of(*player)->menus.dmc_CanMenuOpen(kMenuStorage));
+    // Walking away more than 1000 ends the conversation at the next menu step.
+    *player->so_GetLocation() = {5000, 6001};
+    NPCConversation::sp_NC_ACT_NPCMENUOPEN_ACK(*player, &yes, 1);
+    EXPECT_TRUE(Sent(p).empty());
+    EXPECT_TRUE(MobPlayerState::Of(*player)->menus.dmc_CanMenuOpen(kMenuStorage));
+    g_NPCManager.nm_Clear();
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 uint32_t g_tick = 0;
