@@ -1,24 +1,134 @@
 #include "command/OperatorCommands.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "combat/CombatService.h"
+#include "command/AdminLvSet.h"
 #include "foundation/CallTrace.h"
+#include "foundation/MobDataBox.h"
 #include "mob/MobHatchery.h"
+#include "mob/NPCManager.h"
+#include "mob/NPCRole.h"
 #include "player/PlayerService.h"
+#include "world/FieldMap.h"
+#include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
 
 namespace command {
+
+namespace {
+
+constexpr size_t kAdminNameWidth = 19;
+constexpr size_t kAdminLevelOffset = 19;
+
+// The level a command asks for: the table's row of its name, else the default.
+uint8_t AdminLevelOf(const char* command, uint8_t fallback) {
+    for (uint32_t i = 0; i < gAdminLvSet.dr_GetRecordCount(); ++i) {
+        const AdminLvSet* row = gAdminLvSet.bdb_GetRow(i);
+        if (row == nullptr) break;
+        const char* name = reinterpret_cast<const char*>(row->raw);
+        if (strnlen(name, kAdminNameWidth) == std::strlen(command) &&
+            std::strncmp(name, command, kAdminNameWidth) == 0) {
+            const uint8_t level = row->raw[kAdminLevelOffset];
+            if (level >= 1 && level <= 100) return level;
+        }
+    }
+    return fallback;
+}
+
+void Tell(OrvelObjectClass::OrvelObject& player, const char* text) {
+    player::ObjectOps::Of(player).so_ply_Notice(player, text);
+}
+
+bool Number(const std::string& word, int64_t* out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    *out = std::strtoll(word.c_str(), &end, 10);
+    return end != nullptr && *end == '\0';
+}
+
+// &RegenNPC index-name [x y]: below 1 takes the operator's own coordinate.
+void RegenNPC(OrvelObjectClass::OrvelObject& player, const std::vector<std::string>& args) {
+    if (args.size() < 2) return;
+    const std::string& name = args[1];
+    if (name.size() > NPCManager::kIndexNameWidth - 1 || g_MobDataBox.mdb_IndexFromName(name.c_str()) == MobDataBox::kNoMob) {
+        Tell(player, "Invalid NPC IndexName");
+        return;
+    }
+    int64_t x = 0, y = 0;
+    if (args.size() >= 4) {
+        Number(args[2], &x);
+        Number(args[3], &y);
+    }
+    if (x < 1 || x > INT32_MAX) x = player.so_GetLocationX();
+    if (y < 1 || y > INT32_MAX) y = player.so_GetLocationY();
+    auto* map = static_cast<FieldMap*>(player.so_GetFieldMap());
+    const int32_t degrees = int32_t(player.so_GetFacing()) * 2;
+    if (!g_NPCManager.nm_DynamicRegenerateNPC(map, name.c_str(), int32_t(x), int32_t(y), degrees))
+        Tell(player, "NPC Regen Fail");
+}
+
+// &templink number server-map client-map x y [lowest highest [party]].
+void TempLink(OrvelObjectClass::OrvelObject& player, const std::vector<std::string>& args) {
+    OrvelObjectClass::OrvelObject* target = combat::ObjectOps::Of(player).so_GetTarget(player);
+    if (target == nullptr) {
+        Tell(player, "Target needed");
+        return;
+    }
+    NPCEntry* entry = target->so_ObjectType() == ObjectKind::NPC ? g_NPCManager.nm_FindNPC(uint16_t(target->so_OwnHandle()))
+                                                                 : nullptr;
+    if (entry == nullptr || entry->role == nullptr) {
+        Tell(player, "Target is not NPC");
+        return;
+    }
+    if (args.size() < 6) return;
+    int64_t number = 0, x = 0, y = 0, lowest = 0, highest = 0, party = 0;
+    if (!Number(args[1], &number) || !Number(args[4], &x) || !Number(args[5], &y)) return;
+    if (args.size() >= 8 && (!Number(args[6], &lowest) || !Number(args[7], &highest))) return;
+    if (args.size() >= 9 && !Number(args[8], &party)) return;
+    MapLinkRecord link{};
+    std::memcpy(link.bytes + MapLinkRecord::kClientMap, args[2].c_str(), std::min<size_t>(args[2].size(), 32));
+    std::memcpy(link.bytes + MapLinkRecord::kMap, args[3].c_str(), std::min<size_t>(args[3].size(), 32));
+    link.mlr_SetPoint(int32_t(x), int32_t(y));
+    link.bytes[MapLinkRecord::kFlag] = party != 0 ? 1 : 0;
+    entry->role->nrb_LinkBrench(player, int32_t(number), link, uint16_t(lowest), uint16_t(highest));
+}
+
+// The operator moves through the map's saved link, without a gate's checks.
+void LinkToSaveData(OrvelObjectClass::OrvelObject& player) {
+    auto* map = static_cast<FieldMap*>(player.so_GetFieldMap());
+    const MapLinkRecord* saved = map != nullptr ? map->fm_GetSaveLinktoData() : nullptr;
+    if (saved == nullptr || saved->mlr_X() == 0) return;
+    const MapLinkRecord link = *saved;
+    player.so_LinkTo(link, 6, 9);
+}
+
+} // namespace
 
 bool OperatorCommands::sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player, uint8_t length, const char* text) {
     if (text == nullptr || length == 0 || text[0] != '&') return false;
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_AmpersandCommand");
     const size_t n = strnlen(text, length > 100 ? 100 : length);
     std::string line(text, n);
-    const std::string word = line.substr(0, line.find_first_of(" \t"));
-    if (player::ObjectOps::Of(player).sp_GetAdminLevel(player) == 0) return true;
+    std::vector<std::string> args;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) args.push_back(w);
+    if (args.empty()) return true;
+    const std::string& word = args[0];
+    const uint8_t admin = player::ObjectOps::Of(player).sp_GetAdminLevel(player);
+    if (admin == 0) return true;
     if (word == "&mobhatchery") {
         if (g_pMobHatchery) g_pMobHatchery->mh_View(player);
+    } else if (word == "&RegenNPC") {
+        RegenNPC(player, args);
+    } else if (word == "&templink") {
+        TempLink(player, args);
+    } else if (word == "&linktosavedata") {
+        if (admin >= AdminLevelOf("&linktosavedata", AdminLevelOf("linktosavedata", 100))) LinkToSaveData(player);
     }
     return true;
 }

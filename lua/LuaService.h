@@ -51,6 +51,16 @@ public:
     virtual void npc_ScriptEvent(OrvelObjectClass::OrvelObject& npc, int event, OrvelObjectClass::OrvelObject& player) {
         (void)npc, (void)event, (void)player;
     }
+    // The clicked object's click script (monster, door, or an NPC that has
+    // one) with the clicking player; false when the object has none.
+    virtual bool so_ClickScript(OrvelObjectClass::OrvelObject& object, OrvelObjectClass::OrvelObject& player) {
+        (void)object, (void)player;
+        return false;
+    }
+    // The NPC's menu script with the player's answer.
+    virtual void so_MenuScript(OrvelObjectClass::OrvelObject& npc, OrvelObjectClass::OrvelObject& player, uint8_t answer) {
+        (void)npc, (void)player, (void)answer;
+    }
     // lss_Routine: one routine call of an effect's or monster's script.
     virtual void lss_Routine(LuaScriptScenario* script, uint16_t handle, const void* map) {
         (void)script, (void)handle, (void)map;

@@ -1,6 +1,8 @@
 #include "mob/MobPacketHandlers.h"
 #include <cstring>
 #include "mob/MobService.h"
+#include "mob/NPCConversation.h"
+#include "world/OrvelPlayer.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolCommands.h"
 
@@ -12,11 +14,23 @@ void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_ON_REQ(OrvelObject
 void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_OFF_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_ON_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_OFF_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_ACT_NPCCLICK_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_ACT_NPCMENUOPEN_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void MobClientPackets::sp_NC_ACT_NPCCLICK_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (packet == nullptr || n < 2) return;
+    NPCConversation::sp_NC_ACT_NPCCLICK_CMD(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
+}
+void MobClientPackets::sp_NC_ACT_NPCMENUOPEN_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (packet == nullptr || n < 2) return;
+    NPCConversation::sp_NC_ACT_NPCMENUOPEN_ACK(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
+}
 void MobClientPackets::sp_NC_ACT_RIDE_FEEDING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_ACT_NPC_MENU_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_MENU_SERVERMENU_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void MobClientPackets::sp_NC_ACT_NPC_MENU_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (packet == nullptr || n < 2) return;
+    NPCConversation::sp_NC_ACT_NPC_MENU_CMD(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
+}
+void MobClientPackets::sp_NC_MENU_SERVERMENU_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (packet == nullptr || n < 2) return;
+    NPCConversation::sp_NC_MENU_SERVERMENU_ACK(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
+}
 void MobClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_MOVER_RIDE_ON_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_MOVER_RIDE_OFF_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

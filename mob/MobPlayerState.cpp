@@ -11,3 +11,15 @@ std::unique_ptr<ObjectFeatureState> MobPlayerState::Make(OrvelObjectClass::Orvel
     state->serverMenu.sma_SetOwner(&player);
     return state;
 }
+
+bool DuplicatedMenuControl::dmc_CanMenuOpen(int kind) const {
+    // Row: a kind already open; column: the kind asked for.
+    static constexpr uint8_t kTogether[kKinds][kKinds] = {
+        {0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 1, 1, 0},
+        {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 1, 0, 0, 1}, {0, 0, 0, 0, 1, 1, 0},
+    };
+    if (kind < 0 || kind >= kKinds) return false;
+    for (int i = 0; i < kKinds; ++i)
+        if ((open_ >> i & 1) && kTogether[i][kind] == 0) return false;
+    return true;
+}

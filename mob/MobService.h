@@ -40,6 +40,10 @@ public:
     virtual void smfm_Link(OrvelObjectClass::OrvelObject& player, const MapLinkRecord& link) {
         (void)player, (void)link;
     }
+    // The player's NPC conversation ends (8/11), with the server menu dropped.
+    virtual void sp_EndOfTrade(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    // The reaction of the NPC the player bought from (8/114 by its row).
+    virtual void so_ply_NpcReaction(OrvelObjectClass::OrvelObject& player, int key) { (void)player, (void)key; }
     // BossFieldContent::ServentBuffBossTable's boss-buff timer (a tick): the
     // main loop reopens it every 5 seconds.
     virtual uint32_t& sbbt_BuffTimer() { return buffTimer_; }

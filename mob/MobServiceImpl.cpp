@@ -1,5 +1,6 @@
 #include "mob/MobServiceImpl.h"
 
+#include <cstring>
 #include <string>
 
 #include "foundation/CallTrace.h"
@@ -9,13 +10,75 @@
 #include "mob/MobKindOps.h"
 #include "mob/MobPlayerState.h"
 #include "mob/MobSpawn.h"
+#include "mob/MobTables.h"
+#include "mob/NPCConversation.h"
 #include "mob/NPCManager.h"
+#include "mob/NPCRole.h"
 #include "mob/ServerMenu.h"
 #include "mob/ServerMenuFuncter.h"
 #include "server/MessageScripts.h"
 #include "world/OrvelObjectManager.h"
 
 const OrvelScript* MobServiceImpl::nm_GetNPCScript() { return &g_NPCManager.nm_GetNPCScript(); }
+
+bool MobServiceImpl::nm_FindNPC(uint16_t npcHandle) {
+    const NPCEntry* entry = g_NPCManager.nm_FindNPC(npcHandle);
+    return entry != nullptr && entry->role != nullptr;
+}
+
+int MobServiceImpl::nst_RowCount() { return int(gNpcSchedule.dr_GetRecordCount()); }
+
+const char* MobServiceImpl::nst_RowName(int row) {
+    const NpcSchedule* s = row >= 0 ? gNpcSchedule.bdb_GetRow(uint32_t(row)) : nullptr;
+    return s != nullptr ? reinterpret_cast<const char*>(s->raw) : nullptr;
+}
+
+void MobServiceImpl::nm_StandNPC(const char* name) { g_NPCManager.nm_StandNPC(name); }
+void MobServiceImpl::nm_StandEndNPC(const char* name) { g_NPCManager.nm_StandEndNPC(name); }
+
+const MapLinkRecord* MobServiceImpl::nm_RoleLinks(uint16_t npcHandle, uint32_t* count) {
+    *count = 0;
+    const NPCEntry* entry = g_NPCManager.nm_FindNPC(npcHandle);
+    auto* gate = entry != nullptr ? dynamic_cast<const NPCRole_Portal*>(entry->role) : nullptr;
+    if (gate == nullptr) return nullptr;
+    *count = uint32_t(gate->nrb_DestinationCount());
+    return gate->nrb_Destinations();
+}
+
+bool MobServiceImpl::nm_GateKey(uint16_t npcHandle, uint8_t key[20]) {
+    // Only a table NPC's row (run-time NPCs are not found this way).
+    const uint8_t* row = g_NPCManager.nm_FindNPCRow(npcHandle);
+    const NPCEntry* entry = g_NPCManager.nm_FindNPC(npcHandle);
+    if (row == nullptr || entry == nullptr || entry->role == nullptr) return false;
+    std::memcpy(key, row + NPCManager::kArgumentOffset, 20);
+    return true;
+}
+
+bool MobServiceImpl::nm_IsGate(uint16_t npcHandle) {
+    const NPCEntry* entry = g_NPCManager.nm_FindNPC(npcHandle);
+    if (entry == nullptr || entry->row == nullptr) return false;
+    uint8_t gate[NPCManager::kRoleWidth] = {'G', 'a', 't', 'e'};
+    return std::memcmp(entry->row + NPCManager::kRoleOffset, gate, sizeof gate) == 0;
+}
+
+void MobServiceImpl::smfm_Link(OrvelObjectClass::OrvelObject& player, const MapLinkRecord& link) {
+    uint8_t block[ServerMenuActor::kDataSize] = {};
+    std::memcpy(block, link.bytes, sizeof link.bytes);
+    ServerMenuFuncter::smfm_Link(player, block);
+}
+
+const MobService::NPCRoleRecord* MobServiceImpl::nm_FindNPCRecord(uint16_t npcHandle) {
+    const NPCEntry* entry = g_NPCManager.nm_FindNPC(npcHandle);
+    if (entry == nullptr) return nullptr;
+    record_ = {entry->row, entry->role, entry->handle};
+    return &record_;
+}
+
+void MobServiceImpl::sp_EndOfTrade(OrvelObjectClass::OrvelObject& player) { NPCConversation::sp_EndOfTrade(player, true); }
+
+void MobServiceImpl::so_ply_NpcReaction(OrvelObjectClass::OrvelObject& player, int key) {
+    NPCConversation::so_ply_NpcReaction(player, key);
+}
 
 void MobServiceImpl::sp_AskDeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, int32_t kind,
                                                  int32_t regnum) {

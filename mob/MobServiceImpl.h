@@ -1,11 +1,23 @@
 #pragma once
 // The monster, NPC and pet subsystem's answers to what lower subsystems ask
-// of it, as far as they are built: the NPC document, the players' server
-// menus and the release question of a group's dungeon.
+// of it: the NPC list and its roles, the NPC conversation, the NPC document,
+// the players' server menus and the release question of a group's dungeon.
 #include "mob/MobService.h"
 
 class MobServiceImpl : public MobService {
 public:
+    bool nm_FindNPC(uint16_t npcHandle) override;
+    int nst_RowCount() override;
+    const char* nst_RowName(int row) override;
+    void nm_StandNPC(const char* name) override;
+    void nm_StandEndNPC(const char* name) override;
+    const MapLinkRecord* nm_RoleLinks(uint16_t npcHandle, uint32_t* count) override;
+    bool nm_GateKey(uint16_t npcHandle, uint8_t key[20]) override;
+    bool nm_IsGate(uint16_t npcHandle) override;
+    void smfm_Link(OrvelObjectClass::OrvelObject& player, const MapLinkRecord& link) override;
+    const NPCRoleRecord* nm_FindNPCRecord(uint16_t npcHandle) override;
+    void sp_EndOfTrade(OrvelObjectClass::OrvelObject& player) override;
+    void so_ply_NpcReaction(OrvelObjectClass::OrvelObject& player, int key) override;
     const OrvelScript* nm_GetNPCScript() override;
     // A Yes/No menu titled "ID_DeleteNow" ("MenuString"), items "Yes" and "No"
     // ("ETC"); no NPC, anchored at the player, range 1000.
@@ -13,6 +25,9 @@ public:
     // The regeneration walk of the hatchery.
     void emr_RegenStep() override;
     void mdc_Count(FieldMap& map, uint16_t mobID) override;
+
+private:
+    NPCRoleRecord record_;
 };
 
 // The player kind's mob operations: the open server menu.

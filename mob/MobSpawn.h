@@ -110,7 +110,13 @@ public:
     int sm_Routine(OrvelObjectClass::OrvelObject&, OrvelObjectEachList*, uint16_t) override { return -1; }
     int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
     void so_npc_FromTable(OrvelObjectClass::OrvelObject& self) override;
+    // The NPC's round (after its mobile routine): table NPCs do not stay
+    // dead, NPCs outside their map or dead for 5 seconds leave.
+    bool sm_AIRoutine(OrvelObjectClass::OrvelObject& self) override;
 };
+
+// Ticks a dead NPC lies before it leaves.
+constexpr uint32_t kNPCCorpseTicks = 50;
 
 class BanditSpawnOps : public MobSpawnOps {
 protected:

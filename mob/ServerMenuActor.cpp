@@ -55,3 +55,17 @@ void ServerMenuActor::sma_SetResetFuction(Function function, const void* data, s
     Copy(reset_.data, data, length);
     reset_.function = function;
 }
+
+void ServerMenuActor::sma_Reply(OrvelObjectClass::OrvelObject& player, uint8_t index, bool* withoutRange) {
+    if (index >= kMaxEntries) {
+        g_Assert.ac_AssertFail("ServerMenuActor::sma_Reply : Too many regist", index);
+        if (withoutRange != nullptr) *withoutRange = false;
+        sma_Reset();
+        return;
+    }
+    const Function function = entries_[index].function;
+    uint8_t data[kDataSize];
+    std::memcpy(data, entries_[index].data, sizeof data);
+    sma_ClearEntries();
+    function(player, data);
+}

@@ -32,6 +32,10 @@ public:
     // An open menu is dropped: its reset function runs and the owner's
     // client is told (15/15); then the entries are cleared.
     void sma_Reset();
+    // The answer of the player: an entry below ten runs (the entries are
+    // cleared first, so it may build the next menu); ten or more drops the
+    // menu and clears the flag.
+    void sma_Reply(OrvelObjectClass::OrvelObject& player, uint8_t index, bool* withoutRange);
     void sma_SetResetFuction(Function function, const void* data, size_t length);
     void sma_SetRangeCheck(uint8_t flag) { rangeCheck_ = flag; }
     uint8_t sma_RangeCheck() const { return rangeCheck_; }

@@ -8,8 +8,17 @@ class OrvelObject;
 }
 
 struct ServerMenuFuncter {
-    // "No": the open menu is dropped and the menu-without-range flag cleared.
+    // "No": the NPC conversation ends with the menu dropped, and the
+    // menu-without-range flag is cleared.
     static void smfm_Cancel(OrvelObjectClass::OrvelObject& player, uint8_t* data);
+    // "Yes" of a gate: data {link (97), 1 when a level range follows, lowest,
+    // highest}. The player moves only while the open NPC's role allows the link.
+    static void smfm_Link(OrvelObjectClass::OrvelObject& player, uint8_t* data);
+    // data {link}: only while the menu-without-range flag holds.
+    static void smfm_LinkWithoutNPC(OrvelObjectClass::OrvelObject& player, uint8_t* data);
+    // data {owner number, key (20), byte 24, owner kind at 28}: the ring
+    // looks for the dungeon of that key.
+    static void smfm_LinkToDungeon(OrvelObjectClass::OrvelObject& player, uint8_t* data);
     // "Yes" of the release question: data {kind (4), registration number (4)};
     // the dungeon of that holder is emptied here and in every zone of the ring.
     static void smfm_DeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, uint8_t* data);

@@ -1,4 +1,5 @@
 #include "player/PlayerObjectOps.h"
+#include "mob/MobService.h"
 
 #include <cstring>
 #include <string>
@@ -327,6 +328,9 @@ public:
     bool sp_CreateCastingBar(OrvelObjectClass::OrvelObject& self, uint16_t npc, uint32_t durationMs,
                              const char* text) override {
         return PlayerHooks::sp_CreateCastingBar(Player(self), npc, durationMs, text);
+    }
+    void so_ply_NpcReaction(OrvelObjectClass::OrvelObject& self, int key) override {
+        MobService::Get().so_ply_NpcReaction(self, key);
     }
     uint16_t sp_GetOpenNPC(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerState* s = State(self);

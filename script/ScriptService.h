@@ -101,6 +101,11 @@ public:
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
     // True when the player's record of the quest is in progress (quest state 6, 7 or 8).
+    // The quest engine's word on a talk with the NPC of that monster id:
+    // 1 it ran the quest talk, 2 it took the click, 0 the NPC's role acts.
+    virtual int CQuest_NPCTalk(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& npc, uint16_t mobId) {
+        return (void)self, (void)npc, (void)mobId, 0;
+    }
     virtual bool CQuest_IsDoing(const OrvelObjectClass::OrvelObject& self, uint16_t quest) {
         (void)self, (void)quest;
         return false;

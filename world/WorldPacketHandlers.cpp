@@ -111,7 +111,9 @@ void WorldClientPackets::sp_NC_ACT_CHANGEMODE_REQ(OrvelObjectClass::OrvelPlayer&
                                            uint16_t extra) {
     ActRequests::sp_NC_ACT_CHANGEMODE_REQ(player, packet, n, extra);
 }
-void WorldClientPackets::sp_NC_ACT_ENDOFTRADE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void WorldClientPackets::sp_NC_ACT_ENDOFTRADE_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    MobService::Get().sp_EndOfTrade(player);
+}
 void WorldClientPackets::sp_NC_ACT_STOP_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
                                            uint16_t extra) {
     ActRequests::sp_NC_ACT_STOP_REQ(player, packet, n, extra);

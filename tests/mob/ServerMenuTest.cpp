@@ -9,6 +9,7 @@
 
 #include "mob/MobPlayerState.h"
 #include "mob/MobServiceImpl.h"
+#include "mob/NPCConversation.h"
 #include "mob/ServerMenu.h"
 #include "server/DispatchTables.h"
 #include "server/MessageScripts.h"
@@ -205,3 +206,75 @@ TEST_F(ServerMenuTest, PacketsBuiltBetweenTheCallsLeaveTheMenuAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// The answer 15/2 as the client sends it, from where the player stands now.
+struct AnswerCase {
+    const char* what;
+    int32_t dx, dy;   // how far the player went from where the menu opened
+    uint8_t mode;
+    uint8_t index;
+    bool withoutRange;
+    bool runs;        // the chosen entry's function ran
+    bool closed;      // 15/15 told the client
+};
+
+int g_ran = -1;
+void Mark0(OrvelObjectClass::OrvelObject&, uint8_t* data) { g_ran = data[0]; }
+
+} // namespace
+
+TEST_F(ServerMenuTest, AnAnswerRunsItsEntryOnlyWithinRangeAndBelowTen) {
+    const AnswerCase cases[] = {
+        {"at the spot", 0, 0, 1, 0, false, true, false},
+        {"exactly 1000 away", 1000, 0, 1, 0, false, true, false},
+        {"1001 away", 1001, 0, 1, 0, false, false, true},
+        {"far, but the menu takes answers anywhere", 5000, 0, 1, 0, true, true, false},
+        {"a corpse may answer", 0, 0, 3, 0, false, true, false},
+        {"a player off the map may not", 0, 0, 0, 0, false, false, true},
+        {"between the count and 9: no-op, the menu goes", 0, 0, 1, 5, false, false, false},
+        {"10 and above resets", 0, 0, 1, 10, false, false, true},
+        {"255 resets", 0, 0, 1, 255, false, false, true},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        *player.so_GetLocation() = {1234, 5678};
+        player.so_SetMode(1);
+        ServerMenu::sp_ServerMenuTitle(player, "Q");
+        const uint8_t mark = 42;
+        ServerMenu::sp_ServerMenuItem(player, &Mark0, "A", &mark, 1);
+        ServerMenu::sp_ServerMenuItem(player, &Mark0, "B", &mark, 1);
+        ServerMenu::sp_ServerMenuOpen(player, 0, ServerMenu::kNoNPC, nullptr, 1000);
+        MobPlayerState::Of(player)->menuWithoutRange = c.withoutRange;
+        player.sp_OutputBatch().pcb_Clear();
+        *player.so_GetLocation() = {1234 + c.dx, 5678 + c.dy};
+        player.so_SetMode(c.mode);
+        g_ran = -1;
+        NPCConversation::sp_NC_MENU_SERVERMENU_ACK(player, &c.index, 1);
+        EXPECT_EQ(g_ran == 42, c.runs);
+        EXPECT_TRUE(Actor().sma_IsEmpty());
+        auto frames = Frames(player.sp_OutputBatch());
+        EXPECT_EQ(!frames.empty() && frames.back() == std::string("\x0f\x3c", 2), c.closed);
+    }
+    // A body without its index is refused with a line and changes nothing.
+    player.so_SetMode(1);
+    ServerMenu::sp_ServerMenuTitle(player, "Q");
+    ServerMenu::sp_ServerMenuItem(player, &Mark0, "A", nullptr, 0);
+    NPCConversation::sp_NC_MENU_SERVERMENU_ACK(player, nullptr, 0);
+    EXPECT_FALSE(Actor().sma_IsEmpty());
+}
+
+TEST_F(ServerMenuTest, ANewTitleDropsTheOldEntriesSilently) {
+    static int resets = 0;
+    ServerMenu::sp_ServerMenuTitle(player, "Q");
+    ServerMenu::sp_ServerMenuItem(player, &Mark0, "A", nullptr, 0);
+    const uint8_t data[1] = {0};
+    Actor().sma_SetResetFuction([](OrvelObjectClass::OrvelObject&, uint8_t*) { ++resets; }, data, 1);
+    ServerMenu::sp_ServerMenuOpen(player, 0, ServerMenu::kNoNPC, nullptr, 1000);
+    player.sp_OutputBatch().pcb_Clear();
+    ServerMenu::sp_ServerMenuTitle(player, "Other");
+    EXPECT_TRUE(Actor().sma_IsEmpty());
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(Frames(player.sp_OutputBatch()).empty());
+}

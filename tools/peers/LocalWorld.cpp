@@ -1,6 +1,8 @@
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/StatTitleRecords.h"
 
+#include <algorithm>
+
 #include "foundation/DefineFile.h"
 #include "server/ProtocolCommands.h"
 #include "server/ServerInfo.h"
@@ -69,6 +71,13 @@ bool LocalWorld::SendToZone(const Frame& f) {
 
 bool LocalWorld::PushWorldEvent(const layout::WorldEventRecord& record) { return SendToZone(WorldEventAdd(record)); }
 bool LocalWorld::DeleteWorldEvent(uint16_t id) { return SendToZone(WorldEventDelete(id)); }
+bool LocalWorld::StandEventNPC(const std::string& indexName, bool show) {
+    Frame f;
+    f.command = uint16_t(2 << 10 | (show ? 106 : 107));
+    f.body.assign(32, '\0');
+    f.body.replace(0, std::min<size_t>(indexName.size(), 32), indexName.substr(0, 32));
+    return SendToZone(f);
+}
 
 bool LocalWorld::StoredNow(uint32_t charNo, StoredCharacter* out) const {
     std::lock_guard<std::mutex> lock(storeLock_);

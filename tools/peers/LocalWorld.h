@@ -57,6 +57,9 @@ public:
     // it in order; false when no link is confirmed.
     bool PushWorldEvent(const layout::WorldEventRecord& record);
     bool DeleteWorldEvent(uint16_t id);
+    // Shows (2/106) or hides (2/107) the event NPC of that index name (at
+    // most 32 bytes), the same way.
+    bool StandEventNPC(const std::string& indexName, bool show);
 
     Ports BoundPorts() const;
     ServerPeer& WorldManager() { return worldManager_; }

@@ -207,6 +207,10 @@ struct DataBoxWorld {
         w.AddMob({5, "TownGuard", 0, 1, "ResBoss", {"Human"}, {"Human"}});
         w.AddMob({8, "CastleDoor", 17, 2, "ResNormal", {}, {}});
         w.AddMob({10, "Bat", 0, 0, "-", {"Beast", "Flyer"}, {"Beast", "Flyer"}});
+        // The faces of the NPCs.
+        w.AddMob({11, "Gatekeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
+        w.AddMob({12, "EventHerald", 0, 2, "ResNormal", {"Human"}, {"Human"}});
+        w.AddMob({13, "Shopkeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.mobResist = {Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResNormal"),
                        Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResBoss")};
         FillResistRows(w.mobResist);

@@ -26,6 +26,7 @@
 
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/CombatTables.h"
+#include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/PartyBonusRows.h"
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
@@ -54,6 +55,7 @@ Row DiceDividendRow() {
 void WriteCatalogueTables(TableOut& out) {
     // Level-gap and multi-hit tables.
     WriteCombatTables(out);
+    WriteNPCTables(out);
     Write<DiceDividind>(out, {DiceDividendRow<DiceDividind>()});
     Write<GBDiceDividind>(out, {DiceDividendRow<GBDiceDividind>()});
 
@@ -112,10 +114,10 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<ItemMerchantInfo>(out); Empty<MinimonAutoUseItem>(out); Empty<MinimonInfo>(out);
     Empty<MobAbStateDropSetting>(out); Empty<MobAutoAction>(out); WriteMobConditionTable(out);
     Empty<MoverAbility>(out); Empty<MoverHG>(out); Empty<MoverItem>(out); Empty<MoverMain>(out);
-    Empty<MoverUpgradeEffect>(out); Empty<MoverUseSkill>(out); Empty<NpcSchedule>(out);
+    Empty<MoverUpgradeEffect>(out); Empty<MoverUseSkill>(out);
     Empty<PupCase>(out); Empty<PupCaseDesc>(out); Empty<PupFactorCondition>(out); Empty<PupMain>(out);
     Empty<PupMind>(out); Empty<PupPriority>(out); Empty<PupServer>(out); Empty<RareMoverEachRate>(out);
-    Empty<RareMoverRate>(out); Empty<RareMoverSubRate>(out); Empty<ReactionType>(out);
+    Empty<RareMoverRate>(out); Empty<RareMoverSubRate>(out);
     Empty<StateMob>(out);
     // item
     Empty<ItemServerEquipTypeInfo>(out); Write<UseClassTypeInfo>(out, item_rules::UseClassRows());

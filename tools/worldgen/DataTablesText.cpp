@@ -43,10 +43,14 @@ bool WriteTextTables(const GenOptions& o) {
     bool ok = WriteText(data / "Script" / "ETC.txt",
                         MessageDocument("Server messages",
                                         {{"DeamonDead", "The daemon has been defeated."},
-                                         {"ServerNotice", "Welcome to the sample world."}},
+                                         {"ServerNotice", "Welcome to the sample world."},
+                                         {"Yes", "Yes"},
+                                         {"No", "No"},
+                                         {"LevelLimit", "Only levels %d to %d may pass."},
+                                         {"PartyLimitedField", "No parties may pass."}},
                                         "\r\n"));
     ok = WriteText(data / "World" / o.worldName / "Script" / "MenuString.txt",
-                   MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}}, "\n")) &&
+                   MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"}}, "\n")) &&
          ok;
     return ok;
 }

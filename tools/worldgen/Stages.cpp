@@ -10,6 +10,7 @@
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/MonsterBrains.h"
+#include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/PlayerTexts.h"
 
 // The scenario list and scripts, quests, NPCs, triggers and the text tables
@@ -144,18 +145,7 @@ bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
 }
 
 bool WriteNPCs(const fs::path& world, const StageWorld& w) {
-    return WriteTextFile(
-        world / "NPC.txt",
-        TextDocument("NPCs",
-                     {{"OrvelNPC",
-                       {"string[33]", "string[13]", "string[7]", "dwrd", "dwrd", "word", "byte", "string[20]",
-                        "string[20]"},
-                       {"MobIndex", "Map", "Unused", "X", "Y", "Direction", "MenuAsk", "Role", "RoleArgument"},
-                       {{w.npc, w.npcMap, "-", "6400", "8600", "90", "0", "Guard", "-"}}},
-                      {"LinkTable",
-                       {"string[20]", "string[33]", "string[33]", "dwrd", "dwrd", "word", "byte"},
-                       {"LinkKey", "ServerMap", "ClientMap", "X", "Y", "Reserved", "PartyLink"},
-                       {{"RouGate", w.npcMap, w.npcMap, "6000", "8000", "0", "1"}}}}));
+    return WriteTextFile(world / "NPC.txt", TextDocument("NPCs", NPCTables(w)));
 }
 
 bool WriteItemTexts(const fs::path& data) {
