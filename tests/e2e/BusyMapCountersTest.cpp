@@ -69,6 +69,8 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     // grid (97,279 and 60,108): the same appends, frames and bytes.
     EXPECT_EQ(w.candidates, 65219u);
     EXPECT_EQ(w.visits, 54920u);
+    // Every mobile routine tests for a changed speed; a walk that has ended
+    // is not announced again (that doubled these).
     EXPECT_EQ(w.appends, 37785u);
     EXPECT_EQ(w.appendBytes, 906840u);
     EXPECT_EQ(w.framesReceived, 53151u);
