@@ -260,13 +260,18 @@ double Percentile(std::vector<double> ms, int percent) {
     return ms[std::min(ms.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
-void BusyMapMainRound(benchmark::State& state, bool town, bool readLess = true) {
-    AreaScan::UseReadLess(readLess);
+void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, bool combat = false) {
+    AreaScan::UseWholeMapGrid(!before);
+    AreaScan::UseCornerSkip(!before);
     busymap::Options options;
     options.townSide = town ? 2000 : 0;
+    if (combat) {
+        options.realPlayers = true;
+        options.fightPeriod = 10;
+    }
     options.quiet = true;
     busymap::Scene scene(options);
-    std::vector<double> ms, cpu, starts, main, exchanges;
+    std::vector<double> ms, cpu, starts, main, exchanges, fights;
     for (auto _ : state) {
         scene.Between();
         timespec c0{}, c1{};
@@ -281,9 +286,11 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool readLess = true) 
         starts.push_back(scene.LastParts().starts);
         main.push_back(scene.LastParts().mainRound);
         exchanges.push_back(scene.LastParts().exchanges);
+        fights.push_back(scene.LastParts().fights);
     }
     busymap::Work w = scene.Finish();
-    AreaScan::UseReadLess(true);
+    AreaScan::UseWholeMapGrid(true);
+    AreaScan::UseCornerSkip(true);
     const double rounds = double(w.rounds ? w.rounds : 1);
     const double scans = double(w.scans ? w.scans : 1);
     const double gameSeconds = rounds / kRoundsPerSecond;
@@ -303,6 +310,10 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool readLess = true) 
     state.counters["scans_refused_or_cut"] = double(w.refusedOrCut);
     state.counters["sessions_cut"] = double(w.cutSessions);
     state.counters["steps_1pass_per_round"] = double(w.steps1Pass) / rounds;
+    if (combat) {
+        state.counters["targets_per_round"] = double(w.targetsTaken) / rounds;
+        state.counters["ms_fights"] = Percentile(fights, 50);
+    }
 }
 
 // ZONE_BUSYMAP_ROUNDS runs fewer rounds while trying things out.
@@ -313,12 +324,17 @@ int64_t MainRounds() {
 
 void BM_BusyMapMainRoundUniform(benchmark::State& state) { BusyMapMainRound(state, false); }
 void BM_BusyMapMainRoundCrowdedTown(benchmark::State& state) { BusyMapMainRound(state, true); }
-// Before: the grid scans reading every entry of the cells they touch.
-void BM_BusyMapMainRoundUniformBefore(benchmark::State& state) { BusyMapMainRound(state, false, false); }
-void BM_BusyMapMainRoundCrowdedTownBefore(benchmark::State& state) { BusyMapMainRound(state, true, false); }
+// Before: the full exchanges walking the whole map's lists, the scans reading
+// the cells wholly outside their circles.
+void BM_BusyMapMainRoundUniformBefore(benchmark::State& state) { BusyMapMainRound(state, false, true); }
+void BM_BusyMapMainRoundCrowdedTownBefore(benchmark::State& state) { BusyMapMainRound(state, true, true); }
 BENCHMARK(BM_BusyMapMainRoundUniformBefore)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapMainRoundCrowdedTownBefore)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapMainRoundUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapMainRoundCrowdedTown)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+// Real players (class, level rows, parameters) of whom a tenth a round fight
+// the nearest monster in view.
+void BM_BusyMapMainRoundCombatUniform(benchmark::State& state) { BusyMapMainRound(state, false, false, true); }
+BENCHMARK(BM_BusyMapMainRoundCombatUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

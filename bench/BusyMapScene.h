@@ -42,6 +42,10 @@
 #include "foundation/WellRandom.h"
 #include "platform/Clock.h"
 #include "platform/NetSocket.h"
+#include "combat/CombatService.h"
+#include "player/CharClassManager.h"
+#include "player/OrvelCommonParameter.h"
+#include "player/ParameterPlayer.h"
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerState.h"
 #include "server/ClientIntake.h"
@@ -60,6 +64,7 @@
 #include "tools/worldgen/SampleZone.h"
 #include "tools/worldgen/WorldGen.h"
 #include "world/AxialListIterator.h"
+#include "world/AreaScanStep.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/BriefInfoExchange.h"
 #include "world/DirectDistanceTable.h"
@@ -101,6 +106,14 @@ struct Options {
     // Players a round given a full exchange of what is in view (as after a
     // map login or a teleport).
     int fullExchanges = 2;
+    // Players as their characters make them: a class (1 to 4), a level
+    // (20 to 59) with the class's level rows, their parameters computed and
+    // full HP. Off, they have 1,000 HP and no class (the pinned counters).
+    bool realPlayers = false;
+    // Each round one player in fightPeriod (0: none) takes the nearest
+    // monster in view as its target (target information to its client) and
+    // fights it (Scene::Fight).
+    int fightPeriod = 0;
 };
 
 // What a run did; all but the times follow from the seed.
@@ -112,6 +125,7 @@ struct Work {
     uint64_t framesReceived = 0, bytesReceived = 0;  // by all clients
     uint64_t moveRequests = 0, monsterMoves = 0;
     uint64_t cutSessions = 0;  // sessions no longer logged in at the end
+    uint64_t targetsTaken = 0;  // players that took a monster as their target
 };
 
 inline void Fail(const char* what) {
@@ -153,6 +167,9 @@ inline World& TheWorld() {
     ZoneFields_Set(&g_FieldContainer);
     // Who may see whom across sub-layers (a loading stage reads it at start).
     if (SubLayer::g_SubLayerInteract.slil_TryLoad("busy map") != nullptr) Fail("no sub-layer rules");
+    // The class tables (level rows, base parameters) real players use.
+    g_OrvelCommonParameter.scp_Load("Orvel");
+    g_CharClassManager.ccm_Load("Orvel");
     std::filesystem::current_path(start);
     std::filesystem::remove_all(root, ec);
     world->map = g_FieldContainer.fc_FindFieldMap("WideField01");
@@ -349,6 +366,12 @@ public:
             m->so_MoveByServer(Near(*m->so_GetLocation(), m->so_GetWalkSpeed() / 2), 24, 24, 1, 0);
             ++work_.monsterMoves;
         }
+        const Steady::time_point tf = Steady::now();
+        if (options_.fightPeriod > 0) {
+            const size_t period = size_t(options_.fightPeriod);
+            for (size_t i = size_t(work_.rounds) % period; i < clients_.size(); i += period)
+                if (clients_[i].player != nullptr && clients_[i].player->so_IsMarked()) Fight(*clients_[i].player);
+        }
         const Steady::time_point t1 = Steady::now();
         zs_.zs_MainRound();
         const Steady::time_point t2 = Steady::now();
@@ -357,9 +380,10 @@ public:
             if (c.player != nullptr && c.player->so_IsMarked()) OrvelObjectClass::so_BriefExchangeAll(c.player);
         }
         const Steady::time_point t3 = Steady::now();
-        parts_ = {std::chrono::duration<double, std::milli>(t1 - t0).count(),
+        parts_ = {std::chrono::duration<double, std::milli>(tf - t0).count(),
                   std::chrono::duration<double, std::milli>(t2 - t1).count(),
-                  std::chrono::duration<double, std::milli>(t3 - t2).count()};
+                  std::chrono::duration<double, std::milli>(t3 - t2).count(),
+                  std::chrono::duration<double, std::milli>(t1 - tf).count()};
         ++work_.rounds;
     }
 
@@ -390,14 +414,39 @@ public:
 
     const std::vector<Client>& Clients() const { return clients_; }
     // The last round's parts (ms): the monsters' walk starts, zs_MainRound,
-    // the full exchanges.
+    // the full exchanges, the players' fights.
     struct Parts {
-        double starts = 0, mainRound = 0, exchanges = 0;
+        double starts = 0, mainRound = 0, exchanges = 0, fights = 0;
     };
     const Parts& LastParts() const { return parts_; }
 
 private:
     uint32_t Random(uint32_t below) { return random_.wr_Random(below); }
+
+    // The nearest living monster in view of a player.
+    class NearestMonster : public AxialListIterator {
+    public:
+        bool ali_Work(OrvelObject*, OrvelObject* met, uint32_t d) override {
+            if (met->so_ObjectType() == ObjectKind::Mob && met->so_GetMode() == 1 && d < distance) {
+                nearest = met;
+                distance = d;
+            }
+            return true;
+        }
+        OrvelObject* nearest = nullptr;
+        uint32_t distance = 0xFFFFFFFFu;
+    };
+
+    // A player's fight this round: it takes the nearest monster in view as
+    // its target. The swing at it (and the hits, damage, kill credit and the
+    // monster put back that follow in the routines) is the next step here.
+    void Fight(OrvelPlayer& p) {
+        NearestMonster finder;
+        AreaScan::RangeOfKinds(p, *p.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Mob), &finder, false);
+        if (finder.nearest == nullptr) return;
+        combat::ObjectOps::Of(p).so_ply_TargetChange(p, finder.nearest);
+        ++work_.targetsTaken;
+    }
 
     // A point of the square [low, low + side) where an object may stand.
     LocationRecord FreePoint(uint32_t low, uint32_t side) {
@@ -448,6 +497,13 @@ private:
         if (PlayerState* state = PlayerState::Of(p)) {
             state->banned = false;
             state->base.hp = 1000;
+            if (options_.realPlayers) {
+                state->shape = uint32_t(1 + number % 4) << 2;
+                state->base.level = uint8_t(20 + number % 40);
+                state->parameters.container.c_Init();
+                PlayerParameter::so_allparametercalculate(p);
+                state->base.hp = p.so_GetMaxHP();
+            }
         }
         p.so_SetForcedWalkSpeed(1, options_.playerWalkSpeed);
         p.smo_MoveManager().mm_ClearSteps();

@@ -517,7 +517,9 @@ bool so_mobile_IsImmortal(Object& self) {
 
 void so_mobile_SpeedChange(Object& self) {
     OrvelMobileObject* m = CastToMobileObject(&self);
-    if (m == nullptr) return;
+    // Only a move under way has a speed to change: a finished one keeps its
+    // mode (and speed 0) until the next routine, and would be announced again.
+    if (m == nullptr || !m->smo_MoveManager().mm_HasStep()) return;
     const LocationRecord* destination = m->so_GetDestination();
     if (OrvelPlayer* player = CastToPlayer(&self); player != nullptr && player->sp_GetMover() != nullptr)
         destination = player->sp_GetMover()->so_GetDestination();

@@ -32,11 +32,17 @@ bool g_useGrid = true;
 // Reading less for the same answers (players-only cells, a step's filter).
 bool g_playersFirst = true;
 bool g_stepFilter = true;
+// Whole-map scans that pass over what is out of sight read the grid.
+bool g_wholeMapGrid = true;
+// Cells wholly outside a scan's circles are not read.
+bool g_cornerSkip = true;
 } // namespace
 
 int32_t NestLevel() { return g_level; }
 void UseGrid(bool on) { g_useGrid = on; }
 void UseReadLess(bool on) { g_playersFirst = g_stepFilter = on; }
+void UseWholeMapGrid(bool on) { g_wholeMapGrid = on; }
+void UseCornerSkip(bool on) { g_cornerSkip = on; }
 bool GridInUse() { return g_useGrid; }
 const uint32_t* WalkSerials() { return g_walkSerial; }
 Counters& Stats() { return g_stats; }
@@ -199,38 +205,6 @@ bool Call(const Visit& visit, OrvelObject* scanner, OrvelObject* o, uint32_t d) 
     return false;
 }
 
-// so_AllInMapNomal2 (callback) and so_AllInMapNomal3 (visitor).
-template <class Visit>
-bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, const char* downName,
-                   const char* upName) {
-    NestLevelGuard guard;
-    int level = guard.level();
-    if (level == 0)
-        return false;
-    if (!ScannerLinked(scanner))
-        return false;
-    ++g_walkSerial[level];
-
-    const WalkFault down{kAllInMapLog, 1, downName, kAllInMapReason};
-    const WalkFault up{kAllInMapLog, 1, upName, kAllInMapReason};
-    for (int pass = 0; pass < 2; ++pass) {
-        bool toLow = pass == 0;
-        CoordedNode* start = toLow ? scanner->so_YLink().cn_Prev : scanner->so_YLink().cn_Next;
-        Walk walk(start, toLow, level, toLow ? down : up, true);
-        for (OrvelObject* o = walk.Next(); o != nullptr; o = walk.Next()) {
-            if (!walk.Meet(o))
-                return false;
-            if (!scanner->so_IsSameDimension(o))
-                continue;
-            if (!Call(visit, scanner, o, scanner->so_DistanceSquare(o)))
-                return false;
-        }
-    }
-    if (includeSelf)
-        return Call(visit, scanner, scanner, 0);
-    return true;
-}
-
 // One object found by a grid scan: its y, its place among objects of equal
 // y in the y list (0 until needed), and its squared distance.
 struct Found {
@@ -356,6 +330,92 @@ GridResult VisitFound(OrvelObject* scanner, ScanGrid& grid, std::vector<Found>& 
     return GridResult::Done;
 }
 
+// The whole map from the grid, meeting only the objects of a sight class c
+// within sqrt(within[c]) of the scanner (within[c] < 0: none of them), in the
+// walk's order; each visit is given the walk's distance (so_DistanceSquare).
+template <class Visit>
+GridResult GridAllInMap(OrvelObject* scanner, ScanGrid& grid, const Visit& visit, const int64_t* within, int level) {
+    ++g_stats.gridScans;
+    std::vector<Found>& found = g_found[level];
+    found.clear();
+    const int64_t sx = scanner->so_GetLocationX(), sy = scanner->so_GetLocationY();
+    uint64_t read = 0;
+    for (uint32_t cy = 0; cy < grid.sg_Rows(); ++cy) {
+        for (uint32_t cx = 0; cx < grid.sg_Columns(); ++cx) {
+            const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+            read += cell.size();
+            for (const ScanGrid::Entry& e : cell) {
+                if (e.object == scanner)
+                    continue;
+                if (e.sight < 4) {
+                    const int64_t limit = within[e.sight];
+                    if (limit < 0)
+                        continue;
+                    // As so_DistanceSquareTo measures it; the walk's distance is
+                    // never nearer (another layer is no distance at all).
+                    const int64_t dx = e.x - sx, dy = e.y - sy;
+                    const uint64_t ax = uint64_t(dx < 0 ? -dx : dx), ay = uint64_t(dy < 0 ? -dy : dy);
+                    const uint64_t qx = ax * ax, q = qx + ay * ay;
+                    if (std::min<uint64_t>(q < qx ? ~uint64_t(0) : q, 0xFFFFFFFFu) > uint64_t(limit))
+                        continue;
+                }
+                found.push_back({e.y, 0, e.object, 0, e.x});
+            }
+        }
+    }
+    g_stats.candidates += read;
+    for (Found& f : found)
+        f.q = scanner->so_DistanceSquare(f.object);
+    return VisitFound(scanner, grid, found, 0, 0, nullptr, visit, kNoObject);
+}
+
+// so_AllInMapNomal2 (callback) and so_AllInMapNomal3 (visitor). With
+// `within`, the grid answers when it can, meeting only what those limits
+// keep (AllInMapBySight).
+template <class Visit>
+bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, const char* downName,
+                   const char* upName, const int64_t* within = nullptr) {
+    NestLevelGuard guard;
+    int level = guard.level();
+    if (level == 0)
+        return false;
+    if (!ScannerLinked(scanner))
+        return false;
+
+    if (within != nullptr && g_useGrid && g_wholeMapGrid) {
+        FieldMapBase* map = scanner->so_GetFieldMap();
+        ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
+        if (grid != nullptr && grid->sg_IsExact() && scanner->so_YLink().cn_Grid == grid) {
+            const GridResult result = GridAllInMap(scanner, *grid, visit, within, level);
+            if (result == GridResult::Ended)
+                return false;
+            if (result == GridResult::Done)
+                return includeSelf ? Call(visit, scanner, scanner, 0) : true;
+            ++g_stats.gridFallbacks;
+        }
+    }
+    ++g_walkSerial[level];
+
+    const WalkFault down{kAllInMapLog, 1, downName, kAllInMapReason};
+    const WalkFault up{kAllInMapLog, 1, upName, kAllInMapReason};
+    for (int pass = 0; pass < 2; ++pass) {
+        bool toLow = pass == 0;
+        CoordedNode* start = toLow ? scanner->so_YLink().cn_Prev : scanner->so_YLink().cn_Next;
+        Walk walk(start, toLow, level, toLow ? down : up, true);
+        for (OrvelObject* o = walk.Next(); o != nullptr; o = walk.Next()) {
+            if (!walk.Meet(o))
+                return false;
+            if (!scanner->so_IsSameDimension(o))
+                continue;
+            if (!Call(visit, scanner, o, scanner->so_DistanceSquare(o)))
+                return false;
+        }
+    }
+    if (includeSelf)
+        return Call(visit, scanner, scanner, 0);
+    return true;
+}
+
 // The range scan over the map's grid: the same objects in the same order as
 // the walk of the y list, found by reading the cells the circle touches.
 // Entries of kinds outside `kinds` are passed over without touching their
@@ -377,6 +437,14 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
     uint64_t read = 0;
     for (uint32_t cy = rect.y0; cy <= rect.y1; ++cy) {
         for (uint32_t cx = rect.x0; cx <= rect.x1; ++cx) {
+            if (g_cornerSkip && grid.sg_IsInner(cx, cy)) {
+                // A corner cell wholly outside the circle holds nothing in range.
+                const ScanGrid::CellRect box = grid.sg_CellBox(cx, cy);
+                const int64_t dx = std::max<int64_t>({0, int64_t(box.x0) - px, px - int64_t(box.x1)});
+                const int64_t dy = std::max<int64_t>({0, int64_t(box.y0) - py, py - int64_t(box.y1)});
+                if (uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy) >= r2)
+                    continue;
+            }
             const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
             // Players stand first in a cell: a players-only scan reads them alone.
             const size_t n = kinds == KindBit(ObjectKind::Player) && g_playersFirst ? grid.sg_Players(cx, cy) : cell.size();
@@ -691,6 +759,13 @@ bool RangeOfKinds(OrvelObject& scanner, const LocationRecord& point, uint32_t ra
                            includeSelf, kNoObject, 0, kinds);
 }
 
+bool AllInMapBySight(OrvelObject& scanner, OrvelObjectClass::ScanCallback callback, const int64_t within[4]) {
+    FieldMapBase* map = scanner.so_GetFieldMap();
+    if (map == nullptr || IsMiniHouseMap(map))
+        return scanner.so_AllInMap0(callback, false);
+    return AllInMapNomal(&scanner, CallbackVisit{callback}, false, "AllInMap0", "AllInMap1", within);
+}
+
 void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* context) {
     FieldMapBase* map = mover.so_GetFieldMap();
     ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
@@ -724,11 +799,20 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
         const int64_t dy = std::max(std::abs(int64_t(box.y0) - p.y), std::abs(int64_t(box.y1) - p.y));
         return uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy);
     };
+    // Nearest squared distance of a box to a point read unsigned (ex, ey).
+    auto nearest = [](const ScanGrid::CellRect& box, int64_t px, int64_t py) {
+        const int64_t dx = std::max<int64_t>({0, int64_t(box.x0) - px, px - int64_t(box.x1)});
+        const int64_t dy = std::max<int64_t>({0, int64_t(box.y0) - py, py - int64_t(box.y1)});
+        return uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy);
+    };
     for (uint32_t cy = std::min(a.y0, b.y0); cy <= std::max(a.y1, b.y1); ++cy) {
         for (uint32_t cx = std::min(a.x0, b.x0); cx <= std::max(a.x1, b.x1); ++cx) {
-            if (g_stepFilter && !s.inView && grid->sg_IsInner(cx, cy)) {
+            if (g_stepFilter && grid->sg_IsInner(cx, cy)) {
                 const ScanGrid::CellRect box = grid->sg_CellBox(cx, cy);
-                if ((!s.entering || farthest(box, before) < s.enterBelow) &&
+                // Wholly outside both circles: nothing in it is in view of either point.
+                if (g_cornerSkip && nearest(box, ex, ey) >= r2 && nearest(box, lx, ly) >= r2)
+                    continue;
+                if (!s.inView && (!s.entering || farthest(box, before) < s.enterBelow) &&
                     (!s.leaving || farthest(box, s.enterPoint) < s.leaveBelow))
                     continue;
             }

@@ -18,6 +18,15 @@ namespace AreaScan {
 bool RangeOfKinds(OrvelObjectClass::OrvelObject& scanner, const LocationRecord& point, uint32_t range,
                   uint32_t kinds, AxialListIterator* visitor, bool includeSelf);
 
+// so_AllInMap0 without the scanner, meeting only the objects of brief sight
+// class c (0-3) within sqrt(within[c]) of the scanner, within[c] < 0 none of
+// them (other classes always); each visit is given so_DistanceSquare as the
+// walk gives it. The callback must ignore every object of class c farther
+// than that by so_DistanceSquare: the walk, which stands in where the grid
+// cannot answer, offers them all.
+bool AllInMapBySight(OrvelObjectClass::OrvelObject& scanner, OrvelObjectClass::ScanCallback callback,
+                     const int64_t within[4]);
+
 // The scans of one step, as three range scans of the view distance would
 // make them, from one read of the cells both circles touch:
 // 1. `entering` over the objects within view of `enterPoint`, before the

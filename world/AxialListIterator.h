@@ -97,5 +97,11 @@ bool GridInUse();
 // none of the cells where nothing enters or leaves. Off, for the benchmark's
 // figures before.
 void UseReadLess(bool on);
+// Whole-map scans that pass over what is out of sight (AllInMapBySight) read
+// the grid (on by default); off, they walk the lists.
+void UseWholeMapGrid(bool on);
+// Range scans and steps skip the inner cells wholly outside their circles
+// (on by default).
+void UseCornerSkip(bool on);
 
 } // namespace AreaScan

@@ -236,7 +236,10 @@ void so_BriefExchangeAll(OrvelObject* player) {
     X().met.clear();
     X().bix_ResetAll();
     X().radius = g_CalculateBroadcastDistance.cbd_DistanceSquar(player);
-    player->so_AllInMap0(&OrvelObject::so_ExchageBriefInfo, false);
+    // What the exchange admits: sight class 0 never, 1 and 2 at any distance
+    // (class 2 by the candidate's own map radius), 3 within the radius.
+    const int64_t within[4] = {-1, 0xFFFFFFFF, 0xFFFFFFFF, X().radius};
+    AreaScan::AllInMapBySight(*player, &OrvelObject::so_ExchageBriefInfo, within);
     SendToPlayer(player);
 }
 

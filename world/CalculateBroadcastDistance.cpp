@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/AreaScanStep.h"
 #include "world/AxialListCounters.h"
 #include "world/FieldMapBase.h"
 #include "world/OrvelObject.h"
@@ -41,7 +42,8 @@ uint32_t CalculateBroadcastDistance::cbd_DistanceSquar(OrvelObjectClass::OrvelOb
     if (object == nullptr || object->so_GetFieldMap() == nullptr)
         return 0;
     AxialListCount count;
-    object->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), object->so_GetLocation(), kCrowdRange, nullptr, &count, false,
-                                 kNoObject);
+    // The count looks at players only.
+    AreaScan::RangeOfKinds(*object, *object->so_GetLocation(), kCrowdRange, AreaScan::KindBit(ObjectKind::Player),
+                           &count, false);
     return cbd_ForCrowd(count.alc_GetCount(), object);
 }

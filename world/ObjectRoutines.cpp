@@ -184,6 +184,8 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         so_SendMoveSpeed();
         parameterChanged_ = false;
     }
+    // A walk or run under way at a speed that changed is announced anew.
+    combat::ObjectOps::Of(*this).so_mobile_SpeedChange(*this);
 
     if (mode != 4) {
         const uint8_t locks = player::ObjectOps::Of(*this).pc_MoveLockBits(*this);

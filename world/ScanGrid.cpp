@@ -65,7 +65,7 @@ void ScanGrid::Shift(std::vector<Entry>& entries, uint32_t to, uint32_t from) {
 void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     std::vector<Entry>& entries = cells_[cell];
     const Entry entry{object->so_GetLocationX(), object->so_GetLocationY(), object, object->so_OwnHandle(),
-                      object->so_ObjectType()};
+                      object->so_ObjectType(), object->so_BriefSightClass()};
     yLink.cn_Grid = this;
     yLink.cn_GridCell = cell;
     uint32_t at = uint32_t(entries.size());

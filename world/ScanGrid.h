@@ -28,12 +28,15 @@ public:
         OrvelObjectClass::OrvelObject* object;
         ObjectHandle handle;
         uint8_t kind;
+        // The object's brief sight class (how far it is shown), fixed per kind.
+        uint8_t sight;
     };
 
-    // A cell side of 512 units (larger on huge maps, so that no axis has
-    // more than kMaxCellsPerAxis cells): a scan of the usual view distance
-    // of 1,500 reads about 2.4 times the circle's area in candidates.
-    static constexpr int kBaseShift = 9;
+    // A cell side of 256 units (larger on huge maps, so that no axis has
+    // more than kMaxCellsPerAxis cells): a step of a moving object reads the
+    // cells along its view circle's edge, where objects enter and leave
+    // sight, so that ring is one narrow cell wide.
+    static constexpr int kBaseShift = 8;
     static constexpr uint32_t kMaxCellsPerAxis = 256;
 
     ScanGrid() = default;

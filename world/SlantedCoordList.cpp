@@ -141,12 +141,71 @@ bool CoordedNode::cn_RemoveList() {
     return true;
 }
 
+// The place cn_RemoveList and cn_AppendList(old next) would give the link,
+// found without taking it out: the same walk over the list as it would be
+// without the link. False (nothing changed) wherever that walk would log a
+// fault or stop: the caller then takes the long way, which reports it.
+static bool ShiftInPlace(CoordedNode* self, int32_t key, CoordedNode** low, CoordedNode** high) {
+    if (self->cn_Prev == self || self->cn_Next == self || self->cn_Prev->cn_Next != self ||
+        self->cn_Next->cn_Prev != self)
+        return false;
+    auto prevOf = [self](CoordedNode* n) { return n->cn_Prev == self ? self->cn_Prev : n->cn_Prev; };
+    auto nextOf = [self](CoordedNode* n) { return n->cn_Next == self ? self->cn_Next : n->cn_Next; };
+    CoordedNode* a = self->cn_Next;
+    int down = 0;
+    while (a->cn_Key() > key) {
+        if (down >= kMaxWalkSteps || a->cn_Prev == a)
+            return false;
+        a = prevOf(a);
+        ++down;
+    }
+    CoordedNode* b = nextOf(a);
+    int up = 0;
+    while (key > b->cn_Key()) {
+        if (up >= kMaxWalkSteps || b->cn_Next == b)
+            return false;
+        a = nextOf(a);
+        b = nextOf(b);
+        if (nextOf(a) != b || prevOf(b) != a)
+            return false;
+        ++up;
+    }
+    if ((down != 0 && up != 0) || nextOf(a) != b || prevOf(b) != a)
+        return false;
+    *low = a;
+    *high = b;
+    return true;
+}
+
 void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject* object) {
     if (cn_Grid != nullptr)
         ScanGrid::sg_Move(*this);
     const int32_t key = cn_Key();
     if (cn_Prev->cn_Key() < key && key < cn_Next->cn_Key())
         return;
+    // The usual step passes a few neighbours: the link moves along the list
+    // (its grid entry already moved) and its new place is checked as the
+    // append checks it.
+    CoordedNode* a = nullptr;
+    CoordedNode* b = nullptr;
+    if (ShiftInPlace(this, key, &a, &b)) {
+        if (a != cn_Prev) {
+            cn_Prev->cn_Next = cn_Next;
+            cn_Next->cn_Prev = cn_Prev;
+            cn_Prev = a;
+            cn_Next = b;
+            a->cn_Next = this;
+            b->cn_Prev = this;
+        }
+        if (a->cn_IsValid() && cn_IsValid() && b->cn_IsValid())
+            return;
+        g_Assert.ac_AssertFail("SlantedCoordList::CoordedNode::cn_Rearrange : AppendFail", 0);
+        object->so_ResetToMapCenter(10);
+        MapRearrangeObserver::mro_Set("cn_Rearrange 2");
+        if (map != nullptr)
+            map->fm_Relink("SlantedCoordList::CoordedNode::cn_Rearrange 2");
+        return;
+    }
     CoordedNode* anchor = cn_Next;
     if (!cn_RemoveList()) {
         g_Assert.ac_AssertFail("SlantedCoordList::CoordedNode::cn_Rearrange : removefail", 0);

@@ -241,6 +241,12 @@ TEST_F(Sides, AWalkAtAChangedSpeedIsToldOnce) {
     EXPECT_EQ(Word(frames[0], 20), 60);
     EXPECT_EQ(Word(frames[0], 22) & 1, 0);
     EXPECT_EQ(m->smo_LastMovePacket().command, 24);
+    // A walk that reached its end keeps its mode with no speed until the next
+    // routine clears it: nothing is under way to announce.
+    m->smo_MoveManager().mm_FinishReset();
+    ASSERT_EQ(m->smo_MoveManager().mm_GetMode(), 1);
+    enemy::so_mobile_SpeedChange(*m);
+    EXPECT_TRUE(Sent(*p).empty());
     m->so_StopMoving();
     m->sm_SetSpeedOverrides(70, 90);
     enemy::so_mobile_SpeedChange(*m);  // neither walking nor running

@@ -65,8 +65,12 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     EXPECT_EQ(w.moveRequests, 320u);
     EXPECT_EQ(w.monsterMoves, 640u);
     EXPECT_EQ(w.scans, 8580u);
-    EXPECT_EQ(w.candidates, 97279u);
-    EXPECT_EQ(w.visits, 60108u);
+    // Fewer than before cells of 256 units and full exchanges read from the
+    // grid (97,279 and 60,108): the same appends, frames and bytes.
+    EXPECT_EQ(w.candidates, 65219u);
+    EXPECT_EQ(w.visits, 54920u);
+    // Every mobile routine tests for a changed speed; a walk that has ended
+    // is not announced again (that doubled these).
     EXPECT_EQ(w.appends, 37785u);
     EXPECT_EQ(w.appendBytes, 906840u);
     EXPECT_EQ(w.framesReceived, 53151u);

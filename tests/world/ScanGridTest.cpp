@@ -11,6 +11,8 @@
 #include "world/AreaScanStep.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/BriefInfoExchange.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelMobileObject.h"
 #include "world/OrvelPlayer.h"
 
 using namespace OrvelObjectClass;
@@ -525,6 +527,67 @@ TEST_F(ScanGridSideBySide, StepsInOnePassSendWhatTheThreeWalksSend) {
     ASSERT_EQ(one.size(), three.size());
     EXPECT_TRUE(one == three);
     EXPECT_LT(read * 3, walked);
+}
+
+
+// Full exchanges (map login) on a crowded map of every sight class: read
+// from the grid, passing over what is out of sight, every player is sent
+// exactly what the whole-map walk sends, in the same order. Objects stand on
+// other layers, sub-layers and dimensions, some in mode 0, some moving, many
+// on shared keys; a part of the crowd stands close enough to shrink the
+// radius, and an open-view map shows everything.
+std::vector<std::pair<ObjectHandle, std::string>> FullExchanges(bool grid, bool openView) {
+    OrvelObjectManager manager;
+    manager.som_Initialize();
+    PacketLog sink;
+    {
+        ScanMap m(manager, 8000, 8000, "LoginMap");
+        m.field.view = 1500;
+        m.field.topView = openView ? 1 : 0;
+        std::mt19937 rng(4242);
+        auto at = [&](int32_t low, int32_t side) { return low + int32_t(rng() % uint32_t(side / 20)) * 20; };
+        const uint8_t kinds[] = {ObjectKind::Mob, ObjectKind::Mob,    ObjectKind::Player, ObjectKind::NPC,
+                                 ObjectKind::Door, ObjectKind::DropItem, ObjectKind::Effect, ObjectKind::Pet};
+        std::vector<OrvelObject*> players;
+        for (int i = 0; i < 900; ++i) {
+            const bool crowd = i % 3 == 0;
+            OrvelObject* o = m.Place(crowd ? ObjectKind::Player : kinds[rng() % 8], crowd ? at(3000, 600) : at(0, 8000),
+                                     crowd ? at(3000, 600) : at(0, 8000));
+            if (o == nullptr)
+                continue;
+            if (o->so_ObjectType() == ObjectKind::Player) {
+                static_cast<OrvelPlayer*>(o)->sp_SetMapSink(&sink);
+                players.push_back(o);
+            }
+            switch (rng() % 12) {
+            case 0: o->so_GetFieldState()->subLayer = uint8_t(1 + rng() % 3); break;
+            case 1: o->so_GetFieldState()->layer = 1; break;
+            case 2: o->so_SetDimension(0, 65536); break;
+            case 3: o->so_SetMode(0); break;
+            case 4:
+                if (auto* mobile = CastToMobileObject(o))
+                    mobile->smo_MoveManager().mm_SetMode(1);
+                break;
+            default: break;
+            }
+        }
+        AreaScan::UseWholeMapGrid(grid);
+        AreaScan::ResetStats();
+        for (size_t i = 0; i < players.size(); i += 7)
+            OrvelObjectClass::so_BriefExchangeAll(players[i]);
+        EXPECT_EQ(AreaScan::Stats().gridFallbacks, 0u);
+        AreaScan::UseWholeMapGrid(true);
+    }
+    return std::move(sink.log);
+}
+
+TEST_F(ScanGridSideBySide, FullExchangesFromTheGridSendWhatTheWholeMapWalkSends) {
+    for (bool openView : {false, true}) {
+        const auto walked = FullExchanges(false, openView);
+        const auto read = FullExchanges(true, openView);
+        ASSERT_GT(walked.size(), 500u) << openView;
+        EXPECT_TRUE(read == walked) << openView;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "WorldTestSupport.h"
@@ -219,6 +220,65 @@ TEST_F(MapLists, MovesAtTheMapsEdgesStaySorted) {
     CoordedNode* before = d->so_XLink().cn_Prev;
     d->so_SetLocation({201, 201}, 0);
     EXPECT_EQ(d->so_XLink().cn_Prev, before);
+}
+
+// Moves re-sort both lists exactly as taking the link out and appending it
+// again from its old next does, equal keys included: twin crowds on two maps,
+// one moved through so_SetLocation, the other by hand the long way.
+TEST_F(MapLists, ResortingInPlaceKeepsTheOrderTheRemoveAndAppendGive) {
+    FieldMapBase other{&manager};
+    other.fmb_InitLists("TwinMap", 1000, 500);
+    std::vector<OrvelObject*> moved, twin;
+    uint32_t seed = 99;
+    auto next = [&](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int i = 0; i < 120; ++i) {
+        // A coarse lattice: many objects share a key on either axis.
+        const int32_t x = int32_t(next(50)) * 20, y = int32_t(next(25)) * 20;
+        moved.push_back(Place(ObjectKind::Mob, x, y));
+        OrvelObject* t = Alloc(ObjectKind::Mob, x, y);
+        ASSERT_TRUE(other.fmb_LinkObject(t));
+        t->so_SetMarked(true);
+        twin.push_back(t);
+    }
+    // Each list as indices into its crowd.
+    auto order = [](FieldMapBase& map, const std::vector<OrvelObject*>& set, bool x) {
+        std::vector<size_t> at;
+        for (CoordedNode* n = &LinkOf(map.fm_Low, x); n->cn_Next != n; n = n->cn_Next)
+            for (size_t i = 0; i < set.size(); ++i)
+                if (set[i] == n->cn_Owner())
+                    at.push_back(i);
+        return at;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const size_t i = next(uint32_t(moved.size()));
+        const LocationRecord p = *moved[i]->so_GetLocation();
+        const int32_t reach = step % 10 == 0 ? 400 : 45;
+        const int32_t x = std::clamp<int32_t>(p.x + int32_t(next(2 * reach + 1)) - reach, 0, 999);
+        const int32_t y = std::clamp<int32_t>(p.y + int32_t(next(2 * reach + 1)) - reach, 0, 499);
+        const LocationRecord lattice{x / 20 * 20, y / 20 * 20};
+        moved[i]->so_SetLocation(lattice, 0);
+        *twin[i]->so_GetLocation() = lattice;
+        for (CoordedNode* link : {&twin[i]->so_XLink(), &twin[i]->so_YLink()}) {
+            const int32_t key = link->cn_Key();
+            if (link->cn_Prev->cn_Key() < key && key < link->cn_Next->cn_Key())
+                continue;
+            CoordedNode* anchor = link->cn_Next;
+            ASSERT_TRUE(link->cn_RemoveList());
+            ASSERT_TRUE(link->cn_AppendList(anchor));
+        }
+        if (step % 100 == 99) {
+            ASSERT_EQ(order(field, moved, true), order(other, twin, true)) << step;
+            ASSERT_EQ(order(field, moved, false), order(other, twin, false)) << step;
+        }
+    }
+    EXPECT_EQ(Walk(true).size(), moved.size());
+    EXPECT_EQ(field.fmb_RelinkCount(), 0u);
+    EXPECT_EQ(ReadLogs("Assert"), "");
+    for (OrvelObject* t : twin)
+        t->so_Unmark(0, false, 0);
 }
 
 TEST_F(MapLists, UnmarkTakesTheObjectOffBothListsAndUnlinkedObjectsAreLeftAlone) {
