@@ -45,6 +45,8 @@ public:
     int zbs_HeartbeatCheckAt(uint32_t now);
     virtual void zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t extra) = 0;
     virtual void zbs_Reserved() {}
+    // Worker, after bytes were appended to the receive buffer.
+    virtual void zbs_Received() {}
     // Writes bytes on the socket (1 queued, 0 failed).
     virtual int zbs_Write(const void* data, uint32_t length);
 
@@ -63,7 +65,15 @@ public:
     int zbs_PostClose(IOCPWorkerPool& pool) { return socket_.PostClose(pool); }
 
     int32_t zbs_GetState() const { return state_.load(std::memory_order_acquire); }
-    void zbs_SetState(int32_t state) { state_.store(state, std::memory_order_release); }
+    void zbs_SetState(int32_t state) {
+        state_.store(state, std::memory_order_release);
+        if (state == kClosing) zbs_NoteCutCheckDue();
+    }
+    // Counts the marks that ask the disconnect step for a walk (a session
+    // marked closing, a pending-list cut): the step walks the sessions only
+    // when this moved, when the server tick moved, or once per sweep.
+    static uint32_t zbs_CutCheckEpoch() { return cutCheckEpoch_.load(std::memory_order_acquire); }
+    static void zbs_NoteCutCheckDue() { cutCheckEpoch_.fetch_add(1, std::memory_order_acq_rel); }
     uint32_t zbs_GetKind() const { return kind_; }
     void zbs_SetKind(uint32_t kind) { kind_ = kind; }
     uint32_t zbs_GetLastReceive() const { return lastReceive_.load(std::memory_order_relaxed); }
@@ -89,6 +99,7 @@ private:
     // Ends the previous connection's registration and starts a new generation.
     void BeginConnection();
 
+    static inline std::atomic<uint32_t> cutCheckEpoch_{0};
     std::atomic<int32_t> state_{kIdle};
     uint32_t kind_ = kDefaultKind;
     std::atomic<uint32_t> lastReceive_{0};
