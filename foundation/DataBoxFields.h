@@ -112,6 +112,7 @@ constexpr size_t kGroupName = 34, kGroupNameWidth = 33;
 namespace GroupAbStateField {
 constexpr size_t kGroupName = 0, kGroupNameWidth = 32;
 constexpr size_t kAbStateName = 32, kAbStateNameWidth = 33;
+constexpr size_t kStrength = 64;  // 8-bit
 } // namespace GroupAbStateField
 
 namespace MobResistField {

@@ -268,7 +268,7 @@ DataBoxStop MobDataBox::StoreGroups(const BTree& abStateNames) {
             }
         }
         firstOfGroup.emplace(group, row);
-        groups_.emplace(group, row);
+        groups_.emplace(group, GroupStateRow{row, uint32_t(index)});
     }
     return nullptr;
 }
@@ -295,7 +295,7 @@ DataBoxStop MobDataBox::StoreRegenAnimations() {
         if (IsNone(row, MobRegenAniField::kGroupName)) continue;
         // Groups in number order: the multimap is ordered by number.
         for (const auto& [number, member] : groups_) {
-            if (SameName(member, GroupAbStateField::kGroupName, row, MobRegenAniField::kGroupName,
+            if (SameName(member.row, GroupAbStateField::kGroupName, row, MobRegenAniField::kGroupName,
                          GroupAbStateField::kGroupNameWidth)) {
                 entry->groupState = number;
                 break;

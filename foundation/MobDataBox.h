@@ -46,7 +46,12 @@ public:
         int32_t groupState = -1;
     };
 
-    using GroupStateMap = std::multimap<int32_t, const GroupAbState*>;
+    // A group's row with the index its state name resolved to at load.
+    struct GroupStateRow {
+        const GroupAbState* row = nullptr;
+        uint32_t abStateIndex = kNoAbState;
+    };
+    using GroupStateMap = std::multimap<int32_t, GroupStateRow>;
     using GroupStateRange = std::pair<GroupStateMap::const_iterator, GroupStateMap::const_iterator>;
 
     static constexpr const char* kRoot = "../9Data/Orvel/";

@@ -79,6 +79,21 @@ void ClearAbstates(OrvelObjectClass::OrvelObject& o) {
                     sizeof(abstate::AbstateBits));
 }
 
+// The states a monster wears while its regeneration animation plays: each
+// row of its group, for the animation's length.
+void SetRegenGroupStates(OrvelObjectClass::OrvelMob& mob) {
+    const MobDataBox::MobEntry* e = mob.sm_GetMobData();
+    if (e->groupState < 0) return;
+    const uint32_t ms = DataBoxField::U16(e->regenAni->raw, MobRegenAniColumn::kLength);
+    auto& states = abstate::ObjectOps::Of(mob);
+    auto [first, last] = g_MobDataBox.mdb_GroupStateRange(e->groupState);
+    for (auto it = first; it != last; ++it) {
+        const uint8_t strength = DataBoxField::U8(it->second.row->raw, GroupAbStateField::kStrength);
+        // An index without a behaviour is refused (and logged) by the set itself.
+        states.so_AbnormalState_SetByIndex(mob, &mob, int(it->second.abStateIndex), strength, true, ms, ms, 0);
+    }
+}
+
 } // namespace
 
 MobSpawnState* MobSpawnState::Of(OrvelObjectClass::OrvelObject& o) {
@@ -212,6 +227,7 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
     if (mob->sm_GetMobData()->regenAni != nullptr) {
         mob->sm_RegenRecord().brief.bytes()[BriefRecord::Mob::kRegenerating] = 1;
         mob->sm_SetActivationFlag(0);
+        SetRegenGroupStates(*mob);
     } else {
         mob->sm_SetActivationFlag(1);
         abstate::ObjectOps::Of(self).so_SetAbstateForMs(self, kRegenShield, kRegenShieldMs);

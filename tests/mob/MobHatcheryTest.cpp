@@ -26,6 +26,8 @@
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/BehaviourTestSupport.h"
 
 namespace {
 
@@ -418,6 +420,36 @@ TEST_F(Hatchery, ARespawnStartsWithNoEnemiesAndNoKiller) {
     EXPECT_EQ(st.firstAttacker, 0xFFFF);
     EXPECT_EQ(st.killer, 0xFFFF);
     EXPECT_EQ(st.deathTick, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The operator's view lists the groups of the map the operator stands on,
+// each with its breeders, and nothing of other maps.
+TEST_F(Hatchery, TheViewListsTheGroupsOfTheOperatorsMapOnly) {
+    behaviour_test::MapZone zone({{"Rou", 1}}, {map_test::OneMap("Rou", 1)});
+    ASSERT_TRUE(zone.loaded);
+    behaviour_test::TestPlayerOps notices;
+    behaviour_test::Installed<player::ObjectOps> guard{&notices, {ObjectKind::Player}};
+    ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n", Row("A", "Slime", 1, 0, kQuick))), nullptr);
+    ASSERT_EQ(Load(Document("#record\tB\tN\t500\t600\t0\t0\t0\n", Row("B", "Wolf", 1, 0, kQuick)), "Elsewhere"),
+              nullptr);
+    WalkTo(20);
+    const uint16_t placed = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0)->mob;
+
+    OrvelObjectClass::OrvelPlayer op;
+    *op.so_GetLocation() = {300, 300};
+    ASSERT_EQ(zone.Find("Rou")->fm_Marking(&op, 25, 0, 1), 0);
+    g_MobHatchery.mh_View(op);
+    op.so_Unmark(0, false, 0);
+
+    ASSERT_EQ(notices.notices.size(), 2u);
+    EXPECT_EQ(notices.notices[0].rfind("A [3/2/10]0/0/0/0/0/0/0/0/0 Rou", 0), 0u) << notices.notices[0];
+    EXPECT_EQ(notices.notices[1].rfind("  Mob[1] RgNum[", 0), 0u) << notices.notices[1];
+    EXPECT_NE(notices.notices[1].find("Hnd[" + std::to_string(placed) + "[Act]]"), std::string::npos)
+        << notices.notices[1];
 }
 
 } // namespace
