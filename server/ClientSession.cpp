@@ -32,11 +32,6 @@ ClientSession::ClientSession() {
     Socket().SetPendingLimit(CSocket_IOCP::kClientPendingLimit, CSocket_IOCP::kClientPressureShare);
 }
 
-void ClientSession::zbs_Received() {
-    if (readyList_ != nullptr && !listed_.exchange(true, std::memory_order_acq_rel))
-        readyList_->csm_NoteReceived(this);
-}
-
 void ClientSession::cs_GetAddressBytes(uint8_t out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = PeerAddress().Byte(i);
 }

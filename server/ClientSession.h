@@ -3,7 +3,6 @@
 // client session pool. Its parser descrambles each packet and passes it
 // through the three-step login gate before the client table dispatches it
 // on the player bound to the session.
-#include <atomic>
 #include <cstdint>
 
 #include "server/ZoneBaseSession.h"
@@ -56,13 +55,6 @@ public:
     void cs_SetMapLoginAnswered(bool on) { mapLoginAnswered_ = on; }
     bool cs_IsMapLoginAnswered() const { return mapLoginAnswered_; }
 
-    // The pool's ready list this session goes on when bytes arrive.
-    void cs_SetReadyList(ClientSessionManager* list) { readyList_ = list; }
-    // Taken off the ready list (main thread): the next arrival lists it again.
-    void cs_Unlist() { listed_.store(false, std::memory_order_release); }
-    // Worker: bytes were appended.
-    void zbs_Received() override;
-
     // The client's IPv4 address as a.b.c.d bytes.
     void cs_GetAddressBytes(uint8_t out[4]) const;
 
@@ -96,8 +88,6 @@ private:
     uint32_t refused_ = 0;
     uint32_t partialSince_ = 0;
     bool partialSeen_ = false;
-    ClientSessionManager* readyList_ = nullptr;
-    std::atomic<bool> listed_{false};
 };
 
 // The placeholder session of players without a client: never real.

@@ -25,13 +25,18 @@ bool ClientSessionManager::csm_Init(uint32_t count) {
         ClientSession* s = sessions_.back().get();
         s->cs_SetIndex(uint16_t(i));
         s->zbs_SetKey(i);
-        s->cs_SetReadyList(this);
+        s->zbs_SetReadyList(&ClientSessionManager::NoteReceivedHook, this);
         zsm_NodeAt(i)->session = s;
     }
     std::lock_guard<std::mutex> hold(readyLock_);
     ready_.clear();
     ready_.reserve(count);
     return true;
+}
+
+void ClientSessionManager::NoteReceivedHook(void* list, ZoneBaseSession& session) {
+    // Only the pool's own client sessions carry this hook.
+    static_cast<ClientSessionManager*>(list)->csm_NoteReceived(static_cast<ClientSession*>(&session));
 }
 
 void ClientSessionManager::csm_NoteReceived(ClientSession* session) {
@@ -47,7 +52,7 @@ void ClientSessionManager::csm_TakeReady(std::vector<ClientSession*>& out) {
         // The next round's list reuses the room of this one.
         ready_.reserve(out.capacity());
     }
-    for (ClientSession* s : out) s->cs_Unlist();
+    for (ClientSession* s : out) s->zbs_Unlist();
 }
 
 size_t ClientSessionManager::FindArray(uint32_t address) const {

@@ -38,6 +38,7 @@ public:
     void csm_TakeReady(std::vector<ClientSession*>& out);
 
 private:
+    static void NoteReceivedHook(void* list, ZoneBaseSession& session);
     size_t FindArray(uint32_t address) const;
 
     std::vector<std::unique_ptr<ClientSession>> sessions_;

@@ -45,8 +45,6 @@ public:
     int zbs_HeartbeatCheckAt(uint32_t now);
     virtual void zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t extra) = 0;
     virtual void zbs_Reserved() {}
-    // Worker, after bytes were appended to the receive buffer.
-    virtual void zbs_Received() {}
     // Writes bytes on the socket (1 queued, 0 failed).
     virtual int zbs_Write(const void* data, uint32_t length);
 
@@ -92,6 +90,16 @@ public:
     // The budget of the log lines this connection's packets may cause
     // (main thread; each connection starts with a full one).
     LineBudget& zbs_Lines() { return lines_; }
+    // The ready list the session goes on when a worker appends bytes: a
+    // plain call (the worker makes no virtual call on a session that may be
+    // in its destructor). Set before the first connection.
+    using ReadyHook = void (*)(void* list, ZoneBaseSession& session);
+    void zbs_SetReadyList(ReadyHook hook, void* list) {
+        readyHook_ = hook;
+        readyList_ = list;
+    }
+    // Taken off the ready list (main thread): the next arrival lists it again.
+    void zbs_Unlist() { listed_.store(false, std::memory_order_release); }
     void zbs_SetKey(uint32_t key) { key_ = key; }
 
 private:
@@ -111,4 +119,7 @@ private:
     uint32_t key_ = 0;
     LineBudget lines_;
     std::atomic<uint32_t> generation_{0};
+    ReadyHook readyHook_ = nullptr;
+    void* readyList_ = nullptr;
+    std::atomic<bool> listed_{false};
 };
