@@ -93,14 +93,19 @@ public:
 };
 
 // The server through the completion layer: workers receive, one main thread
-// parses in place and writes each packet back.
+// parses in place and writes each packet back (batched: the echoes of one
+// parse pass go out as one write, as a player's batch does in a round).
 struct CompletionEcho {
     IOCPWorkerPool pool;
     EchoSession session;
     Pair pair;
     std::atomic<bool> stop{false};
     std::thread main;
-    CompletionEcho() {
+    explicit CompletionEcho(bool batched = false) {
+        if (batched) {
+            StartBatched();
+            return;
+        }
         pool.Start(IOCPWorkerPool::DefaultWorkerCount(), true);
         session.zbs_BindAccepted(pair.server, net::SocketAddress{});
         session.zbs_SetState(ZoneBaseSession::kAccepted);
@@ -117,6 +122,31 @@ struct CompletionEcho {
                         session.zbs_ReadMore();
                     std::this_thread::yield();
                 }
+            }
+        });
+    }
+    void StartBatched() {
+        pool.Start(IOCPWorkerPool::DefaultWorkerCount(), true);
+        session.zbs_BindAccepted(pair.server, net::SocketAddress{});
+        session.zbs_SetState(ZoneBaseSession::kAccepted);
+        session.Socket_Register_To_IOCP(pool);
+        main = std::thread([this] {
+            CPacket& p = session.Packet();
+            std::string out;
+            while (!stop.load(std::memory_order_relaxed)) {
+                int check;
+                while ((check = p.cp_Check()) == CPacket::kComplete) {
+                    out.append(p.ReadPosition(), size_t(p.cp_FrameLength(nullptr)));
+                    p.cp_Consume();
+                }
+                if (!out.empty()) {
+                    session.zbs_Write(out.data(), uint32_t(out.size()));
+                    out.clear();
+                    continue;
+                }
+                if (check == CPacket::kMore && p.cp_Compact())
+                    session.zbs_ReadMore();
+                std::this_thread::yield();
             }
         });
     }
@@ -174,6 +204,12 @@ void BM_EchoCompletionLayer(benchmark::State& state) {
     RunEcho(state, *rig);
 }
 BENCHMARK(BM_EchoCompletionLayer)->UseRealTime();
+
+void BM_EchoCompletionLayerBatched(benchmark::State& state) {
+    static CompletionEcho* rig = new CompletionEcho(true);
+    RunEcho(state, *rig);
+}
+BENCHMARK(BM_EchoCompletionLayerBatched)->UseRealTime();
 
 void BM_EchoBlockingBaseline(benchmark::State& state) {
     static BlockingEcho* rig = new BlockingEcho;

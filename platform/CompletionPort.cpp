@@ -32,6 +32,7 @@ struct CompletionPort::Channel {
     void* readContext = nullptr;
 
     bool writePending = false;
+    bool writeDeferred = false;  // posted for the lane to send, not tried yet
     const char* writeData = nullptr;
     uint32_t writeSize = 0;
     uint32_t writeDone = 0;
@@ -45,6 +46,7 @@ struct CompletionPort::Lane {
     std::deque<CompletionEvent> queue;
     int sleepers = 0;         // threads inside epoll_wait
     bool wakePosted = false;  // the eventfd holds a token not yet read
+    std::vector<ChannelRef> sends;  // deferred writes to start
 };
 
 namespace {
@@ -222,7 +224,7 @@ void CompletionPort::Dissociate(ChannelRef ref) {
     if (IsOpen() && ch->fd >= 0)
         epoll_ctl(LaneOf(ref.id).epoll, EPOLL_CTL_DEL, ch->fd, nullptr);
     ch->fd = -1;
-    ch->readPending = ch->writePending = false;
+    ch->readPending = ch->writePending = ch->writeDeferred = false;
     ch->readBuffer = nullptr;
     ch->writeData = nullptr;
     if (ch->busy == 0) {
@@ -314,7 +316,7 @@ bool ContinueSend(int fd, const char* data, uint32_t size, uint32_t& done, int& 
 
 } // namespace
 
-bool CompletionPort::Write(ChannelRef ref, const void* data, uint32_t size, void* context, int* error) {
+bool CompletionPort::Write(ChannelRef ref, const void* data, uint32_t size, void* context, int* error, bool defer) {
     int e = EBADF;
     if (Channel* ch = Find(ref.id)) {
         std::lock_guard<std::mutex> l(ch->lock);
@@ -322,26 +324,34 @@ bool CompletionPort::Write(ChannelRef ref, const void* data, uint32_t size, void
             if (ch->writePending) {
                 e = EBUSY;
             } else {
+                ch->writePending = true;
+                ch->writeData = static_cast<const char*>(data);
+                ch->writeSize = size;
+                ch->writeDone = 0;
+                ch->writeContext = context;
+                ch->writeDeferred = defer;
+                if (defer) {
+                    Lane& lane = LaneOf(ref.id);
+                    bool wake = false;
+                    {
+                        std::lock_guard<std::mutex> g(lane.lock);
+                        lane.sends.push_back(ref);
+                        if (lane.sleepers > 0 && !lane.wakePosted) {
+                            lane.wakePosted = true;
+                            wake = true;
+                        }
+                    }
+                    if (wake)
+                        WakeLane(lane);
+                    return true;
+                }
                 // Try at once: an idle socket takes the bytes without a round
                 // through epoll. The completion still goes to a worker. A
                 // short send waits for the next writable edge (the system
                 // reports one once it has room again).
-                uint32_t done = 0;
-                int failure = 0;
-                if (ContinueSend(ch->fd, static_cast<const char*>(data), size, done, failure)) {
-                    CompletionEvent ev;
-                    Fill(*ch, ev, CompletionEvent::kWrite);
-                    ev.bytes = done;
-                    ev.error = failure;
-                    ev.context = context;
+                CompletionEvent ev;
+                if (TrySend(*ch, ev))
                     Enqueue(LaneOf(ref.id), ev);
-                    return true;
-                }
-                ch->writePending = true;
-                ch->writeData = static_cast<const char*>(data);
-                ch->writeSize = size;
-                ch->writeDone = done;
-                ch->writeContext = context;
                 return true;
             }
         }
@@ -349,6 +359,62 @@ bool CompletionPort::Write(ChannelRef ref, const void* data, uint32_t size, void
     if (error != nullptr)
         *error = e;
     return false;
+}
+
+// The caller holds ch.lock and a write is posted.
+bool CompletionPort::TrySend(Channel& ch, CompletionEvent& ev) {
+    ch.writeDeferred = false;
+    int failure = 0;
+    if (!ContinueSend(ch.fd, ch.writeData, ch.writeSize, ch.writeDone, failure))
+        return false;
+    Fill(ch, ev, CompletionEvent::kWrite);
+    ev.bytes = ch.writeDone;
+    ev.error = failure;
+    ev.context = ch.writeContext;
+    ch.writePending = false;
+    ch.writeData = nullptr;
+    return true;
+}
+
+void CompletionPort::SendDeferred(ChannelRef ref) {
+    Channel* ch = Find(ref.id);
+    if (ch == nullptr)
+        return;
+    std::lock_guard<std::mutex> l(ch->lock);
+    if (!ch->live || ch->sequence != ref.sequence || !ch->writePending || !ch->writeDeferred)
+        return;
+    CompletionEvent ev;
+    if (TrySend(*ch, ev))
+        Enqueue(LaneOf(ref.id), ev);
+}
+
+void CompletionPort::SendDeferredOf(Lane& lane) {
+    // Swapped, so both vectors keep their room.
+    thread_local std::vector<ChannelRef> sends;
+    sends.clear();
+    {
+        std::lock_guard<std::mutex> g(lane.lock);
+        if (lane.sends.empty())
+            return;
+        sends.swap(lane.sends);
+    }
+    for (const ChannelRef& ref : sends) {
+        Channel* ch = Find(ref.id);
+        if (ch == nullptr)
+            continue;
+        CompletionEvent ev;
+        bool done = false;
+        {
+            std::lock_guard<std::mutex> l(ch->lock);
+            // Sent meanwhile (a writable edge, a shutdown) or ended: nothing left.
+            if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred)
+                done = TrySend(*ch, ev);
+        }
+        if (done) {
+            std::lock_guard<std::mutex> g(lane.lock);
+            lane.queue.push_back(ev);
+        }
+    }
 }
 
 bool CompletionPort::Post(ChannelRef ref, void* context, uint32_t bytes) {
@@ -396,8 +462,11 @@ void CompletionPort::Enqueue(Lane& lane, const CompletionEvent& event) {
             wake = true;
         }
     }
-    if (!wake)
-        return;
+    if (wake)
+        WakeLane(lane);
+}
+
+void CompletionPort::WakeLane(Lane& lane) {
     uint64_t one = 1;
     ssize_t rc;
     do {
@@ -435,18 +504,8 @@ int CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent*
         if (ch->readPending && TryRecv(*ch, done[count]))
             ++count;
     }
-    if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
-        int failure = 0;
-        if (ContinueSend(ch->fd, ch->writeData, ch->writeSize, ch->writeDone, failure)) {
-            CompletionEvent& ev = done[count++];
-            Fill(*ch, ev, CompletionEvent::kWrite);
-            ev.bytes = ch->writeDone;
-            ev.error = failure;
-            ev.context = ch->writeContext;
-            ch->writePending = false;
-            ch->writeData = nullptr;
-        }
-    }
+    if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && TrySend(*ch, done[count]))
+        ++count;
     return count;
 }
 
@@ -463,6 +522,7 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
     for (;;) {
         if (!IsOpen())
             return kClosed;
+        SendDeferredOf(lane);
         CompletionEvent item;
         bool have = false;
         {
@@ -471,6 +531,10 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
                 item = lane.queue.front();
                 lane.queue.pop_front();
                 have = true;
+            } else if (!lane.sends.empty()) {
+                // Deferred after the sends above, while no one slept: no
+                // wake was posted for it, so it is taken before sleeping.
+                continue;
             } else {
                 lane.sleepers++;
             }

@@ -81,7 +81,13 @@ public:
     bool Read(ChannelRef channel, void* buffer, uint32_t size, void* context, int* error);
     // Post one write of size bytes. The bytes must stay valid until the
     // completion or Dissociate. False when gone or a write is outstanding.
-    bool Write(ChannelRef channel, const void* data, uint32_t size, void* context, int* error);
+    // Sent at once on the calling thread, or, deferred, by the channel's
+    // lane (the next Wait on it): a thread that must not pay the system call
+    // hands it over.
+    bool Write(ChannelRef channel, const void* data, uint32_t size, void* context, int* error, bool defer = false);
+    // A deferred write not sent yet is tried now on the calling thread (before
+    // the socket's sending side is shut).
+    void SendDeferred(ChannelRef channel);
     // Queue a completion (on the channel's lane; without a channel, lanes
     // take turns). With a channel it is dropped if that registration ended
     // before a worker takes it.
@@ -107,11 +113,16 @@ private:
     Channel* Live(ChannelRef ref) const;  // the channel when ref is current
     Lane& LaneOf(int32_t id) { return *lanes_[uint32_t(id) % uint32_t(laneCount_)]; }
     void Enqueue(Lane& lane, const CompletionEvent& event);
+    void WakeLane(Lane& lane);
     bool Claim(const CompletionEvent& event);
     // Does the I/O the socket is ready for; completions go to done (at most 2).
     int HandleReady(uint64_t data, uint32_t events, CompletionEvent* done);
     // Receives into the posted read; true when the read completed (ev filled).
     bool TryRecv(Channel& ch, CompletionEvent& ev);
+    // Sends the channel's write; true when it finished (ev filled).
+    bool TrySend(Channel& ch, CompletionEvent& ev);
+    // The lane's deferred writes (the caller holds no lock).
+    void SendDeferredOf(Lane& lane);
     void Fill(Channel& ch, CompletionEvent& ev, uint32_t op);
     void ReleaseId(int32_t id);
 

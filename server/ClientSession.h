@@ -40,7 +40,10 @@ public:
     uint32_t cs_GetConnectTick() const { return connectTick_; }
     void cs_SetConnectTick(uint32_t tick) { connectTick_ = tick; }
     uint32_t cs_GetNumberCut() const { return numberCut_; }
-    void cs_SetNumberCut(uint32_t flag) { numberCut_ = flag; }
+    void cs_SetNumberCut(uint32_t flag) {
+        numberCut_ = flag;
+        if (flag != 0) zbs_NoteCutCheckDue();
+    }
 
     // The pool whose pending lists the session is on until it logs in.
     void cs_SetOwner(ClientSessionManager* owner) { owner_ = owner; }

@@ -5,6 +5,10 @@
 #include "foundation/AssertClass.h"
 
 bool ClientSessionManager::csm_Init(uint32_t count) {
+    {
+        std::lock_guard<std::mutex> hold(readyLock_);
+        ready_.clear();
+    }
     pending_.clear();
     zsm_Init(0);
     sessions_.clear();
@@ -21,9 +25,34 @@ bool ClientSessionManager::csm_Init(uint32_t count) {
         ClientSession* s = sessions_.back().get();
         s->cs_SetIndex(uint16_t(i));
         s->zbs_SetKey(i);
+        s->zbs_SetReadyList(&ClientSessionManager::NoteReceivedHook, this);
         zsm_NodeAt(i)->session = s;
     }
+    std::lock_guard<std::mutex> hold(readyLock_);
+    ready_.clear();
+    ready_.reserve(count);
     return true;
+}
+
+void ClientSessionManager::NoteReceivedHook(void* list, ZoneBaseSession& session) {
+    // Only the pool's own client sessions carry this hook.
+    static_cast<ClientSessionManager*>(list)->csm_NoteReceived(static_cast<ClientSession*>(&session));
+}
+
+void ClientSessionManager::csm_NoteReceived(ClientSession* session) {
+    std::lock_guard<std::mutex> hold(readyLock_);
+    ready_.push_back(session);
+}
+
+void ClientSessionManager::csm_TakeReady(std::vector<ClientSession*>& out) {
+    out.clear();
+    {
+        std::lock_guard<std::mutex> hold(readyLock_);
+        out.swap(ready_);
+        // The next round's list reuses the room of this one.
+        ready_.reserve(out.capacity());
+    }
+    for (ClientSession* s : out) s->zbs_Unlist();
 }
 
 size_t ClientSessionManager::FindArray(uint32_t address) const {

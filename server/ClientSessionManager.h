@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "server/ClientSession.h"
@@ -28,9 +29,20 @@ public:
     // The pending array of an address (null when none), for tests and logs.
     const PendingArray* csm_PendingOf(const platform::net::SocketAddress& address) const;
 
+    // The ready list: a worker that appended bytes to a session lists it
+    // once (until the main thread takes the list), so the main thread
+    // visits only the sessions that received something.
+    void csm_NoteReceived(ClientSession* session);
+    // Main thread: moves the listed sessions into out (cleared first) and
+    // unlists them.
+    void csm_TakeReady(std::vector<ClientSession*>& out);
+
 private:
+    static void NoteReceivedHook(void* list, ZoneBaseSession& session);
     size_t FindArray(uint32_t address) const;
 
     std::vector<std::unique_ptr<ClientSession>> sessions_;
     std::vector<std::unique_ptr<PendingArray>> pending_;
+    std::mutex readyLock_;
+    std::vector<ClientSession*> ready_;
 };

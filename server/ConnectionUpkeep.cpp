@@ -2,6 +2,7 @@
 // intake of accepted connections, one packet per link and ring session, and
 // the reconnection of lost links.
 #include <cstdio>
+#include <vector>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -33,6 +34,17 @@ constexpr uint32_t kClientSweepMs = 100;
 uint32_t g_lastClientSweep = 0;
 bool g_clientSwept = false;
 
+// What the last walk over the client sessions saw.
+struct WalkState {
+    bool walked = false;
+    uint32_t epoch = 0;
+    uint32_t tick = 0;
+    uint32_t now = 0;
+    bool again = false;  // a release had to wait
+};
+WalkState g_walk;
+std::vector<ClientSession*> g_readyScratch;
+
 // Connect ticks of the client sessions move with the clock's restart.
 void ShiftConnectTicks(uint32_t shift) {
     ClientSessionManager& clients = TheZoneNetwork().clients;
@@ -50,6 +62,15 @@ void CutLine(const char* head, int value, const char* middle, ClientSession& s) 
                                << int(a.Byte(2)) << "." << int(a.Byte(3)) << "), nUserRegNo("
                                << numbers.userNumber << "), nCharRegNo(" << numbers.characterNumber
                                << "), nWMSHandle(" << int(numbers.wmsHandle) << ") " << TextLog::endl;
+}
+
+// The frame bound before login (a logged-in player keeps the heartbeat only).
+void FrameCheck(ClientSession& s, uint32_t now, uint32_t frameCutMs, const ClientCutLimits& limits) {
+    if (s.cs_GetSessionAuthMode() == ClientSession::kAuthLoggedIn || s.zbs_GetState() == ZoneBaseSession::kClosing)
+        return;
+    if (!s.cs_FrameOverdue(now, frameCutMs)) return;
+    CutLine("ZoneServer::zs_disconnect - FrameCut(", int(limits.frameCutSeconds), " sec) IP_Addr(", s);
+    s.zbs_SetState(ZoneBaseSession::kClosing);
 }
 
 // Steps c to e for a session in state 3: false while the player may not
@@ -121,6 +142,21 @@ void ZoneServer::zs_disconnect() {
     const uint32_t loginCutTicks = limits.loginCutSeconds * 10;
     const uint32_t frameCutMs = limits.frameCutSeconds * 1000;
     uint32_t tick = g_ServerClock.tick;
+
+    // Sessions that received bytes: a partial frame is noted when it arrives.
+    std::vector<ClientSession*>& ready = g_readyScratch;
+    net.clients.csm_TakeReady(ready);
+    for (ClientSession* s : ready)
+        if (s->zbs_GetState() != ZoneBaseSession::kIdle) FrameCheck(*s, now, frameCutMs, limits);
+
+    // The walk over every session: only when a mark asked for it (a session
+    // marked closing, a number cut), when the server tick moved (the login
+    // bound counts ticks), when a release waited, or once per sweep period
+    // (the frame bound). Between those nothing it checks can change.
+    const uint32_t epoch = ZoneBaseSession::zbs_CutCheckEpoch();
+    WalkState& w = g_walk;
+    if (w.walked && epoch == w.epoch && tick == w.tick && now - w.now < kClientSweepMs && !w.again) return;
+    w = {true, epoch, tick, now, false};
     ZoneBaseSessionManager::Node* node = net.clients.zsm_UsedHead();
     while (node != nullptr) {
         ZoneBaseSessionManager::Node* next = node->next;
@@ -131,18 +167,14 @@ void ZoneServer::zs_disconnect() {
             CutLine("ZoneServer::zs_disconnect - TimeCut(", int(limits.loginCutSeconds), " sec) IP_Addr(", *s);
             s->zbs_SetState(ZoneBaseSession::kClosing);
         }
-        if (mode != ClientSession::kAuthLoggedIn && s->zbs_GetState() != ZoneBaseSession::kClosing &&
-            s->cs_FrameOverdue(now, frameCutMs)) {
-            CutLine("ZoneServer::zs_disconnect - FrameCut(", int(limits.frameCutSeconds), " sec) IP_Addr(", *s);
-            s->zbs_SetState(ZoneBaseSession::kClosing);
-        }
+        FrameCheck(*s, now, frameCutMs, limits);
         if (s->cs_GetNumberCut() == 1) {
             CutLine("ZoneServer::zs_disconnect - NumberCut(", ClientSessionManager::kPendingPerAddress, ") IP_Addr(",
                     *s);
             s->zbs_SetState(ZoneBaseSession::kClosing);
         }
-        if (s->zbs_GetState() == ZoneBaseSession::kClosing)
-            ReleaseClosedClient(net.clients, node, *s);
+        if (s->zbs_GetState() == ZoneBaseSession::kClosing && !ReleaseClosedClient(net.clients, node, *s))
+            w.again = true;
         node = next;
     }
 }
@@ -196,7 +228,7 @@ int ZoneServer::zs_SessionParse(const char*, ZoneBaseSession& session) {
     case CPacket::kComplete:
         session.zbs_Parsing(nullptr, 0xFFFF);
         frame.cp_Consume();
-        g_SleepManager.sm_CountPacket();
+        g_SleepManager.sm_CountRationedPacket();
         return 0;
     default:
         session.zbs_SetState(ZoneBaseSession::kClosing);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/DebugMessage.h"
+#include "platform/Process.h"
 
 IOCPWorkerPool::IOCPWorkerPool() { quit_.kind = IOContext::kQuit; }
 
@@ -15,7 +16,10 @@ int IOCPWorkerPool::DefaultWorkerCount() {
     unsigned cores = std::thread::hardware_concurrency();
     if (cores == 0)
         cores = 1;
-    return int(cores < kMaxDefaultWorkers ? cores : kMaxDefaultWorkers);
+    unsigned most = unsigned(platform::SettingNumber("ZONE_NET_WORKERS", long(kMaxDefaultWorkers)));
+    if (most < 1 || most > 64)
+        most = kMaxDefaultWorkers;
+    return int(cores < most ? cores : most);
 }
 
 uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
@@ -27,7 +31,8 @@ uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
 int IOCPWorkerPool::Start(int count, bool wait) {
     if (!port_.Create(count > 0 ? count : 1))
         return 0;
-    port_.SetGatherMicros(kGatherMicros);
+    long gather = platform::SettingNumber("ZONE_NET_GATHER_US", long(kGatherMicros));
+    port_.SetGatherMicros(gather < 0 || gather > 10000 ? kGatherMicros : uint32_t(gather));
     StopWorkers();
     if (count <= 0)
         return 0;

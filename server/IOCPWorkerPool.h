@@ -19,9 +19,11 @@ public:
     static constexpr int kWaitMs = 1000;
     static constexpr unsigned kMaxDefaultWorkers = 2;
     // A worker woken by socket events pauses this long before its next
-    // wait: under load each wake-up collects many frames. Below the main
-    // loop's own 1 ms step, so the parse sees no later bytes for it.
-    static constexpr uint32_t kGatherMicros = 500;
+    // wait: under load each wake-up collects many frames. The main loop's
+    // own round period, so the parse sees the bytes no later than a round
+    // after they came (ZONE_NET_GATHER_US overrides it; ZONE_NET_WORKERS
+    // caps the workers).
+    static constexpr uint32_t kGatherMicros = 1000;
 
     IOCPWorkerPool();
     ~IOCPWorkerPool();

@@ -193,7 +193,11 @@ int ZoneServer::zs_mainthreadfunction(ZoneServer& zs) {
     // A crash signal sent from outside is reported with this loop's stack.
     platform::ReceiveSentFatalSignals(true);
     zs.mainRunning = 1;
-    while (!zs.mainStop.load()) zs.zs_MainRound();
+    while (!zs.mainStop.load()) {
+        const SleepManager::Steady::time_point start = SleepManager::Steady::now();
+        zs.zs_MainRound();
+        g_SleepManager.sm_Pace(start);
+    }
     platform::ReceiveSentFatalSignals(false);
     zs.mainRunning = 0;
     return 0;

@@ -66,7 +66,7 @@ bool OPToolObject::opto_Routine(List<OPToolObject>* list, ListHandle hnd) {
         session->zbs_Parsing(nullptr, hnd);
         frame.cp_Consume();
         lastHeard = tick;
-        g_SleepManager.sm_CountPacket();
+        g_SleepManager.sm_CountRationedPacket();
         break;
     default:
         session->zbs_SetState(ZoneBaseSession::kClosing);

@@ -210,7 +210,10 @@ int CSocket_IOCP::Write(const void* data, uint32_t length) {
             if (first_ == nullptr) {
                 first_ = last_ = buffer;
                 failure = EBADF;
-                if (port_ != nullptr && port_->Write(channel_, buffer->data, buffer->size, &write_, &failure))
+                // The socket's worker sends it: the writer (the main thread's
+                // flush above all) pays no system call, and what it writes
+                // before the worker gets there joins the chain.
+                if (port_ != nullptr && port_->Write(channel_, buffer->data, buffer->size, &write_, &failure, true))
                     failure = 0;
                 else
                     DropChainLocked();
@@ -297,6 +300,12 @@ int CSocket_IOCP::Shutdown() {
     int s = Handle();
     if (s == -1)
         return 1;
+    // What was handed to the worker and not sent yet goes before the end.
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (port_ != nullptr)
+            port_->SendDeferred(channel_);
+    }
     int ret = platform::net::ShutdownSend(s);
     if (ret == 0)
         return 1;

@@ -30,6 +30,8 @@ int IOCPProcessSession::Completion(IOContext* context, uint32_t bytes, uint32_t 
             return 0;
         }
         packet.cp_AddFill(int32_t(bytes));
+        if (s.readyHook_ != nullptr && !s.listed_.exchange(true, std::memory_order_acq_rel))
+            s.readyHook_(s.readyList_, s);
         // The worker owns the read: it posts the next one while the buffer
         // has room. A full buffer parks the read until the main thread has
         // compacted it and sends a resume.

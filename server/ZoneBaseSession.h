@@ -63,7 +63,15 @@ public:
     int zbs_PostClose(IOCPWorkerPool& pool) { return socket_.PostClose(pool); }
 
     int32_t zbs_GetState() const { return state_.load(std::memory_order_acquire); }
-    void zbs_SetState(int32_t state) { state_.store(state, std::memory_order_release); }
+    void zbs_SetState(int32_t state) {
+        state_.store(state, std::memory_order_release);
+        if (state == kClosing) zbs_NoteCutCheckDue();
+    }
+    // Counts the marks that ask the disconnect step for a walk (a session
+    // marked closing, a pending-list cut): the step walks the sessions only
+    // when this moved, when the server tick moved, or once per sweep.
+    static uint32_t zbs_CutCheckEpoch() { return cutCheckEpoch_.load(std::memory_order_acquire); }
+    static void zbs_NoteCutCheckDue() { cutCheckEpoch_.fetch_add(1, std::memory_order_acq_rel); }
     uint32_t zbs_GetKind() const { return kind_; }
     void zbs_SetKind(uint32_t kind) { kind_ = kind; }
     uint32_t zbs_GetLastReceive() const { return lastReceive_.load(std::memory_order_relaxed); }
@@ -82,6 +90,16 @@ public:
     // The budget of the log lines this connection's packets may cause
     // (main thread; each connection starts with a full one).
     LineBudget& zbs_Lines() { return lines_; }
+    // The ready list the session goes on when a worker appends bytes: a
+    // plain call (the worker makes no virtual call on a session that may be
+    // in its destructor). Set before the first connection.
+    using ReadyHook = void (*)(void* list, ZoneBaseSession& session);
+    void zbs_SetReadyList(ReadyHook hook, void* list) {
+        readyHook_ = hook;
+        readyList_ = list;
+    }
+    // Taken off the ready list (main thread): the next arrival lists it again.
+    void zbs_Unlist() { listed_.store(false, std::memory_order_release); }
     void zbs_SetKey(uint32_t key) { key_ = key; }
 
 private:
@@ -89,6 +107,7 @@ private:
     // Ends the previous connection's registration and starts a new generation.
     void BeginConnection();
 
+    static inline std::atomic<uint32_t> cutCheckEpoch_{0};
     std::atomic<int32_t> state_{kIdle};
     uint32_t kind_ = kDefaultKind;
     std::atomic<uint32_t> lastReceive_{0};
@@ -100,4 +119,7 @@ private:
     uint32_t key_ = 0;
     LineBudget lines_;
     std::atomic<uint32_t> generation_{0};
+    ReadyHook readyHook_ = nullptr;
+    void* readyList_ = nullptr;
+    std::atomic<bool> listed_{false};
 };

@@ -345,7 +345,8 @@ void PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) 
         return;
     }
     if (after != ZoneBaseSession::kAccepted && after != ZoneBaseSession::kConnected) return;
-    if (!player.so_PacketBufferFlush()) {
+    // Only a player with output pays for the flush.
+    if (player.sp_OutputBatch().pcb_Length() != 0 && !player.so_PacketBufferFlush()) {
         Logs::MoreDisconnectLog << "Char as write fail " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;
         session->zbs_SetState(ZoneBaseSession::kClosing);
     }

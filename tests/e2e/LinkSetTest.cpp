@@ -479,6 +479,37 @@ TEST_F(ClientDripTest, AFrameTricklingPastTheBoundIsCutAndAProgressingOneIsNot) 
               std::string::npos);
 }
 
+// The disconnect step walks the sessions only when something asks for it;
+// under a clock and tick that stand still, a connection the peer ended (its
+// worker marks it) and a session a handler marked are still released at once.
+TEST_F(ClientDripTest, SessionsMarkedClosingAreReleasedWithoutTheClockMoving) {
+    ClientSessionManager& clients = TheZoneNetwork().clients;
+    auto ended = Connect();
+    ASSERT_TRUE(ended);
+    ClientSession& endedSession = Newest();
+    auto marked = Connect();
+    ASSERT_TRUE(marked);
+    ClientSession& markedSession = Newest();
+    auto kept = Connect();
+    ASSERT_TRUE(kept);
+    zs_.zs_disconnect();
+    zs_.zs_disconnect();
+    ASSERT_EQ(clients.zsm_UsedCount(), 3u);
+
+    ended->Close();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (endedSession.zbs_GetState() != ZoneBaseSession::kClosing && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zs_.zs_disconnect();
+    EXPECT_EQ(clients.zsm_UsedCount(), 2u);
+
+    markedSession.zbs_SetState(ZoneBaseSession::kClosing);
+    zs_.zs_disconnect();
+    EXPECT_EQ(clients.zsm_UsedCount(), 1u);
+    EXPECT_TRUE(marked->WaitClosed());
+    EXPECT_FALSE(kept->WaitClosed(50));
+}
+
 TEST_F(ClientDripTest, AnUnfinishedLoginIsCutAtItsBoundAndAPlayerKeepsTheRules) {
     setenv("ZONE_CLIENT_LOGIN_CUT_SEC", "120", 1);
     setenv("ZONE_CLIENT_FRAME_CUT_SEC", "10", 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -75,6 +76,49 @@ TEST(CompletionPort, ReadCompletesWithTheBytesAndThenTheEndOfStream) {
     EXPECT_EQ(ev.bytes, 0u);
     EXPECT_EQ(ev.error, 0);
     port.Dissociate(ch);
+}
+
+// A deferred write leaves with the lane's next wait, not on the writer's
+// thread; one not sent yet goes at SendDeferred (before a shutdown); one of
+// an ended registration never goes.
+TEST(CompletionPort, DeferredWriteIsSentByTheLaneOrOnRequestAndNeverAfterTheEnd) {
+    enum Then { kWait, kSendNow, kDissociate };
+    for (Then then : {kWait, kSendNow, kDissociate}) {
+        SCOPED_TRACE(int(then));
+        CompletionPort port;
+        ASSERT_TRUE(port.Create());
+        Pair p;
+        ChannelRef ch = port.Associate(p.ours, 1, 1);
+        ASSERT_TRUE(ch.valid());
+        int tag = 0;
+        ASSERT_TRUE(port.Write(ch, "defer", 5, &tag, nullptr, true));
+        int error = 0;
+        EXPECT_FALSE(port.Write(ch, "x", 1, &tag, &error, true));
+        EXPECT_EQ(error, EBUSY);
+        char in[8] = {};
+        EXPECT_EQ(net::Receive(p.peer, in, sizeof in, 50), -2) << "sent before anyone took it";
+        if (then == kDissociate) {
+            port.Dissociate(ch);
+            CompletionEvent ev;
+            EXPECT_EQ(port.Wait(ev, 50), CompletionPort::kTimeout);
+            EXPECT_EQ(net::Receive(p.peer, in, sizeof in, 50), -2);
+            continue;
+        }
+        if (then == kSendNow) {
+            port.SendDeferred(ch);
+            ASSERT_EQ(net::Receive(p.peer, in, sizeof in, 5000), 5);
+        }
+        CompletionEvent ev;
+        ASSERT_TRUE(Next(port, ev));
+        EXPECT_EQ(ev.op, CompletionEvent::kWrite);
+        EXPECT_EQ(ev.bytes, 5u);
+        EXPECT_EQ(ev.context, &tag);
+        if (then == kWait) ASSERT_EQ(net::Receive(p.peer, in, sizeof in, 5000), 5);
+        EXPECT_EQ(std::string(in, 5), "defer");
+        // Sent once: the lane's list no longer holds it.
+        EXPECT_EQ(port.Wait(ev, 50), CompletionPort::kTimeout);
+        port.Dissociate(ch);
+    }
 }
 
 TEST(CompletionPort, LargeWriteToASlowReaderCompletesOnceWithEveryByte) {

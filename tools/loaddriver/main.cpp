@@ -6,6 +6,9 @@
 //   2. the server's CPU with one client, then with N idle clients;
 //   3. the server's CPU while every client sends one small frame RATE times
 //      a second.
+// Each client passes the login gate's first step (a map login request with
+// the world's digests, scrambled with its seed, as a game client sends it;
+// no world manager answers it), so that its frames are taken, not refused.
 // Counts and times are bounded (N <= 5000, S <= 60); the server is stopped
 // and the folder removed at the end.
 #include <fcntl.h>
@@ -25,11 +28,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "player/MapLoginPackets.h"
+#include "server/ClientScramble.h"
+#include "server/ProtocolCommands.h"
+#include "tools/peers/ClientDataDigests.h"
+#include "tools/peers/GameClient.h"
+#include "tools/peers/LoginMode.h"
 
 extern char** environ;
 
@@ -103,7 +114,7 @@ int ConnectLoopback(int port, int index) {
 }
 
 // Waits for the 5-byte seed frame [4][2/7][seed]; false on time-out or end.
-bool ReadSeed(int s, int timeoutMs) {
+bool ReadSeed(int s, int timeoutMs, uint16_t* seed = nullptr) {
     unsigned char frame[5];
     size_t got = 0;
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -117,8 +128,51 @@ bool ReadSeed(int s, int timeoutMs) {
         got += size_t(n);
     }
     uint16_t word = uint16_t(frame[1] | frame[2] << 8);
+    if (seed != nullptr) *seed = uint16_t(frame[3] | frame[4] << 8);
     return frame[0] == 4 && word == (2 << 10 | 7);
 }
+
+// One connected client: its socket and its running scramble index.
+struct LoadClient {
+    int fd = -1;
+    uint16_t index = 0;
+};
+
+struct Login {
+    peers::ScrambleKey key;
+    peers::ClientDigests digests;
+    // Encodes only (never connects).
+    std::unique_ptr<peers::GameClient> codec;
+
+    bool Load(const fs::path& world) {
+        std::string error;
+        if (!key.Load((world / "ZoneServer" / kScrambleKeyDefaultFile).string()) ||
+            !peers::ReadClientDigests((world / "9Data/Orvel").string(), &digests, &error))
+            return false;
+        codec = std::make_unique<peers::GameClient>(key);
+        return true;
+    }
+    bool Send(LoadClient& c, uint16_t command, const std::string& body = {}) {
+        std::string wire = codec->Encode(c.index, command, body);
+        c.index = uint16_t((c.index + body.size() + 2) % peers::ScrambleKey::kSize);
+        return !wire.empty() &&
+               send(c.fd, wire.data(), wire.size(), MSG_DONTWAIT | MSG_NOSIGNAL) == ssize_t(wire.size());
+    }
+    // Connects, takes the seed and sends the map login request.
+    bool Connect(int port, int index, LoadClient* out, int timeoutMs) {
+        LoadClient c;
+        c.fd = ConnectLoopback(port, index);
+        if (c.fd < 0) return false;
+        if (!ReadSeed(c.fd, timeoutMs, &c.index) ||
+            !Send(c, proto::NC_MAP_LOGIN_REQ.Word(),
+                  peers::MapLoginBody(1, "load" + std::to_string(index), digests))) {
+            close(c.fd);
+            return false;
+        }
+        *out = c;
+        return true;
+    }
+};
 
 // Drains what the server sent (heartbeats); false when the server cut it.
 bool Drain(int s) {
@@ -192,16 +246,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    Login login;
+    if (!login.Load(world)) {
+        fprintf(stderr, "the world's scramble key or client data are missing\n");
+        return 1;
+    }
+
     pid_t server = -1;
     auto started = Clock::now();
     if (Run({(folder / "zoneserver").string()}, folder, &server) != 0) return 1;
-    std::vector<int> clients;
-    double seeded = -1;
+    std::vector<LoadClient> clients;
+    double seeded = -1, seedCpu = -1;
     while (Seconds(Clock::now() - started) < 30) {
         int s = ConnectLoopback(o.portBase, 0);
-        if (s >= 0 && ReadSeed(s, 2000)) {
+        LoadClient c{s, 0};
+        if (s >= 0 && ReadSeed(s, 2000, &c.index)) {
             seeded = Seconds(Clock::now() - started);
-            clients.push_back(s);
+            seedCpu = CpuSeconds(server);
+            if (login.Send(c, proto::NC_MAP_LOGIN_REQ.Word(), peers::MapLoginBody(1, "load0", login.digests)))
+                clients.push_back(c);
+            else
+                close(s);
             break;
         }
         if (s >= 0) close(s);
@@ -221,21 +286,20 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         idleOne = measure(o.seconds);
         while (int(clients.size()) < o.clients) {
-            int s = ConnectLoopback(o.portBase, int(clients.size()) + failed);
-            if (s < 0 || !ReadSeed(s, 5000)) {
-                if (s >= 0) close(s);
+            LoadClient c;
+            if (!login.Connect(o.portBase, int(clients.size()) + failed, &c, 5000)) {
                 ++failed;
                 if (failed > 50) break;
                 continue;
             }
-            clients.push_back(s);
+            clients.push_back(c);
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         idleAll = measure(o.seconds);
 
-        // One small frame ([2][word]) per client RATE times a second, spread
+        // One small frame (the heartbeat answer 2/5, which the gate takes
+        // after the login request) per client RATE times a second, spread
         // evenly over each millisecond.
-        const unsigned char frame[3] = {2, uint8_t((2 << 10 | 5) & 0xff), uint8_t((2 << 10 | 5) >> 8)};
         const double perSecond = double(clients.size()) * o.rate;
         double cpuBefore = CpuSeconds(server);
         auto t0 = Clock::now();
@@ -243,9 +307,9 @@ int main(int argc, char** argv) {
         while (Seconds(Clock::now() - t0) < o.seconds) {
             long due = long(Seconds(Clock::now() - t0) * perSecond);
             for (; frames < due; ++frames) {
-                int s = clients[next];
+                LoadClient& c = clients[next];
                 next = (next + 1) % clients.size();
-                if (send(s, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL) != ssize_t(sizeof frame)) ++sendFailures;
+                if (!login.Send(c, uint16_t(2 << 10 | 5))) ++sendFailures;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
@@ -255,11 +319,12 @@ int main(int argc, char** argv) {
         loaded = (CpuSeconds(server) - cpuBefore) / loadSeconds;
     }
     int cut = 0;
-    for (int s : clients) cut += !Drain(s);
+    for (const LoadClient& c : clients) cut += !Drain(c.fd);
 
     printf("clients connected:             %zu (failed connects %d, failed sends %d, cut by the server %d)\n",
            clients.size(), failed, sendFailures, cut);
-    printf("first client seeded after:     %.0f ms\n", seeded * 1000);
+    printf("first client seeded after:     %.0f ms (server CPU until then %.0f ms)\n", seeded * 1000,
+           seedCpu * 1000);
     printf("server CPU, one client:        %.2f %% of a core\n", idleOne * 100);
     printf("server CPU, %zu idle clients: %.2f %% of a core (their cost %.2f %%)\n", clients.size(), idleAll * 100,
            (idleAll - idleOne) * 100);
@@ -267,7 +332,7 @@ int main(int argc, char** argv) {
     if (frames > 0)
         printf("server CPU per received frame: %.2f us\n", (loaded - idleAll) * loadSeconds / double(frames) * 1e6);
 
-    for (int s : clients) close(s);
+    for (const LoadClient& c : clients) close(c.fd);
     kill(server, SIGTERM);
     int status = 0;
     waitpid(server, &status, 0);
