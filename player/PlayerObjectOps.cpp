@@ -227,6 +227,9 @@ public:
     }
 
     // --- class change and the saved look (player/ClassChange.h) ---
+    uint8_t so_ply_FirstJobChange(OrvelObjectClass::OrvelObject& self) override {
+        return ClassChange::so_ply_FirstJobChange(Player(self));
+    }
     void sp_ClassChanged(OrvelObjectClass::OrvelObject& self, uint32_t tick) override {
         ClassChange::sp_ClassChanged(Player(self), tick);
     }

@@ -203,6 +203,8 @@ public:
     // (the same class when it never changed).
     virtual uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual uint8_t sp_GetPreviousClass(const OrvelObjectClass::OrvelObject& self) { return sp_GetClass(self); }
+    // The quest scenario's job change to the next class; answers that class.
+    virtual uint8_t so_ply_FirstJobChange(OrvelObjectClass::OrvelObject& self) { return sp_GetClass(self); }
     // A per-mille rate of the parameter container (Parameter::Container):
     // 1000 after c_Init.
     enum class Rate : uint8_t { HP, HealReceived, Speed, CoolTime };

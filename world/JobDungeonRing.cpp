@@ -46,19 +46,6 @@ void RefuseMode(OrvelObjectClass::OrvelPlayer& player) {
     player::ObjectOps::Of(player).so_SendErrorCode(player, uint16_t(kErrorCommand), kModeRefused);
 }
 
-// 4/86 to the world manager: a player's first class change.
-constexpr ProtocolCommand kFirstJobChange{DEPT_CHAR, 86};
-#pragma pack(push, 1)
-struct FirstJobChangeLayout {
-    uint16_t word;
-    uint16_t handle;
-    uint32_t charNo;
-    uint8_t cls;
-    uint8_t level;
-};
-#pragma pack(pop)
-ZONE_PACKET_LAYOUT(FirstJobChangeLayout, 10);
-
 // The two revive flags of a map.
 constexpr uint8_t kReviveFlags = 0x03;
 
@@ -171,18 +158,8 @@ bool OrvelPlayer::so_ply_2JobDungeon(FieldMap* copy, const char* film) {
     return true;
 }
 
-uint8_t OrvelPlayer::so_ply_FirstJobChange() {
-    player::ObjectOps& ops = player::ObjectOps::Of(*this);
-    uint8_t now = ops.sp_GetClass(*this);
-    if (now == ops.sp_GetPreviousClass(*this)) return now;
-    PacketBuilder<sizeof(FirstJobChangeLayout)> out;
-    FirstJobChangeLayout* p = out.pp_Layout<FirstJobChangeLayout>(kFirstJobChange);
-    p->handle = uint16_t(so_OwnHandle());
-    p->charNo = ops.sp_GetCharNo(*this);
-    p->cls = now;
-    p->level = uint8_t(ops.so_GetLevel(*this));
-    WorldManagerLinks().sls_SendPacket(out);
-    return now;
-}
+// The job change itself is the player subsystem's (its class rows and the
+// game database's answer).
+uint8_t OrvelPlayer::so_ply_FirstJobChange() { return player::ObjectOps::Of(*this).so_ply_FirstJobChange(*this); }
 
 } // namespace OrvelObjectClass

@@ -1,7 +1,7 @@
 // Job dungeons: a free copy here takes the player in at its default point
 // with the film started on it; otherwise the search goes round the ring, is
 // served where a copy is free and ends silently back at its origin. The
-// mode check, the entry's refusals and the report of a first class change.
+// mode check, the entry's refusals; a first class change is the player subsystem's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,21 +264,11 @@ TEST_F(JobDungeon, EntryRefusesACopyWithoutFieldRowOrMapTableRow) {
     EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::so_ply_2JobDungeon : Null info"), std::string::npos);
 }
 
-TEST_F(JobDungeon, AFirstClassChangeIsReportedToTheWorldManager) {
+TEST_F(JobDungeon, AFirstClassChangeIsThePlayerSubsystems) {
     OrvelPlayer* p = Enter(Map("Town"));
-    EXPECT_EQ(p->so_ply_FirstJobChange(), 1);
-    EXPECT_TRUE(worldManager.Sent().empty());
     ops.cls = 6, ops.previous = 1, ops.level = 20;
-    EXPECT_EQ(p->so_ply_FirstJobChange(), 6);
-    std::vector<std::string> sent = worldManager.Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    const std::string& s = sent[0];
-    ASSERT_EQ(s.size(), 10u);
-    EXPECT_EQ(Field<uint16_t>(s, 0), 4 << 10 | 86);
-    EXPECT_EQ(Field<uint16_t>(s, 2), uint16_t(p->so_OwnHandle()));
-    EXPECT_EQ(Field<uint32_t>(s, 4), ops.sp_GetCharNo(*p));
-    EXPECT_EQ(uint8_t(s[8]), 6);
-    EXPECT_EQ(uint8_t(s[9]), 20);
+    EXPECT_EQ(p->so_ply_FirstJobChange(), 6);  // what the player subsystem answers
+    EXPECT_TRUE(worldManager.Sent().empty());
 }
 
 } // namespace
