@@ -31,9 +31,9 @@ TEST(MobDataBox, SampleWorldLoadsAndAnswersByIdAndName) {
     ASSERT_EQ(l.stop, nullptr) << w.FailureLog();
     const MobDataBox& box = l.box;
 
-    EXPECT_EQ(box.mdb_GetIDCount(), 11u);
+    EXPECT_EQ(box.mdb_GetIDCount(), 14u);
     // Gaps and ids past the largest answer null, and write nothing.
-    for (uint32_t id : {0u, 4u, 6u, 7u, 9u, 11u, 0xFFFFu}) EXPECT_EQ(box[id], nullptr) << id;
+    for (uint32_t id : {0u, 4u, 6u, 7u, 9u, 14u, 0xFFFFu}) EXPECT_EQ(box[id], nullptr) << id;
     ASSERT_NE(box[5], nullptr);
     EXPECT_EQ(DataBoxField::U16(box[5]->info, MobInfoField::kID), 5);
 
@@ -57,8 +57,8 @@ TEST(MobDataBox, SampleWorldLoadsAndAnswersByIdAndName) {
     uint32_t cursor;
     for (bool more = box.mdb_FirstIndex(cursor); more; more = box.mdb_NextIndex(cursor))
         walked.push_back(box.mdb_IndexToMobID(cursor));
-    EXPECT_EQ(walked, (std::vector<uint16_t>{1, 2, 3, 5, 8, 10}));
-    EXPECT_EQ(box.mdb_IndexToMobID(6), MobDataBox::kNoMob);
+    EXPECT_EQ(walked, (std::vector<uint16_t>{1, 2, 3, 5, 8, 10, 11, 12, 13}));
+    EXPECT_EQ(box.mdb_IndexToMobID(9), MobDataBox::kNoMob);
 
     EXPECT_EQ(box.mdb_GetType(8), 17u);
     EXPECT_EQ(box.mdb_GetType(MobDataBox::kNoMob), 33u);

@@ -11,7 +11,7 @@
 namespace worldgen {
 
 namespace brains {
-constexpr uint16_t kHornet = 11, kDeer = 12, kMayfly = 13;
+constexpr uint16_t kHornet = 14, kDeer = 15, kMayfly = 16;
 constexpr const char* kMap = "RouN";
 // Where each stands (their groups are circles of radius 0: the point itself).
 constexpr int kHornetX = 6000, kHornetY = 600;

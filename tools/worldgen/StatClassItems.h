@@ -8,8 +8,8 @@
 namespace worldgen {
 
 namespace statitems {
-constexpr uint16_t kFreeStatReset = 120;
-constexpr uint16_t kClassChange = 121;
+constexpr uint16_t kFreeStatReset = 130;
+constexpr uint16_t kClassChange = 131;
 constexpr uint32_t kMaxLot = 99;
 } // namespace statitems
 
