@@ -64,17 +64,20 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     // The work itself.
     EXPECT_EQ(w.moveRequests, 320u);
     EXPECT_EQ(w.monsterMoves, 640u);
-    EXPECT_EQ(w.scans, 8580u);
+    // Each walk request also stops the walker's normal attack, and every stop
+    // is told around as a 4-byte 9/61 (312 broadcasts here).
+    EXPECT_EQ(w.scans, 8892u);
     // Fewer than before cells of 256 units and full exchanges read from the
     // grid (97,279 and 60,108): the same appends, frames and bytes.
-    EXPECT_EQ(w.candidates, 65219u);
-    EXPECT_EQ(w.visits, 54920u);
+    EXPECT_EQ(w.candidates, 77697u);
+    EXPECT_EQ(w.visits, 67386u);
     // Every mobile routine tests for a changed speed; a walk that has ended
-    // is not announced again (that doubled these).
-    EXPECT_EQ(w.appends, 37785u);
-    EXPECT_EQ(w.appendBytes, 906840u);
-    EXPECT_EQ(w.framesReceived, 53151u);
-    EXPECT_EQ(w.bytesReceived, 4599279u);
+    // is not announced again (that doubled these). The stop notices add
+    // 12,466 appends of 4 bytes.
+    EXPECT_EQ(w.appends, 50251u);
+    EXPECT_EQ(w.appendBytes, 956704u);
+    EXPECT_EQ(w.framesReceived, 65453u);
+    EXPECT_EQ(w.bytesReceived, 4660789u);
 
     // Walking the lists instead of reading the grid, every client receives
     // exactly as many frames and bytes.
