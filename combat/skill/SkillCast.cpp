@@ -157,6 +157,16 @@ bool InReach(Object& self, const LocationRecord& point, const FieldMapBase* map,
 
 void StopSwing(Object& self) { combat::ObjectOps::Of(self).smo_BashStop(self, false); }
 
+// While moving in mode 3 only instant skills start, and not the two
+// specials that need a stand (those also stop the swing).
+bool MovingRefuses(Object& player, const SkillDataIndex* skill) {
+    if (!MoveMode3(player)) return false;
+    if (skill->sdi_CastTime() > 0) return true;
+    if (!skill->sdi_HasSpecial(45) && !skill->sdi_HasSpecial(42)) return false;
+    StopSwing(player);
+    return true;
+}
+
 // The swing-resume flag of a request (the normal attack's resume bit).
 void SwingResume(Player& player, const SkillDataIndex* skill) {
     PlayerState* ps = PlayerState::Of(player);
@@ -514,13 +524,7 @@ void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, 
     const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ : Not skill");
     if (skill == nullptr) return fail(kNotSkill);
     if (ReviveRefused(player, skill)) return fail(kNotMode2);
-    if (MoveMode3(player)) {
-        if (skill->sdi_CastTime() > 0) return fail(kCoolTime);
-        if (skill->sdi_HasSpecial(45) || skill->sdi_HasSpecial(42)) {
-            StopSwing(player);
-            return fail(kCoolTime);
-        }
-    }
+    if (MovingRefuses(player, skill)) return fail(kCoolTime);
     const uint8_t souls = I::sdi_Read<uint8_t>(skill->SkillInfo, I::kSoulCount);
     if (souls > 0 && !Holds(player, kNoSoulNeed)) {
         const TargetState& t = CombatObjectState::Of(player).targets;
@@ -570,13 +574,7 @@ void sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(Player& player, const NETCOMMAND* packet, 
     const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ : Not skill");
     if (skill == nullptr) return fail(kNotSkill);
     if (ReviveRefused(player, skill)) return fail(kNotMode2);
-    if (MoveMode3(player)) {
-        if (skill->sdi_CastTime() > 0) return fail(kCoolTime);
-        if (skill->sdi_HasSpecial(45) || skill->sdi_HasSpecial(42)) {
-            StopSwing(player);
-            return fail(kCoolTime);
-        }
-    }
+    if (MovingRefuses(player, skill)) return fail(kCoolTime);
     if (Silenced(player)) return fail(kSilenced);
     if (!CoolTimeOver(player, id)) return fail(kCoolTime);
     if (!CheckCost(player, skill, false)) return CostRefusal(player, skill);

@@ -18,9 +18,7 @@ protected:
     void SetUp() override {
         ZoneProcess::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Start();
-        std::string error;
-        ASSERT_TRUE(local_->Items().Load(peers::ItemStore::FolderIn(world_.root.string()), &error)) << error;
+        StartWithItems();
     }
 };
 

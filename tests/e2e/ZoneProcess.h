@@ -193,6 +193,13 @@ protected:
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->WorldManager().Confirmed().size() == 4; }, 30000));
     }
+    // Started, with the local world's item store read from the world.
+    void StartWithItems() {
+        Start();
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(local_->Items().Load(peers::ItemStore::FolderIn(world_.root.string()), &error)) << error;
+    }
 
     // A client that took its seed; null when the zone could not be reached.
     std::unique_ptr<peers::GameClient> Seeded() {

@@ -4,21 +4,16 @@
 
 #include "combat/SkillDataIndex.h"
 #include "tools/worldgen/CombatTables.h"
+#include "tools/worldgen/SkillTables.h"
 
 namespace worldgen {
 
 namespace {
 
 using I = SkillDataIndex;
+using skillrows::Put;
+using skillrows::Text;
 
-template <class T, class Row>
-void Put(Row& row, size_t at, T v) {
-    std::memcpy(row.raw + at, &v, sizeof v);
-}
-template <class Row>
-void Text(Row& row, size_t at, const char* text, size_t width = 32) {
-    std::strncpy(reinterpret_cast<char*>(row.raw + at), text, width);
-}
 
 struct Sample {
     uint16_t id;

@@ -3,7 +3,9 @@
 // bolt with a cast time, a heal, a buff, a toggle aura, the six special
 // skills the loader resolves by name, and the passive "PowerofLove01".
 // Tests and the stored characters reach them by these IDs.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tools/worldgen/DataTables.h"
@@ -20,6 +22,18 @@ constexpr uint16_t kPowerUp = 21;     // sets the sample buff
 constexpr uint16_t kGuardAura = 22;   // a toggle skill
 constexpr uint16_t kPowerOfLove = 1;  // the special passive
 } // namespace skills
+
+// Writing a value or a text into a skill row's bytes.
+namespace skillrows {
+template <class T, class Row>
+void Put(Row& row, size_t at, T v) {
+    std::memcpy(row.raw + at, &v, sizeof v);
+}
+template <class Row>
+void Text(Row& row, size_t at, const char* text, size_t width = 32) {
+    std::strncpy(reinterpret_cast<char*>(row.raw + at), text, width);
+}
+} // namespace skillrows
 
 // ActiveSkill.orv, ActiveSkillInfoServer.orv, ActiveSkillGroup.orv,
 // ToggleSkill.orv, AreaSkill.orv, PassiveSkill.orv and PSkillSetAbstate.orv.
