@@ -29,6 +29,7 @@
 #include "tools/worldgen/SampleZone.h"
 #include "tools/worldgen/WorldGen.h"
 #include "world/FieldContainer.h"
+#include "world/DirectDistanceTable.h"
 #include "world/FieldMap.h"
 #include "world/MapInfoFields.h"
 #include "world/OrvelMob.h"
@@ -133,6 +134,8 @@ inline void SetUpOnce() {
     ZoneStart_Install();
     PacketRegistry::pr_FillTables();
     g_OrvelObjectManager.som_Initialize();
+    // Line and reach tests read the distance table, as after the server's start.
+    g_DirectDistanceTable.ddt_Initialize();
     if (!g_MobResistTable.Load() || !g_MobDataBox.mdb_Load() || !g_ItemDataBox.idb_Load() || !g_MapDataBox.mdb_Load())
         Fail("the data boxes do not load");
     g_world = new World;
