@@ -93,10 +93,13 @@ TEST_F(EnterZoneProcess, WhenAConnectionDropsThePlayerBesideIsToldItLeft) {
     ASSERT_TRUE(b.Until([&](const Frame& f) { return Shows(f, a.handle); }).has_value());
 
     a.client->Peer().Close();
-    std::optional<Frame> left = b.Until([](const Frame& f) { return f.command == Command(6, 5); });
+    // Monsters of the start map leave too (a wolf's corpse, at this clock
+    // speed): wait for A's own.
+    std::optional<Frame> left = b.Until([&](const Frame& f) {
+        return f.command == Command(6, 5) && f.body.size() >= 2 && U16(f.body, 0) == a.handle;
+    });
     ASSERT_TRUE(left.has_value()) << b.Printed();
-    ASSERT_EQ(left->body.size() + 2, 4u);
-    EXPECT_EQ(U16(left->body, 0), a.handle);
+    EXPECT_EQ(left->body.size() + 2, 4u);
 }
 
 TEST_F(EnterZoneProcess, AWorldManagerAnswerForAnotherIDIsRefusedWithoutAskingForData) {

@@ -49,9 +49,10 @@ protected:
 
     pid_t Spawn(const std::vector<std::string>& args) { return zone_test::SpawnProcess(args); }
 
-    // A tool connected to the zone's tool port (retried while it starts).
+    // A tool connected to the zone's tool port (retried while it starts; a
+    // loaded machine loads the world slowly).
     std::unique_ptr<OPToolPeer> ConnectTool() {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (std::chrono::steady_clock::now() < end) {
             auto tool = std::make_unique<OPToolPeer>();
             if (tool->Connect("127.0.0.1", uint16_t(base_ + 2), 1000)) return tool;
