@@ -56,7 +56,6 @@ void BM_MobNativeThink(benchmark::State& state) {
     uint64_t steps = 0, thinks = 0;
     for (auto _ : state) {
         brain.selector->mts_AggroClear();
-        brain.nextAttack = ServerTick::Now() + 1000000;  // the think alone, no swing
         brain.action = &MobTacticElement::Shared().targetting;
         brain.action = brain.action->mab_Think(brain);
         brain.selector->mts_Routine();

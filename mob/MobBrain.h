@@ -4,115 +4,11 @@
 // the current action think and the selector keep the aggro list.
 #include <cstdint>
 
+#include "mob/MobAction.h"
 #include "mob/MobTargetSelector.h"
-
-namespace OrvelObjectClass {
-class OrvelMob;
-class OrvelObject;
-}
+#include "world/OrvelObject.h"
 
 namespace mob {
-struct MobBrain;
-}
-
-namespace MobTacticElement {
-
-class MobActionBase {
-public:
-    virtual ~MobActionBase() = default;
-    // The action that becomes current.
-    virtual MobActionBase* mab_Think(mob::MobBrain& brain);
-    // What a think reset answers: Targetting for every action but NoBrain.
-    virtual MobActionBase* mab_Reset(mob::MobBrain& brain);
-    // A busy action is not interrupted by a think reset.
-    virtual bool mab_IsBusy(const mob::MobBrain& brain) const { return (void)brain, false; }
-    virtual const char* mab_Name() const { return "MobActionBase"; }
-};
-
-// Picks the target through the selector, announces it and attacks when it
-// is within reach (chasing is the next step of the tactic actions).
-class MobActionTargetting : public MobActionBase {
-public:
-    MobActionBase* mab_Think(mob::MobBrain& brain) override;
-    const char* mab_Name() const override { return "MobActionTargetting"; }
-};
-
-// Idles: hands one round to Targetting every 10 ticks.
-class MobActionWander : public MobActionBase {
-public:
-    struct Timer {
-        uint32_t next = 0;
-        uint32_t period = 0;
-    };
-    MobActionWander() { timers_[0] = timers_[1] = timers_[2] = {}; }
-    MobActionBase* mab_Think(mob::MobBrain& brain) override;
-    const char* mab_Name() const override { return "MobActionWander"; }
-    // Timer 1: 550 to 640 ticks; timers 2 and 3: 10 ticks.
-    void maw_MetronomeReset();
-    const Timer& maw_Timer(int i) const { return timers_[i]; }
-
-private:
-    Timer timers_[3];
-};
-
-class MobActionNoBrain : public MobActionBase {
-public:
-    MobActionBase* mab_Think(mob::MobBrain&) override { return this; }
-    MobActionBase* mab_Reset(mob::MobBrain&) override { return this; }
-    const char* mab_Name() const override { return "MobActionNoBrain"; }
-};
-
-// Least forms until the tactic actions are built: back to Targetting.
-class MobAction2Region : public MobActionBase {
-public:
-    const char* mab_Name() const override { return "MobAction2Region"; }
-};
-class MobActionRoaming : public MobActionBase {
-public:
-    const char* mab_Name() const override { return "MobActionRoaming"; }
-};
-class DuringReturn2Regen : public MobActionBase {
-public:
-    const char* mab_Name() const override { return "DuringReturn2Regen"; }
-};
-
-// Waits for the swing's hit, then deals it; busy while waiting.
-class MobActionSwingDamage : public MobActionBase {
-public:
-    MobActionBase* mab_Think(mob::MobBrain& brain) override;
-    bool mab_IsBusy(const mob::MobBrain& brain) const override;
-    const char* mab_Name() const override { return "MobActionSwingDamage"; }
-    MobActionBase* masd_SetDelay(uint32_t dueTick, MobActionBase* next, OrvelObjectClass::OrvelObject* target);
-    uint32_t masd_Due() const { return due_; }
-
-private:
-    uint32_t due_ = 0;
-    MobActionBase* next_ = nullptr;
-    OrvelObjectClass::OrvelObject* target_ = nullptr;
-    uint16_t handle_ = 0xFFFF;
-    uint32_t serial_ = 0;
-};
-
-// The shared actions that keep no per-monster state.
-struct SharedActions {
-    MobActionBase base;
-    MobActionTargetting targetting;
-    MobAction2Region toRegion;
-    MobActionRoaming roaming;
-    MobActionNoBrain noBrain;
-    DuringReturn2Regen duringReturn;
-};
-SharedActions& Shared();
-
-} // namespace MobTacticElement
-
-namespace mob {
-
-// The monster's own actions.
-struct MobActionGroup {
-    MobTacticElement::MobActionWander wander;
-    MobTacticElement::MobActionSwingDamage swingDamage;
-};
 
 struct MobBrain {
     uint16_t slot = 0;
@@ -121,8 +17,20 @@ struct MobBrain {
     MobTargetSelector* selector = nullptr;
     MobActionGroup group;
     MobTacticElement::MobActionBase* action = &MobTacticElement::Shared().base;
-    // The next tick an attack may start.
-    uint32_t nextAttack = 0;
+    // The owner's current target (the actions' target slot), by handle and
+    // serial so that a reused handle is never chased.
+    uint16_t targetHandle = 0xFFFF;
+    uint32_t targetSerial = 0;
+    // The handle sm_SetSelectedTarget stored.
+    uint16_t selectedTarget = 0xFFFF;
+    // Where the chase range is measured from.
+    LocationRecord chaseAnchor{};
+    // Stands still until this tick (0: not standing).
+    uint32_t standUntil = 0;
+    uint8_t roamProgress = 0;
+    // The battle: its last stamp and step (0: out of battle).
+    uint32_t battleTick = 0;
+    uint8_t battleStep = 0;
 };
 
 // The monster's brain, made with its state; null for objects without one.
@@ -136,5 +44,12 @@ void sm_StartBrain(OrvelObjectClass::OrvelMob& mob, bool noBrain, bool roams);
 // Unless the current action is busy, it becomes what its reset answers.
 void sm_ThinkReset(OrvelObjectClass::OrvelObject& mob);
 void sm_Return2Region(OrvelObjectClass::OrvelObject& mob);
+// Stores the selected target's handle.
+void sm_SetSelectedTarget(MobBrain& brain, uint16_t handle);
+bool sm_IsStanding(MobBrain& brain);
+void sm_SetStandUntil(MobBrain& brain, uint32_t tick);
+uint32_t sm_ChaseRangeSquare(const OrvelObjectClass::OrvelMob& mob);
+// Stamps the battle time; the battle step becomes 1.
+void sm_EnterBattle(OrvelObjectClass::OrvelMob& mob);
 
 } // namespace mob

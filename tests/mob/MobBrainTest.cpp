@@ -143,8 +143,12 @@ TEST_F(MonsterRound, AnAggressiveMonsterPicksAnnouncesAndSwingsThenHitsAfterTheS
     std::vector<uint16_t> handles;
     EXPECT_EQ(mob::ObjectOps::Of(*m).so_mob_GetAggroList(*m, handles), 1);
     EXPECT_TRUE(combat.hits.empty());
+    // The wait of the hit time (4 ticks) ends, then the hit is dealt the
+    // round after.
     for (int t = 0; t < 4; ++t, ++g_now) Round(*m);
-    ASSERT_EQ(combat.hits.size(), 1u) << "the hit comes 4 ticks after the swing";
+    EXPECT_TRUE(combat.hits.empty());
+    Round(*m), ++g_now;
+    ASSERT_EQ(combat.hits.size(), 1u) << "the hit follows the end of the 4-tick wait";
     EXPECT_EQ(combat.hits[0], player->so_OwnHandle());
     // The next swing waits for the swing time (10 ticks).
     const size_t swings = combat.swings.size();
