@@ -671,6 +671,10 @@ MobActionBase* MobActionWaitSkillEnd::mawse_SetNextAction(uint32_t delay, MobAct
 
 OrvelObject* MobActionWaitSkillEnd::mab_Target(const mob::MobBrain&) const { return ByHandle(handle_, serial_); }
 
+uint16_t MobActionWaitSkillEnd::mab_TargetHandle(const mob::MobBrain& brain) const {
+    return mab_Target(brain) != nullptr ? handle_ : 0xFFFF;
+}
+
 MobActionBase* MobActionWaitSkillEnd::mab_Think(mob::MobBrain& brain) {
     if (brain.owner != nullptr) mob::sm_EnterBattle(*brain.owner);
     if (int32_t(Now() - end_) >= 0) return next_ != nullptr ? next_ : &Shared().targetting;

@@ -171,6 +171,9 @@ class MobActionWaitSkillEnd : public MobActionBase {
 public:
     MobActionBase* mab_Think(mob::MobBrain& brain) override;
     OrvelObjectClass::OrvelObject* mab_Target(const mob::MobBrain& brain) const override;
+    // The attack's target stays visible while its wait runs, so that a
+    // monster called for help keeps its partnership through it.
+    uint16_t mab_TargetHandle(const mob::MobBrain& brain) const override;
     bool mab_IsBusy(const mob::MobBrain& brain) const override { return (void)brain, true; }
     const char* mab_Name() const override { return "MobActionWaitSkillEnd"; }
     MobActionBase* mawse_SetNextAction(uint32_t delay, MobActionBase* next, OrvelObjectClass::OrvelObject* target);

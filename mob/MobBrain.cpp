@@ -35,6 +35,12 @@ void sm_StartBrain(OrvelMob& mob, bool noBrain, bool roams) {
     brain->roamProgress = 0;
     brain->battleTick = 0;
     brain->battleStep = 0;
+    brain->rescueFlags = 0;
+    brain->partnerHandle = 0xFFFF;
+    brain->partnerSerial = 0;
+    brain->partnerHP = 60000;
+    brain->recoverAmount = -1;
+    brain->lastHPHeal = brain->lastSPHeal = 0;
     brain->group.attack = MobTacticElement::MobActionAttack{};
     if (noBrain) {
         brain->action = &MobTacticElement::Shared().noBrain;

@@ -31,6 +31,18 @@ struct MobBrain {
     // The battle: its last stamp and step (0: out of battle).
     uint32_t battleTick = 0;
     uint8_t battleStep = 0;
+    // Rescue: flags (bit 1 asked at low HP, bit 2 line said this battle),
+    // the partner helped and its HP when last looked at.
+    uint8_t rescueFlags = 0;
+    uint16_t partnerHandle = 0xFFFF;
+    uint32_t partnerSerial = 0;
+    uint32_t partnerHP = 60000;
+    // Recovery after the battle: HP per step (negative: a tenth of the
+    // maximum) and the ticks of the last heals.
+    bool recoversAfterBattle = false;
+    int32_t recoverAmount = -1;
+    uint32_t lastHPHeal = 0;
+    uint32_t lastSPHeal = 0;
 };
 
 // The monster's brain, made with its state; null for objects without one.

@@ -1,15 +1,18 @@
 // The monster's round and its aggro entry points.
 #include <cstring>
 
+#include "combat/CombatObjectState.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
 #include "foundation/ServerTick.h"
 #include "lua/LuaService.h"
+#include "mob/MobBattle.h"
 #include "mob/MobBrain.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobSpawn.h"
+#include "server/CurrentServerTime.h"
 #include "server/ProtocolPacket.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectBroadcast.h"
@@ -39,9 +42,10 @@ void EndMob(OrvelObject& self, int reason) {
     g_OrvelObjectManager.som_FreeObject(handle, 0, reason);
 }
 
-// The Lua AI call: 2 (think natively) without a script.
+// The Lua AI call: 2 (think natively) without a script, or before the world
+// manager's time arrived (the zone clock not yet synchronised).
 int32_t LuaAI(OrvelObject& self, MobSpawnState& st) {
-    if (st.aiScript == nullptr) return 2;
+    if (st.aiScript == nullptr || g_WorldTimeRecord.received == 0) return 2;
     char map[13] = {};
     if (const FieldMapBase* m = self.so_GetFieldMap()) std::memcpy(map, m->fm_Name.fn_Bytes, 12);
     return lua::service().lss_MobAI(st.aiScript, st.aiFunction, self.so_OwnHandle(), map);
@@ -51,7 +55,9 @@ void TellDeath(OrvelObject& self, MobSpawnState& st) {
     PacketBuilder<64> packet;
     ObjectKillNoticeShown* shown = packet.pp_Layout<ObjectKillNoticeShown>({DEPT_BAT, 74});
     shown->handle = self.so_OwnHandle();
-    shown->value = st.killer;
+    // A kill by another object is combat's record; the life timer's is ours.
+    const CombatObjectState* combat = CombatObjectState::Find(self);
+    shown->value = st.killer != kNoObject || combat == nullptr ? st.killer : combat->killer;
     ObjectBroadcast_InView(self, packet, sizeof *shown, false);
     st.deathTold = 1;
 }
@@ -100,11 +106,19 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
         LuaAI(self, *st);
         return 1;
     }
+    // 10. The battle and recovery steps.
+    MobBrain* brain = st->brain.get();
+    if (brain != nullptr && brain->battleStep == 1)
+        sm_DuringBattle(*mob);
+    else if (brain != nullptr && brain->battleStep == 2)
+        sm_DuringRecover(*mob);
     // 11.
     if (mob->smo_IsFear()) {
         LuaAI(self, *st);
         return 1;
     }
+    // 12.
+    if (brain != nullptr && brain->partnerHandle != 0xFFFF) so_RescueRoutine(*mob);
     // 13. The corpse tells its death once and goes 100 ticks after it.
     if (self.so_GetMode() == 3) {
         const uint32_t now = ServerTick::Now();
@@ -132,7 +146,6 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
     // 16.
     const int32_t answer = LuaAI(self, *st);
     // 17. The native think.
-    MobBrain* brain = st->brain.get();
     if (mob->sm_GetActivationFlag() != 0 && !mob->so_IsDead() && self.so_GetHP() > 0 && mob->so_GetMoveState() != 3 &&
         brain != nullptr) {
         brain->slot = index;
@@ -197,6 +210,16 @@ OrvelObject* MobSpawnOps::so_mob_GetTopAggroTarget(OrvelObject& self) {
     MobTargetSelector* s = SelectorOf(self);
     auto* mob = CastToOrvelMob(&self);
     return s != nullptr && mob != nullptr ? s->mts_GetTopAggroTarget(mob) : nullptr;
+}
+
+void MobSpawnOps::sm_Scream4Rescue(OrvelObject& self, OrvelObject* attacker, uint32_t radius, int32_t rate,
+                                   int32_t flag) {
+    if (auto* mob = CastToOrvelMob(&self)) mob::sm_Scream4Rescue(*mob, attacker, radius, rate, uint8_t(flag));
+}
+
+void MobSpawnOps::mts_Damaged(OrvelObject& self, OrvelObject*, int32_t) {
+    MobBrain* brain = BrainOf(self);
+    if (brain != nullptr && brain->action != nullptr) brain->action->mab_Cancel(*brain);
 }
 
 int MobSpawnOps::so_mob_GetAggroList(OrvelObject& self, std::vector<uint16_t>& handles) {

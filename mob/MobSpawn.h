@@ -94,6 +94,11 @@ public:
     void so_mob_ViewAggroList(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) override;
     OrvelObjectClass::OrvelObject* so_mob_GetTopAggroTarget(OrvelObjectClass::OrvelObject& self) override;
     int so_mob_GetAggroList(OrvelObjectClass::OrvelObject& self, std::vector<uint16_t>& handles) override;
+    void sm_Scream4Rescue(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                          uint32_t radius, int32_t rate, int32_t flag) override;
+    // A damaged monster's current action is cancelled (a wander stops).
+    void mts_Damaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                     int32_t damage) override;
 
 protected:
     // The kind's own brief record at placing.

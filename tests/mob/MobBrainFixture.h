@@ -19,6 +19,7 @@
 #include "lua/LuaService.h"
 #include "mob/MobBrain.h"
 #include "mob/MobSpawn.h"
+#include "server/CurrentServerTime.h"
 #include "support/LogFiles.h"
 #include "support/TempDir.h"
 #include "tools/worldgen/DataBoxesWorld.h"
@@ -94,6 +95,7 @@ class BrainFixture : public move_test::MoveFixture {
 protected:
     void SetUp() override {
         ServerTick::SetSource(&Now);
+        g_WorldTimeRecord.received = 1;
         g_now = 1000;
         g_draw = 0;
         mob::g_PerMilleDraw = &Draw;
@@ -120,6 +122,7 @@ protected:
         lua::Install(nullptr);
         CombatService::Install(nullptr);
         ServerTick::SetSource(nullptr);
+        g_WorldTimeRecord.received = 0;
         mob::g_PerMilleDraw = [] { return 0u; };
         MoveFixture::TearDown();
     }

@@ -1,5 +1,6 @@
 #include "tools/worldgen/MonsterBrains.h"
 
+#include "tools/worldgen/MonsterTactics.h"
 #include "tools/worldgen/Stages.h"
 #include "world/MobRowColumns.h"
 
@@ -54,6 +55,7 @@ void AddBrainMonsters(DataBoxWorld& w) {
                                                         "Mayfly");
     SetU16(life, MobLifeTimeField::kLifeTime, kMayflyLifeSeconds);
     w.mobLifeTime.push_back(life);
+    AddTacticMonsters(w);
 }
 
 void AddBrainRegen(std::vector<RegenFile>& files) {
@@ -72,6 +74,7 @@ void AddBrainRegen(std::vector<RegenFile>& files) {
         f.mobs.push_back(row("RouNDeer", "Deer"));
         f.mobs.push_back(row("RouNMayfly", "Mayfly"));
     }
+    AddTacticRegen(files);
 }
 
 bool WriteAttackSequences(const std::filesystem::path& data) {
