@@ -41,6 +41,7 @@ void sm_StartBrain(OrvelMob& mob, bool noBrain, bool roams) {
     brain->partnerHP = 60000;
     brain->recoverAmount = -1;
     brain->lastHPHeal = brain->lastSPHeal = 0;
+    brain->script = MobScriptRecord{};
     brain->group.attack = MobTacticElement::MobActionAttack{};
     if (noBrain) {
         brain->action = &MobTacticElement::Shared().noBrain;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "mob/MobAction.h"
+#include "mob/MobScriptHooks.h"
 #include "mob/MobTargetSelector.h"
 #include "world/OrvelObject.h"
 
@@ -43,6 +44,7 @@ struct MobBrain {
     int32_t recoverAmount = -1;
     uint32_t lastHPHeal = 0;
     uint32_t lastSPHeal = 0;
+    MobScriptRecord script;
 };
 
 // The monster's brain, made with its state; null for objects without one.
