@@ -15,6 +15,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ItemKindRows.h"
+#include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/MobResistRows.h"
 
@@ -211,6 +212,7 @@ struct DataBoxWorld {
         w.AddMob({11, "Gatekeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({12, "EventHerald", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({13, "Shopkeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
+        w.AddMob({50, "Armorer", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.mobResist = {Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResNormal"),
                        Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResBoss")};
         FillResistRows(w.mobResist);
@@ -277,6 +279,7 @@ struct DataBoxWorld {
             w.itemInvenDel.push_back(del);
         }
         w.itemMoney = {Money("ShortSword", "IN_MoneyCard00")};
+        AddShopItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {
             WeaponAttrib a{};
             SetU32(a, WeaponAttribField::kKey, key);
