@@ -121,8 +121,11 @@ TEST_F(ShopProcess, AClientSellsBuysBackAndBuysAtTheItemMerchant) {
     ASSERT_NE(daggerEntry, 0xFFFF) << p.Printed();
     ASSERT_TRUE(p.client->SendScrambled(Command(12, 89), U16s(daggerEntry)));
     EXPECT_EQ(Code(AnswerOf(p, Command(12, 90))), 13928) << p.Printed();
-    std::optional<Frame> removed = AnswerOf(p, Command(12, 93));
-    ASSERT_TRUE(removed);
+    // The entry left the list before the answer went out.
+    std::optional<Frame> removed;
+    for (const Frame& f : p.got)
+        if (f.command == Command(12, 93)) removed = f;
+    ASSERT_TRUE(removed) << p.Printed();
     EXPECT_EQ(U16(removed->body, 0), daggerEntry);
 
     // Three herbs bought go onto the stack of 15.
@@ -177,9 +180,9 @@ TEST_F(ShopProcess, ALinkCutMidPurchaseCutsThePlayerAndTheNextLoginShowsWhatTheS
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameDB().Confirmed().size() >= 1; }, 30000));
     Player again = Enter(Character(0).id);
     ASSERT_NE(again.handle, 0xFFFF);
-    std::optional<Frame> inventory = again.Until([](const Frame& f) {
-        return f.command == Command(4, 71) && f.body.size() >= 2 && uint8_t(f.body[1]) == 9;
-    });
+    std::optional<Frame> inventory;
+    for (const Frame& f : again.got)
+        if (f.command == Command(4, 71) && f.body.size() >= 2 && uint8_t(f.body[1]) == 9) inventory = f;
     ASSERT_TRUE(inventory) << again.Printed();
     EXPECT_EQ(uint8_t(inventory->body[0]), after.Box(9).size());
     std::optional<Frame> base;

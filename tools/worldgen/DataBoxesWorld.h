@@ -212,7 +212,6 @@ struct DataBoxWorld {
         w.AddMob({11, "Gatekeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({12, "EventHerald", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({13, "Shopkeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
-        w.AddMob({50, "Armorer", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.mobResist = {Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResNormal"),
                        Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResBoss")};
         FillResistRows(w.mobResist);

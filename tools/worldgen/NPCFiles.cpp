@@ -27,7 +27,7 @@ std::vector<TextTable> NPCTables(const StageWorld& w) {
                        {kShopkeeper, w.npcMap, "-", "1400", "1800", "0", "0", "JobManager", "-"},
                        {kShopkeeper, w.npcMap, "-", xy(shopsample::kItemMerchantX), xy(shopsample::kItemMerchantY), "0",
                         "0", "Merchant", "Item"},
-                       {kArmorer, w.npcMap, "-", xy(shopsample::kWeaponMerchantX), xy(shopsample::kWeaponMerchantY), "0",
+                       {kGatekeeper, w.npcMap, "-", xy(shopsample::kWeaponMerchantX), xy(shopsample::kWeaponMerchantY), "0",
                         "0", "Merchant", "Weapon"},
                        {kHerald, w.npcMap, "-", xy(kHeraldX), xy(kHeraldY), "0", "0", "ClientMenu", "-"},
                        {kGatekeeper, kGateMap, "-", xy(kBackGateX), xy(kBackGateY), "0", "0", "Gate", "ToRou"},

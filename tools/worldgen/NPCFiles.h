@@ -17,8 +17,6 @@ constexpr uint16_t kHeraldId = 12;
 constexpr const char* kHerald = "EventHerald";
 constexpr uint16_t kShopkeeperId = 13;
 constexpr const char* kShopkeeper = "Shopkeeper";
-constexpr uint16_t kArmorerId = 50;
-constexpr const char* kArmorer = "Armorer";
 // The gate near the start point (one link, to RouN) and its twin standing
 // farther than a click reaches.
 constexpr int32_t kNearGateX = 2300, kNearGateY = 1000;
