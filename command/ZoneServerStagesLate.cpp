@@ -1,4 +1,5 @@
 // The loading stages from "star" to "open".
+#include "item/NPCShop.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -215,6 +216,7 @@ int ZoneServer::ZoneServer_zs_start_house() {
     g_OrvelCommonParameter.scp_Load(world);
     g_CharClassManager.ccm_Load(world);
     g_NPCManager.nm_Load(world);
+    NPCShop::LoadMerchantLists();
     LoadTable_GuildTournamentScore("GuildTournamentScore.orv");
     LoadTable_GuildTournamentLvGap("GuildTournamentLvGap.orv");
     LoadTable_GuildTournamentOccupy("GuildTournamentOccupy.orv");

@@ -22,6 +22,17 @@ public:
         s.rewardStorage.ib_clear();
         s.charged.cil_Clear();
         s.storageMoney = 0;
+        s.sold.simg_Reset();
+        s.itemMoneyBuyWaiting = false;
+    }
+    void so_ply_SetSellItemInfo(OrvelObject& self, const uint8_t* data, int n) override {
+        SellItemManager::so_ply_SetSellItemInfo(self, data, n);
+    }
+    void so_ply_SendSellItemInfo_World(OrvelObject& self, uint16_t worldManagerHandle) override {
+        SellItemManager::so_ply_SendSellItemInfo_World(self, worldManagerHandle);
+    }
+    void sp_SetItemMoneyBuyWaiting(OrvelObject& self, int value) override {
+        PlayerItems::OfPlayer(self).itemMoneyBuyWaiting = value != 0;
     }
     int ib_Initializetotal(OrvelObject& self, uint8_t boxType, const uint8_t* records, int n, int count) override {
         PlayerItems& s = PlayerItems::OfPlayer(self);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "item/ItemBoxCharacter.h"
+#include "item/SellItemManager.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -22,6 +23,10 @@ struct PlayerItems : ObjectFeatureState {
     // The gamble house's coins, and those of them got by exchange.
     uint64_t gambleCoins = 0;
     uint64_t exchangedCoins = 0;
+    // The items sold to merchants that can be bought back, and one
+    // item-money purchase waiting for the database.
+    CSellItemManager sold;
+    bool itemMoneyBuyWaiting = false;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

@@ -3,7 +3,11 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
+#include "item/ItemBuy.h"
+#include "item/ItemSell.h"
 #include "item/ItemService.h"
+#include "item/NPCShop.h"
+#include "item/SellItemManager.h"
 #include "item/RewardInventory.h"
 #include "platform/Clock.h"
 #include "player/PlayerService.h"
@@ -19,9 +23,15 @@
 
 void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_BUYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemBuy::gds_NC_ITEMDB_BUYSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_BUYALLSUC_ACK");
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_BUYFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemBuy::gds_NC_ITEMDB_BUYFAIL_ACK(packet, n);
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemBuy::gds_NC_ITEMDB_BUYSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_BUYLOTSUC_ACK");
+}
 void ItemGameDBPackets::gds_NC_ITEMDB_EQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_EQUIPFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_UNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -34,9 +44,15 @@ void ItemGameDBPackets::gds_NC_ITEMDB_PICKALLSUC_ACK(GameDBSession&, NETCOMMAND*
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKALLFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMERGESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMERGEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_SELLALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_SELLFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_SELLLOTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_SELLALLSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemSell::gds_NC_ITEMDB_SELLSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_SELLALLSUC_ACK");
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_SELLFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemSell::gds_NC_ITEMDB_SELLFAIL_ACK(packet, n);
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_SELLLOTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemSell::gds_NC_ITEMDB_SELLSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_SELLLOTSUC_ACK");
+}
 void ItemGameDBPackets::gds_NC_ITEMDB_RELOCSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_RELOCFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_EXCHANGESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -68,12 +84,20 @@ void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYLOTSUC_ACK(GameDBSession&, 
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYCAPSULE_REQ(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMINFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMREBUILD_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_LOT_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    SellItemManager::gds_NC_ITEMDB_REPURCHASE_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_REPURCHASE_ALL_ACK");
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_LOT_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    SellItemManager::gds_NC_ITEMDB_REPURCHASE_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_REPURCHASE_LOT_ACK");
+}
 
 void ItemClientPackets::sp_Packet_4_188(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_BUY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_SELL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_BUY_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemBuy::sp_NC_ITEM_BUY_REQ(p, packet, n);
+}
+void ItemClientPackets::sp_NC_ITEM_SELL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemSell::sp_NC_ITEM_SELL_REQ(p, packet, n);
+}
 void ItemClientPackets::sp_NC_ITEM_DROP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_PICK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_RELOC_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -94,7 +118,9 @@ void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ(Orve
 void ItemClientPackets::sp_ItemDiceRoll(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_MINIMON_EQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    SellItemManager::sp_NC_ITEM_REPURCHASE_REQ(p, packet, n);
+}
 void ItemClientPackets::sp_NC_TRADE_PROPOSE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_TRADE_PROPOSE_ASKNO_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_TRADE_PROPOSEYES_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -115,6 +141,7 @@ void ItemClientPackets::sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ(OrvelObject
 void ItemClientPackets::sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void ItemPackets_Register() {
+    NPCShop::Install();
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_GET_ITEMLIST_BY_TYPE_ACK, &ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_GET_ITEMLIST_BY_TYPE_NUM_ACK, &ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_NUM_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ADMINCREATESUC_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATESUC_ACK);

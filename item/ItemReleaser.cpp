@@ -8,6 +8,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemReleaserMessages.h"
 #include "item/PlayerMoney.h"
+#include "item/SellItemManager.h"
 #include "player/PlayerService.h"
 #include "script/ScriptService.h"
 #include "world/OrvelPlayer.h"
@@ -317,11 +318,18 @@ public:
 class ItemSell final : public InvenCellReleaser_NotNone {
 public:
     const char* icr_Name() const override { return "InventoryLocking::InvenCellReleaser_ItemSell"; }
+    void icr_Apply(OrvelObject& owner, const LockedCell& r, int) const override {
+        const SellData d = r.lc_Data<SellData>();
+        SellItemManager::so_ply_SellItemList_Insert(owner, d.regNo, d.item);
+    }
 };
 
 class ItemRepurchase final : public InvenCellReleaser_NotNone {
 public:
     const char* icr_Name() const override { return "InventoryLocking::InvenCellReleaser_ItemRepurchase"; }
+    void icr_Apply(OrvelObject& owner, const LockedCell& r, int) const override {
+        SellItemManager::so_ply_SellItemList_Remove(owner, r.lc_Data<RepurchaseData>().key);
+    }
 };
 
 } // namespace

@@ -133,6 +133,11 @@ public:
     virtual void so_ply_SetSellItemInfo(OrvelObjectClass::OrvelObject& self, const uint8_t* data, int n) {
         (void)self, (void)data, (void)n;
     }
+    // 16/55: the sold-item list to the world manager at the end of the
+    // zone-link save (nothing for an empty list).
+    virtual void so_ply_SendSellItemInfo_World(OrvelObjectClass::OrvelObject& self, uint16_t worldManagerHandle) {
+        (void)self, (void)worldManagerHandle;
+    }
     // --- the ping test ---
     // The item in inventory cell 0; false when the cell is empty.
     virtual bool sp_PingItem(const OrvelObjectClass::OrvelObject& self, PingItem* out) {

@@ -147,11 +147,16 @@ void NPCRole_MenuOpen::nrb_EndOfTrade(OrvelObject& player) {
     if (MobPlayerState* s = State(player)) s->menus.dmc_Close(kMenuShop);
 }
 
-void NPCRole_Merchant::nrb_Role(OrvelObject& player, const NPCEntry&, uint16_t) {
+void NPCRole_Merchant::nrb_Role(OrvelObject& player, const NPCEntry& entry, uint16_t npcHandle) {
+    if (player.so_GetFieldMap() == nullptr) {
+        g_Assert.ac_AssertFail("NPCRole_Merchant::nrb_Role : Wrong mapindex", 0);
+        return;
+    }
     MobPlayerState* s = State(player);
     if (s == nullptr || !s->menus.dmc_CanMenuOpen(kMenuShop)) return;
     s->menus.dmc_Open(kMenuShop);
     NPCConversation::SetMenuLink(player, this);
+    if (s_shopOpener != nullptr) s_shopOpener(player, *this, entry, npcHandle);
 }
 
 void NPCRole_Merchant::nrb_EndOfTrade(OrvelObject& player) {

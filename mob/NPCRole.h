@@ -34,6 +34,8 @@ public:
                                 uint16_t lowest, uint16_t highest);
     virtual bool nrb_LinkBrenchCheck(const MapLinkRecord& link) { return (void)link, false; }
     virtual bool nrb_IsGate() const { return false; }
+    // Merchants answer the price slots (item/NPCShop.h); every other role prices nothing.
+    virtual bool nrb_IsMerchant() const { return false; }
 
     const uint8_t* nrb_Argument() const { return argument_; }
     bool nrb_ArgumentIs(const char* word) const;
@@ -78,12 +80,21 @@ public:
     void nrb_EndOfTrade(OrvelObjectClass::OrvelObject& player) override;
 };
 
-// The shop opens with the merchant lists' work; here it holds menu kind 0.
+// Holds menu kind 0 and has the item subsystem send the shop (its opener,
+// installed at start, since the shop lists and prices live there).
 class NPCRole_Merchant : public NPCRoleBase {
 public:
     using NPCRoleBase::NPCRoleBase;
     void nrb_Role(OrvelObjectClass::OrvelObject& player, const NPCEntry& entry, uint16_t npcHandle) override;
     void nrb_EndOfTrade(OrvelObjectClass::OrvelObject& player) override;
+    bool nrb_IsMerchant() const override { return true; }
+
+    using ShopOpener = void (*)(OrvelObjectClass::OrvelObject& player, NPCRole_Merchant& role, const NPCEntry& entry,
+                                uint16_t npcHandle);
+    static void nrm_SetShopOpener(ShopOpener opener) { s_shopOpener = opener; }
+
+private:
+    static inline ShopOpener s_shopOpener = nullptr;
 };
 
 class NPCRole_Portal : public NPCRoleBase {

@@ -356,6 +356,7 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
         o->nCharRegNo = s->nCharRegNo;
         Send(WorldManagerLinks(), sizeof *o, kSaveWMName);
     }
+    item::ObjectOps::Of(player).so_ply_SendSellItemInfo_World(player, s->nWMSHandle);
     sp_SendSpamerToWM(player);
     sp_ChatColor_Save2World(player);
 }

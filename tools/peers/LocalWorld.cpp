@@ -43,6 +43,7 @@ bool LocalWorld::Start(const std::string& host, const Ports& ports) {
 
 LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachBaseItemRequests(itemPlay_);
+    TeachShopRequests(itemPlay_);
     // The database keeps money and fame with the items once a request
     // changed them; until then the character store holds them.
     itemPlay_.SetSeed([this](uint32_t charNo) {
@@ -99,8 +100,12 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
             if (auto* r = FrameLayout<layout::NC_CHAR_REGISTNUMBER_REQ>(f, packet))
                 answers.push_back(RegistNumberAnswer(store_, *r));
         } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
-            if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet))
+            if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet)) {
                 answers = CharacterDataAnswer(store_, *r, &items_);
+                if (auto list = repurchase_.ListFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*list);
+            }
+        } else if (f.command == uint16_t(16 << 10 | 55)) {
+            repurchase_.Keep(f);
         }
     }
     if (answers.empty()) return;

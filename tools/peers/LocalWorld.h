@@ -20,6 +20,7 @@
 #include "tools/peers/ItemDBPlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/ServerPeer.h"
+#include "tools/peers/ShopItemPlay.h"
 
 namespace peers {
 
@@ -73,6 +74,8 @@ public:
     ItemStore& Items() { return items_; }
     // The database's play of item requests: its modes and totals.
     ItemDBPlay& ItemPlay() { return itemPlay_; }
+    // The repurchase lists the world manager keeps between zones.
+    RepurchaseLists& Repurchase() { return repurchase_; }
 
 private:
     void OnWorldManager(int connection, const Frame& f);
@@ -90,6 +93,7 @@ private:
     AnswerEdit gameDBEdit_;
     ServerPeer worldManager_, gameDB_, gameLog_;
     ItemDBPlay itemPlay_{items_};
+    RepurchaseLists repurchase_;
     // Sends the database's held answers as they fall due.
     std::thread holdTicker_;
     std::atomic<bool> stopTicker_{false};

@@ -15,6 +15,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ItemKindRows.h"
+#include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/MobResistRows.h"
 
@@ -277,6 +278,7 @@ struct DataBoxWorld {
             w.itemInvenDel.push_back(del);
         }
         w.itemMoney = {Money("ShortSword", "IN_MoneyCard00")};
+        AddShopItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {
             WeaponAttrib a{};
             SetU32(a, WeaponAttribField::kKey, key);

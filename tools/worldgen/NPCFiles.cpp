@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mob/MobTableRows.h"
+#include "tools/worldgen/ShopItems.h"
 
 namespace worldgen {
 
@@ -24,6 +25,10 @@ std::vector<TextTable> NPCTables(const StageWorld& w) {
                        {kShopkeeper, w.npcMap, "-", "1600", "1400", "0", "1", "StoreManager", "-"},
                        {kShopkeeper, w.npcMap, "-", "1600", "1800", "0", "0", "NPCMenu", "Guild"},
                        {kShopkeeper, w.npcMap, "-", "1400", "1800", "0", "0", "JobManager", "-"},
+                       {kShopkeeper, w.npcMap, "-", xy(shopsample::kItemMerchantX), xy(shopsample::kItemMerchantY), "0",
+                        "0", "Merchant", "Item"},
+                       {kGatekeeper, w.npcMap, "-", xy(shopsample::kWeaponMerchantX), xy(shopsample::kWeaponMerchantY), "0",
+                        "0", "Merchant", "Weapon"},
                        {kHerald, w.npcMap, "-", xy(kHeraldX), xy(kHeraldY), "0", "0", "ClientMenu", "-"},
                        {kGatekeeper, kGateMap, "-", xy(kBackGateX), xy(kBackGateY), "0", "0", "Gate", "ToRou"},
                    }};

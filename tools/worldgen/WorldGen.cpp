@@ -12,7 +12,8 @@ bool GenerateWorld(const GenOptions& o) {
     std::filesystem::create_directories(ServerFolder(o), ec);
     std::filesystem::create_directories(DataFolder(o), ec);
     return WriteServerFiles(o) && WriteDataTables(o) && WriteDataBoxTables(o) && WriteScrambleKey(o) && WriteMaps(o) &&
-           WriteStageFiles(o) && WriteMobRegenFiles(o) && WriteCharacterStore(o) && WriteCharacterItems(o);
+           WriteStageFiles(o) && WriteMobRegenFiles(o) && WriteCharacterStore(o) && WriteCharacterItems(o) &&
+           WriteShopFiles(o);
 }
 
 } // namespace worldgen

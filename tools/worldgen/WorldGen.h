@@ -34,6 +34,7 @@ bool WriteDataTables(const GenOptions& o);    // binary tables and text tables
 bool WriteScrambleKey(const GenOptions& o);   // the client scramble key (random per world)
 bool WriteCharacterStore(const GenOptions& o); // the local world's characters
 bool WriteCharacterItems(const GenOptions& o); // their items, money and fame
+bool WriteShopFiles(const GenOptions& o);      // the merchants' list files
 
 // The scramble key file of a world (the server's default setting names it).
 std::filesystem::path ScrambleKeyFile(const GenOptions& o);

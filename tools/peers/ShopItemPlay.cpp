@@ -1,0 +1,241 @@
+#include "tools/peers/ShopItemPlay.h"
+
+#include <cstring>
+
+namespace peers {
+
+namespace {
+
+template <class T>
+T Field(const std::string& body, size_t offset) {
+    T v{};
+    if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
+    return v;
+}
+template <class T>
+void Append(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+constexpr uint16_t Word(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
+
+// Database codes of the refusals (the zone passes them on).
+constexpr uint16_t kNoSuchItem = 2001, kCellTaken = 2002, kNoMoney = 2003, kNoFame = 2004, kNoCurrency = 2005;
+
+StoredItem* At(CharacterItems& items, uint16_t location) {
+    for (StoredItem& i : items.items)
+        if (i.box == (location >> 10) && i.slot == (location & 0x3FF)) return &i;
+    return nullptr;
+}
+
+std::vector<uint8_t> Tail(const std::string& body, size_t from) {
+    if (from >= body.size()) return {};
+    return std::vector<uint8_t>(body.begin() + long(from), body.end());
+}
+
+bool Pay(CharacterItems& items, uint64_t money, uint32_t fame, uint16_t* code) {
+    if (items.money < money) return *code = kNoMoney, false;
+    if (items.fame < fame) return *code = kNoFame, false;
+    items.money -= money;
+    items.fame -= fame;
+    return true;
+}
+
+// The common head {handle, charNo} of the body names the character.
+bool HeadCharacter(const Frame& f, uint32_t* charNo, size_t least) {
+    if (f.body.size() < least) return false;
+    *charNo = Field<uint32_t>(f.body, 2);
+    return true;
+}
+
+Frame Answer(const Frame& f, uint32_t command) {
+    Frame a;
+    a.command = Word(13, command);
+    Append<uint16_t>(a.body, Field<uint16_t>(f.body, 0));
+    Append<uint32_t>(a.body, Field<uint32_t>(f.body, 2));
+    return a;
+}
+
+// {head, lock} on success; {head, code, lock} on failure; the lock at lockAt.
+void TeachPair(ItemDBPlay& play, uint32_t request, uint32_t ok, uint32_t fail, size_t lockAt, size_t least,
+               std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
+    ItemDBPlay::Rule r;
+    r.character = [least](const Frame& f, uint32_t* charNo) { return HeadCharacter(f, charNo, least); };
+    r.apply = std::move(apply);
+    r.success = [ok, lockAt](const Frame& f, const CharacterItems&) {
+        Frame a = Answer(f, ok);
+        Append<uint16_t>(a.body, Field<uint16_t>(f.body, lockAt));
+        return a;
+    };
+    r.failure = [fail, lockAt](const Frame& f, uint16_t code) {
+        Frame a = Answer(f, fail);
+        Append<uint16_t>(a.body, code);
+        Append<uint16_t>(a.body, Field<uint16_t>(f.body, lockAt));
+        return a;
+    };
+    play.Teach(Word(13, request), r);
+}
+
+// Repurchases answer {head, code, lock} either way.
+void TeachRepurchase(ItemDBPlay& play, uint32_t request, uint32_t answer, size_t least,
+                     std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
+    ItemDBPlay::Rule r;
+    r.character = [least](const Frame& f, uint32_t* charNo) { return HeadCharacter(f, charNo, least); };
+    r.apply = std::move(apply);
+    auto build = [answer](const Frame& f, uint16_t code) {
+        Frame a = Answer(f, answer);
+        Append<uint16_t>(a.body, code);
+        Append<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
+        return a;
+    };
+    r.success = [build](const Frame& f, const CharacterItems&) { return build(f, 13928); };
+    r.failure = build;
+    play.Teach(Word(13, request), r);
+}
+
+// Item-money purchases: {lock, charNo, handle, ...}; answer 13/178.
+void TeachItemMoney(ItemDBPlay& play, uint32_t request, size_t least,
+                    std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
+    ItemDBPlay::Rule r;
+    r.character = [least](const Frame& f, uint32_t* charNo) {
+        if (f.body.size() < least) return false;
+        *charNo = Field<uint32_t>(f.body, 2);
+        return true;
+    };
+    r.apply = std::move(apply);
+    auto build = [](const Frame& f, uint16_t result) {
+        Frame a;
+        a.command = Word(13, 178);
+        Append<uint16_t>(a.body, Field<uint16_t>(f.body, 0));
+        Append<uint32_t>(a.body, Field<uint32_t>(f.body, 2));
+        Append<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
+        Append<uint16_t>(a.body, result);
+        return a;
+    };
+    r.success = [build](const Frame& f, const CharacterItems&) { return build(f, 12864); };
+    r.failure = build;
+    play.Teach(Word(13, request), r);
+}
+
+// The currency cells named at from: k records {regNo, location} taken whole.
+bool TakeWhole(const Frame& f, CharacterItems& items, size_t from, int k, uint16_t* code) {
+    for (int i = 0; i < k; ++i) {
+        const size_t at = from + size_t(i) * 10;
+        if (at + 10 > f.body.size()) return *code = kNoCurrency, false;
+        StoredItem* s = At(items, Field<uint16_t>(f.body, at + 8));
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, at)) return *code = kNoCurrency, false;
+        items.items.erase(items.items.begin() + (s - items.items.data()));
+    }
+    return true;
+}
+
+} // namespace
+
+void TeachShopRequests(ItemDBPlay& play) {
+    // 13/34: the sold item leaves its cell, the price is paid.
+    TeachPair(play, 34, 35, 36, 6, 39, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        StoredItem* s = At(items, Field<uint16_t>(f.body, 16));
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kNoSuchItem, false;
+        items.items.erase(items.items.begin() + (s - items.items.data()));
+        items.money += Field<uint32_t>(f.body, 18);
+        return true;
+    });
+    // 13/37: the stack stays with its lot reduced.
+    TeachPair(play, 37, 38, 39, 6, 32, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        StoredItem* s = At(items, Field<uint16_t>(f.body, 18));
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kNoSuchItem, false;
+        s->attributes = Tail(f.body, 32);
+        items.money += Field<uint32_t>(f.body, 22);
+        return true;
+    });
+    // 13/10: a new item into a free cell.
+    TeachPair(play, 10, 11, 12, 44, 68, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        const uint16_t loc = Field<uint16_t>(f.body, 30);
+        if (At(items, loc) != nullptr) return *code = kCellTaken, false;
+        if (!Pay(items, Field<uint64_t>(f.body, 46), Field<uint32_t>(f.body, 54), code)) return false;
+        StoredItem s{uint8_t(loc >> 10), uint16_t(loc & 0x3FF), Field<uint64_t>(f.body, 32), Field<uint16_t>(f.body, 40),
+                     Tail(f.body, 68)};
+        return items.Add(s, nullptr) || (*code = kCellTaken, false);
+    });
+    // 13/13: the stack takes its new lot.
+    TeachPair(play, 13, 14, 15, 6, 44, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        StoredItem* s = At(items, Field<uint16_t>(f.body, 18));
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kNoSuchItem, false;
+        if (!Pay(items, Field<uint64_t>(f.body, 22), Field<uint32_t>(f.body, 30), code)) return false;
+        s->attributes = Tail(f.body, 44);
+        return true;
+    });
+    // 13/185: the sold item comes back into a free cell.
+    TeachRepurchase(play, 185, 186, 64, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        const uint16_t loc = Field<uint16_t>(f.body, 32);
+        if (At(items, loc) != nullptr) return *code = kCellTaken, false;
+        if (!Pay(items, Field<uint32_t>(f.body, 46), 0, code)) return false;
+        StoredItem s{uint8_t(loc >> 10), uint16_t(loc & 0x3FF), Field<uint64_t>(f.body, 34), Field<uint16_t>(f.body, 42),
+                     Tail(f.body, 64)};
+        return items.Add(s, nullptr) || (*code = kCellTaken, false);
+    });
+    // 13/187: into a stack.
+    TeachRepurchase(play, 187, 188, 40, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        StoredItem* s = At(items, Field<uint16_t>(f.body, 20));
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 10)) return *code = kNoSuchItem, false;
+        if (!Pay(items, Field<uint32_t>(f.body, 22), 0, code)) return false;
+        s->attributes = Tail(f.body, 40);
+        return true;
+    });
+    // 13/176: created items into free cells, currency taken.
+    TeachItemMoney(play, 176, 34, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        const int k = Field<uint8_t>(f.body, 32), m = Field<uint8_t>(f.body, 33);
+        const uint64_t partReg = Field<uint64_t>(f.body, 14);
+        const uint32_t partUnits = Field<uint32_t>(f.body, 24);
+        if (34 + size_t(m) * 113 + size_t(k) * 10 > f.body.size()) return *code = kNoCurrency, false;
+        if (!TakeWhole(f, items, 34 + size_t(m) * 113, k, code)) return false;
+        if (partUnits != 0) {
+            // The part-taken stack's new lot lives in its attribute form,
+            // which the zone keeps; the store only checks it is there.
+            bool found = false;
+            for (const StoredItem& i : items.items) found = found || i.regNo == partReg;
+            if (!found) return *code = kNoCurrency, false;
+        }
+        for (int i = 0; i < m; ++i) {
+            const size_t at = 34 + size_t(i) * 113;
+            const uint16_t loc = Field<uint16_t>(f.body, at + 10);
+            if (loc >> 10 != 9) continue;  // chest contents travel inside their chest
+            StoredItem s{9, uint16_t(loc & 0x3FF), Field<uint64_t>(f.body, at), Field<uint16_t>(f.body, at + 8),
+                         std::vector<uint8_t>(f.body.begin() + long(at + 12), f.body.begin() + long(at + 113))};
+            if (!items.Add(s, nullptr)) return *code = kCellTaken, false;
+        }
+        return true;
+    });
+    // 13/177: into a stack (its lot kept by the zone), currency taken.
+    TeachItemMoney(play, 177, 47, [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        const int k = Field<uint8_t>(f.body, 46);
+        bool found = false;
+        for (const StoredItem& i : items.items) found = found || i.regNo == Field<uint64_t>(f.body, 14);
+        if (!found) return *code = kNoSuchItem, false;
+        return TakeWhole(f, items, 47, k, code);
+    });
+}
+
+void RepurchaseLists::Keep(const Frame& frame) {
+    if (frame.body.size() < 7) return;
+    std::lock_guard<std::mutex> lock(lock_);
+    lists_[Field<uint32_t>(frame.body, 2)] = frame.body.substr(6);
+}
+
+std::optional<Frame> RepurchaseLists::ListFor(uint16_t zoneHandle, uint32_t charNo) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    auto it = lists_.find(charNo);
+    if (it == lists_.end()) return std::nullopt;
+    Frame f;
+    f.command = Word(4, 304);
+    Append<uint16_t>(f.body, zoneHandle);
+    Append<uint32_t>(f.body, charNo);
+    f.body += it->second;
+    return f;
+}
+
+void RepurchaseLists::Put(uint32_t charNo, std::string block) {
+    std::lock_guard<std::mutex> lock(lock_);
+    lists_[charNo] = std::move(block);
+}
+
+} // namespace peers
