@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "item/ItemBoxCharacter.h"
+#include "item/ItemSplit.h"
+#include "item/ItemStorage.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -22,6 +24,9 @@ struct PlayerItems : ObjectFeatureState {
     // The gamble house's coins, and those of them got by exchange.
     uint64_t gambleCoins = 0;
     uint64_t exchangedCoins = 0;
+    // The lot history and the shared storages' player side.
+    ItemLotInspector lots;
+    ItemStorage::PlayerStorage storage;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.
