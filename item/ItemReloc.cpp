@@ -355,6 +355,99 @@ void sp_SmallItemReloc(Player& p, uint16_t fromWord, uint16_t toWord) {
 
 namespace {
 
+// A cell of the player's own boxes that a script's costume change names.
+bool OwnCursor(Player& p, uint16_t word, ItemCellCursor* out) {
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    ItemBag* box = Loc::icl_Box(word) == ItemBoxType::Equipment   ? static_cast<ItemBag*>(&items.inventory.equipment)
+                   : Loc::icl_Box(word) == ItemBoxType::Inventory ? &items.inventory.inventory
+                                                                  : nullptr;
+    if (box == nullptr || Loc::icl_Slot(word) >= box->ib_Capacity()) return false;
+    *out = {word, box, box->ib_MutableCell(Loc::icl_Slot(word)), ItemStorage::CharNo(p)};
+    return out->cell != nullptr;
+}
+
+// 13/89 for one whole item; the cell's clear stored under the index, and
+// also lock, when given, under the same index.
+int32_t SendDestroy(Player& p, const ItemCellCursor& cell, const ItemCellCursor* also) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_DestroyItemA";
+    ItemDB::Request r(p, also != nullptr ? 2 : 1, name, kFail);
+    if (!r.Ok()) return -1;
+    const uint64_t regNo = cell.cell->iic_Item.ir_RegNo;
+    PacketBuild b = Head(r, p, 89);
+    b.u16(r.LockIndex()).u8(1);
+    const uint8_t unused[14] = {};
+    b.bytes(unused, 14).bytes(&regNo, 8);
+    if (!r.Send(b.pb_Length())) return -1;
+    r.Locks().icl_ClearItem(r.LockIndex(), cell.word, cell.word, cell.word);
+    if (also != nullptr) r.Locks().icl_OnlyLock(r.LockIndex(), also->Type(), also->Slot());
+    const uint16_t index = r.LockIndex();
+    r.Done();
+    return index;
+}
+
+} // namespace
+
+bool sp_DestroyItemA(Player& p, uint16_t cellWord) {
+    ItemCellCursor c;
+    if (!OwnCursor(p, cellWord, &c) || c.cell->iic_Item.ir_IsEmpty()) return false;
+    return SendDestroy(p, c, nullptr) >= 0;
+}
+
+bool sp_DestroyNReloc(Player& p, uint16_t fromWord, uint16_t toWord) {
+    ItemCellCursor from, to;
+    ItemStorage::PlayerStorage& st = ItemStorage::StorageOf(p);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (st.destroyThenMove.active || locks == nullptr || !OwnCursor(p, fromWord, &from) || !OwnCursor(p, toWord, &to) ||
+        from.cell->iic_Item.ir_IsEmpty() || to.cell->iic_Item.ir_IsEmpty() || locks->icl_IsLocked(fromWord) ||
+        locks->icl_IsLocked(toWord))
+        return false;
+    const int32_t index = SendDestroy(p, to, &from);
+    if (index >= 0) st.destroyThenMove = {true, uint16_t(index), fromWord, toWord};
+    return false;
+}
+
+bool so_ply_Script_CostumeTakeOff(Player& p, int slot, uint16_t itemId) {
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (locks == nullptr || slot < 0 || slot >= items.inventory.equipment.ib_Capacity()) return false;
+    const uint16_t equip = Loc::icl_Make(ItemBoxType::Equipment, uint16_t(slot));
+    if (locks->icl_IsLocked(equip)) return false;
+    // The first unlocked inventory cell holding the id, within the usable size.
+    const ItemInventory& inv = items.inventory.inventory;
+    const int end = inv.ib_UsableSize(&items.owner);
+    int found = -1;
+    for (int s = 0; s < end && found < 0; ++s)
+        if (inv.ib_Cell(s).iic_Item.ir_ItemID == itemId && !locks->icl_IsLocked(ItemBoxType::Inventory, uint16_t(s)))
+            found = s;
+    if (found < 0) return false;
+    const uint16_t cell = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(found));
+    if (items.inventory.equipment.ib_Cell(slot).iic_Item.ir_IsEmpty()) return sp_DestroyItemA(p, cell);
+    return sp_DestroyNReloc(p, equip, cell);
+}
+
+void gds_NC_ITEMDB_DESTROY_ACK(const NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_DESTROY_ACK";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 12)) return;
+    OrvelPlayer* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
+    if (p == nullptr) return;
+    const uint16_t index = PacketField<uint16_t>(packet, 8);
+    const bool done = PacketField<uint16_t>(packet, 10) == 2945;
+    if (done)
+        ItemDB::Apply(*p, index, name);
+    else
+        ItemDB::Free(*p, index);
+    ItemStorage::PlayerStorage::DestroyThenMove& chain = ItemStorage::StorageOf(*p).destroyThenMove;
+    if (!chain.active || chain.index != index) return;
+    chain.active = false;
+    ItemCellCursor from, to;
+    if (!done || !OwnCursor(*p, chain.from, &from) || !OwnCursor(*p, chain.to, &to) || from.cell->iic_Item.ir_IsEmpty())
+        return;
+    ItemRelocationManager::irm_Move(*p, from, to);
+}
+
+namespace {
+
 #pragma pack(push, 1)
 struct SuccessAck {
     uint16_t command, handle;

@@ -68,6 +68,21 @@ void sp_NC_ITEM_RELOC_REQ(Player& p, const NETCOMMAND* packet, int n);
 void sp_ItemReloc(Player& p, uint16_t fromWord, uint16_t toWord);
 void sp_SmallItemReloc(Player& p, uint16_t fromWord, uint16_t toWord);
 
+// Destroys one whole item (13/89): the cell empties when the database
+// confirms. True when the request left.
+bool sp_DestroyItemA(Player& p, uint16_t cellWord);
+// Puts the item of from into to, destroying the item to holds: the
+// destruction is asked first with both cells locked, and the move follows
+// when the database has confirmed it (13/90), so nothing is emptied before
+// the database agrees and a refusal keeps both items. False in every case:
+// the answers come later.
+bool sp_DestroyNReloc(Player& p, uint16_t fromWord, uint16_t toWord);
+// A costume taken off by a script: the equipment slot's item goes into the
+// first unlocked inventory cell holding the item id, whose item is
+// destroyed; with the slot empty that item is only destroyed.
+bool so_ply_Script_CostumeTakeOff(Player& p, int slot, uint16_t itemId);
+void gds_NC_ITEMDB_DESTROY_ACK(const NETCOMMAND* packet, int n);
+
 void gds_NC_ITEMDB_RELOCSUC_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_RELOCFAIL_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_EXCHANGESUC_ACK(const NETCOMMAND* packet, int n);

@@ -60,6 +60,13 @@ struct PlayerStorage {
     bool guildGradeKnown = false;
     uint8_t guildGrade = 0;
     uint8_t academyGrade = 0;
+    // A move that waits for the destruction of what its destination holds
+    // (the destruction's lock index).
+    struct DestroyThenMove {
+        bool active = false;
+        uint16_t index = 0;
+        uint16_t from = 0, to = 0;
+    } destroyThenMove;
 };
 
 PlayerStorage& StorageOf(Player& p);

@@ -506,4 +506,54 @@ TEST_F(Storages, GuildMoneyNeedsTheGradeAndPagesStayBelowSixteen) {
     EXPECT_EQ(U32(sent[0], 9), 9001u);
 }
 
+// --- a costume taken off by a script ---
+
+TEST_F(Storages, ACostumeTakenOffDestroysTheInventoryItemFirstAndMovesOnlyWhenConfirmed) {
+    constexpr uint16_t kCostume = 67;
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    ItemInventoryCell& worn = *Items().inventory.equipment.ib_MutableCell(11);
+    auto takeOff = [&] {
+        worn.iic_Store(Stack(kCostume, 1, 0xAAAA));
+        Cell(kInv, 0).iic_Store(Stack(kCostume, 1, 0xBBBB));
+        EXPECT_FALSE(ItemReloc::so_ply_Script_CostumeTakeOff(*alice, 11, kCostume));
+        const std::vector<std::string> sent = db.Sent();
+        EXPECT_EQ(sent.size(), 1u);
+        if (sent.empty()) return std::string();
+        EXPECT_EQ(Command(sent[0]), MakeCommandWord(13, 89));
+        EXPECT_EQ(uint8_t(sent[0][10]), 1);
+        EXPECT_EQ(U64(sent[0], 25), 0xBBBBu);
+        // Both cells wait: nothing has moved, neither cell can be taken.
+        EXPECT_EQ(worn.iic_Item.ir_RegNo, 0xAAAAu);
+        EXPECT_EQ(Cell(kInv, 0).iic_Item.ir_RegNo, 0xBBBBu);
+        EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(ItemBoxType::Equipment, 11)));
+        EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+        return sent[0];
+    };
+    auto destroyed = [&](const std::string& request, uint16_t result) {
+        Packet a = Answer(90, 12);
+        a.Put<uint16_t>(8, U16(request, 8));
+        a.Put<uint16_t>(10, result);
+        ItemReloc::gds_NC_ITEMDB_DESTROY_ACK(a.data(), a.n);
+    };
+    // Refused: both items stay and no move follows.
+    destroyed(takeOff(), 2946);
+    EXPECT_TRUE(db.Sent().empty());
+    EXPECT_EQ(worn.iic_Item.ir_RegNo, 0xAAAAu);
+    EXPECT_EQ(Cell(kInv, 0).iic_Item.ir_RegNo, 0xBBBBu);
+    EXPECT_EQ(ItemDB::LockListOf(*alice)->icl_Count(), 0);
+    // Confirmed: the inventory item is gone, then the move is asked.
+    destroyed(takeOff(), 2945);
+    EXPECT_TRUE(Cell(kInv, 0).iic_Item.ir_IsEmpty());
+    const std::vector<std::string> move = db.Sent();
+    ASSERT_EQ(move.size(), 1u);
+    EXPECT_EQ(Command(move[0]), MakeCommandWord(13, 40));
+    EXPECT_EQ(U16(move[0], 26), Loc::icl_Make(kInv, 0));
+    EXPECT_EQ(U16(move[0], 28), Loc::icl_Make(ItemBoxType::Equipment, 11));
+    Packet ok = Answer(41, 10);
+    ok.Put<uint16_t>(8, U16(move[0], 16));
+    ItemReloc::gds_NC_ITEMDB_RELOCSUC_ACK(ok.data(), ok.n);
+    EXPECT_TRUE(worn.iic_Item.ir_IsEmpty());
+    EXPECT_EQ(Cell(kInv, 0).iic_Item.ir_RegNo, 0xAAAAu);
+}
+
 } // namespace

@@ -276,7 +276,35 @@ void TeachStorageRequests(ItemDBPlay& play) {
     };
     split.failure = [](const Frame& f, uint16_t code) { return Failure(f, 54, 14, code); };
     play.Teach(Word(13, 52), split);
-    (void)kShort;
+
+    // 13/89 {.., lock 6, n | reduced << 7 at 8, reduced regNo 11, n regNos
+    // from 23, the reduced stack's attribute form after them}: 13/90 2945.
+    ItemDBPlay::Rule destroy = MoveRule(23);
+    destroy.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
+        const uint8_t flags = uint8_t(f.body[8]);
+        const size_t n = flags & 0x7F, tail = 23 + 8 * n;
+        if (f.body.size() < tail) return *code = kShort, false;
+        for (size_t k = 0; k < n; ++k) {
+            const uint64_t reg = Field<uint64_t>(f.body, 23 + 8 * k);
+            if (ByRegNo(items, reg) == nullptr) return *code = kNoSuchItem, false;
+            Remove(items, reg);
+        }
+        if (flags & 0x80) {
+            StoredItem* r = ByRegNo(items, Field<uint64_t>(f.body, 11));
+            if (r == nullptr || f.body.size() - tail != r->attributes.size()) return *code = kNoSuchItem, false;
+            r->attributes.assign(f.body.begin() + long(tail), f.body.end());
+        }
+        return true;
+    };
+    auto destroyAnswer = [](const Frame& f, uint16_t result) {
+        Frame a = Head(f, 90);
+        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
+        Put<uint16_t>(a.body, result);
+        return a;
+    };
+    destroy.success = [destroyAnswer](const Frame& f, const CharacterItems&) { return destroyAnswer(f, 2945); };
+    destroy.failure = destroyAnswer;
+    play.Teach(Word(13, 89), destroy);
 }
 
 } // namespace peers

@@ -2,7 +2,8 @@
 // The game database peer's storage and relocation requests: the account
 // storage's pages (13/68 answered 13/70) and money (13/95, 13/97), and the
 // item moves between cells (13/40 move, 13/43 exchange, 13/46 merge, 13/49
-// split-and-merge, 13/52 split). The account storage is kept per account
+// split-and-merge, 13/52 split) and the destruction of items (13/89,
+// answered 13/90). The account storage is kept per account
 // (ItemDBPlay::SetAccountOf); lots are read and written in the width of the
 // item's stored lot form (1, 2 or 4 bytes), any other item counts 1.
 #include <cstdint>
