@@ -5,6 +5,8 @@
 #include "item/ItemDB.h"
 #include "item/PlayerItemRequests.h"
 #include "item/ItemService.h"
+#include "item/ItemStorage.h"
+#include "player/PlayerState.h"
 #include "world/OrvelPlayer.h"
 #include "world/ObjectOpsTable.h"
 #include "world/OrvelObject.h"
@@ -24,6 +26,8 @@ public:
         s.storageMoney = 0;
         s.sold.simg_Reset();
         s.itemMoneyBuyWaiting = false;
+        s.lots.ili_Clear();
+        s.storage = ItemStorage::PlayerStorage{};
     }
     void so_ply_SetSellItemInfo(OrvelObject& self, const uint8_t* data, int n) override {
         SellItemManager::so_ply_SetSellItemInfo(self, data, n);
@@ -103,6 +107,14 @@ public:
     }
     int32_t sp_ItemDBRequest(OrvelObject& self, const ItemRequest& request) override {
         return PlayerItemRequests::Send(self, request);
+    }
+    void sp_AccountStorageOpen(OrvelObject& self, uint8_t openKind) override {
+        ItemStorage::AskAllPages(static_cast<OrvelObjectClass::OrvelPlayer&>(self), openKind);
+    }
+    // The database refused the storage: the charged buff's bit goes.
+    void sp_ClearStorageOpenWaiting(OrvelObject& self) override {
+        if (PlayerState* s = PlayerState::Of(static_cast<OrvelObjectClass::OrvelPlayer&>(self)))
+            s->storageRemoteOpen = false;
     }
     int32_t icl_IsBusy(const OrvelObject& self) override {
         const PlayerItems* s = PlayerItems::Find(self);

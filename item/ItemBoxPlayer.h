@@ -7,6 +7,8 @@
 
 #include "item/ItemBoxCharacter.h"
 #include "item/SellItemManager.h"
+#include "item/ItemSplit.h"
+#include "item/ItemStorage.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -27,6 +29,9 @@ struct PlayerItems : ObjectFeatureState {
     // item-money purchase waiting for the database.
     CSellItemManager sold;
     bool itemMoneyBuyWaiting = false;
+    // The lot history and the shared storages' player side.
+    ItemLotInspector lots;
+    ItemStorage::PlayerStorage storage;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

@@ -4,11 +4,14 @@
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
 #include "item/ItemBuy.h"
+#include "item/ItemReloc.h"
 #include "item/ItemSell.h"
 #include "item/ItemService.h"
+#include "item/ItemSplit.h"
+#include "item/ItemStorage.h"
 #include "item/NPCShop.h"
-#include "item/SellItemManager.h"
 #include "item/RewardInventory.h"
+#include "item/SellItemManager.h"
 #include "platform/Clock.h"
 #include "player/PlayerService.h"
 #include "server/LinkHandshake.h"
@@ -53,28 +56,30 @@ void ItemGameDBPackets::gds_NC_ITEMDB_SELLFAIL_ACK(GameDBSession&, NETCOMMAND* p
 void ItemGameDBPackets::gds_NC_ITEMDB_SELLLOTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemSell::gds_NC_ITEMDB_SELLSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_SELLLOTSUC_ACK");
 }
-void ItemGameDBPackets::gds_NC_ITEMDB_RELOCSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_RELOCFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_EXCHANGESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_EXCHANGEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_MERGESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_MERGEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_SPLIT_N_MERGEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_SPLITSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_SPLITFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_RELOCSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_RELOCSUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_RELOCFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_RELOCFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_EXCHANGESUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_EXCHANGESUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_EXCHANGEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_EXCHANGEFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_MERGESUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_MERGESUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_MERGEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_MERGEFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_SPLIT_N_MERGEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_SPLIT_N_MERGEFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_SPLITSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemSplit::gds_NC_ITEMDB_SPLITSUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_SPLITFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemSplit::gds_NC_ITEMDB_SPLITFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_BOOTHTRADE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_DEPOSIT_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemReloc::gds_NC_ITEMDB_DESTROY_ACK(packet, n);
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_DEPOSIT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemStorage::gds_NC_ITEMDB_DEPOSIT_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemStorage::gds_NC_ITEMDB_WITHDRAW_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemStorage::gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -100,15 +105,27 @@ void ItemClientPackets::sp_NC_ITEM_SELL_REQ(OrvelObjectClass::OrvelPlayer& p, NE
 }
 void ItemClientPackets::sp_NC_ITEM_DROP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_PICK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_RELOC_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_SPLIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_RELOC_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemReloc::sp_NC_ITEM_RELOC_REQ(p, packet, n);
+}
+void ItemClientPackets::sp_NC_ITEM_SPLIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemSplit::sp_NC_ITEM_SPLIT_REQ(p, packet, n);
+}
 void ItemClientPackets::sp_NC_ITEM_EQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_RINGEQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_UNEQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_GUILD_STORAGE_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_STORAGE_PAGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemStorage::sp_NC_ITEM_DEPOSIT_REQ(p, packet, n);
+}
+void ItemClientPackets::sp_NC_ITEM_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemStorage::sp_NC_ITEM_WITHDRAW_REQ(p, packet, n);
+}
+void ItemClientPackets::sp_NC_ITEM_GUILD_STORAGE_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemStorage::sp_NC_ITEM_GUILD_STORAGE_WITHDRAW_REQ(p, packet, n);
+}
+void ItemClientPackets::sp_NC_ITEM_STORAGE_PAGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    ItemStorage::sp_NC_ITEM_STORAGE_PAGE_REQ(p, packet, n);
+}
 void ItemClientPackets::sp_NC_ITEM_REWARDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n,
                                                        uint16_t) {
     RewardInventory::sp_NC_ITEM_REWARDINVENOPEN_REQ(p, packet, n);

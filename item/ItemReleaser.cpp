@@ -7,6 +7,7 @@
 #include "foundation/TextLog.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemReleaserMessages.h"
+#include "item/ItemStorage.h"
 #include "item/PlayerMoney.h"
 #include "item/SellItemManager.h"
 #include "player/PlayerService.h"
@@ -29,7 +30,9 @@ OrvelPlayer* AsPlayer(OrvelObject& o) {
 ItemInventoryCell* CellOf(OrvelPlayer& p, uint16_t location) {
     PlayerItems& items = PlayerItems::OfPlayer(p);
     const uint8_t box = Loc::icl_Box(location);
-    ItemBag* bag = box == ItemBoxType::AccountStorage ? &items.accountStorage : items.inventory.ci_Box(box);
+    ItemBag* bag = box == ItemBoxType::AccountStorage ? &items.accountStorage
+                   : box == ItemBoxType::GuildStorage   ? ItemStorage::GuildBoxOf(p)
+                                                        : items.inventory.ci_Box(box);
     return bag != nullptr ? bag->ib_MutableCell(Loc::icl_Slot(location)) : nullptr;
 }
 

@@ -124,6 +124,12 @@ public:
     virtual bool sp_ItemDBLinkCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // The waits a database request holds until its answer.
     virtual void sp_ClearStorageOpenWaiting(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The account storage asked of the database page by page (open kind 0
+    // at the store manager, 1 through the charged buff) and emptied until
+    // the pages come.
+    virtual void sp_AccountStorageOpen(OrvelObjectClass::OrvelObject& self, uint8_t openKind) {
+        (void)self, (void)openKind;
+    }
     virtual void sp_SetItemMoneyBuyWaiting(OrvelObjectClass::OrvelObject& self, int value) { (void)self, (void)value; }
     // The world manager's minimon record (48 bytes and a 16-bit value) and
     // the player's sold-item list (the record after its head).

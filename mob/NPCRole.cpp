@@ -8,6 +8,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxRows.h"
 #include "foundation/MapDataBox.h"
+#include "item/ItemService.h"
 #include "foundation/RandomTable.h"
 #include "mob/MobService.h"
 #include "mob/NPCConversation.h"
@@ -115,7 +116,8 @@ void NPCRole_StoreManager::nrb_Role(OrvelObject& player, const NPCEntry&, uint16
     MobPlayerState* s = State(player);
     if (s == nullptr || !s->menus.dmc_CanMenuOpen(kMenuStorage)) return;
     s->menus.dmc_Open(kMenuStorage);
-    NPCConversation::SetStorageOpen(player, true);
+    // The storage opens with the database's first page (bit 0x10).
+    item::ObjectOps::Of(player).sp_AccountStorageOpen(player, 0);
 }
 
 void NPCRole_StoreManager::nrb_EndOfTrade(OrvelObject& player) {

@@ -383,6 +383,8 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
     // What the player sees, and who sees it.
     OrvelObjectClass::so_BriefExchangeAll(&p);
     Steps::ReleaseInventoryLocks(p);
+    // The account storage opens anew at the keeper or by the charged buff.
+    s->storageKeeper = s->storageRemoteOpen = false;
     Steps::ServerMenuReset(p);
     Steps::ResetLPRecovery(p);
     Steps::so_ply_Send2GuildTournamentLogIn(p);

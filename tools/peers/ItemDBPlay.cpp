@@ -32,6 +32,11 @@ void ItemDBPlay::SetSeed(Seed seed) {
     seed_ = std::move(seed);
 }
 
+void ItemDBPlay::SetAccountOf(AccountOf accountOf) {
+    std::lock_guard<std::mutex> lock(lock_);
+    accountOf_ = std::move(accountOf);
+}
+
 void ItemDBPlay::RefuseWith(uint16_t code) {
     std::lock_guard<std::mutex> lock(lock_);
     refuseCode_ = code;
@@ -79,10 +84,27 @@ ItemDBPlay::Outcome ItemDBPlay::Handle(int connection, const Frame& request) {
     if (code == 0 && !r.character(request, &charNo)) code = 1;  // too short to name anyone
     if (code == 0) items = items_.Get(charNo);
     CharacterItems copy = items ? *items : seed_ && code == 0 ? seed_(charNo) : CharacterItems{};
+    // The account storage joins the copy while the rule runs.
+    const uint32_t account = code == 0 && r.account && accountOf_ ? accountOf_(charNo) : 0;
+    if (account != 0) {
+        const CharacterItems stored = items_.Get(kAccountKey | account).value_or(CharacterItems{});
+        copy.storageMoney = stored.storageMoney;
+        for (const StoredItem& i : stored.Box(6)) copy.items.push_back(i);
+    }
     if (code == 0) ok = r.apply(request, copy, &code);
     if (ok) {
         // All or nothing: the copy only when every step passed.
-        if (r.changes) items_.Put(charNo, copy);
+        if (r.changes && account != 0) {
+            CharacterItems own = copy, shared;
+            own.items.clear();
+            for (const StoredItem& i : copy.items) (i.box == 6 ? shared : own).items.push_back(i);
+            shared.storageMoney = copy.storageMoney;
+            own.storageMoney = 0;
+            items_.Put(kAccountKey | account, shared);
+            items_.Put(charNo, own);
+        } else if (r.changes) {
+            items_.Put(charNo, copy);
+        }
         ++applied_;
     } else {
         ++refused_;
@@ -125,6 +147,17 @@ ItemDBPlay::Totals ItemDBPlay::TotalsOf(uint32_t charNo) const {
     t.items = items->items.size();
     t.money = items->money;
     t.fame = items->fame;
+    t.storageMoney = items->storageMoney;
+    uint32_t account = 0;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (accountOf_) account = accountOf_(charNo);
+    }
+    if (account != 0)
+        if (std::optional<CharacterItems> shared = items_.Get(kAccountKey | account)) {
+            t.items += shared->items.size();
+            t.storageMoney += shared->storageMoney;
+        }
     return t;
 }
 

@@ -31,7 +31,15 @@ public:
         std::function<Frame(const Frame& request, const CharacterItems& after)> success;
         std::function<Frame(const Frame& request, uint16_t code)> failure;
         bool changes = true;  // false: a question, the store is not written
+        // The character's account storage (box 6 and its money) joins his
+        // items while the rule runs; it is kept under the account.
+        bool account = false;
     };
+    // The account a character belongs to (0: none).
+    using AccountOf = std::function<uint32_t(uint32_t charNo)>;
+    void SetAccountOf(AccountOf accountOf);
+    // The store key of an account's storage.
+    static constexpr uint32_t kAccountKey = 0x80000000u;
     // What to do with one request.
     struct Outcome {
         std::vector<Frame> answers;  // to send now
@@ -74,6 +82,7 @@ public:
         size_t items = 0;
         uint64_t money = 0;
         uint32_t fame = 0;
+        uint64_t storageMoney = 0;  // his account storage's
     };
     Totals TotalsOf(uint32_t charNo) const;
     // Requests applied and refused so far.
@@ -85,6 +94,7 @@ private:
     mutable std::mutex lock_;
     std::map<uint16_t, Rule> rules_;
     Seed seed_;
+    AccountOf accountOf_;
     uint16_t refuseCode_ = 0;
     int holdMs_ = 0;
     bool holding_ = false;

@@ -1,4 +1,6 @@
 #include "tools/peers/LocalWorld.h"
+
+#include "tools/peers/StoragePlay.h"
 #include "tools/peers/StatTitleRecords.h"
 
 #include <algorithm>
@@ -44,6 +46,12 @@ bool LocalWorld::Start(const std::string& host, const Ports& ports) {
 LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachBaseItemRequests(itemPlay_);
     TeachShopRequests(itemPlay_);
+    TeachStorageRequests(itemPlay_);
+    itemPlay_.SetAccountOf([this](uint32_t charNo) {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        const StoredCharacter* c = store_.FindByCharNo(charNo);
+        return c != nullptr ? c->userNo : 0u;
+    });
     // The database keeps money and fame with the items once a request
     // changed them; until then the character store holds them.
     itemPlay_.SetSeed([this](uint32_t charNo) {
