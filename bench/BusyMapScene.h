@@ -41,6 +41,7 @@
 #include "foundation/OrvelLog.h"
 #include "foundation/TextLog.h"
 #include "foundation/WellRandom.h"
+#include "item/ItemBoxPlayer.h"
 #include "platform/Clock.h"
 #include "platform/NetSocket.h"
 #include "abstate/AbnormalStateDictionary.h"
@@ -628,6 +629,9 @@ private:
                 state->base.hp = p.so_GetMaxHP();
             }
         }
+        // Its item store, which a login loads (else its first routine makes
+        // it, a large first touch inside the first measured round).
+        PlayerItems::OfPlayer(p);
         p.so_SetForcedWalkSpeed(1, options_.playerWalkSpeed);
         p.smo_MoveManager().mm_ClearSteps();
         *p.so_GetLocation() = at;
