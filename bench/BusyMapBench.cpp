@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "bench/BusyMapScene.h"
+#include "tools/worldgen/MonsterBrains.h"
 #include "foundation/WellRandom.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolPacket.h"
@@ -267,11 +268,17 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
     options.townSide = town ? 2000 : 0;
     if (combat) {
         options.realPlayers = true;
+        options.fighterEvery = 5;
         options.fightPeriod = 10;
+        // The deer (a body of 50); a player without a weapon deals it the
+        // least damage, 1 a hit, so its HP is lowered to 12 for kills at
+        // the rate of a busy field.
+        options.mobId = worldgen::brains::kDeer;
+        options.monsterHP = 12;
     }
     options.quiet = true;
     busymap::Scene scene(options);
-    std::vector<double> ms, cpu, starts, main, exchanges, fights;
+    std::vector<double> ms, cpu, starts, main, exchanges;
     for (auto _ : state) {
         scene.Between();
         timespec c0{}, c1{};
@@ -286,7 +293,6 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         starts.push_back(scene.LastParts().starts);
         main.push_back(scene.LastParts().mainRound);
         exchanges.push_back(scene.LastParts().exchanges);
-        fights.push_back(scene.LastParts().fights);
     }
     busymap::Work w = scene.Finish();
     AreaScan::UseWholeMapGrid(true);
@@ -311,8 +317,12 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
     state.counters["sessions_cut"] = double(w.cutSessions);
     state.counters["steps_1pass_per_round"] = double(w.steps1Pass) / rounds;
     if (combat) {
-        state.counters["targets_per_round"] = double(w.targetsTaken) / rounds;
-        state.counters["ms_fights"] = Percentile(fights, 50);
+        state.counters["attack_starts_per_round"] = double(w.targetsTaken) / rounds;
+        state.counters["fight_walks_per_round"] = double(w.fightWalks) / rounds;
+        state.counters["kills_per_round"] = double(w.kills) / rounds;
+        state.counters["swings_seen_per_round"] = double(w.swingsSeen) / rounds;
+        state.counters["hits_seen_per_round"] = double(w.hitsSeen) / rounds;
+        state.counters["target_informs_per_round"] = double(w.targetInforms) / rounds;
     }
 }
 

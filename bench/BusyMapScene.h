@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -40,9 +41,14 @@
 #include "foundation/OrvelLog.h"
 #include "foundation/TextLog.h"
 #include "foundation/WellRandom.h"
+#include "item/ItemBoxPlayer.h"
 #include "platform/Clock.h"
 #include "platform/NetSocket.h"
+#include "abstate/AbnormalStateDictionary.h"
+#include "abstate/AbstateElementInObject.h"
+#include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "combat/NormalAttack.h"
 #include "player/CharClassManager.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/ParameterPlayer.h"
@@ -110,10 +116,21 @@ struct Options {
     // (20 to 59) with the class's level rows, their parameters computed and
     // full HP. Off, they have 1,000 HP and no class (the pinned counters).
     bool realPlayers = false;
-    // Each round one player in fightPeriod (0: none) takes the nearest
-    // monster in view as its target (target information to its client) and
-    // fights it (Scene::Fight).
-    int fightPeriod = 0;
+    // One player in fighterEvery (0: none) fights instead of walking about:
+    // every fightPeriod rounds its client looks at its fight (Scene::Engage)
+    // and, when it is not swinging at a living monster, walks up to the
+    // nearest one in view or, once beside it, turns to battle mode, targets
+    // it and starts the normal attack (8/8, 9/1, 9/43, as a client sends
+    // them). Monsters killed are put back on the map.
+    int fighterEvery = 0;
+    // The monsters' row (0: the first row of the sample world, which has no
+    // body and 1 HP).
+    uint16_t mobId = 0;
+    // Their HP (0: the row's).
+    int32_t monsterHP = 0;
+    int fightPeriod = 10;
+    // Real players also hold a buff and a debuff, kept for the run.
+    bool heldStates = true;
 };
 
 // What a run did; all but the times follow from the seed.
@@ -125,7 +142,12 @@ struct Work {
     uint64_t framesReceived = 0, bytesReceived = 0;  // by all clients
     uint64_t moveRequests = 0, monsterMoves = 0;
     uint64_t cutSessions = 0;  // sessions no longer logged in at the end
-    uint64_t targetsTaken = 0;  // players that took a monster as their target
+    uint64_t targetsTaken = 0;  // attack starts the fighters' clients sent (9/1, 9/43)
+    uint64_t fightWalks = 0;    // walks up to a monster
+    uint64_t kills = 0;         // monsters killed and put back
+    // Frames the clients received: swings 9/71, hits 9/72, hits shown 9/73,
+    // target information with HP 9/2.
+    uint64_t swingsSeen = 0, hitsSeen = 0, hitsShown = 0, targetInforms = 0;
 };
 
 inline void Fail(const char* what) {
@@ -141,6 +163,8 @@ struct World {
     FieldMap* map = nullptr;
     platform::ManualClock clock;
     uint16_t mobId = 0;
+    // Their HP (0: the row's).
+    int32_t monsterHP = 0;
 };
 
 inline World& TheWorld() {
@@ -162,6 +186,8 @@ inline World& TheWorld() {
     if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
     if (!g_MobResistTable.Load() || !g_MobDataBox.mdb_Load() || !g_ItemDataBox.idb_Load() || !g_MapDataBox.mdb_Load())
         Fail("the data boxes do not load");
+    AbnormalStateDictionary::SubAbState::sas_Load();
+    AbnormalStateDictionary::AbState::as_Load();
     g_FieldContainer.fc_SetEnvironment(&world->env);
     if (g_FieldContainer.fc_TryLoad("Zone01") != nullptr) Fail("the maps do not load");
     ZoneFields_Set(&g_FieldContainer);
@@ -233,6 +259,7 @@ struct Client {
     uint16_t index = 0;
     std::string partial;  // an incomplete frame carried to the next read
     uint64_t frames = 0, bytes = 0;
+    uint64_t swings = 0, hits = 0, shown = 0, informs = 0;
 
     void Read() {
         char buffer[65536];
@@ -259,6 +286,14 @@ struct Client {
                     seeded = true;
                 }
                 ++frames;
+                if (length >= 2) {
+                    const uint8_t* f = reinterpret_cast<const uint8_t*>(partial.data() + at + head);
+                    const uint16_t word = uint16_t(f[0] | f[1] << 8);
+                    swings += word == MakeCommandWord(9, 71);
+                    hits += word == MakeCommandWord(9, 72);
+                    shown += word == MakeCommandWord(9, 73);
+                    informs += word == MakeCommandWord(9, 2);
+                }
                 at += head + length;
             }
             partial.erase(0, at);
@@ -292,24 +327,16 @@ public:
             Connect(clients_[size_t(i)], i, at);
         }
         for (int i = 0; i < o.monsters; ++i) {
-            ObjectHandle h = kNoObject;
-            auto* m = static_cast<OrvelMob*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob));
-            if (m == nullptr) Fail("no monsters left");
-            m->sm_SetMobData(world_.mobId);
-            m->so_SetForcedWalkSpeed(1, o.monsterWalkSpeed);
-            m->so_SetMode(1);
-            m->so_SetHP(1000);
-            // Every monster starts standing.
-            m->smo_MoveManager().mm_ClearSteps();
-            *m->so_GetLocation() = o.townSide && o.crowdMonsters ? FreePoint(townLow, o.townSide) : FreePoint(0, side);
-            if (map.fm_Marking(m, 25, 0, 1) != 0) Fail("a monster is not placed");
-            monsters_.push_back(m);
+            monsters_.push_back(
+                Spawn(o.townSide && o.crowdMonsters ? FreePoint(townLow, o.townSide) : FreePoint(0, side)));
+            diedRound_.push_back(kAlive);
         }
+        fights_.assign(clients_.size(), -1);
         Pump();
         for (Client& c : clients_) c.Read();
         AreaScan::ResetStats();
         AreaScan::BroadcastStats() = {};
-        for (Client& c : clients_) c.frames = c.bytes = 0;
+        for (Client& c : clients_) c.frames = c.bytes = c.swings = c.hits = c.shown = c.informs = 0;
     }
 
     ~Scene() {
@@ -327,7 +354,9 @@ public:
             zs_.zs_MainRound();
             Pump();
         }
-        for (OrvelMob* m : monsters_) {
+        for (size_t i = 0; i < monsters_.size(); ++i) {
+            OrvelMob* m = monsters_[i];
+            if (!Ours(i)) continue;  // the server freed its corpse
             if (m->so_IsMarked()) m->so_Unmark(0, false, 0);
             g_OrvelObjectManager.som_FreeObject(m->so_OwnHandle(), 0, 0);
         }
@@ -340,6 +369,7 @@ public:
         for (Client& c : clients_) c.Read();
         const int r = int(work_.rounds);
         for (size_t i = size_t(r % options_.playerPeriod); i < clients_.size(); i += size_t(options_.playerPeriod)) {
+            if (Fighter(i)) continue;
             Client& c = clients_[i];
             if (c.player == nullptr || !c.player->so_IsMarked()) continue;
             const LocationRecord from = *c.player->so_GetLocation();
@@ -349,6 +379,10 @@ public:
             std::memcpy(packet.data(), &request, sizeof request);
             if (c.Send(packet)) ++work_.moveRequests;
         }
+        if (options_.fighterEvery > 0 && options_.fightPeriod > 0)
+            for (size_t i = 0; i < clients_.size(); i += size_t(options_.fighterEvery))
+                if ((i / size_t(options_.fighterEvery)) % size_t(options_.fightPeriod) == size_t(r) % size_t(options_.fightPeriod))
+                    Engage(i);
         Pump();
     }
 
@@ -367,13 +401,9 @@ public:
             ++work_.monsterMoves;
         }
         const Steady::time_point tf = Steady::now();
-        if (options_.fightPeriod > 0) {
-            const size_t period = size_t(options_.fightPeriod);
-            for (size_t i = size_t(work_.rounds) % period; i < clients_.size(); i += period)
-                if (clients_[i].player != nullptr && clients_[i].player->so_IsMarked()) Fight(*clients_[i].player);
-        }
         const Steady::time_point t1 = Steady::now();
         zs_.zs_MainRound();
+        if (options_.fighterEvery > 0) PutBack();
         const Steady::time_point t2 = Steady::now();
         for (int k = 0; k < options_.fullExchanges && !clients_.empty(); ++k) {
             Client& c = clients_[(size_t(work_.rounds) * size_t(options_.fullExchanges) + size_t(k)) % clients_.size()];
@@ -402,9 +432,14 @@ public:
         w.appends = AreaScan::BroadcastStats().appends;
         w.appendBytes = AreaScan::BroadcastStats().bytes;
         w.framesReceived = w.bytesReceived = 0;
+        w.swingsSeen = w.hitsSeen = w.hitsShown = w.targetInforms = 0;
         for (Client& c : clients_) {
             w.framesReceived += c.frames;
             w.bytesReceived += c.bytes;
+            w.swingsSeen += c.swings;
+            w.hitsSeen += c.hits;
+            w.hitsShown += c.shown;
+            w.targetInforms += c.informs;
             if (c.session == nullptr || c.session->cs_GetSessionAuthMode() != ClientSession::kAuthLoggedIn ||
                 c.session->zbs_GetState() == ZoneBaseSession::kClosing || !c.player->so_IsMarked())
                 ++w.cutSessions;
@@ -413,8 +448,8 @@ public:
     }
 
     const std::vector<Client>& Clients() const { return clients_; }
-    // The last round's parts (ms): the monsters' walk starts, zs_MainRound,
-    // the full exchanges, the players' fights.
+    // The last round's parts (ms): the monsters' walk starts, zs_MainRound
+    // with the monsters put back, the full exchanges.
     struct Parts {
         double starts = 0, mainRound = 0, exchanges = 0, fights = 0;
     };
@@ -423,29 +458,118 @@ public:
 private:
     uint32_t Random(uint32_t below) { return random_.wr_Random(below); }
 
-    // The nearest living monster in view of a player.
-    class NearestMonster : public AxialListIterator {
-    public:
-        bool ali_Work(OrvelObject*, OrvelObject* met, uint32_t d) override {
-            if (met->so_ObjectType() == ObjectKind::Mob && met->so_GetMode() == 1 && d < distance) {
-                nearest = met;
-                distance = d;
-            }
-            return true;
-        }
-        OrvelObject* nearest = nullptr;
-        uint32_t distance = 0xFFFFFFFFu;
-    };
+    static constexpr uint64_t kAlive = ~uint64_t(0);
+    // Rounds a corpse lies before the map's breeder would put a monster back.
+    static constexpr uint64_t kCorpseRounds = 30;
 
-    // A player's fight this round: it takes the nearest monster in view as
-    // its target. The swing at it (and the hits, damage, kill credit and the
-    // monster put back that follow in the routines) is the next step here.
-    void Fight(OrvelPlayer& p) {
-        NearestMonster finder;
-        AreaScan::RangeOfKinds(p, *p.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Mob), &finder, false);
-        if (finder.nearest == nullptr) return;
-        combat::ObjectOps::Of(p).so_ply_TargetChange(p, finder.nearest);
-        ++work_.targetsTaken;
+    bool Fighter(size_t client) const {
+        return options_.fighterEvery > 0 && client % size_t(options_.fighterEvery) == 0;
+    }
+
+    // Still the object the scene placed at that slot (the server frees a
+    // corpse on its own after a while).
+    bool Ours(size_t i) const {
+        OrvelMob* m = monsters_[i];
+        return g_OrvelObjectManager.som_GetObject(m->so_OwnHandle()) == m && m->so_ObjectType() == ObjectKind::Mob;
+    }
+    bool Alive(size_t i) const { return Ours(i) && monsters_[i]->so_IsMarked() && monsters_[i]->so_GetMode() == 1; }
+
+    OrvelMob* Spawn(const LocationRecord& at) {
+        ObjectHandle h = kNoObject;
+        auto* m = static_cast<OrvelMob*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob));
+        if (m == nullptr) Fail("no monsters left");
+        m->sm_SetMobData(options_.mobId != 0 ? options_.mobId : world_.mobId);
+        m->so_SetForcedWalkSpeed(1, options_.monsterWalkSpeed);
+        m->so_SetMode(1);
+        if (options_.monsterHP > 0) m->sm_SetMaxHPOverride(uint32_t(options_.monsterHP));
+        m->so_SetHP(options_.monsterHP > 0 ? options_.monsterHP : 1000);
+        // Every monster starts standing.
+        m->smo_MoveManager().mm_ClearSteps();
+        *m->so_GetLocation() = at;
+        if (world_.map->fm_Marking(m, 25, 0, 1) != 0) Fail("a monster is not placed");
+        return m;
+    }
+
+    // On the clock, as the map's breeders would: a monster whose corpse has
+    // lain long enough (or was already taken off by the server) is replaced
+    // by a fresh one elsewhere, so the population holds. Only the fighters'
+    // monsters can die here.
+    void PutBack() {
+        const uint64_t now = work_.rounds;
+        for (size_t ci = 0; ci < fights_.size(); ci += size_t(options_.fighterEvery)) {
+            const int i = fights_[ci];
+            if (i < 0 || diedRound_[size_t(i)] != kAlive) continue;
+            if (Ours(size_t(i)) && monsters_[size_t(i)]->so_GetMode() != 3) continue;
+            diedRound_[size_t(i)] = now;
+            corpses_.push_back(size_t(i));
+        }
+        const uint32_t side = std::min(world_.map->fm_Width, world_.map->fm_Height);
+        for (size_t n = 0; n < corpses_.size();) {
+            const size_t k = corpses_[n];
+            const bool ours = Ours(k);
+            if (ours && now - diedRound_[k] < kCorpseRounds) {
+                ++n;
+                continue;
+            }
+            OrvelMob* m = monsters_[k];
+            if (ours) {
+                if (m->so_IsMarked()) m->so_Unmark(0, true, 3);
+                g_OrvelObjectManager.som_FreeObject(m->so_OwnHandle(), 0, 8);
+            }
+            monsters_[k] = Spawn(FreePoint(0, side));
+            diedRound_[k] = kAlive;
+            ++work_.kills;
+            corpses_[n] = corpses_.back();
+            corpses_.pop_back();
+        }
+    }
+
+    // Off the clock, what a fighter's client decides from what it sees:
+    // keep swinging, walk up to the nearest monster in view, or (beside it)
+    // take it as the target and start the attack.
+    void Engage(size_t ci) {
+        Client& c = clients_[ci];
+        if (c.player == nullptr || !c.player->so_IsMarked() || c.player->so_GetMode() == 3) return;
+        OrvelPlayer& p = *c.player;
+        const int held = fights_[ci];
+        if (held >= 0 && Alive(size_t(held))) {
+            const normal_attack::PlayerSwing* swing = normal_attack::PlayerSwingOf(p);
+            if (swing != nullptr && (swing->attackFlags & normal_attack::PlayerSwing::kAttacking) != 0) return;
+        }
+        // The nearest living monster in view (the client knows them from
+        // their brief records).
+        const LocationRecord at = *p.so_GetLocation();
+        const uint64_t view = world_.map->fm_GetViewDistance();
+        uint64_t best = view * view;
+        int nearest = -1;
+        for (size_t i = 0; i < monsters_.size(); ++i) {
+            const LocationRecord& l = *monsters_[i]->so_GetLocation();
+            const int64_t dx = l.x - at.x, dy = l.y - at.y;
+            const uint64_t d = uint64_t(dx * dx + dy * dy);
+            if (d < best && Alive(i)) best = d, nearest = int(i);
+        }
+        fights_[ci] = nearest;
+        if (nearest < 0) return;
+        OrvelMob& m = *monsters_[size_t(nearest)];
+        const LocationRecord to = *m.so_GetLocation();
+        const uint64_t radius = std::max<uint32_t>(m.sm_BodyRadius(), 8);
+        if (best > radius * radius) {
+            // Walk to within half the monster's radius of it.
+            const double d = std::sqrt(double(best)), keep = double(radius) / 2 / d;
+            const LocationRecord stop{to.x + int32_t(double(at.x - to.x) * keep), to.y + int32_t(double(at.y - to.y) * keep)};
+            if (MoveBlocks_IsMoveBlocked(world_.map, stop.x, stop.y)) return;
+            std::string packet(sizeof(ActMoveRequest), '\0');
+            ActMoveRequest request{MakeCommandWord(8, 23), {ToPacketPoint(at), ToPacketPoint(stop)}};
+            std::memcpy(packet.data(), &request, sizeof request);
+            if (c.Send(packet)) ++work_.fightWalks;
+            return;
+        }
+        if (p.so_GetMode() != 2) c.Send(std::string{char(MakeCommandWord(8, 8) & 255), char(MakeCommandWord(8, 8) >> 8), char(2)});
+        const uint16_t handle = uint16_t(m.so_OwnHandle());
+        c.Send(std::string{char(MakeCommandWord(9, 1) & 255), char(MakeCommandWord(9, 1) >> 8), char(handle & 255),
+                           char(handle >> 8)});
+        if (c.Send(std::string{char(MakeCommandWord(9, 43) & 255), char(MakeCommandWord(9, 43) >> 8)}))
+            ++work_.targetsTaken;
     }
 
     // A point of the square [low, low + side) where an object may stand.
@@ -505,10 +629,18 @@ private:
                 state->base.hp = p.so_GetMaxHP();
             }
         }
+        // Its item store, which a login loads (else its first routine makes
+        // it, a large first touch inside the first measured round).
+        PlayerItems::OfPlayer(p);
         p.so_SetForcedWalkSpeed(1, options_.playerWalkSpeed);
         p.smo_MoveManager().mm_ClearSteps();
         *p.so_GetLocation() = at;
         if (world_.map->fm_Marking(&p, 25, 0, 1) != 0) Fail("a player is not placed");
+        if (options_.realPlayers && options_.heldStates) {
+            // The sample world's power-up and slow, for the run's length.
+            abstate::ObjectOps& states = abstate::ObjectOps::Of(p);
+            for (int index : {5, 7}) states.so_AbnormalState_SetByIndex(p, &p, index, 1, true, 3600000, 3600000, 0);
+        }
         Pump();
         c.Read();
     }
@@ -519,6 +651,9 @@ private:
     WellRandom random_;
     std::vector<Client> clients_;
     std::vector<OrvelMob*> monsters_;
+    std::vector<uint64_t> diedRound_;  // per monster: the round its corpse was first seen
+    std::vector<int> fights_;          // per client: the monster it fights, -1 none
+    std::vector<size_t> corpses_;      // monsters killed, not yet put back
     Work work_;
     Parts parts_;
 };

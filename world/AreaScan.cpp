@@ -446,14 +446,16 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
                     continue;
             }
             const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+            const ScanGrid::Point* points = grid.sg_Points(cx, cy).data();
             // Players stand first in a cell: a players-only scan reads them alone.
             const size_t n = kinds == KindBit(ObjectKind::Player) && g_playersFirst ? grid.sg_Players(cx, cy) : cell.size();
             read += n;
             for (size_t k = 0; k < n; ++k) {
-                const ScanGrid::Entry& e = cell[k];
                 uint64_t q;
-                if (!InRange(int64_t(uint32_t(e.x)) - px, int64_t(uint32_t(e.y)) - py, r, r2, &q) ||
-                    e.object == scanner || !KindKept(kinds, e.kind))
+                if (!InRange(int64_t(uint32_t(points[k].x)) - px, int64_t(uint32_t(points[k].y)) - py, r, r2, &q))
+                    continue;
+                const ScanGrid::Entry& e = cell[k];
+                if (e.object == scanner || !KindKept(kinds, e.kind))
                     continue;
                 found.push_back({e.y, 0, e.object, Clamp(q), e.x});
             }
@@ -817,19 +819,28 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
                     continue;
             }
             const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
-            read += cell.size();
-            for (const ScanGrid::Entry& e : cell) {
-                if (e.object == &mover)
-                    continue;
-                const int64_t x = int64_t(uint32_t(e.x)), y = int64_t(uint32_t(e.y));
+            const ScanGrid::Point* points = grid->sg_Points(cx, cy).data();
+            const size_t n = cell.size();
+            const size_t players = grid->sg_Players(cx, cy);
+            read += n;
+            for (size_t k = 0; k < n; ++k) {
+                // The points decide; an entry is read only for what a phase may keep.
+                const ScanGrid::Point p = points[k];
+                const int64_t x = int64_t(uint32_t(p.x)), y = int64_t(uint32_t(p.y));
                 uint64_t qe = 0, ql = 0;
                 const bool inEnter = InRange(x - ex, y - ey, r, r2, &qe);
                 const bool inLeave = InRange(x - lx, y - ly, r, r2, &ql);
                 if (!inEnter && !inLeave)
                     continue;
-                const bool enters = inEnter && DistanceSquare(e.x, e.y, before) >= s.enterBelow;
-                const bool leaves = inLeave && KindKept(leaveKinds, e.kind) &&
-                                    DistanceSquare(e.x, e.y, s.enterPoint) >= s.leaveBelow;
+                const bool enters = inEnter && DistanceSquare(p.x, p.y, before) >= s.enterBelow;
+                const bool leavesBy = inLeave && DistanceSquare(p.x, p.y, s.enterPoint) >= s.leaveBelow;
+                const bool player = k < players;  // players stand first in a cell
+                if (g_stepFilter && !(s.entering && enters) && !(s.leaving && leavesBy) && !(s.inView && inEnter && player))
+                    continue;
+                const ScanGrid::Entry& e = cell[k];
+                if (e.object == &mover)
+                    continue;
+                const bool leaves = leavesBy && KindKept(leaveKinds, e.kind);
                 if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
                     (s.inView && inEnter && e.kind == ObjectKind::Player))
                     g_stepCandidates.push_back(

@@ -20,6 +20,7 @@ void ScanGrid::sg_Init(uint32_t width, uint32_t height) {
     columns_ = std::max<uint32_t>(columns_, 1);
     rows_ = std::max<uint32_t>(rows_, 1);
     cells_.assign(size_t(columns_) * rows_, {});
+    points_.assign(cells_.size(), {});
     players_.assign(cells_.size(), 0);
     exact_ = true;
 }
@@ -33,6 +34,8 @@ void ScanGrid::sg_Clear() {
         }
         cell.clear();
     }
+    for (std::vector<Point>& points : points_)
+        points.clear();
     std::fill(players_.begin(), players_.end(), 0u);
     count_ = 0;
     ++changes_;
@@ -54,8 +57,10 @@ ScanGrid::CellRect ScanGrid::sg_Cover(int64_t px, int64_t py, uint64_t r) const 
             clampCell(py + rr, rows_)};
 }
 
-void ScanGrid::Shift(std::vector<Entry>& entries, uint32_t to, uint32_t from) {
+void ScanGrid::Shift(uint32_t cell, uint32_t to, uint32_t from) {
+    std::vector<Entry>& entries = cells_[cell];
     entries[to] = entries[from];
+    points_[cell][to] = points_[cell][from];
     CoordedNode& moved = entries[to].object->so_YLink();
     if (moved.cn_Grid == this)
         moved.cn_GridIndex = to;
@@ -70,11 +75,13 @@ void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     yLink.cn_GridCell = cell;
     uint32_t at = uint32_t(entries.size());
     entries.push_back(entry);
+    points_[cell].push_back({entry.x, entry.y});
     if (entry.kind == ObjectKind::Player) {
         const uint32_t first = players_[cell]++;
         if (first != at) {
-            Shift(entries, at, first);
+            Shift(cell, at, first);
             entries[first] = entry;
+            points_[cell][first] = {entry.x, entry.y};
             at = first;
         }
     }
@@ -98,12 +105,13 @@ void ScanGrid::Erase(CoordedNode& yLink) {
         if (i < players_[cell]) {
             const uint32_t lastPlayer = --players_[cell];
             if (i != lastPlayer)
-                Shift(entries, i, lastPlayer);
+                Shift(cell, i, lastPlayer);
             i = lastPlayer;
         }
         if (i + 1 != entries.size())
-            Shift(entries, i, uint32_t(entries.size() - 1));
+            Shift(cell, i, uint32_t(entries.size() - 1));
         entries.pop_back();
+        points_[cell].pop_back();
         --count_;
         changes_ += &yLink != exempt_;
     }
@@ -146,6 +154,7 @@ void ScanGrid::sg_Move(CoordedNode& yLink) {
         Entry& e = entries[yLink.cn_GridIndex];
         e.x = x;
         e.y = y;
+        grid->points_[yLink.cn_GridCell][yLink.cn_GridIndex] = {x, y};
         grid->changes_ += &yLink != grid->exempt_;
         return;
     }

@@ -72,6 +72,13 @@ public:
     CellRect sg_Cover(int64_t px, int64_t py, uint64_t r) const;
     // A cell's entries, its players first: [0, sg_Players) are the players.
     const std::vector<Entry>& sg_Cell(uint32_t cx, uint32_t cy) const { return cells_[cy * columns_ + cx]; }
+    // The same cell's points alone, entry for entry: a scan tests these
+    // (8 bytes each) and reads an entry only for a point it keeps.
+    struct Point {
+        int32_t x;
+        int32_t y;
+    };
+    const std::vector<Point>& sg_Points(uint32_t cx, uint32_t cy) const { return points_[cy * columns_ + cx]; }
     uint32_t sg_Players(uint32_t cx, uint32_t cy) const { return players_[cy * columns_ + cx]; }
     // The points a cell covers, inclusive. Only an inner cell (not on the
     // grid's edge) holds nothing outside them: an edge cell also keeps the
@@ -98,7 +105,7 @@ private:
     void Insert(SlantedCoordList::CoordedNode& yLink, OrvelObjectClass::OrvelObject* object, uint32_t cell);
     void Erase(SlantedCoordList::CoordedNode& yLink);
     // Moves the entry at `from` to `to`, telling its link.
-    void Shift(std::vector<Entry>& entries, uint32_t to, uint32_t from);
+    void Shift(uint32_t cell, uint32_t to, uint32_t from);
 
     int shift_ = kBaseShift;
     uint32_t columns_ = 0;
@@ -108,5 +115,6 @@ private:
     const SlantedCoordList::CoordedNode* exempt_ = nullptr;
     bool exact_ = true;
     std::vector<std::vector<Entry>> cells_;
+    std::vector<std::vector<Point>> points_;  // per cell, parallel to its entries
     std::vector<uint32_t> players_;  // per cell
 };

@@ -190,8 +190,14 @@ TEST_F(ScanGridSideBySide, PlayersOnlyScansReadThePlayersOfEachCellAndMeetWhatTh
         for (uint32_t cy = 0; cy < grid.sg_Rows(); ++cy)
             for (uint32_t cx = 0; cx < grid.sg_Columns(); ++cx) {
                 const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+                const std::vector<ScanGrid::Point>& points = grid.sg_Points(cx, cy);
+                if (points.size() != cell.size())
+                    return false;
                 for (uint32_t k = 0; k < cell.size(); ++k) {
                     if ((k < grid.sg_Players(cx, cy)) != (cell[k].kind == ObjectKind::Player))
+                        return false;
+                    // The points the scans test are the entries' own.
+                    if (points[k].x != cell[k].x || points[k].y != cell[k].y)
                         return false;
                     if (cell[k].object->so_YLink().cn_GridIndex != k)
                         return false;
