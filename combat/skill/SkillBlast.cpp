@@ -29,7 +29,6 @@
 namespace skillblast {
 
 SkillBlastEffectContainer g_SkillBlastContainer;
-SkillDamageSender g_SkillDamageSender;
 
 namespace {
 
@@ -208,21 +207,6 @@ Object* TakeRandom(std::vector<Candidate>& candidates) {
     candidates[i] = candidates.back();
     candidates.pop_back();
     return taken;
-}
-
-// --- the effect's least form ---
-
-void smo_SkillBlast(Object& caster, const SkillDataIndex* skill, Object& target, uint16_t empower, int32_t counter,
-                    const BlastEntry* entry, int32_t chainLink, int32_t rate) {
-    (void)caster, (void)skill, (void)empower, (void)counter, (void)chainLink, (void)rate;
-    g_SkillDamageSender.targets.push_back({target.so_OwnHandle(), entry != nullptr ? entry->damageRate : 1000});
-}
-
-void SkillDamageSender::sds_Finish(const BlastEntry& e, Object* caster) {
-    PacketBuilder<16> out;
-    PacketBuild b(out, 9, 82);
-    b.u16(e.serial).u16(caster != nullptr ? caster->so_OwnHandle() : 0xFFFF).u8(0);
-    if (caster != nullptr) Broadcast(*caster, out, b);
 }
 
 // --- the list ---
@@ -450,6 +434,7 @@ void SkillBlastEffectContainer::Apply(const BlastEntry& entry) {
     BlastEntry e = entry;
     if (e.targetHandle == 0xFFFF) {
         g_SkillDamageSender.sds_Initialize();
+        g_SkillResultBuffer.Reset();
         BlastLocate(*caster, skill, e);
     } else {
         Object* target = Resolve(e.targetHandle, e.targetId);
@@ -465,6 +450,7 @@ void SkillBlastEffectContainer::Apply(const BlastEntry& entry) {
             return;
         }
         g_SkillDamageSender.sds_Initialize();
+        g_SkillResultBuffer.Reset();
         BlastObject(*caster, skill, e, *target);
     }
     g_SkillDamageSender.sds_Finish(e, caster);
