@@ -289,6 +289,16 @@ void smo_SkillBlast(Object& caster, const SkillDataIndex* skill, Object& target,
         }
     }
     if (entry == nullptr) return;
+    // 11. a state removed on the first hit
+    if (skill->sdi_HasSpecial(65) && entry->hitIndex <= 0) {
+        const int32_t index = abstate::service().asd_IndexOfID(uint16_t(skill->sdi_SpecialValue(65)));
+        if (index >= 0 && Holds(T, uint16_t(index))) {
+            abstate::ObjectOps& held = abstate::ObjectOps::Of(T);
+            held.so_AbnormalState_Reset(T, uint16_t(index));
+            held.so_ResetAbstateBit(T, uint16_t(index));
+            held.so_AbnormalState_BroadcastReset(T, uint16_t(index));
+        }
+    }
 
     // 12. the record, aggro and hate
     r = SkillResult{};

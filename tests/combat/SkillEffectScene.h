@@ -40,6 +40,14 @@ protected:
         e.damageRate = rate;
         skillblast::smo_SkillBlast(caster, g_SkillDataBox.sdb_FindSkill(skill), target, 0, counter, &e, 1, 1000);
     }
+    // The skills with the named ones among them as toggles.
+    void LoadToggles(const std::vector<Skill>& skills, const std::vector<std::string>& toggles) {
+        skill_test::Tables t;
+        t.skills = skills;
+        t.toggles = toggles;
+        t.Write();
+        ASSERT_EQ(g_SkillDataBox.sdb_TryLoad(), nullptr);
+    }
     // A monster with the sample monster's data (HP 300 of 1000): players may hit it.
     OrvelMob* Foe(int32_t x, int32_t y = 500) {
         OrvelMob* m = Monster(x, y);
