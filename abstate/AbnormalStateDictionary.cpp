@@ -90,6 +90,11 @@ bool DictionaryService::asd_IDExists(uint16_t id) {
     return e != nullptr && e->row != nullptr;
 }
 
+int32_t DictionaryService::asd_IndexOfID(uint16_t id) {
+    if (!asd_IDExists(id)) return -1;
+    return int32_t(AbState::as_FromID(id)->row->AbStateIndex);
+}
+
 int32_t GetAbStateArgument(const AbStateStrengthSlot& slot, uint32_t key) {
     for (const AbStateArgument& a : slot.argument)
         if (a.key == key) return a.value;

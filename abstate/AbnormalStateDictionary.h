@@ -27,6 +27,7 @@ class DictionaryService : public abstate::Service {
 public:
     int32_t asd_FindIndex(const char* name) override;
     bool asd_IDExists(uint16_t id) override;
+    int32_t asd_IndexOfID(uint16_t id) override;
     // The skill pre-check (AbstateEffects.cpp).
     bool sp_AbstateCheck(const abstate::SkillAbstateCheck& skill, OrvelObjectClass::OrvelObject& target) override;
 };

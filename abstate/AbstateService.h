@@ -350,6 +350,8 @@ public:
     virtual int32_t asd_FindIndex(const char* name) { return (void)name, -1; }
     // Whether a state of that AbState ID exists (none before the dictionary is built).
     virtual bool asd_IDExists(uint16_t id) { return (void)id, false; }
+    // The index of the state of that AbState ID; -1 when there is none.
+    virtual int32_t asd_IndexOfID(uint16_t id) { return (void)id, -1; }
     // sp_AbstateCheck: whether any of the skill's states can be set on the
     // target (skills of more than one target, or not of engagement 2, always).
     virtual bool sp_AbstateCheck(const SkillAbstateCheck& skill, OrvelObjectClass::OrvelObject& target) {

@@ -1,7 +1,8 @@
 // Skill blasts on the busy map (bench/BusyMapScene.h, a crowded town of 300
 // players and 2,000 monsters): one sbec_Routine with hundreds of
 // reservations pending, ten of them applied a round, each an area blast of
-// enemies around its point; and one area search that stops at its 200 candidates.
+// enemies around its point; one area search that stops at its 200 candidates;
+// and one blast over 64 targets (records, HP changes, the 9/82 around).
 // The sample world's skill table is loaded beside the busy map's world.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "bench/BusyMapScene.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/SkillBlast.h"
+#include "combat/skill/SkillDamage.h"
 #include "foundation/ServerTick.h"
 #include "tools/worldgen/SkillTables.h"
 #include "world/BmpDataBox.h"
@@ -105,5 +107,34 @@ void BM_SkillAreaSearch200(benchmark::State& state) {
     state.counters["candidates"] = double(found) / double(std::max<size_t>(i, 1));
 }
 BENCHMARK(BM_SkillAreaSearch200)->Unit(benchmark::kMicrosecond);
+
+// One blast's effect on 64 targets: each through smo_SkillBlast (a landed
+// hit of 1, so the crowd lives), then the 9/82 with the 64 records.
+void BM_LocationBlast64(benchmark::State& state) {
+    busymap::Scene& scene = Crowd();
+    LoadSkills();
+    const SkillDataIndex* circle = g_SkillDataBox.sdb_FindSkill(worldgen::skills::kFireCircle);
+    if (circle == nullptr) busymap::Fail("no area skill");
+    std::vector<OrvelObjectClass::OrvelPlayer*> casters = Casters(scene);
+    size_t i = 0, records = 0;
+    skillblast::BlastEntry e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OrvelObjectClass::OrvelPlayer* c = casters[i++ % casters.size()];
+        std::vector<skillblast::Candidate> found = skillblast::ScanTargets(
+            *c, skillblast::TargetKind::Enemy, *c->so_GetLocation(), 1500, 0, nullptr);
+        if (found.size() > skillblast::SkillResultBuffer::kSize) found.resize(skillblast::SkillResultBuffer::kSize);
+        for (const skillblast::Candidate& t : found) t.object->so_SetHP(int32_t(t.object->so_GetMaxHP()));
+        skillblast::g_SkillDamageSender.sds_Initialize();
+        skillblast::g_SkillResultBuffer.Reset();
+        e.serial = uint16_t(i & 0x7FFF);
+        state.ResumeTiming();
+        for (const skillblast::Candidate& t : found) skillblast::smo_SkillBlast(*c, circle, *t.object, 0, 1, &e, 1, 1000);
+        skillblast::g_SkillDamageSender.sds_Finish(e, c);
+        records += skillblast::g_SkillDamageSender.records.size();
+    }
+    state.counters["records"] = double(records) / double(std::max<size_t>(i, 1));
+}
+BENCHMARK(BM_LocationBlast64)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace

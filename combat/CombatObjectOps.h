@@ -9,6 +9,11 @@ class MobileObjectOps : public ObjectOps {
 public:
     void smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,
                                  OrvelObjectClass::OrvelObject& attacker, int32_t damage) override;
+    // A hit of self on the taker, as a swing's damage is applied.
+    void smo_DealDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker, int32_t damage,
+                        DamageArgument& argument) override {
+        smo_ApplySwingDamage(self, taker, damage, &argument);
+    }
     // The combat values the parameter report shows: the stat sums of the
     // physical normal rules with the object as attacker and target.
     bool cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,

@@ -38,6 +38,7 @@ struct TargetState {
     // login) and the soul count.
     uint16_t soulHolder = 0xFFFF;
     uint8_t soulCount = 0;
+    uint32_t soulExpiry = 0;  // the tick the gained souls last until
     // Set by captivation states and "&captivate".
     uint8_t captivated = 0;
     // Bit 7 of the operator flag byte ("&immortal").

@@ -10,6 +10,9 @@
 #include "combat/MultiHitData.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/SkillCast.h"
+#include "combat/skill/SkillMove.h"
+#include "combat/skill/SkillSideEffect.h"
+#include "combat/DamageBySoul.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
@@ -29,7 +32,6 @@
 namespace skillblast {
 
 SkillBlastEffectContainer g_SkillBlastContainer;
-SkillDamageSender g_SkillDamageSender;
 
 namespace {
 
@@ -43,6 +45,11 @@ Object* Resolve(uint16_t handle, uint32_t identity) {
     if (handle == 0xFFFF) return nullptr;
     Object* o = g_OrvelObjectManager.som_GetObject(handle);
     return o != nullptr && o->so_GetRegistNumber() == identity ? o : nullptr;
+}
+
+uint32_t BodyRadius(Object& o) {
+    if (auto* mob = CastToOrvelMob(&o)) return mob->sm_BodyRadius();
+    return CastToMobileObject(&o) != nullptr ? 50 : 0;
 }
 
 bool InPlay(const Object& o) { return o.so_IsMarked() && o.so_GetFieldMap() != nullptr; }
@@ -210,21 +217,6 @@ Object* TakeRandom(std::vector<Candidate>& candidates) {
     return taken;
 }
 
-// --- the effect's least form ---
-
-void smo_SkillBlast(Object& caster, const SkillDataIndex* skill, Object& target, uint16_t empower, int32_t counter,
-                    const BlastEntry* entry, int32_t chainLink, int32_t rate) {
-    (void)caster, (void)skill, (void)empower, (void)counter, (void)chainLink, (void)rate;
-    g_SkillDamageSender.targets.push_back({target.so_OwnHandle(), entry != nullptr ? entry->damageRate : 1000});
-}
-
-void SkillDamageSender::sds_Finish(const BlastEntry& e, Object* caster) {
-    PacketBuilder<16> out;
-    PacketBuild b(out, 9, 82);
-    b.u16(e.serial).u16(caster != nullptr ? caster->so_OwnHandle() : 0xFFFF).u8(0);
-    if (caster != nullptr) Broadcast(*caster, out, b);
-}
-
 // --- the list ---
 
 uint32_t SkillBlastEffectContainer::sbec_CountOf(uint16_t casterHandle) const {
@@ -263,8 +255,9 @@ int SkillBlastEffectContainer::sbec_Store(uint16_t serial, const SkillDataIndex*
         base.targetHandle = target->so_OwnHandle();
     }
     base.location = location != nullptr ? *location : *caster.so_GetLocation();
-    // Souls change the rate when the effects are built; until then 1000.
-    const int32_t soulRate = 1000;
+    int32_t soulRate = 1000;
+    if (const uint8_t souls = I::sdi_Read<uint8_t>(skill->SkillInfo, I::kSoulCount); souls > 0)
+        soulRate = DamageBySoul::g_SoulDamageContainer.sdc_Rate(souls, smo_HowMachSoul(caster, skill, target).count);
 
     const uint16_t multi = I::sdi_Read<uint16_t>(skill->SkillInfo, I::kMultiHitType);
     if (multi == 0 || chainLink > 1) {
@@ -409,6 +402,7 @@ void BlastObject(Object& caster, const SkillDataIndex* skill, BlastEntry& e, Obj
     PayAtBlast(caster, skill, e);
     if (Row32(skill, I::kTargetCount) == 1 || e.chainLink > 1) {
         smo_SkillBlast(caster, skill, target, e.empower, e.counter, &e, e.chainLink, 1000);
+        if (e.hitIndex <= 0) smo_SoulManage(caster, &target, skill);
         if (skill->sdi_HasSpecial(52))
             smo_SkillChainBlast(caster, skill, g_SkillBlastContainer.sbec_NextSerial(), target, nullptr, e.itemSlot,
                                 uint8_t(e.chainLink + 1));
@@ -450,6 +444,7 @@ void SkillBlastEffectContainer::Apply(const BlastEntry& entry) {
     BlastEntry e = entry;
     if (e.targetHandle == 0xFFFF) {
         g_SkillDamageSender.sds_Initialize();
+        g_SkillResultBuffer.Reset();
         BlastLocate(*caster, skill, e);
     } else {
         Object* target = Resolve(e.targetHandle, e.targetId);
@@ -465,6 +460,7 @@ void SkillBlastEffectContainer::Apply(const BlastEntry& entry) {
             return;
         }
         g_SkillDamageSender.sds_Initialize();
+        g_SkillResultBuffer.Reset();
         BlastObject(*caster, skill, e, *target);
     }
     g_SkillDamageSender.sds_Finish(e, caster);
@@ -495,6 +491,18 @@ bool smo_SkillBash_BlastLoc(Object& caster, const SkillDataIndex* skill, const L
     (void)empower;
     if (!SecondPass(caster, skill)) return false;
     const skillcast::CastState& s = CombatObjectState::Of(caster).cast;
+    if (skill->sdi_HasSpecial(45)) {
+        auto* m = CastToMobileObject(&caster);
+        if (m == nullptr || m->smo_StateBit1() || m->so_GetMoveState() == 3) {
+            skillcast::sp_castabort(caster);
+            return true;
+        }
+        m->smo_ShootMeTo(point);
+    }
+    if (skill->sdi_HasSpecial(25) || skill->sdi_HasSpecial(36)) {
+        smo_WarpTo(caster, point, skill);
+        smo_SkillResultPacket(caster);
+    }
     Send87(caster, s.serial, skill->sdi_ID());
     g_SkillBlastContainer.sbec_Store(s.serial, skill, caster, nullptr, &point, -1, s.setItemSlot, nullptr, 1);
     return true;
@@ -503,15 +511,66 @@ bool smo_SkillBash_BlastLoc(Object& caster, const SkillDataIndex* skill, const L
 bool smo_SkillBash_BlastObj(Object& caster, const SkillDataIndex* skill, Object* target, uint16_t empower) {
     (void)empower;
     if (target == nullptr) return true;
-    if (!SecondPass(caster, skill)) return false;
     const skillcast::CastState& s = CombatObjectState::Of(caster).cast;
+    int32_t counter = -1;
+    if (skill->sdi_HasSpecial(34)) {
+        const int32_t v = combat::ObjectOps::Of(caster).so_mobile_ICanDamageTo(caster, target, "smo_SkillBash_Blast")
+                              ? so_smo_CrossCounterDamage(*target, caster)
+                              : -1;
+        if (v < 0) {
+            combat::ObjectOps::Of(caster).sp_FlushAttackStopNotice(caster);
+            PacketBuilder<16> out;
+            PacketBuild b(out, 9, 87);
+            b.u16(s.serial).u16(caster.so_OwnHandle()).u16(skill->sdi_ID());
+            if (b.pb_Finish()) caster.so_SendProtocol(out);
+            smo_ClearSkillResultBuffer_Miss(*target);
+            smo_SkillResultPacket(caster);
+            skillcast::SetBlastHold(caster, false);
+            return true;
+        }
+        counter = int32_t(std::min<int64_t>(int64_t(v) * 2, INT32_MAX));
+        skillcast::SetBlastHold(caster, true);  // the blast comes in this pass
+    }
+    if (!SecondPass(caster, skill)) return false;
     if (skill->sdi_HasSpecial(52) && Row32(skill, I::kTargetCount) == 1) {
         smo_SkillChainBlast(caster, skill, s.serial, caster, target, s.setItemSlot, 1);
         return true;
     }
+    abstate::ObjectOps& states = abstate::ObjectOps::Of(caster);
+    for (int kind : {59, 60}) {
+        if (!skill->sdi_HasSpecial(kind)) continue;
+        const int32_t index = abstate::service().asd_IndexOfID(uint16_t(skill->sdi_SpecialValue(kind)));
+        const uint32_t keep = skill->sdi_HasSpecial(61) ? uint32_t(std::max(skill->sdi_SpecialValue(61), 0)) : 0;
+        if (index >= 0) states.so_AbnormalState_SetByIndex(caster, &caster, index, 1, true, keep, keep, 5);
+        if (kind == 60) combat::ObjectOps::Of(caster).so_EscapeFromTarget(caster);
+    }
+    if (skill->sdi_HasSpecial(25) || skill->sdi_HasSpecial(36)) {
+        smo_WarpForward(caster, skill);
+        smo_SkillResultPacket(caster);
+        combat::ObjectOps::Of(caster).sp_ChineCastCutNow(caster);
+    }
+    if (auto* m = CastToMobileObject(&caster); m != nullptr && skill->sdi_HasSpecial(43)) m->smo_ShadowStep(target);
+    if (auto* m = CastToMobileObject(&caster); m != nullptr && skill->sdi_HasSpecial(38)) {
+        // Next to the target on the line toward the caster.
+        const LocationRecord& t = *target->so_GetLocation();
+        const LocationRecord& c = *caster.so_GetLocation();
+        const double dx = double(c.x) - t.x, dy = double(c.y) - t.y;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const double gap = double(BodyRadius(*target) + BodyRadius(caster));
+        const LocationRecord next = d > 0 ? LocationRecord{int32_t(t.x + dx * gap / d), int32_t(t.y + dy * gap / d)} : t;
+        smo_WarpTo(caster, next, skill);
+        smo_SkillResultPacket(caster);
+    }
+    if (skill->sdi_IsToggle() && caster.so_ObjectType() == ObjectKind::Player) {
+        if (sp_IsToggleOn(caster, skill->sdi_ID()))
+            so_ply_ToggleSkill_OFF(caster, skill);
+        else
+            so_ply_ToggleSkill_On(caster, skill, target);
+        smo_SkillResultPacket(caster);
+    }
     const LocationRecord point = skill->sdi_TargetType() == 1 ? *caster.so_GetLocation() : *target->so_GetLocation();
     Send87(caster, s.serial, skill->sdi_ID());
-    g_SkillBlastContainer.sbec_Store(s.serial, skill, caster, target, &point, -1, s.setItemSlot, nullptr, 1);
+    g_SkillBlastContainer.sbec_Store(s.serial, skill, caster, target, &point, counter, s.setItemSlot, nullptr, 1);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "combat/skill/SkillDamage.h"
 #include "world/OrvelObject.h"
 
 struct SkillDataIndex;
@@ -83,22 +84,16 @@ private:
 
 extern SkillBlastEffectContainer g_SkillBlastContainer;
 
-// --- what a blast does to its targets until the effects are built ---
-// The damage sender collects the targets a blast reached; sds_Finish sends
-// 9/82 {serial, caster handle, n} with no record to the players in sight.
-struct SkillDamageSender {
-    struct Reached {
-        uint16_t handle;
-        int32_t damageRate;  // the entry's rate as the target was reached
-    };
-    std::vector<Reached> targets;
-    void sds_Initialize() { targets.clear(); }
-    void sds_Finish(const BlastEntry& e, Object* caster);
-};
-extern SkillDamageSender g_SkillDamageSender;
-// The least form of the effect on one target: the target is recorded.
+// The effect of the blast on one target (SkillBlastTarget.cpp): one result
+// in the result buffer, applied and recorded by the damage sender.
 void smo_SkillBlast(Object& caster, const SkillDataIndex* skill, Object& target, uint16_t empower, int32_t counter,
                     const BlastEntry* entry, int32_t chainLink, int32_t rate);
+// The skill's states on the target for a single blast; true when one was
+// set. *resisted gets bit 0 when the target resisted one.
+bool so_SkillEnchant(Object& caster, Object* target, const SkillDataIndex* skill, uint16_t empower,
+                     uint8_t* resisted);
+// Cure and dispel of skills of kind 8 and 9; nothing for others.
+void smo_Dispel(Object& caster, const SkillDataIndex* skill, uint16_t empower, Object& target);
 
 // The target walk of one area blast (exposed for tests and the benchmark).
 struct Candidate {

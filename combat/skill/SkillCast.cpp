@@ -12,6 +12,8 @@
 #include "combat/SkillDataBox.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/SkillBlast.h"
+#include "combat/skill/SkillMove.h"
+#include "combat/skill/SkillSideEffect.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/MobDataBox.h"
@@ -446,13 +448,20 @@ void smo_CastRoutine(Object& self) {
         sp_castabort(self);
         return;
     }
-    if (skill->sdi_HasSpecial(24)) CheckCost(self, skill, true);
+    if (skill->sdi_HasSpecial(24)) {
+        CheckCost(self, skill, true);
+        skillblast::smo_ply_AggroAdjust(self, skill->sdi_SpecialValue(24), skill->sdi_SpecialValue(28));
+    }
 
     bool blasted = true;
     const int32_t kind = skill->sdi_SkillKind();
     if (kind == 6 || kind == 12) {
-        // Teleport and volley: paid here; their effects come with the effects.
+        // Teleport and volley: paid here, done at once.
         CheckCost(self, skill, true);
+        if (kind == 6)
+            skillblast::smo_Teleport(self);
+        else
+            skillblast::so_ply_Volley(self, skill);
     } else if (skill->sdi_HasSpecial(52) && objectCast && target != nullptr &&
                skill->sdi_Read<int32_t>(skill->SkillInfo, I::kTargetCount) == 1) {
         blasted = skillblast::smo_SkillBash_BlastObj(self, skill, target, r.empower);

@@ -58,8 +58,9 @@ TEST_F(SkillBlast, TenDueBlastsARoundAndThe9x82OfEach) {
     for (const std::string& f : frames)
         if (Word(f) == Command(9, 82)) {
             ++results;
-            EXPECT_EQ(f.size(), 7u);
+            ASSERT_EQ(f.size(), 7u + 14u);  // B's record
             EXPECT_EQ(Word(f, 4), a->so_OwnHandle());
+            EXPECT_EQ(Word(f, 7), b->so_OwnHandle());
         }
     EXPECT_EQ(results, 10u);
     g_SkillBlastContainer.sbec_Routine();

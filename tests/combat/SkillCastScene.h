@@ -39,6 +39,7 @@ struct CastStates : HeldStates {
 
 class CastScene : public TargetScene {
 protected:
+    using TargetScene::TargetScene;
     void SetUp() override {
         TargetScene::SetUp();
         for (uint8_t k : combat::kMobileKinds) {

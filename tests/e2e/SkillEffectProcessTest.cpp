@@ -1,0 +1,86 @@
+// Skill effects over the real zoneserver on the battle map: the mage's bolt
+// hits the cleric and both clients get the same 9/82 with the cleric's
+// record and HP; the cleric's heal then reports the HP it gave back.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "e2e/ZoneProcess.h"
+#include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/SkillTables.h"
+
+namespace {
+
+using namespace zone_e2e;
+
+class SkillEffectProcess : public ZoneProcess {
+protected:
+    // The mage (the fourth character) and the cleric side by side on the arena.
+    void MoveToArena() {
+        peers::CharacterStore moved;
+        for (size_t i = 0; i < store_.Characters().size(); ++i) {
+            peers::StoredCharacter c = store_.Characters()[i];
+            if (i == 1 || i == 3) {
+                c.map = worldgen::battlemaps::kArena;
+                c.x = i == 3 ? 1500 : 1700, c.y = 1500;
+            }
+            ASSERT_TRUE(moved.Add(c, nullptr));
+        }
+        store_ = moved;
+    }
+    static std::string U16Body(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+    static void Fight(Player& p) {
+        ASSERT_TRUE(p.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
+        ASSERT_TRUE(p.Until([](const Frame& f) { return f.command == Command(8, 9); }).has_value()) << p.Printed();
+    }
+    // The first 9/82 of the serial a cast start named.
+    static std::optional<Frame> Result(Player& p, uint16_t serial) {
+        return p.Until([&](const Frame& f) { return f.command == Command(9, 82) && U16(f.body, 0) == serial; });
+    }
+};
+
+TEST_F(SkillEffectProcess, ABoltHitsThePlayerAndAHealGivesHPBack) {
+    ASSERT_NO_FATAL_FAILURE(MoveToArena());
+    Start();
+    Player b = Enter(Character(1).id);
+    ASSERT_NE(b.handle, 0xFFFF);
+    Player a = Enter(Character(3).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    ASSERT_NO_FATAL_FAILURE(Fight(a));
+    ASSERT_NO_FATAL_FAILURE(Fight(b));
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kFireBolt) + U16Body(b.handle)));
+    std::optional<Frame> start = a.Until([](const Frame& f) { return f.command == Command(9, 78); });
+    ASSERT_TRUE(start.has_value()) << a.Printed();
+    const uint16_t serial = U16(start->body, 4);
+    std::optional<Frame> seenByA = Result(a, serial);
+    std::optional<Frame> seenByB = Result(b, serial);
+    ASSERT_TRUE(seenByA.has_value()) << a.Printed();
+    ASSERT_TRUE(seenByB.has_value()) << b.Printed();
+    EXPECT_EQ(seenByA->body, seenByB->body);
+    // {serial, caster, n = 1, B's 14-byte record}
+    ASSERT_EQ(seenByB->body.size(), 5u + 14u);
+    EXPECT_EQ(U16(seenByB->body, 2), a.handle);
+    EXPECT_EQ(uint8_t(seenByB->body[4]), 1);
+    EXPECT_EQ(U16(seenByB->body, 5), b.handle);
+    const uint8_t flags = uint8_t(seenByB->body[7]);
+    EXPECT_NE(flags & 0x05, 0);  // damage or missed
+    const uint32_t value = U32(seenByB->body, 9);
+    const uint32_t hpAfterBolt = U32(seenByB->body, 13);
+    if ((flags & 0x01) != 0) EXPECT_GT(value, 0u);
+
+    // The cleric heals itself: a heal record with the HP actually gained.
+    ASSERT_TRUE(b.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kHeal) + U16Body(b.handle)));
+    std::optional<Frame> healStart = b.Until([](const Frame& f) { return f.command == Command(9, 78); });
+    ASSERT_TRUE(healStart.has_value()) << b.Printed();
+    std::optional<Frame> heal = Result(b, U16(healStart->body, 4));
+    ASSERT_TRUE(heal.has_value()) << b.Printed();
+    ASSERT_EQ(heal->body.size(), 5u + 14u);
+    EXPECT_EQ(U16(heal->body, 5), b.handle);
+    EXPECT_EQ(uint8_t(heal->body[7]) & 0x10, 0x10);
+    EXPECT_EQ(U32(heal->body, 17 - 4), hpAfterBolt + U32(heal->body, 9));
+}
+
+} // namespace
