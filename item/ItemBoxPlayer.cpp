@@ -23,6 +23,7 @@ public:
         s.rewardStorage.ib_clear();
         s.charged.cil_Clear();
         s.storageMoney = 0;
+        s.moneyChanges.clear();
     }
     int ib_Initializetotal(OrvelObject& self, uint8_t boxType, const uint8_t* records, int n, int count) override {
         PlayerItems& s = PlayerItems::OfPlayer(self);

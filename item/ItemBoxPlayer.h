@@ -4,6 +4,7 @@
 // storage money and its extension record; and the players' item operations
 // that keep them.
 #include <cstdint>
+#include <deque>
 
 #include "item/ItemBoxCharacter.h"
 #include "world/ObjectFeature.h"
@@ -22,6 +23,9 @@ struct PlayerItems : ObjectFeatureState {
     // The gamble house's coins, and those of them got by exchange.
     uint64_t gambleCoins = 0;
     uint64_t exchangedCoins = 0;
+    // The lock indices of the money changes (13/122) waiting for their
+    // answer, oldest first: the answer names no index.
+    std::deque<uint16_t> moneyChanges;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.
