@@ -19,6 +19,7 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/ServerTick.h"
 #include "item/ItemService.h"
+#include "mob/MobService.h"
 #include "player/Parameter.h"
 #include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
@@ -122,6 +123,21 @@ bool LineBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
     return m == nullptr || x < 0 || y < 0 ||
            m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsAttackBlock);
 }
+bool MoveBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = dynamic_cast<const FieldMap*>(map);
+    return m == nullptr || x < 0 || y < 0 ||
+           m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsMoveBlock);
+}
+// The move line from the caster reaches the point (a skill that shoots the
+// caster there).
+bool MoveLineReaches(Object& self, const LocationRecord& point) {
+    const Mobile* m = AsMobile(self);
+    if (m == nullptr) return true;
+    LocationRecord reach;
+    if (!m->so_FindBlockLocate(point, kLineReach, &reach, &MoveBlocked)) return false;
+    return reach.x == point.x && reach.y == point.y;
+}
+
 // The attack line from the caster reaches the point.
 bool LineReaches(Object& self, const LocationRecord& point) {
     const Mobile* m = AsMobile(self);
@@ -693,6 +709,10 @@ void sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(Player& player, const NETCOMMAND* packet, 
     const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ : Not skill");
     if (skill == nullptr) return fail(kNotSkill);
     if (ReviveRefused(player, skill)) return fail(kNotMode2);
+    if (skill->sdi_HasSpecial(45) && !MoveLineReaches(player, point)) {
+        StopSwing(player);
+        return fail(kLineBlocked);
+    }
     if (MovingRefuses(player, skill)) return fail(kCoolTime);
     if (Silenced(player)) return fail(kSilenced);
     if (!CoolTimeOver(player, id)) return fail(kCoolTime);
@@ -717,6 +737,89 @@ void sp_NC_BAT_SKILLBASH_CASTABORT_REQ(Player& player) {
         StopSwing(player);
     }
     SendCode(player, 69, kAbortDone);
+}
+
+// --- a mount's casts for its rider: every refusal goes to the rider at once ---
+
+namespace {
+
+bool MountMode(Object& mount) { return mount.so_GetMode() == 1 || mount.so_GetMode() == 2; }
+
+bool MountCoolTimeOver(Object& mount, uint16_t id) { return mob::ObjectOps::Of(mount).msl_CoolTimeCheck(mount, id); }
+
+} // namespace
+
+void so_smv_SkillBash_Object(Object& mount, uint16_t id, uint16_t handle, Player* rider) {
+    FUNCTION_TRACE("OrvelMover::so_smv_SkillBash_Object");
+    if (rider == nullptr) return;
+    auto fail = [&](uint16_t code) { SendCode(*rider, 52, code); };
+    if (!MountMode(mount)) return fail(kNotMode2);
+    if (CastEnd(mount) != 0) return fail(kBusy);
+    Object* target = g_OrvelObjectManager.som_GetObject(handle);
+    if (target == nullptr) return fail(kBusy);
+    if (!MapAllowsSkills(mount)) return fail(kNoSkillMap);
+    abstate::ObjectOps::Of(mount).aeo_Attack(mount);
+    if (Feared(mount)) return fail(kFeared);
+    if (enemy::IsCaptivated(&mount)) return fail(kCaptivated);
+    if (Holds(mount, kNoCast)) return fail(kNotMode2);
+    if (Silenced(mount)) return fail(kSilenced);
+    if (target->so_GetMobID() != 0xFFFF && !g_MobDataBox.mdb_CanIKill(target->so_GetMobID(), 2))
+        return fail(kMountEnemy);
+    if (!SubLayer::smo_SubLayer_CanAttack(&mount, target)) return fail(kNotMode2);
+    if (Holds(mount, kShield)) return fail(kCasterBarred);
+    if (Holds(*target, kShield)) {
+        if (!IsMonster(*target)) return fail(kTargetShielded);
+        uint32_t ms = 0;
+        abstate::ObjectOps& states = abstate::ObjectOps::Of(*target);
+        if (states.so_AbstateRemain(*target, kShield, &ms) && ms / 1000 > 3600) return;
+        states.so_AbnormalState_Reset(*target, kShield);
+    }
+    if (Holds(mount, kBarred)) return fail(kCasterBarred);
+    if (Holds(*target, kBarred)) return fail(kMountEnemy);
+    if (CastBlocked(mount)) return sp_castabort(mount);
+    if (!LineReaches(mount, *target->so_GetLocation())) {
+        StopSwing(mount);
+        return fail(kLineBlocked);
+    }
+    const SkillDataIndex* skill = RequestSkill(id, "OrvelMover::so_smv_SkillBash_Object : Not Skill");
+    if (skill == nullptr) return fail(kNotSkill);
+    if (MovingRefuses(mount, skill)) return fail(kCoolTime);
+    combat::ObjectOps& combat = combat::ObjectOps::Of(mount);
+    const int32_t targetType = skill->sdi_TargetType();
+    if ((targetType == 0 || targetType == 7) && !combat.so_mobile_ICanDamageTo(mount, target, "so_smv_SkillBash_Object"))
+        return fail(kMountEnemy);
+    // The opposite of the player's rule: here a width asks for the heal test.
+    if ((targetType == 0 || targetType == 5 || targetType == 7) &&
+        I::sdi_Read<int32_t>(skill->SkillInfo, I::kAreaWidth) != 0 && !combat.smo_ICanHealTo(mount, target))
+        return fail(kNoHeal);
+    if (!MountCoolTimeOver(mount, id)) return fail(kCoolTime);
+    if (!InReach(mount, *target->so_GetLocation(), target->so_GetFieldMap(), BodyRadius(*target), skill))
+        return fail(kRange);
+    smo_SkillBash_Casting(mount, skill, target, nullptr, -1);
+}
+
+void so_smv_SkillBash_Field(Object& mount, uint16_t id, int32_t x, int32_t y, Player* rider) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelMover::so_smv_SkillBash_Field");
+    if (rider == nullptr) return;
+    auto fail = [&](uint16_t code) { SendCode(*rider, 52, code); };
+    const LocationRecord point{x, y};
+    if (!MountMode(mount)) return fail(kNotMode2);
+    if (!MapAllowsSkills(mount)) return fail(kNoSkillMap);
+    abstate::ObjectOps::Of(mount).aeo_Attack(mount);
+    if (CastEnd(mount) != 0) return fail(kBusy);
+    if (Feared(mount)) return fail(kFeared);
+    if (enemy::IsCaptivated(&mount)) return fail(kCaptivated);
+    if (Holds(mount, kNoCast)) return fail(kNotMode2);
+    if (Silenced(mount)) return fail(kSilenced);
+    if (Holds(mount, kShield) || Holds(mount, kBarred)) return fail(kCasterBarred);
+    if (!LineReaches(mount, point)) return fail(kLineBlocked);
+    const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ : Not skill");
+    if (skill == nullptr) return fail(kNotSkill);
+    if (skill->sdi_HasSpecial(45) && !MoveLineReaches(mount, point)) return fail(kLineBlocked);
+    if (MoveMode3(mount)) return fail(kCoolTime);
+    if (!MountCoolTimeOver(mount, id)) return fail(kCoolTime);
+    if (!InReach(mount, point, mount.so_GetFieldMap(), BodyRadius(mount), skill)) return fail(kRange);
+    smo_SkillBash_Casting(mount, skill, nullptr, &point, -1);
 }
 
 void sp_ReportCastError(Player& player) {

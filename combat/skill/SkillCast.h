@@ -82,6 +82,10 @@ const SetItemSkillEffect* SetItemEffectOf(uint16_t slot, const Object& caster);
 // caster holds on the target; 1000 otherwise.
 int32_t SoulRate(Object& caster, const SkillDataIndex* skill, const Object* target);
 
+// --- a mount's casts for its rider (nothing without a rider) ---
+void so_smv_SkillBash_Object(Object& mount, uint16_t id, uint16_t handle, Player* rider);
+void so_smv_SkillBash_Field(Object& mount, uint16_t id, int32_t x, int32_t y, Player* rider);
+
 // --- the player's requests and the report after them ---
 void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, int n);
 void sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(Player& player, const NETCOMMAND* packet, int n);

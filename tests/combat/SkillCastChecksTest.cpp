@@ -4,6 +4,7 @@
 #include "combat/Death.h"
 #include "combat/NormalAttack.h"
 #include "item/ItemService.h"
+#include "mob/MobService.h"
 #include "SkillCastScene.h"
 
 namespace cast_test {
@@ -183,6 +184,52 @@ TEST_F(CastChecks, ASetItemSlotServesItsOwnerUntilTheRingComesRound) {
     EXPECT_EQ(skillcast::SetItemEffectOf(slot, *a), nullptr) << "overwritten by the ring";
     EXPECT_NE(skillcast::smo_ply_SetItemEffect(*a, 100), 0xFFFF);
     EXPECT_NE(skillcast::SetItemEffectOf(CombatObjectState::Of(*a).cast.setItemSlot, *a), nullptr);
+}
+
+// A mount's skill list: which skills are ready.
+struct MountSkills : mob::ObjectOps {
+    bool ready = true;
+    bool msl_CoolTimeCheck(const OrvelObject&, uint16_t) override { return ready; }
+};
+
+TEST_F(CastChecks, AMountCastsForItsRiderAndTellsItsRefusalsAtOnce) {
+    MountSkills skills;
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mob, &skills);
+    Load({Bolt(100, 300, 2000)});
+    OrvelMob* mount = Monster(500);
+    OrvelPlayer* rider = Enter(500);
+    OrvelPlayer* b = Enter(600);
+    Drain();
+    skillcast::so_smv_SkillBash_Object(*mount, 100, b->so_OwnHandle(), nullptr);
+    EXPECT_EQ(skillcast::CastEnd(*mount), 0u) << "no rider, no cast";
+
+    struct Case {
+        const char* what;
+        bool ready, barred, field;
+        int32_t x;
+        uint16_t code;  // 0: the mount casts
+    } const cases[] = {
+        {"the mount's cool time runs", false, false, false, 0, skillcast::kCoolTime},
+        {"a target holding 499", true, true, false, 0, skillcast::kMountEnemy},
+        {"a point out of reach", true, false, true, 1400, skillcast::kRange},
+        {"at an object", true, false, false, 0, 0},
+        {"at a point", true, false, true, 650, 0},
+    };
+    for (const Case& c : cases) {
+        skills.ready = c.ready;
+        if (c.barred) castStates.Hold(b, skillcast::kBarred, 100);
+        if (c.field)
+            skillcast::so_smv_SkillBash_Field(*mount, 100, c.x, 500, rider);
+        else
+            skillcast::so_smv_SkillBash_Object(*mount, 100, b->so_OwnHandle(), rider);
+        const std::vector<uint16_t> told = Refusals(Sent(*rider));
+        EXPECT_EQ(told, c.code ? std::vector<uint16_t>{c.code} : std::vector<uint16_t>{}) << c.what;
+        EXPECT_EQ(skillcast::CastEnd(*mount) != 0, c.code == 0) << c.what;
+        skillcast::smo_DropCast(*mount);
+        castStates.ends.clear();
+        Drain();
+    }
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mob, nullptr);
 }
 
 } // namespace
