@@ -28,8 +28,15 @@ function(zone_test dir)
   add_executable(${dir}_tests ${sources})
   target_link_libraries(${dir}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${dir}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # An end-to-end test runs a whole server beside its peers and clients: it
+  # counts as two jobs, so a full machine does not start them all at once.
+  set(processors 1)
+  if(dir STREQUAL "e2e")
+    set(processors 2)
+  endif()
   gtest_discover_tests(${dir}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZONE_BUILD_DIR=${CMAKE_BINARY_DIR};ZONE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "ZONE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+               PROCESSORS ${processors})
 endfunction()

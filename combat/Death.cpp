@@ -257,6 +257,10 @@ void MobKilledBy(Object& self, Object* killer, int32_t damage, int32_t aggroRate
     state.killer = uint16_t(killer->so_OwnHandle());
 
     if (map != nullptr) KingdomQuestKill(self, *killer, *map);
+    // The looked-up row logs an id whose row names another.
+    if (IsPlayer(killer))
+        if (const MobDataBox::MobEntry* row = g_MobDataBox[mobId])
+            player::ObjectOps::Of(*killer).CountMobKill(*killer, uint32_t(MobCombatColumns::Level(*row)));
 
     HitMeList::EnemyList& enemies = HitMeList::EnemyListOf(self);
     enemies.el_StoreAll(killer, damage, &self);
@@ -427,6 +431,7 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
         bs_PlayerKill(so_GetBattleStat(self), so_GetBattleStat(*by));
     } else if (killer != nullptr) {
         lost = PlayerExperience::sp_LostExperienceByKilled(*player, PlayerExperience::LossRule::KilledByMob);
+        ops.CountDeath(self, uint16_t(killer->so_OwnHandle()));
     }
 
     script::ObjectOps::Of(self).kqpil_KnockDownPlus(self);

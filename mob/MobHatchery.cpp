@@ -266,12 +266,18 @@ void MobBreeder::mb_View(char* out, size_t size) const {
 
 // --- groups ---
 
-MobBreederGroup::MobBreederGroup() : List<MobBreeder>(kMaxBreeders) {
-    l_BindElements(breeders_);
-    for (MobBreeder& b : breeders_) b.mb_SetGroup(this);
+MobBreederGroup::MobBreederGroup() : List<MobBreeder>(0) {}
+
+void MobBreederGroup::Prepare() {
+    if (breeders_) return;
+    breeders_.reset(new MobBreeder[kMaxBreeders]);
+    l_Init(kMaxBreeders);
+    l_BindElements(breeders_.get());
+    for (uint16_t i = 0; i < kMaxBreeders; ++i) breeders_[i].mb_SetGroup(this);
 }
 
 MobBreeder* MobBreederGroup::l_AllocA(ListHandle hnd) {
+    Prepare();
     MobBreeder* b = List<MobBreeder>::l_AllocA(hnd);
     if (b == nullptr) {
         g_Assert.ac_AssertFail("MobRegenClass::MobBreederGroup::l_AllocA", 0);
@@ -282,6 +288,7 @@ MobBreeder* MobBreederGroup::l_AllocA(ListHandle hnd) {
 }
 
 MobBreeder* MobBreederGroup::l_AllocZ(ListHandle hnd) {
+    Prepare();
     MobBreeder* b = List<MobBreeder>::l_AllocZ(hnd);
     if (b == nullptr) {
         g_Assert.ac_AssertFail("MobRegenClass::MobBreederGroup::l_AllocZ", 0);
@@ -309,13 +316,14 @@ bool MobBreederGroup::l_Free(ListHandle hnd) {
 }
 
 MobBreeder* MobBreederGroup::mbg_NewBreeder() {
+    Prepare();
     ListHandle got = kListHandleNone;
     return l_IsFull() ? nullptr : AllocNode(&got);
 }
 
 ListHandle MobBreederGroup::mbg_HandleOf(const MobBreeder* breeder) const {
-    if (breeder < breeders_ || breeder >= breeders_ + kMaxBreeders) return kListHandleNone;
-    return ListHandle(breeder - breeders_);
+    if (!breeders_ || breeder < breeders_.get() || breeder >= breeders_.get() + kMaxBreeders) return kListHandleNone;
+    return ListHandle(breeder - breeders_.get());
 }
 
 void MobBreederGroup::mbg_Set(const char* groupName, const char* map, char family, int32_t cx, int32_t cy, int32_t w,

@@ -148,7 +148,11 @@ public:
     ListHandle handle = kListHandleNone;
 
 private:
-    MobBreeder breeders_[kMaxBreeders];
+    // The breeders come with the first one taken: the hatchery keeps thousands
+    // of groups, and a map uses a few of them.
+    void Prepare();
+
+    std::unique_ptr<MobBreeder[]> breeders_;
 };
 
 // The hatchery's list of groups: taking a group names its owner "Def".

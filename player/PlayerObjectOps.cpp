@@ -222,6 +222,12 @@ public:
     void CountShout(OrvelObjectClass::OrvelObject& self) override {
         WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountShout(); });
     }
+    void CountDeath(OrvelObjectClass::OrvelObject& self, uint16_t killer) override {
+        WithTitles(Player(self), [&](CCharacterTitleZone& t) { t.CountDeath(killer); });
+    }
+    void CountMobKill(OrvelObjectClass::OrvelObject& self, uint32_t monsterLevel) override {
+        WithTitles(Player(self), [&](CCharacterTitleZone& t) { t.CountMobKill(monsterLevel); });
+    }
     void sp_TitleShow(const OrvelObjectClass::OrvelObject& self, uint8_t* a, uint8_t* b, uint16_t* value) override {
         const PlayerState* s = State(self);
         if (s == nullptr) return player::ObjectOps::sp_TitleShow(self, a, b, value);

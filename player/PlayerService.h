@@ -371,6 +371,11 @@ public:
     virtual bool sp_ChatSpamCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void ResetCounter41(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void CountShout(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Deaths and monster kills feed the title counters.
+    virtual void CountDeath(OrvelObjectClass::OrvelObject& self, uint16_t killer) { (void)self, (void)killer; }
+    virtual void CountMobKill(OrvelObjectClass::OrvelObject& self, uint32_t monsterLevel) {
+        (void)self, (void)monsterLevel;
+    }
     // The shout cool-down (a server tick; 0 none; null: the player keeps none) and the common parameters
     // "ShoutLevel" and "ShoutDelay" (seconds).
     virtual uint32_t* sp_ShoutTime(OrvelObjectClass::OrvelObject& self) { return (void)self, nullptr; }

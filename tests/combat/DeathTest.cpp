@@ -175,6 +175,9 @@ TEST_F(Death, ASecondKillOfAMonsterOrAPlayerChangesNothing) {
     EXPECT_EQ(sink.Of(4, 77).size(), 1u);
     EXPECT_EQ(death::SharedBattleStat().penalty, 50);
     EXPECT_EQ(PlayerState::Of(*p)->earliestReviveTick, 5000u + 1880u);
+    // The one death counted, with its killer, on both death counters.
+    EXPECT_EQ(PlayerState::Of(*p)->titles.counters[9], 1u);
+    EXPECT_EQ(PlayerState::Of(*p)->titles.counters[8], 1u);
 }
 
 TEST_F(Death, ThePlayerKillRatingMovesByTheRatingsAndSaturates) {

@@ -89,7 +89,7 @@ TEST_F(ProcessTest, RunsItsMainLoopAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(WaitFor([&] {
         return DebugMessages().find("<SERVICE START>") != std::string::npos &&
                zone_test::ReadFile(folder_ / "Message.txt").find("Load end") != std::string::npos;
-    }));
+    }, zone_test::kServerStartMs / 1000));
     EXPECT_EQ(zone_test::ReadFile(folder_ / "Size.txt"), "235/99\n");
     // A running loop keeps the watchdog quiet.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));

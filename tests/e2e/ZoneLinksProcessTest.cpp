@@ -74,7 +74,7 @@ protected:
 TEST_F(ZoneLinksProcessTest, LinksShakeHandsTakeWorldTimeAndCutABadPeerFrame) {
     ASSERT_TRUE(ServerPeer::WaitFor(
         [&] { return db_.Confirmed().size() == 4 && log_.Confirmed().size() == 4 && wm_.Confirmed().size() == 4; },
-        30000));
+        zone_test::kServerStartMs));
     ASSERT_EQ(db_.Connections(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(db_.PeerAddress(i), "127.0.0.2");
     auto answers = db_.FramesOf(Command(2, 2));

@@ -191,7 +191,8 @@ protected:
         ASSERT_TRUE(zone_test::InstallServerUnit(world_));
         pid_ = zone_test::SpawnProcess({world_.exe.string()});
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->WorldManager().Confirmed().size() == 4; }, 30000));
+        ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->WorldManager().Confirmed().size() == 4; },
+                                                  zone_test::kServerStartMs));
     }
     // Started, with the local world's item store read from the world.
     void StartWithItems() {
@@ -204,7 +205,8 @@ protected:
     // A client that took its seed; null when the zone could not be reached.
     std::unique_ptr<peers::GameClient> Seeded() {
         auto client = std::make_unique<peers::GameClient>(key_);
-        bool connected = peers::ServerPeer::WaitFor([&] { return client->Connect("127.0.0.1", clientPort_, 500); }, 30000);
+        bool connected = peers::ServerPeer::WaitFor([&] { return client->Connect("127.0.0.1", clientPort_, 500); },
+                                                        zone_test::kServerStartMs);
         if (!connected || !client->ReceiveSeed()) return nullptr;
         return client;
     }

@@ -26,7 +26,11 @@ const char* BuildDir() { return getenv("ZONE_BUILD_DIR"); }
     out->root = fs::current_path() / "world";
     out->folder = out->root / "ZoneServer";
     out->exe = out->folder / "zoneserver";
-    fs::copy_file(server, out->exe);
+    // A link, not a copy: the sanitized server is over 100 MB, and every
+    // end-to-end test writing its own copy loaded the disk of a busy machine.
+    std::error_code linked;
+    fs::create_hard_link(server, out->exe, linked);
+    if (linked) fs::copy_file(server, out->exe);
     return ::testing::AssertionSuccess();
 }
 

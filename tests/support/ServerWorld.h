@@ -25,4 +25,8 @@ struct ServerWorld {
 // A port base of its own for each test process: base + a step per pid.
 int PortBaseFor(int base, int span, int step);
 
+// How long a test waits for a started server to come up: a sanitized server
+// on a machine running many tests at once can take tens of seconds.
+constexpr int kServerStartMs = 120000;
+
 } // namespace zone_test

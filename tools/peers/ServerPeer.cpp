@@ -12,6 +12,8 @@ constexpr uint16_t kAnswer = Command(2, 2);
 constexpr uint16_t kConfirm = Command(2, 3);
 constexpr uint16_t kHeartbeatReq = Command(2, 4);
 constexpr uint16_t kHeartbeatAck = Command(2, 5);
+// How long a quiet peer waits before it looks at close requests again.
+constexpr int kIdleWaitMs = 10;
 } // namespace
 
 bool ServerPeer::Start(const std::string& host, uint16_t port) {
@@ -38,7 +40,24 @@ void ServerPeer::SetConfirm(std::function<bool(int)> confirm) {
 
 void ServerPeer::Run() {
     while (!stop_) {
-        if (auto peer = listener_->Accept(1)) {
+        // One wait over the listener and every open link: an idle peer sleeps
+        // instead of polling each socket a thousand times a second, which
+        // starved the servers of machines running many tests at once.
+        int sockets[16];
+        int watched = 0;
+        bool unwatched = false;
+        sockets[watched++] = listener_->Socket();
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            for (const auto& c : connections_) {
+                if (!c->open) continue;
+                if (watched == 16) unwatched = true;
+                else sockets[watched++] = c->peer->Socket();
+            }
+        }
+        // Links past what one wait can watch keep the old short pace.
+        platform::net::PollAnyReadable(sockets, watched, unwatched ? 1 : kIdleWaitMs);
+        if (auto peer = listener_->Accept(0)) {
             platform::net::SocketAddress a;
             char text[20] = "?";
             if (platform::net::PeerAddress(peer->Socket(), &a)) platform::net::FormatAddress(a, text, sizeof text);

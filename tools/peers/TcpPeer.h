@@ -50,6 +50,7 @@ public:
     bool Listen(const std::string& host = "127.0.0.1", uint16_t port = 0);
     uint16_t Port() const { return port_; }
     std::unique_ptr<TcpPeer> Accept(int timeoutMs = 5000);
+    int Socket() const { return socket_; }
 
 private:
     int socket_ = -1;
