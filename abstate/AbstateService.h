@@ -172,6 +172,9 @@ public:
     virtual void asl_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // aeo_Walk of every state of the object: a walk or run request began.
     virtual void aeo_Walk(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // aeo_Attack of every state of the object: its holder attacks; the
+    // states marked to end on attacking end now.
+    virtual void aeo_Attack(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The time value of a state's row (ms, 0 without one); false when the
     // dictionary has no such state.
     virtual bool asd_StateTime(uint16_t index, uint32_t* ms) { return (void)index, (void)ms, false; }

@@ -103,6 +103,12 @@ void MobileObjectOps::smo_SkillBash_Casting(Object& self, const SkillDataIndex* 
         skillcast::sm_SkillBash_Casting(self, skill, target, point);
 }
 void MobileObjectOps::sbec_SkillCancel(Object& self) { skillblast::g_SkillBlastContainer.sbec_SkillCancel(self); }
+void MobileObjectOps::sp_FearStop(Object& self) {
+    if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) {
+        normal_attack::sp_FearStop(*player);
+        skillcast::sp_FearAbort(*player);
+    }
+}
 void MobileObjectOps::sp_ReportCastError(Object& self) {
     if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) skillcast::sp_ReportCastError(*player);
 }

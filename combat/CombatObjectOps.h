@@ -73,6 +73,7 @@ public:
                                int32_t delayMs) override;
     void sbec_SkillCancel(OrvelObjectClass::OrvelObject& self) override;
     void sp_ReportCastError(OrvelObjectClass::OrvelObject& self) override;
+    void sp_FearStop(OrvelObjectClass::OrvelObject& self) override;
     // The normal attack (combat/NormalAttack.h).
     void smo_BashStop(OrvelObjectClass::OrvelObject& self, bool keepMarked) override;
     void nadt_Clear(OrvelObjectClass::OrvelObject& self) override;

@@ -281,6 +281,9 @@ public:
     virtual void sbec_SkillCancel(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The player's cast refusal of this round (9/52), once, after its packets.
     virtual void sp_ReportCastError(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A feared player's round: a pending swing stops and a running cast
+    // (but the one fear spares) is aborted, 4044 reported once.
+    virtual void sp_FearStop(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The player's other running casts (horse ride, mini-house building,
     // flag capture, the casting bar) end through player::ObjectOps's
     // sp_CancelCasts; the skill cast gives it its body.

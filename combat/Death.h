@@ -17,6 +17,7 @@ struct BattleStatRecord {
     int64_t penalty = 0;
     int64_t deaths = 0;
     int64_t kills = 0;
+    int64_t skills = 0;  // casts that reached their end
     int64_t rating = kRatingFloor;
 };
 

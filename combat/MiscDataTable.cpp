@@ -1,5 +1,7 @@
 #include "combat/MiscDataTable.h"
 
+#include "combat/AbstateResetTable.h"
+
 #include "foundation/CallTrace.h"
 #include "server/StartupLoad.h"
 
@@ -9,4 +11,5 @@ void MiscDataTable::mdt_Load() {
     FUNCTION_TRACE("MiscDataTable::mdt_Load");
     if (!doc_.ss_ReadFile("../9Data/Orvel/World/MiscDataTable.txt"))
         startup::Stop("Error in read MiscDataTable.txt", doc_.ss_ErrorLine(), "MiscDataTable::mdt_Load");
+    abstate_reset::Load(doc_);
 }

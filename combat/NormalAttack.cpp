@@ -25,6 +25,8 @@
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
 #include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "world/AreaScanStep.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/DirectDistanceTable.h"
@@ -36,6 +38,7 @@
 #include "world/OrvelMob.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
 #include "world/SubLayerInteract.h"
 
 namespace normal_attack {
@@ -164,6 +167,17 @@ private:
     const Object* except_;
 };
 
+struct Costumes {
+    bool weapon = false, shield = false;
+};
+// What the hit packets show: the attacker's costumes, on a player's first hit of a swing.
+Costumes WornOnFirstHit(Object& self) {
+    const PlayerSwing* ps = IsPlayer(self) ? PlayerSwingOf(self) : nullptr;
+    if (ps == nullptr || ps->comboHitIndex != 1) return {};
+    item::ObjectOps& items = item::ObjectOps::Of(self);
+    return {items.sp_HasCostume(self, false), items.sp_HasCostume(self, true)};
+}
+
 void SendHitPackets(Object& self, Object& target, const DamageArgument& arg, int32_t damage) {
     MobileSwing& swing = SwingOf(self);
     OrvelMobileObject* taker = CastToMobileObject(&target);
@@ -178,6 +192,9 @@ void SendHitPackets(Object& self, Object& target, const DamageArgument& arg, int
     p->flags = uint8_t((arg.Critical ? Packet::kCritical : 0) | (arg.Missed ? Packet::kMissed : 0) |
                        (arg.Shielded ? Packet::kShielded : 0) | (arg.Flag21 ? Packet::kHealed : 0) |
                        (arg.Immune ? Packet::kImmune : 0));
+    const Costumes worn = WornOnFirstHit(self);
+    if (worn.weapon) p->flags |= Packet::kCostumeWeapon;
+    p->costumeShield = worn.shield ? 1 : 0;
     p->damage = uint16_t(damage);
     p->hp = uint32_t(target.so_GetHP());
     p->sequence = taker != nullptr ? taker->smo_NextPointSequence() : 255;
@@ -194,7 +211,8 @@ void SendHitPackets(Object& self, Object& target, const DamageArgument& arg, int
     if (s == nullptr) return;
     s->attacker = self.so_OwnHandle();
     s->target = target.so_OwnHandle();
-    s->flags = arg.Missed ? Shown::kMissed : 0;
+    s->flags = uint8_t((arg.Missed ? Shown::kMissed : 0) | (worn.weapon ? Shown::kCostumeWeapon : 0) |
+                       (worn.shield ? Shown::kCostumeShield : 0));
     s->hp = uint32_t(target.so_GetHP());
     s->sequence = taker != nullptr ? taker->smo_NextPointSequence() : 255;
     s->swingNumber = uint8_t(swing.swingNumber);
@@ -247,7 +265,8 @@ int32_t ApplyDamageRateArgs(Object& self, Object& target, int32_t damage) {
     return damage;
 }
 
-void OnHitAbstate(Object& self, Object& target, uint32_t abstate, uint16_t strength, uint16_t chance) {
+void OnHitAbstate(Object& self, Object& target, uint32_t abstate, uint16_t strength, uint16_t chance,
+                  uint16_t aggroDecrease) {
     if (chance == 0 || g_RandomTable.rt_PerMille() >= chance) return;
     if (abstate >= kNoAbstate) {
         g_Assert.ac_AssertFail("AbnormalStateDictionary::AbState::as_FromIndex : Invalid skill idx", int(abstate));
@@ -261,6 +280,18 @@ void OnHitAbstate(Object& self, Object& target, uint32_t abstate, uint16_t stren
         states.so_AbnormalState_Inform(target, index);
         states.so_AbnormalState_BroadcastSet(target, index);
     }
+    // Set or not, the monster's hold on the target's attention loosens.
+    if (aggroDecrease > 0) mob::ObjectOps::Of(self).so_mob_DecreaseAggro(self, &target, aggroDecrease);
+}
+
+// 29/120 to the world manager: the refused attacker's guild asks for war.
+void sp_GuildWarRequest(uint32_t own, uint32_t other) {
+    if (own == 0 || other == 0) return;
+    PacketBuilder<16> out;
+    PacketBuild b(out, 29, 120);
+    b.u32(own).u32(other);
+    if (!b.pb_Finish()) return;
+    WorldManagerLinks().sls_SendPacket(out);
 }
 
 } // namespace
@@ -282,6 +313,13 @@ Object* StillTarget(Object& attacker, Object* target, uint16_t handle, uint32_t 
     if (attacker.so_GetFieldMap() == nullptr || target->so_GetFieldMap() != attacker.so_GetFieldMap()) return nullptr;
     if (!attacker.so_IsSameDimension(target) || target->so_IsDead()) return nullptr;
     return target;
+}
+
+bool sp_CheckPairedEquip(Object& p) {
+    item::ObjectOps& items = item::ObjectOps::Of(p);
+    const auto held = [&](int slot) { return items.so_EquipItemID(p, slot) != 0xFFFF; };
+    if (held(11) && !held(10)) return false;
+    return !((held(13) || held(29)) && !held(12));
 }
 
 // --- the player's commands ---
@@ -308,8 +346,13 @@ void sp_NC_BAT_BASHSTART_CMD(Player& p) {
     const uint32_t now = ServerTick::Now();
     if (now < ps->restartLimit) return refuse();
     ps->lastStart = now;
-    if (IsPlayer(*target) && enemy::BashStartVersusPlayer(p, target) != enemy::BashVerdict::Allowed)
-        return refuse();
+    abstate::ObjectOps::Of(p).aeo_Attack(p);
+    if (IsPlayer(*target)) {
+        const enemy::BashVerdict verdict = enemy::BashStartVersusPlayer(p, target);
+        if (verdict == enemy::BashVerdict::RefusedAskWar)
+            sp_GuildWarRequest(enemy::so_GetGuildNo(&p), enemy::so_GetGuildNo(target));
+        if (verdict != enemy::BashVerdict::Allowed) return refuse();
+    }
 
     ps->attackFlags |= PlayerSwing::kAttacking;
     SwingOf(p).swingNumber = 0;
@@ -317,6 +360,7 @@ void sp_NC_BAT_BASHSTART_CMD(Player& p) {
     if (!s->scheduler.ts_IsSwing()) {
         ps->lastSwing = 0;
         ps->attackFlags |= PlayerSwing::kResumeAfterCast;
+        if (!sp_CheckPairedEquip(p)) ps->attackFlags &= uint8_t(~PlayerSwing::kResumeAfterCast);
         s->scheduler.ts_Set(&sp_Schedule_SwingStart, 0, TimeScheduler::SwingStart, 0);
     }
 }
@@ -324,6 +368,11 @@ void sp_NC_BAT_BASHSTART_CMD(Player& p) {
 void sp_NC_BAT_BASHSTOP_CMD(Player& p) {
     if (p.so_GetMode() != kBattleMode) return;
     Stop(p);
+}
+
+void sp_FearStop(Player& p) {
+    PlayerState* s = StateOf(p);
+    if (s != nullptr && s->scheduler.ts_IsSwing()) Stop(p);
 }
 
 // --- the timeline ---
@@ -338,6 +387,8 @@ int sp_Schedule_SwingStart(Player& p) {
     combat::ObjectOps& combat = combat::ObjectOps::Of(p);
     if (target == nullptr || !combat.so_mobile_ICanDamageTo(p, target, "sp_Schedule_SwingStart")) return Stop(p), 0;
     if (CombatValues::cv_Container(&p).c_IsCastBlocked()) return Stop(p), 0;
+    item::ObjectOps& items = item::ObjectOps::Of(p);
+    if (items.sp_CostumeCharge(p, false) == 0 || items.sp_CostumeCharge(p, true) == 0) return Stop(p), 0;
     if (!smo_GetCharClass(p).cc_CanSwingAt(*target)) return Stop(p), 0;
     if (IsOutOfPlay(*target) || target->so_IsDead()) return Stop(p), 0;
     if (!InSwingRange(p, *target)) return Stop(p), 0;
@@ -409,7 +460,6 @@ void sp_Schedule_SwingDamage(Player& p) {
     PlayerSwing* ps = PlayerSwingOf(p);
     if (ps == nullptr) return;
     const bool first = ps->comboHitIndex == 1;
-    (void)first; // the costume charges it would spend are not kept yet
     Object* found = targets::to_Object(p);
     Object* target = found != nullptr ? StillTarget(p, found, found->so_OwnHandle(), found->so_GetRegistNumber())
                                       : nullptr;
@@ -420,11 +470,16 @@ void sp_Schedule_SwingDamage(Player& p) {
 
     const int32_t swingMs = smo_SwingTime(p);
     ps->restartLimit = ps->lastStart + uint32_t(std::max<int64_t>(0, int64_t(swingMs) * 80 / 10000));
-    if ((ps->attackFlags & PlayerSwing::kAttacking) == 0) return;
-    if (combat.smo_SwingDamage(p, target, kNoAbstate, 0, 0, 0)) return;
-    const uint16_t* rates = WeaponRates(p);
-    if (ps->comboHitIndex >= 3 || rates == nullptr || rates[ps->comboHitIndex] == 0) ps->comboHitIndex = 0;
-    ++ps->comboHitIndex;
+    if ((ps->attackFlags & PlayerSwing::kAttacking) != 0 && !combat.smo_SwingDamage(p, target, kNoAbstate, 0, 0, 0)) {
+        const uint16_t* rates = WeaponRates(p);
+        if (ps->comboHitIndex >= 3 || rates == nullptr || rates[ps->comboHitIndex] == 0) ps->comboHitIndex = 0;
+        ++ps->comboHitIndex;
+    }
+    if (first) {
+        item::ObjectOps& items = item::ObjectOps::Of(p);
+        items.smo_ply_CostumChargeDecrease(p, false, false);
+        items.smo_ply_CostumChargeDecrease(p, true, false);
+    }
 }
 
 void sp_ResumeBash(Player& p, uint32_t delayMs) {
@@ -551,8 +606,7 @@ bool smo_SwingDamage(Object& self, Object* target, uint32_t abstate, uint16_t st
     combat::ObjectOps::Of(self).smo_ApplySwingDamage(self, *target, damage, &arg);
     const bool killed = target->so_GetHP() == 0;
 
-    OnHitAbstate(self, *target, abstate, strength, chance);
-    (void)aggroDecrease; // the monster's aggro list is not lowered yet
+    OnHitAbstate(self, *target, abstate, strength, chance, aggroDecrease);
     abstate::ObjectOps::Of(self).smo_AbstateAfterAttack(self);
     if (IsPlayer(self)) sp_NotifyObservers(AsPlayer(self), 8, target->so_OwnHandle(), 0);
     const OrvelMobileObject* taker = CastToMobileObject(target);
@@ -567,6 +621,7 @@ void smo_BashStop(Object& self) {
         PlayerSwing* ps = PlayerSwingOf(p);
         if (s == nullptr || ps == nullptr) return;
         ps->stopNotice = true;
+        item::ObjectOps::Of(p).sp_CostumChargeReport(p);
         ps->attackFlags &= uint8_t(~PlayerSwing::kAttacking);
         if (s->scheduler.ts_IsSwing()) {
             s->scheduler.ts_Cancel();

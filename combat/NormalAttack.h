@@ -28,9 +28,16 @@ MobileSwing& SwingOf(Object& o);
 // Made on first use; null for an object that is not a player.
 PlayerSwing* PlayerSwingOf(Object& o);
 
+// False when a costume or off-hand cell is filled without the hand it
+// pairs with (11 without 10, 13 or 29 without 12).
+bool sp_CheckPairedEquip(Object& player);
+
 // --- the player's commands ---
 void sp_NC_BAT_BASHSTART_CMD(Player& player);
 void sp_NC_BAT_BASHSTOP_CMD(Player& player);
+
+// A feared player: a scheduled swing stops the attack.
+void sp_FearStop(Player& player);
 
 // --- the timeline ---
 // The scheduler's swing callback (kinds 2 and 3); answers 0.

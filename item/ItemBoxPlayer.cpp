@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "item/CostumeCharge.h"
 #include "item/ItemDB.h"
 #include "item/PlayerItemRequests.h"
 #include "item/ItemService.h"
@@ -28,6 +29,7 @@ public:
         s.itemMoneyBuyWaiting = false;
         s.lots.ili_Clear();
         s.storage = ItemStorage::PlayerStorage{};
+        s.moneyChanges.clear();
     }
     void so_ply_SetSellItemInfo(OrvelObject& self, const uint8_t* data, int n) override {
         SellItemManager::so_ply_SetSellItemInfo(self, data, n);
@@ -76,6 +78,16 @@ public:
         if (s == nullptr) return ItemRecord::kNoItem;
         return s->inventory.equipment.ib_Cell(slot).iic_Item.ir_ItemID;
     }
+    uint32_t sp_CostumeCharge(const OrvelObject& self, bool shield) override {
+        return costume::Charge(self, shield ? costume::Shield : costume::Weapon);
+    }
+    bool sp_HasCostume(const OrvelObject& self, bool shield) override {
+        return costume::Worn(self, shield ? costume::Shield : costume::Weapon);
+    }
+    void smo_ply_CostumChargeDecrease(OrvelObject& self, bool shield, bool notify) override {
+        costume::Decrease(self, shield ? costume::Shield : costume::Weapon, notify);
+    }
+    void sp_CostumChargeReport(OrvelObject& self) override { costume::Report(self); }
     bool icl_Apply_N_Free(OrvelObject& self, uint16_t lockIndex) override {
         InventoryLocking::InventoryCellLockList* l = ItemDB::LockListOf(self);
         return l != nullptr && l->icl_Apply_N_Free(self, lockIndex, 0);

@@ -4,6 +4,7 @@
 // storage money and its extension record; and the players' item operations
 // that keep them.
 #include <cstdint>
+#include <deque>
 
 #include "item/ItemBoxCharacter.h"
 #include "item/SellItemManager.h"
@@ -32,6 +33,9 @@ struct PlayerItems : ObjectFeatureState {
     // The lot history and the shared storages' player side.
     ItemLotInspector lots;
     ItemStorage::PlayerStorage storage;
+    // The lock indices of the money changes (13/122) waiting for their
+    // answer, oldest first: the answer names no index.
+    std::deque<uint16_t> moneyChanges;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

@@ -51,12 +51,17 @@ InventoryLocking::InventoryCellLock& LocksOf(OrvelObjectClass::OrvelObject& obje
     return InventoryLocking::SharedCellLock();
 }
 
+// A request whose failure the client is not told of has command word 0.
+static void TellFailure(OrvelObjectClass::OrvelObject& player, uint16_t command, uint16_t code) {
+    if (command != 0) player::ObjectOps::Of(player).so_SendErrorCode(player, command, code);
+}
+
 Request::Request(Player& player, int records, const char* name, FailAnswer fail)
     : player_(player), name_(name), fail_(fail) {
     locks_ = LockListOf(player);
     if (locks_ == nullptr) return;
     if (records < 1 || !locks_->icl_Reserve(records)) {
-        player::ObjectOps::Of(player).so_SendErrorCode(player, fail.command.Word(), fail.code);
+        TellFailure(player, fail.command.Word(), fail.code);
         return;
     }
     index_ = locks_->icl_NextIndex();
@@ -74,7 +79,7 @@ bool Request::Send(int n) {
         if (link == nullptr) g_Assert.ac_AssertFail((std::string(name_) + " : no database link").c_str(), n);
         locks_->icl_Unreserve();
         state_ = State::Refused;
-        player::ObjectOps::Of(player_).so_SendErrorCode(player_, fail_.command.Word(), fail_.code);
+        TellFailure(player_, fail_.command.Word(), fail_.code);
         return false;
     }
     InventoryLocking::InventoryCellLockList::Pending p;
@@ -131,7 +136,7 @@ bool CheckLinks(Player& player) {
             continue;
         }
         l->icl_Free(&player, p.index);  // drops the pending entry too
-        player::ObjectOps::Of(player).so_SendErrorCode(player, p.failCommand, p.failCode);
+        TellFailure(player, p.failCommand, p.failCode);
         cut = true;
     }
     if (cut) {

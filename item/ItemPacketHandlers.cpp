@@ -1,3 +1,4 @@
+#include "item/MoneyChange.h"
 #include "item/ItemPacketHandlers.h"
 #include <cstring>
 #include "foundation/AssertClass.h"
@@ -80,8 +81,12 @@ void ItemGameDBPackets::gds_NC_ITEMDB_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* p
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemStorage::gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(packet, n); }
-void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    money_change::gds_Answer(packet, n, true);
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    money_change::gds_Answer(packet, n, false);
+}
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}

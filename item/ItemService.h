@@ -91,6 +91,25 @@ public:
         (void)self, (void)box, (void)itemID;
         return 0;
     }
+    // The worn costume weapon's (shield: the costume shield's) charge;
+    // 0xFFFFFFFF when none is worn.
+    virtual uint32_t sp_CostumeCharge(const OrvelObjectClass::OrvelObject& self, bool shield) {
+        return (void)self, (void)shield, 0xFFFFFFFFu;
+    }
+    virtual bool sp_HasCostume(const OrvelObjectClass::OrvelObject& self, bool shield) {
+        return (void)self, (void)shield, false;
+    }
+    // smo_ply_CostumWeaponChargeDecrease / ...ShieldChargeDecrease: one charge used.
+    virtual void smo_ply_CostumChargeDecrease(OrvelObjectClass::OrvelObject& self, bool shield, bool notify) {
+        (void)self, (void)shield, (void)notify;
+    }
+    // The end of an item-production cast and of an item-use cast.
+    virtual void smo_ply_ItemProduce(OrvelObjectClass::OrvelObject& self, uint16_t skillId) { (void)self, (void)skillId; }
+    virtual void smo_ply_ItemUse(OrvelObjectClass::OrvelObject& self, const void* use, uint8_t a, uint8_t b) {
+        (void)self, (void)use, (void)a, (void)b;
+    }
+    // The attack stop's notices (12/55, 12/102) and saves (13/143, 13/200).
+    virtual void sp_CostumChargeReport(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The item id in an equipment slot (0 to 29); 0xFFFF for none.
     virtual uint16_t so_EquipItemID(const OrvelObjectClass::OrvelObject& self, int slot) {
         (void)self, (void)slot;

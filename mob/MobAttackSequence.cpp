@@ -8,6 +8,7 @@
 #include "abstate/AbnormalStateDictionary.h"
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "combat/MonsterAttackRow.h"
 #include "combat/SkillDataBox.h"
 #include "combat/SkillNames.h"
 #include "foundation/CallTrace.h"
@@ -332,6 +333,8 @@ void sm_UseWeapon(OrvelMob& mob, OrvelObject* target) {
     if (i < 0 || uint32_t(i) >= e->weaponCount) return;
     mob.sm_SetAIFlagBits(uint8_t(mob.sm_GetAIFlags() & ~0x02));
     combat::ObjectOps& combat = combat::ObjectOps::Of(mob);
+    combat::AttackRow attackRow;
+    combat.sm_SetAttackRow(mob, combat::MonsterAttackRow(*e, uint32_t(i), &attackRow) ? &attackRow : nullptr);
     if (i == 0) {
         if (target != nullptr) combat.smo_SwingStart(mob, *target);
         MobChat::g_MobChatManager.mcm_AttackChat(mob);
@@ -355,6 +358,7 @@ void sm_UseWeapon(OrvelMob& mob, OrvelObject* target) {
     }
     sm_AfterAttack(mob);
     abstate::ObjectOps::Of(mob).smo_AbstateAfterAttack(mob);
+    abstate::ObjectOps::Of(mob).aeo_Attack(mob);
 }
 
 void sm_AfterAttack(OrvelMob& mob) {

@@ -205,6 +205,11 @@ public:
     virtual const uint8_t* smv_ResistRecord(const OrvelObjectClass::OrvelObject& self) { return (void)self, nullptr; }
     // so_SetHP of a mover: into its HP record, reported to its listener.
     virtual void smv_SetHP(OrvelObjectClass::OrvelObject& self, int32_t hp) { (void)self, (void)hp; }
+    // MoverSkillList::msl_CoolTimeCheck: the mount's skill is learned and its
+    // cool time over (a mount without a skill list has learned none).
+    virtual bool msl_CoolTimeCheck(const OrvelObjectClass::OrvelObject& self, uint16_t skill) {
+        return (void)self, (void)skill, false;
+    }
     // MoverSkillList::msl_SetCoolTime.
     virtual void msl_SetCoolTime(OrvelObjectClass::OrvelObject& self, int32_t a, int32_t b, int32_t c, int32_t d) {
         (void)self, (void)a, (void)b, (void)c, (void)d;

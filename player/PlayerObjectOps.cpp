@@ -153,6 +153,10 @@ public:
     void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) override {
         points::LoseSP(Player(self), amount);
     }
+    void sp_FearReaction(OrvelObjectClass::OrvelObject& self) override {
+        sp_CancelCasts(self);
+        combat::ObjectOps::Of(self).sp_FearStop(self);
+    }
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
         combat::ObjectOps::Of(self).nadt_Routine(self);
         points::Routine(Player(self));

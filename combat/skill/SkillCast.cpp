@@ -9,6 +9,8 @@
 #include "combat/EnemyTests.h"
 #include "combat/NormalAttack.h"
 #include "combat/NormalAttackState.h"
+#include "combat/DamageBySoul.h"
+#include "combat/Death.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/SkillBlast.h"
@@ -18,6 +20,8 @@
 #include "foundation/CallTrace.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/ServerTick.h"
+#include "item/ItemService.h"
+#include "mob/MobService.h"
 #include "player/Parameter.h"
 #include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
@@ -121,6 +125,21 @@ bool LineBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
     return m == nullptr || x < 0 || y < 0 ||
            m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsAttackBlock);
 }
+bool MoveBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = dynamic_cast<const FieldMap*>(map);
+    return m == nullptr || x < 0 || y < 0 ||
+           m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsMoveBlock);
+}
+// The move line from the caster reaches the point (a skill that shoots the
+// caster there).
+bool MoveLineReaches(Object& self, const LocationRecord& point) {
+    const Mobile* m = AsMobile(self);
+    if (m == nullptr) return true;
+    LocationRecord reach;
+    if (!m->so_FindBlockLocate(point, kLineReach, &reach, &MoveBlocked)) return false;
+    return reach.x == point.x && reach.y == point.y;
+}
+
 // The attack line from the caster reaches the point.
 bool LineReaches(Object& self, const LocationRecord& point) {
     const Mobile* m = AsMobile(self);
@@ -183,6 +202,7 @@ void SwingResume(Player& player, const SkillDataIndex* skill) {
     } else {
         flags = uint8_t((flags & ~normal_attack::PlayerSwing::kResumeAfterCast) | (resume & 1));
     }
+    if (!normal_attack::sp_CheckPairedEquip(player)) flags &= uint8_t(~normal_attack::PlayerSwing::kResumeAfterCast);
 }
 
 void CostRefusal(Object& self, const SkillDataIndex* skill) {
@@ -211,6 +231,37 @@ bool CoolTimeOver(Player& player, uint16_t id) {
     return CharacterSkillStore::OfPlayer(player).skills.csl_CoolTimeCheck(id);
 }
 
+// Whether any of the skill's states can take hold on the target (only a
+// single-target skill of the state engagement is asked).
+bool StatesCanHold(const SkillDataIndex* skill, Object& target) {
+    abstate::SkillAbstateCheck check;
+    check.targetCount = uint32_t(I::sdi_Read<int32_t>(skill->SkillInfo, I::kTargetCount));
+    check.engagement = uint32_t(I::sdi_Read<int32_t>(skill->ServerInfo, I::kEngagement));
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t index = skill->AbStates[i].index;
+        check.index[i] = uint16_t(index < abstate::kAbstateCount ? index : abstate::kAbstateCount);
+        check.stateArg1[i] = uint32_t(skill->AbStates[i].arg1);
+    }
+    return abstate::service().sp_AbstateCheck(check, target);
+}
+
+bool IsPartnerSummon(const SkillDataIndex* skill) {
+    return skill->sdi_ID() == g_SkillDataBox.sdb_GetSpecialSkill()[SkillDataBox::kSpecialSkills - 1];
+}
+
+// CharaterSkillList::csl_Toggle_CanUseSkill without the weapon test: every
+// toggle row exists, and a row of kind 0 needs HP above its share of the maximum.
+bool ToggleUsable(Player& player, const SkillDataIndex* skill) {
+    if (skill->ToggleRows.empty()) return false;
+    for (const ToggleSkill* row : skill->ToggleRows) {
+        if (row == nullptr) return false;
+        if (I::sdi_Read<int32_t>(row, 32) != 0) continue;
+        const int64_t floor = int64_t(points::MaxHP(player)) * I::sdi_Read<uint16_t>(row, 36) / 1000;
+        if (int64_t(points::HP(player)) <= floor) return false;
+    }
+    return true;
+}
+
 // After a successful start: the fear report and the error word cleared.
 void Started(Object& self) {
     CastState& s = State(self);
@@ -219,6 +270,60 @@ void Started(Object& self) {
 }
 
 } // namespace
+
+// --- the revive offer, the set-item ring, the soul rate ---
+
+namespace {
+
+struct RingSlot {
+    uint16_t owner = 0xFFFF;
+    SetItemSkillEffect block{};
+};
+constexpr uint16_t kRingSize = 128;
+RingSlot g_SetItemRing[kRingSize];
+uint16_t g_RingNext = 0;
+
+} // namespace
+
+bool sp_ReviveOfferPending(const Object& target) {
+    const CastState* s = IsPlayer(target) ? Find(target) : nullptr;
+    return s != nullptr && s->reviveOffer;
+}
+
+void sp_SetReviveOffer(Object& player, bool pending) {
+    if (IsPlayer(player)) State(player).reviveOffer = pending;
+}
+
+uint16_t smo_ply_SetItemEffect(Object& player, uint16_t skillId) {
+    (void)skillId;
+    if (!IsPlayer(player)) return 0xFFFF;
+    // Set items give no rates yet: every rate stays 1000.
+    SetItemSkillEffect block;
+    std::fill(std::begin(block.rate), std::end(block.rate), uint16_t(1000));
+    CastState& s = State(player);
+    if (SetItemEffectOf(s.setItemSlot, player) == nullptr) {
+        s.setItemSlot = g_RingNext;
+        g_RingNext = uint16_t((g_RingNext + 1) % kRingSize);
+    }
+    RingSlot& slot = g_SetItemRing[s.setItemSlot];
+    slot.owner = player.so_OwnHandle();
+    slot.block = block;
+    return s.setItemSlot;
+}
+
+const SetItemSkillEffect* SetItemEffectOf(uint16_t slot, const Object& caster) {
+    if (slot >= kRingSize || g_SetItemRing[slot].owner != caster.so_OwnHandle()) return nullptr;
+    return &g_SetItemRing[slot].block;
+}
+
+int32_t SoulRate(Object& caster, const SkillDataIndex* skill, const Object* target) {
+    if (skill == nullptr || skill->SkillInfo == nullptr || target == nullptr) return 1000;
+    const uint8_t needed = I::sdi_Read<uint8_t>(skill->SkillInfo, I::kSoulCount);
+    if (needed == 0) return 1000;
+    const TargetState& t = CombatObjectState::Of(caster).targets;
+    const int64_t held = t.soulHolder == target->so_OwnHandle() ? t.soulCount : 0;
+    return DamageBySoul::g_SoulDamageContainer.sdc_Rate(needed, held);
+}
 
 // --- the record ---
 
@@ -325,6 +430,7 @@ void sm_SkillBash_Casting(Object& mob, const SkillDataIndex* skill, Object* targ
     FUNCTION_TRACE("OrvelObjectClass::OrvelMob::sm_SkillBash_Casting");
     if (skill == nullptr) return;
     smo_SkillBash_Casting(mob, skill, target, point, -1);
+    abstate::ObjectOps::Of(mob).aeo_Attack(mob);
 }
 
 void sp_castabort(Object& self) {
@@ -344,6 +450,16 @@ void sp_SkillShiftCancel(Object& self) {
     sp_castabort(self);
     SetBlastHold(self, false);
     State(self).record.castEnd = 0;
+}
+
+void sp_FearAbort(Player& player) {
+    const CastState* s = Find(player);
+    if (s == nullptr || s->record.castEnd == 0 || s->record.skillId == kFearExempt) return;
+    sp_castabort(player);
+    CastState& state = State(player);
+    if (state.fearReported != 0) return;
+    state.fearReported = 1;
+    state.errorWord = kFeared;
 }
 
 bool CheckCost(Object& self, const SkillDataIndex* skill, bool pay) {
@@ -417,9 +533,17 @@ void smo_CastRoutine(Object& self) {
         if (CastBlocked(self) || Silenced(self)) sp_castabort(self);
         return;
     }
-    if (r.production != 0 || r.itemUse != nullptr) {
-        // Production and item-use casts end here until their subsystems run them.
+    if (IsPlayer(self)) smo_ply_SetItemEffect(self, r.skillId);
+    if (r.production != 0) {
+        item::ObjectOps::Of(self).smo_ply_ItemProduce(self, r.skillId);
         combat::ObjectOps::Of(self).sp_SetSkillCoolTime(self, r.skillId, skill->sdi_CoolTime(), 0, 0, 0);
+        r.castEnd = 0;
+        if (Player* p = CastToPlayer(&self)) normal_attack::sp_NotifyObservers(*p, 2, r.skillId, 0);
+        return;
+    }
+    if (r.itemUse != nullptr) {
+        combat::ObjectOps::Of(self).sp_SetSkillCoolTime(self, r.skillId, r.itemCoolTime, 0, 0, 0);
+        item::ObjectOps::Of(self).smo_ply_ItemUse(self, r.itemUse, r.itemArgs[0], r.itemArgs[1]);
         r.castEnd = 0;
         s.setItemSlot = 0xFFFF;
         return;
@@ -473,8 +597,12 @@ void smo_CastRoutine(Object& self) {
         if (target != nullptr) point = *target->so_GetLocation();
         skillblast::smo_SkillBash_BlastLoc(self, skill, point, r.empower);
     }
-    SetCoolTime(self, skill, r.empower);
     Player* p = CastToPlayer(&self);
+    if (p != nullptr) {
+        BattleStatRecord& stat = death::so_GetBattleStat(self);
+        if (stat.skills < INT64_MAX) ++stat.skills;
+    }
+    SetCoolTime(self, skill, r.empower);
     if (!BlastHold(self)) {
         r.castEnd = 0;
         if (p != nullptr) normal_attack::sp_NotifyObservers(*p, 2, r.skillId, 0);
@@ -501,6 +629,7 @@ void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, 
 
     if (player.so_GetMode() != 2) return fail(kNotMode2);
     if (!MapAllowsSkills(player)) return fail(kNoSkillMap);
+    abstate::ObjectOps::Of(player).aeo_Attack(player);
     if (Feared(player)) return fail(kFeared);
     if (enemy::IsCaptivated(&player)) return fail(kCaptivated);
     if (Holds(player, kNoCast)) return fail(kNotMode2);
@@ -533,7 +662,9 @@ void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, 
     const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ : Not skill");
     if (skill == nullptr) return fail(kNotSkill);
     if (ReviveRefused(player, skill)) return fail(kNotMode2);
+    if (skill->sdi_HasSpecial(12) && sp_ReviveOfferPending(*target)) return fail(kReviveOffer);
     if (MovingRefuses(player, skill)) return fail(kCoolTime);
+    if (!StatesCanHold(skill, *target)) return fail(kNoState);
     const uint8_t souls = I::sdi_Read<uint8_t>(skill->SkillInfo, I::kSoulCount);
     if (souls > 0 && !Holds(player, kNoSoulNeed)) {
         const TargetState& t = CombatObjectState::Of(player).targets;
@@ -549,11 +680,14 @@ void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, 
             !combat.smo_ICanHealTo(player, target))
             return fail(kNoHeal);
     }
+    if (IsPartnerSummon(skill) && !player::ObjectOps::Of(player).sp_MapSearchCheck(player)) return fail(kNoSummon);
     if (!CoolTimeOver(player, id)) return fail(kCoolTime);
+    smo_ply_SetItemEffect(player, id);
     if (!CheckCost(player, skill, false)) return CostRefusal(player, skill);
     if (!InReach(player, *target->so_GetLocation(), target->so_GetFieldMap(), BodyRadius(*target), skill))
         return fail(kRange);
     SwingResume(player, skill);
+    if (skill->sdi_IsToggle() && !ToggleUsable(player, skill)) return fail(kHPOrToggle);
     smo_SkillBash_Casting(player, skill, target, nullptr, -1);
     Started(player);
 }
@@ -571,6 +705,7 @@ void sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(Player& player, const NETCOMMAND* packet, 
     if (player.so_GetMode() != 2) return fail(kNotMode2);
     if (Holds(player, kShield) || Holds(player, kBarred)) return fail(kCasterBarred);
     if (!MapAllowsSkills(player)) return fail(kNoSkillMap);
+    abstate::ObjectOps::Of(player).aeo_Attack(player);
     if (s.record.castEnd != 0) return fail(kBusy);
     if (Feared(player)) return fail(kFeared);
     if (enemy::IsCaptivated(&player)) return fail(kCaptivated);
@@ -583,9 +718,14 @@ void sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(Player& player, const NETCOMMAND* packet, 
     const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ : Not skill");
     if (skill == nullptr) return fail(kNotSkill);
     if (ReviveRefused(player, skill)) return fail(kNotMode2);
+    if (skill->sdi_HasSpecial(45) && !MoveLineReaches(player, point)) {
+        StopSwing(player);
+        return fail(kLineBlocked);
+    }
     if (MovingRefuses(player, skill)) return fail(kCoolTime);
     if (Silenced(player)) return fail(kSilenced);
     if (!CoolTimeOver(player, id)) return fail(kCoolTime);
+    smo_ply_SetItemEffect(player, id);
     if (!CheckCost(player, skill, false)) return CostRefusal(player, skill);
     if (!InReach(player, point, player.so_GetFieldMap(), BodyRadius(player), skill)) return fail(kRange);
     SwingResume(player, skill);
@@ -606,6 +746,89 @@ void sp_NC_BAT_SKILLBASH_CASTABORT_REQ(Player& player) {
         StopSwing(player);
     }
     SendCode(player, 69, kAbortDone);
+}
+
+// --- a mount's casts for its rider: every refusal goes to the rider at once ---
+
+namespace {
+
+bool MountMode(Object& mount) { return mount.so_GetMode() == 1 || mount.so_GetMode() == 2; }
+
+bool MountCoolTimeOver(Object& mount, uint16_t id) { return mob::ObjectOps::Of(mount).msl_CoolTimeCheck(mount, id); }
+
+} // namespace
+
+void so_smv_SkillBash_Object(Object& mount, uint16_t id, uint16_t handle, Player* rider) {
+    FUNCTION_TRACE("OrvelMover::so_smv_SkillBash_Object");
+    if (rider == nullptr) return;
+    auto fail = [&](uint16_t code) { SendCode(*rider, 52, code); };
+    if (!MountMode(mount)) return fail(kNotMode2);
+    if (CastEnd(mount) != 0) return fail(kBusy);
+    Object* target = g_OrvelObjectManager.som_GetObject(handle);
+    if (target == nullptr) return fail(kBusy);
+    if (!MapAllowsSkills(mount)) return fail(kNoSkillMap);
+    abstate::ObjectOps::Of(mount).aeo_Attack(mount);
+    if (Feared(mount)) return fail(kFeared);
+    if (enemy::IsCaptivated(&mount)) return fail(kCaptivated);
+    if (Holds(mount, kNoCast)) return fail(kNotMode2);
+    if (Silenced(mount)) return fail(kSilenced);
+    if (target->so_GetMobID() != 0xFFFF && !g_MobDataBox.mdb_CanIKill(target->so_GetMobID(), 2))
+        return fail(kMountEnemy);
+    if (!SubLayer::smo_SubLayer_CanAttack(&mount, target)) return fail(kNotMode2);
+    if (Holds(mount, kShield)) return fail(kCasterBarred);
+    if (Holds(*target, kShield)) {
+        if (!IsMonster(*target)) return fail(kTargetShielded);
+        uint32_t ms = 0;
+        abstate::ObjectOps& states = abstate::ObjectOps::Of(*target);
+        if (states.so_AbstateRemain(*target, kShield, &ms) && ms / 1000 > 3600) return;
+        states.so_AbnormalState_Reset(*target, kShield);
+    }
+    if (Holds(mount, kBarred)) return fail(kCasterBarred);
+    if (Holds(*target, kBarred)) return fail(kMountEnemy);
+    if (CastBlocked(mount)) return sp_castabort(mount);
+    if (!LineReaches(mount, *target->so_GetLocation())) {
+        StopSwing(mount);
+        return fail(kLineBlocked);
+    }
+    const SkillDataIndex* skill = RequestSkill(id, "OrvelMover::so_smv_SkillBash_Object : Not Skill");
+    if (skill == nullptr) return fail(kNotSkill);
+    if (MovingRefuses(mount, skill)) return fail(kCoolTime);
+    combat::ObjectOps& combat = combat::ObjectOps::Of(mount);
+    const int32_t targetType = skill->sdi_TargetType();
+    if ((targetType == 0 || targetType == 7) && !combat.so_mobile_ICanDamageTo(mount, target, "so_smv_SkillBash_Object"))
+        return fail(kMountEnemy);
+    // The opposite of the player's rule: here a width asks for the heal test.
+    if ((targetType == 0 || targetType == 5 || targetType == 7) &&
+        I::sdi_Read<int32_t>(skill->SkillInfo, I::kAreaWidth) != 0 && !combat.smo_ICanHealTo(mount, target))
+        return fail(kNoHeal);
+    if (!MountCoolTimeOver(mount, id)) return fail(kCoolTime);
+    if (!InReach(mount, *target->so_GetLocation(), target->so_GetFieldMap(), BodyRadius(*target), skill))
+        return fail(kRange);
+    smo_SkillBash_Casting(mount, skill, target, nullptr, -1);
+}
+
+void so_smv_SkillBash_Field(Object& mount, uint16_t id, int32_t x, int32_t y, Player* rider) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelMover::so_smv_SkillBash_Field");
+    if (rider == nullptr) return;
+    auto fail = [&](uint16_t code) { SendCode(*rider, 52, code); };
+    const LocationRecord point{x, y};
+    if (!MountMode(mount)) return fail(kNotMode2);
+    if (!MapAllowsSkills(mount)) return fail(kNoSkillMap);
+    abstate::ObjectOps::Of(mount).aeo_Attack(mount);
+    if (CastEnd(mount) != 0) return fail(kBusy);
+    if (Feared(mount)) return fail(kFeared);
+    if (enemy::IsCaptivated(&mount)) return fail(kCaptivated);
+    if (Holds(mount, kNoCast)) return fail(kNotMode2);
+    if (Silenced(mount)) return fail(kSilenced);
+    if (Holds(mount, kShield) || Holds(mount, kBarred)) return fail(kCasterBarred);
+    if (!LineReaches(mount, point)) return fail(kLineBlocked);
+    const SkillDataIndex* skill = RequestSkill(id, "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_FLD_CAST_REQ : Not skill");
+    if (skill == nullptr) return fail(kNotSkill);
+    if (skill->sdi_HasSpecial(45) && !MoveLineReaches(mount, point)) return fail(kLineBlocked);
+    if (MoveMode3(mount)) return fail(kCoolTime);
+    if (!MountCoolTimeOver(mount, id)) return fail(kCoolTime);
+    if (!InReach(mount, point, mount.so_GetFieldMap(), BodyRadius(mount), skill)) return fail(kRange);
+    smo_SkillBash_Casting(mount, skill, nullptr, &point, -1);
 }
 
 void sp_ReportCastError(Player& player) {

@@ -5,6 +5,7 @@
 // hands the skill to the blast (combat/skill/SkillBlast.h).
 #include <cstdint>
 
+#include "combat/skill/SkillCastRecord.h"
 #include "server/PacketFrame.h"
 #include "world/OrvelObject.h"
 
@@ -60,10 +61,30 @@ void sm_SkillBash_Casting(Object& mob, const SkillDataIndex* skill, Object* targ
 void sp_castabort(Object& self);
 void smo_DropCast(Object& self);
 void sp_SkillShiftCancel(Object& self);
+// A feared player's running cast is aborted; the first abort since the last
+// cast start reports 4044.
+void sp_FearAbort(Player& player);
 // The cast end step, every routine while casting.
 void smo_CastRoutine(Object& self);
 // The cost: players through their learned-skill list, others SP only.
 bool CheckCost(Object& self, const SkillDataIndex* skill, bool pay);
+
+// --- the revive offer, the set-item ring, the soul rate ---
+bool sp_ReviveOfferPending(const Object& target);
+void sp_SetReviveOffer(Object& player, bool pending);
+// smo_ply_SetItemEffect: the player's set-item block for the skill, copied
+// into the process-wide ring of 128; a player without a slot takes the
+// ring's next one (overwriting it). Answers the slot.
+uint16_t smo_ply_SetItemEffect(Object& player, uint16_t skillId);
+// The block of a ring slot while it still belongs to the caster, else null.
+const SetItemSkillEffect* SetItemEffectOf(uint16_t slot, const Object& caster);
+// A skill that asks for souls: the DamageBySoul factor for the souls the
+// caster holds on the target; 1000 otherwise.
+int32_t SoulRate(Object& caster, const SkillDataIndex* skill, const Object* target);
+
+// --- a mount's casts for its rider (nothing without a rider) ---
+void so_smv_SkillBash_Object(Object& mount, uint16_t id, uint16_t handle, Player* rider);
+void so_smv_SkillBash_Field(Object& mount, uint16_t id, int32_t x, int32_t y, Player* rider);
 
 // --- the player's requests and the report after them ---
 void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, int n);

@@ -30,6 +30,14 @@ struct CastState {
     uint16_t errorWord = 0;  // players: the refusal reported after the packets
     uint8_t fearReported = 0;
     uint16_t setItemSlot = 0xFFFF;
+    // A skill's revive offer waits for the dead player's answer.
+    bool reviveOffer = false;
+};
+
+// SetItemData::SkillEffect: the per-mille rates a player's set items give one skill.
+struct SetItemSkillEffect {
+    static constexpr int kRates = 17;
+    uint16_t rate[kRates];
 };
 
 } // namespace skillcast

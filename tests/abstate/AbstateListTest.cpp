@@ -14,6 +14,8 @@
 #include "abstate/AbstatePackets.h"
 #include "abstate/MobileAbstateOps.h"
 #include "abstate/SubAbnormalStateActor.h"
+#include "combat/AbstateResetTable.h"
+#include "foundation/OrvelScript.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
 #include "server/PacketContainer.h"
@@ -284,6 +286,32 @@ TEST_F(HeldStates, ThePassRemovesAStateAtItsEndTickAndShowsIt) {
     EXPECT_FALSE(List(mob).asl_AbstateReset(mob, 41)); // not held
     ops.asl_Routine(*mob);
     EXPECT_EQ(List(mob).asl_Count(), 0);
+}
+
+TEST_F(HeldStates, StatesMarkedToEndOnAttackingEndWhenTheirHolderAttacks) {
+    const std::string text =
+        "; extras\n#table\tAbStateReset\n#columntype\tindex\tstring[32]\tbyte\tbyte\tbyte\tbyte\n"
+        "#columnname\tNo\tAbState\tRun\tWalk\tAttack\tAttacked\n"
+        "#record\t1\tPlain\t0\t0\t1\t0\n#record\t2\tGood\t1\t1\t0\t1\n"
+        "#record\t3\tNoSuchState\t0\t0\t1\t0\n#end\n";
+    OrvelScript doc;
+    ASSERT_TRUE(doc.ss_ReadBytes("MiscDataTable.txt", text.data(), text.size()));
+    InstallAbstateService();  // the names are the dictionary's
+    abstate_reset::Load(doc);
+    abstate::Install(nullptr);
+    EXPECT_EQ(abstate_reset::Bits(30), abstate_reset::kAttack);
+    EXPECT_EQ(abstate_reset::Bits(40), abstate_reset::kRun | abstate_reset::kWalk | abstate_reset::kAttacked);
+
+    OrvelObject* mob = Place(ObjectKind::Mob);
+    mob->so_SetMode(2);
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*mob);
+    ASSERT_TRUE(Set(mob, kPlain, 1, 5000));
+    ASSERT_TRUE(Set(mob, kGood, 1, 5000));
+    ops.aeo_Attack(*mob);
+    ops.asl_Routine(*mob);
+    EXPECT_EQ(Held(mob, 30), nullptr) << "ends on attacking";
+    EXPECT_NE(Held(mob, 40), nullptr) << "ends on other things only";
+    abstate_reset::Clear();
 }
 
 TEST_F(HeldStates, ACasterIsReadOnlyWhileItStillGivesItsNumber) {

@@ -12,6 +12,10 @@
 #include "combat/RulesOfEngagement.h"
 #include "foundation/ItemDataBox.h"
 #include "item/ItemService.h"
+#include "mob/MobService.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
+#include "support/LinkCapture.h"
 #include "player/CharClass.h"
 #include "player/CharClassManager.h"
 #include "player/MobileClass.h"
@@ -38,10 +42,29 @@ struct RealCombat : combat::MobileObjectOps {
     }
 };
 
-// The weapon in slot 12.
+// The weapon in slot 12, and the costume weapon's and shield's charges
+// (0xFFFFFFFF: not worn).
 struct Weapon : item::ObjectOps {
     uint16_t id = 0xFFFF;
+    uint32_t charge[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    int decreases[2] = {};
+    int reports = 0;
     uint16_t so_EquipItemID(const OrvelObject&, int slot) override { return slot == 12 ? id : 0xFFFF; }
+    uint32_t sp_CostumeCharge(const OrvelObject&, bool shield) override { return charge[shield]; }
+    bool sp_HasCostume(const OrvelObject&, bool shield) override { return charge[shield] != 0xFFFFFFFFu; }
+    void smo_ply_CostumChargeDecrease(OrvelObject&, bool shield, bool) override {
+        ++decreases[shield];
+        if (charge[shield] != 0) --charge[shield];
+    }
+    void sp_CostumChargeReport(OrvelObject&) override { ++reports; }
+};
+
+// What a monster's swing does to its aggro list.
+struct Aggro : mob::ObjectOps {
+    std::vector<std::pair<const OrvelObject*, int32_t>> decreased;
+    void so_mob_DecreaseAggro(OrvelObject&, OrvelObject* object, int32_t perMille) override {
+        decreased.push_back({object, perMille});
+    }
 };
 
 struct Event {
@@ -459,6 +482,102 @@ TEST_F(NormalAttack, ObserversAreOfferedInOrderAndLeaveWhenTheyAnswerSo) {
     na::sp_RemoveObserverOfKey(*a, 1);
     EXPECT_FALSE(na::sp_HasObserver(*a, 1));
     EXPECT_TRUE(na::sp_HasObserver(*a, 3));
+}
+
+TEST_F(NormalAttack, AMonsterHitLoosensItsHoldOnTheTargetWhenItsStateRollPasses) {
+    Aggro aggro;
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mob, &aggro);
+    na::smo_SetFixedDamage(*m, 1);
+    struct Case {
+        const char* what;
+        uint32_t abstate;
+        uint16_t chance, decrease;
+        bool lowered;
+    } const cases[] = {
+        {"a sure roll with a state", 100, 1000, 300, true},
+        {"no chance, no roll passes", 100, 0, 300, false},
+        {"an invalid state ends the step", na::kNoAbstate, 1000, 300, false},
+        {"no decrease in the row", 100, 1000, 0, false},
+    };
+    for (const Case& c : cases) {
+        aggro.decreased.clear();
+        combat::AttackRow row;
+        row.delayMs = 1000;
+        row.abstate = c.abstate, row.chancePerMille = c.chance, row.aggroDecrease = c.decrease;
+        combat::ObjectOps::Of(*m).sm_SetAttackRow(*m, &row);
+        combat::ObjectOps::Of(*m).smo_SwingDamage(*m, a, na::kNoAbstate, 0, 0, 0);
+        const std::vector<std::pair<const OrvelObject*, int32_t>> want =
+            c.lowered ? std::vector<std::pair<const OrvelObject*, int32_t>>{{a, c.decrease}}
+                      : std::vector<std::pair<const OrvelObject*, int32_t>>{};
+        EXPECT_EQ(aggro.decreased, want) << c.what;
+    }
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mob, nullptr);
+}
+
+TEST_F(NormalAttack, ARefusedStartAtAPlayerAsksTheWorldManagerForGuildWar) {
+    zone_test::LinkCapture<WorldManagerSession> wm{WorldManagerLinks()};
+    OrvelPlayer* b = Enter(550);
+    ASSERT_NE(b, nullptr);
+    Fighter(*b, 2000);
+    struct Case {
+        uint32_t own, other;
+        bool asked;
+    } const cases[] = {{11, 12, true}, {11, 0, false}, {0, 12, false}};
+    for (const Case& c : cases) {
+        PlayerState::Of(*a)->guildNo = c.own;
+        PlayerState::Of(*b)->guildNo = c.other;
+        Aim(*a, *b);
+        Start(*a);
+        EXPECT_FALSE(Scheduler(*a).ts_IsSwing()) << "the attack is refused";
+        int asked = 0;
+        for (const std::string& f : wm.Sent()) {
+            if (Word(f) != Command(29, 120)) continue;
+            ++asked;
+            EXPECT_EQ(f.size(), 10u);
+            EXPECT_EQ(uint32_t(Word(f, 2)) | uint32_t(Word(f, 4)) << 16, c.own);
+            EXPECT_EQ(uint32_t(Word(f, 6)) | uint32_t(Word(f, 8)) << 16, c.other);
+        }
+        EXPECT_EQ(asked, c.asked ? 1 : 0) << c.own << " against " << c.other;
+    }
+}
+
+TEST_F(NormalAttack, CostumeChargesAreSpentOnTheFirstHitShownAndReportedAtTheStop) {
+    weapon.charge[0] = 5, weapon.charge[1] = 7;
+    Aim(*a, *m);
+    Start(*a);
+    const uint32_t t0 = g_Tick;
+    std::vector<layout::NC_BAT_SWING_DAMAGE_CMD> hits;
+    for (uint32_t i = 0; i < 30; ++i) {
+        Routine(*a);
+        for (const std::string& f : Sent(*a))
+            if (Word(f) == Command(9, 72)) hits.push_back(Hit(f));
+        ++g_Tick;
+    }
+    (void)t0;
+    ASSERT_EQ(hits.size(), 2u);
+    for (const auto& h : hits) {
+        EXPECT_NE(h.flags & layout::NC_BAT_SWING_DAMAGE_CMD::kCostumeWeapon, 0);
+        EXPECT_EQ(h.costumeShield, 1);
+    }
+    EXPECT_EQ(weapon.decreases[0], 2);
+    EXPECT_EQ(weapon.decreases[1], 2);
+    // A spent costume stops the next swing; the stop reports the charges.
+    weapon.charge[1] = 0;
+    const int reports = weapon.reports;
+    const std::vector<Event> next = Run(12, t0);
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next.front().what, "stop");
+    EXPECT_GT(weapon.reports, reports);
+    EXPECT_EQ(Count(Sent(*a), Command(9, 71)), 0);
+}
+
+TEST_F(NormalAttack, FearStopsAScheduledSwing) {
+    Aim(*a, *m);
+    Start(*a);
+    ASSERT_TRUE(Scheduler(*a).ts_IsSwing());
+    combat::ObjectOps::Of(*a).sp_FearStop(*a);
+    EXPECT_FALSE(Scheduler(*a).ts_IsSwing());
+    EXPECT_EQ(Swing(*a).attackFlags & na::PlayerSwing::kAttacking, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // road of a database request and its answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "server/GameDBSession.h"
 #include "social/SocialService.h"
 #include "support/LinkCapture.h"
+#include "item/MoneyChange.h"
 #include "support/RecordHandlerFixture.h"
 
 namespace {
@@ -385,6 +387,45 @@ TEST_F(Road, TheFameSaveWaitsUntilNoOtherAmountIsPending) {
     EXPECT_EQ(sent[0].substr(0, 2), std::string("\x70\x10", 2));  // 4/112
     EXPECT_EQ(sent[0].substr(6, 4), std::string("\x0C\0\0\0", 4));
     EXPECT_EQ(State(alice).Fame(), 12u);
+}
+
+TEST_F(Road, AMoneyChangeAppliesOnlyOnTheDatabasesAnswer) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    State(alice).SetMoney(1000);
+    ASSERT_TRUE(money_change::so_ply_IncDecMoney(*alice, 300, false));
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 17u);
+    EXPECT_EQ(sent[0].substr(0, 2), std::string("\x7A\x34", 2));  // 13/122
+    const uint16_t handle = Handle(alice);
+    EXPECT_EQ(sent[0].substr(2, 2), std::string(reinterpret_cast<const char*>(&handle), 2));
+    EXPECT_EQ(sent[0].substr(12, 5), std::string("\x2C\x01\0\0\0", 5));  // 300, taken
+    EXPECT_EQ(State(alice).Money(), 1000u) << "nothing before the answer";
+    EXPECT_FALSE(money_change::so_ply_IncDecMoney(*alice, 800, false)) << "300 of the 1000 are promised";
+
+    auto answer = [&](uint16_t command, uint32_t charNo) {
+        Packet p(8);
+        p.Put<uint16_t>(0, uint16_t(13 << 10 | command));
+        p.Put<uint16_t>(2, Handle(alice));
+        p.Put<uint32_t>(4, charNo);
+        GameDBSession session;
+        (command == 123 ? ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYSUC_ACK
+                        : ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYFAIL_ACK)(session, p.data(), p.n);
+    };
+    answer(123, 999);  // another character: dropped
+    EXPECT_EQ(State(alice).Money(), 1000u);
+    answer(123, 501);
+    EXPECT_EQ(State(alice).Money(), 700u);
+    EXPECT_EQ(Locks(alice).icl_Count(), 0);
+    const std::vector<std::string> told = Words(alice);
+    EXPECT_NE(std::find(told.begin(), told.end(), "4/51"), told.end()) << "the client sees the money";
+
+    ASSERT_TRUE(money_change::so_ply_IncDecMoney(*alice, 50, true));
+    answer(124, 501);
+    EXPECT_EQ(State(alice).Money(), 700u) << "a refused change is let go";
+    EXPECT_EQ(Locks(alice).icl_Count(), 0);
+    answer(123, 501);  // nothing waits any more
+    EXPECT_EQ(State(alice).Money(), 700u);
 }
 
 // --- the reward inventory and the answers' lengths ---
