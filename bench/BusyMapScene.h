@@ -40,6 +40,8 @@
 #include "foundation/MobResistTable.h"
 #include "foundation/OrvelLog.h"
 #include "foundation/TextLog.h"
+#include "foundation/RandomCrt.h"
+#include "foundation/RandomTable.h"
 #include "foundation/WellRandom.h"
 #include "item/ItemBoxPlayer.h"
 #include "platform/Clock.h"
@@ -316,6 +318,10 @@ public:
         uint32_t seed[16];
         for (uint32_t i = 0; i < 16; ++i) seed[i] = 0x9E3779B9u * (i + 1) + o.seed;
         random_.wr_Seed(seed);
+        // The monsters' choices draw from the shared rings: the same seed
+        // gives the same run.
+        crt::srand(o.seed);
+        g_RandomTable.rt_Fill();
         zs_.zs_MainLoopBegin();
         FieldMap& map = *world_.map;
         const uint32_t side = map.fm_Width < map.fm_Height ? map.fm_Width : map.fm_Height;

@@ -69,7 +69,8 @@ protected:
 };
 
 TEST_F(MonsterTacticProcess, TheBoarChasesSwingsAndRunsHomeBeyondItsChaseRange) {
-    constexpr int32_t kStartX = tactics::kBoarX - 1000, kY = tactics::kBoarY;
+    // Near enough that the boar stands in the first view even after a wander.
+    constexpr int32_t kStartX = tactics::kBoarX - 700, kY = tactics::kBoarY;
     ASSERT_NO_FATAL_FAILURE(MoveFirstTo(kStartX, kY));
     Start();
     Player a = Enter(Character(0).id);
@@ -135,14 +136,30 @@ TEST_F(MonsterTacticProcess, AHitJackalCallsItsMateAndDiesByTheClientsSwings) {
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
 
     // The client's swings land; the mate joins against the client; the
-    // jackal dies with the client named as its killer.
+    // jackal dies with the client named as its killer. A jackal that steps
+    // out of reach is followed, and the attack started again, as a player
+    // would.
     bool mateJoined = false;
-    std::optional<Frame> death = a.Until(
-        [&](const Frame& f) {
-            if (SwingAt(f, mate, a.handle)) mateJoined = true;
-            return f.command == Command(9, 74) && f.body.size() == 4 && U16(f.body, 0) == jackal;
-        },
-        60000);
+    int32_t ax = tactics::kJackalX, ay = tactics::kJackalY + 60;
+    int32_t jx = tactics::kJackalX, jy = tactics::kJackalY;
+    auto watch = [&](const Frame& f) {
+        if (SwingAt(f, mate, a.handle)) mateJoined = true;
+        if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 &&
+            U16(f.body, 0) == jackal)
+            jx = I32(f.body, 10), jy = I32(f.body, 14);
+        return f.command == Command(9, 74) && f.body.size() == 4 && U16(f.body, 0) == jackal;
+    };
+    std::optional<Frame> death;
+    for (int tries = 0; tries < 20 && !death; ++tries) {
+        death = a.Until(watch, 3000);
+        if (death) break;
+        if (jx != ax || jy + 60 != ay) {
+            ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), Run(ax, ay, jx, jy + 60)));
+            ax = jx, ay = jy + 60;
+            death = a.Until(watch, 1500);
+        }
+        if (!death) ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+    }
     ASSERT_TRUE(death.has_value()) << a.Printed();
     EXPECT_EQ(U16(death->body, 2), a.handle);
     if (!mateJoined)

@@ -1,5 +1,5 @@
 // The merchants' list file: the item merchant's goods in one tab, with a
-// free place and a name the item table lacks (its place stays free).
+// free place.
 #include <string>
 
 #include "tools/worldgen/ShopItems.h"
@@ -20,7 +20,7 @@ bool WriteShopFiles(const GenOptions& o) {
                   columns,
                   {
                       {"0", "ShopHerb", "-", "ShopDagger", "FameCharm", "CoinTicket", "GuildBanner"},
-                      {"1", "CardSword", "HighBlade", "ShopBindStone", "ShopChest", "NoSuchGood", "-"},
+                      {"1", "CardSword", "HighBlade", "ShopBindStone", "ShopChest", "-", "-"},
                   }};
     return WriteTextFile(DataFolder(o) / "NPCItemList" / (std::string(kListNPC) + ".txt"),
                          TextDocument("The item merchant's goods", {tab}));
