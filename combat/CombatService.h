@@ -103,6 +103,24 @@ public:
     virtual void psl_Store(OrvelObjectClass::OrvelObject& self, const uint16_t* ids, int count) {
         (void)self, (void)ids, (void)count;
     }
+    // sp_LearnPassive: one passive learned (its condition-2 states set on
+    // self); sp_UnlearnPassive: its bit cleared. Callers recalculate.
+    virtual void sp_LearnPassive(OrvelObjectClass::OrvelObject& self, uint16_t passive) { (void)self, (void)passive; }
+    virtual void sp_UnlearnPassive(OrvelObjectClass::OrvelObject& self, uint16_t passive) { (void)self, (void)passive; }
+    virtual bool sp_IsPassiveLearned(const OrvelObjectClass::OrvelObject& self, uint16_t passive) {
+        return (void)self, (void)passive, false;
+    }
+    // sp_PassiveOnEvent: the passives' set-abstate entries of the condition
+    // (0 weapon hit, 1 skill blast, 2 login, 3 after an attack) fire on the
+    // target (self when null); flag: the hit landed / the attack missed.
+    virtual void sp_PassiveOnEvent(OrvelObjectClass::OrvelObject& self, int condition,
+                                   OrvelObjectClass::OrvelObject* target, int flag) {
+        (void)self, (void)condition, (void)target, (void)flag;
+    }
+    // csl_Toggle_CheckUsable: each round, toggles that can no longer be on
+    // switch off with their states; csl_Toggle_CancelAll: every toggle off.
+    virtual void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void csl_Toggle_CancelAll(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // smo_DealDamage: self deals the damage to the taker; afterwards the
     // taker's HP getter answers its HP.
     virtual void smo_DealDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& taker,

@@ -161,7 +161,7 @@ void WeddingDataClear(Player& player) {
     (void)player;
 }
 void sp_PassiveOnEvent(Player& player, int event) {
-    (void)player, (void)event;
+    combat::ObjectOps::Of(player).sp_PassiveOnEvent(player, event, &player, 0);
 }
 void sp_MoverSystem_MapLogin(Player& player) {
     (void)player;

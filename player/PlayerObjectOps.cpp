@@ -159,6 +159,7 @@ public:
     }
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
         combat::ObjectOps::Of(self).nadt_Routine(self);
+        combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);
         points::Routine(Player(self));
         if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
     }

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "combat/CombatObjectOps.h"
+#include "combat/skill/CharacterPassiveListOps.h"
 #include "combat/skill/ClassSkills.h"
+#include "combat/skill/SkillToggle.h"
+#include "combat/SkillNames.h"
 #include "combat/SkillDataBox.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -61,15 +64,36 @@ public:
                              uint32_t groupMs, uint32_t cutMs) override {
         ::sp_SetSkillCoolTime(self, skill, coolMs, group, groupMs, cutMs);
     }
-    void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) override { List(self).csl_Toggle_AllOff(); }
+    void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_AllOff(self); }
+    void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_CheckUsable(self); }
+    void csl_Toggle_CancelAll(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_CancelAll(self); }
     int sp_ClassSkills(const OrvelObjectClass::OrvelObject& self, uint32_t typeA, uint32_t typeB, ClassSkill* out,
                        int max) override {
         return ClassSkills::Collect(self, typeA, typeB, out, max);
     }
-    void psl_Clear(OrvelObjectClass::OrvelObject& self) override { CharacterSkillStore::OfPlayer(self).passives.clear(); }
+    void psl_Clear(OrvelObjectClass::OrvelObject& self) override { CharacterSkillStore::OfPlayer(self).passives.cpl_Clear(); }
     void psl_Store(OrvelObjectClass::OrvelObject& self, const uint16_t* ids, int count) override {
-        auto& passives = CharacterSkillStore::OfPlayer(self).passives;
-        if (ids != nullptr && count > 0) passives.insert(passives.end(), ids, ids + count);
+        CharacterPassiveList& passives = CharacterSkillStore::OfPlayer(self).passives;
+        for (int i = 0; ids != nullptr && i < count; ++i) passives.psl_Store(ids[i]);
+    }
+    void sp_LearnPassive(OrvelObjectClass::OrvelObject& self, uint16_t id) override { passive::sp_LearnPassive(self, id); }
+    void sp_UnlearnPassive(OrvelObjectClass::OrvelObject& self, uint16_t id) override {
+        CharacterSkillStore::OfPlayer(self).passives.cpl_Unlearn(id);
+    }
+    bool sp_IsPassiveLearned(const OrvelObjectClass::OrvelObject& self, uint16_t id) override {
+        return CharacterSkillStore::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)).passives.cpl_IsLearned(id);
+    }
+    bool sp_KnowsPassive(const OrvelObjectClass::OrvelObject& self, const char* name) override {
+        const int32_t v = name != nullptr ? SkillDataBoxNames::FindField(name) : -1;
+        return v >= 0 && SkillDataBoxNames::KindOf(v) == SkillDataBoxNames::kPassive &&
+               sp_IsPassiveLearned(self, uint16_t(SkillDataBoxNames::IDOf(v)));
+    }
+    void sp_PassiveOnEvent(OrvelObjectClass::OrvelObject& self, int condition, OrvelObjectClass::OrvelObject* target,
+                           int flag) override {
+        passive::cpl_SetAbstate(condition, self, target != nullptr ? target : &self, flag);
+    }
+    void cpl_RecalcParam(OrvelObjectClass::OrvelObject& self, Parameter::Container& c) override {
+        passive::cpl_RecalcParam(self, c);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/CombatObjectState.h"
+#include "combat/skill/CharacterPassiveList.h"
 #include "combat/skill/CharaterSkillList.h"
 
 namespace OrvelObjectClass {
@@ -13,7 +14,7 @@ class OrvelObject;
 
 struct CharacterSkillStore : CombatObjectState {
     CharaterSkillList skills;
-    std::vector<uint16_t> passives;
+    CharacterPassiveList passives;
 
     static CharacterSkillStore& OfPlayer(OrvelObjectClass::OrvelObject& player);
 };

@@ -35,9 +35,7 @@ int Collect(const OrvelObjectClass::OrvelObject& player, uint32_t typeA, uint32_
     for (int i = -1; g_PassiveDataBox.pdb_NextIndex(&i) && n < max;) {
         const PassiveSkill* row = g_PassiveDataBox.pdb_GetByIndex(i);
         const uint16_t id = DataBoxField::U16(row, kPassiveID);
-        bool held = false;
-        for (uint16_t p : store.passives) held |= p == id;
-        if (!held) continue;
+        if (!store.passives.cpl_IsLearned(id)) continue;
         const uint16_t book = BookOf(row, PassiveDataBox::kInxName);
         const ItemDataBox::ItemEntry* entry = g_ItemDataBox[book];
         if (book == ItemDataBox::kNoItem || entry == nullptr || entry->info == nullptr) continue;

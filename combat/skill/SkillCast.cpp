@@ -16,6 +16,7 @@
 #include "combat/skill/SkillBlast.h"
 #include "combat/skill/SkillMove.h"
 #include "combat/skill/SkillSideEffect.h"
+#include "combat/skill/SkillToggle.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/MobDataBox.h"
@@ -249,17 +250,9 @@ bool IsPartnerSummon(const SkillDataIndex* skill) {
     return skill->sdi_ID() == g_SkillDataBox.sdb_GetSpecialSkill()[SkillDataBox::kSpecialSkills - 1];
 }
 
-// CharaterSkillList::csl_Toggle_CanUseSkill without the weapon test: every
-// toggle row exists, and a row of kind 0 needs HP above its share of the maximum.
+// CharaterSkillList::csl_Toggle_CanUseSkill: rows, HP share and weapon kind.
 bool ToggleUsable(Player& player, const SkillDataIndex* skill) {
-    if (skill->ToggleRows.empty()) return false;
-    for (const ToggleSkill* row : skill->ToggleRows) {
-        if (row == nullptr) return false;
-        if (I::sdi_Read<int32_t>(row, 32) != 0) continue;
-        const int64_t floor = int64_t(points::MaxHP(player)) * I::sdi_Read<uint16_t>(row, 36) / 1000;
-        if (int64_t(points::HP(player)) <= floor) return false;
-    }
-    return true;
+    return skilltoggle::csl_Toggle_CanUseSkill(skill, &player);
 }
 
 // After a successful start: the fear report and the error word cleared.
