@@ -1,16 +1,29 @@
 #include "combat/CombatPacketHandlers.h"
 #include "combat/NormalAttack.h"
 #include "combat/skill/SkillCast.h"
+#include "combat/skill/SkillTeach.h"
 #include "server/ProtocolCommands.h"
 
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_FAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_SUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void CombatGameDBPackets::gds_NC_SKILL_EMPOWALLOC_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void CombatGameDBPackets::gds_NC_SKILL_ERASE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHSUC_ACK(GameDBSession&, NETCOMMAND* p, int n) {
+    skillteach::gds_NC_SKILL_SKILLTEACHSUC_ACK(p, n);
+}
+void CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHFAIL_ACK(GameDBSession&, NETCOMMAND* p, int n) {
+    skillteach::gds_NC_SKILL_SKILLTEACHFAIL_ACK(p, n);
+}
+void CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_FAIL_ACK(GameDBSession&, NETCOMMAND* p, int n) {
+    skillteach::gds_NC_SKILL_EMPOW_RESET_DB_FAIL_ACK(p, n);
+}
+void CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_SUC_ACK(GameDBSession&, NETCOMMAND* p, int n) {
+    skillteach::gds_NC_SKILL_EMPOW_RESET_DB_SUC_ACK(p, n);
+}
+void CombatGameDBPackets::gds_NC_SKILL_EMPOWALLOC_DB_ACK(GameDBSession&, NETCOMMAND* p, int n) {
+    skillteach::gds_NC_SKILL_EMPOWALLOC_DB_ACK(p, n);
+}
+void CombatGameDBPackets::gds_NC_SKILL_ERASE_ACK(GameDBSession&, NETCOMMAND* p, int n) {
+    skillteach::gds_NC_SKILL_ERASE_ACK(p, n);
+}
 
 void CombatClientPackets::sp_NC_CHAR_DEPOLYMORPH_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 // Both have no body: whatever follows the command word is ignored.
@@ -32,8 +45,12 @@ void CombatClientPackets::sp_NC_BAT_SKILLBASH_CASTABORT_REQ(OrvelObjectClass::Or
                                                             uint16_t) {
     skillcast::sp_NC_BAT_SKILLBASH_CASTABORT_REQ(player);
 }
-void CombatClientPackets::sp_NC_SKILL_EMPOWALLOC_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void CombatClientPackets::sp_NC_SKILL_UNLEARN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void CombatClientPackets::sp_NC_SKILL_EMPOWALLOC_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* p, int n, uint16_t) {
+    skillteach::sp_NC_SKILL_EMPOWALLOC_REQ(player, p, n);
+}
+void CombatClientPackets::sp_NC_SKILL_UNLEARN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* p, int n, uint16_t) {
+    skillteach::sp_NC_SKILL_UNLEARN_REQ(player, p, n);
+}
 
 void CombatPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK, &CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK);

@@ -105,6 +105,10 @@ public:
     bool sp_InventoryCellItem(const OrvelObject& self, uint8_t slot, CellItem* out) override {
         return PlayerItemRequests::InventoryCellItem(self, slot, out);
     }
+    bool sp_InventoryCellRecord(const OrvelObject& self, uint8_t slot, uint32_t lot, uint8_t* out, int room,
+                                int* size) override {
+        return PlayerItemRequests::InventoryCellRecord(self, slot, lot, out, room, size);
+    }
     int ib_CountItems(const OrvelObject& self, uint8_t boxType) override {
         return PlayerItemRequests::CountItems(self, boxType);
     }

@@ -247,7 +247,19 @@ public:
         Cell cells[2] = {};
         uint64_t money = 0;
         int moneySign = 0;
+        // More cells than the two (at most kMaxMoreCells), and a second
+        // place in the packet for the lock index (-1: none).
+        static constexpr int kMaxMoreCells = 64;
+        const Cell* moreCells = nullptr;
+        int moreCount = 0;
+        int lockAt2 = -1;
     };
+    // The stored form of an inventory cell's item with its stack set to lot
+    // (the 111-byte item record); false for an empty cell.
+    virtual bool sp_InventoryCellRecord(const OrvelObjectClass::OrvelObject& self, uint8_t slot, uint32_t lot,
+                                        uint8_t* out, int room, int* size) {
+        return (void)self, (void)slot, (void)lot, (void)out, (void)room, (void)size, false;
+    }
     virtual int32_t sp_ItemDBRequest(OrvelObjectClass::OrvelObject& self, const ItemRequest& request) {
         return (void)self, (void)request, -1;
     }

@@ -43,6 +43,18 @@ bool FindInventoryItem(const Object& player, uint16_t itemID, item::ObjectOps::C
     return false;
 }
 
+bool InventoryCellRecord(const Object& player, uint8_t slot, uint32_t lot, uint8_t* out, int room, int* size) {
+    const ItemBag* box = Box(player, ItemBoxType::Inventory);
+    if (box == nullptr || slot >= box->ib_Capacity() || out == nullptr || room < int(sizeof(ItemRecord))) return false;
+    const ItemInventoryCell& cell = box->ib_Cell(slot);
+    if (cell.iic_Item.ir_ItemID == ItemRecord::kNoItem || cell.iic_Kind == nullptr) return false;
+    ItemRecord item = cell.iic_Item;
+    cell.iic_Kind->iac_SetLot(item, lot);
+    memcpy(out, &item, sizeof item);
+    *size = int(sizeof item);
+    return true;
+}
+
 bool InventoryCellItem(const Object& player, uint8_t slot, item::ObjectOps::CellItem* out) {
     const ItemBag* box = Box(player, ItemBoxType::Inventory);
     if (box == nullptr || slot >= box->ib_Capacity()) return false;
@@ -85,10 +97,12 @@ item::ObjectOps::ClassChangeTypes ClassTypes(uint8_t classId) {
 
 int32_t Send(Object& object, const item::ObjectOps::ItemRequest& r) {
     if (object.so_ObjectType() != ObjectKind::Player || r.packet == nullptr || r.n < 2 || r.cellCount < 0 ||
-        r.cellCount > 2 || r.lockAt < 2 || r.lockAt + 2 > r.n)
+        r.cellCount > 2 || r.lockAt < 2 || r.lockAt + 2 > r.n || r.moreCount < 0 ||
+        r.moreCount > item::ObjectOps::ItemRequest::kMaxMoreCells || (r.moreCount > 0 && r.moreCells == nullptr) ||
+        (r.lockAt2 >= 0 && (r.lockAt2 < 2 || r.lockAt2 + 2 > r.n)))
         return -1;
     auto& player = static_cast<OrvelObjectClass::OrvelPlayer&>(object);
-    const int records = r.cellCount + (r.moneySign != 0 ? 1 : 0);
+    const int records = r.cellCount + r.moreCount + (r.moneySign != 0 ? 1 : 0);
     ItemDB::Request request(player, records < 1 ? 1 : records, r.name,
                             ItemDB::FailAnswer{ProtocolCommand{uint32_t(r.failCommand >> 10), uint32_t(r.failCommand & 0x3FF)},
                                                r.failCode});
@@ -98,17 +112,19 @@ int32_t Send(Object& object, const item::ObjectOps::ItemRequest& r) {
     if (uint32_t(r.n) > out.pp_Capacity()) return -1;
     memcpy(out.pp_Data(), r.packet, size_t(r.n));
     memcpy(out.pp_Data() + r.lockAt, &index, 2);
+    if (r.lockAt2 >= 0) memcpy(out.pp_Data() + r.lockAt2, &index, 2);
     if (!request.Send(r.n)) return -1;
     InventoryLocking::InventoryCellLockList& locks = request.Locks();
     const ItemBag* box = Box(player, ItemBoxType::Inventory);
-    for (int i = 0; i < r.cellCount && box != nullptr; ++i) {
-        const uint16_t loc = ItemCellLocation::icl_Make(ItemBoxType::Inventory, r.cells[i].slot);
-        const ItemInventoryCell& cell = box->ib_Cell(r.cells[i].slot);
-        if (r.cells[i].newLot == 0 || cell.iic_Kind == nullptr) {
+    for (int i = 0; i < r.cellCount + r.moreCount && box != nullptr; ++i) {
+        const item::ObjectOps::ItemRequest::Cell& c = i < r.cellCount ? r.cells[i] : r.moreCells[i - r.cellCount];
+        const uint16_t loc = ItemCellLocation::icl_Make(ItemBoxType::Inventory, c.slot);
+        const ItemInventoryCell& cell = box->ib_Cell(c.slot);
+        if (c.newLot == 0 || cell.iic_Kind == nullptr) {
             locks.icl_ClearItem(index, loc, loc, loc);
         } else {
             ItemRecord item = cell.iic_Item;
-            cell.iic_Kind->iac_SetLot(item, r.cells[i].newLot);
+            cell.iic_Kind->iac_SetLot(item, c.newLot);
             locks.icl_StoreItem(index, loc, item, loc, loc);
         }
     }

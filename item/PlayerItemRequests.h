@@ -12,6 +12,7 @@ using Object = OrvelObjectClass::OrvelObject;
 
 bool FindInventoryItem(const Object& player, uint16_t itemID, item::ObjectOps::CellItem* out);
 bool InventoryCellItem(const Object& player, uint8_t slot, item::ObjectOps::CellItem* out);
+bool InventoryCellRecord(const Object& player, uint8_t slot, uint32_t lot, uint8_t* out, int room, int* size);
 int CountItems(const Object& player, uint8_t boxType);
 int Capacity(const Object& player, uint8_t boxType);
 bool IsLocked(const Object& player, uint8_t boxType, uint16_t slot);

@@ -15,6 +15,20 @@ class OrvelObject;
 struct CharacterSkillStore : CombatObjectState {
     CharaterSkillList skills;
     CharacterPassiveList passives;
+    // An empowerment allocation the database has not answered yet: the
+    // levels change only on its acceptance.
+    struct EmpowerPending {
+        bool on = false;
+        uint16_t skill = 0xFFFF;
+        uint16_t word = 0;
+        uint16_t lockIndex = 0;
+        bool itemsUsed = false;
+    } empowerPending;
+    // The player's latest erase: its ring position (above 127: none) and
+    // its skill, kept here so that a ring overwritten by later erases does
+    // not lose an erase whose item is already used up.
+    uint16_t erasePosition = 0xFFFF;
+    uint16_t eraseSkill = 0xFFFF;
 
     static CharacterSkillStore& OfPlayer(OrvelObjectClass::OrvelObject& player);
 };
