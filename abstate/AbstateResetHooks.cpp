@@ -13,4 +13,12 @@ void MobileAbstateOps::aeo_Attack(OrvelObject& self) {
     });
 }
 
+void MobileAbstateOps::aeo_Attacked(OrvelObject& self) {
+    const uint32_t now = ServerTick::Now();
+    ForEachLiveState(self, [&](SubAbnormalStateActor&, AbstateElementInObject* e) {
+        if ((abstate_reset::Bits(e->abstateIndex) & abstate_reset::kAttacked) != 0) e->endTick = now;
+        return true;
+    });
+}
+
 } // namespace AbnormalStateContainer

@@ -175,6 +175,9 @@ public:
     // aeo_Attack of every state of the object: its holder attacks; the
     // states marked to end on attacking end now.
     virtual void aeo_Attack(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // aeo_Attacked: its holder was hit; the states marked to end on being
+    // attacked end at their next pass.
+    virtual void aeo_Attacked(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The time value of a state's row (ms, 0 without one); false when the
     // dictionary has no such state.
     virtual bool asd_StateTime(uint16_t index, uint32_t* ms) { return (void)index, (void)ms, false; }

@@ -71,6 +71,7 @@ public:
     uint32_t smo_AbstateAttackHooks(OrvelObject& self, uint32_t attack) override;
     void smo_AbstateAfterAttack(OrvelObject& self) override;
     void aeo_Attack(OrvelObject& self) override;
+    void aeo_Attacked(OrvelObject& self) override;
     void smo_AbstateKilled(OrvelObject& self) override;
     // AbstateDispel.cpp.
     bool asl_Dispel(OrvelObject& self, OrvelObject& caster, const abstate::DispelArgs& args) override;

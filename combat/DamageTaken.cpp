@@ -67,6 +67,7 @@ void MobileObjectOps::so_DamagedBy(OrvelObject& self, OrvelObject* attacker, int
                                    int counted) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelMobileObject::so_DamagedBy");
     if (damage < 0) damage = 0;
+    if (attacker != nullptr && attacker != &self && counted) abstate::ObjectOps::Of(self).aeo_Attacked(self);
     if (attacker != nullptr) {
         BattleStatRecord& stat = death::so_GetBattleStat(*attacker);
         stat.damageDealt = HitMeList::SaturatingAdd(stat.damageDealt, damage);

@@ -314,6 +314,29 @@ TEST_F(HeldStates, StatesMarkedToEndOnAttackingEndWhenTheirHolderAttacks) {
     abstate_reset::Clear();
 }
 
+TEST_F(HeldStates, AStateMarkedToEndOnBeingAttackedEndsAtTheNextPassAfterAHit) {
+    const std::string text =
+        "#table\tAbStateReset\n#columntype\tindex\tstring[32]\tbyte\tbyte\tbyte\tbyte\n"
+        "#columnname\tNo\tAbState\tRun\tWalk\tAttack\tAttacked\n"
+        "#record\t1\tPlain\t0\t0\t1\t0\n#record\t2\tGood\t0\t0\t0\t1\n#end\n";
+    OrvelScript doc;
+    ASSERT_TRUE(doc.ss_ReadBytes("MiscDataTable.txt", text.data(), text.size()));
+    InstallAbstateService();
+    abstate_reset::Load(doc);
+    abstate::Install(nullptr);
+    OrvelObject* mob = Place(ObjectKind::Mob);
+    mob->so_SetMode(2);
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*mob);
+    ASSERT_TRUE(Set(mob, kPlain, 1, 5000));
+    ASSERT_TRUE(Set(mob, kGood, 1, 5000));
+    ops.aeo_Attacked(*mob);
+    EXPECT_NE(Held(mob, 40), nullptr) << "ends at its next pass, not at once";
+    ops.asl_Routine(*mob);
+    EXPECT_EQ(Held(mob, 40), nullptr);
+    EXPECT_NE(Held(mob, 30), nullptr);
+    abstate_reset::Clear();
+}
+
 TEST_F(HeldStates, ACasterIsReadOnlyWhileItStillGivesItsNumber) {
     OrvelObject* mob = Place(ObjectKind::Mob);
     OrvelObject* caster = Place(ObjectKind::Player, 5100);
