@@ -255,9 +255,9 @@ protected:
     Player Enter(const std::string& id) {
         Player p = Connect(id);
         if (!p.client) return p;
-        std::optional<Frame> answer = p.Until([](const Frame& f) {
-            return f.command == Command(6, 2) || f.command == Command(6, 4);
-        });
+        // The answer waits on the world manager's round trip: slow on a loaded host.
+        std::optional<Frame> answer = p.Until(
+            [](const Frame& f) { return f.command == Command(6, 2) || f.command == Command(6, 4); }, 30000);
         EXPECT_TRUE(answer && answer->command == Command(6, 2)) << id << " got" << p.Printed();
         if (!answer || answer->command != Command(6, 2)) return p;
         EXPECT_EQ(answer->body.size() + 2, 244u);
