@@ -12,17 +12,17 @@ namespace {
 using namespace zone_e2e;
 namespace boss = worldgen::boss;
 
-constexpr size_t kMobBriefSize = 149;
+constexpr size_t kBriefBytes = 149;
 
 // Every handle of a monster of that id a frame shows.
 void MonstersShown(const Frame& f, uint16_t id, std::set<uint16_t>* out) {
     auto at = [&](size_t o) {
         if (U16(f.body, o + 3) == id) out->insert(U16(f.body, o));
     };
-    if (f.command == Command(7, 8) && f.body.size() >= kMobBriefSize) at(0);
+    if (f.command == Command(7, 8) && f.body.size() >= kBriefBytes) at(0);
     if (f.command == Command(7, 9) && !f.body.empty()) {
         const size_t count = uint8_t(f.body[0]);
-        for (size_t i = 0; i < count && 1 + (i + 1) * kMobBriefSize <= f.body.size(); ++i) at(1 + i * kMobBriefSize);
+        for (size_t i = 0; i < count && 1 + (i + 1) * kBriefBytes <= f.body.size(); ++i) at(1 + i * kBriefBytes);
     }
 }
 

@@ -121,7 +121,7 @@ bool WriteBossRegenDocuments(const std::filesystem::path& data) {
     const TextTable groups{"MobRegenGroup",
                            {"string[20]", "string[1]", "dwrd", "dwrd", "dwrd", "dwrd", "dwrd"},
                            {"GroupIndex", "IsFamily", "X", "Y", "Width", "Height", "Range"},
-                           {{kSiegeGroup, "N", "5400", "2500", "0", "0", "100"}}};
+                           {{kSiegeGroup, "N", "7200", "1500", "0", "0", "100"}}};
     const TextTable regen{"MobRegen",
                           {"string[20]", "string[33]", "byte", "byte", "dwrd", "dwrd", "dwrd", "dwrd", "dwrd", "dwrd",
                            "dwrd", "dwrd", "dwrd", "dwrd", "dwrd", "dwrd"},

@@ -1,5 +1,5 @@
 #pragma once
-// The sample bosses on RouN's south-east: a buff boss whose kin keep its
+// The sample bosses on RouN's east: a buff boss whose kin keep its
 // state while it lives, a boss that slows whoever hits it from close by, a
 // boss that measures its states at death, the servants of each explosion
 // kind, and a kingdom-quest document the script breeders read.
@@ -19,10 +19,11 @@ constexpr uint16_t kBuffBoss = 100, kBuffKin = 101, kAutoBoss = 102, kDeathBoss 
 constexpr uint16_t kServantEnemy = 104, kServantTarget = 105, kServantAlways = 106, kServantCaster = 107,
                    kServantAll = 108;
 constexpr const char* kMap = "RouN";
-constexpr int kBuffBossX = 5200, kBuffBossY = 2300;
-constexpr int kKinX = 5350, kKinY = 2300;
-constexpr int kAutoBossX = 5600, kAutoBossY = 2650;
-constexpr int kDeathBossX = 4800, kDeathBossY = 2650;
+// Away from the thinking, tactic and trigger monsters.
+constexpr int kBuffBossX = 7400, kBuffBossY = 1700;
+constexpr int kKinX = 7550, kKinY = 1700;
+constexpr int kAutoBossX = 7600, kAutoBossY = 2150;
+constexpr int kDeathBossX = 6900, kDeathBossY = 1750;
 // The kin's state: the sample buff at strength 1.
 constexpr const char* kBuffState = "StaPowerUp";
 constexpr uint16_t kBuffStateIndex = 5;
