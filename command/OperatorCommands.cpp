@@ -14,6 +14,7 @@
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
 #include "player/PlayerService.h"
+#include "script/ScriptBreed.h"
 #include "world/FieldMap.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
@@ -123,6 +124,8 @@ bool OperatorCommands::sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player
     if (admin == 0) return true;
     if (word == "&mobhatchery") {
         if (g_pMobHatchery) g_pMobHatchery->mh_View(player);
+    } else if (word == "&mobbreed") {
+        ScriptBreed::OperatorMobBreed(player, args);
     } else if (word == "&RegenNPC") {
         RegenNPC(player, args);
     } else if (word == "&templink") {

@@ -8,6 +8,7 @@
 #include "foundation/DataBoxFields.h"
 #include "foundation/ServerTick.h"
 #include "lua/LuaService.h"
+#include "mob/BossFieldContent.h"
 #include "mob/MobBattle.h"
 #include "mob/MobBrain.h"
 #include "mob/MobHatchery.h"
@@ -143,6 +144,8 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
         EndMob(self, 7);
         return 1;
     }
+    // 15. Boss buffs.
+    if (mob->sm_GetMobData()->flags & BossFieldContent::kFlagBuffBoss) BossFieldContent::sm_IBuffToBuffee(*mob);
     // 16.
     const int32_t answer = LuaAI(self, *st);
     // 17. The native think.

@@ -212,6 +212,34 @@ ObjectHandle MobBreeder::mb_regen(MobBreeder* head) {
     return handle;
 }
 
+bool MobBreeder::mb_MobBreed(MobBreederGroup* g, uint16_t id, int32_t unused5, int32_t unused6, int32_t regenSeconds,
+                             int32_t regenerations, MobBreeder* leaderBreeder, OrvelObjectClass::OrvelObject* from,
+                             int32_t lvl) {
+    (void)unused5, (void)unused6;
+    level = lvl;
+    group = g;
+    mobId = id;
+    if (g_MobDataBox[id] == nullptr) {
+        g_Assert.ac_AssertFail("MobBreeder::mb_MobBreed : Invalid mob index", id);
+        return false;
+    }
+    if (leaderBreeder != nullptr && leaderBreeder != this) {
+        // Right after the leader: the family places its members newest first.
+        next = leaderBreeder->next;
+        if (next != nullptr) next->previous = this;
+        leaderBreeder->next = this;
+        previous = leaderBreeder;
+        g_FamilyMobManager.fmm_Regist(leaderBreeder, id, 3);
+    }
+    mb_Setregentime(regenSeconds);
+    mob = kNoObject;
+    remaining = regenerations;
+    waiting = 1;
+    nextRegen = uint32_t(regenSeconds) * 10;
+    source = from;
+    return true;
+}
+
 bool MobBreeder::mb_Routine() {
     // 1.
     if (remaining == 0) {
@@ -440,6 +468,79 @@ bool MobBreederGroup::mbg_Routine() {
     return true;
 }
 
+void MobBreederGroup::mbg_ScriptDataStore(const uint8_t* row, const char* ownerName) {
+    // 1.
+    for (int i = 0; i < RegenValue::Count; ++i) values[i] = Get32(row, 55 + 4 * i);
+    std::memset(owner, 0, sizeof owner);
+    if (ownerName) std::memcpy(owner, ownerName, strnlen(ownerName, sizeof owner));
+    // 2.
+    char mobName[34] = {};
+    std::memcpy(mobName, row + 20, 33);
+    const uint16_t id = g_MobDataBox.mdb_IndexFromName(mobName);
+    if (id == MobDataBox::kNoMob || g_MobDataBox[id] == nullptr) {
+        // The empty group is freed by the next walk.
+        g_Assert.ac_AssertFail("MobBreeder::mbg_ScriptDataStore : Invalid mob name", mobName);
+        return;
+    }
+    // 3. No family record: such a family never annihilates.
+    for (int n = 0; n < row[53]; ++n) {
+        MobBreeder* b = mbg_NewBreeder();
+        if (b == nullptr) {
+            g_Assert.ac_AssertFail("MobRegenClass::MobBreederGroup::mbg_ScriptDataStore : Too many mob in regengroup", 0);
+            return;
+        }
+        b->mb_Set(this, id, values, 1);
+        if (mbg_IsFamily()) {
+            if (leader == nullptr)
+                leader = b;
+            else
+                b->mb_SetLeader(leader);
+        }
+    }
+}
+
+bool MobBreederGroup::mbg_MobBreed(const MobBreedArgs& a) {
+    // 1.
+    familyFlag = char(a.family & 0xFF);
+    std::memset(mapName, 0, sizeof mapName);
+    if (a.mapName) std::memcpy(mapName, a.mapName, strnlen(a.mapName, sizeof mapName));
+    mbg_SetRegenLoc(a.x, a.y);
+    direction = a.direction;
+    std::memset(owner, 0, sizeof owner);
+    if (a.owner) std::memcpy(owner, a.owner, strnlen(a.owner, sizeof owner));
+    // 2.
+    int64_t count = a.count;
+    if (count < 1) {
+        g_Assert.ac_AssertFail("MobRegenClass::MobBreederGroup::mbg_MobBreed : Minus mobnum", a.count);
+        count = -count;
+    }
+    Prepare();
+    bool all = true;
+    const int64_t room = int64_t(kMaxBreeders) - l_Count();
+    if (count > room) {
+        // Cut to what the group holds, rather than failing half-way.
+        g_Assert.ac_AssertFail("MobRegenClass::MobBreederGroup::mbg_MobBreed : Too many mob", int32_t(count));
+        count = room;
+        all = false;
+    }
+    // 3.
+    MobBreeder* first = nullptr;
+    for (int64_t n = 0; n < count; ++n) {
+        MobBreeder* b = mbg_NewBreeder();
+        if (b == nullptr) return false;
+        MobBreeder* head = familyFlag != 0 ? first : nullptr;
+        if (!b->mb_MobBreed(this, a.mobId, a.unused5, int32_t(count), a.regenSeconds, a.regenerations, head, a.source,
+                            a.level)) {
+            l_Free(mbg_HandleOf(b));
+            return false;
+        }
+        if (first == nullptr) first = b;
+    }
+    if (familyFlag != 0) leader = first;
+    // 4.
+    return all;
+}
+
 MobBreederGroup* MobRegenGroupList::l_AllocA(ListHandle hnd) {
     MobBreederGroup* g = List<MobBreederGroup>::l_AllocA(hnd);
     if (g) {
@@ -484,6 +585,42 @@ MobBreederGroup* MobHatchery::mh_NewGroup() {
     Build();
     ListHandle h = kListHandleNone;
     return list_->AllocNode(&h);
+}
+
+void MobHatchery::mh_ScriptBreed(const char* mapName, const uint8_t* regenRow, const uint8_t* groupRow,
+                                 const char* owner) {
+    FUNCTION_TRACE("MobHatchery::mh_ScriptBreed");
+    if (regenRow == nullptr || groupRow == nullptr) return;
+    // 1.
+    MobBreederGroup* g = mh_NewGroup();
+    if (g == nullptr) {
+        g_Assert.ac_AssertFail("MobHatchery::mh_ScriptBreed : Too many MobRegenGroup", 0);
+        return;
+    }
+    // 2. The group is named by the regeneration row's group index.
+    char name[21] = {};
+    std::memcpy(name, regenRow, 20);
+    g->mbg_Set(name, mapName, char(groupRow[20]), Get32(groupRow, 21), Get32(groupRow, 25), Get32(groupRow, 29),
+               Get32(groupRow, 33), Get32(groupRow, 37));
+    // 3. Only a path already loaded under that name.
+    g->roamingPath = MobRoaming::g_MobRoamingSet.mrs_Get(name);
+    // 4.
+    g->mbg_ScriptDataStore(regenRow, owner);
+}
+
+bool MobHatchery::mh_MobBreed(const MobRegenClass::MobBreedArgs& args) {
+    FUNCTION_TRACE("MobHatchery::mh_MobBreed");
+    // An unknown kind takes no group at all.
+    if (g_MobDataBox[args.mobId] == nullptr) {
+        g_Assert.ac_AssertFail("MobBreeder::mb_MobBreed : Invalid mob index", args.mobId);
+        return false;
+    }
+    MobBreederGroup* g = mh_NewGroup();
+    if (g == nullptr) return false;
+    // A reused slot starts clean: no path or leader of the group it last held.
+    g->roamingPath = nullptr;
+    g->leader = nullptr;
+    return g->mbg_MobBreed(args);
 }
 
 void MobHatchery::mh_FreeGroup(MobBreederGroup* group) {

@@ -28,6 +28,26 @@ namespace MobRegenClass {
 
 class MobBreederGroup;
 
+// The arguments of breeding monsters of one kind at a point (the operator's
+// "&mobbreed" and the event script's summon), in the order callers give them.
+struct MobBreedArgs {
+    const char* mapName = nullptr;  // 12 bytes
+    int32_t x = 0, y = 0;
+    int32_t direction = 0;
+    uint16_t mobId = 0xFFFF;
+    int32_t unused5 = 0;
+    int32_t count = 1;              // below 1: logged, and taken as its size
+    int32_t regenSeconds = 0;
+    int32_t family = 0;             // low byte non-zero: one family
+    int32_t regenerations = -1;     // -1: endless
+    const char* owner = nullptr;    // 20 bytes
+    OrvelObjectClass::OrvelObject* source = nullptr;  // a bandit copies its look
+    const char* region = nullptr;   // not read
+    uint16_t dropMob = 0xFFFF;      // not read
+    int32_t level = 0;              // below 1: the table's
+    int32_t dimension1 = 0, dimension2 = 0;  // not read
+};
+
 // The 12 regeneration values of a "MobRegen" row, in seconds.
 namespace RegenValue {
 enum : int {
@@ -58,6 +78,11 @@ public:
     void mb_Setregentime(int32_t seconds);
     // Appends this breeder at the end of the leader's chain.
     void mb_SetLeader(MobBreeder* leader);
+    // Binds a breeder made at a point: every delay is the regeneration time
+    // and it places at the next walk. False for a mob id the table lacks.
+    bool mb_MobBreed(MobBreederGroup* group, uint16_t mobId, int32_t unused5, int32_t unused6, int32_t regenSeconds,
+                     int32_t regenerations, MobBreeder* leader, OrvelObjectClass::OrvelObject* source,
+                     int32_t level);
     // Places one monster for this breeder (head: the chain's head); its
     // handle, 0xFFFF when nothing was placed.
     ObjectHandle mb_regen(MobBreeder* head);
@@ -130,6 +155,10 @@ public:
     // Frees the group when it has no breeder left; else walks its breeders.
     bool mbg_Routine();
     bool mbg_IsFamily() const { return familyFlag == 'Y'; }
+    // A script group: breeders that each place their monster once.
+    void mbg_ScriptDataStore(const uint8_t* regenRow, const char* ownerName);
+    // Breeders of one kind at a point; false when not every one was made.
+    bool mbg_MobBreed(const MobBreedArgs& args);
 
     char name[20] = {};
     char familyFlag = 0;
@@ -199,6 +228,11 @@ public:
     MobRegenClass::MobBreederGroup* mh_FindBreederGroup(const char* mapName, const char* groupName);
     // The operator's view of the groups on the player's map (and the log).
     void mh_View(OrvelObjectClass::OrvelObject& player);
+    // A stored group (a "MobRegenGroup" row and one "MobRegen" row) bred
+    // once on the map.
+    void mh_ScriptBreed(const char* mapName, const uint8_t* regenRow, const uint8_t* groupRow, const char* owner);
+    // Monsters of one kind at a point; false when not every breeder was made.
+    bool mh_MobBreed(const MobRegenClass::MobBreedArgs& args);
     // A free group (owner "Def"); null when all are taken.
     MobRegenClass::MobBreederGroup* mh_NewGroup();
     void mh_FreeGroup(MobRegenClass::MobBreederGroup* group);

@@ -10,6 +10,11 @@ public:
     int sm_StageTest(OrvelObjectClass::OrvelObject& self, uint8_t stage) override;
     void mcm_DamageChat(OrvelObjectClass::OrvelObject& self) override;
     void mcm_KilledChat(OrvelObjectClass::OrvelObject& self) override;
+    // Boss content (BossFieldContent.cpp): the automatic action on damage and
+    // the boss value at death.
+    void maal_MobDamaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                         int32_t damage) override;
+    void smo_BossAbstateSet(OrvelObjectClass::OrvelObject& self) override;
 
     // The one instance, installed for those kinds with their state makers.
     static MobKindOps& Instance();

@@ -203,6 +203,7 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
     CopyMapName(st->loginMap, place.mapName);
     self.so_SetMode(0);
     st->enemyDetect = 6;
+    st->bossValue = 0;
     // 3 before 2: a bandit's copied record keeps the bandit's position.
     *self.so_GetLocation() = {place.x, place.y};
     self.so_SetFacing(BriefRecord::DirectionFromDegrees(place.degrees));
@@ -319,6 +320,9 @@ int ServantSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, cons
     int answer = MobSpawnOps::so_mob_Regenerate(self, place);
     auto* mob = CastToOrvelMob(&self);
     if (mob != nullptr && mob->sm_GetMobData() != nullptr) sm_SetLifeTime(self, mob->sm_GetMobData()->lifeTime);
+    // The explosion kind's first element, from the placing on.
+    MobExplosionElement::ServantExplosion* s = MobExplosionElement::ExplosionOf(self);
+    if (answer == 0 && s != nullptr && s->hasRecord) s->element = MobExplosionElement::ElementOfKind(*s);
     return answer;
 }
 

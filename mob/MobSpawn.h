@@ -10,6 +10,7 @@
 #include "foundation/Timers.h"
 #include "mob/MobAggro.h"
 #include "mob/MobAttackSequence.h"
+#include "mob/MobExplosion.h"
 #include "mob/MobKindOps.h"
 #include "mob/MobService.h"
 #include "mob/MobState.h"
@@ -56,6 +57,10 @@ struct MobSpawnState : MobState {
     uint8_t normalRules = 0;    // 0 physical, 1 magical
     uint8_t itemDrop = 0;
     uint32_t regenTick = 0;
+    // The boss value measured at death (0 from placing until then).
+    uint32_t bossValue = 0;
+    // A servant's explosion.
+    MobExplosionElement::ServantExplosion explosion;
     char loginMap[12] = {};
     // The AI: its brain (made with the state), weapons and sequence, the
     // Lua AI scenario and function (none: the native AI thinks every round),
@@ -108,6 +113,9 @@ protected:
 class ServantSpawnOps : public MobSpawnOps {
 public:
     int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
+    // The round, then the explosion element (MobExplosion.cpp).
+    int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) override;
+    int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) override;
 };
 
 class NPCSpawnOps : public MobSpawnOps {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MonsterBrains.h"
@@ -12,6 +13,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     DataBoxWorld world = DataBoxWorld::Sample();
     AddItemRules(world);
     AddBrainMonsters(world);
+    AddBossMonsters(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;

@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
 #include "tools/worldgen/TitleTables.h"
 #include "tools/worldgen/JobEquipTables.h"
@@ -112,13 +113,13 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<GUILD_TOURNAMENT_SKILL>(out);
     // mob
     Empty<ItemMerchantInfo>(out); Empty<MinimonAutoUseItem>(out); Empty<MinimonInfo>(out);
-    Empty<MobAbStateDropSetting>(out); Empty<MobAutoAction>(out); WriteMobConditionTable(out);
+    Write<MobAbStateDropSetting>(out, BossDeathCheckRows()); Write<MobAutoAction>(out, BossAutoActionRows()); WriteMobConditionTable(out);
     Empty<MoverAbility>(out); Empty<MoverHG>(out); Empty<MoverItem>(out); Empty<MoverMain>(out);
     Empty<MoverUpgradeEffect>(out); Empty<MoverUseSkill>(out);
     Empty<PupCase>(out); Empty<PupCaseDesc>(out); Empty<PupFactorCondition>(out); Empty<PupMain>(out);
     Empty<PupMind>(out); Empty<PupPriority>(out); Empty<PupServer>(out); Empty<RareMoverEachRate>(out);
     Empty<RareMoverRate>(out); Empty<RareMoverSubRate>(out);
-    Empty<StateMob>(out);
+    Write<StateMob>(out, BossStateMobRows());
     // item
     Empty<ItemServerEquipTypeInfo>(out); Write<UseClassTypeInfo>(out, item_rules::UseClassRows());
     Empty<BelongDice>(out);

@@ -7,6 +7,7 @@
 #include "foundation/BinaryTableWriter.h"
 #include "item/ItemTableRows.h"
 #include "script/CQuestData.h"
+#include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/MonsterBrains.h"
@@ -111,7 +112,7 @@ bool WriteCombatTexts(const fs::path& world) {
 bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
     const fs::path world = data / "World";
     bool ok = WriteTextFile(world / "MobChat.txt", TextDocument("Monster chat", MonsterChatTables(w.talkingMobs))) &&
-              WriteRoamingPath(data) && WriteAttackSequences(data);
+              WriteRoamingPath(data) && WriteAttackSequences(data) && WriteBossRegenDocuments(data);
     // Conditions and actions of the NPC reactions; each talking monster
     // greets a player who comes near.
     ok = ok && WriteTextFile(world / "NPCAction.txt",

@@ -1,0 +1,31 @@
+#pragma once
+// What the event scripts, Lua and the operator breed through the hatchery:
+// a stored kingdom-quest or instant group bred once on a map (the event
+// script's regeneration statement, Lua's cGroupRegenInstance), and monsters
+// of one kind at a point (the event script's summon, "&mobbreed").
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace OrvelObjectClass {
+class OrvelObject;
+}
+
+namespace ScriptBreed {
+
+// Every "MobRegen" row of the group in the stored document, bred once on the
+// map (point: the group's area centred there instead). Answers the rows bred;
+// an unknown document or group breeds nothing.
+int esr_Regen(const char* mapName, const char* tableName, const char* groupName, const char* owner,
+              const int32_t* x = nullptr, const int32_t* y = nullptr);
+// The Lua forms, owner "Def".
+int cGroupRegenInstance(const char* mapName, const char* tableName, const char* groupName);
+int cGroupRegenInstance_XY(const char* mapName, const char* tableName, const char* groupName, int32_t x, int32_t y);
+// The event script's summon: count monsters of the index name at the point,
+// each placed once. False when not every breeder was made.
+bool esr_Summon(const char* mapName, const char* mobName, int32_t x, int32_t y, int32_t count);
+// "&mobbreed <mob index name> [count [regeneration seconds [regenerations]]]":
+// at the operator's point on his map; answers the operator with a notice.
+void OperatorMobBreed(OrvelObjectClass::OrvelObject& player, const std::vector<std::string>& args);
+
+} // namespace ScriptBreed
