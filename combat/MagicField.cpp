@@ -46,7 +46,8 @@ bool IsPlayer(const Object* o) { return o != nullptr && o->so_ObjectType() == Ob
 
 bool AttackBlock(const FieldMapBase* map, int32_t x, int32_t y) {
     const FieldMap* m = dynamic_cast<const FieldMap*>(map);
-    return m != nullptr && m->fm_GetBlockInfo() != nullptr && (x < 0 || y < 0 || m->fm_GetBlockInfo()->mbi_IsAttackBlock(uint32_t(x), uint32_t(y)));
+    if (m == nullptr) return false;
+    return x < 0 || y < 0 || m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsAttackBlock);
 }
 
 // The skill's four state columns on one object, for the area targets given.
