@@ -52,6 +52,7 @@
 #include "combat/CombatService.h"
 #include "combat/MagicField.h"
 #include "combat/SkillDataBox.h"
+#include "world/BmpDataBox.h"
 #include "combat/NormalAttack.h"
 #include "player/CharClassManager.h"
 #include "player/OrvelCommonParameter.h"
@@ -210,6 +211,9 @@ inline World& TheWorld() {
     // The class tables (level rows, base parameters) real players use.
     g_OrvelCommonParameter.scp_Load("Orvel");
     g_CharClassManager.ccm_Load("Orvel");
+    // The skills (the field skill of the runs with magic fields).
+    g_BmpDataBox.bdb_ReadData();
+    if (const char* stop = g_SkillDataBox.sdb_TryLoad()) Fail(stop);
     std::filesystem::current_path(start);
     std::filesystem::remove_all(root, ec);
     world->map = g_FieldContainer.fc_FindFieldMap("WideField01");
