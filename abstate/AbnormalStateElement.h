@@ -141,17 +141,22 @@ private:
     uint32_t key_;
 };
 
-// Area buffs: the states given to party members around the holder. What
-// they give around the holder comes with the area buffs.
+// Area buffs: the states given to party members around the holder every
+// five seconds (abstate/AreaBuff.cpp).
 class AbnormalStatePartyEnchant : public AbnormalStateElement {
 public:
     static constexpr int kSubStates = kAbStatePartyNames;
     const char* ase_Name() const override { return "Party"; }
-    void ase_SetMain(const AbStateEntry* entry) override { main_ = entry; }
+    // Resolves the five sub-state names once; a failure leaves the first
+    // empty so that the next set tries again.
+    void ase_SetMain(const AbStateEntry* entry) override;
     bool ase_IsAura() const override { return true; }
     uint32_t ase_Limit() const override { return 5000; }
+    bool ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node, AbstateElementInObject* instance,
+                     bool* ended) override;
 
     const AbStateEntry* ase_Main() const { return main_; }
+    uint16_t ase_SubIndex(int k) const { return k >= 0 && k < kSubStates ? subIndex_[k] : abstate::kAbstateCount; }
 
 protected:
     const AbStateEntry* main_ = nullptr;
@@ -163,15 +168,19 @@ protected:
 class AbnormalStateCouplePartyEnchant : public AbnormalStatePartyEnchant {
 public:
     const char* ase_Name() const override { return "WedCpl"; }
+    bool ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node, AbstateElementInObject* instance,
+                     bool* ended) override;
 };
 
 class AbnormalStateGuildAcademyMasterEnchant : public AbnormalStateElement {
 public:
     const char* ase_Name() const override { return "GldAca"; }
-    void ase_SetMain(const AbStateEntry* entry) override { main_ = entry; }
+    void ase_SetMain(const AbStateEntry* entry) override;
     bool ase_IsAura() const override { return true; }
     uint32_t ase_Limit() const override { return 5000; }
     AbnormalStateElement* ase_This() override { return this; }
+    bool ase_Routine(OrvelObject* holder, AbstateNodeList* list, ListHandle node, AbstateElementInObject* instance,
+                     bool* ended) override;
 
     const AbStateEntry* ase_Main() const { return main_; }
 

@@ -261,7 +261,8 @@ double Percentile(std::vector<double> ms, int percent) {
     return ms[std::min(ms.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
-void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, bool combat = false) {
+void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, bool combat = false,
+                      bool auras = false) {
     AreaScan::UseWholeMapGrid(!before);
     AreaScan::UseCornerSkip(!before);
     busymap::Options options;
@@ -275,6 +276,11 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         // the rate of a busy field.
         options.mobId = worldgen::brains::kDeer;
         options.monsterHP = 12;
+    }
+    if (auras) {
+        options.realPlayers = true;
+        options.auraEvery = 10;
+        options.magicFields = 250;
     }
     options.quiet = true;
     busymap::Scene scene(options);
@@ -324,6 +330,7 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         state.counters["hits_seen_per_round"] = double(w.hitsSeen) / rounds;
         state.counters["target_informs_per_round"] = double(w.targetInforms) / rounds;
     }
+    if (auras) state.counters["field_spreads_per_round"] = double(w.fieldSpreads) / rounds;
 }
 
 // ZONE_BUSYMAP_ROUNDS runs fewer rounds while trying things out.
@@ -346,5 +353,21 @@ BENCHMARK(BM_BusyMapMainRoundCrowdedTown)->Iterations(MainRounds())->UseManualTi
 // the nearest monster in view.
 void BM_BusyMapMainRoundCombatUniform(benchmark::State& state) { BusyMapMainRound(state, false, false, true); }
 BENCHMARK(BM_BusyMapMainRoundCombatUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+// Real players, one in ten holding a party aura (parties of five), and 250
+// damage fields pulsing each second, spread again as they end.
+void BM_BusyMapMainRoundAurasAndFieldsUniform(benchmark::State& state) {
+    BusyMapMainRound(state, false, false, false, true);
+}
+void BM_BusyMapMainRoundAurasAndFieldsCrowdedTown(benchmark::State& state) {
+    BusyMapMainRound(state, true, false, false, true);
+}
+BENCHMARK(BM_BusyMapMainRoundAurasAndFieldsUniform)
+    ->Iterations(MainRounds())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundAurasAndFieldsCrowdedTown)
+    ->Iterations(MainRounds())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

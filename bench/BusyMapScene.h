@@ -50,6 +50,9 @@
 #include "abstate/AbstateElementInObject.h"
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "combat/MagicField.h"
+#include "combat/SkillDataBox.h"
+#include "world/BmpDataBox.h"
 #include "combat/NormalAttack.h"
 #include "player/CharClassManager.h"
 #include "player/OrvelCommonParameter.h"
@@ -69,6 +72,8 @@
 #include "server/SocketIOCP.h"
 #include "server/ZoneNetwork.h"
 #include "server/ZoneServer.h"
+#include "tools/worldgen/AbStates.h"
+#include "tools/worldgen/FieldSkills.h"
 #include "tools/worldgen/SampleZone.h"
 #include "tools/worldgen/WorldGen.h"
 #include "world/AxialListIterator.h"
@@ -133,6 +138,13 @@ struct Options {
     int fightPeriod = 10;
     // Real players also hold a buff and a debuff, kept for the run.
     bool heldStates = true;
+    // One player in auraEvery (0: none) holds the sample party aura for the
+    // run; the players stand in parties of five by their number.
+    int auraEvery = 0;
+    // Damage fields kept on the map (0: none): the sample field skill spread
+    // by players at points beside them, spread again between rounds as
+    // they end (at most the pool's 250).
+    int magicFields = 0;
 };
 
 // What a run did; all but the times follow from the seed.
@@ -147,6 +159,7 @@ struct Work {
     uint64_t targetsTaken = 0;  // attack starts the fighters' clients sent (9/1, 9/43)
     uint64_t fightWalks = 0;    // walks up to a monster
     uint64_t kills = 0;         // monsters killed and put back
+    uint64_t fieldSpreads = 0;  // magic fields spread between rounds
     // Frames the clients received: swings 9/71, hits 9/72, hits shown 9/73,
     // target information with HP 9/2.
     uint64_t swingsSeen = 0, hitsSeen = 0, hitsShown = 0, targetInforms = 0;
@@ -198,6 +211,9 @@ inline World& TheWorld() {
     // The class tables (level rows, base parameters) real players use.
     g_OrvelCommonParameter.scp_Load("Orvel");
     g_CharClassManager.ccm_Load("Orvel");
+    // The skills (the field skill of the runs with magic fields).
+    g_BmpDataBox.bdb_ReadData();
+    if (const char* stop = g_SkillDataBox.sdb_TryLoad()) Fail(stop);
     std::filesystem::current_path(start);
     std::filesystem::remove_all(root, ec);
     world->map = g_FieldContainer.fc_FindFieldMap("WideField01");
@@ -389,6 +405,7 @@ public:
             for (size_t i = 0; i < clients_.size(); i += size_t(options_.fighterEvery))
                 if ((i / size_t(options_.fighterEvery)) % size_t(options_.fightPeriod) == size_t(r) % size_t(options_.fightPeriod))
                     Engage(i);
+        KeepFields();
         Pump();
     }
 
@@ -600,6 +617,29 @@ private:
 
     // A client connected through the server's intake, logged in and
     // standing on the map.
+    // Damage fields topped up to the option's count, each spread by the next
+    // player beside itself.
+    void KeepFields() {
+        if (options_.magicFields <= 0 || clients_.empty()) return;
+        const SkillDataIndex* skill = g_SkillDataBox.sdb_FindSkill(worldgen::skills::kMeteorField);
+        if (skill == nullptr) Fail("no field skill");
+        std::erase_if(fields_, [](ObjectHandle h) { return g_OrvelObjectManager.som_GetObject(h) == nullptr; });
+        for (int tries = 0; int(fields_.size()) < options_.magicFields && tries < options_.magicFields; ++tries) {
+            Client& c = clients_[nextCaster_++ % clients_.size()];
+            if (c.player == nullptr || !c.player->so_IsMarked()) continue;
+            const size_t before = fields_.size();
+            magicfield::smo_MagicFieldSpread(*c.player, skill, Near(*c.player->so_GetLocation(), 150), 0);
+            for (uint16_t i = 0; i < 250 && fields_.size() == before; ++i) {
+                const ObjectHandle h = oh_Make(ObjectKind::MagicField, i);
+                if (g_OrvelObjectManager.som_GetObject(h) != nullptr &&
+                    std::find(fields_.begin(), fields_.end(), h) == fields_.end())
+                    fields_.push_back(h);
+            }
+            if (fields_.size() == before) break; // the pool is full
+            ++work_.fieldSpreads;
+        }
+    }
+
     void Connect(Client& c, int number, const LocationRecord& at) {
         ZoneNetwork& net = TheZoneNetwork();
         int ends[2];
@@ -647,6 +687,12 @@ private:
             abstate::ObjectOps& states = abstate::ObjectOps::Of(p);
             for (int index : {5, 7}) states.so_AbnormalState_SetByIndex(p, &p, index, 1, true, 3600000, 3600000, 0);
         }
+        if (options_.auraEvery > 0) {
+            if (PlayerState* state = PlayerState::Of(p)) state->partyNo = uint16_t(number / 5);
+            if (number % options_.auraEvery == 0)
+                abstate::ObjectOps::Of(p).so_AbnormalState_SetByIndex(p, &p, worldgen::abstates::kAura.index, 1, false,
+                                                                      3600000, 0, 0);
+        }
         Pump();
         c.Read();
     }
@@ -660,6 +706,8 @@ private:
     std::vector<uint64_t> diedRound_;  // per monster: the round its corpse was first seen
     std::vector<int> fights_;          // per client: the monster it fights, -1 none
     std::vector<size_t> corpses_;      // monsters killed, not yet put back
+    std::vector<ObjectHandle> fields_; // magic fields spread and not yet ended
+    size_t nextCaster_ = 0;
     Work work_;
     Parts parts_;
 };

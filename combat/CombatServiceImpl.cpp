@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/MagicField.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/SkillBlast.h"
 
@@ -26,4 +27,5 @@ void CombatServiceImpl::sbec_Routine() { skillblast::g_SkillBlastContainer.sbec_
 void InstallCombatService() {
     static CombatServiceImpl service;
     CombatService::Install(&service);
+    magicfield::InstallMagicFieldPulse();
 }

@@ -12,7 +12,6 @@
 #include "combat/skill/SkillCast.h"
 #include "combat/skill/SkillMove.h"
 #include "combat/skill/SkillSideEffect.h"
-#include "combat/DamageBySoul.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
@@ -255,9 +254,7 @@ int SkillBlastEffectContainer::sbec_Store(uint16_t serial, const SkillDataIndex*
         base.targetHandle = target->so_OwnHandle();
     }
     base.location = location != nullptr ? *location : *caster.so_GetLocation();
-    int32_t soulRate = 1000;
-    if (const uint8_t souls = I::sdi_Read<uint8_t>(skill->SkillInfo, I::kSoulCount); souls > 0)
-        soulRate = DamageBySoul::g_SoulDamageContainer.sdc_Rate(souls, smo_HowMachSoul(caster, skill, target).count);
+    const int32_t soulRate = skillcast::SoulRate(caster, skill, target);
 
     const uint16_t multi = I::sdi_Read<uint16_t>(skill->SkillInfo, I::kMultiHitType);
     if (multi == 0 || chainLink > 1) {

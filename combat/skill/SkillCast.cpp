@@ -7,6 +7,7 @@
 #include "combat/CombatObjectState.h"
 #include "combat/CombatService.h"
 #include "combat/EnemyTests.h"
+#include "combat/MagicField.h"
 #include "combat/NormalAttack.h"
 #include "combat/NormalAttackState.h"
 #include "combat/DamageBySoul.h"
@@ -579,6 +580,10 @@ void smo_CastRoutine(Object& self) {
             skillblast::smo_Teleport(self);
         else
             skillblast::so_ply_Volley(self, skill);
+    } else if (skill->sdi_HasSpecial(magicfield::kDamageLife) || skill->sdi_HasSpecial(magicfield::kHealLife)) {
+        LocationRecord point = r.location;
+        if (target != nullptr) point = *target->so_GetLocation();
+        magicfield::smo_MagicFieldSpread(self, skill, point, r.empower);
     } else if (skill->sdi_HasSpecial(52) && objectCast && target != nullptr &&
                skill->sdi_Read<int32_t>(skill->SkillInfo, I::kTargetCount) == 1) {
         blasted = skillblast::smo_SkillBash_BlastObj(self, skill, target, r.empower);

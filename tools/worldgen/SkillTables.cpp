@@ -6,6 +6,7 @@
 #include "combat/CombatTableRows.h"
 #include "combat/SkillDataIndex.h"
 #include "tools/worldgen/AbStates.h"
+#include "tools/worldgen/FieldSkills.h"
 #include "tools/worldgen/SkillCastSamples.h"
 
 namespace worldgen {
@@ -100,6 +101,7 @@ void WriteSkillTables(TableOut& out) {
         server.push_back(Server(s));
     }
     AppendCastSkills(info, server);
+    AppendFieldSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 

@@ -1,0 +1,69 @@
+// A magic field over the real zoneserver: the mage casts its damage field
+// at a point beside the cleric; the cleric's client is shown the field
+// (7/12) with its caster, skill and centre, and the mage sees the blast
+// reserved (9/87).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "e2e/ZoneProcess.h"
+#include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/FieldSkills.h"
+
+namespace {
+
+using namespace zone_e2e;
+
+class MagicFieldProcess : public ZoneProcess {
+protected:
+    // The mage (the fourth character, who also knows the field) and the
+    // cleric side by side on the arena.
+    void MoveToArena() {
+        peers::CharacterStore moved;
+        for (size_t i = 0; i < store_.Characters().size(); ++i) {
+            peers::StoredCharacter c = store_.Characters()[i];
+            if (i == 1 || i == 3) {
+                c.map = worldgen::battlemaps::kArena;
+                c.x = i == 3 ? 1500 : 1700, c.y = 1500;
+            }
+            if (i == 3) c.skills.push_back(peers::StoredSkill{worldgen::skills::kMeteorField, 0, 0, 0, 0});
+            ASSERT_TRUE(moved.Add(c, nullptr));
+        }
+        store_ = moved;
+    }
+    static std::string U16Body(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+    static std::string I32Body(int32_t v) {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i) s[size_t(i)] = char(uint32_t(v) >> (8 * i) & 0xFF);
+        return s;
+    }
+};
+
+TEST_F(MagicFieldProcess, AFieldCastAtAPointIsShownToTheClientsAround) {
+    ASSERT_NO_FATAL_FAILURE(MoveToArena());
+    Start();
+    Player b = Enter(Character(1).id);
+    ASSERT_NE(b.handle, 0xFFFF);
+    Player a = Enter(Character(3).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 9); }).has_value()) << a.Printed();
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 65), U16Body(worldgen::skills::kMeteorField) + I32Body(1650) +
+                                                            I32Body(1500)));
+    std::optional<Frame> shown = b.Until([](const Frame& f) { return f.command == Command(7, 12); });
+    ASSERT_TRUE(shown.has_value()) << b.Printed();
+    EXPECT_EQ(U16(shown->body, 2), a.handle);
+    EXPECT_EQ(U16(shown->body, 4), worldgen::skills::kMeteorField);
+    EXPECT_EQ(U32(shown->body, 6), 1650u);
+    EXPECT_EQ(U32(shown->body, 10), 1500u);
+    EXPECT_EQ(U16(shown->body, 14), 200u);
+    std::optional<Frame> reserved = a.Until([](const Frame& f) { return f.command == Command(9, 87); });
+    ASSERT_TRUE(reserved.has_value()) << a.Printed();
+    EXPECT_EQ(U16(reserved->body, 2), a.handle);
+    EXPECT_EQ(U16(reserved->body, 4), worldgen::skills::kMeteorField);
+}
+
+} // namespace
