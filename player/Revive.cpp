@@ -96,6 +96,10 @@ uint16_t ReviveItemID() {
 
 uint32_t ReviveHP(uint32_t maxHP) { return uint32_t(uint64_t(maxHP) * 307 >> 10); }
 
+bool ReviveHere(int32_t allowance, uint32_t knockDowns, bool tournament) {
+    return (allowance != 0 && int64_t(allowance) > int64_t(knockDowns)) || tournament;
+}
+
 void sp_ClearDeathBookkeeping(Player& player) {
     if (PlayerState* s = PlayerState::Of(player)) {
         s->earliestReviveTick = 0;
@@ -140,7 +144,7 @@ void sp_ReviveReqProcess(Player& player) {
     const uint32_t knockDowns = script::ObjectOps::Of(player).kqpil_KnockDownCount(player);
     SocialService& social = SocialService::Get();
     const bool tournament = social.gt_IsTournamentMap(map);
-    const bool here = (allowance != 0 && int64_t(allowance) > int64_t(knockDowns)) || tournament;
+    const bool here = ReviveHere(allowance, knockDowns, tournament);
 
     MapLinkRecord link;
     const uint8_t* row = FieldRowOf(map->fm_Name);

@@ -26,6 +26,9 @@ inline constexpr uint32_t kReviveItemSpecial = 36;
 uint16_t ReviveItemID();
 // Revived HP is max HP × 307 / 1024.
 uint32_t ReviveHP(uint32_t maxHP);
+// Revive here (rather than in the revive town): a kingdom quest's allowance
+// above the knock-downs, or a guild tournament map.
+bool ReviveHere(int32_t allowance, uint32_t knockDowns, bool tournament);
 
 // Every revive path calls it: the revive deadline, the self-revive flag and
 // value and a revive skill's offer cleared, and the item shelter given up

@@ -14,7 +14,9 @@
 #include "abstate/MobileAbstateOps.h"
 #include "foundation/ServerTick.h"
 #include "support/TempDir.h"
-#include "world/OrvelMob.h"
+#include "player/PlayerService.h"
+#include "player/PlayerState.h"
+#include "world/OrvelPlayer.h"
 
 namespace {
 
@@ -29,6 +31,12 @@ using OrvelObjectClass::OrvelObject;
 // the self-revive state, index 48, kept.
 enum : uint16_t { kKept = 1, kGood, kBad, kSelf };
 constexpr uint16_t Index(uint16_t id) { return id == kSelf ? 48 : uint16_t(id + 470); }
+
+// The holder is a living player of character number 77.
+struct PlayerNumbers : player::ObjectOps {
+    uint32_t sp_GetCharNo(const OrvelObject&) override { return 77; }
+    int32_t so_GetHP(const OrvelObject&) override { return 100; }
+};
 
 class Shelter : public ::testing::Test {
 protected:
@@ -46,12 +54,16 @@ protected:
         t.states[1].StateKind = 1;
         t.states[2].StateKind = 4;
         t.Load();
-        holder = map->Place(ObjectKind::Mob, 5000, 5000);
+        ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbers);
+        holder = map->Place(ObjectKind::Player, 5000, 5000);
+        holder->so_SetFeatureState(ObjectFeature::Player, std::make_unique<PlayerState>());
+        holder->so_FeatureState<PlayerState>(ObjectFeature::Player)->base.hp = 100;
         ItemShelter().as_Clear();
         DeathShelter().as_Clear();
     }
     void TearDown() override {
         ObjectOpsTable<abstate::ObjectOps>::InstallAll(nullptr);
+        ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
         ServerTick::SetSource(nullptr);
         map.reset();
         tables.reset();
@@ -66,6 +78,7 @@ protected:
             a.index = Index(id);
             a.strength = 1;
             a.start = s_now;
+            a.keepMs = 30000;
             ASSERT_TRUE(Ops().so_AbnormalState_Set(*holder, a));
         }
     }
@@ -82,6 +95,7 @@ protected:
     int32_t Owner() { return int32_t(holder->so_GetRegistNumber()); }
 
     static inline uint32_t s_now = 0;
+    PlayerNumbers numbers;
     zone_test::ScopedTempDir dir;
     std::optional<abstate_test::StateTables> tables;
     std::unique_ptr<scan_test::ScanMap> map;
