@@ -21,7 +21,7 @@ protected:
     // The result of the n-th 31/20 (the request's 372 bytes come first).
     std::optional<uint16_t> Answer(size_t n) {
         if (!peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(31, 20)) > n; })) return std::nullopt;
-        const Frame f = local_->WorldManager().FramesOf(Command(31, 20))[n];
+        const Frame f = local_->WorldManager().FramesOf(Command(31, 20))[n].frame;
         if (f.body.size() != 374) return std::nullopt;
         return U16(f.body, 372);
     }

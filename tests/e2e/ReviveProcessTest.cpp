@@ -18,6 +18,10 @@ namespace {
 using namespace zone_e2e;
 
 bool Is(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }
+// The holder told of a state set (9/41) or of its rest (9/42).
+bool Told(const Frame& f, uint32_t index) {
+    return (Is(f, 9, 41) || Is(f, 9, 42)) && f.body.size() >= 4 && U32(f.body, 0) == index;
+}
 
 class ReviveProcess : public ZoneProcess {
 protected:
@@ -116,11 +120,16 @@ TEST_F(ReviveProcess, AKilledPlayerRevivesInTownWithTheStateItKept) {
     // Dead, it asks to revive: the town's revive point, the blessing back.
     ASSERT_TRUE(b.client->SendScrambled(Command(4, 78)));
     bool blessed = false;
-    std::optional<Frame> moved = b.Until([&](const Frame& f) {
-        if (Is(f, 9, 42) && f.body.size() >= 4 && U32(f.body, 0) == S::kKeptOverDeath.index) blessed = true;
+    const std::optional<Frame> moved = b.Until([&](const Frame& f) {
+        if (Told(f, S::kKeptOverDeath.index)) blessed = true;
         return Is(f, 4, 79);
     });
     ASSERT_TRUE(moved.has_value()) << b.Printed();
+    // The map answer may overtake the batch that tells the state.
+    if (!blessed)
+        b.Until([&](const Frame& f) {
+            return blessed = Told(f, S::kKeptOverDeath.index);
+        }, 5000);
     EXPECT_TRUE(blessed) << b.Printed();
     EXPECT_EQ(U16(moved->body, 0), 1) << "Rou";
     // One of its two revive points.
