@@ -5,6 +5,7 @@
 
 #include "abstate/AbnormalStateDictionary.h"
 #include "abstate/AbstatePackets.h"
+#include "abstate/ReviveCommands.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "server/PacketReader.h"
@@ -40,8 +41,14 @@ uint16_t AbstateClientPackets::EraseAbstate(OrvelObjectClass::OrvelPlayer& playe
     return kErased;
 }
 
-void AbstateClientPackets::sp_NC_CHAR_SELFREVIVE_ACCEPT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void AbstateClientPackets::sp_NC_CHAR_SELFREVIVE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+// The body is not read.
+void AbstateClientPackets::sp_NC_CHAR_SELFREVIVE_ACCEPT_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    ReviveCommands::sp_NC_CHAR_SELFREVIVE_ACCEPT_CMD(player);
+}
+// The body is not read.
+void AbstateClientPackets::sp_NC_CHAR_SELFREVIVE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    ReviveCommands::sp_NC_CHAR_SELFREVIVE_REFUSE_CMD(player);
+}
 
 void AbstateClientPackets::sp_NC_BAT_ABSTATE_ERASE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
                                                        uint16_t) {
@@ -81,8 +88,14 @@ void AbstateClientPackets::sp_NC_BAT_ABSTATE_ERASE_REQ(OrvelObjectClass::OrvelPl
     AbstatePackets::ToOwnClient(player, out);
 }
 
-void AbstateClientPackets::sp_NC_ITEM_REVIVEITEMUSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void AbstateClientPackets::sp_NC_SKILL_REPLYREVIVE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+// The body is not read.
+void AbstateClientPackets::sp_NC_ITEM_REVIVEITEMUSE_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    ReviveCommands::sp_NC_ITEM_REVIVEITEMUSE_CMD(player);
+}
+// The body is not read.
+void AbstateClientPackets::sp_NC_SKILL_REPLYREVIVE_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    ReviveCommands::sp_NC_SKILL_REPLYREVIVE_CMD(player);
+}
 
 void AbstatePackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_CHAR_SELFREVIVE_ACCEPT_CMD, &AbstateClientPackets::sp_NC_CHAR_SELFREVIVE_ACCEPT_CMD);

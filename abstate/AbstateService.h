@@ -337,6 +337,21 @@ public:
     virtual int so_SaveAbstate(OrvelObjectClass::OrvelObject& self, uint8_t* out, int mode) {
         return (void)self, (void)out, (void)mode, 0;
     }
+
+    // --- states kept over death for the revival (abstate/AbstateShelter.h) ---
+    // At death, before the states end: the item shelter filled when the
+    // revive item is carried, the death shelter always.
+    virtual void as_ShelterAtDeath(OrvelObjectClass::OrvelObject& self, bool carriesReviveItem) {
+        (void)self, (void)carriesReviveItem;
+    }
+    // The sheltered copies set again (so_AbstateRecover), then the buffer freed.
+    virtual void as_RecoverItemShelter(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void as_RecoverDeathShelter(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The item shelter's buffer given up; both buffers given up (leaving).
+    virtual void as_ReleaseItemShelter(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void as_ReleaseShelters(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Every sheltered copy of the index dropped from both buffers.
+    virtual void as_DropSheltered(OrvelObjectClass::OrvelObject& self, uint16_t index) { (void)self, (void)index; }
 };
 
 // What the skill pre-check reads of a skill's index record.

@@ -52,6 +52,13 @@ public:
     void asl_Store(OrvelObject& self, const uint8_t* body, int n) override;
     // In abstate/AbstateSaver.cpp.
     int so_SaveAbstate(OrvelObject& self, uint8_t* out, int mode) override;
+    // The shelters of states kept over death (AbstateShelter.cpp).
+    void as_ShelterAtDeath(OrvelObject& self, bool carriesReviveItem) override;
+    void as_RecoverItemShelter(OrvelObject& self) override;
+    void as_RecoverDeathShelter(OrvelObject& self) override;
+    void as_ReleaseItemShelter(OrvelObject& self) override;
+    void as_ReleaseShelters(OrvelObject& self) override;
+    void as_DropSheltered(OrvelObject& self, uint16_t index) override;
 
     // State effects (AbstateEffects.cpp).
     int32_t smo_AbstateDamageFilter(OrvelObject& self, int32_t damage, bool overTime) override;

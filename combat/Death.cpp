@@ -26,6 +26,7 @@
 #include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
+#include "player/Revive.h"
 #include "script/ScriptService.h"
 #include "server/GameLogSession.h"
 #include "server/ProtocolPacket.h"
@@ -392,6 +393,12 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
     states.smo_AbstateKilled(self);
     abstate::AbstateFound counted;
     const bool keepCount = states.asl_Find(self, kKeptByCount, &counted) && counted.restCount != 0;
+
+    // The states a revival gives back, copied before they end.
+    item::ObjectOps::CellItem reviveItem;
+    const uint16_t reviveId = Revive::ReviveItemID();
+    const bool carries = reviveId != 0xFFFF && item::ObjectOps::Of(self).sp_FindInventoryItem(self, reviveId, &reviveItem);
+    states.as_ShelterAtDeath(self, carries);
 
     CommonKilledBy(self, killer, damage);
 

@@ -1,4 +1,5 @@
 #include "player/EnterZone.h"
+#include "player/Revive.h"
 
 #include <algorithm>
 #include <cstring>
@@ -413,6 +414,9 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
     Steps::sp_MakeMiniHouse(p);
     EnterZone::sp_LoginInit(p);
     if (s->HP() == 0) s->SetHP(EnterZone::HealOnEntry(0, ops.pc_Rate(p, player::ObjectOps::Rate::HealReceived)));
+    // Arriving alive: nothing of a death on another zone or login may stay.
+    Revive::sp_ClearDeathBookkeeping(p);
+    abstate::ObjectOps::Of(p).as_ReleaseShelters(p);
     Steps::sp_EscapeFromEmptyKQ(p);
     EnterZone::sp_EscapeFromEmptyID(p);
     if (!Steps::GuildTournamentCheck(p, *map)) Steps::sp_2Veskar(p);

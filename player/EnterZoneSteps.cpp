@@ -1,4 +1,6 @@
 #include "player/EnterZoneSteps.h"
+#include "player/LinkCallBack.h"
+#include "player/Revive.h"
 #include "player/CharacterTitle.h"
 #include "player/CharacterTitleData.h"
 #include "player/StatPoints.h"
@@ -139,24 +141,16 @@ void so_GetItemActionObserves(Player& player) {
 void sp_MakeMiniHouse(Player& player) {
     (void)player;
 }
-void sp_2Veskar(Player& player) {
-    (void)player;
-}
+void sp_2Veskar(Player& player) { Revive::sp_2Veskar(player); }
 void MapNotices(Player& player, const FieldMap& map) {
     (void)player, (void)map;
 }
 void so_ply_SendCanUseReviveItem(Player& player) {
     (void)player;
 }
-void sp_ConnectFromWhere(Player& player) {
-    (void)player;
-}
-void sp_GhostBan(Player& player) {
-    (void)player;
-}
-void sp_KeepFromDoubleLogin(Player& player) {
-    (void)player;
-}
+void sp_ConnectFromWhere(Player& player) { LinkCallBack::sp_ConnectFromWhere(player); }
+void sp_GhostBan(Player& player) { LinkCallBack::sp_GhostBan(player); }
+void sp_KeepFromDoubleLogin(Player& player) { LinkCallBack::sp_KeepFromDoubleLogin(player); }
 void WeddingDataClear(Player& player) {
     (void)player;
 }

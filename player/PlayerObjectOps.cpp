@@ -15,6 +15,8 @@
 #include "player/CharacterTitle.h"
 #include "player/CharacterTitleData.h"
 #include "player/EnterZone.h"
+#include "player/LinkCallBack.h"
+#include "player/Revive.h"
 #include "player/Logout.h"
 #include "player/MapLoginPackets.h"
 #include "player/PlayerOutput.h"
@@ -364,6 +366,19 @@ public:
     }
     void so_ply_SendCanUseReviveItem(OrvelObjectClass::OrvelObject& self) override {
         PlayerNotices::so_ply_SendCanUseReviveItem(Player(self));
+    }
+
+    // --- revive and the call-back event of the next map link
+    // (player/Revive.h, player/LinkCallBack.h) ---
+    bool sp_ReviveTimeCome(const OrvelObjectClass::OrvelObject& self) override {
+        return Revive::sp_ReviveTimeCome(Player(self));
+    }
+    void sp_ReviveReqProcess(OrvelObjectClass::OrvelObject& self) override { Revive::sp_ReviveReqProcess(Player(self)); }
+    bool sp_RunLinkCallBackEvent(OrvelObjectClass::OrvelObject& self) override {
+        return LinkCallBack::sp_RunLinkCallBackEvent(Player(self));
+    }
+    bool sp_TakeRollBackLink(OrvelObjectClass::OrvelObject& self, MapLinkRecord* out) override {
+        return LinkCallBack::sp_TakeRollBackLink(Player(self), out);
     }
 
 private:

@@ -1,4 +1,7 @@
 #include "player/PlayerPacketHandlers.h"
+#include "player/LinkCallBack.h"
+#include "player/Prison.h"
+#include "player/Revive.h"
 #include "player/CharacterDataPacketHandlers.h"
 #include <algorithm>
 #include <cstring>
@@ -50,7 +53,10 @@ void PlayerGameDBPackets::gds_NC_CHARSAVE_SKILL_ACK(GameDBSession&, NETCOMMAND*,
 void PlayerGameDBPackets::gds_NC_CHARSAVE_REST_EXP_LAST_EXEC_TIME_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void PlayerGameDBPackets::gds_NC_CHARSAVE_AUTO_PICK_SAVE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void PlayerClientPackets::sp_NC_CHAR_REVIVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+// 4/78: the body is not read.
+void PlayerClientPackets::sp_NC_CHAR_REVIVE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    Revive::sp_ReviveReqProcess(player);
+}
 void PlayerClientPackets::sp_Packet_4_185(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 // 24/1 {title, level, value}.
 void PlayerClientPackets::sp_NC_CT_SET_CURRENT_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n,
@@ -72,9 +78,15 @@ void PlayerWorldManagerPackets::wms_NC_MISC_CONNECTFROMWHERE_ACK(WorldManagerSes
     if (OrvelObjectClass::OrvelPlayer* player = LinkHandlers::PresentSameCharacter(in->handle, in->charNo))
         player->sp_SetConnectFrom(in->from);
 }
-void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
+void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_LINK_FROM_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    LinkCallBack::wms_NC_CHAR_ZONE_LINK_FROM_CMD(packet, n);
+}
+void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_END_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    Prison::wms_NC_ZONE_PRISON_END_CMD(packet, n);
+}
+void PlayerWorldManagerPackets::wms_NC_ZONE_PRISON_GO_REQ(WorldManagerSession& session, NETCOMMAND* packet, int n) {
+    Prison::wms_NC_ZONE_PRISON_GO_REQ(session, packet, n);
+}
 
 void PlayerPackets_Register() {
     CharacterDataPackets_Register();

@@ -23,6 +23,10 @@ namespace OrvelObjectClass {
 class OrvelPlayer;
 }
 
+namespace LinkCallBack {
+class CallBackEvent;
+}
+
 struct PlayerState : ObjectFeatureState {
     static constexpr uint32_t kNoRegistNumber = 0xFFFFFFFFu;
     static constexpr uint16_t kNoHandle = 0xFFFF;
@@ -178,6 +182,11 @@ struct PlayerState : ObjectFeatureState {
     int32_t selfReviveRate = 0; // per mille of HP restored on accepting
     // The server tick before which the dead player may not revive.
     uint32_t earliestReviveTick = 0;
+    // A revive skill's offer waiting for the dead player's answer (18/42);
+    // its own field, apart from combat's cool-time takeover bit.
+    uint8_t skillReviveOffer = 0;
+    // The pending call-back event of the next map link (player/LinkCallBack.h).
+    std::shared_ptr<LinkCallBack::CallBackEvent> linkCallBack;
 
     // ---- The base record's values ----
     // The level as the game uses it: raised to 1, limited to 150.

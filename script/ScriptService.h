@@ -70,6 +70,11 @@ public:
     // KQContribute::KQContributeList: clears the contribution list of one
     // kingdom quest (after its end went to the world manager).
     virtual void kqcl_Clear(uint32_t questKey) { (void)questKey; }
+    // KingdomQuest::KQElement::kqe_ReviveNumber of the map's quest: the
+    // revive allowance and the stay-in-place flag; false without a quest.
+    virtual bool kqe_ReviveNumber(int32_t handle, int32_t* allowance, bool* stay) {
+        return (void)handle, (void)allowance, (void)stay, false;
+    }
 };
 
 // The installed service (the neutral one until the subsystem installs its own).
@@ -96,6 +101,9 @@ public:
     virtual BattleStatRecord* kqpil_BattleStat(OrvelObjectClass::OrvelObject& self) { return (void)self, nullptr; }
     // kqpil_KnockDownPlus: the player's knock-down count + 1.
     virtual void kqpil_KnockDownPlus(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The knock-down count (0 outside a quest) and its lowering by one.
+    virtual uint32_t kqpil_KnockDownCount(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    virtual void kqpil_KnockDownMinus(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }

@@ -83,6 +83,14 @@ public:
     virtual bool fm_GuildTournamentEnemy(FieldMap* map, uint32_t a, uint32_t b) {
         return (void)map, (void)a, (void)b, false;
     }
+    // A revive on the map: whether it is a guild tournament map, and the
+    // player's team index there (-1: no system or not registered); then
+    // GuildTournamentSystem::MasterRevive.
+    virtual bool gt_IsTournamentMap(const FieldMap* map) { return (void)map, false; }
+    virtual int gt_ReviveTeam(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) {
+        return (void)map, (void)player, -1;
+    }
+    virtual void gt_MasterRevive(FieldMap* map, OrvelObjectClass::OrvelObject& player) { (void)map, (void)player; }
     // Once per round: the guild storage manager's walk with
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}

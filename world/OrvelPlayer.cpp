@@ -1,5 +1,7 @@
 #include "world/OrvelPlayer.h"
 
+#include "abstate/AbstateService.h"
+
 #include <cstring>
 
 #include "combat/CombatService.h"
@@ -63,6 +65,8 @@ void OrvelPlayer::so_ResetToMapCenter(int code) {
 
 void OrvelPlayer::so_UnlinkFromLists() {
     player::ObjectOps::Of(*this).sp_LogoutDuringParty(*this);
+    // A dead character's sheltered states leave with it (saved before).
+    abstate::ObjectOps::Of(*this).as_ReleaseShelters(*this);
     OrvelMobileObject::so_UnlinkFromLists();
 }
 

@@ -134,13 +134,8 @@ void KeepTimeAdd(Object& caster, const SkillDataIndex* skill, Object& target, ui
     abstate::ObjectOps::Of(target).so_smo_AbStateKeepTimeAdd(target, subType, ClampU32(add));
 }
 
-// The revive offer of a revive skill: 18/41 without body to a player.
-void OfferRevival(Object& target) {
-    if (target.so_ObjectType() != ObjectKind::Player) return;
-    PacketBuilder<8> out;
-    PacketBuild b(out, 18, 41);
-    if (b.pb_Finish()) target.so_SendProtocol(out);
-}
+// The revive offer of a revive skill (combat/skill/SkillMove.h).
+void OfferRevival(Object& target) { so_ply_Revival(target); }
 
 } // namespace
 

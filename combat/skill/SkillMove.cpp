@@ -5,6 +5,7 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "combat/EnemyTests.h"
 #include "combat/NormalAttack.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/CharacterSkillStore.h"
@@ -18,7 +19,12 @@
 #include "player/EnterZone.h"
 #include "player/EnterZoneSteps.h"
 #include "player/PlayerPoints.h"
+#include "player/PlayerState.h"
+#include "player/Revive.h"
+#include "script/ScriptService.h"
+#include "social/SocialService.h"
 #include "world/BriefInfoExchange.h"
+#include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/MapBlockInformation.h"
 #include "world/ObjectBroadcast.h"
@@ -35,6 +41,9 @@ namespace {
 
 using I = SkillDataIndex;
 constexpr uint16_t kProtection = 291;
+constexpr uint16_t kMarried = 293;
+constexpr uint32_t kMarriedMs = 1000000000;
+constexpr uint8_t kKingdomQuestMap = 1;
 
 bool Blocked(const FieldMapBase* map, int32_t x, int32_t y,
              bool (MapBlock::MapBlockInformation::*test)(uint32_t, uint32_t) const) {
@@ -180,6 +189,7 @@ void sp_ReviveNow(Object& self, uint16_t share) {
     self.so_SetMode(1);
     HealObject(self, uint32_t(uint64_t(MaxHPOf(self)) * share / 1000));
     self.so_ClearDeadFlag();
+    script::ObjectOps::Of(self).kqpil_KnockDownMinus(self);
 
     const uint32_t hp = points::HP(*player), sp = points::SP(*player), lp = points::LP(*player);
     PacketBuilder<32> own;
@@ -193,6 +203,7 @@ void sp_ReviveNow(Object& self, uint16_t share) {
     PacketBuild b(around, 18, 31);
     b.u16(self.so_OwnHandle()).u32(hp).u32(sp).u32(lp);
     if (b.pb_Finish() && self.so_GetFieldMap() != nullptr) ObjectBroadcast_InView(self, around, b.pb_Length(), true);
+    player->sp_SetHideExceptMe(false);
 
     // Arrival protection for the map's time, then every state shown again.
     abstate::ObjectOps& states = abstate::ObjectOps::Of(self);
@@ -210,9 +221,38 @@ void sp_ReviveNow(Object& self, uint16_t share) {
     EnterZoneSteps::SoulStoneTimers(*player);
     player->so_SendMoveSpeed(false);
     EnterZone::sp_LoginInit(*player);
+    if (SocialService::Get().sp_GetWeddingPartnerCharNo(self) != 0xFFFFFFFFu)
+        states.so_AbnormalState_SetByIndex(self, &self, kMarried, 1, true, kMarriedMs, kMarriedMs, 0);
     // A missing title record does not end the revive: the steps after it run.
     EnterZoneSteps::ApplyTitleStates(*player);
     targets::so_ply_Send2WhoTargetMe(self);
+    enemy::SetCaptivated(self, false);
+    // A kingdom-quest map whose quest is not running keeps nobody.
+    const uint8_t* row = map != nullptr ? map->fm_GetFieldRow() : nullptr;
+    if (row != nullptr && row[FieldListRow::kMapKind] == kKingdomQuestMap && map->fm_GetKQHandle() == -1)
+        Revive::sp_2Veskar(*player);
+}
+
+void so_ply_Revival(Object& target) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_Revival");
+    auto* player = CastToPlayer(&target);
+    // Only a dead player is offered revival: an offer left on a living one
+    // could be answered after its next death.
+    if (player == nullptr || target.so_GetMode() != 3) return;
+    PlayerState* s = PlayerState::Of(*player);
+    if (s == nullptr) return;
+    PacketBuilder<8> out;
+    PacketBuild b(out, 18, 41);
+    if (b.pb_Finish()) target.so_SendProtocol(out);
+    s->skillReviveOffer = 1;
+    SkillResultBuffer& buffer = g_SkillResultBuffer;
+    if (buffer.Full()) return;
+    SkillResult& r = buffer.Current();
+    r.ClearFlags();
+    r.target = &target;
+    r.heal = 1;
+    r.hpAfter = uint32_t(std::max(target.so_GetHP(), 0));
+    r.value = int32_t(r.hpAfter);
 }
 
 bool sp_IsToggleOn(Object& player, uint16_t skill) {

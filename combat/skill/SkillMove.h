@@ -29,6 +29,9 @@ bool smo_RandomPointNear(Object& self, const SkillDataIndex* skill, LocationReco
 
 // The revive on the spot with share per mille of the maximum HP.
 void sp_ReviveNow(Object& player, uint16_t share);
+// A revive skill's offer to a dead player: 18/41, the offer kept for its
+// answer (18/42), and one heal record of the blast's result buffer.
+void so_ply_Revival(Object& target);
 
 bool sp_IsToggleOn(Object& player, uint16_t skill);
 void so_ply_ToggleSkill_On(Object& player, const SkillDataIndex* skill, Object* target);

@@ -61,6 +61,9 @@ public:
     // Shows (2/106) or hides (2/107) the event NPC of that index name (at
     // most 32 bytes), the same way.
     bool StandEventNPC(const std::string& indexName, bool show);
+    // Any world-manager frame to the zone the same way (the prison's and
+    // the link's records of tools/peers/PrisonPlay.h).
+    bool SendFromWorldManager(const Frame& f) { return SendToZone(f); }
 
     Ports BoundPorts() const;
     ServerPeer& WorldManager() { return worldManager_; }

@@ -9,6 +9,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/NameRange.h"
 #include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/ReviveWorld.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "world/FieldListWriter.h"
 #include "world/MapFileWriter.h"
@@ -139,7 +140,8 @@ MapFiles Open(const SampleMap& m) {
     MapFiles f{BlockBitmap::ForSize(m.width, m.height), false, BlockBitmap(1, 1), {}, {}};
     Border(f.block, 40);
     const float cx = float(m.width) / 2, cy = float(m.height) / 2;
-    f.areas = {{std::strcmp(m.name, battlemaps::kArena) == 0 ? "ArenaCentre" : "GuildCentre", 0, {cx, cy, 500}}};
+    if (battlemaps::IsBattleMap(m.name))
+        f.areas = {{std::strcmp(m.name, battlemaps::kArena) == 0 ? "ArenaCentre" : "GuildCentre", 0, {cx, cy, 500}}};
     return f;
 }
 
@@ -191,6 +193,7 @@ bool WriteFieldList(const GenOptions& o) {
         f.revive[1][0] = 1800, f.revive[1][1] = 350;
         if (std::strcmp(m.name, "Rou") == 0) f.trade = 1, f.booth = 1;
         battlemaps::SetFieldRow(m, f);
+        revive::SetFieldRow(m, f);
         fields.push_back(f);
     }
     std::string text = FieldListWriter::Document({o.serverGroup}, fields);
@@ -292,6 +295,7 @@ const std::vector<SampleMap>& SampleMaps() {
     static const std::vector<SampleMap> all = [] {
         std::vector<SampleMap> v = maps;
         v.insert(v.end(), battlemaps::Maps().begin(), battlemaps::Maps().end());
+        v.insert(v.end(), revive::Maps().begin(), revive::Maps().end());
         return v;
     }();
     return all;
@@ -315,7 +319,7 @@ std::vector<std::string> SampleMapNames() {
 bool WriteMaps(const GenOptions& o) {
     bool ok = true;
     for (const SampleMap& m : SampleMaps()) {
-        MapFiles files = battlemaps::IsBattleMap(m.name)    ? Open(m)
+        MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
                          : std::strcmp(m.name, "Dun") == 0  ? Dungeon(m)

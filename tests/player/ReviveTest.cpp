@@ -1,0 +1,66 @@
+// The revive's numbers and its bookkeeping: the HP it gives, where a
+// kingdom quest's allowance and a tournament map revive, what the routine
+// waits for, and that every revive path starts from no offer at all.
+#include "PlayerFixture.h"
+#include "player/PlayerState.h"
+#include "player/Revive.h"
+
+namespace {
+
+TEST(ReviveNumbers, HPIsMaxTimes307Over1024Truncated) {
+    EXPECT_EQ(Revive::ReviveHP(1000), 299u);
+    EXPECT_EQ(Revive::ReviveHP(0), 0u);
+    EXPECT_EQ(Revive::ReviveHP(0xFFFFFFFFu), uint32_t(uint64_t(0xFFFFFFFFu) * 307 / 1024));
+}
+
+TEST(ReviveNumbers, WhereAKingdomQuestOrATournamentRevives) {
+    struct Case {
+        int32_t allowance;
+        uint32_t knockDowns;
+        bool tournament, here;
+    } const cases[] = {
+        {3, 2, false, true},      {3, 3, false, false}, {99999, 5000, false, true},
+        {0, 0, false, false},     {0, 0, true, true},   {-1, 0, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Revive::ReviveHere(c.allowance, c.knockDowns, c.tournament), c.here)
+            << c.allowance << "/" << c.knockDowns << "/" << c.tournament;
+}
+
+class ReviveState : public player_test::PlayerFixture {};
+
+TEST_F(ReviveState, TheDeadlineComesOnlyToTheDeadAndZeroIsNone) {
+    player->so_SetMode(3);
+    state->earliestReviveTick = 0;
+    EXPECT_FALSE(Revive::sp_ReviveTimeCome(*player));
+    state->earliestReviveTick = Now() + 10;
+    EXPECT_FALSE(Revive::sp_ReviveTimeCome(*player));
+    Advance(10);
+    EXPECT_TRUE(Revive::sp_ReviveTimeCome(*player));
+    player->so_SetMode(1);
+    EXPECT_FALSE(Revive::sp_ReviveTimeCome(*player));
+}
+
+TEST_F(ReviveState, EveryOfferAndTheDeathBookkeepingAreCleared) {
+    state->earliestReviveTick = 7;
+    state->selfRevive = 1;
+    state->selfReviveRate = 1000;
+    state->skillReviveOffer = 1;
+    Revive::sp_ClearDeathBookkeeping(*player);
+    EXPECT_EQ(state->earliestReviveTick, 0u);
+    EXPECT_EQ(state->selfRevive, 0);
+    EXPECT_EQ(state->selfReviveRate, 0);
+    EXPECT_EQ(state->skillReviveOffer, 0);
+}
+
+TEST_F(ReviveState, ARequestOffAMapOrAliveChangesNothing) {
+    for (uint8_t mode : {uint8_t(1), uint8_t(3)}) {
+        player->so_SetMode(mode);
+        state->earliestReviveTick = 7;
+        Revive::sp_ReviveReqProcess(*player);
+        EXPECT_EQ(player->so_GetMode(), mode);
+        EXPECT_EQ(state->earliestReviveTick, 7u);
+    }
+}
+
+} // namespace
