@@ -173,7 +173,8 @@ TEST_F(StatClassTitleProcess, ATitleChosenIsShownBesideAndComesBackWithTheNextLo
     EXPECT_EQ(U16(chosen->body, 4), 2561);
     std::optional<Frame> shown = Next(b, Command(24, 3));
     ASSERT_TRUE(shown) << b.Printed();
-    EXPECT_EQ(shown->body, std::string{char(a.handle & 0xFF), char(a.handle >> 8), char(T::kShout), 0, 7, 0});
+    const std::string expected{char(a.handle & 0xFF), char(a.handle >> 8), char(T::kShout), 0, 7, 0};
+    EXPECT_EQ(shown->body, expected);
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(24, 8)) == 1; }));
 
     // Out and in again: the block brings the level back, current.
