@@ -6,17 +6,13 @@
 #include "player/ClassChange.h"
 #include "player/StatPoints.h"
 #include "server/ProtocolCommands.h"
+#include "tools/peers/PlayBytes.h"
 
 namespace peers {
 
 namespace {
 
-template <class T>
-T Field(const std::string& body, size_t offset) {
-    T v{};
-    if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
-    return v;
-}
+using play::Field;
 // A request's layout from its body (the command word is not in it).
 template <class T>
 T Body(const Frame& f) {
@@ -87,11 +83,7 @@ layout::NC_ITEMDB_CLASS_CHANGE_ACK OrderAck(const Frame& request, uint16_t code)
 
 void TeachStatClassRequests(ItemDBPlay& play, SetClass setClass) {
     ItemDBPlay::Rule set;
-    set.character = [](const Frame& f, uint32_t* charNo) {
-        if (f.body.size() < kSetShortBody) return false;
-        *charNo = Field<uint32_t>(f.body, 2);
-        return true;
-    };
+    set.character = [](const Frame& f, uint32_t* charNo) { return play::CharAt2(f, charNo, kSetShortBody); };
     set.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         if (f.body.size() <= kSetShortBody) return true;  // no item
         const auto r = Body<layout::NC_CHAR_FREESTAT_SET_DB_REQ>(f);
