@@ -95,6 +95,16 @@ int32_t DictionaryService::asd_IndexOfID(uint16_t id) {
     return int32_t(AbState::as_FromID(id)->row->AbStateIndex);
 }
 
+int32_t DictionaryService::asd_MainStateIndex(int32_t index) {
+    const AbStateEntry* e = index >= 0 ? AbState::as_FromIndex(index) : nullptr;
+    if (e == nullptr || e->row == nullptr) return kUnknownMainState;
+    if (e->row->MainStateInx[0] == '-') return kNoMainState;
+    char name[kAbStateNameWidth + 1] = {};
+    memcpy(name, e->row->MainStateInx, kAbStateNameWidth);
+    const int32_t main = asd_FindIndex(name);
+    return main >= 0 ? main : kUnknownMainState;
+}
+
 int32_t GetAbStateArgument(const AbStateStrengthSlot& slot, uint32_t key) {
     for (const AbStateArgument& a : slot.argument)
         if (a.key == key) return a.value;

@@ -28,6 +28,7 @@ public:
     int32_t asd_FindIndex(const char* name) override;
     bool asd_IDExists(uint16_t id) override;
     int32_t asd_IndexOfID(uint16_t id) override;
+    int32_t asd_MainStateIndex(int32_t index) override;
     // The skill pre-check (AbstateEffects.cpp).
     bool sp_AbstateCheck(const abstate::SkillAbstateCheck& skill, OrvelObjectClass::OrvelObject& target) override;
 };

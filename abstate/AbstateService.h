@@ -373,6 +373,11 @@ public:
     virtual bool asd_IDExists(uint16_t id) { return (void)id, false; }
     // The index of the state of that AbState ID; -1 when there is none.
     virtual int32_t asd_IndexOfID(uint16_t id) { return (void)id, -1; }
+    // The main state of the state at that index: its index, kNoMainState
+    // for a state without one ("-"), kUnknownMainState for a name the
+    // dictionary does not know or an index that is no state.
+    static constexpr int32_t kNoMainState = -1, kUnknownMainState = -2;
+    virtual int32_t asd_MainStateIndex(int32_t index) { return (void)index, kNoMainState; }
     // sp_AbstateCheck: whether any of the skill's states can be set on the
     // target (skills of more than one target, or not of engagement 2, always).
     virtual bool sp_AbstateCheck(const SkillAbstateCheck& skill, OrvelObjectClass::OrvelObject& target) {

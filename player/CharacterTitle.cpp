@@ -308,6 +308,12 @@ void CCharacterTitleZone::CountUpgradeBreak(uint64_t itemKey) {
     t_.upgradeOutcome = 0;
 }
 
+void CCharacterTitleZone::CountKQEnd(bool won18) {
+    const FieldMapBase* map = player_.so_GetFieldMap();
+    const uint8_t* row = map != nullptr ? map->fm_GetFieldRow() : nullptr;
+    if (row != nullptr && row[FieldListRow::kMapKind] == 1) Plus(won18 ? 21 : 22);
+}
+
 void CCharacterTitleZone::ResetCounter41() {
     if (t_.counters[41] != 0) Mark(41);
     t_.counters[41] = 0;
@@ -329,7 +335,8 @@ void CCharacterTitleZone::CountLevel(uint8_t level) {
 }
 
 void CCharacterTitleZone::CountDiceWin(uint16_t amount) {
-    if (amount != 0) SetCounter(58, amount);
+    // Winnings add up: only the listed counters are ever set back.
+    if (amount != 0) AddCounter(58, amount);
 }
 
 uint32_t CCharacterTitleZone::CountOwnedLevels() const {
@@ -393,6 +400,9 @@ uint16_t CCharacterTitleZone::SetCurrentRequest(uint8_t title, uint8_t level, ui
     if (!TickReached(ServerTick::Now(), t_.coolDownTick + 1)) return answer(CoolDown, level);
     if (!IsOwned(title, level)) return answer(NotOwned, level);
     const char* display = nullptr;
+    // The weapon title's level comes from the weapon; the state and the
+    // database keep the pair as requested.
+    const uint8_t requested = level;
     if (title == kWeaponTitle) {
         uint8_t weaponLevel = 0;
         if (!itemfeature::ObjectOps::Of(player_).sp_SelectWeaponTitle(player_, value, &weaponLevel, &display))
@@ -404,8 +414,8 @@ uint16_t CCharacterTitleZone::SetCurrentRequest(uint8_t title, uint8_t level, ui
     SetTitleLevelState(oldTitle, oldLevel, oldState);
     SetTitleState(oldTitle, oldLevel, oldState);
     SetCurrentTitle(title, level, value, display);
-    SetTitleLevelState(title, level, kCurrent);
-    ListPair(title, level);
+    SetTitleLevelState(title, requested, kCurrent);
+    ListPair(title, requested);
 
     if (ValidCharNo(s_.nCharRegNo, "CCharacterTitleZone::Send_NC_CT_SET_CURRENT_DB_CMD")) {
         PacketBuilder<32> db;
@@ -413,10 +423,10 @@ uint16_t CCharacterTitleZone::SetCurrentRequest(uint8_t title, uint8_t level, ui
             o->handle = uint16_t(player_.so_OwnHandle());
             o->charNo = s_.nCharRegNo;
             o->title = title;
-            o->level = level;
+            o->level = requested;
             o->value = value;
             o->newPair[0] = title;
-            o->newPair[1] = Packed(level, kCurrent);
+            o->newPair[1] = Packed(requested, kCurrent);
             o->oldPair[0] = oldTitle;
             o->oldPair[1] = Packed(oldLevel, kOwned);
             GameDBLinks().sls_SendPacket(db);
@@ -425,7 +435,8 @@ uint16_t CCharacterTitleZone::SetCurrentRequest(uint8_t title, uint8_t level, ui
     answer(Accepted, level);
     const FieldMapBase* map = player_.so_GetFieldMap();
     const uint8_t* row = map != nullptr ? map->fm_GetFieldRow() : nullptr;
-    if (row == nullptr || row[FieldListRow::kAnonymousFlag] == 0) {
+    const bool anonymous = row != nullptr && row[FieldListRow::kAnonymousFlag] != 0;
+    if (!anonymous) {
         PacketBuilder<32> show;
         if (auto* o = show.pp_Layout<CurrentShow>(ProtocolCommand{kDepartment, 3})) {
             o->handle = uint16_t(player_.so_OwnHandle());
@@ -437,9 +448,11 @@ uint16_t CCharacterTitleZone::SetCurrentRequest(uint8_t title, uint8_t level, ui
     }
     t_.coolDownTick = ServerTick::Now() + kCoolDownTicks;
     // The refresh rebuilds the record from the saved base: the position stays.
-    const LocationRecord at = *player_.so_GetLocation();
-    PlayerHooks::sp_BriefInfoRefresh(player_);
-    *player_.so_GetLocation() = at;
+    if (!anonymous) {
+        const LocationRecord at = *player_.so_GetLocation();
+        PlayerHooks::sp_BriefInfoRefresh(player_);
+        *player_.so_GetLocation() = at;
+    }
     EndStates(oldTitle, oldLevel);
     ApplyCurrentStates();
     return Accepted;

@@ -59,7 +59,9 @@ public:
     void CountMobKill(uint32_t monsterLevel);
     void CountPartyJoin(uint16_t party, uint32_t members);
     void CountKQEntry() { Plus(20); }
-    void CountKQEnd(bool won18) { Plus(won18 ? 21 : 22); }
+    // A kingdom quest's end reaching the player: counted on a map of map
+    // kind 1 only (21 for result 18, 22 for any other).
+    void CountKQEnd(bool won18);
     void CountSell() { Plus(23); }
     void CountBuy() { Plus(24); }
     void CountUpgradeSuccess(uint64_t itemKey, uint8_t level);

@@ -80,7 +80,15 @@ bool CCharacterTitleDataStateServer::Read(const char* path, uint32_t code, uint3
             g_Assert.ac_AssertFail(text, 0);
             return false;
         }
-        r.entries[r.count++] = Entry{row.strength, index, kNone};
+        const int32_t main = abstate::service().asd_MainStateIndex(index);
+        if (main == abstate::Service::kUnknownMainState) {
+            snprintf(text, sizeof text,
+                     "CCharacterTitleDataStateServer::Read : main state not found. i count is %u StateName is %s", i,
+                     name);
+            g_Assert.ac_AssertFail(text, 0);
+            return false;
+        }
+        r.entries[r.count++] = Entry{row.strength, index, main >= 0 ? main : kNone};
     }
     return true;
 }

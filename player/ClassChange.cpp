@@ -299,15 +299,3 @@ void sp_ClassChanged(Player& player, uint32_t tick) {
 }
 
 } // namespace ClassChange
-
-void CharShapeBackup::csb_Save(const uint8_t* record) {
-    if (record == nullptr || held_ != 0) return;
-    memcpy(look_, record + R::kLook, kLookBytes);
-    held_ = 1;
-}
-
-void CharShapeBackup::csb_Restore(uint8_t* record) {
-    if (record == nullptr || held_ == 0) return;
-    memcpy(record + R::kLook, look_, kLookBytes);
-    held_ = 0;
-}

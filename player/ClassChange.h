@@ -6,6 +6,7 @@
 // its answer. Also the player's saved look (CharShapeBackup).
 #include <cstdint>
 
+#include "player/CharShapeBackup.h"
 #include "server/PacketReader.h"
 
 namespace OrvelObjectClass {
@@ -85,20 +86,3 @@ void sp_NC_ITEM_CLASS_CHANGE_REQ(Player& player, uint8_t slot);
 void sp_ClassChanged(Player& player, uint32_t tick);
 
 } // namespace ClassChange
-
-// The look a player shows before a tent, booth, ride or the like replaces
-// it; the first saved look wins until it is restored.
-class CharShapeBackup {
-public:
-    static constexpr int kLookBytes = 43;
-    // Copies the brief record's look block when none is held.
-    void csb_Save(const uint8_t* record);
-    // Puts a held look back into the record and forgets it.
-    void csb_Restore(uint8_t* record);
-    void csb_Clear() { held_ = 0; }
-    bool csb_IsHeld() const { return held_ != 0; }
-
-private:
-    uint8_t look_[kLookBytes] = {};
-    uint8_t held_ = 0;
-};

@@ -228,6 +228,9 @@ public:
     void CountDeath(OrvelObjectClass::OrvelObject& self, uint16_t killer) override {
         WithTitles(Player(self), [&](CCharacterTitleZone& t) { t.CountDeath(killer); });
     }
+    void sp_KQRecordResult(OrvelObjectClass::OrvelObject& self, bool win) override {
+        WithTitles(Player(self), [&](CCharacterTitleZone& t) { t.CountKQEnd(win); });
+    }
     void CountMobKill(OrvelObjectClass::OrvelObject& self, uint32_t monsterLevel) override {
         WithTitles(Player(self), [&](CCharacterTitleZone& t) { t.CountMobKill(monsterLevel); });
     }

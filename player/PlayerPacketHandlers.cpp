@@ -528,6 +528,7 @@ void PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(Player& player, NETCOMMAND* packet
     // Fresh data follows: nothing of an earlier login may stay.
     item::ObjectOps::Of(player).sp_ResetItemsForLogin(player);
     memcpy(state->charID, in->charID, sizeof state->charID);
+    state->shapeBackup.csb_Clear();
     ops.sp_ClearChatColors(player);
     state->awaitingRegistNumber = true;
 }

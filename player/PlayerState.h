@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "player/CharacterDataRecords.h"
-#include "player/ClassChange.h"
+#include "player/CharShapeBackup.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerPoints.h"
@@ -104,7 +104,7 @@ struct PlayerState : ObjectFeatureState {
     // ---- Stat points (player/StatPoints.h) ----
     // 1 while a free-stat set waits for the database.
     uint8_t freeStatLock = 0;
-    // The look kept while a tent, booth or ride shows another (player/ClassChange.h).
+    // The look kept while a tent, booth or ride shows another (player/CharShapeBackup.h).
     CharShapeBackup shapeBackup;
     // ---- Saving (player/CharacterSaver.h) ----
     // The periodic save falls due at this server tick (0: not entered yet).

@@ -23,6 +23,8 @@
 #include "support/LogFiles.h"
 #include "support/PacketBytes.h"
 #include "tests/player/PlayerFixture.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMap.h"
 
 namespace {
 
@@ -31,9 +33,14 @@ using Titles = CCharacterTitleZone;
 
 struct Names : abstate::Service {
     int32_t asd_FindIndex(const char* name) override {
-        static const std::map<std::string, int32_t> known = {{"Old", 11}, {"OldMain", 12}, {"New", 21}, {"New2", 22}};
+        static const std::map<std::string, int32_t> known = {
+            {"Old", 11}, {"OldMain", 12}, {"New", 21}, {"New2", 22}, {"Orphan", 31}};
         auto it = known.find(name);
         return it == known.end() ? -1 : it->second;
+    }
+    // "Old" belongs to "OldMain"; "Orphan" to a state the dictionary lacks.
+    int32_t asd_MainStateIndex(int32_t index) override {
+        return index == 11 ? 12 : index == 31 ? kUnknownMainState : kNoMainState;
     }
 };
 
@@ -249,6 +256,29 @@ TEST_F(CharacterTitleTest, SpecialRules) {
     EXPECT_TRUE(Grants().empty());
 }
 
+// A map with a field row the test writes, not loaded.
+class RowMap : public FieldMap {
+public:
+    RowMap() : FieldMap("Rou") {}
+    const uint8_t* fm_GetFieldRow() const override { return row; }
+    uint8_t row[FieldListRow::kSize] = {};
+};
+
+TEST_F(CharacterTitleTest, AKingdomQuestEndCountsOnlyOnAKingdomQuestMap) {
+    RowMap map;
+    player->so_SetFieldMap(&map);
+    player::ObjectOps& ops = player::ObjectOps::Of(*player);
+    ops.sp_KQRecordResult(*player, true);  // an ordinary map
+    map.row[FieldListRow::kMapKind] = 1;
+    ops.sp_KQRecordResult(*player, true);
+    ops.sp_KQRecordResult(*player, false);
+    ops.sp_KQRecordResult(*player, false);
+    player->so_SetFieldMap(nullptr);
+    EXPECT_EQ(state->titles.counters[21], 1u);
+    EXPECT_EQ(state->titles.counters[22], 2u);
+    EXPECT_TRUE(state->titles.changed[21]);
+}
+
 TEST_F(CharacterTitleTest, TradesAndDeathsCountOnlyApart) {
     // Counter 6 compares millions: 1,000,000 reaches level 0.
     titles().CountTradeFirst(1000000, 7);  // within 30 s of the clear: not counted
@@ -311,15 +341,17 @@ TEST_F(CharacterTitleTest, TheOldLevelsStatesEndBeforeTheNewOnesAreSet) {
     ASSERT_EQ(Choose(42, 0), Titles::Accepted);
     EXPECT_EQ(states.calls, std::vector<std::string>{"set 11/1"});
     states.calls.clear();
+    states.held[12] = true;  // its main state, held too, ends first
     Advance(200);
     ASSERT_EQ(Choose(42, 1), Titles::Accepted);
-    EXPECT_EQ(states.calls, (std::vector<std::string>{"end 11", "set 21/2", "set 22/3"}));
+    EXPECT_EQ(states.calls, (std::vector<std::string>{"end 12", "end 11", "set 21/2", "set 22/3"}));
 }
 
 TEST_F(CharacterTitleTest, AStateRowOutsideTheTitleLevelsOrAnUnknownNameStopsTheLoad) {
     EXPECT_FALSE(WriteStates({StateRow(128, 0, "New")}));
     EXPECT_FALSE(WriteStates({StateRow(5, 4, "New")}));
     EXPECT_FALSE(WriteStates({StateRow(5, 0, "Nobody")}));
+    EXPECT_FALSE(WriteStates({StateRow(5, 0, "Orphan")}));
     std::vector<CharacterTitleStateServer> seven(7, StateRow(5, 0, "New"));
     EXPECT_FALSE(WriteStates(seven));
     seven.pop_back();
@@ -329,6 +361,7 @@ TEST_F(CharacterTitleTest, AStateRowOutsideTheTitleLevelsOrAnUnknownNameStopsThe
     const std::string log = zone_test::AllLogText();
     EXPECT_NE(log.find("title level out of range. i count is 0 title 128 level 0"), std::string::npos);
     EXPECT_NE(log.find("pAbStateDic is NULL. i count is 0 pStateData->StateName is Nobody"), std::string::npos);
+    EXPECT_NE(log.find("main state not found. i count is 0 StateName is Orphan"), std::string::npos);
 }
 
 } // namespace

@@ -54,6 +54,11 @@ struct StoredCharacter {
     std::string states;
     std::string questsDoing;  // 32-byte quest records
     std::vector<std::pair<uint8_t, uint64_t>> titleCounters;
+    // The title levels {title, state << 6 | level} and the current title
+    // (tools/peers/TitlePlay.h).
+    std::vector<std::pair<uint8_t, uint8_t>> titleLevels;
+    uint8_t currentTitle = 0, currentTitleLevel = 0;
+    uint16_t currentTitleValue = 0xFFFF;
 };
 
 class CharacterStore {

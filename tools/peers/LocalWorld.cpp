@@ -1,7 +1,8 @@
 #include "tools/peers/LocalWorld.h"
 
 #include "tools/peers/StoragePlay.h"
-#include "tools/peers/StatTitleRecords.h"
+#include "tools/peers/StatClassPlay.h"
+#include "tools/peers/TitlePlay.h"
 
 #include <algorithm>
 
@@ -47,6 +48,11 @@ LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachBaseItemRequests(itemPlay_);
     TeachShopRequests(itemPlay_);
     TeachStorageRequests(itemPlay_);
+    // A class exchange takes effect at the character's next login.
+    TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        if (StoredCharacter* c = store_.FindByCharNo(charNo)) c->classId = classId;
+    });
     itemPlay_.SetAccountOf([this](uint32_t charNo) {
         std::lock_guard<std::mutex> lock(storeLock_);
         const StoredCharacter* c = store_.FindByCharNo(charNo);
@@ -114,6 +120,10 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
             }
         } else if (f.command == uint16_t(16 << 10 | 55)) {
             repurchase_.Keep(f);
+        } else if (IsTitleRecord(f)) {
+            uint32_t charNo = 0;
+            if (TitleRecordCharNo(f, &charNo))
+                if (StoredCharacter* c = store_.FindByCharNo(charNo)) ApplyTitleRecord(*c, f);
         }
     }
     if (answers.empty()) return;
@@ -139,8 +149,10 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
                 answers.push_back(RegistVerifyAnswer(store_, *r));
         } else if (f.command >> 10 == DEPT_CHARSAVE) {
             ApplyCharacterSave(store_, f);
-        } else if (auto stat = FreeStatSetAnswer(f)) {
-            answers.push_back(*stat);
+        } else if (IsTitleRecord(f)) {
+            uint32_t charNo = 0;
+            if (TitleRecordCharNo(f, &charNo))
+                if (StoredCharacter* c = store_.FindByCharNo(charNo)) ApplyTitleRecord(*c, f);
         }
     }
     if (answers.empty()) return;

@@ -1,4 +1,5 @@
 #include "tools/peers/LocalWorldRecords.h"
+#include "tools/peers/TitlePlay.h"
 
 #include <algorithm>
 #include <cstring>
@@ -206,13 +207,7 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     out.push_back(ToFrame(proto::NC_CHAR_TUTORIAL_INFO_ZONE_CMD, tutorial));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHAT_COLOR_CMD, Empty<layout::NC_CHAR_ZONE_CHAT_COLOR_CMD>(h, n)));
 
-    layout::NC_CHAR_ZONE_CHARTITLE_CMD titles{};
-    titles.zoneHandle = h;
-    titles.nCharRegNo = n;
-    titles.mode = 1;
-    for (const auto& t : c->titleCounters)
-        if (t.first < 128) titles.counters[t.first] = t.second;
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_CHARTITLE_CMD, titles));
+    out.push_back(TitleBlock(*c, h));
 
     layout::NC_CHAR_ZONE_CHARDATA_ACK end{};
     end.zoneHandle = h;
