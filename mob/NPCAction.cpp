@@ -14,6 +14,7 @@
 #include "foundation/RandomTable.h"
 #include "foundation/ServerTick.h"
 #include "lua/LuaService.h"
+#include "mob/MobAttackSequence.h"
 #include "mob/MobPlayerState.h"
 #include "mob/MobScriptHooks.h"
 #include "mob/MobSpawn.h"
@@ -328,10 +329,17 @@ private:
     uint16_t skill_;
 };
 
+// "Notice": the object talks to the player.
 class NoticeAction : public IAction {
 public:
     explicit NoticeAction(std::string text) : text_(std::move(text)) {}
-    void act(Object&, Object& player) const override { player.so_ply_Notice(text_.c_str()); }
+    // The object's line (8/2) to that player alone.
+    void act(Object& object, Object& player) const override {
+        auto* speaker = CastToMobileObject(&object);
+        if (speaker == nullptr || CastToPlayer(&player) == nullptr) return;
+        const size_t n = text_.size() < 255 ? text_.size() : 255;
+        ActRequests::so_Chat(*speaker, uint16_t(player.so_OwnHandle()), text_.c_str(), uint8_t(n), 0);
+    }
 
 private:
     std::string text_;
@@ -435,7 +443,7 @@ public:
         int direction;
         const int32_t dx = object.so_GetLocationX() - player.so_GetLocationX();
         const int32_t dy = object.so_GetLocationY() - player.so_GetLocationY();
-        if (g_RandomTable.rt_PerMille() < push)
+        if (mob::g_PerMilleDraw() < push)
             direction = int(g_RandomTable.rt_Random(360)) / 2;
         else if (dx == 0 && dy == 0)
             direction = 0; // upwards in y

@@ -4,6 +4,7 @@
 
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/ItemRulesWorld.h"
+#include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 
 namespace worldgen {
@@ -12,6 +13,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     DataBoxWorld world = DataBoxWorld::Sample();
     AddItemRules(world);
     AddBrainMonsters(world);
+    AddTriggerMonsters(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;

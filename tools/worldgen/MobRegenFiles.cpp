@@ -1,6 +1,7 @@
 #include "tools/worldgen/MobRegenFiles.h"
 
 #include "tools/worldgen/MonsterAux.h"
+#include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/Stages.h"
 
@@ -42,6 +43,7 @@ std::vector<RegenFile> SampleRegenFiles() {
         files.push_back({dun, {{group, 'N', 1200, 1200, 0, 0, 300}}, {Quick(group.c_str(), "Slime", 2, 0)}});
     }
     AddBrainRegen(files);
+    AddTriggerRegen(files);
     int used = 0;
     for (const RegenFile& f : files)
         for (const RegenMobRow& m : f.mobs) used += m.count;
