@@ -24,7 +24,7 @@ constexpr const char* kGreeting = "Welcome, traveller";
 // Tells a player within 100 to halt at each of his moves ("Location" 100/300).
 constexpr uint16_t kSentry = 121;
 constexpr int kSentryX = 5200, kSentryY = 2000;
-constexpr uint16_t kSentrySight = 400;
+constexpr uint16_t kSentrySight = 300; // no farther than the outer radius: met within it
 constexpr const char* kHalt = "Halt";
 // Heals a player it meets ("RestoreRate" HP 100 per mille).
 constexpr uint16_t kHealer = 122;
