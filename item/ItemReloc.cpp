@@ -169,7 +169,7 @@ void irm_Split_N_Merge(Player& p, const ItemCellCursor& from, const ItemCellCurs
 
 namespace ItemReloc {
 
-BoxPick SourceBox(Player& p, uint8_t type) {
+BoxPick PickBox(Player& p, uint8_t type, const BoxRules& rules) {
     PlayerItems& items = PlayerItems::OfPlayer(p);
     ItemStorage::PlayerStorage& st = items.storage;
     BoxPick out;
@@ -180,6 +180,7 @@ BoxPick SourceBox(Player& p, uint8_t type) {
         out.code = kNoAcademy;
         return out;
     case ItemBoxType::Reward:
+        if (!rules.reward) break;
         out.box = &items.rewardStorage;
         out.owner = ItemStorage::CharNo(p);
         return out;
@@ -187,19 +188,21 @@ BoxPick SourceBox(Player& p, uint8_t type) {
     case ItemBoxType::Furniture13:
     case ItemBoxType::Furniture14:
     case ItemBoxType::Furniture16:
-        out.code = kNoMiniHouse;
+        if (rules.miniHouse == 0) break;
+        out.code = rules.miniHouse;
         return out;
     case ItemBoxType::GuildStorage: {
-        if (st.guildSlot == GuildStorage::GuildStorageManager::kNoSlot) return out.code = kClosed, out;
+        if (!rules.guild || st.guildSlot == GuildStorage::GuildStorageManager::kNoSlot)
+            return out.code = rules.guildClosed, out;
         GuildStorage::GuildStorageElement* e = ItemStorage::GuildElementOf(p);
-        if (e == nullptr) return out.code = kNoGuild, out;
+        if (e == nullptr) return out.code = rules.noGuild, out;
         if (!st.guildGradeKnown || st.guildGrade != 0) return out.code = kNoRight, out;
         out.box = &e->box;
         out.owner = e->guildNo;
         return out;
     }
     case ItemBoxType::AccountStorage:
-        if (!ItemStorage::IsAccountStorageOpen(p)) return out.code = kClosed, out;
+        if (!ItemStorage::IsAccountStorageOpen(p)) return out.code = rules.accountClosed, out;
         out.box = &items.accountStorage;
         out.owner = ItemStorage::AccountNo(p);
         return out;
@@ -208,42 +211,23 @@ BoxPick SourceBox(Player& p, uint8_t type) {
         out.owner = ItemStorage::CharNo(p);
         return out;
     default:
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_RELOC_REQ : Invalid Item from box", type);
-        out.code = kBadBox;
-        return out;
+        break;
     }
+    g_Assert.ac_AssertFail(rules.badText, type);
+    out.code = rules.badBox;
+    return out;
+}
+
+BoxPick SourceBox(Player& p, uint8_t type) {
+    static constexpr BoxRules kSource{true, true, kNoMiniHouse, kClosed, kClosed, kNoGuild, kBadBox,
+                                      "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_RELOC_REQ : Invalid Item from box"};
+    return PickBox(p, type, kSource);
 }
 
 BoxPick DestinationBox(Player& p, uint8_t type) {
-    PlayerItems& items = PlayerItems::OfPlayer(p);
-    BoxPick out;
-    switch (type) {
-    case ItemBoxType::GuildAcademyReward:
-        out.code = kNoAcademy;
-        return out;
-    case ItemBoxType::Furniture:
-    case ItemBoxType::Furniture13:
-    case ItemBoxType::Furniture14:
-    case ItemBoxType::Furniture16:
-        out.code = kNoMiniHouse;
-        return out;
-    case ItemBoxType::GuildStorage:
-        out.code = kClosed;
-        return out;
-    case ItemBoxType::AccountStorage:
-        if (!ItemStorage::IsAccountStorageOpen(p)) return out.code = kClosed, out;
-        out.box = &items.accountStorage;
-        out.owner = ItemStorage::AccountNo(p);
-        return out;
-    case ItemBoxType::Inventory:
-        out.box = &items.inventory.inventory;
-        out.owner = ItemStorage::CharNo(p);
-        return out;
-    default:
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_RELOC_REQ : Invalid Item to box", type);
-        out.code = kBadBox;
-        return out;
-    }
+    static constexpr BoxRules kDestination{false, false, kNoMiniHouse, kClosed, kClosed, kNoGuild, kBadBox,
+                                           "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_RELOC_REQ : Invalid Item to box"};
+    return PickBox(p, type, kDestination);
 }
 
 void sp_NC_ITEM_RELOC_REQ(Player& p, const NETCOMMAND* packet, int n) {

@@ -53,13 +53,26 @@ enum Code : uint16_t {
     kNoMiniHouse = 4484,
 };
 
-// The box a cell word names for the player, as a source (out) or a
-// destination (in), with its owner number; a refusal code otherwise.
+// The box a cell word names for the player, with its owner number; a
+// refusal code otherwise.
 struct BoxPick {
     uint16_t code = 0;
     ItemBag* box = nullptr;
     uint32_t owner = 0;
 };
+// What a request lets a side name and the codes it refuses with: the move
+// and the split answer in their own code ranges.
+struct BoxRules {
+    bool reward = false;         // the reward storage may be named
+    bool guild = false;          // the guild storage may be named (else guildClosed)
+    uint16_t miniHouse = 0;      // furniture boxes' refusal; 0 = not a box here
+    uint16_t accountClosed = 0;  // the account storage is not open
+    uint16_t guildClosed = 0;    // no guild storage open for the player
+    uint16_t noGuild = 0;        // the guild's storage element is gone
+    uint16_t badBox = 0;         // any other box
+    const char* badText = "";    // the assert line for any other box
+};
+BoxPick PickBox(Player& p, uint8_t type, const BoxRules& rules);
 BoxPick SourceBox(Player& p, uint8_t type);
 BoxPick DestinationBox(Player& p, uint8_t type);
 

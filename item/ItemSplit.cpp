@@ -162,45 +162,12 @@ void Answer(OrvelPlayer& p, uint16_t code) {
     player::ObjectOps::Of(p).so_SendErrorCode(p, MakeCommandWord(12, 14), code);
 }
 
-struct Pick {
-    uint16_t code = 0;
-    ItemBag* box = nullptr;
-    uint32_t owner = 0;
-};
-
-Pick Box(OrvelPlayer& p, uint8_t type, bool source) {
-    PlayerItems& items = PlayerItems::OfPlayer(p);
-    Pick out;
-    switch (type) {
-    case ItemBoxType::GuildAcademyReward:
-        out.code = ItemReloc::kNoAcademy;
-        return out;
-    case ItemBoxType::GuildStorage: {
-        if (!source || items.storage.guildSlot == GuildStorage::GuildStorageManager::kNoSlot)
-            return out.code = kGuildClosed, out;
-        GuildStorage::GuildStorageElement* e = ItemStorage::GuildElementOf(p);
-        if (e == nullptr) return out.code = ItemReloc::kClosed, out;
-        if (!items.storage.guildGradeKnown || items.storage.guildGrade != 0) return out.code = ItemReloc::kNoRight, out;
-        out.box = &e->box;
-        out.owner = e->guildNo;
-        return out;
-    }
-    case ItemBoxType::AccountStorage:
-        if (!ItemStorage::IsAccountStorageOpen(p)) return out.code = kClosed, out;
-        out.box = &items.accountStorage;
-        out.owner = ItemStorage::AccountNo(p);
-        return out;
-    case ItemBoxType::Inventory:
-        out.box = &items.inventory.inventory;
-        out.owner = ItemStorage::CharNo(p);
-        return out;
-    default:
-        g_Assert.ac_AssertFail(source ? "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_SPLIT_REQ : Invalid Item from box"
-                                      : "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_SPLIT_REQ : Invalid Item to box",
-                               type);
-        out.code = kBadBox;
-        return out;
-    }
+ItemReloc::BoxPick Box(OrvelPlayer& p, uint8_t type, bool source) {
+    static constexpr ItemReloc::BoxRules kSource{false, true, 0, kClosed, kGuildClosed, ItemReloc::kClosed, kBadBox,
+                                                 "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_SPLIT_REQ : Invalid Item from box"};
+    static constexpr ItemReloc::BoxRules kDestination{false, false, 0, kClosed, kGuildClosed, ItemReloc::kClosed, kBadBox,
+                                                      "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_SPLIT_REQ : Invalid Item to box"};
+    return ItemReloc::PickBox(p, type, source ? kSource : kDestination);
 }
 
 int Usable(OrvelPlayer& p, const ItemBag& box) {
@@ -271,14 +238,14 @@ void sp_NC_ITEM_SPLIT_REQ(Player& p, const NETCOMMAND* packet, int n) {
                                Loc::icl_Box(fromWord));
         return Answer(p, kBadBox);
     }
-    const Pick src = Box(p, Loc::icl_Box(fromWord), true);
+    const ItemReloc::BoxPick src = Box(p, Loc::icl_Box(fromWord), true);
     if (src.code != 0) return Answer(p, src.code);
     if (toWord >= kFirstBadWord) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_SPLIT_REQ : Invalid Item to box",
                                Loc::icl_Box(toWord));
         return Answer(p, kBadBox);
     }
-    const Pick dst = Box(p, Loc::icl_Box(toWord), false);
+    const ItemReloc::BoxPick dst = Box(p, Loc::icl_Box(toWord), false);
     if (dst.code != 0) return Answer(p, dst.code);
     if (Loc::icl_Slot(fromWord) >= Usable(p, *src.box)) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_SPLIT_REQ : Invalid 'from' cell", 0);

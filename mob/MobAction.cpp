@@ -20,6 +20,7 @@
 #include "world/MobRowColumns.h"
 #include "world/Navigator.h"
 #include "world/ObjectCasts.h"
+#include "world/ScriptInterrupts.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -795,7 +796,14 @@ uint32_t sm_AttackRange(OrvelMob& owner, const OrvelObject& target) {
 }
 
 void sm_SetSelectedTarget(MobBrain& brain, uint16_t handle) {
-    if (handle != brain.selectedTarget) brain.selectedTarget = handle;
+    if (handle == brain.selectedTarget) return;
+    brain.selectedTarget = handle;
+    if (handle == 0xFFFF || brain.owner == nullptr) return;
+    // The map's films hear of every new target (scripted fights react to it).
+    if (auto* map = dynamic_cast<FieldMap*>(brain.owner->so_GetFieldMap())) {
+        const ScriptInterrupt::MobTarget arg{brain.owner->so_OwnHandle(), handle};
+        map->fm_ScriptInterrupt(ScriptInterrupt::sim_TargetChange, &arg);
+    }
 }
 
 bool sm_IsStanding(MobBrain& brain) {

@@ -1,6 +1,7 @@
 #include "mob/MobBattle.h"
 
 #include "combat/CombatService.h"
+#include "combat/HitMeList.h"
 #include "foundation/AssertClass.h"
 #include "foundation/DataBoxFields.h"
 #include "foundation/MobDataBox.h"
@@ -13,6 +14,7 @@
 #include "world/MapBlockInformation.h"
 #include "world/MobRowColumns.h"
 #include "world/ObjectCasts.h"
+#include "world/ScriptInterrupts.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelObjectManager.h"
 #include "world/TargetInform.h"
@@ -85,6 +87,7 @@ void sm_DuringBattle(OrvelMob& mob) {
     brain->rescueFlags &= uint8_t(~kRescueLineSaid);
     brain->battleStep = brain->recoversAfterBattle ? 2 : 0;
     if (MobSpawnState* st = MobSpawnState::Of(mob)) st->weapons.cursor = 0;
+    HitMeList::EnemyListOf(mob).el_Clear();
     if (brain->selector != nullptr) brain->selector->mts_AggroClear();
 }
 
@@ -104,8 +107,13 @@ void sm_DuringRecover(OrvelMob& mob) {
     combat.so_recoverhp(mob, uint32_t(hp > UINT32_MAX ? UINT32_MAX : hp));
     combat.so_recoversp(mob, uint32_t(maxSP / 10 > UINT32_MAX ? UINT32_MAX : maxSP / 10));
     brain->lastHPHeal = brain->lastSPHeal = now;
-    if (uint64_t(uint32_t(mob.so_GetHP())) >= maxHP && uint64_t(uint32_t(mob.so_GetSP())) >= maxSP)
+    if (uint64_t(uint32_t(mob.so_GetHP())) >= maxHP && uint64_t(uint32_t(mob.so_GetSP())) >= maxSP) {
         brain->battleStep = 0;
+        if (auto* map = dynamic_cast<FieldMap*>(mob.so_GetFieldMap())) {
+            const uint16_t handle = mob.so_OwnHandle();
+            map->fm_ScriptInterrupt(ScriptInterrupt::sim_HPFull, &handle);
+        }
+    }
     targets::so_ply_Send2WhoTargetMe(mob);
 }
 

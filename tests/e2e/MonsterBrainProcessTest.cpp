@@ -22,19 +22,7 @@ class MonsterBrainProcess : public ZoneProcess {
 protected:
     // The first character on RouN, below the hornet and out of its sight
     // whichever way it faces (its sight centre lies 240 ahead of it).
-    void MoveToHornet() {
-        peers::CharacterStore moved;
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
-            if (i == 0) {
-                c.map = brains::kMap;
-                c.x = uint32_t(brains::kHornetX), c.y = uint32_t(kStartY);
-            }
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
-    }
-    static std::string U16Body(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+    void MoveToHornet() { Place(0, brains::kMap, brains::kHornetX, kStartY); }
     static std::string Run(int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
         std::string b(16, '\0');
         const int32_t v[4] = {fx, fy, tx, ty};
@@ -44,20 +32,6 @@ protected:
     static constexpr int32_t kStartY = brains::kHornetY + 900;
     static constexpr int32_t kNearY = brains::kHornetY + 150;
 };
-
-constexpr size_t kMobBriefSize = 149;
-
-// The handle of the first monster of that id a frame shows; 0xFFFF none.
-uint16_t MonsterShown(const Frame& f, uint16_t id) {
-    auto at = [&](size_t o) { return U16(f.body, o + 3) == id ? U16(f.body, o) : uint16_t(0xFFFF); };
-    if (f.command == Command(7, 8) && f.body.size() >= kMobBriefSize) return at(0);
-    if (f.command == Command(7, 9) && !f.body.empty()) {
-        const size_t count = uint8_t(f.body[0]);
-        for (size_t i = 0; i < count && 1 + (i + 1) * kMobBriefSize <= f.body.size(); ++i)
-            if (uint16_t h = at(1 + i * kMobBriefSize); h != 0xFFFF) return h;
-    }
-    return 0xFFFF;
-}
 
 TEST_F(MonsterBrainProcess, TheHornetTargetsAPlayerInItsSightAndSwingsTheMayflyDiesAndGoes) {
     ASSERT_NO_FATAL_FAILURE(MoveToHornet());

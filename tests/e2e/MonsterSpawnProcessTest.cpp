@@ -17,7 +17,6 @@ using namespace zone_e2e;
 
 class MonsterSpawnProcess : public ZoneProcess {};
 
-constexpr size_t kMobBriefSize = 149;
 constexpr uint16_t kSlime = 1, kKingSlime = 2, kWolf = 3;
 
 struct MobSeen {

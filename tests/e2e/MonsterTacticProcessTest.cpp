@@ -16,48 +16,16 @@ namespace {
 using namespace zone_e2e;
 namespace tactics = worldgen::tactics;
 
-constexpr size_t kMobBriefSize = 149;
-
-// The handle of the first monster of that id a frame shows; 0xFFFF none.
-uint16_t MonsterShown(const Frame& f, uint16_t id) {
-    auto at = [&](size_t o) { return U16(f.body, o + 3) == id ? U16(f.body, o) : uint16_t(0xFFFF); };
-    if (f.command == Command(7, 8) && f.body.size() >= kMobBriefSize) return at(0);
-    if (f.command == Command(7, 9) && !f.body.empty()) {
-        const size_t count = uint8_t(f.body[0]);
-        for (size_t i = 0; i < count && 1 + (i + 1) * kMobBriefSize <= f.body.size(); ++i)
-            if (uint16_t h = at(1 + i * kMobBriefSize); h != 0xFFFF) return h;
-    }
-    return 0xFFFF;
-}
-
-int32_t I32(const std::string& b, size_t at) {
-    int32_t v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
 class MonsterTacticProcess : public ZoneProcess {
 protected:
     // The first character on RouN at the point.
-    void MoveFirstTo(int32_t x, int32_t y) {
-        peers::CharacterStore moved;
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
-            if (i == 0) {
-                c.map = tactics::kMap;
-                c.x = uint32_t(x), c.y = uint32_t(y);
-            }
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
-    }
+    void MoveFirstTo(int32_t x, int32_t y) { Place(0, tactics::kMap, x, y); }
     static std::string Run(int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
         std::string b(16, '\0');
         const int32_t v[4] = {fx, fy, tx, ty};
         std::memcpy(b.data(), v, 16);
         return b;
     }
-    static std::string HandleBody(uint16_t h) { return std::string{char(h & 0xFF), char(h >> 8)}; }
     // 8/26 of that mover: {handle, from x, y, to x, y, speed, flags}.
     static bool RunOf(const Frame& f, uint16_t mover) {
         return f.command == Command(8, 26) && f.body.size() >= 22 && U16(f.body, 0) == mover;
@@ -127,11 +95,8 @@ TEST_F(MonsterTacticProcess, AHitJackalCallsItsMateAndDiesByTheClientsSwings) {
     // Passive: neither comes for the client by itself.
     EXPECT_FALSE(a.Until([&](const Frame& f) { return SwingAt(f, mate, a.handle); }, 2000).has_value());
 
-    ASSERT_TRUE(a.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
-    ASSERT_TRUE(a.Until([&](const Frame& f) { return f.command == Command(8, 9) && U16(f.body, 0) == a.handle; })
-                    .has_value())
-        << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), HandleBody(jackal)));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(jackal)));
     ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
 

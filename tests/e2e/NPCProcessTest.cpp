@@ -17,7 +17,6 @@ namespace npc = worldgen::npcsample;
 
 class NPCProcess : public ZoneProcess {};
 
-constexpr size_t kMobBriefSize = 149;
 constexpr uint16_t kRouN = 2;
 
 struct Seen {

@@ -18,24 +18,13 @@ protected:
     // The first two characters side by side on the arena, the second with
     // few points left.
     void MoveToArena() {
-        peers::CharacterStore moved;
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
+        EditCharacters([](size_t i, peers::StoredCharacter& c) {
             if (i < 2) {
                 c.map = worldgen::battlemaps::kArena;
                 c.x = uint32_t(1500 + 60 * i), c.y = 1500;
             }
             if (i == 1) c.hp = 30;
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
-    }
-    static std::string HandleBody(uint16_t handle) { return std::string{char(handle & 0xFF), char(handle >> 8)}; }
-    static void Battle(Player& p) {
-        ASSERT_TRUE(p.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
-        ASSERT_TRUE(p.Until([&](const Frame& f) { return f.command == Command(8, 9) && U16(f.body, 0) == p.handle; })
-                        .has_value())
-            << p.Printed();
+        });
     }
     static bool Is(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }
 };
@@ -46,10 +35,10 @@ TEST_F(NormalAttackProcess, SwingsHitsAStopThatDrainsAndADeath) {
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
     ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
-    ASSERT_NO_FATAL_FAILURE(Battle(a));
-    ASSERT_NO_FATAL_FAILURE(Battle(b));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
 
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), HandleBody(b.handle)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(b.handle)));
     ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
 

@@ -20,7 +20,6 @@ namespace {
 using namespace zone_e2e;
 namespace shop = worldgen::shopsample;
 
-constexpr size_t kMobBriefSize = 149;
 constexpr uint16_t kHerbSlot = 10, kDaggerSlot = 11;
 constexpr uint32_t kHerbLot = 20;
 

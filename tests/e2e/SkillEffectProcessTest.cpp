@@ -18,21 +18,11 @@ class SkillEffectProcess : public ZoneProcess {
 protected:
     // The mage (the fourth character) and the cleric side by side on the arena.
     void MoveToArena() {
-        peers::CharacterStore moved;
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
-            if (i == 1 || i == 3) {
-                c.map = worldgen::battlemaps::kArena;
-                c.x = i == 3 ? 1500 : 1700, c.y = 1500;
-            }
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
-    }
-    static std::string U16Body(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-    static void Fight(Player& p) {
-        ASSERT_TRUE(p.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
-        ASSERT_TRUE(p.Until([](const Frame& f) { return f.command == Command(8, 9); }).has_value()) << p.Printed();
+        EditCharacters([](size_t i, peers::StoredCharacter& c) {
+            if (i != 1 && i != 3) return;
+            c.map = worldgen::battlemaps::kArena;
+            c.x = i == 3 ? 1500 : 1700, c.y = 1500;
+        });
     }
     // The first 9/82 of the serial a cast start named.
     static std::optional<Frame> Result(Player& p, uint16_t serial) {
@@ -48,8 +38,8 @@ TEST_F(SkillEffectProcess, ABoltHitsThePlayerAndAHealGivesHPBack) {
     Player a = Enter(Character(3).id);
     ASSERT_NE(a.handle, 0xFFFF);
     ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
-    ASSERT_NO_FATAL_FAILURE(Fight(a));
-    ASSERT_NO_FATAL_FAILURE(Fight(b));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
 
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kFireBolt) + U16Body(b.handle)));
     std::optional<Frame> start = a.Until([](const Frame& f) { return f.command == Command(9, 78); });

@@ -20,7 +20,6 @@ namespace {
 using namespace zone_e2e;
 namespace npc = worldgen::npcsample;
 
-constexpr size_t kMobBriefSize = 149;
 constexpr int32_t kKeeperX = 1600, kKeeperY = 1400;
 
 std::string Word16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }

@@ -19,19 +19,13 @@ protected:
     // The first three characters on the arena (the third out of the first's
     // sight), the fourth left in the town.
     void MoveToArena() {
-        peers::CharacterStore moved;
         const int32_t places[][2] = {{1500, 1500}, {1600, 1500}, {1500, 2800}};
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
-            if (i < 3) {
-                c.map = worldgen::battlemaps::kArena;
-                c.x = uint32_t(places[i][0]), c.y = uint32_t(places[i][1]);
-            }
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
+        EditCharacters([&](size_t i, peers::StoredCharacter& c) {
+            if (i >= 3) return;
+            c.map = worldgen::battlemaps::kArena;
+            c.x = uint32_t(places[i][0]), c.y = uint32_t(places[i][1]);
+        });
     }
-    static std::string HandleBody(uint16_t handle) { return std::string{char(handle & 0xFF), char(handle >> 8)}; }
 };
 
 TEST_F(TargetProcess, ChoosingAPlayerInSightAndNothingElse) {
@@ -49,11 +43,11 @@ TEST_F(TargetProcess, ChoosingAPlayerInSightAndNothingElse) {
 
     // Out of sight and on another map: neither chosen nor asked about.
     for (uint16_t handle : {far.handle, town.handle}) {
-        ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), HandleBody(handle)));
-        ASSERT_TRUE(a.client->SendScrambled(Command(9, 62), HandleBody(handle)));
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(handle)));
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 62), U16Body(handle)));
     }
     // The one in sight answers: its own handle (it has no target).
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 62), HandleBody(b.handle)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 62), U16Body(b.handle)));
     std::vector<Frame> before;
     std::optional<Frame> assist = a.Until([&](const Frame& f) {
         before.push_back(f);
@@ -64,7 +58,7 @@ TEST_F(TargetProcess, ChoosingAPlayerInSightAndNothingElse) {
     for (const Frame& f : before)
         EXPECT_TRUE(f.command != Command(9, 2) && f.command != Command(9, 77)) << a.Printed();
 
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), HandleBody(b.handle)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(b.handle)));
     std::optional<Frame> info = a.Until([](const Frame& f) { return f.command == Command(9, 2); });
     ASSERT_TRUE(info.has_value()) << a.Printed();
     ASSERT_EQ(info->body.size() + 2, 32u);

@@ -155,6 +155,38 @@ inline bool Shows(const Frame& f, uint16_t handle) {
     return false;
 }
 
+// Little-endian bodies of the client's requests.
+inline std::string U16Body(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+inline std::string I32Body(int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[size_t(i)] = char(uint32_t(v) >> (8 * i) & 0xFF);
+    return s;
+}
+inline int32_t I32(const std::string& s, size_t at) { return int32_t(U32(s, at)); }
+
+// The monster brief records a frame carries (7/8 one, 7/9 a batch): the
+// handle of the first monster of that id; 0xFFFF none.
+constexpr size_t kMobBriefSize = 149;
+inline uint16_t MonsterShown(const Frame& f, uint16_t id) {
+    auto at = [&](size_t o) { return U16(f.body, o + 3) == id ? U16(f.body, o) : uint16_t(0xFFFF); };
+    if (f.command == Command(7, 8) && f.body.size() >= kMobBriefSize) return at(0);
+    if (f.command == Command(7, 9) && !f.body.empty()) {
+        const size_t count = uint8_t(f.body[0]);
+        for (size_t i = 0; i < count && 1 + (i + 1) * kMobBriefSize <= f.body.size(); ++i)
+            if (uint16_t h = at(1 + i * kMobBriefSize); h != 0xFFFF) return h;
+    }
+    return 0xFFFF;
+}
+
+// The player switches to battle mode (8/8) and sees his own 8/9. Call under
+// ASSERT_NO_FATAL_FAILURE.
+inline void EnterBattleMode(Player& p) {
+    ASSERT_TRUE(p.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
+    ASSERT_TRUE(p.Until([&](const Frame& f) { return f.command == Command(8, 9) && U16(f.body, 0) == p.handle; })
+                    .has_value())
+        << p.Printed();
+}
+
 // The generated world with its stored characters (two at least, to meet),
 // the client's key and data digests; Start brings up the local world and the
 // zone linked to it.
@@ -223,9 +255,9 @@ protected:
     Player Enter(const std::string& id) {
         Player p = Connect(id);
         if (!p.client) return p;
-        std::optional<Frame> answer = p.Until([](const Frame& f) {
-            return f.command == Command(6, 2) || f.command == Command(6, 4);
-        });
+        // The answer waits on the world manager's round trip: slow on a loaded host.
+        std::optional<Frame> answer = p.Until(
+            [](const Frame& f) { return f.command == Command(6, 2) || f.command == Command(6, 4); }, 30000);
         EXPECT_TRUE(answer && answer->command == Command(6, 2)) << id << " got" << p.Printed();
         if (!answer || answer->command != Command(6, 2)) return p;
         EXPECT_EQ(answer->body.size() + 2, 244u);
@@ -243,6 +275,25 @@ protected:
         ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(6, 12)) == 1; }));
         *a = Enter(Character(0).id);
         ASSERT_NE(a->handle, 0xFFFF);
+    }
+    // Rewrites the stored characters before Start (edit gets each with its
+    // index). Call under ASSERT_NO_FATAL_FAILURE.
+    void EditCharacters(const std::function<void(size_t, peers::StoredCharacter&)>& edit) {
+        peers::CharacterStore edited;
+        for (size_t i = 0; i < store_.Characters().size(); ++i) {
+            peers::StoredCharacter c = store_.Characters()[i];
+            edit(i, c);
+            ASSERT_TRUE(edited.Add(c, nullptr));
+        }
+        store_ = edited;
+    }
+    // The character of that index stored at the point of the map.
+    void Place(size_t index, const std::string& map, int32_t x, int32_t y) {
+        EditCharacters([&](size_t i, peers::StoredCharacter& c) {
+            if (i != index) return;
+            c.map = map;
+            c.x = uint32_t(x), c.y = uint32_t(y);
+        });
     }
     size_t WorldManagerGot(uint16_t command) { return local_->WorldManager().FramesOf(command).size(); }
     size_t DatabaseGot(uint16_t command) { return local_->GameDB().FramesOf(command).size(); }

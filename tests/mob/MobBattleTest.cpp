@@ -5,9 +5,12 @@
 
 #include <cstring>
 
+#include "combat/HitMeList.h"
 #include "mob/MobBattle.h"
 #include "mob/MobBrainFixture.h"
+#include "script/ScriptService.h"
 #include "world/OrvelPlayer.h"
+#include "world/ScriptInterrupts.h"
 
 namespace {
 
@@ -20,6 +23,21 @@ struct RecoveringCombat : RecordingCombat {
         healed.push_back(amount);
         const int64_t hp = int64_t(self.so_GetHP()) + amount;
         self.so_SetHP(int32_t(hp > int64_t(self.so_GetMaxHP()) ? self.so_GetMaxHP() : hp));
+    }
+};
+
+// The map's films: every interrupt with the handles it carried.
+struct HeardFilms : Movie::CinemaComplex {
+    struct Heard {
+        int32_t event;
+        uint16_t first, second;
+    };
+    std::vector<Heard>* heard;
+    explicit HeardFilms(std::vector<Heard>* h) : heard(h) {}
+    int32_t cc_ScriptInterrupt(int32_t event, const void* argument) override {
+        const auto* u = static_cast<const uint16_t*>(argument);
+        heard->push_back({event, u[0], event == ScriptInterrupt::sim_TargetChange ? u[1] : uint16_t(0)});
+        return 0;
     }
 };
 
@@ -119,10 +137,31 @@ TEST_F(MobBattle, RecoveryHealsATenthAfterMoreThan30TicksAndEndsWhenFull) {
     ASSERT_EQ(recovering.healed.size(), 1u);
     EXPECT_EQ(recovering.healed[0], m->so_GetMaxHP() / 10);
     EXPECT_EQ(b.battleStep, 2);
+    std::vector<HeardFilms::Heard> heard;
+    map->map->fm_SetScenarioPlayer(std::make_unique<HeardFilms>(&heard));
     b.recoverAmount = 100000;
     b.lastHPHeal = g_now - 31;
     mob::sm_DuringRecover(*m);
     EXPECT_EQ(b.battleStep, 0) << "full";
+    ASSERT_EQ(heard.size(), 1u) << "the films hear of the full HP once";
+    EXPECT_EQ(heard[0].event, ScriptInterrupt::sim_HPFull);
+    EXPECT_EQ(heard[0].first, m->so_OwnHandle());
+}
+
+TEST_F(MobBattle, ANewTargetIsToldToTheMapsFilmsAndNoTargetIsNot) {
+    OrvelMob* m = AddMob(kDeer, 1000, 1000);
+    auto* p = AddPlayer(1000, 1100);
+    std::vector<HeardFilms::Heard> heard;
+    map->map->fm_SetScenarioPlayer(std::make_unique<HeardFilms>(&heard));
+    mob::MobBrain& b = Brain(*m);
+    mob::sm_SetSelectedTarget(b, p->so_OwnHandle());
+    mob::sm_SetSelectedTarget(b, p->so_OwnHandle());
+    mob::sm_SetSelectedTarget(b, 0xFFFF);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].event, ScriptInterrupt::sim_TargetChange);
+    EXPECT_EQ(heard[0].first, m->so_OwnHandle());
+    EXPECT_EQ(heard[0].second, p->so_OwnHandle());
+    EXPECT_EQ(b.selectedTarget, 0xFFFF);
 }
 
 TEST_F(MobBattle, ABattleEndsAfter100QuietTicksAndForgetsItsAggro) {
@@ -133,6 +172,8 @@ TEST_F(MobBattle, ABattleEndsAfter100QuietTicksAndForgetsItsAggro) {
     mob::MobBrain& b = Brain(*m);
     b.rescueFlags = mob::kRescueLineSaid;
     b.recoversAfterBattle = true;
+    HitMeList::EnemyListOf(*m).el_AddDamage(p, 40);
+    ASSERT_FALSE(HitMeList::EnemyListOf(*m).el_Players().empty());
     g_now += 100;
     mob::sm_DuringBattle(*m);
     EXPECT_EQ(b.battleStep, 1);
@@ -142,6 +183,8 @@ TEST_F(MobBattle, ABattleEndsAfter100QuietTicksAndForgetsItsAggro) {
     EXPECT_EQ(b.rescueFlags & mob::kRescueLineSaid, 0);
     std::vector<uint16_t> handles;
     EXPECT_EQ(mob::ObjectOps::Of(*m).so_mob_GetAggroList(*m, handles), 0);
+    EXPECT_TRUE(HitMeList::EnemyListOf(*m).el_Groups().empty() && HitMeList::EnemyListOf(*m).el_Players().empty())
+        << "the damage of a battle that ended earns no kill credit later";
 }
 
 } // namespace

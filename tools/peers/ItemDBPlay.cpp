@@ -2,21 +2,13 @@
 
 #include <cstring>
 
+#include "tools/peers/PlayBytes.h"
+
 namespace peers {
 
 namespace {
 
-template <class T>
-T Field(const std::string& body, size_t offset) {
-    T v{};
-    if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
-    return v;
-}
-template <class T>
-void Put(std::string& s, T v) {
-    s.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-constexpr uint16_t Word(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
+using namespace play;
 
 } // namespace
 

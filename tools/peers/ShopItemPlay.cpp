@@ -2,30 +2,16 @@
 
 #include <cstring>
 
+#include "tools/peers/PlayBytes.h"
+
 namespace peers {
 
 namespace {
 
-template <class T>
-T Field(const std::string& body, size_t offset) {
-    T v{};
-    if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
-    return v;
-}
-template <class T>
-void Append(std::string& s, T v) {
-    s.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-constexpr uint16_t Word(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
+using namespace play;
 
 // Database codes of the refusals (the zone passes them on).
 constexpr uint16_t kNoSuchItem = 2001, kCellTaken = 2002, kNoMoney = 2003, kNoFame = 2004, kNoCurrency = 2005;
-
-StoredItem* At(CharacterItems& items, uint16_t location) {
-    for (StoredItem& i : items.items)
-        if (i.box == (location >> 10) && i.slot == (location & 0x3FF)) return &i;
-    return nullptr;
-}
 
 std::vector<uint8_t> Tail(const std::string& body, size_t from) {
     if (from >= body.size()) return {};
@@ -40,38 +26,14 @@ bool Pay(CharacterItems& items, uint64_t money, uint32_t fame, uint16_t* code) {
     return true;
 }
 
-// The common head {handle, charNo} of the body names the character.
-bool HeadCharacter(const Frame& f, uint32_t* charNo, size_t least) {
-    if (f.body.size() < least) return false;
-    *charNo = Field<uint32_t>(f.body, 2);
-    return true;
-}
-
-Frame Answer(const Frame& f, uint32_t command) {
-    Frame a;
-    a.command = Word(13, command);
-    Append<uint16_t>(a.body, Field<uint16_t>(f.body, 0));
-    Append<uint32_t>(a.body, Field<uint32_t>(f.body, 2));
-    return a;
-}
-
 // {head, lock} on success; {head, code, lock} on failure; the lock at lockAt.
 void TeachPair(ItemDBPlay& play, uint32_t request, uint32_t ok, uint32_t fail, size_t lockAt, size_t least,
                std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
     ItemDBPlay::Rule r;
-    r.character = [least](const Frame& f, uint32_t* charNo) { return HeadCharacter(f, charNo, least); };
+    r.character = [least](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, least); };
     r.apply = std::move(apply);
-    r.success = [ok, lockAt](const Frame& f, const CharacterItems&) {
-        Frame a = Answer(f, ok);
-        Append<uint16_t>(a.body, Field<uint16_t>(f.body, lockAt));
-        return a;
-    };
-    r.failure = [fail, lockAt](const Frame& f, uint16_t code) {
-        Frame a = Answer(f, fail);
-        Append<uint16_t>(a.body, code);
-        Append<uint16_t>(a.body, Field<uint16_t>(f.body, lockAt));
-        return a;
-    };
+    r.success = [ok, lockAt](const Frame& f, const CharacterItems&) { return LockAnswer(f, ok, lockAt); };
+    r.failure = [fail, lockAt](const Frame& f, uint16_t code) { return Failure(f, fail, lockAt, code); };
     play.Teach(Word(13, request), r);
 }
 
@@ -79,14 +41,9 @@ void TeachPair(ItemDBPlay& play, uint32_t request, uint32_t ok, uint32_t fail, s
 void TeachRepurchase(ItemDBPlay& play, uint32_t request, uint32_t answer, size_t least,
                      std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
     ItemDBPlay::Rule r;
-    r.character = [least](const Frame& f, uint32_t* charNo) { return HeadCharacter(f, charNo, least); };
+    r.character = [least](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, least); };
     r.apply = std::move(apply);
-    auto build = [answer](const Frame& f, uint16_t code) {
-        Frame a = Answer(f, answer);
-        Append<uint16_t>(a.body, code);
-        Append<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
-        return a;
-    };
+    auto build = [answer](const Frame& f, uint16_t code) { return Failure(f, answer, 6, code); };
     r.success = [build](const Frame& f, const CharacterItems&) { return build(f, 13928); };
     r.failure = build;
     play.Teach(Word(13, request), r);
@@ -96,19 +53,11 @@ void TeachRepurchase(ItemDBPlay& play, uint32_t request, uint32_t answer, size_t
 void TeachItemMoney(ItemDBPlay& play, uint32_t request, size_t least,
                     std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
     ItemDBPlay::Rule r;
-    r.character = [least](const Frame& f, uint32_t* charNo) {
-        if (f.body.size() < least) return false;
-        *charNo = Field<uint32_t>(f.body, 2);
-        return true;
-    };
+    r.character = [least](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, least); };
     r.apply = std::move(apply);
     auto build = [](const Frame& f, uint16_t result) {
-        Frame a;
-        a.command = Word(13, 178);
-        Append<uint16_t>(a.body, Field<uint16_t>(f.body, 0));
-        Append<uint32_t>(a.body, Field<uint32_t>(f.body, 2));
-        Append<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
-        Append<uint16_t>(a.body, result);
+        Frame a = LockAnswer(f, 178, 6);
+        Put<uint16_t>(a.body, result);
         return a;
     };
     r.success = [build](const Frame& f, const CharacterItems&) { return build(f, 12864); };
@@ -227,8 +176,8 @@ std::optional<Frame> RepurchaseLists::ListFor(uint16_t zoneHandle, uint32_t char
     if (it == lists_.end()) return std::nullopt;
     Frame f;
     f.command = Word(4, 304);
-    Append<uint16_t>(f.body, zoneHandle);
-    Append<uint32_t>(f.body, charNo);
+    play::Put<uint16_t>(f.body, zoneHandle);
+    play::Put<uint32_t>(f.body, charNo);
     f.body += it->second;
     return f;
 }

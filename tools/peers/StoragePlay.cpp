@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/peers/PlayBytes.h"
+
 namespace peers {
 
 namespace {
 
-template <class T>
-T Field(const std::string& body, size_t offset) {
-    T v{};
-    if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
-    return v;
-}
-template <class T>
-void Put(std::string& s, T v) {
-    s.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-constexpr uint16_t Word(uint32_t department, uint32_t command) { return uint16_t(department << 10 | command); }
+using namespace play;
 
 // Codes of the peer's refusals.
 constexpr uint16_t kNoSuchItem = 600, kOccupied = 601, kShort = 602, kLot = 603, kMoney = 604;
@@ -35,47 +27,6 @@ bool SetLot(StoredItem& i, uint32_t lot) {
     if (n < 4 && lot >> (8 * n) != 0) return false;
     for (size_t k = 0; k < n; ++k) i.attributes[k] = uint8_t(lot >> (8 * k));
     return true;
-}
-
-StoredItem* ByRegNo(CharacterItems& items, uint64_t regNo) {
-    for (StoredItem& i : items.items)
-        if (i.regNo == regNo) return &i;
-    return nullptr;
-}
-
-StoredItem* At(CharacterItems& items, uint16_t word) {
-    for (StoredItem& i : items.items)
-        if (i.box == uint8_t(word >> 10) && i.slot == (word & 0x3FF)) return &i;
-    return nullptr;
-}
-
-void Remove(CharacterItems& items, uint64_t regNo) {
-    items.items.erase(std::remove_if(items.items.begin(), items.items.end(),
-                                     [&](const StoredItem& i) { return i.regNo == regNo; }),
-                      items.items.end());
-}
-
-// The character of a request: the number after the handle.
-bool CharAt2(const Frame& f, uint32_t* charNo, size_t need) {
-    if (f.body.size() < need) return false;
-    *charNo = Field<uint32_t>(f.body, 2);
-    return true;
-}
-
-Frame Head(const Frame& f, uint32_t command) {
-    Frame a;
-    a.command = Word(13, command);
-    Put<uint16_t>(a.body, Field<uint16_t>(f.body, 0));
-    Put<uint32_t>(a.body, Field<uint32_t>(f.body, 2));
-    return a;
-}
-
-// {handle, charNo, code, lock index}: every failure of the item moves.
-Frame Failure(const Frame& f, uint32_t command, size_t lockAt, uint16_t code) {
-    Frame a = Head(f, command);
-    Put<uint16_t>(a.body, code);
-    Put<uint16_t>(a.body, Field<uint16_t>(f.body, lockAt));
-    return a;
 }
 
 ItemDBPlay::Rule MoveRule(size_t need) {
@@ -164,9 +115,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         return true;
     };
     move.success = [](const Frame& f, const CharacterItems&) {
-        Frame a = Head(f, 41);
-        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 14));
-        return a;
+        return LockAnswer(f, 41, 14);
     };
     move.failure = [](const Frame& f, uint16_t code) { return Failure(f, 42, 14, code); };
     play.Teach(Word(13, 40), move);
@@ -185,9 +134,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         return true;
     };
     exchange.success = [](const Frame& f, const CharacterItems&) {
-        Frame a = Head(f, 44);
-        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 14));
-        return a;
+        return LockAnswer(f, 44, 14);
     };
     exchange.failure = [](const Frame& f, uint16_t code) { return Failure(f, 45, 14, code); };
     play.Teach(Word(13, 43), exchange);
@@ -205,8 +152,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         return true;
     };
     merge.success = [](const Frame& f, const CharacterItems& after) {
-        Frame a = Head(f, 47);
-        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 14));
+        Frame a = LockAnswer(f, 47, 14);
         const uint64_t reg = Field<uint64_t>(f.body, 18);
         Put<uint64_t>(a.body, reg);
         uint32_t lot = 0;
@@ -231,8 +177,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         return true;
     };
     topUp.success = [](const Frame& f, const CharacterItems& after) {
-        Frame a = Head(f, 50);
-        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
+        Frame a = LockAnswer(f, 50, 6);
         const uint64_t s = Field<uint64_t>(f.body, 16), d = Field<uint64_t>(f.body, 28);
         Put<uint64_t>(a.body, s);
         Put<uint64_t>(a.body, d);
@@ -268,8 +213,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         return true;
     };
     split.success = [](const Frame& f, const CharacterItems&) {
-        Frame a = Head(f, 53);
-        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 14));
+        Frame a = LockAnswer(f, 53, 14);
         Put<uint64_t>(a.body, Field<uint64_t>(f.body, 52));
         Put<uint16_t>(a.body, Field<uint16_t>(f.body, 64));
         return a;
@@ -297,8 +241,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         return true;
     };
     auto destroyAnswer = [](const Frame& f, uint16_t result) {
-        Frame a = Head(f, 90);
-        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
+        Frame a = LockAnswer(f, 90, 6);
         Put<uint16_t>(a.body, result);
         return a;
     };
