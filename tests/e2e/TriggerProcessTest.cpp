@@ -15,20 +15,6 @@ namespace {
 using namespace zone_e2e;
 namespace triggers = worldgen::triggers;
 
-constexpr size_t kMobBriefSize = 149;
-
-// The handle of the first monster of that id a frame shows; 0xFFFF none.
-uint16_t MonsterShown(const Frame& f, uint16_t id) {
-    auto at = [&](size_t o) { return U16(f.body, o + 3) == id ? U16(f.body, o) : uint16_t(0xFFFF); };
-    if (f.command == Command(7, 8) && f.body.size() >= kMobBriefSize) return at(0);
-    if (f.command == Command(7, 9) && !f.body.empty()) {
-        const size_t count = uint8_t(f.body[0]);
-        for (size_t i = 0; i < count && 1 + (i + 1) * kMobBriefSize <= f.body.size(); ++i)
-            if (uint16_t h = at(1 + i * kMobBriefSize); h != 0xFFFF) return h;
-    }
-    return 0xFFFF;
-}
-
 // The text of an 8/2 line from the speaker; empty for any other frame.
 std::string LineFrom(const Frame& f, uint16_t speaker) {
     if (f.command != Command(8, 2) || f.body.size() < 6 || U16(f.body, 0) != speaker) return std::string();
@@ -38,34 +24,19 @@ std::string LineFrom(const Frame& f, uint16_t speaker) {
 
 class TriggerProcess : public ZoneProcess {
 protected:
-    // The first character on RouN, below the greeter and out of its sight.
-    void MoveBelowGreeter() {
-        peers::CharacterStore moved;
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
-            if (i == 0) {
-                c.map = triggers::kMap;
-                c.x = uint32_t(triggers::kGreeterX), c.y = uint32_t(kStartY);
-            }
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
-    }
-    static std::string Run(int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
+    // 8/5: a run from the point the client stands on.
+    static void RunTo(Player& a, int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
         std::string b(16, '\0');
         const int32_t v[4] = {fx, fy, tx, ty};
         std::memcpy(b.data(), v, 16);
-        return b;
-    }
-    // 8/5: a run from the point the client stands on.
-    void RunTo(Player& a, int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
-        ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), Run(fx, fy, tx, ty)));
+        ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), b));
     }
     static constexpr int32_t kStartY = triggers::kGreeterY + 700;
 };
 
 TEST_F(TriggerProcess, AGreetingOnceWhileKnownAndAHaltAtEachMoveNearTheSentry) {
-    ASSERT_NO_FATAL_FAILURE(MoveBelowGreeter());
+    // The first character on RouN, below the greeter and out of its sight.
+    ASSERT_NO_FATAL_FAILURE(Place(0, triggers::kMap, triggers::kGreeterX, kStartY));
     Start();
     Player a = Enter(Character(0).id);
     ASSERT_NE(a.handle, 0xFFFF);
