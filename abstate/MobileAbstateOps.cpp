@@ -10,6 +10,7 @@
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
+#include "player/PlayerObserver.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
 #include "world/BriefRecords.h"
@@ -291,7 +292,7 @@ bool PlayerAbstateOps::so_AbnormalState_Set(OrvelObject& self, const AbstateSetA
     if (state == nullptr || state->HP() == 0) return false;
     if (args.entry == nullptr)
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_AbnormalState_Set : Invalid AbState", 0);
-    // The condition observers come with the quests' observers.
+    if (args.entry != nullptr) PlayerObserver::Notify(self, PlayerObserver::kAbstate, args.index, 0);
     if (!MobileSet(self, args)) return false;
     if (p->sp_GetMover() != nullptr) {
         OrvelObject& mover = *p->sp_GetMover();

@@ -275,6 +275,13 @@ public:
     // routine become one 9/61.
     virtual void nadt_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_FlushAttackStopNotice(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // sp_NotifyObservers: the player's event observers are offered the event
+    // (kind, value, extra); those answering with bit 1 are dropped. Nothing
+    // for other objects.
+    virtual void sp_NotifyObservers(OrvelObjectClass::OrvelObject& self, int32_t kind, int32_t value,
+                                    int32_t extra) {
+        (void)self, (void)kind, (void)value, (void)extra;
+    }
     // The player's attack again after a cast, the first swing after
     // delayMs when it was marked to resume.
     virtual void sp_ResumeBash(OrvelObjectClass::OrvelObject& self, uint32_t delayMs) { (void)self, (void)delayMs; }

@@ -21,6 +21,7 @@
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
+#include "player/PlayerObserver.h"
 #include "player/ExperiencePlayer.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerPoints.h"
@@ -459,6 +460,7 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
     if (s != nullptr) s->earliestReviveTick = EarliestReviveTick(ServerTick::Now(), wait);
 
     SendDeathRecords(*player, by, lost);
+    PlayerObserver::Notify(*player, PlayerObserver::kDied, 0, 0);
 }
 
 } // namespace death

@@ -12,6 +12,7 @@
 #include "FuzzWorld.h"
 #include "mob/MobBrain.h"
 #include "mob/MobSpawn.h"
+#include "mob/NeighborhoodChecker.h"
 #include "tools/worldgen/MonsterBrains.h"
 
 using namespace OrvelObjectClass;
@@ -43,6 +44,29 @@ void Awake(OrvelObject& o) {
     mob::sm_StartBrain(mob, false, false);
 }
 
+// The hornet also watches the player through NPC-action triggers of every
+// event kind, so his moves, emotions, hits, states and death reach them.
+const NPCAction::TriggerList& WatchingTriggers() {
+    static std::vector<std::unique_ptr<NPCAction::ICondition>> conditions;
+    static std::vector<std::unique_ptr<NPCAction::IAction>> actions;
+    static NPCAction::TriggerList list;
+    if (!list.empty()) return list;
+    for (NPCAction::ConditionRow row :
+         {NPCAction::ConditionRow{"None", "-", 0, 0, "", "", 0, 0}, {"Location", "-", 100, 300, "", "", 0, 0},
+          {"AttackMob", "-", 0, 0, "", "", 0, 0}, {"Die", "-", 0, 0, "", "", 0, 0},
+          {"Term", "-", 0, 2000, "Emotion", "-", 3, 0}, {"DmgAbsorb", "-", 0, 0, "", "", 0, 0},
+          {"CheckCycleParty", "-", 20, 0, "", "", 0, 0}, {"None", "-", 500, 3000, "", "", 0, 0}})
+        conditions.push_back(NPCAction::createCondition_(row));
+    for (NPCAction::ActionRow row : {NPCAction::ActionRow{"Notice", "Hey", 0}, {"Ball", "-", 0}, {"Link", "-", 0},
+                                     {"Emotion", "-", 4}, {"RestoreRate", "HP", 10}, {"DmgAbsorb", "-", 0}})
+        actions.push_back(NPCAction::createAction_(row));
+    for (size_t c = 0; c < conditions.size(); ++c)
+        list.emplace_back(conditions[c].get(),
+                          std::vector<const NPCAction::IAction*>{actions[c % actions.size()].get(),
+                                                                 actions[(c + 3) % actions.size()].get()});
+    return list;
+}
+
 } // namespace
 
 // Input: one flag byte (bit 0: run the player's routine after each packet,
@@ -56,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = *g_world;
     OrvelPlayer& player = *w.fuzzed.player;
     Awake(*w.mob);
+    NPCAction::MeetPlayer(*w.mob, WatchingTriggers(), player);
     uint8_t flags = data[0];
     size_t at = 1;
     for (int count = 0; at < size && count < 32; ++count) {
@@ -87,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((flags & 4) && w.mob->so_IsMarked()) w.mob->so_Routine(nullptr, 0);
         if (player.so_IsGone() || !player.so_IsMarked()) break;
     }
+    NPCAction::RemoveObserversOf(player, uint16_t(w.mob->so_OwnHandle()));
     RestoreAll(w);
     return 0;
 }

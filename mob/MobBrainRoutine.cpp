@@ -13,6 +13,7 @@
 #include "mob/MobBrain.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobSpawn.h"
+#include "mob/NeighborhoodChecker.h"
 #include "server/CurrentServerTime.h"
 #include "server/ProtocolPacket.h"
 #include "world/FieldMapBase.h"
@@ -100,6 +101,8 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
         EndMob(self, 7);
         return 1;
     }
+    // 7. The players around meet its triggers.
+    if (self.so_GetMode() != 3) NPCAction::so_NeighborhoodCheck(self);
     // 8.
     mob->sm_CheckActivationDelay();
     // 9. Suspended: only the Lua AI.

@@ -56,6 +56,8 @@ public:
     DuplicatedMenuControl menus;
     // A dungeon gate asked the world manager for a level choice.
     bool waitLevelSelect = false;
+    // How far the player pushes an object with the "Ball" reaction (0: not at all).
+    uint16_t pushValue = 0;
 
     // The state of a player; null for an object that keeps none.
     static MobPlayerState* Of(OrvelObjectClass::OrvelObject& object);

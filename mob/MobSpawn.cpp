@@ -1,4 +1,5 @@
 #include "mob/MobSpawn.h"
+#include "mob/NeighborhoodChecker.h"
 #include "mob/MobBrain.h"
 
 #include <cstring>
@@ -138,6 +139,7 @@ void so_mob_RegenComplete(OrvelObjectClass::OrvelObject& o) {
         st->itemDrop = 1;
         st->regenTick = ServerTick::Now();
         if (st->breeder != nullptr) st->breeder->spawnedTick = st->regenTick;
+        st->triggers = NPCAction::g_TriggerDictionary.Find(o.so_GetMobID());
     }
     if (auto* mob = CastToOrvelMob(&o)) mob->sm_SetRegenTick(ServerTick::Now());
     ShowAround(o);
@@ -306,6 +308,8 @@ bool MobSpawnOps::sm_AIRoutine(OrvelObjectClass::OrvelObject& self) {
         }
         return true;
     }
+    // A living pet's neighbourhood check.
+    NPCAction::so_NeighborhoodCheck(self);
     if (st->lifeTimer.pt_IsActive() && st->lifeTimer.pt_ElapseTo(ServerTick::Now())) {
         st->lifeTimer.pt_Start(0);
         st->killer = handle;

@@ -19,6 +19,9 @@
 namespace MobRegenClass {
 class MobBreeder;
 }
+namespace NPCAction {
+class Trigger;
+}
 class LuaScriptScenario;
 
 namespace mob {
@@ -71,6 +74,8 @@ struct MobSpawnState : MobState {
     char aiFunction[32] = {};
     SpyNet::ReportRing reports;
     uint8_t noDataLogged = 0;
+    // The NPC-action triggers of its monster id, taken at placing (none for most).
+    const std::vector<NPCAction::Trigger>* triggers = nullptr;
 
     MobSpawnState();
     ~MobSpawnState() override;

@@ -5,6 +5,7 @@
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "mob/MobSpawn.h"
+#include "mob/NeighborhoodChecker.h"
 #include "mob/NPCManager.h"
 #include "server/ProtocolPacket.h"
 #include "world/FieldMapBase.h"
@@ -64,6 +65,7 @@ bool NPCSpawnOps::sm_AIRoutine(OrvelObjectClass::OrvelObject& self) {
         if (now - st->deathTick >= kNPCCorpseTicks) Leave(self, 11);
         return true;
     }
+    NPCAction::so_NeighborhoodCheck(self);
     if (npc->smo_IsRemoveMarked()) Leave(self, 12);
     return true;
 }

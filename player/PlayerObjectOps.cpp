@@ -25,6 +25,7 @@
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerHooks.h"
 #include "player/PlayerNotices.h"
+#include "player/PlayerObserver.h"
 #include "player/PlayerPoints.h"
 #include "player/RegistNumberCheck.h"
 #include "player/SpamerPenalty.h"
@@ -159,6 +160,14 @@ public:
         sp_CancelCasts(self);
         combat::ObjectOps::Of(self).sp_FearStop(self);
     }
+    // The player's events offered to his observers (player/PlayerObserver.h).
+    void so_NotifyObservers(OrvelObjectClass::OrvelObject& self, int event) override {
+        PlayerObserver::Notify(self, event, 0, 0);
+    }
+    void sp_ActionHook(OrvelObjectClass::OrvelObject& self, int event, int value) override {
+        PlayerObserver::Notify(self, event, value, 0);
+    }
+    void sp_ObserverCheck(OrvelObjectClass::OrvelObject& self) override { PlayerObserver::sp_ObserverRoutine(self); }
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
         combat::ObjectOps::Of(self).nadt_Routine(self);
         combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);

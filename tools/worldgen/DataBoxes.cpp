@@ -5,6 +5,7 @@
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/ItemRulesWorld.h"
+#include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 
 namespace worldgen {
@@ -14,6 +15,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     AddItemRules(world);
     AddBrainMonsters(world);
     AddBossMonsters(world);
+    AddTriggerMonsters(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;

@@ -1,4 +1,5 @@
 #include "tools/worldgen/Stages.h"
+#include "tools/worldgen/MobTriggers.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -113,24 +114,9 @@ bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
     const fs::path world = data / "World";
     bool ok = WriteTextFile(world / "MobChat.txt", TextDocument("Monster chat", MonsterChatTables(w.talkingMobs))) &&
               WriteRoamingPath(data) && WriteAttackSequences(data) && WriteBossRegenDocuments(data);
-    // Conditions and actions of the NPC reactions; each talking monster
-    // greets a player who comes near.
-    ok = ok && WriteTextFile(world / "NPCAction.txt",
-                             TextDocument("NPC reactions",
-                                          {{"NPCCondition",
-                                            {"byte", "string[33]", "string[33]", "dwrd", "dwrd", "string[33]",
-                                             "string[33]", "dwrd", "dwrd"},
-                                            {"No", "Condition", "Argument", "A", "B", "Inner", "InnerArgument",
-                                             "InnerA", "InnerB"},
-                                            {{"1", "None", "-", "0", "0", "-", "-", "0", "0"}}},
-                                           {"NPCAction",
-                                            {"byte", "string[33]", "string[33]", "dwrd"},
-                                            {"No", "Action", "Argument", "Value"},
-                                            {{"1", "Notice", "Welcome", "0"}}}}));
+    // Conditions and actions of the NPC reactions and the trigger files.
+    ok = ok && WriteTriggerFiles(data, w.talkingMobs);
     for (const std::string& mob : w.talkingMobs) {
-        ok = ok && WriteTextFile(data / "MobSetting" / "Action" / (mob + ".txt"),
-                                 TextDocument("Triggers", {{"Trigger", {"dwrd", "dwrd"}, {"ConditionID", "ActionID"},
-                                                            {{"1", "1"}}}}));
         ok = ok && WriteTextFile(data / "LuaScript" / "AIScript" / (mob + ".lua"),
                                  "function " + mob + "(arg)\n  return 2\nend\n");
     }
