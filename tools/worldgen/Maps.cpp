@@ -140,8 +140,12 @@ MapFiles Open(const SampleMap& m) {
     MapFiles f{BlockBitmap::ForSize(m.width, m.height), false, BlockBitmap(1, 1), {}, {}};
     Border(f.block, 40);
     const float cx = float(m.width) / 2, cy = float(m.height) / 2;
-    if (battlemaps::IsBattleMap(m.name))
-        f.areas = {{std::strcmp(m.name, battlemaps::kArena) == 0 ? "ArenaCentre" : "GuildCentre", 0, {cx, cy, 500}}};
+    // The revive maps get an area of their own name: the guild centre would
+    // make them guild maps.
+    const std::string centre = !battlemaps::IsBattleMap(m.name)               ? std::string(m.name) + "Centre"
+                               : std::strcmp(m.name, battlemaps::kArena) == 0 ? "ArenaCentre"
+                                                                             : "GuildCentre";
+    f.areas = {{centre, 0, {cx, cy, 500}}};
     return f;
 }
 
