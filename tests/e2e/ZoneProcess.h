@@ -217,14 +217,53 @@ protected:
         local_ = std::make_unique<peers::LocalWorld>(store_);
         if (edit) local_->SetAnswerEdit(std::move(edit));
         ASSERT_TRUE(local_->Start("127.0.0.1", {}));
-        clientPort_ = FreePort("127.0.0.1");
-        PointZoneAt(world_, clientPort_, local_->BoundPorts());
         unsetenv("ZONE_TEST_MAIN_STALL_MS");
         ASSERT_TRUE(zone_test::InstallServerUnit(world_));
-        pid_ = zone_test::SpawnProcess({world_.exe.string()});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->WorldManager().Confirmed().size() == 4; },
-                                                  zone_test::kServerStartMs));
+        // The client port is free when picked but another process can take
+        // it before the zone listens: the zone then stops at once, and it is
+        // started again on another port.
+        for (int attempt = 1;; ++attempt) {
+            clientPort_ = FreePort("127.0.0.1");
+            PointZoneAt(world_, clientPort_, local_->BoundPorts());
+            pid_ = zone_test::SpawnProcess({world_.exe.string()});
+            ASSERT_GT(pid_, 0);
+            exitStatus_ = -1;
+            const bool up = peers::ServerPeer::WaitFor(
+                [&] { return local_->WorldManager().Confirmed().size() == 4 || Ended(); }, zone_test::kServerStartMs);
+            if (up && exitStatus_ < 0) return;
+            if (exitStatus_ < 0 || attempt == 3 || LogsOfZone().find("Listen fail") == std::string::npos)
+                FAIL() << StartFailure();
+        }
+    }
+    // True once the zone's process has ended (its status kept).
+    bool Ended() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return exitStatus_ >= 0;
+        exitStatus_ = status;
+        pid_ = -1;
+        return true;
+    }
+    // The ends of the zone's own log and assert files.
+    std::string LogsOfZone() const {
+        std::string out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(world_.folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (e.path().extension() != ".txt" || (name.find("Log") == std::string::npos && name.rfind("Assert", 0) != 0))
+                continue;
+            std::string text = zone_test::ReadFile(e.path());
+            if (text.size() > 1500) text = "..." + text.substr(text.size() - 1500);
+            out += "\n--- " + name + "\n" + text;
+        }
+        return out;
+    }
+    // Why a zone did not come up: whether it still runs, the links the world
+    // manager confirmed, and the ends of its log files.
+    std::string StartFailure() {
+        std::string out = Ended() ? "the zone ended with status " + std::to_string(exitStatus_)
+                                  : std::string("the zone still runs");
+        out += "; links confirmed: " + std::to_string(local_->WorldManager().Confirmed().size());
+        return out + LogsOfZone();
     }
     // Started, with the local world's item store read from the world.
     void StartWithItems() {
@@ -307,6 +346,7 @@ protected:
     peers::ScrambleKey key_;
     peers::ClientDigests digests_;
     pid_t pid_ = -1;
+    int exitStatus_ = -1;  // the zone's wait status once it ended
 };
 
 } // namespace zone_e2e
