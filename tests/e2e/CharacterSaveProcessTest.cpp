@@ -15,16 +15,8 @@ namespace {
 
 using namespace zone_e2e;
 
-class CharacterSaveProcess : public ZoneProcess {
+class CharacterSaveProcess : public FastClockProcess {
 protected:
-    void SetUp() override {
-        ZoneProcess::SetUp();
-        setenv("ZONE_TEST_CLOCK_SPEED", "10", 1);
-    }
-    void TearDown() override {
-        unsetenv("ZONE_TEST_CLOCK_SPEED");
-        ZoneProcess::TearDown();
-    }
     // Logout ready, then the normal logout once it is served; the zone closes
     // the connection.
     void LogOut(Player& p) {

@@ -19,16 +19,8 @@ bool LeftSight(const Frame& f, uint16_t handle) {
     return f.command == Command(6, 5) && f.body.size() >= 2 && U16(f.body, 0) == handle;
 }
 
-class LogoutProcess : public ZoneProcess {
+class LogoutProcess : public FastClockProcess {
 protected:
-    void SetUp() override {
-        ZoneProcess::SetUp();
-        setenv("ZONE_TEST_CLOCK_SPEED", "10", 1);
-    }
-    void TearDown() override {
-        unsetenv("ZONE_TEST_CLOCK_SPEED");
-        ZoneProcess::TearDown();
-    }
     // A and B on the map, B seeing A.
     void Meet(Player* a, Player* b) {
         Start();

@@ -20,23 +20,12 @@ protected:
     // The mage (the fourth character, who also knows the field) and the
     // cleric side by side on the arena.
     void MoveToArena() {
-        peers::CharacterStore moved;
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
-            if (i == 1 || i == 3) {
-                c.map = worldgen::battlemaps::kArena;
-                c.x = i == 3 ? 1500 : 1700, c.y = 1500;
-            }
+        EditCharacters([](size_t i, peers::StoredCharacter& c) {
+            if (i != 1 && i != 3) return;
+            c.map = worldgen::battlemaps::kArena;
+            c.x = i == 3 ? 1500 : 1700, c.y = 1500;
             if (i == 3) c.skills.push_back(peers::StoredSkill{worldgen::skills::kMeteorField, 0, 0, 0, 0});
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
-    }
-    static std::string U16Body(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-    static std::string I32Body(int32_t v) {
-        std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i) s[size_t(i)] = char(uint32_t(v) >> (8 * i) & 0xFF);
-        return s;
+        });
     }
 };
 
@@ -48,8 +37,7 @@ TEST_F(MagicFieldProcess, AFieldCastAtAPointIsShownToTheClientsAround) {
     Player a = Enter(Character(3).id);
     ASSERT_NE(a.handle, 0xFFFF);
     ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
-    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 9); }).has_value()) << a.Printed();
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
 
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 65), U16Body(worldgen::skills::kMeteorField) + I32Body(1650) +
                                                             I32Body(1500)));

@@ -32,16 +32,8 @@ constexpr uint64_t kResetRegNo = 0x52000001, kExchangeRegNo = 0x52000002;
 
 std::string Byte(int v) { return std::string(1, char(v)); }
 
-class StatClassTitleProcess : public ZoneProcess {
+class StatClassTitleProcess : public FastClockProcess {
 protected:
-    void SetUp() override {
-        ZoneProcess::SetUp();
-        setenv("ZONE_TEST_CLOCK_SPEED", "10", 1);
-    }
-    void TearDown() override {
-        unsetenv("ZONE_TEST_CLOCK_SPEED");
-        ZoneProcess::TearDown();
-    }
     // The first character holds these items and nothing else.
     void GiveItems(std::initializer_list<peers::StoredItem> list) {
         peers::CharacterItems items;

@@ -349,4 +349,18 @@ protected:
     int exitStatus_ = -1;  // the zone's wait status once it ended
 };
 
+// A zone whose clock runs ten times faster: waits of whole seconds (a
+// logout's, a kick-out's) pass in a tenth of the time.
+class FastClockProcess : public ZoneProcess {
+protected:
+    void SetUp() override {
+        ZoneProcess::SetUp();
+        setenv("ZONE_TEST_CLOCK_SPEED", "10", 1);
+    }
+    void TearDown() override {
+        unsetenv("ZONE_TEST_CLOCK_SPEED");
+        ZoneProcess::TearDown();
+    }
+};
+
 } // namespace zone_e2e
