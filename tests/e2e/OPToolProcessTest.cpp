@@ -70,10 +70,10 @@ protected:
 TEST_F(OPToolProcess, ToolsOpenTheLinkAndReadTheZoneStatus) {
     std::unique_ptr<OPToolPeer> first = ConnectTool();
     ASSERT_TRUE(first);
-    ASSERT_TRUE(first->Open(3, 10000));
+    ASSERT_TRUE(first->Open(3, zone_test::kServerStartMs));
     std::unique_ptr<OPToolPeer> second = ConnectTool();
     ASSERT_TRUE(second);
-    ASSERT_TRUE(second->Open(4, 10000));
+    ASSERT_TRUE(second->Open(4, zone_test::kServerStartMs));
 
     ASSERT_TRUE(first->SendStatusRequest(21));
     std::optional<OPToolPeer::Status> s = first->ReceiveStatus(10000);
