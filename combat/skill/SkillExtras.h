@@ -9,7 +9,7 @@
 
 class OrvelScript;
 
-namespace special_skill {
+namespace skill_extras {
 
 constexpr uint16_t kNoAbstate = 792;
 constexpr int kMaxSkills = 100, kMaxAbstates = 50, kMaxExpand = 100;
@@ -61,7 +61,7 @@ private:
     AbstateRecord defaultAbstate_;
 };
 
-extern Tables g_SpecialSkills;
+extern Tables g_SkillExtras;
 
 // The strip roll of one slot: the roll (0-999) succeeds below the chance plus
 // the caster's set-item strip rate less 1000.
@@ -75,4 +75,4 @@ inline uint8_t SummonDirection(uint8_t facing, int n, int count) {
     return uint8_t((int(facing) + n * (180 / count)) % 180);
 }
 
-} // namespace special_skill
+} // namespace skill_extras

@@ -1,4 +1,4 @@
-#include "combat/skill/SpecialSkillData.h"
+#include "combat/skill/SkillExtras.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,9 +12,9 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/OrvelScript.h"
 
-namespace special_skill {
+namespace skill_extras {
 
-Tables g_SpecialSkills;
+Tables g_SkillExtras;
 
 namespace {
 
@@ -230,4 +230,4 @@ const char* Tables::Load(const OrvelScript& doc) {
     return nullptr;
 }
 
-} // namespace special_skill
+} // namespace skill_extras

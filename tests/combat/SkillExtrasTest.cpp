@@ -3,14 +3,14 @@
 // words and the fatal rows; the strip roll and the summoned servants' facing.
 #include <gtest/gtest.h>
 
-#include "combat/skill/SpecialSkillData.h"
+#include "combat/skill/SkillExtras.h"
 #include "foundation/OrvelScript.h"
 #include "SkillTableFixture.h"
 
 namespace {
 
 using namespace skill_test;
-using namespace special_skill;
+using namespace skill_extras;
 
 const char* kExpandHead =
     "#table\tExpandSkill\n#columntype\tbyte\tstring[32]\tstring[32]\tword\tstring[32]\tword\tbyte\n"
@@ -22,7 +22,7 @@ const char* kStripHead =
     "#table\tNeutralization\n#columntype\tbyte\tstring[32]\tword\tword\tword\tword\tbyte\n"
     "#columnname\tNo\tSkill\tRight\tLeft\tBody\tCostume\tCheck\n";
 
-class SpecialSkills : public SkillTables {
+class SkillExtras : public SkillTables {
 protected:
     void SetUp() override {
         SkillTables::SetUp();
@@ -31,44 +31,44 @@ protected:
         ASSERT_EQ(Load(t), nullptr);
     }
     void TearDown() override {
-        g_SpecialSkills.Clear();
+        g_SkillExtras.Clear();
         SkillTables::TearDown();
     }
     const char* Read(const std::string& text) {
         OrvelScript doc;
         const std::string all = text + "#end\n";
         EXPECT_TRUE(doc.ss_ReadBytes("MiscDataTable.txt", all.data(), all.size()));
-        return g_SpecialSkills.Load(doc);
+        return g_SkillExtras.Load(doc);
     }
 };
 
-TEST_F(SpecialSkills, ABaseNameExpandsToEveryStepAndTheTablesFillTheRecords) {
+TEST_F(SkillExtras, ABaseNameExpandsToEveryStepAndTheTablesFillTheRecords) {
     const std::string text = std::string(kExpandHead) + "#record\t1\tKick01\tSlow\t1500\t-\t7\t1\n" +
                              "#record\t2\tBlow\tStun\t1200\tStaBuff\t30\t2\n" + kStripHead +
                              "#record\t1\tKick01\t300\t0\t50\t0\t1\n" + kResetHead +
                              "#record\t1\tStaBuff\t0\t0\t0\t1\tLeftHand\tShield\t1\n";
     ASSERT_EQ(Read(text), nullptr);
-    ASSERT_EQ(g_SpecialSkills.Expand().size(), 4u);
+    ASSERT_EQ(g_SkillExtras.Expand().size(), 4u);
     for (uint16_t id : {1, 2, 3}) {
-        const ExpandEntry* e = g_SpecialSkills.FindExpand(id);
+        const ExpandEntry* e = g_SkillExtras.FindExpand(id);
         ASSERT_NE(e, nullptr) << id;
         EXPECT_EQ(e->condition, 1);
         EXPECT_EQ(e->damageRate, 1200);
         EXPECT_EQ(e->abstate, 5);
         EXPECT_EQ(e->criticalBonus, 30);
     }
-    EXPECT_EQ(g_SpecialSkills.FindExpand(4)->abstate, kNoAbstate);
-    EXPECT_EQ(g_SpecialSkills.FindExpand(9), nullptr);
-    const SkillRecord& kick = g_SpecialSkills.GetSkill(4);
+    EXPECT_EQ(g_SkillExtras.FindExpand(4)->abstate, kNoAbstate);
+    EXPECT_EQ(g_SkillExtras.FindExpand(9), nullptr);
+    const SkillRecord& kick = g_SkillExtras.GetSkill(4);
     EXPECT_EQ(kick.strip, 1);
     EXPECT_EQ(kick.stripChance[12], 300);
     EXPECT_EQ(kick.stripChance[7], 50);
-    EXPECT_EQ(g_SpecialSkills.GetSkill(1).strip, 0);  // the default record
-    EXPECT_EQ(g_SpecialSkills.GetAbstate(5).resetBits, 8);
-    EXPECT_EQ(g_SpecialSkills.GetAbstate(5).equipWhere, 1);
+    EXPECT_EQ(g_SkillExtras.GetSkill(1).strip, 0);  // the default record
+    EXPECT_EQ(g_SkillExtras.GetAbstate(5).resetBits, 8);
+    EXPECT_EQ(g_SkillExtras.GetAbstate(5).equipWhere, 1);
 }
 
-TEST_F(SpecialSkills, DataErrorsStopTheServer) {
+TEST_F(SkillExtras, DataErrorsStopTheServer) {
     std::string tooMany = kExpandHead;
     for (int i = 1; i <= 34; ++i)  // three steps each: 102 entries
         tooMany += "#record\t" + std::to_string(i) + "\tBlow\tStun\t1\t-\t0\t" + std::to_string(i) + "\n";
@@ -94,7 +94,7 @@ TEST_F(SpecialSkills, DataErrorsStopTheServer) {
     }
 }
 
-TEST(SpecialSkillRules, StripRollsAndSummonFacings) {
+TEST(SkillExtraRules, StripRollsAndSummonFacings) {
     // A chance of 300 without a set bonus succeeds on rolls 0-299.
     EXPECT_TRUE(StripSucceeds(299, 300, 1000));
     EXPECT_FALSE(StripSucceeds(300, 300, 1000));
