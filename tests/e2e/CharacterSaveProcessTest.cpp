@@ -51,9 +51,14 @@ TEST_F(CharacterSaveProcess, ALogoutSavesAndTheNextLoginComesBackAsSaved) {
     ASSERT_NO_FATAL_FAILURE(LogOut(a));
 
     const uint16_t all = Command(16, 1);
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(all) == 1 && DatabaseGot(Command(16, 26)) == 1; }));
-    for (uint16_t word : {Command(16, 24), Command(16, 5), Command(16, 7), Command(16, 9)})
-        EXPECT_EQ(DatabaseGot(word), 1u) << (word >> 10) << "/" << (word & 0x3FF);
+    // The save records come one after another; the skill list is among the last.
+    const uint16_t words[] = {all, Command(16, 26), Command(16, 24), Command(16, 5), Command(16, 7), Command(16, 9)};
+    peers::ServerPeer::WaitFor([&] {
+        for (uint16_t word : words)
+            if (DatabaseGot(word) == 0) return false;
+        return true;
+    });
+    for (uint16_t word : words) ASSERT_EQ(DatabaseGot(word), 1u) << (word >> 10) << "/" << (word & 0x3FF);
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameLog().FramesOf(Command(1, 16)).size() == 1; }));
     const Frame logged = local_->GameLog().FramesOf(Command(1, 16)).front().frame;
     ASSERT_EQ(logged.body.size() + 2, 43u);
