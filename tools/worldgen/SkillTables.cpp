@@ -93,6 +93,47 @@ ActiveSkillInfoServer Server(const Sample& s) {
 
 } // namespace
 
+void skillrows::AppendCastRow(const CastRow& s, std::vector<ActiveSkill>& info,
+                              std::vector<ActiveSkillInfoServer>& server) {
+    using I = SkillDataIndex;
+    ActiveSkill row{};
+    Put<uint16_t>(row, I::kID, s.id);
+    Text(row, I::kInxName, s.inx);
+    Text(row, I::kName, s.inx, I::kNameWidth);
+    Put<int32_t>(row, I::kStep, 1);
+    Text(row, I::kDemandSk, "-");
+    Put<int32_t>(row, I::kSP, 10);
+    Put<int32_t>(row, I::kRange, 400);
+    Put<int32_t>(row, I::kTargetType, s.targetType);
+    Put<int32_t>(row, I::kAreaTarget, s.areaTarget);
+    Put<uint16_t>(row, I::kAreaAngle, uint16_t(s.areaAngle));
+    Put<int32_t>(row, I::kCastTime, s.castMs);
+    Put<int32_t>(row, I::kCoolTime, 1000);
+    Put<int32_t>(row, I::kDlyGroupNum, s.id);
+    Put<int32_t>(row, I::kAreaWidth, s.areaWidth);
+    Put<int32_t>(row, I::kTargetCount, s.targetCount);
+    Put<uint8_t>(row, I::kInstant, s.instant);
+    for (int k = 0; k < 4; ++k) Text(row, I::kAbState + size_t(k) * I::kAbStateStride, "-");
+    Put<int32_t>(row, I::kSkillKind, s.kind);
+    for (int k = 0; k < 3; ++k) {
+        Put<int32_t>(row, I::kSpecialArg + size_t(k) * 8, s.special[k][0]);
+        Put<int32_t>(row, I::kSpecialArg + size_t(k) * 8 + 4, s.special[k][1]);
+    }
+    Put<uint16_t>(row, I::kMultiHitType, s.multiHit);
+    info.push_back(row);
+
+    ActiveSkillInfoServer srv{};
+    Put<uint16_t>(srv, 0, s.id);
+    Text(srv, I::kInxName, s.inx);
+    srv.raw[I::kDamageFlag] = s.damageFlag;
+    Put<uint32_t>(srv, I::kPhysicalHitRate, 900);
+    Put<uint32_t>(srv, I::kMagicalHitRate, 900);
+    Put<int32_t>(srv, I::kEngagement, s.engagement);
+    Put<uint16_t>(srv, I::kSwingDelay, 500);
+    Put<uint16_t>(srv, 75, 300);  // the blast delay
+    server.push_back(srv);
+}
+
 void WriteSkillTables(TableOut& out) {
     std::vector<ActiveSkill> info;
     std::vector<ActiveSkillInfoServer> server;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "combat/CombatTableRows.h"
 #include "tools/worldgen/DataTables.h"
 
 namespace worldgen {
@@ -33,6 +34,20 @@ template <class Row>
 void Text(Row& row, size_t at, const char* text, size_t width = 32) {
     std::strncpy(reinterpret_cast<char*>(row.raw + at), text, width);
 }
+
+// A sample active skill: SP 10, range 400, one step, 1 s cool time, its own
+// delay group, hit rates 900, a 500 ms swing and a 300 ms blast delay.
+struct CastRow {
+    uint16_t id;
+    const char* inx;
+    int32_t targetType, areaTarget, targetCount, areaWidth, areaAngle, kind, castMs;
+    uint16_t multiHit;
+    uint8_t instant;
+    int32_t engagement;
+    uint8_t damageFlag;
+    int32_t special[3][2];  // kind, value
+};
+void AppendCastRow(const CastRow& s, std::vector<ActiveSkill>& info, std::vector<ActiveSkillInfoServer>& server);
 } // namespace skillrows
 
 // ActiveSkill.orv, ActiveSkillInfoServer.orv, ActiveSkillGroup.orv,
