@@ -17,13 +17,10 @@ using namespace zone_e2e;
 
 class MagicFieldProcess : public ZoneProcess {
 protected:
-    // The mage (the fourth character, who also knows the field) and the
-    // cleric side by side on the arena.
+    // The mage also knows the field.
     void MoveToArena() {
+        MageAndClericOnArena();
         EditCharacters([](size_t i, peers::StoredCharacter& c) {
-            if (i != 1 && i != 3) return;
-            c.map = worldgen::battlemaps::kArena;
-            c.x = i == 3 ? 1500 : 1700, c.y = 1500;
             if (i == 3) c.skills.push_back(peers::StoredSkill{worldgen::skills::kMeteorField, 0, 0, 0, 0});
         });
     }

@@ -15,22 +15,11 @@ using namespace zone_e2e;
 
 class NormalAttackProcess : public ZoneProcess {
 protected:
-    // The first two characters side by side on the arena, the second with
-    // few points left.
-    void MoveToArena() {
-        EditCharacters([](size_t i, peers::StoredCharacter& c) {
-            if (i < 2) {
-                c.map = worldgen::battlemaps::kArena;
-                c.x = uint32_t(1500 + 60 * i), c.y = 1500;
-            }
-            if (i == 1) c.hp = 30;
-        });
-    }
     static bool Is(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }
 };
 
 TEST_F(NormalAttackProcess, SwingsHitsAStopThatDrainsAndADeath) {
-    ASSERT_NO_FATAL_FAILURE(MoveToArena());
+    ASSERT_NO_FATAL_FAILURE(DuelistsOnArena());
     Start();
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));

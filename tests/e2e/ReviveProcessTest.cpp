@@ -32,26 +32,6 @@ protected:
             if (e.path().filename().string().rfind(prefix, 0) == 0) all += zone_test::ReadFile(e.path());
         return all;
     }
-    // The first two characters side by side on the arena, the second with
-    // few points left.
-    void MoveToArena() {
-        peers::CharacterStore moved;
-        for (size_t i = 0; i < store_.Characters().size(); ++i) {
-            peers::StoredCharacter c = store_.Characters()[i];
-            if (i < 2) {
-                c.map = worldgen::battlemaps::kArena;
-                c.x = uint32_t(1500 + 60 * i), c.y = 1500;
-            }
-            if (i == 1) c.hp = 30;
-            ASSERT_TRUE(moved.Add(c, nullptr));
-        }
-        store_ = moved;
-    }
-    static void Battle(Player& p) {
-        ASSERT_TRUE(p.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
-        ASSERT_TRUE(p.Until([&](const Frame& f) { return Is(f, 8, 9) && U16(f.body, 0) == p.handle; }).has_value())
-            << p.Printed();
-    }
 };
 
 TEST_F(ReviveProcess, TheSecondCharacterOfAnAccountRemovesTheFirst) {
@@ -80,7 +60,7 @@ TEST_F(ReviveProcess, TheSecondCharacterOfAnAccountRemovesTheFirst) {
 
 TEST_F(ReviveProcess, AKilledPlayerRevivesInTownWithTheStateItKept) {
     namespace S = worldgen::abstates;
-    ASSERT_NO_FATAL_FAILURE(MoveToArena());
+    ASSERT_NO_FATAL_FAILURE(DuelistsOnArena());
     const uint32_t victim = Character(1).charNo;
     // The victim arrives holding the blessing that death does not end.
     Start([victim](std::vector<Frame>& answers) {
@@ -109,8 +89,8 @@ TEST_F(ReviveProcess, AKilledPlayerRevivesInTownWithTheStateItKept) {
                  }, 1500).has_value())
         << b.Printed();
 
-    ASSERT_NO_FATAL_FAILURE(Battle(a));
-    ASSERT_NO_FATAL_FAILURE(Battle(b));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), std::string{char(b.handle & 0xFF), char(b.handle >> 8)}));
     ASSERT_TRUE(a.Until([](const Frame& f) { return Is(f, 9, 2); }).has_value()) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));

@@ -15,20 +15,10 @@ namespace {
 
 using namespace zone_e2e;
 
-class SkillCastProcess : public ZoneProcess {
-protected:
-    // The mage (the fourth character) and the cleric side by side on the arena.
-    void MoveToArena() {
-        EditCharacters([](size_t i, peers::StoredCharacter& c) {
-            if (i != 1 && i != 3) return;
-            c.map = worldgen::battlemaps::kArena;
-            c.x = i == 3 ? 1500 : 1700, c.y = 1500;
-        });
-    }
-};
+using SkillCastProcess = ZoneProcess;
 
 TEST_F(SkillCastProcess, CastAtAPlayerAndAtAPointUntilTheResults) {
-    ASSERT_NO_FATAL_FAILURE(MoveToArena());
+    ASSERT_NO_FATAL_FAILURE(MageAndClericOnArena());
     Start();
     Player b = Enter(Character(1).id);
     ASSERT_NE(b.handle, 0xFFFF);

@@ -16,14 +16,6 @@ using namespace zone_e2e;
 
 class SkillEffectProcess : public ZoneProcess {
 protected:
-    // The mage (the fourth character) and the cleric side by side on the arena.
-    void MoveToArena() {
-        EditCharacters([](size_t i, peers::StoredCharacter& c) {
-            if (i != 1 && i != 3) return;
-            c.map = worldgen::battlemaps::kArena;
-            c.x = i == 3 ? 1500 : 1700, c.y = 1500;
-        });
-    }
     // The first 9/82 of the serial a cast start named.
     static std::optional<Frame> Result(Player& p, uint16_t serial) {
         return p.Until([&](const Frame& f) { return f.command == Command(9, 82) && U16(f.body, 0) == serial; });
@@ -31,7 +23,7 @@ protected:
 };
 
 TEST_F(SkillEffectProcess, ABoltHitsThePlayerAndAHealGivesHPBack) {
-    ASSERT_NO_FATAL_FAILURE(MoveToArena());
+    ASSERT_NO_FATAL_FAILURE(MageAndClericOnArena());
     Start();
     Player b = Enter(Character(1).id);
     ASSERT_NE(b.handle, 0xFFFF);

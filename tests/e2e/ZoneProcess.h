@@ -24,6 +24,7 @@
 #include "tools/peers/GameClient.h"
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/LoginMode.h"
+#include "tools/worldgen/BattleMaps.h"
 
 namespace zone_e2e {
 
@@ -332,6 +333,21 @@ protected:
             if (i != index) return;
             c.map = map;
             c.x = uint32_t(x), c.y = uint32_t(y);
+        });
+    }
+    // The mage (the fourth character) and the cleric (the second) side by
+    // side on the arena.
+    void MageAndClericOnArena() {
+        Place(3, worldgen::battlemaps::kArena, 1500, 1500);
+        Place(1, worldgen::battlemaps::kArena, 1700, 1500);
+    }
+    // The first two characters side by side on the arena, the second with
+    // few points left.
+    void DuelistsOnArena() {
+        Place(0, worldgen::battlemaps::kArena, 1500, 1500);
+        Place(1, worldgen::battlemaps::kArena, 1560, 1500);
+        EditCharacters([](size_t i, peers::StoredCharacter& c) {
+            if (i == 1) c.hp = 30;
         });
     }
     size_t WorldManagerGot(uint16_t command) { return local_->WorldManager().FramesOf(command).size(); }
