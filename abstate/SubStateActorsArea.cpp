@@ -507,7 +507,7 @@ bool SubAbnormalStateActorMagicField::sasa_Routine(AbstateElementInObject* insta
         const bool damage = skill->sdi_HasSpecial(magicfield::kDamageLife);
         if (!damage && !skill->sdi_HasSpecial(magicfield::kHealLife)) return false;
         ObjectHandle h = kNoObject;
-        auto* field = static_cast<OrvelMagicField*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::MagicField));
+        auto* field = static_cast<OrvelObjectClass::OrvelMagicField*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::MagicField));
         if (field == nullptr) {
             g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMobileObject::smo_MagicFieldSpread : Too many FieldObject", 0);
             return false;

@@ -5,6 +5,7 @@
 #include "foundation/AssertClass.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
+#include "item/InventoryCellLock.h"
 #include "item/ItemDB.h"
 #include "item/ItemReloc.h"
 #include "item/ItemStorage.h"

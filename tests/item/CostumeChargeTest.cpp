@@ -47,7 +47,6 @@ protected:
         ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
         alice->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
         alice->so_SetMode(2);
-        alice->so_SetLocation({1234, 5678});
     }
     ItemInventoryCell& Equip(int slot) { return *PlayerItems::OfPlayer(*alice).inventory.equipment.ib_MutableCell(slot); }
     void Wear(int slot, uint16_t id, uint32_t charge, uint64_t regNo) {
@@ -123,8 +122,8 @@ TEST_F(CostumeCharge, TheLastChargeBreaksTheCostumeOnlyWhenTheDatabaseConfirms) 
         ASSERT_EQ(logged[0].size(), 34u);
         EXPECT_EQ(U32(logged[0], 2), 501u);
         EXPECT_EQ(U64(logged[0], 6), 0xC0FFEEu);
-        EXPECT_EQ(U32(logged[0], 26), 1234u);
-        EXPECT_EQ(U32(logged[0], 30), 5678u);
+        EXPECT_EQ(int32_t(U32(logged[0], 26)), alice->so_GetLocation()->x);
+        EXPECT_EQ(int32_t(U32(logged[0], 30)), alice->so_GetLocation()->y);
 
         DestroyAnswer(destroy[0], refusalThenSuccess);
         EXPECT_EQ(ItemDB::LockListOf(*alice)->icl_Count(), 0);

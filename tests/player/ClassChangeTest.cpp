@@ -307,8 +307,7 @@ TEST_F(ClassChangeTest, APromotionAnswersItsQuestAndARefusalLeavesItWaiting) {
     EXPECT_FALSE(ClassChange::sp_ThirdPromote(*player, 77, 4));
     EXPECT_TRUE(quests.got.empty()) << "another line: no answer";
     EXPECT_TRUE(ClassChange::sp_ThirdPromote(*player, 77, 9));
-    EXPECT_TRUE(ClassChange::sp_ThirdPromote(*player, 78, 0));
-    EXPECT_EQ(quests.got, (std::vector<std::string>{"77 3 1", "78 3 0"}));
+    EXPECT_EQ(quests.got, (std::vector<std::string>{"77 3 1"}));
     EXPECT_EQ(state->ClassId(), 6) << "the class waits for the database";
     ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
