@@ -10,6 +10,8 @@
 #include "abstate/AbstateService.h"
 #include "abstate/SubStateActors.h"
 #include "combat/CombatService.h"
+#include "combat/MagicField.h"
+#include "combat/SkillDataBox.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
@@ -489,15 +491,31 @@ void SubAbnormalStateCaptivate::sasa_DetachObject(AbstateElementInObject* instan
     SubAbnormalStateActor::sasa_DetachObject(instance, holder);
 }
 
-// The field itself is placed by the magic fields; the skill must exist.
+// Each pass lays a field of the skill (argument 105) for the caster at the
+// holder's place: a damage field for a skill that spreads one, else a
+// healing field; a skill of neither kind, a caster gone or no free field
+// fails the pass.
 bool SubAbnormalStateActorMagicField::sasa_Routine(AbstateElementInObject* instance, OrvelObject* holder,
                                                    uint16_t index) {
     if (instance == nullptr || holder == nullptr) return false;
     if (Has(instance, 105)) {
-        CombatService::SkillValues skill;
         const int32_t id = Arg(instance, 105);
-        if (id < 0 || id > 0xFFFF || !CombatService::Get().sdb_SkillValues(uint16_t(id), &skill)) return false;
-        if (SameCaster(instance) == nullptr) return false;
+        const SkillDataIndex* skill = id >= 0 && id <= 0xFFFF ? g_SkillDataBox.sdb_FindSkill(uint16_t(id)) : nullptr;
+        if (skill == nullptr) return false;
+        OrvelObject* caster = SameCaster(instance);
+        if (caster == nullptr) return false;
+        const bool damage = skill->sdi_HasSpecial(magicfield::kDamageLife);
+        if (!damage && !skill->sdi_HasSpecial(magicfield::kHealLife)) return false;
+        ObjectHandle h = kNoObject;
+        auto* field = static_cast<OrvelObjectClass::OrvelMagicField*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::MagicField));
+        if (field == nullptr) {
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelMobileObject::smo_MagicFieldSpread : Too many FieldObject", 0);
+            return false;
+        }
+        const LocationRecord at = *holder->so_GetLocation();
+        const bool placed = damage ? magicfield::so_mgcfld_MagicFieldSpread(*field, caster, skill, at, 0)
+                                   : magicfield::so_mgcfld_MagicFieldSpread_Friend(*field, caster, skill, at, 0);
+        if (!placed) return false;
     }
     return SubAbnormalStateActor::sasa_Routine(instance, holder, index);
 }

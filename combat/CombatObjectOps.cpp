@@ -117,7 +117,7 @@ void MobileObjectOps::sp_ReportCastError(Object& self) {
 
 // Every stop ends the attack; the walk's wish to keep a marked swing has no
 // mark to read yet.
-void MobileObjectOps::smo_BashStop(Object& self, bool) { normal_attack::smo_BashStop(self); }
+void MobileObjectOps::smo_BashStop(Object& self, bool keepMarked) { normal_attack::smo_BashStop(self, keepMarked); }
 void MobileObjectOps::nadt_Clear(Object& self) {
     if (normal_attack::PlayerSwing* ps = normal_attack::PlayerSwingOf(self)) ps->queue.nadt_Clear();
 }

@@ -614,12 +614,13 @@ bool smo_SwingDamage(Object& self, Object* target, uint32_t abstate, uint16_t st
     return killed;
 }
 
-void smo_BashStop(Object& self) {
+void smo_BashStop(Object& self, bool onlyPending) {
     if (IsPlayer(self)) {
         Player& p = AsPlayer(self);
         PlayerState* s = StateOf(p);
         PlayerSwing* ps = PlayerSwingOf(p);
         if (s == nullptr || ps == nullptr) return;
+        if (onlyPending && !s->scheduler.ts_IsSwing()) return;
         ps->stopNotice = true;
         item::ObjectOps::Of(p).sp_CostumChargeReport(p);
         ps->attackFlags &= uint8_t(~PlayerSwing::kAttacking);

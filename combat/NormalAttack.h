@@ -56,7 +56,10 @@ bool smo_SwingDamage(Object& self, Object* target, uint32_t abstate, uint16_t st
                      uint16_t aggroDecrease);
 int32_t smo_ply_NormalAttackFactor(Object& self);
 int32_t smo_HitNotRevision(Object& self);
-void smo_BashStop(Object& self);
+// The attack stops. onlyPending (the walk's stop): a player's attack stops
+// only while a swing is scheduled; idle or draining, nothing changes and no
+// 9/61 goes out.
+void smo_BashStop(Object& self, bool onlyPending = false);
 void sp_FlushAttackStopNotice(Player& player);
 void so_MarkBattle(Object& self);
 // "&staticdamage": every normal hit deals exactly this (-1 none).

@@ -5,10 +5,18 @@
 #include "foundation/AssertClass.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
+#include "item/InventoryCellLock.h"
+#include "item/ItemDB.h"
+#include "item/ItemReloc.h"
+#include "item/ItemStorage.h"
 #include "server/GameDBSession.h"
+#include "server/GameLogSession.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
+#include "world/FieldMapBase.h"
+#include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
 namespace costume {
@@ -28,14 +36,18 @@ constexpr Info kInfo[2] = {
     {102, 200, "OrvelObjectClass::OrvelPlayer::sp_CostumShieldChargeDecrease : Packet Too Long"},
 };
 
-const ItemRecord* WornRecord(const Object& player, Member m) {
+// The worn member and the equipment slot it is worn in.
+const ItemRecord* WornRecord(const Object& player, Member m, int* slotOut = nullptr) {
     const PlayerItems* s = PlayerItems::Find(player);
     if (s == nullptr) return nullptr;
     const ItemBag& eq = s->inventory.equipment;
     auto costumeAt = [&](int slot, uint8_t itemClass) -> const ItemRecord* {
+        if (slot >= eq.ib_Capacity()) return nullptr;
         const ItemRecord& r = eq.ib_Cell(slot).iic_Item;
         if (r.ir_IsEmpty()) return nullptr;
-        return ItemAttributeClassContainer::Get()[r.ir_ItemID].iac_ItemClass() == itemClass ? &r : nullptr;
+        if (ItemAttributeClassContainer::Get()[r.ir_ItemID].iac_ItemClass() != itemClass) return nullptr;
+        if (slotOut != nullptr) *slotOut = slot;
+        return &r;
     };
     if (m == Shield) return costumeAt(kShieldSlot, kShieldClass);
     const ItemRecord* r = costumeAt(kWeaponSlot, kWeaponClass);
@@ -64,7 +76,48 @@ void Save(Member m, const ItemRecord& r, uint32_t charge) {
     GameDBLinks().sls_SendPacket(out);
 }
 
+// 1/530: who lost which costume, where.
+void LogBreak(Object& player, const ItemRecord& r) {
+    if (CastToPlayer(&player) == nullptr) return;
+    PacketBuilder<64> out;
+    PacketBuild b(out, 1, 530);
+    Name3 map{};
+    if (const FieldMapBase* m = player.so_GetFieldMap()) map = m->fm_Name;
+    const LocationRecord& at = *player.so_GetLocation();
+    b.u32(ItemStorage::CharNo(*CastToPlayer(&player)))
+        .u32(r.ir_RegWord(0))
+        .u32(r.ir_RegWord(1))
+        .bytes(map.fn_Bytes, sizeof(map.fn_Bytes))
+        .u32(uint32_t(at.x))
+        .u32(uint32_t(at.y));
+    if (!b.pb_Finish()) return g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NoticeItemBreak : Packet Too Long", b.pb_Length());
+    GameLogLinks().sls_SendPacket(out);
+}
+
+// A member spent to 0 breaks: the client is told (12/56), the item's
+// destruction is asked of the database (its cell empties when the database
+// confirms) and the game log gets the record. A cell another request holds
+// is left alone: the item stays, spent, and refuses every swing.
+void Break(Object& player, int slot, const ItemRecord& r) {
+    auto* p = CastToPlayer(&player);
+    if (p == nullptr) return;
+    const uint16_t cell = ItemCellLocation::icl_Make(ItemBoxType::Equipment, uint16_t(slot));
+    sp_NoticeItemBreak(player, ItemBoxType::Equipment, uint8_t(slot));
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*p);
+    if (locks == nullptr || locks->icl_IsLocked(cell) || !ItemReloc::sp_DestroyItemA(*p, cell))
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NoticeItemBreak : destroy not sent", slot);
+    LogBreak(player, r);
+}
+
 } // namespace
+
+void sp_NoticeItemBreak(Object& player, uint8_t box, uint8_t slot) {
+    PacketBuilder<16> out;
+    PacketBuild b(out, 12, 56);
+    b.u16(ItemCellLocation::icl_Make(box, slot));
+    if (!b.pb_Finish()) return g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NoticeItemBreak : Packet Too Long", b.pb_Length());
+    player.so_SendProtocol(out);
+}
 
 bool Worn(const Object& player, Member m) { return WornRecord(player, m) != nullptr; }
 
@@ -74,7 +127,8 @@ uint32_t Charge(const Object& player, Member m) {
 }
 
 void Decrease(Object& player, Member m, bool notify) {
-    ItemRecord* r = const_cast<ItemRecord*>(WornRecord(player, m));
+    int slot = -1;
+    ItemRecord* r = const_cast<ItemRecord*>(WornRecord(player, m, &slot));
     if (r == nullptr) return;
     uint32_t charge = Read(*r);
     if (charge == 0) return;
@@ -84,6 +138,7 @@ void Decrease(Object& player, Member m, bool notify) {
     const bool tenth = charge % 10 == 0;
     if (notify || tenth) Notice(player, m, charge);
     if (tenth) Save(m, *r, charge);
+    if (charge == 0) Break(player, slot, *r);
 }
 
 void Report(Object& player) {

@@ -17,6 +17,7 @@
 #include "player/PlayerState.h"
 #include "player/StatPoints.h"
 #include "player/WorldEventList.h"
+#include "script/ScriptService.h"
 #include "server/AnnounceSystem.h"
 #include "server/GameDBSession.h"
 #include "server/ProtocolCommands.h"
@@ -25,6 +26,8 @@
 #include "server/WorldManagerSession.h"
 #include "world/BriefRecords.h"
 #include "world/ObjectBroadcast.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
@@ -137,7 +140,6 @@ uint8_t so_ply_FirstJobChange(Player& player) {
 
 bool sp_ThirdPromote(Player& player, uint16_t questId, uint8_t classId) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_ThirdPromote");
-    (void)questId;
     PlayerState* s = PlayerState::Of(player);
     if (s == nullptr) return false;
     if (g_CharClassManager.ccm_GetClass(s->ClassId()).cc_GetLineBase() !=
@@ -147,6 +149,9 @@ bool sp_ThirdPromote(Player& player, uint16_t questId, uint8_t classId) {
     }
     SendClassChangeReq(player, *s, classId, "OrvelObjectClass::OrvelPlayer::sp_ThirdPromote_ACK");
     if (classId != 0) gAnnounceSystem.AnnouncePromote(player, classId);
+    // The quest's script goes on at once: the database's 4/87 changes the class.
+    script::ObjectOps::Of(player).Recv_NC_QUEST_SCRIPT_CMD_ACK(player, questId, kQuestBranchCommand,
+                                                               classId != 0 ? 1 : 0);
     return true;
 }
 
@@ -214,6 +219,15 @@ void sp_OpenClassChangeMenu(Player& player) {
         o->code = Done;
         player.so_GetPacketSink()->pcb_Append(&player, out);
     }
+}
+
+int cClassChangeOpen(bool isNumber, double handle) {
+    if (!isNumber || !(handle >= 0 && handle <= 0xFFFF) || handle != double(uint16_t(handle))) return 0;
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(uint16_t(handle));
+    Player* player = o != nullptr ? CastToPlayer(o) : nullptr;
+    if (player == nullptr || PlayerState::Of(*player) == nullptr) return 0;
+    sp_OpenClassChangeMenu(*player);
+    return 1;
 }
 
 void sp_NC_ITEM_CLASS_CHANGE_REQ(Player& player, uint8_t slot) {

@@ -66,6 +66,8 @@ using Player = OrvelObjectClass::OrvelPlayer;
 
 constexpr const char* kClassChangeItemName = "ClassChange";
 enum Code : uint16_t { Done = 13952, NotNow = 13953, NoPartner = 13954, NoItem = 13956, WearsEquipment = 13957 };
+// The quest script command a promotion answers (its value 1: promoted).
+constexpr uint8_t kQuestBranchCommand = 3;
 // Ticks from the database's success to the logout.
 constexpr uint32_t kLogoutTicks = 30;
 // At most this many class skills go in one order.
@@ -80,6 +82,10 @@ bool sp_ThirdPromote(Player& player, uint16_t questId, uint8_t classId);
 void so_ply_ClassChange(Player& player, uint8_t classId);
 // 12/96: the partner class and the refund a class exchange would give.
 void sp_OpenClassChangeMenu(Player& player);
+// The script function cClassChangeOpen (object handle): a number naming a
+// player opens its class-change window and answers true (one result);
+// anything else answers nothing (no result). Answers the results pushed.
+int cClassChangeOpen(bool isNumber, double handle);
 // 12/94: the class exchange with the item in an inventory slot.
 void sp_NC_ITEM_CLASS_CHANGE_REQ(Player& player, uint8_t slot);
 // 13/190 succeeded: planned reconnect, logout at once, logout scheduled.

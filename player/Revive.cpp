@@ -1,5 +1,6 @@
 #include "player/Revive.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "abstate/AbstateService.h"
@@ -12,10 +13,12 @@
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
 #include "player/PlayerPoints.h"
+#include "player/PlayerService.h"
 #include "player/PlayerState.h"
 #include "script/ScriptService.h"
 #include "social/SocialService.h"
 #include "world/FieldContainer.h"
+#include "world/BriefInfoExchange.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/MapInfoFields.h"
@@ -180,6 +183,8 @@ void sp_ReviveReqProcess(Player& player) {
         if (tournament) social.gt_MasterRevive(map, player);
     }
 
+    // A look a tent or the like replaced comes back with the life.
+    player::ObjectOps::Of(player).sp_RestoreNormalLook(player);
     sp_ReviveInPlace(player);
     item::ObjectOps::Of(player).so_CloseTradeMenu(player);
     player.so_LinkTo(link, kReviveLinkDepartment, kReviveLinkCommand);
@@ -199,6 +204,16 @@ void sp_2Veskar(Player& player) {
         MakeLink(&link, name, name, RowPoint(row, 0));
     }
     player.so_LinkTo(link, kMoveLinkDepartment, kMoveLinkCommand);
+}
+
+void so_NPCRevive(OrvelObjectClass::OrvelObject& npc, OrvelObjectClass::OrvelObject& op) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelNPC::so_NPCRevive");
+    if (npc.so_ObjectType() != ObjectKind::NPC) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "Changed from %d to %d", int(npc.so_GetMode()), int(kNPCAliveMode));
+    player::ObjectOps::Of(op).so_ply_Notice(op, text);
+    npc.so_SetMode(kNPCAliveMode);
+    if (npc.so_GetFieldMap() != nullptr) OrvelObjectClass::so_mob_RegenComplete(&npc);
 }
 
 } // namespace Revive

@@ -46,5 +46,10 @@ void sp_ReviveReqProcess(Player& player);
 // map when it has a row), else to the town.
 void sp_2Veskar(Player& player);
 
+// The operator's NPC revive ("&npcrevive"): the operator is told the NPC's
+// mode and the new one, the NPC takes mode 2 and is shown again around it.
+// Only an NPC; anything else is left alone.
+inline constexpr uint8_t kNPCAliveMode = 2;
+void so_NPCRevive(OrvelObjectClass::OrvelObject& npc, OrvelObjectClass::OrvelObject& op);
 
 } // namespace Revive

@@ -95,6 +95,13 @@ public:
     virtual void Recv_NC_ITEMDB_QUESTREWARD_ACK(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
+    // CQuestZone::Recv_NC_QUEST_SCRIPT_CMD_ACK: the answer to a quest
+    // script command of the player {quest id, command, value}; command 3
+    // branches the quest's script on the value.
+    virtual void Recv_NC_QUEST_SCRIPT_CMD_ACK(OrvelObjectClass::OrvelObject& self, uint16_t questId, uint8_t command,
+                                              int32_t value) {
+        (void)self, (void)questId, (void)command, (void)value;
+    }
     // --- kingdom quests: the player's entry in the quest's player list ---
     // Its battle statistics; null outside a kingdom quest (the caller then
     // uses the shared record).

@@ -581,3 +581,32 @@ TEST_F(NormalAttack, FearStopsAScheduledSwing) {
 }
 
 } // namespace
+
+// The walk's stop touches only a scheduled swing: idle or draining, a walk
+// sends no 9/61 and reports no charges; swinging, it stops like 9/50.
+TEST_F(NormalAttack, TheWalkStopsOnlyAScheduledSwing) {
+    weapon.charge[0] = 50;
+    combat::ObjectOps& ops = combat::ObjectOps::Of(*a);
+    Aim(*a, *m);
+    const int reports = weapon.reports;
+    ops.smo_BashStop(*a, true);
+    Routine(*a);
+    EXPECT_EQ(Count(Sent(*a), Command(9, 61)), 0) << "idle";
+    EXPECT_EQ(weapon.reports, reports);
+
+    Start(*a);
+    ASSERT_TRUE(Scheduler(*a).ts_IsSwing());
+    ops.smo_BashStop(*a, true);
+    EXPECT_FALSE(Scheduler(*a).ts_IsSwing());
+    EXPECT_EQ(Swing(*a).attackFlags & na::PlayerSwing::kAttacking, 0);
+    Routine(*a);
+    EXPECT_EQ(Count(Sent(*a), Command(9, 61)), 1) << "swinging";
+    EXPECT_GT(weapon.reports, reports);
+
+    ops.smo_BashStop(*a, true);
+    Routine(*a);
+    EXPECT_EQ(Count(Sent(*a), Command(9, 61)), 0) << "already stopped";
+    ops.smo_BashStop(*a, false);
+    Routine(*a);
+    EXPECT_EQ(Count(Sent(*a), Command(9, 61)), 1) << "every other stop is told";
+}

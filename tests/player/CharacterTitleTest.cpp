@@ -365,3 +365,43 @@ TEST_F(CharacterTitleTest, AStateRowOutsideTheTitleLevelsOrAnUnknownNameStopsThe
 }
 
 } // namespace
+
+namespace {
+
+// The equipped weapon's title slots, as the weapon-title feature answers.
+struct WeaponTitles : itemfeature::ObjectOps {
+    uint16_t carried = 0xFFFF;
+    uint8_t level = 0;
+    std::vector<uint16_t> asked;
+    bool sp_SelectWeaponTitle(OrvelObjectClass::OrvelObject&, uint16_t value, uint8_t* outLevel,
+                              const char** text) override {
+        asked.push_back(value);
+        if (value != carried) return false;
+        *outLevel = level;
+        *text = "Slayer of Hornets";
+        return true;
+    }
+};
+
+TEST_F(CharacterTitleTest, TheWeaponTitleTakesItsLevelAndNameFromTheWeapon) {
+    WeaponTitles weapon;
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &weapon);
+    SetTick(1000);
+    weapon.carried = 301, weapon.level = 3;
+    EXPECT_EQ(Choose(10, 0, 302), Titles::NotOwned) << "the weapon does not carry it";
+    EXPECT_NE(state->titles.currentType, 10);
+    db.Sent();
+    EXPECT_EQ(Choose(10, 0, 301), Titles::Accepted);
+    EXPECT_EQ(weapon.asked, (std::vector<uint16_t>{302, 301}));
+    EXPECT_EQ(state->titles.currentType, 10);
+    EXPECT_EQ(state->titles.currentElement, 3) << "the level the weapon's kills reach";
+    EXPECT_EQ(state->titles.currentValue, 301);
+    EXPECT_STREQ(state->titles.currentText, "Slayer of Hornets");
+    EXPECT_EQ(titles().GetTitleState(10, 0), Titles::kCurrent) << "the pair as requested";
+    const std::vector<std::string> toDB = db.Sent();
+    ASSERT_EQ(toDB.size(), 1u);
+    EXPECT_EQ(uint8_t(toDB[0][9]), 0) << "the database keeps the requested level";
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, nullptr);
+}
+
+} // namespace

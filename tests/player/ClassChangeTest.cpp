@@ -16,6 +16,7 @@
 #include "item/ItemService.h"
 #include "player/ClassChange.h"
 #include "player/PlayerState.h"
+#include "script/ScriptService.h"
 #include "server/GameDBSession.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
@@ -284,6 +285,54 @@ TEST(CharShapeBackupTest, TheFirstSavedLookWinsAndARestoreNeedsOne) {
     EXPECT_EQ(record[BriefRecord::Char::kLook], 1);
     EXPECT_EQ(record[BriefRecord::Char::kLook - 1], 9);
     EXPECT_FALSE(b.csb_IsHeld());
+}
+
+} // namespace
+
+namespace {
+
+// The quest script commands' answers the player's quest state receives.
+struct QuestAnswers : script::ObjectOps {
+    std::vector<std::string> got;
+    void Recv_NC_QUEST_SCRIPT_CMD_ACK(OrvelObjectClass::OrvelObject&, uint16_t quest, uint8_t command,
+                                      int32_t value) override {
+        got.push_back(std::to_string(quest) + " " + std::to_string(command) + " " + std::to_string(value));
+    }
+};
+
+TEST_F(ClassChangeTest, APromotionAnswersItsQuestAndARefusalLeavesItWaiting) {
+    QuestAnswers quests;
+    ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, &quests);
+    SetClass(6);
+    EXPECT_FALSE(ClassChange::sp_ThirdPromote(*player, 77, 4));
+    EXPECT_TRUE(quests.got.empty()) << "another line: no answer";
+    EXPECT_TRUE(ClassChange::sp_ThirdPromote(*player, 77, 9));
+    EXPECT_EQ(quests.got, (std::vector<std::string>{"77 3 1"}));
+    EXPECT_EQ(state->ClassId(), 6) << "the class waits for the database";
+    ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, nullptr);
+}
+
+TEST_F(ClassChangeTest, TheScriptOpensTheWindowOnlyForANumberNamingAPlayer) {
+    const double own = double(player->so_OwnHandle());
+    struct Case {
+        const char* what;
+        bool isNumber;
+        double handle;
+        int results;
+    } cases[] = {
+        {"not a number", false, own, 0},
+        {"a fraction", true, own + 0.5, 0},
+        {"negative", true, -1, 0},
+        {"past the handles", true, 70000, 0},
+        {"no object", true, 0xFFFE, 0},
+        {"the player", true, own, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClassChange::cClassChangeOpen(c.isNumber, c.handle), c.results) << c.what;
+        const std::vector<std::string> sent = Sent();
+        ASSERT_EQ(sent.size(), size_t(c.results)) << c.what;
+        if (c.results == 1) EXPECT_EQ(Field<uint16_t>(sent[0], 0), 12 << 10 | 96);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "PlayerFixture.h"
 #include "player/PlayerState.h"
 #include "player/Revive.h"
+#include "world/ObjectHandle.h"
+#include "world/OrvelObjectManager.h"
 
 namespace {
 
@@ -61,6 +63,25 @@ TEST_F(ReviveState, ARequestOffAMapOrAliveChangesNothing) {
         EXPECT_EQ(player->so_GetMode(), mode);
         EXPECT_EQ(state->earliestReviveTick, 7u);
     }
+}
+
+TEST_F(ReviveState, TheOperatorRevivesAnNPCAndIsToldItsModes) {
+    player->sp_MapSinkOpen();
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
+    ASSERT_NE(npc, nullptr);
+    npc->so_SetMode(3);
+    Revive::so_NPCRevive(*npc, *player);
+    EXPECT_EQ(npc->so_GetMode(), Revive::kNPCAliveMode);
+    std::vector<std::string> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("Changed from 3 to 2"), std::string::npos);
+    // Not an NPC: nothing is changed or told.
+    player->so_SetMode(3);
+    Revive::so_NPCRevive(*player, *player);
+    EXPECT_EQ(player->so_GetMode(), 3);
+    EXPECT_TRUE(Sent().empty());
+    g_OrvelObjectManager.som_FreeObject(npc->so_OwnHandle(), 0, 0);
 }
 
 } // namespace
