@@ -284,7 +284,9 @@ void EquipNamedSlot(Player& p, const NETCOMMAND* packet, int n, bool ring) {
     if (!PacketHasLength(name, n, 4)) return;
     const int slot = PacketField<uint8_t>(packet, 2), equipSlot = PacketField<uint8_t>(packet, 3);
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
-    if (locks == nullptr || !ModeAllows(p) || locks->icl_IsBusy()) return Answer(p, kNotNow);
+    if (locks == nullptr || !ModeAllows(p)) return Answer(p, kNotNow);
+    if (EquipView::StateOf(p).equipPending != 0) return Answer(p, kPending);
+    if (locks->icl_IsBusy()) return Answer(p, kNotNow);
     if (slot >= Usable(p, Inventory(p))) {
         Log(name, "wrong slot", slot);
         return Answer(p, kBadSlot);
@@ -398,7 +400,11 @@ void sp_NC_ITEM_EQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) {
     if (!PacketHasLength(name, n, 3)) return;
     const int slot = PacketField<uint8_t>(packet, 2);
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
-    if (locks == nullptr || !ModeAllows(p) || locks->icl_IsBusy()) return Answer(p, kNotNow);
+    if (locks == nullptr || !ModeAllows(p)) return Answer(p, kNotNow);
+    // A pending equip holds its records, so the list is busy: the pending
+    // flag is asked first for its own answer.
+    if (EquipView::StateOf(p).equipPending != 0) return Answer(p, kPending);
+    if (locks->icl_IsBusy()) return Answer(p, kNotNow);
     if (slot >= Usable(p, Inventory(p))) {
         Log(name, "wrong slot", slot);
         return Answer(p, kBadSlot);

@@ -18,6 +18,7 @@ namespace {
 
 using namespace worldgen::equipsample;
 namespace eec = EquipEnumChanger;
+constexpr uint16_t kNoRow = 40;
 
 ItemRecord Item(uint16_t id, uint64_t regNo) {
     ItemRecord r;
@@ -31,6 +32,10 @@ protected:
     void SetUp() override {
         worldgen::AddItemRules(w.world);
         worldgen::AddEquipItems(w.world);
+        // The potion's equip type has no row: it may be worn nowhere and
+        // takes up every slot in the old-equipment walks.
+        worldgen::SetU32(w.world.itemInfoServer[worldgen::item_rules::ItemRowOf(w.world, kNoRow)],
+                         ItemInfoServerField::kEquipType, 50);
         ASSERT_TRUE(w.Write());
         ASSERT_EQ(g_ItemDataBox.idb_TryLoad(w.Root().c_str()), nullptr) << w.FailureLog();
         const auto rows = worldgen::EquipTypeRows();
@@ -61,7 +66,7 @@ TEST_F(EquipSlots, AnItemGoesToTheFirstFreeSlotItMayBeWornIn) {
         {"one hand, both taken", {12, 13}, kSword, 12},
         {"a ring for either hand", {15}, kRingItem, 16},
         {"a ring for the right hand only", {}, kRightRingItem, 16},
-        {"no equip row: nowhere", {}, 40, 0},
+        {"no equip row: nowhere", {}, kNoRow, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +96,7 @@ TEST_F(EquipSlots, ConflictsListWhatTheNewItemTakesUpAndWhatTakesUpItsSlot) {
     eec::eec_ConflictWithOldEquip(list, &n, equipment, 8);
     EXPECT_EQ(Slots(list, n), (std::set<int>{7}));
     // A worn item without an equip row conflicts with every slot.
-    Wear(22, 40);
+    Wear(22, kNoRow);
     n = 0;
     eec::eec_ConflictWithOldEquip(list, &n, equipment, 8);
     EXPECT_EQ(Slots(list, n), (std::set<int>{7, 22}));
@@ -115,14 +120,9 @@ TEST_F(EquipSlots, SlotsZeroAndTwoToFiveNeverAppear) {
     int slot = 7;
     EXPECT_EQ(eec::eec_GetColumn(40, &slot), eec::kNoColumn);
     EXPECT_EQ(slot, 0);
-    // An equip type that takes up every column, with something worn
-    // everywhere: the answers still skip the five slots.
-    ItemServerEquipTypeInfo all{};
-    const uint32_t type = 30;
-    std::memcpy(all.raw, &type, 4);
-    for (int c = 4; c < 29; ++c) all.raw[c] = 2;
-    g_ItemEquipTable.iet_Store(&all, 1);
-    for (int s = 0; s < 30; ++s) Wear(s, 40);
+    // Items without an equip row worn everywhere conflict with any slot:
+    // the answers still skip the five slots.
+    for (int s = 0; s < 30; ++s) Wear(s, kNoRow);
     eec::SlotCell list[30];
     int n = 0;
     eec::eec_ConflictWithOldEquip(list, &n, equipment, 12);
@@ -132,7 +132,6 @@ TEST_F(EquipSlots, SlotsZeroAndTwoToFiveNeverAppear) {
 }
 
 TEST_F(EquipSlots, ATypeBeyondTheTableIsSkippedAtLoad) {
-    zone_test::ScopedTempDir dir;
     ItemServerEquipTypeInfo records[2]{};
     const uint32_t types[2] = {34, 3};
     for (int i = 0; i < 2; ++i) {
@@ -144,7 +143,7 @@ TEST_F(EquipSlots, ATypeBeyondTheTableIsSkippedAtLoad) {
     EXPECT_EQ(table.iet_GetArray(34), nullptr);
     ASSERT_NE(table.iet_GetArray(3), nullptr);
     EXPECT_EQ(table.iet_GetArray(3)[eec::eec_GetColumn(9)], 1);
-    EXPECT_NE(zone_test::ReadFile(dir.path() / "Assert.txt").find("Equip type out of range"), std::string::npos)
+    EXPECT_NE(w.FailureLog().find("Equip type out of range"), std::string::npos)
         << "the skipped record is named in the failure log";
 }
 
