@@ -31,6 +31,7 @@ public:
         s.storage = ItemStorage::PlayerStorage{};
         s.moneyChanges.clear();
     }
+    void sp_ResetEquipViewForLogin(OrvelObject& self) override { PlayerItems::OfPlayer(self).equip.Reset(); }
     void so_ply_SetSellItemInfo(OrvelObject& self, const uint8_t* data, int n) override {
         SellItemManager::so_ply_SetSellItemInfo(self, data, n);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "item/EquipView.h"
 #include "item/ItemBoxCharacter.h"
 #include "item/SellItemManager.h"
 #include "item/ItemSplit.h"
@@ -36,6 +37,8 @@ struct PlayerItems : ObjectFeatureState {
     // The lock indices of the money changes (13/122) waiting for their
     // answer, oldest first: the answer names no index.
     std::deque<uint16_t> moneyChanges;
+    // The view items, the pending view list and the equip-pending flag.
+    EquipState equip;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

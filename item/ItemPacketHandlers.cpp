@@ -36,10 +36,6 @@ void ItemGameDBPackets::gds_NC_ITEMDB_BUYFAIL_ACK(GameDBSession&, NETCOMMAND* pa
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemBuy::gds_NC_ITEMDB_BUYSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_BUYLOTSUC_ACK");
 }
-void ItemGameDBPackets::gds_NC_ITEMDB_EQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_EQUIPFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_UNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_UNEQUIPFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLLOT_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -116,9 +112,6 @@ void ItemClientPackets::sp_NC_ITEM_RELOC_REQ(OrvelObjectClass::OrvelPlayer& p, N
 void ItemClientPackets::sp_NC_ITEM_SPLIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     ItemSplit::sp_NC_ITEM_SPLIT_REQ(p, packet, n);
 }
-void ItemClientPackets::sp_NC_ITEM_EQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_RINGEQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_UNEQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     ItemStorage::sp_NC_ITEM_DEPOSIT_REQ(p, packet, n);
 }
@@ -139,7 +132,6 @@ void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ(Orv
 void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_ItemDiceRoll(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_MINIMON_EQUIP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     SellItemManager::sp_NC_ITEM_REPURCHASE_REQ(p, packet, n);
 }

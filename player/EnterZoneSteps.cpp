@@ -1,4 +1,5 @@
 #include "player/EnterZoneSteps.h"
+#include "player/LPRefill.h"
 #include "player/LinkCallBack.h"
 #include "player/Revive.h"
 #include "player/CharacterTitle.h"
@@ -84,9 +85,7 @@ void AutoPickAndMinimon(Player& player) {
 void ServerMenuReset(Player& player) {
     (void)player;
 }
-void ResetLPRecovery(Player& player) {
-    (void)player;
-}
+void ResetLPRecovery(Player& player) { LPRefill::sp_LPLoginRefill(player); }
 // The periodic save falls due 600 s from now.
 void StartPlayerTimers(Player& player) { g_WholeSaver.ws_StartPeriodic(player); }
 void so_ply_Send2GuildTournamentLogIn(Player& player) {

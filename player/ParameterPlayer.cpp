@@ -1,4 +1,5 @@
 #include "player/ParameterPlayer.h"
+#include "player/LPRefill.h"
 
 #include <cstdio>
 #include <cstring>
@@ -289,7 +290,7 @@ void smo_NotifyParameterChange(Player& player, bool report) {
             Send(player, cond);
     }
     total = kept;
-    pp.lastReported = total;
+    LPRefill::so_CopyTotalParam(player, pp.lastReported);
 }
 
 void sp_ParameterView(Player& player, int kind) {

@@ -4,6 +4,7 @@
 
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/EquipItems.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
@@ -13,6 +14,7 @@ namespace worldgen {
 bool WriteDataBoxTables(const GenOptions& o) {
     DataBoxWorld world = DataBoxWorld::Sample();
     AddItemRules(world);
+    AddEquipItems(world);
     AddBrainMonsters(world);
     AddBossMonsters(world);
     AddTriggerMonsters(world);

@@ -10,6 +10,7 @@
 #include "script/CQuestData.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/CombatTables.h"
+#include "tools/worldgen/EquipItems.h"
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/NPCFiles.h"
@@ -156,7 +157,7 @@ bool WriteItemTexts(const fs::path& data) {
                             TextDocument("Treasure containers", {Empty("Container"), Empty("Content")}));
     // The equip types must have rows.
     BinaryTableWriter equip = BinaryTableWriter::For<ItemServerEquipTypeInfo>();
-    equip.btw_AddRow(ItemServerEquipTypeInfo{});
+    for (const ItemServerEquipTypeInfo& row : EquipTypeRows()) equip.btw_AddRow(row);
     return ok && equip.btw_Write((data / ItemServerEquipTypeInfo::kFile).string());
 }
 
