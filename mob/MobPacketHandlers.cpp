@@ -1,6 +1,7 @@
 #include "mob/MobPacketHandlers.h"
 #include <cstring>
 #include "mob/MobService.h"
+#include "mob/MoverPackets.h"
 #include "mob/NPCConversation.h"
 #include "world/OrvelPlayer.h"
 #include "server/PacketReader.h"
@@ -63,6 +64,7 @@ void MobPackets_Register() {
     // The event NPCs' stand and its end (no names of their own).
     g_WorldManagerProtocol.pft_Store(DEPT_MISC, 106, &MobWorldManagerPackets::wms_Packet_2_106);
     g_WorldManagerProtocol.pft_Store(DEPT_MISC, 107, &MobWorldManagerPackets::wms_Packet_2_107);
+    MoverPackets_Register();
 }
 
 namespace {
