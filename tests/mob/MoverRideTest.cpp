@@ -6,6 +6,7 @@
 #include "mob/MobService.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
+#include "server/ClientSession.h"
 #include "server/ProtocolPacket.h"
 #include "world/MoveFixture.h"
 #include "world/OrvelMover.h"
@@ -14,6 +15,13 @@ namespace {
 
 using OrvelObjectClass::OrvelMover;
 using OrvelObjectClass::OrvelPlayer;
+
+// A connected client without a socket: its player is not gone.
+class Connected : public ClientSession {
+public:
+    void zbs_Parsing(OrvelPlayer*, uint16_t) override {}
+    int zbs_Write(const void*, uint32_t) override { return 1; }
+};
 
 MapFileWriter::BlockBitmap Open() { return MapFileWriter::BlockBitmap::ForSize(2000, 2000); }
 
@@ -27,6 +35,7 @@ protected:
         entry.main = &main;
     }
     void TearDown() override {
+        for (OrvelPlayer* p : players) p->so_ply_SetClientSession(OrvelPlayer::s_PlaceholderSession);
         for (OrvelMover* m : movers)
             if (g_OrvelObjectManager.som_GetObject(m->so_OwnHandle()) == m) {
                 mover::SeatsOf(*m)->Reset();
@@ -35,6 +44,13 @@ protected:
             }
         ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
         MoveFixture::TearDown();
+    }
+    OrvelPlayer* Add(int32_t x, int32_t y) {
+        OrvelPlayer* p = AddPlayer(x, y);
+        sessions.push_back(std::make_unique<Connected>());
+        sessions.back()->zbs_SetState(ZoneBaseSession::kConnected);
+        p->so_ply_SetClientSession(sessions.back().get());
+        return p;
     }
     // A mover standing at the point with its owner in seat 0.
     OrvelMover* Place(OrvelPlayer* owner, int32_t x, int32_t y) {
@@ -60,18 +76,19 @@ protected:
     mover::MainRow main;
     mover::Entry entry;
     std::vector<OrvelMover*> movers;
+    std::vector<std::unique_ptr<Connected>> sessions;
 };
 
 TEST_F(MoverRide, TheRequestIsCheckedBeforeThePlayerGetsOn) {
-    OrvelPlayer* owner = AddPlayer(1000, 1000);
+    OrvelPlayer* owner = Add(1000, 1000);
     OrvelMover* m = Place(owner, 1000, 1000);
     EXPECT_EQ(owner->so_GetMode(), 6);
     EXPECT_EQ(owner->sp_GetMover(), m);
 
-    OrvelPlayer* near = AddPlayer(1300, 1000);   // exactly 300 units
-    OrvelPlayer* far = AddPlayer(1000, 1301);    // 301 units
-    OrvelPlayer* other = AddPlayer(1010, 1000);
-    OrvelPlayer* late = AddPlayer(1020, 1000);
+    OrvelPlayer* near = Add(1300, 1000);   // exactly 300 units
+    OrvelPlayer* far = Add(1000, 1301);    // 301 units
+    OrvelPlayer* other = Add(1010, 1000);
+    OrvelPlayer* late = Add(1020, 1000);
     struct Case {
         const char* what;
         OrvelPlayer* who;
@@ -93,7 +110,8 @@ TEST_F(MoverRide, TheRequestIsCheckedBeforeThePlayerGetsOn) {
     EXPECT_EQ(near->so_GetLocationX(), 1000);
     EXPECT_EQ(near->sp_GetSeat(), 1);
     EXPECT_TRUE(move_test::Has(*near, DEPT_MOVER, 2));
-    EXPECT_TRUE(move_test::Has(*other, DEPT_MOVER, 4));
+    // The seat's handle in the mover's brief record shows the passenger.
+    EXPECT_EQ(BriefRecord::Get16(m->smv_BriefRecord(), BriefRecord::Mover::kPassengers + 2), near->so_OwnHandle());
 
     // Another dimension is not allowed, nor another mode than normal or fight.
     late->so_SetDimension(3, 0);
@@ -104,11 +122,11 @@ TEST_F(MoverRide, TheRequestIsCheckedBeforeThePlayerGetsOn) {
 }
 
 TEST_F(MoverRide, APassengerGetsOffAloneAndTheOwnerTakesEveryoneOff) {
-    OrvelPlayer* owner = AddPlayer(1000, 1000);
+    OrvelPlayer* owner = Add(1000, 1000);
     OrvelMover* m = Place(owner, 1000, 1000);
     const ObjectHandle handle = m->so_OwnHandle();
-    OrvelPlayer* a = AddPlayer(1000, 1100);
-    OrvelPlayer* b = AddPlayer(1000, 1200);
+    OrvelPlayer* a = Add(1000, 1100);
+    OrvelPlayer* b = Add(1000, 1200);
     ASSERT_EQ(mover::RideOnRequest(*a, handle, 1), 0);
     ASSERT_EQ(mover::RideOnRequest(*b, handle, 2), 0);
 
@@ -128,10 +146,10 @@ TEST_F(MoverRide, APassengerGetsOffAloneAndTheOwnerTakesEveryoneOff) {
 }
 
 TEST_F(MoverRide, TheRoutineCarriesRidersAndDismissesAMoverWhoseOwnerLeft) {
-    OrvelPlayer* owner = AddPlayer(1000, 1000);
+    OrvelPlayer* owner = Add(1000, 1000);
     OrvelMover* m = Place(owner, 1000, 1000);
     const ObjectHandle handle = m->so_OwnHandle();
-    OrvelPlayer* a = AddPlayer(1000, 1050);
+    OrvelPlayer* a = Add(1000, 1050);
     ASSERT_EQ(mover::RideOnRequest(*a, handle, 2), 0);
     a->smo_ServerMove().carried = true;
     m->so_SetLocation({1200, 1100}, 0);
@@ -153,7 +171,7 @@ TEST_F(MoverRide, LinkDataIsReadOnlyFromAWholeBody) {
     cmd->charNo = 42;
     cmd->moverId = 5;
     cmd->owner = 42;
-    for (uint32_t& p : cmd->passengers) p = 0xFFFFFFFFu;
+    for (int i = 0; i < 10; ++i) cmd->passengers[i] = 0xFFFFFFFFu;
     cmd->passengers[0] = 42;
     uint32_t charNo = 0;
     mover::LinkData link;

@@ -111,7 +111,7 @@ TEST_F(PupData, TheLastMatchingFactorRowWinsAndMinusNegates) {
 TEST_F(PupData, AStressAtTheLowerBoundTakesSeventyFiveChancesInAHundred) {
     ASSERT_TRUE(Load(Tables()));
     int count[6] = {};
-    for (uint32_t roll = 0; roll < 1000; roll += 10) {
+    for (uint32_t roll = 0; roll < 100; ++roll) {
         const uint32_t c = box.pupdb_GetPetActionCaseRoll(10, 0, roll);
         ASSERT_LT(c, 6u);
         ++count[c];
