@@ -312,10 +312,11 @@ public:
     int smv_RoutineCheck(OrvelObject& self) override {
         MoverSeats* s = S(self);
         auto& mover = static_cast<OrvelMover&>(self);
-        // Riders being removed lose their seats.
+        // Riders being removed lose their seats; so does a pooled object
+        // that now holds another character.
         for (uint8_t i = 0; i < kMaxSeats; ++i) {
             OrvelObject* o = s->At(i);
-            if (o != nullptr && o->so_IsGone()) {
+            if (o != nullptr && (BeingRemoved(o) || CharNo(*o) != s->CharAt(i))) {
                 s->GetOff(o, i);
                 SetSeatHandle(mover, i, 0xFFFF);
             }
@@ -511,7 +512,10 @@ void MapLogin(OrvelPlayer& player) {
         SeatsOf(*mover)->TakeLinkData(link, ServerTick::Now());
         return;
     }
-    if (mover == nullptr) return;
+    // A mover elsewhere (another map or dimension) cannot take the rider.
+    if (mover == nullptr || mover->so_GetFieldMap() != player.so_GetFieldMap() ||
+        mover->so_GetDimension() != player.so_GetDimension())
+        return;
     MoverSeats* s = SeatsOf(*mover);
     const uint8_t seat = s->ReservedSeatOf(charNo);
     if (seat == kNoSeat) return;

@@ -6,6 +6,7 @@
 #include "mob/MobService.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
+#include "foundation/ServerTick.h"
 #include "server/ClientSession.h"
 #include "server/ProtocolPacket.h"
 #include "world/MoveFixture.h"
@@ -162,6 +163,42 @@ TEST_F(MoverRide, TheRoutineCarriesRidersAndDismissesAMoverWhoseOwnerLeft) {
     m->so_Routine(nullptr, 0);
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(handle), nullptr);
     EXPECT_EQ(a->sp_GetMover(), nullptr);
+}
+
+// Players with character numbers of their own (the handle + 1000).
+struct Numbered : move_test::TestPlayerOps {
+    uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override { return 1000u + self.so_OwnHandle(); }
+};
+
+TEST_F(MoverRide, ALinkedRiderTakesOnlyItsReservedSeat) {
+    Numbered numbered;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
+    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
+    OrvelPlayer* rider = Add(1500, 1500);
+    OrvelPlayer* stranger = Add(1000, 1000);
+    const uint32_t riderNo = 1000u + rider->so_OwnHandle();
+
+    mover::LinkData link;
+    link.marker = 0;
+    link.moverId = 5;
+    link.owner = ownerNo;
+    link.passengers[0] = ownerNo;
+    link.passengers[2] = riderNo;
+    mover::SeatsOf(*m)->TakeLinkData(link, ServerTick::Now());
+    EXPECT_EQ(mover::RideOnRequest(*stranger, m->so_OwnHandle(), 2), mover::kSeatTaken);
+
+    mover::TakePlayerLinkData(riderNo, link);
+    mover::MapLogin(*rider);
+    EXPECT_EQ(rider->sp_GetMover(), m);
+    EXPECT_EQ(rider->sp_GetSeat(), 2);
+    EXPECT_EQ(rider->so_GetLocationX(), 1000);  // moved onto the mover
+    // The link data is used once.
+    mover::MapLogin(*rider);
+    EXPECT_EQ(rider->sp_GetSeat(), 2);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 
 TEST_F(MoverRide, LinkDataIsReadOnlyFromAWholeBody) {
