@@ -73,9 +73,17 @@ void LinkDataZoneCmd(WorldManagerSession&, NETCOMMAND* packet, int n) {
 
 } // namespace mover
 
+void MoverPackets_RideOn(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n) {
+    mover::RideOnReqHandler(player, packet, n, 0);
+}
+void MoverPackets_RideOff(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n) {
+    mover::RideOffReqHandler(player, packet, n, 0);
+}
+
 void MoverPackets_Register() {
-    g_ClientProtocol.pft_Store(proto::NC_MOVER_RIDE_ON_REQ, &mover::RideOnReqHandler);
-    g_ClientProtocol.pft_Store(proto::NC_MOVER_RIDE_OFF_REQ, &mover::RideOffReqHandler);
-    g_WorldManagerProtocol.pft_Store(proto::NC_MOVER_LINKDATA_ZONE_CMD, &mover::LinkDataZoneCmd);
+    // The link data's full record; an older handler of the handles alone
+    // keeps the command while it is registered.
+    if (!g_WorldManagerProtocol.pft_IsRegistered(proto::NC_MOVER_LINKDATA_ZONE_CMD.Word()))
+        g_WorldManagerProtocol.pft_Store(proto::NC_MOVER_LINKDATA_ZONE_CMD, &mover::LinkDataZoneCmd);
     mover::InstallMoverOps();
 }

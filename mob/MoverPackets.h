@@ -61,5 +61,11 @@ ZONE_PACKET_LAYOUT(LinkDataCmd, 63);
 
 } // namespace mover
 
-// Department 51 handlers and the mover kind's operations.
+// 51/12 (when no other handler holds it) and the mover kind's operations.
 void MoverPackets_Register();
+// The bodies of 51/1 and 51/5 (their registered handlers call these).
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
+void MoverPackets_RideOn(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n);
+void MoverPackets_RideOff(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n);
