@@ -1,6 +1,7 @@
 #include "mob/MobPacketHandlers.h"
 #include <cstring>
 #include "mob/MobService.h"
+#include "mob/MoverPackets.h"
 #include "mob/NPCConversation.h"
 #include "world/OrvelPlayer.h"
 #include "server/PacketReader.h"
@@ -32,8 +33,8 @@ void MobClientPackets::sp_NC_MENU_SERVERMENU_ACK(OrvelObjectClass::OrvelPlayer& 
     NPCConversation::sp_NC_MENU_SERVERMENU_ACK(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
 }
 void MobClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_MOVER_RIDE_ON_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_MOVER_RIDE_OFF_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void MobClientPackets::sp_NC_MOVER_RIDE_ON_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { MoverPackets_RideOn(player, packet, n); }
+void MobClientPackets::sp_NC_MOVER_RIDE_OFF_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { MoverPackets_RideOff(player, packet, n); }
 void MobClientPackets::sp_NC_PET_ASK_NEW_NAME_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_PET_SET_NAME_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_PET_SET_NAME_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -63,6 +64,7 @@ void MobPackets_Register() {
     // The event NPCs' stand and its end (no names of their own).
     g_WorldManagerProtocol.pft_Store(DEPT_MISC, 106, &MobWorldManagerPackets::wms_Packet_2_106);
     g_WorldManagerProtocol.pft_Store(DEPT_MISC, 107, &MobWorldManagerPackets::wms_Packet_2_107);
+    MoverPackets_Register();
 }
 
 namespace {

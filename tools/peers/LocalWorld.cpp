@@ -4,6 +4,7 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/peers/StatClassPlay.h"
 #include "tools/peers/TitlePlay.h"
+#include "tools/peers/MoverPlay.h"
 
 #include <algorithm>
 
@@ -119,7 +120,9 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
             if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet)) {
                 answers = CharacterDataAnswer(store_, *r, &items_);
                 if (auto list = repurchase_.ListFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*list);
+                if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
             }
+        } else if (TheMoverLinks().Keep(f)) {
         } else if (f.command == uint16_t(16 << 10 | 55)) {
             repurchase_.Keep(f);
         } else if (IsTitleRecord(f)) {

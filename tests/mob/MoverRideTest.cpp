@@ -1,0 +1,223 @@
+// Riding a mover on a map: the ride-on request's checks (kind, map,
+// dimension, range, seat), passengers shown and carried, and the owner's
+// ride-off that takes everyone off and removes the mover.
+#include <gtest/gtest.h>
+
+#include "mob/MobService.h"
+#include "mob/MoverPackets.h"
+#include "mob/MoverSeats.h"
+#include "foundation/ServerTick.h"
+#include "server/ClientSession.h"
+#include "server/ProtocolPacket.h"
+#include "world/MoveFixture.h"
+#include "world/OrvelMover.h"
+
+namespace {
+
+using OrvelObjectClass::OrvelMover;
+using OrvelObjectClass::OrvelPlayer;
+
+// A connected client without a socket: its player is not gone.
+class Connected : public ClientSession {
+public:
+    void zbs_Parsing(OrvelPlayer*, uint16_t) override {}
+    int zbs_Write(const void*, uint32_t) override { return 1; }
+};
+
+MapFileWriter::BlockBitmap Open() { return MapFileWriter::BlockBitmap::ForSize(2000, 2000); }
+
+class MoverRide : public move_test::MoveFixture {
+protected:
+    void SetUp() override {
+        SetUpMap(Open());
+        mover::InstallMoverOps();
+        main.id = 5;
+        main.seats = 3;
+        entry.main = &main;
+    }
+    void TearDown() override {
+        for (OrvelPlayer* p : players) p->so_ply_SetClientSession(OrvelPlayer::s_PlaceholderSession);
+        for (OrvelMover* m : movers)
+            if (g_OrvelObjectManager.som_GetObject(m->so_OwnHandle()) == m) {
+                mover::SeatsOf(*m)->Reset();
+                m->so_Unmark(0, false, 0);
+                g_OrvelObjectManager.som_FreeObject(m->so_OwnHandle(), 0, 0);
+            }
+        ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
+        MoveFixture::TearDown();
+    }
+    OrvelPlayer* Add(int32_t x, int32_t y) {
+        OrvelPlayer* p = AddPlayer(x, y);
+        sessions.push_back(std::make_unique<Connected>());
+        sessions.back()->zbs_SetState(ZoneBaseSession::kConnected);
+        p->so_ply_SetClientSession(sessions.back().get());
+        return p;
+    }
+    // A mover standing at the point with its owner in seat 0.
+    OrvelMover* Place(OrvelPlayer* owner, int32_t x, int32_t y) {
+        ObjectHandle h = kNoObject;
+        auto* m = static_cast<OrvelMover*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mover));
+        EXPECT_NE(m, nullptr);
+        m->so_SetFieldMap(map->map.get());
+        *m->so_GetLocation() = {x, y};
+        m->smv_LastRoutinePosition() = {x, y};
+        m->so_SetMode(1);
+        map->map->fmb_LinkObject(m);
+        m->so_SetMarked(true);
+        mover::MoverSeats* s = mover::SeatsOf(*m);
+        s->Reset();
+        s->SetData(&entry);
+        s->owner = owner;
+        s->ownerCharNo = 0xFFFFFFFFu;
+        movers.push_back(m);
+        EXPECT_EQ(mover::PlayerGetOn(*owner, m, 0), 0);
+        return m;
+    }
+
+    mover::MainRow main;
+    mover::Entry entry;
+    std::vector<OrvelMover*> movers;
+    std::vector<std::unique_ptr<Connected>> sessions;
+};
+
+TEST_F(MoverRide, TheRequestIsCheckedBeforeThePlayerGetsOn) {
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    EXPECT_EQ(owner->so_GetMode(), 6);
+    EXPECT_EQ(owner->sp_GetMover(), m);
+
+    OrvelPlayer* near = Add(1300, 1000);   // exactly 300 units
+    OrvelPlayer* far = Add(1000, 1301);    // 301 units
+    OrvelPlayer* other = Add(1010, 1000);
+    OrvelPlayer* late = Add(1020, 1000);
+    struct Case {
+        const char* what;
+        OrvelPlayer* who;
+        uint16_t handle;
+        uint8_t seat;
+        uint16_t code;
+    } cases[] = {
+        {"a handle of a player", other, near->so_OwnHandle(), 1, mover::kNoMover},
+        {"no object", other, 0xFFFE, 1, mover::kNoMover},
+        {"301 units away", far, m->so_OwnHandle(), 1, mover::kTooFar},
+        {"seat 10", other, m->so_OwnHandle(), 10, mover::kNoSuchSeat},
+        {"a seat past the count", other, m->so_OwnHandle(), 3, mover::kNoSuchSeat},
+        {"300 units away", near, m->so_OwnHandle(), 1, 0},
+        {"the same seat", other, m->so_OwnHandle(), 1, mover::kSeatTaken},
+        {"one already riding", near, m->so_OwnHandle(), 2, mover::kNotNow},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mover::RideOnRequest(*c.who, c.handle, c.seat), c.code) << c.what;
+    // The passenger stands on the mover and is told its seat.
+    EXPECT_EQ(near->so_GetLocationX(), 1000);
+    EXPECT_EQ(near->sp_GetSeat(), 1);
+    EXPECT_TRUE(move_test::Has(*near, DEPT_MOVER, 2));
+    // The seat's handle in the mover's brief record shows the passenger.
+    EXPECT_EQ(BriefRecord::Get16(m->smv_BriefRecord(), BriefRecord::Mover::kPassengers + 2), near->so_OwnHandle());
+
+    // Another dimension is not allowed, nor another mode than normal or fight.
+    late->so_SetDimension(3, 0);
+    EXPECT_EQ(mover::RideOnRequest(*late, m->so_OwnHandle(), 2), mover::kNotNow);
+    late->so_SetDimension(0, 0);
+    late->so_SetMode(3);
+    EXPECT_EQ(mover::RideOnRequest(*late, m->so_OwnHandle(), 2), mover::kNotNow);
+}
+
+TEST_F(MoverRide, APassengerGetsOffAloneAndTheOwnerTakesEveryoneOff) {
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    const ObjectHandle handle = m->so_OwnHandle();
+    OrvelPlayer* a = Add(1000, 1100);
+    OrvelPlayer* b = Add(1000, 1200);
+    ASSERT_EQ(mover::RideOnRequest(*a, handle, 1), 0);
+    ASSERT_EQ(mover::RideOnRequest(*b, handle, 2), 0);
+
+    EXPECT_EQ(mover::RideOff(*a, 0), 0);
+    EXPECT_EQ(a->sp_GetMover(), nullptr);
+    EXPECT_EQ(a->sp_GetSeat(), mover::kNoSeat);
+    EXPECT_EQ(a->so_GetMode(), 1);
+    EXPECT_TRUE(move_test::Has(*a, DEPT_MOVER, 6));
+    EXPECT_EQ(mover::SeatsOf(*m)->PassengerCount(), 2);
+    EXPECT_EQ(mover::RideOff(*a, 0), mover::kNotRiding);
+
+    EXPECT_EQ(mover::RideOff(*owner, 0), 0);
+    EXPECT_EQ(b->sp_GetMover(), nullptr);
+    EXPECT_EQ(b->so_GetMode(), 1);
+    EXPECT_EQ(owner->so_GetMode(), 1);
+    EXPECT_EQ(g_OrvelObjectManager.som_GetObject(handle), nullptr);
+}
+
+TEST_F(MoverRide, TheRoutineCarriesRidersAndDismissesAMoverWhoseOwnerLeft) {
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    const ObjectHandle handle = m->so_OwnHandle();
+    OrvelPlayer* a = Add(1000, 1050);
+    ASSERT_EQ(mover::RideOnRequest(*a, handle, 2), 0);
+    a->smo_ServerMove().carried = true;
+    m->so_SetLocation({1200, 1100}, 0);
+    m->so_Routine(nullptr, 0);
+    EXPECT_EQ(a->so_GetLocationX(), 1200);
+    EXPECT_EQ(a->so_GetLocationY(), 1100);
+    // The owner leaves its seat without the mover going: the next round
+    // takes the rest off and removes it.
+    ASSERT_EQ(mover::SeatsOf(*m)->GetOff(owner, 0), 0);
+    m->so_Routine(nullptr, 0);
+    EXPECT_EQ(g_OrvelObjectManager.som_GetObject(handle), nullptr);
+    EXPECT_EQ(a->sp_GetMover(), nullptr);
+}
+
+// Players with character numbers of their own (the handle + 1000).
+struct Numbered : move_test::TestPlayerOps {
+    uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override { return 1000u + self.so_OwnHandle(); }
+};
+
+TEST_F(MoverRide, ALinkedRiderTakesOnlyItsReservedSeat) {
+    Numbered numbered;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
+    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
+    OrvelPlayer* rider = Add(1500, 1500);
+    OrvelPlayer* stranger = Add(1000, 1000);
+    const uint32_t riderNo = 1000u + rider->so_OwnHandle();
+
+    mover::LinkData link;
+    link.marker = 0;
+    link.moverId = 5;
+    link.owner = ownerNo;
+    link.passengers[0] = ownerNo;
+    link.passengers[2] = riderNo;
+    mover::SeatsOf(*m)->TakeLinkData(link, ServerTick::Now());
+    EXPECT_EQ(mover::RideOnRequest(*stranger, m->so_OwnHandle(), 2), mover::kSeatTaken);
+
+    mover::TakePlayerLinkData(riderNo, link);
+    mover::MapLogin(*rider);
+    EXPECT_EQ(rider->sp_GetMover(), m);
+    EXPECT_EQ(rider->sp_GetSeat(), 2);
+    EXPECT_EQ(rider->so_GetLocationX(), 1000);  // moved onto the mover
+    // The link data is used once.
+    mover::MapLogin(*rider);
+    EXPECT_EQ(rider->sp_GetSeat(), 2);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+}
+
+TEST_F(MoverRide, LinkDataIsReadOnlyFromAWholeBody) {
+    PacketBuilder<128> packet;
+    mover::LinkDataCmd* cmd = packet.pp_Layout<mover::LinkDataCmd>({DEPT_MOVER, 12});
+    ASSERT_NE(cmd, nullptr);
+    cmd->charNo = 42;
+    cmd->moverId = 5;
+    cmd->owner = 42;
+    for (int i = 0; i < 10; ++i) cmd->passengers[i] = 0xFFFFFFFFu;
+    cmd->passengers[0] = 42;
+    uint32_t charNo = 0;
+    mover::LinkData link;
+    EXPECT_FALSE(mover::LinkDataFromPacket(packet.pp_Data(), 62, &charNo, &link));
+    ASSERT_TRUE(mover::LinkDataFromPacket(packet.pp_Data(), 63, &charNo, &link));
+    EXPECT_EQ(charNo, 42u);
+    EXPECT_EQ(link.moverId, 5);
+    EXPECT_EQ(link.passengers[0], 42u);
+    EXPECT_EQ(link.passengers[1], 0xFFFFFFFFu);
+}
+
+} // namespace
