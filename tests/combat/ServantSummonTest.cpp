@@ -14,6 +14,7 @@
 #include "foundation/OrvelRadian.h"
 #include "foundation/OrvelScript.h"
 #include "world/BriefRecords.h"
+#include "world/OrvelServant.h"
 #include "SkillEffectScene.h"
 
 namespace {
