@@ -178,6 +178,10 @@ public:
     // aeo_Attacked: its holder was hit; the states marked to end on being
     // attacked end at their next pass.
     virtual void aeo_Attacked(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // aeo_Run: a run began (aeo_Walk is the walk's); so_ply_AbstateMatchEquip:
+    // the equipment changed and the states bound to it are checked.
+    virtual void aeo_Run(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void so_ply_AbstateMatchEquip(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The time value of a state's row (ms, 0 without one); false when the
     // dictionary has no such state.
     virtual bool asd_StateTime(uint16_t index, uint32_t* ms) { return (void)index, (void)ms, false; }

@@ -79,6 +79,10 @@ public:
     void smo_AbstateAfterAttack(OrvelObject& self) override;
     void aeo_Attack(OrvelObject& self) override;
     void aeo_Attacked(OrvelObject& self) override;
+    // StateResetHooks.cpp.
+    void aeo_Walk(OrvelObject& self) override;
+    void aeo_Run(OrvelObject& self) override;
+    void so_ply_AbstateMatchEquip(OrvelObject& self) override;
     void smo_AbstateKilled(OrvelObject& self) override;
     // AbstateDispel.cpp.
     bool asl_Dispel(OrvelObject& self, OrvelObject& caster, const abstate::DispelArgs& args) override;

@@ -1,5 +1,6 @@
 #include "abstate/SubAbnormalStateActor.h"
 
+#include "combat/skill/Polymorph.h"
 #include "foundation/AssertClass.h"
 #include "world/OrvelMobileObject.h"
 
@@ -7,16 +8,27 @@ namespace AbnormalStateContainer {
 
 namespace {
 constexpr uint32_t kLastTickKey = 62;
-}
+constexpr uint32_t kPolymorphKey = 59;
 
-// The polymorph look of argument 59 comes with the player's polymorph.
+bool PolymorphOf(const AbnormalStateDictionary::AbStateStrengthSlot* slot, OrvelObject* holder) {
+    return slot != nullptr && holder->so_ObjectType() == ObjectKind::Player &&
+           AbnormalStateDictionary::HasAbStateArgument(*slot, kPolymorphKey);
+}
+} // namespace
+
+// A player holding a state of argument 59 shows as that monster while it lasts.
 void SubAbnormalStateActor::sasa_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
-    (void)instance, (void)holder;
+    if (instance == nullptr || holder == nullptr) return;
+    const auto* slot = TheAbstateActorTable().aat_Slot(*instance);
+    if (PolymorphOf(slot, holder))
+        polymorph::sp_ChangePolymorph(*holder, uint16_t(AbnormalStateDictionary::GetAbStateArgument(*slot, kPolymorphKey)),
+                                      uint16_t(instance->abstateIndex));
 }
 
 void SubAbnormalStateActor::sasa_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
     if (instance == nullptr || holder == nullptr) return;
     const auto* slot = TheAbstateActorTable().aat_Slot(*instance);
+    if (PolymorphOf(slot, holder)) polymorph::sp_ChangePolymorph(*holder, polymorph::kNoLook, uint16_t(instance->abstateIndex));
     if (slot == nullptr || !AbnormalStateDictionary::HasAbStateArgument(*slot, kLastTickKey)) return;
     auto* mobile = dynamic_cast<OrvelObjectClass::OrvelMobileObject*>(holder);
     if (mobile != nullptr && mobile->smo_IsActiveMode())

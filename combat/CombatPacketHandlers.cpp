@@ -1,8 +1,10 @@
 #include "combat/CombatPacketHandlers.h"
 #include "combat/NormalAttack.h"
+#include "combat/skill/Polymorph.h"
 #include "combat/skill/SkillCast.h"
 #include "combat/skill/SkillTeach.h"
 #include "server/ProtocolCommands.h"
+#include "world/OrvelPlayer.h"
 
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -25,7 +27,10 @@ void CombatGameDBPackets::gds_NC_SKILL_ERASE_ACK(GameDBSession&, NETCOMMAND* p, 
     skillteach::gds_NC_SKILL_ERASE_ACK(p, n);
 }
 
-void CombatClientPackets::sp_NC_CHAR_DEPOLYMORPH_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+// No body: whatever follows the command word is ignored.
+void CombatClientPackets::sp_NC_CHAR_DEPOLYMORPH_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
+    polymorph::sp_NC_CHAR_DEPOLYMORPH_CMD(player);
+}
 // Both have no body: whatever follows the command word is ignored.
 void CombatClientPackets::sp_NC_BAT_BASHSTART_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) {
     normal_attack::sp_NC_BAT_BASHSTART_CMD(player);

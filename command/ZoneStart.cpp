@@ -4,6 +4,7 @@
 #include "combat/CombatObjectOps.h"
 #include "combat/CombatServiceImpl.h"
 #include "combat/skill/CharacterSkillStore.h"
+#include "combat/skill/ServantSummon.h"
 #include "command/OperatorCommands.h"
 #include "command/PacketFillers.h"
 #include "foundation/InstallCheck.h"
@@ -80,6 +81,7 @@ void ZoneStart_Install() {
     InstallAbstateService();
     InstallCombatObjectOps();
     InstallCombatService();
+    skill_extras::InstallSkillExtrasHooks();
     // The character's stored records, for players (after the kinds' own).
     InstallCharacterSkillStore();
     InstallPlayerItemBoxes();

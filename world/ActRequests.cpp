@@ -93,9 +93,12 @@ void SendErrorCode(OrvelPlayer& p, uint32_t command, uint16_t code) {
 }
 
 // The start of every walk and run: casts and swings end.
-void CancelForMove(OrvelPlayer& p) {
+void CancelForMove(OrvelPlayer& p, bool run) {
     player::ObjectOps::Of(p).sp_CancelCasts(p);
-    abstate::ObjectOps::Of(p).aeo_Walk(p);
+    if (run)
+        abstate::ObjectOps::Of(p).aeo_Run(p);
+    else
+        abstate::ObjectOps::Of(p).aeo_Walk(p);
     combat::ObjectOps& combat = combat::ObjectOps::Of(p);
     combat.smo_BashStop(p, true);
     combat.nadt_Clear(p);
@@ -228,7 +231,7 @@ void MoveWalkOrRun(OrvelPlayer& p, const NETCOMMAND* packet, int n, bool run) {
     if (pets.sp_GetPetState(p) == 1) pets.sp_PetSystem_CancelCasting(p);
     if (p.smo_IsFear() || p.smo_IsHold() || ForcedMove(p)) return;
     if (!OnMap(p, name)) return;
-    CancelForMove(p);
+    CancelForMove(p, run);
     const int32_t speed = run ? p.so_GetRunSpeed() : p.so_GetWalkSpeed();
     const LocationRecord from = FromPacketPoint(request->points.from), to = FromPacketPoint(request->points.to);
     if (!MoveAcceptable(p, from, to, true)) {

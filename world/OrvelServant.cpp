@@ -65,7 +65,25 @@ OrvelObject* OrvelServant::so_serv_GetActiveMaster() const {
 
 void OrvelServant::so_serv_SetGuard(ObjectHandle guarded) {
     guarded_ = guarded;
-    smo_SetMaster(g_OrvelObjectManager.som_GetObject(guarded));
+    so_serv_SetMaster(g_OrvelObjectManager.som_GetObject(guarded));
+}
+
+void OrvelServant::so_serv_SetMaster(OrvelObject* master) {
+    masterHandle_ = master != nullptr ? master->so_OwnHandle() : kNoObject;
+    masterSerial_ = master != nullptr ? master->so_GetSerial() : 0;
+    smo_SetMaster(master);
+}
+
+OrvelObject* OrvelServant::smo_GetMaster() const {
+    OrvelObject* master = OrvelMobileObject::smo_GetMaster();
+    if (master == nullptr) return nullptr;
+    // An object outside the pools (no handle) has no slot to be reused.
+    if (master == this || masterHandle_ == kNoObject) return master;
+    if (g_OrvelObjectManager.som_GetObject(masterHandle_) == master && master->so_GetSerial() == masterSerial_)
+        return master;
+    // Forget it for good, so the unchecked readers see none as well.
+    const_cast<OrvelServant*>(this)->smo_SetMaster(nullptr);
+    return nullptr;
 }
 
 void OrvelServant::so_serv_LastExplosionReady() {

@@ -32,7 +32,12 @@ public:
     // The master while it is present, not gone, in mode 1, 2 or 4 and on
     // the servant's map.
     OrvelObject* so_serv_GetActiveMaster() const;
-    void so_serv_SetMaster(OrvelObject* master) { smo_SetMaster(master); }
+    // The master is kept by handle and pool serial and checked at every
+    // read: a master whose slot was freed or taken by another object is
+    // dropped, so the servant acts for no one and its routine ends it.
+    // Hides the mobile object's unchecked read.
+    OrvelObject* smo_GetMaster() const;
+    void so_serv_SetMaster(OrvelObject* master);
     void so_serv_SetGuard(ObjectHandle guarded);
     ObjectHandle so_serv_GetGuarded() const { return guarded_; }
     void so_serv_LastExplosionReady();
@@ -63,6 +68,8 @@ private:
     uint8_t flags_ = 0;
     bool reachOff_ = false;
     ObjectHandle guarded_ = kNoObject;
+    ObjectHandle masterHandle_ = kNoObject;
+    uint32_t masterSerial_ = 0;
     uint8_t explosionFlag_ = 0;
     uint32_t explosionStart_ = 0;
     bool explosionEffect_ = false;

@@ -1,4 +1,5 @@
 #include "combat/skill/SkillBlast.h"
+#include "combat/skill/ServantSummon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,6 +346,7 @@ void WalkTargets(Object& caster, const SkillDataIndex* skill, BlastEntry& e, std
         if (!LineFrom(caster, origin, t)) continue;
         if (skill->sdi_SkillKind() == 5 && !combat.smo_ICanHealTo(caster, &t)) continue;
         smo_SkillBlast(caster, skill, t, e.empower, -1, &e, -1, 1000);
+        if (e.hitIndex <= 0) skill_extras::AfterAreaTarget(caster, e.skillId, t);
     }
 }
 
@@ -361,6 +363,7 @@ void WalkRandom(Object& caster, const SkillDataIndex* skill, BlastEntry& e, std:
     for (Object* t : chosen) {
         if (skill->sdi_SkillKind() == 5 && !combat.smo_ICanHealTo(caster, t)) continue;
         smo_SkillBlast(caster, skill, *t, e.empower, -1, &e, -1, 1000);
+        if (e.hitIndex <= 0) skill_extras::AfterAreaTarget(caster, e.skillId, *t);
     }
 }
 
@@ -403,6 +406,7 @@ void BlastObject(Object& caster, const SkillDataIndex* skill, BlastEntry& e, Obj
         if (skill->sdi_HasSpecial(52))
             smo_SkillChainBlast(caster, skill, g_SkillBlastContainer.sbec_NextSerial(), target, nullptr, e.itemSlot,
                                 uint8_t(e.chainLink + 1));
+        if (e.hitIndex <= 0) skill_extras::AfterObjectBlast(caster, e.skillId, &target, target.so_GetLocation());
         return;
     }
     const int32_t areaTarget = Row32(skill, I::kAreaTarget);
@@ -414,6 +418,7 @@ void BlastObject(Object& caster, const SkillDataIndex* skill, BlastEntry& e, Obj
     }
     const LocationRecord to = *target.so_GetLocation();
     BlastArea(caster, skill, e, kind, to, &to, to);
+    if (e.hitIndex <= 0) skill_extras::AfterObjectBlast(caster, e.skillId, &target, &to);
 }
 
 void BlastLocate(Object& caster, const SkillDataIndex* skill, BlastEntry& e) {
@@ -427,6 +432,7 @@ void BlastLocate(Object& caster, const SkillDataIndex* skill, BlastEntry& e) {
         return;
     }
     BlastArea(caster, skill, e, kind, e.location, nullptr, e.location);
+    if (e.hitIndex <= 0) skill_extras::AfterObjectBlast(caster, e.skillId, nullptr, &e.location);
 }
 
 } // namespace

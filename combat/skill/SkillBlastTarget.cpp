@@ -13,6 +13,7 @@
 #include "combat/SkillDataBox.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/SkillBlast.h"
+#include "combat/skill/SkillExtras.h"
 #include "combat/skill/SkillCast.h"
 #include "combat/skill/SkillDamage.h"
 #include "combat/skill/SkillMove.h"
@@ -332,6 +333,7 @@ void smo_SkillBlast(Object& caster, const SkillDataIndex* skill, Object& target,
         D.BlastElement = element;
         D.AttackRate = rate;
         D.DamageRate = 1000;
+        skill_extras::mdt_ArgumentLoad(D);
         const int64_t base = counter >= 0 ? counter : std::max(rules->roe_CalcDamage(D), 0);
         const int64_t d1 = base * RateKind(2) / 1000;
         const int32_t share = entry->damageRate;

@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "abstate/AbstateService.h"
+#include "combat/DamageArgument.h"
+#include "combat/SkillDataIndex.h"
+#include "foundation/RandomTable.h"
+#include "world/OrvelObject.h"
 #include "combat/SkillNames.h"
 #include "foundation/AssertClass.h"
 #include "foundation/MobDataBox.h"
@@ -15,6 +20,7 @@
 namespace skill_extras {
 
 Tables g_SkillExtras;
+Hooks g_ExtrasHooks;
 
 namespace {
 
@@ -139,8 +145,78 @@ const char* Tables::Load(const OrvelScript& doc) {
         return SkillAlloc(uint16_t(id), &stop);
     };
 
+    // SkillBreedMob: the summon columns of the skill's record.
+    const char* s = EachRow(doc, "SkillBreedMob", 19, "MiscDataTable::mdt_SkillBreedMob : SkillBreedMob : Checksum",
+                            [&](const ORTable& t, uint32_t r) -> const char* {
+        const std::string mobName = Text(t.Field(r, 2));
+        const uint16_t mob = g_MobDataBox.mdb_IndexFromName(mobName.c_str());
+        if (mob == MobDataBox::kNoMob) {
+            g_Assert.ac_AssertFail("MiscDataTable::mdt_SkillBreedMob : Imvalid mob name", mobName.c_str());
+            return "MiscDataTable::mdt_SkillBreedMob : Imvalid mob name";
+        }
+        SkillRecord* rec = skillOf(t, r, "SkillBreedMob");
+        if (rec == nullptr) return stop;
+        // A word that is none of its values stops the start with its line.
+        auto word = [&](int column, std::initializer_list<const char*> values, const char* line, int32_t* out) {
+            const std::string w = Text(t.Field(r, column));
+            int32_t k = 0;
+            for (const char* v : values) {
+                if (w == v) {
+                    *out = k;
+                    return true;
+                }
+                ++k;
+            }
+            g_Assert.ac_AssertFail(line, w.c_str());
+            stop = line;
+            return false;
+        };
+        rec->summonMob = mob;
+        rec->summonCount = uint8_t(Number(t.Field(r, 3)));
+        if (!word(4, {"Root", "Chase", "Rampage", "Roam"}, "MiscDataTable::mdt_SkillBreedMob : AI type wrong", &rec->ai) ||
+            !word(5, {"Caster", "Target"}, "MiscDataTable::mdt_SkillBreedMob : RegenLoc wrong", &rec->place))
+            return stop;
+        rec->distance = uint16_t(Number(t.Field(r, 6)));
+        if (!word(7, {"-", "Straight", "Random"}, "MiscDataTable::mdt_SkillBreedMob : MultiTarget", &rec->shot))
+            return stop;
+        rec->keptValue = int32_t(Number(t.Field(r, 8)));
+        const std::string state = Text(t.Field(r, 9));
+        rec->summonAbstate = kNoAbstate;
+        if (state != "-") {
+            const int32_t index = abstate::service().asd_FindIndex(state.c_str());
+            if (index < 0 || index >= kNoAbstate) {
+                g_Assert.ac_AssertFail("MiscDataTable::mdt_SkillBreedMob : Invalid abstate", state.c_str());
+                return "MiscDataTable::mdt_SkillBreedMob : Invalid abstate";
+            }
+            rec->summonAbstate = uint16_t(index);
+        }
+        if (!word(10, {"-", "Enemy", "Target", "Always", "CasterTarget", "TargetAll"},
+                  "MiscDataTable::mdt_SkillBreedMob : Triggerobject", &rec->trigger))
+            return stop;
+        rec->explosionRange = int32_t(Number(t.Field(r, 11)));
+        rec->explosionIntervalMs = int32_t(Number(t.Field(r, 12)));
+        rec->explosions = uint16_t(Number(t.Field(r, 13)));
+        const std::string blast = Text(t.Field(r, 14));
+        rec->explosionSkill = 0xFFFF;
+        if (blast != "-") {
+            const int32_t id = ActiveSkill(blast);
+            if (id < 0) {
+                g_Assert.ac_AssertFail("MiscDataTable::mdt_SkillBreedMob : ExplosionSkill wrong", blast.c_str());
+                return "MiscDataTable::mdt_SkillBreedMob : ExplosionSkill wrong";
+            }
+            rec->explosionSkill = uint16_t(id);
+        }
+        if (!word(15, {"-", "MyLoc", "MyObj", "TargetLoc", "TargetObj"}, "MiscDataTable::mdt_SkillBreedMob : Triggerobject",
+                  &rec->explosionPlace))
+            return stop;
+        rec->dead = Text(t.Field(r, 16)) == "Dead" ? 1 : 0;
+        if (!word(17, {"-", "Multi"}, "MiscDataTable::mdt_SkillBreedMob : MultiTarget", &rec->multi)) return stop;
+        return nullptr;
+    });
+    if (s != nullptr) return s;
+
     // AbStateReset: the equipment words (its flags are read by abstate_reset).
-    const char* s = EachRow(doc, "AbStateReset", 9, "MiscDataTable::mdt_AbStateReset : Checksum error",
+    s = EachRow(doc, "AbStateReset", 9, "MiscDataTable::mdt_AbStateReset : Checksum error",
                             [&](const ORTable& t, uint32_t r) -> const char* {
         const std::string name = Text(t.Field(r, 1));
         const int32_t index = abstate::service().asd_FindIndex(name.c_str());
@@ -228,6 +304,31 @@ const char* Tables::Load(const OrvelScript& doc) {
     std::stable_sort(expand_.begin(), expand_.end(),
                      [](const ExpandEntry& a, const ExpandEntry& b) { return a.skill < b.skill; });
     return nullptr;
+}
+
+void mdt_PostSkillBlast(OrvelObjectClass::OrvelObject& caster, OrvelObjectClass::OrvelObject* target, uint16_t skill) {
+    const SkillRecord& r = g_SkillExtras.GetSkill(skill);
+    if (r.polymorphMob != 0xFFFF && caster.so_ObjectType() == ObjectKind::Player && g_ExtrasHooks.polymorph != nullptr)
+        g_ExtrasHooks.polymorph(caster, &r);
+    if (r.strip == 0 || target == nullptr || target->so_ObjectType() != ObjectKind::Player) return;
+    const int32_t rate = g_ExtrasHooks.stripRate != nullptr ? g_ExtrasHooks.stripRate(caster) : 1000;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const uint32_t roll = g_ExtrasHooks.stripRoll != nullptr ? g_ExtrasHooks.stripRoll() : g_RandomTable.rt_PerMille();
+        if (StripSucceeds(roll, r.stripChance[slot], rate) && g_ExtrasHooks.stripSlot != nullptr)
+            g_ExtrasHooks.stripSlot(*target, slot);
+    }
+}
+
+void mdt_ArgumentLoad(DamageArgument& d) {
+    if (d.Attacker == nullptr || d.Target == nullptr || d.Skill == nullptr || d.Skill->SkillInfo == nullptr) return;
+    const ExpandEntry* e = g_SkillExtras.FindExpand(d.Skill->sdi_ID());
+    if (e == nullptr || g_ExtrasHooks.stateAttribute == nullptr || !g_ExtrasHooks.stateAttribute(*d.Target, e->condition))
+        return;
+    d.DamageRate = e->damageRate;
+    d.CriticalBonus = e->criticalBonus;
+    if (e->abstate >= kNoAbstate) return;
+    // Set with the bit, the holder told and the set broadcast.
+    abstate::ObjectOps::Of(*d.Target).so_AbnormalState_SetDefault(*d.Target, d.Attacker, e->abstate, 1, true);
 }
 
 } // namespace skill_extras

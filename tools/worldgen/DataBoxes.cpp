@@ -8,6 +8,7 @@
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
+#include "tools/worldgen/ServantSkills.h"
 
 namespace worldgen {
 
@@ -18,6 +19,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     AddBrainMonsters(world);
     AddBossMonsters(world);
     AddTriggerMonsters(world);
+    AddServantMonsters(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;

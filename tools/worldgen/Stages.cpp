@@ -1,4 +1,5 @@
 #include "tools/worldgen/Stages.h"
+#include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/MobTriggers.h"
 
 #include <cstdio>
@@ -106,8 +107,8 @@ bool WriteCombatTexts(const fs::path& world) {
                          TextDocument("Damage by angle", {DamageByAngleTable("DamageByAngle_Mob"),
                                                           DamageByAngleTable("DamageByAngle_Chr")})) &&
            WriteTextFile(world / "MiscDataTable.txt",
-                         TextDocument("Skill extras", {Empty("SkillBreedMob"), Empty("AbStateReset"),
-                                                       Empty("Neutralization"), Empty("Polymorph"),
+                         TextDocument("Skill extras", {ServantBreedTable(), Empty("AbStateReset"),
+                                                       Empty("Neutralization"), ServantPolymorphTable(),
                                                        Empty("ExpandSkill")}));
 }
 
