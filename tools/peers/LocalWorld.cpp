@@ -1,6 +1,7 @@
 #include "tools/peers/LocalWorld.h"
 
 #include "tools/peers/StoragePlay.h"
+#include "tools/peers/ItemCreatePlay.h"
 #include "tools/peers/StatClassPlay.h"
 #include "tools/peers/TitlePlay.h"
 
@@ -48,6 +49,7 @@ LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachBaseItemRequests(itemPlay_);
     TeachShopRequests(itemPlay_);
     TeachStorageRequests(itemPlay_);
+    TeachItemCreateRequests(itemPlay_);
     // A class exchange takes effect at the character's next login.
     TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {
         std::lock_guard<std::mutex> lock(storeLock_);
