@@ -4,6 +4,7 @@
 
 #include "item/CostumeCharge.h"
 #include "item/ItemDB.h"
+#include "item/ItemDestroy.h"
 #include "item/PlayerItemRequests.h"
 #include "item/ItemService.h"
 #include "item/ItemStorage.h"
@@ -37,6 +38,9 @@ public:
     }
     void so_ply_SendSellItemInfo_World(OrvelObject& self, uint16_t worldManagerHandle) override {
         SellItemManager::so_ply_SendSellItemInfo_World(self, worldManagerHandle);
+    }
+    void sp_DestroyItemB(OrvelObject& self, uint16_t itemID, int32_t count, const MapLinkRecord& link) override {
+        ItemDestroy::sp_DestroyItemB(static_cast<OrvelObjectClass::OrvelPlayer&>(self), itemID, count, &link);
     }
     void sp_SetItemMoneyBuyWaiting(OrvelObject& self, int value) override {
         PlayerItems::OfPlayer(self).itemMoneyBuyWaiting = value != 0;

@@ -5,6 +5,10 @@
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
 #include "item/ItemBuy.h"
+#include "item/ItemBreaker.h"
+#include "item/ItemCreate.h"
+#include "item/ItemCreateAnswers.h"
+#include "item/ItemDestroy.h"
 #include "item/ItemReloc.h"
 #include "item/ItemSell.h"
 #include "item/ItemService.h"
@@ -25,8 +29,8 @@
 #include "world/WorldService.h"
 #include "server/ProtocolCommands.h"
 
-void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATESUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreate::gds_NC_ITEMDB_ADMINCREATESUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreate::gds_NC_ITEMDB_ADMINCREATEFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemBuy::gds_NC_ITEMDB_BUYSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_BUYALLSUC_ACK");
 }
@@ -67,15 +71,15 @@ void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYSUC_ACK(GameDBSession&, NETCOMMAN
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_BOOTHTRADE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
-    ItemReloc::gds_NC_ITEMDB_DESTROY_ACK(packet, n);
+    ItemDestroy::gds_NC_ITEMDB_DESTROY_ACK(packet, n);
 }
 void ItemGameDBPackets::gds_NC_ITEMDB_DEPOSIT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemStorage::gds_NC_ITEMDB_DEPOSIT_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemStorage::gds_NC_ITEMDB_WITHDRAW_ACK(packet, n); }
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemBreaker::gds_NC_ITEMDB_ITEMBREAKSUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMBREAKFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemBreaker::gds_NC_ITEMDB_ITEMBREAKFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemStorage::gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     money_change::gds_Answer(packet, n, true);
@@ -88,8 +92,8 @@ void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_ACK(G
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYCAPSULE_REQ(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMINFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMREBUILD_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMINFO_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMINFO_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMREBUILD_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMREBUILD_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     SellItemManager::gds_NC_ITEMDB_REPURCHASE_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_REPURCHASE_ALL_ACK");
 }
