@@ -115,8 +115,7 @@ void MobileObjectOps::sp_ReportCastError(Object& self) {
 
 // --- the normal attack ---
 
-// Every stop ends the attack; the walk's wish to keep a marked swing has no
-// mark to read yet.
+// The walk's stop keeps the attack unless a swing is scheduled.
 void MobileObjectOps::smo_BashStop(Object& self, bool keepMarked) { normal_attack::smo_BashStop(self, keepMarked); }
 void MobileObjectOps::nadt_Clear(Object& self) {
     if (normal_attack::PlayerSwing* ps = normal_attack::PlayerSwingOf(self)) ps->queue.nadt_Clear();

@@ -222,6 +222,8 @@ public:
     }
     // OrvelObjectClass::OrvelPlayer::sp_MoverSystem_RideOff.
     virtual void sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int flag) { (void)self, (void)flag; }
+    // At map login: a rider whose link data came ahead gets back on.
+    virtual void sp_MoverSystem_MapLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
     // --- pets of a player ---
     // The pet-system state: 0 none, 1 casting, 5 and 6 with a pet out.

@@ -11,6 +11,8 @@
 #include "mob/MobPlayerState.h"
 #include "mob/MobSpawn.h"
 #include "mob/MobTables.h"
+#include "mob/MoverSeats.h"
+#include "world/ObjectCasts.h"
 #include "mob/NPCConversation.h"
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
@@ -104,6 +106,14 @@ public:
 };
 } // namespace
 void MobServiceImpl::mdc_Count(FieldMap& map, uint16_t mobID) { MobDeadCount(map).mdc_Count(mobID); }
+
+void MobPlayerOps::sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int flag) {
+    if (OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&self)) mover::RideOff(*p, flag);
+}
+
+void MobPlayerOps::sp_MoverSystem_MapLogin(OrvelObjectClass::OrvelObject& self) {
+    if (OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&self)) mover::MapLogin(*p);
+}
 
 bool MobPlayerOps::sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) {
     MobPlayerState* state = MobPlayerState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));

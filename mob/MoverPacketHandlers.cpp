@@ -81,9 +81,6 @@ void MoverPackets_RideOff(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* pac
 }
 
 void MoverPackets_Register() {
-    // The link data's full record; an older handler of the handles alone
-    // keeps the command while it is registered.
-    if (!g_WorldManagerProtocol.pft_IsRegistered(proto::NC_MOVER_LINKDATA_ZONE_CMD.Word()))
-        g_WorldManagerProtocol.pft_Store(proto::NC_MOVER_LINKDATA_ZONE_CMD, &mover::LinkDataZoneCmd);
+    g_WorldManagerProtocol.pft_Store(proto::NC_MOVER_LINKDATA_ZONE_CMD, &mover::LinkDataZoneCmd);
     mover::InstallMoverOps();
 }

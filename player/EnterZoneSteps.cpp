@@ -9,6 +9,7 @@
 #include "player/WorldEventList.h"
 
 #include "combat/CombatService.h"
+#include "mob/MobService.h"
 #include "world/OrvelPlayer.h"
 
 #include "player/RegistNumberCheck.h"
@@ -156,9 +157,7 @@ void WeddingDataClear(Player& player) {
 void sp_PassiveOnEvent(Player& player, int event) {
     combat::ObjectOps::Of(player).sp_PassiveOnEvent(player, event, &player, 0);
 }
-void sp_MoverSystem_MapLogin(Player& player) {
-    (void)player;
-}
+void sp_MoverSystem_MapLogin(Player& player) { mob::ObjectOps::Of(player).sp_MoverSystem_MapLogin(player); }
 void PetLogin(Player& player) {
     (void)player;
 }

@@ -288,34 +288,5 @@ void WorldPackets_Register() {
     g_ZoneListenProtocol.pft_Store(proto::NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG, &WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_INSTANCE_DUNGEON_FIND_RNG, &WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG);
     g_ZoneListenProtocol.pft_Store(proto::NC_QUEST_JOBDUNGEON_FIND_RNG, &WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG);
-    g_WorldManagerProtocol.pft_Store(proto::NC_MOVER_LINKDATA_ZONE_CMD, &WorldWorldManagerPackets::wms_NC_MOVER_LINKDATA_ZONE_CMD);
 }
 
-namespace {
-
-#pragma pack(push, 1)
-// 51/12: the passengers that move with a player to this zone.
-struct MoverLinkDataZoneCmd {
-    uint16_t command;
-    uint32_t charNo;
-    uint16_t handles[14];
-};
-#pragma pack(pop)
-ZONE_PACKET_LAYOUT(MoverLinkDataZoneCmd, 34);
-
-} // namespace
-
-void WorldWorldManagerPackets::wms_NC_MOVER_LINKDATA_ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_MOVER_LINKDATA_ZONE_CMD";
-    FUNCTION_TRACE(name);
-    const MoverLinkDataZoneCmd* in = PacketLayout<MoverLinkDataZoneCmd>(name, packet, n);
-    if (in == nullptr) return;
-    OrvelObjectClass::OrvelPlayer* p = g_OrvelObjectManager.som_FindPlayer(in->charNo);
-    if (p == nullptr) {
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_MOVER_LINKDATA_ZONE_CMD - OrvelObject Null", 0);
-        return;
-    }
-    uint16_t handles[14];
-    memcpy(handles, in->handles, sizeof handles);
-    player::ObjectOps::Of(*p).so_MoverSystem_SetLinkData(*p, handles);
-}

@@ -39,7 +39,6 @@ struct WorldWorldManagerPackets {
     static void wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(WorldManagerSession& session, NETCOMMAND* packet, int n);
     static void wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ(WorldManagerSession& session, NETCOMMAND* packet, int n);
-    static void wms_NC_MOVER_LINKDATA_ZONE_CMD(WorldManagerSession& session, NETCOMMAND* packet, int n);
 };
 
 struct WorldZoneListenPackets {

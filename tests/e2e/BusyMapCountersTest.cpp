@@ -64,21 +64,20 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     // The work itself.
     EXPECT_EQ(w.moveRequests, 320u);
     EXPECT_EQ(w.monsterMoves, 640u);
-    // Each walk request also stops the walker's normal attack, and every stop
-    // is told around as a 4-byte 9/61 (312 broadcasts here). The monsters
-    // act a step a round and draw their choices from the seeded rings.
-    EXPECT_EQ(w.scans, 9022u);
+    // A walk stops the walker's attack only while a swing is scheduled: none
+    // here, so no 9/61 is told around. The monsters act a step a round and
+    // draw their choices from the seeded rings.
+    EXPECT_EQ(w.scans, 8710u);
     // Fewer than before cells of 256 units and full exchanges read from the
     // grid (97,279 and 60,108): the same appends, frames and bytes.
-    EXPECT_EQ(w.candidates, 78731u);
-    EXPECT_EQ(w.visits, 68346u);
+    EXPECT_EQ(w.candidates, 66253u);
+    EXPECT_EQ(w.visits, 55880u);
     // Every mobile routine tests for a changed speed; a walk that has ended
-    // is not announced again (that doubled these). The stop notices add
-    // 12,466 appends of 4 bytes.
-    EXPECT_EQ(w.appends, 51210u);
-    EXPECT_EQ(w.appendBytes, 979720u);
-    EXPECT_EQ(w.framesReceived, 66504u);
-    EXPECT_EQ(w.bytesReceived, 4687064u);
+    // is not announced again (that doubled these).
+    EXPECT_EQ(w.appends, 38744u);
+    EXPECT_EQ(w.appendBytes, 929856u);
+    EXPECT_EQ(w.framesReceived, 54202u);
+    EXPECT_EQ(w.bytesReceived, 4625554u);
 
     // Walking the lists instead of reading the grid, every client receives
     // exactly as many frames and bytes.
