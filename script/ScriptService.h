@@ -95,6 +95,11 @@ public:
     virtual void Recv_NC_ITEMDB_QUESTREWARD_ACK(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
+    // CQuestZone::IsQuestDropItem: 1 when one of the player's quests in
+    // progress wants the item id dropped, else 0.
+    virtual int IsQuestDropItem(const OrvelObjectClass::OrvelObject& self, uint16_t itemId) {
+        return (void)self, (void)itemId, 0;
+    }
     // --- kingdom quests: the player's entry in the quest's player list ---
     // Its battle statistics; null outside a kingdom quest (the caller then
     // uses the shared record).

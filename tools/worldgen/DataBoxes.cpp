@@ -4,6 +4,7 @@
 
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
@@ -16,6 +17,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     AddBrainMonsters(world);
     AddBossMonsters(world);
     AddTriggerMonsters(world);
+    drops::AddDropMonsters(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;

@@ -10,6 +10,7 @@
 #include "script/CQuestData.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/CombatTables.h"
+#include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/NPCFiles.h"
@@ -137,16 +138,8 @@ bool WriteNPCs(const fs::path& world, const StageWorld& w) {
 
 bool WriteItemTexts(const fs::path& data) {
     const fs::path world = data / "World";
-    bool ok = WriteTextFile(world / "ItemDropTable.txt",
-                            TextDocument("Monster drops", {{"ItemDropTable",
-                                                            {"string[32]", "string[32]", "dwrd"},
-                                                            {"MobIndex", "DropGroup", "Rate"},
-                                                            {}}})) &&
-              WriteTextFile(world / "ItemDropGroup.txt",
-                            TextDocument("Drop groups", {{"ItemDropGroup",
-                                                          {"string[32]", "string[32]", "dwrd"},
-                                                          {"DropGroup", "ItemIndex", "Rate"},
-                                                          {}}})) &&
+    bool ok = WriteTextFile(world / "ItemDropTable.txt", drops::DropTableText(drops::SampleLists())) &&
+              WriteTextFile(world / "ItemDropGroup.txt", drops::DropGroupText(drops::SampleGroups())) &&
               WriteTextFile(world / "ItemUseFunction.txt",
                             TextDocument("Item use functions", {{"ItemUseFunction",
                                                                  {"string[32]", "byte", "string[20]"},
