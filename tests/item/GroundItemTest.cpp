@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -31,6 +32,16 @@ using OrvelObjectClass::OrvelDropItem;
 using OrvelObjectClass::OrvelObject;
 using OrvelObjectClass::OrvelPlayer;
 namespace drops = worldgen::drops;
+
+// Every failure line written so far, wherever the map fixture moved the
+// current folder.
+std::string AssertLines(const databox_test::TestWorld& w) {
+    std::string all = w.FailureLog();
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        if (e.path().filename().string().rfind("Assert", 0) == 0) all += zone_test::ReadFile(e.path());
+    return all;
+}
+
 
 constexpr uint16_t kFlash = 149;  // owner window and lifetime of 0 ms
 constexpr uint16_t kNone = 0xFFFF;
@@ -207,7 +218,7 @@ TEST_F(GroundItems, WhoMayLoot) {
         item->so_drpitm_CanLootingBitSet(players[size_t(c.viewer)]);
         EXPECT_EQ(item->sdi_BriefRecord()[14] & 0x08, c.may ? 0x08 : 0);
     }
-    EXPECT_NE(w.FailureLog().find("OrvelMultiTypeHandle::IsCanItemPick Not Find Party Loot Type[0]"),
+    EXPECT_NE(AssertLines(w).find("OrvelMultiTypeHandle::IsCanItemPick Not Find Party Loot Type[0]"),
               std::string::npos);
 }
 
@@ -280,7 +291,7 @@ TEST_F(GroundItems, RefusedDrops) {
     EXPECT_EQ(GroundItem::so_ItemDrop(item, h, players[0], Record(0x77), Owner(3, -1), 0), GroundItem::kFailed);
     EXPECT_EQ(GroundItem::so_ItemDrop(players[1], h, players[0], Record(drops::kHerb), Owner(3, -1), 0),
               GroundItem::kNotGroundItem);
-    const std::string log = w.FailureLog();
+    const std::string log = AssertLines(w);
     EXPECT_NE(log.find("OrvelObjectClass::OrvelDropItem::so_ItemDrop : Dropper have no map[0]"), std::string::npos);
     EXPECT_NE(log.find("OrvelObjectClass::OrvelDropItem::so_ItemDrop : No Item Data[0]"), std::string::npos);
     EXPECT_NE(log.find("OrvelObjectClass::OrvelObject::so_ItemDrop[0]"), std::string::npos);
@@ -306,12 +317,13 @@ TEST_F(GroundItems, AFailedPlacingGivesTheObjectBack) {
         EXPECT_FALSE(GroundItem::so_IsDropping(*dropper, Record(drops::kHerb), owner));
         EXPECT_FALSE(GroundItem::sp_QuestItemGet(*dropper, drops::kQuestClaw, *dropper));
         EXPECT_EQ(CountGroundItems(), before);
+        // The blocked map's folder holds the lines while it lasts.
+        const std::string log = AssertLines(w);
+        EXPECT_NE(log.find("OrvelObjectClass::OrvelObject::so_IsDropping : Drop mark fail[0]"), std::string::npos);
+        EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::sp_QuestItemGet : Drop mark fail[0]"), std::string::npos);
         blocked.FreeAll();
     }
     ZoneFields_Set(zone.z.container.get());
-    const std::string log = w.FailureLog();
-    EXPECT_NE(log.find("OrvelObjectClass::OrvelObject::so_IsDropping : Drop mark fail[0]"), std::string::npos);
-    EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::sp_QuestItemGet : Drop mark fail[0]"), std::string::npos);
 }
 
 TEST_F(GroundItems, QuestItemsBelongToTheKillerAndOnlyWhileWanted) {
@@ -375,7 +387,7 @@ TEST_F(GroundItems, RestartedDeadlinesAndATakenItemGoesAtItsNextRound) {
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(h), nullptr);
     // Without an item row the deadlines stay and the restart is logged.
     item->sd_DropTimeReStart();
-    EXPECT_NE(w.FailureLog().find("OrvelDropItem::sd_DropTimeReStart : No Item Data[0]"), std::string::npos);
+    EXPECT_NE(AssertLines(w).find("OrvelDropItem::sd_DropTimeReStart : No Item Data[0]"), std::string::npos);
 }
 
 TEST_F(GroundItems, ScriptsDropOnlySoundRecords) {
