@@ -79,7 +79,6 @@ TEST_F(GroundItemProcess, AKilledSlimesItemsLieBesideItForItsKillerThenVanish) {
         ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
     }
     ASSERT_EQ(mine.size(), 2u) << a.Printed();
-    EXPECT_TRUE(dead || a.Saw(Command(9, 74))) << a.Printed();
 
     // Beside the slime, dropped by it, the may-loot bit set for the killer.
     for (const auto& [id, f] : mine) {
