@@ -17,7 +17,8 @@ constexpr uint16_t kDropSlime = 130, kDropBoss = 131;
 constexpr uint16_t kHerb = 140, kBlade = 141, kBossGem = 142, kBossCrown = 143, kQuestClaw = 144;
 constexpr const char* kMap = "Arena";
 constexpr const char* kSlimeGroup = "ArenaDropSlime";
-constexpr int kSlimeX = 1600, kSlimeY = 1500;
+// Far from where the other arena tests stand (their sight is 1000).
+constexpr int kSlimeX = 2650, kSlimeY = 400;
 // The herbs fall in stacks of this many.
 constexpr uint16_t kHerbLot = 3;
 // Owner window and lifetime of the dropped items (ms).
