@@ -19,7 +19,9 @@
 #include "player/PlayerService.h"
 #include "script/ScriptService.h"
 #include "server/PacketContainer.h"
+#include "server/GameLogSession.h"
 #include "social/SocialService.h"
+#include "support/LinkCapture.h"
 #include "tools/worldgen/DropTables.h"
 #include "world/BehaviourTestSupport.h"
 #include "world/DropLocationManager.h"
@@ -278,6 +280,28 @@ TEST_F(GroundItems, PlacedItemsShowEachViewerHisOwnBit) {
     EXPECT_LE(item->so_DistanceSquare(players[0]), 26u * 26u * 100u);
     EXPECT_EQ(item->sdi_OwnerOnlyUntil(), g_Now + drops::kOwnerWindowMs / 100);
     EXPECT_EQ(item->sdi_LifeUntil(), g_Now + drops::kLifetimeMs / 100);
+}
+
+TEST_F(GroundItems, AnItemWithADropLogRowIsReportedToTheGameLog) {
+    zone_test::LinkCapture<GameLogSession> log(GameLogLinks());
+    // The sample world logs drops of item 101; the herbs have no row.
+    Drop(drops::kHerb, Owner(OrvelMultiTypeHandle::None, -1));
+    OrvelDropItem* item = Drop(101, Owner(OrvelMultiTypeHandle::None, -1));
+    ASSERT_NE(item, nullptr);
+    const std::vector<std::string> sent = log.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* r = reinterpret_cast<const uint8_t*>(sent[0].data());
+    ASSERT_EQ(sent[0].size(), 36u);
+    EXPECT_EQ(BriefRecord::Get16(r, 0), 1 << 10 | 920);
+    EXPECT_EQ(BriefRecord::Get16(r, 2), 101);
+    EXPECT_EQ(BriefRecord::Get16(r, 4), 1);
+    uint64_t regNo;
+    std::memcpy(&regNo, r + 6, 8);
+    EXPECT_EQ(regNo, 0x1122334455667788ull);
+    EXPECT_EQ(BriefRecord::Get16(r, 14), 100);  // the dropping player's character number
+    EXPECT_EQ(std::memcmp(r + 16, map->fm_Name.fn_Bytes, 12), 0);
+    EXPECT_EQ(int32_t(BriefRecord::Get32(r, 28)), item->so_GetLocationX());
+    EXPECT_EQ(int32_t(BriefRecord::Get32(r, 32)), item->so_GetLocationY());
 }
 
 TEST_F(GroundItems, RefusedDrops) {
