@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "script/CQuestData.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/MobRegenFiles.h"
 #include "world/MobRowColumns.h"
@@ -76,6 +77,11 @@ inline void Item(DataBoxWorld& w, uint16_t id, const char* name, const char* sor
 }
 
 } // namespace detail
+
+// A little-endian value of n bytes.
+inline void SetLE(uint8_t* at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) at[i] = uint8_t(v >> (8 * i));
+}
 
 // The "#"-command text of one table.
 inline std::string TableText(const char* title, const std::string& name, const std::vector<std::string>& types,
@@ -175,6 +181,21 @@ inline std::vector<GroupRow> SampleGroups() {
             {"DropWeapons", kBladeGroup, 1, 1},
             {"BossGems", "BossGem", 1, 2},
             {"BossCrowns", "BossCrown", 1, 1}};
+}
+
+// The sample quest's kill reaction: a kill of the drop slime drops one
+// quest claw for the player while the quest is in progress.
+inline void AddQuestDrop(CQuestData::Quest& q) {
+    q.fixed.resize(CQuestData::kFixedSize, 0);
+    uint8_t* then = q.fixed.data() + 196;
+    q.fixed[192] = 1;  // one reaction used
+    then[0] = 1;
+    SetLE(then + 4, kDropSlime, 2);
+    then[8] = 1;  // drop an item
+    SetLE(then + 12, kQuestClaw, 2);
+    SetLE(then + 16, 1000000, 4);  // always
+    SetLE(then + 20, 1, 4);
+    SetLE(then + 24, 1, 4);
 }
 
 inline void AddDropMonsters(DataBoxWorld& w) {

@@ -60,6 +60,7 @@ bool WriteQuestData(const fs::path& path, uint32_t count) {
         q.start = std::string("SAY 1\n") + '\0';
         q.doing = std::string("SAY 2\n") + '\0';
         q.end = std::string("SAY 3\n") + '\0';
+        if (i == 1) drops::AddQuestDrop(q);
         quests.emplace_back(uint16_t(i), std::move(q));
     }
     std::vector<uint8_t> bytes = CQuestData::BuildFile(quests);
