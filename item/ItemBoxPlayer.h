@@ -9,7 +9,9 @@
 #include "item/ItemBoxCharacter.h"
 #include "item/SellItemManager.h"
 #include "item/ItemSplit.h"
+#include "item/InventoryArrange.h"
 #include "item/ItemStorage.h"
+#include "item/MinimonUse.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -36,6 +38,10 @@ struct PlayerItems : ObjectFeatureState {
     // The lock indices of the money changes (13/122) waiting for their
     // answer, oldest first: the answer names no index.
     std::deque<uint16_t> moneyChanges;
+    // The auto-use minimon's lists and the look they give.
+    Minimon::PlayerMinimon minimon;
+    // The arrangement's steps left and its last start.
+    InventoryArrange::State arrange;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

@@ -5,6 +5,7 @@
 // them, any other result only frees them: a stack is reduced only when the
 // database confirms.
 #include <cstdint>
+#include <vector>
 
 #include "server/PacketFrame.h"
 
@@ -36,6 +37,11 @@ AutoPickHooks& TheAutoPickHooks();
 // house box (13/89 with n = 1). False for an empty or locked cell or when
 // nothing left.
 bool sp_DestroyItemA(Player& player, uint16_t cellLocation);
+// The whole items of these unlocked, occupied inventory slots, in requests
+// of at most 127 items under their own lock indices; false (nothing sent)
+// when a slot is not such a cell or the records do not all fit. name heads
+// the log lines.
+bool sp_DestroyInventoryItems(Player& player, const std::vector<uint16_t>& slots, const char* name);
 // The first unlocked cell of the box type holding the item id; false when
 // there is none.
 bool sp_DestroyItemByID(Player& player, uint16_t itemID, uint8_t boxType);
