@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "player/MapLoginPackets.h"
+#include "tools/peers/LocalWorld.h"
 #include "tools/peers/MinimonPlay.h"
 
 namespace {
@@ -59,6 +61,44 @@ TEST(MinimonPlay, KeepsTheLastSavedRecordOfEitherPeerAndHandsItBack) {
     EXPECT_EQ(charNo, 1001u);
     EXPECT_EQ(back->body.substr(6), Record(7));
     EXPECT_FALSE(play.RecordFor(3, 1002).has_value());
+}
+
+TEST(MinimonPlay, TheLocalWorldHandsTheSavedRecordBackAfterTheCharactersData) {
+    peers::CharacterStore store;
+    std::string error;
+    ASSERT_TRUE(store.Parse("character user=12 char=112 id=Brina class=6 level=4 map=Rou x=30 y=40\n", &error))
+        << error;
+    peers::LocalWorld world(store);
+    ASSERT_TRUE(world.Start("127.0.0.1", {}));
+    peers::TcpPeer wm;
+    ASSERT_TRUE(wm.Connect("127.0.0.1", world.BoundPorts().worldManager));
+    auto ready = wm.ReceiveFrame();
+    ASSERT_TRUE(ready && ready->command == peers::Command(2, 1));
+    wm.SendFrame(peers::Command(2, 2), std::string("\x06\x01\x00\x00\x00\x01\x00", 7));
+    auto confirm = wm.ReceiveFrame();
+    ASSERT_TRUE(confirm && confirm->command == peers::Command(2, 3));
+
+    std::string save;
+    Put<uint16_t>(save, 5);
+    Put<uint32_t>(save, 112);
+    save += Record(3);
+    wm.SendFrame(peers::MinimonPlay::kWorldSave, save);
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return world.Minimons().Stored(112).has_value(); }));
+
+    layout::NC_CHAR_ZONE_CHARDATA_REQ r{};
+    r.zoneHandle = 0x21;
+    r.nCharRegNo = 112;
+    r.nWMSHandle = 5;
+    std::strncpy(r.charID, "Brina", sizeof r.charID);
+    wm.SendFrame(peers::Command(4, 28), std::string(reinterpret_cast<const char*>(&r) + 2, sizeof r - 2));
+    std::optional<peers::Frame> record;
+    while (auto f = wm.ReceiveFrame()) {
+        if (f->command != peers::Command(4, 290)) continue;
+        record = *f;
+        break;
+    }
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->body.substr(6), Record(3));
 }
 
 } // namespace
