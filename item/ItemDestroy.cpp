@@ -10,6 +10,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemReloc.h"
+#include "mob/MinimonDataBox.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
 #include "world/MapLinkRecord.h"
@@ -104,6 +105,14 @@ bool SendWhole(Player& p, const std::vector<uint16_t>& whole, const Reduced& red
         at += size_t(n);
     } while (at < whole.size());
     return true;
+}
+
+// The minimon table's answer when the pick-up feature gives none.
+bool WearsPickMinimon(Player& p, int slot) {
+    const ItemEquipment& equipment = PlayerItems::OfPlayer(p).inventory.equipment;
+    return slot >= 0 && slot < equipment.ib_Capacity() &&
+           g_MinimonDataBox.mmdb_GetMinimonType(equipment.ib_Cell(slot).iic_Item.ir_ItemID) ==
+               CMinimonDataBox::kAutoPick;
 }
 
 } // namespace
@@ -236,8 +245,8 @@ void gds_NC_ITEMDB_DESTROY_ACK(const NETCOMMAND* packet, int n) {
     Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
     const AutoPickHooks& hooks = TheAutoPickHooks();
     if (p == nullptr || hooks.isOn == nullptr || hooks.set == nullptr || !hooks.isOn(*p)) return;
-    const bool minimon = hooks.isPickMinimon != nullptr &&
-                         (hooks.isPickMinimon(*p, kMinimonSlot) || hooks.isPickMinimon(*p, kSecondMinimonSlot));
+    auto pick = hooks.isPickMinimon != nullptr ? hooks.isPickMinimon : &WearsPickMinimon;
+    const bool minimon = pick(*p, kMinimonSlot) || pick(*p, kSecondMinimonSlot);
     if (!minimon) hooks.set(*p, 0);
 }
 

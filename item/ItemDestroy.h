@@ -27,7 +27,8 @@ constexpr int kMostPerRequest = 127;
 // a destruction may have taken the minimon that allowed it.
 struct AutoPickHooks {
     bool (*isOn)(Player& player) = nullptr;
-    // The minimon worn in equipment slot 25 or 28 picks up by itself.
+    // The minimon worn in equipment slot 25 or 28 picks up by itself (none:
+    // the minimon table's type 1).
     bool (*isPickMinimon)(Player& player, int slot) = nullptr;
     void (*set)(Player& player, int flag) = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "foundation/ItemDataBox.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
+#include "item/ItemDestroy.h"
 #include "item/ItemPacketHandlers.h"
 #include "item/ItemService.h"
 #include "item/MinimonUse.h"
@@ -339,6 +340,39 @@ TEST_F(MinimonUse_, TheRecordIsSavedWholeAndTheWorldManagersMustNameTheCharacter
     ASSERT_EQ(frames[0].size(), 52u);
     EXPECT_EQ(U16(frames[0], 0), MakeCommandWord(4, 291));
     EXPECT_EQ(std::memcmp(frames[0].data() + 2, &given, 50), 0);
+}
+
+} // namespace
+
+namespace {
+
+bool g_pickOn = true;
+
+// Without the pick-up feature's own test, the minimon table says which
+// minimon picks up: a destruction leaves automatic pick-up on only beside one.
+TEST_F(MinimonUse_, ADestructionKeepsAutomaticPickUpBesideAnAutoPickMinimonOfTheTable) {
+    ItemDestroy::AutoPickHooks& hooks = ItemDestroy::TheAutoPickHooks();
+    hooks.isOn = [](Player&) { return g_pickOn; };
+    hooks.set = [](Player&, int flag) { g_pickOn = flag != 0; };
+    struct Case {
+        int slot;
+        uint16_t minimon;
+        bool after;
+    };
+    for (const Case& c : {Case{28, kPickMinimon, true}, Case{25, kUseMinimon, false}, Case{27, kPickMinimon, false}}) {
+        Items().inventory.equipment.ib_clear();
+        Wear(c.slot, c.minimon);
+        g_pickOn = true;
+        Packet a(12);
+        a.Put<uint16_t>(0, MakeCommandWord(13, 90));
+        a.Put<uint16_t>(2, Handle(alice));
+        a.Put<uint32_t>(4, 501);
+        a.Put<uint16_t>(8, 77);
+        a.Put<uint16_t>(10, ItemDestroy::kDestroyed);
+        ItemDestroy::gds_NC_ITEMDB_DESTROY_ACK(a.data(), a.n);
+        EXPECT_EQ(g_pickOn, c.after) << c.slot;
+    }
+    hooks = {};
 }
 
 } // namespace
