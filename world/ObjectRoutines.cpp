@@ -246,6 +246,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     ops.sp_ObserverCheck(*this);
     combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
+    item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);
 
     PlayerRoutine_Parse(*this, extra);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
