@@ -187,12 +187,19 @@ OrvelMultiTypeHandle EnemyList::el_FindLooter() {
         if (e.damage > 0 && (best == nullptr || e.damage > best->damage)) best = &e;
     if (best == nullptr) return owner;
     switch (best->kind) {
-    case Enemy::Raid: owner.SetRaid(best->number); break;
-    case Enemy::Party: owner.SetParty(best->number); break;
+    // A party's or raid's designated looter is taken from its loot setting now.
+    case Enemy::Raid: {
+        const party::CLooting* looting = SocialService::Get().rd_GetLooting(best->number);
+        owner.SetRaid(best->number, looting != nullptr ? looting->looter : -1);
+        break;
+    }
+    case Enemy::Party:
+        owner.SetParty(best->number, SocialService::Get().pm_GetParty(best->number).looting.looter);
+        break;
     default:
         if (g_OrvelObjectManager.som_FindPlayer(uint32_t(best->charNo)) != nullptr ||
             (best->object != nullptr && IsPlayer(best->object) && CharNo(*best->object) == best->charNo))
-            owner.SetPlayer(uint32_t(best->charNo));
+            owner.SetCharacter(best->charNo);
         break;
     }
     return owner;

@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "world/ObjectHandle.h"
+#include "world/OrvelDropItem.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
 class OrvelPlayer;
 }
 
-// The loot owner of a kill.
-struct OrvelMultiTypeHandle {
-    enum Type : uint8_t { Player = 0, Party = 1, Raid = 2, None = 3 };
-    Type type = None;
-    uint32_t number = 0; // character, party or raid number
-    void SetPlayer(uint32_t charNo) { type = Player, number = charNo; }
-    void SetParty(uint16_t party) { type = Party, number = party; }
-    void SetRaid(uint16_t raid) { type = Raid, number = raid; }
-    void SetNone() { type = None, number = 0; }
-};
+// The loot owner of a kill (OrvelMultiTypeHandle) lives with the ground items.
 
 namespace HitMeList {
 

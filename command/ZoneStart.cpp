@@ -10,6 +10,7 @@
 #include "foundation/InstallCheck.h"
 #include "house/HouseObjectOps.h"
 #include "house/HousePlayer.h"
+#include "item/GroundItem.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemService.h"
 #include "lua/LuaServiceImpl.h"
@@ -85,6 +86,7 @@ void ZoneStart_Install() {
     // The character's stored records, for players (after the kinds' own).
     InstallCharacterSkillStore();
     InstallPlayerItemBoxes();
+    GroundItem::InstallGroundItems();
     InstallSocialService();
     InstallLuaService();
     InstallHousePlayerOps();

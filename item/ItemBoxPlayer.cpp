@@ -1,5 +1,6 @@
 #include "item/ItemBoxPlayer.h"
 
+#include <cstring>
 #include <limits>
 
 #include "item/CostumeCharge.h"
@@ -8,6 +9,7 @@
 #include "item/PlayerItemRequests.h"
 #include "item/ItemService.h"
 #include "item/ItemStorage.h"
+#include "item/MinimonUse.h"
 #include "player/PlayerState.h"
 #include "world/OrvelPlayer.h"
 #include "world/ObjectOpsTable.h"
@@ -31,6 +33,31 @@ public:
         s.lots.ili_Clear();
         s.storage = ItemStorage::PlayerStorage{};
         s.moneyChanges.clear();
+        s.minimon = Minimon::PlayerMinimon{};
+        s.arrange = InventoryArrange::State{};
+    }
+    bool sp_ItemInvenDelete(OrvelObject& self, uint32_t code) override {
+        return InventoryArrange::sp_ItemInvenDelete(static_cast<OrvelObjectClass::OrvelPlayer&>(self), code);
+    }
+    // --- minimons (item/MinimonUse.h) ---
+    void sp_SetMiniMonInfo(OrvelObject& self, const uint8_t* info, uint16_t value) override {
+        // The world manager's 50-byte record: 48 bytes, then its last two.
+        uint8_t record[sizeof(Minimon::Record)];
+        std::memcpy(record, info, 48);
+        std::memcpy(record + 48, &value, 2);
+        Minimon::SetRecord(static_cast<OrvelObjectClass::OrvelPlayer&>(self), record);
+    }
+    void sp_SendUseItemMinimonInfo_Client(OrvelObject& self) override {
+        Minimon::sp_SendUseItemMinimonInfo_Client(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+    }
+    void sp_UseItemMinimon_Routine(OrvelObject& self) override {
+        Minimon::sp_UseItemMinimon_Routine(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+    }
+    void sp_SaveUseItemMinimonInfo_DB(OrvelObject& self) override {
+        Minimon::sp_SaveUseItemMinimonInfo_DB(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+    }
+    void sp_SaveUseItemMinimonInfo_World(OrvelObject& self, uint16_t worldManagerHandle) override {
+        Minimon::sp_SaveUseItemMinimonInfo_World(static_cast<OrvelObjectClass::OrvelPlayer&>(self), worldManagerHandle);
     }
     void sp_ResetEquipViewForLogin(OrvelObject& self) override { PlayerItems::OfPlayer(self).equip.Reset(); }
     void so_ply_SetSellItemInfo(OrvelObject& self, const uint8_t* data, int n) override {

@@ -10,7 +10,9 @@
 #include "item/ItemBoxCharacter.h"
 #include "item/SellItemManager.h"
 #include "item/ItemSplit.h"
+#include "item/InventoryArrange.h"
 #include "item/ItemStorage.h"
+#include "item/MinimonUse.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -39,6 +41,10 @@ struct PlayerItems : ObjectFeatureState {
     std::deque<uint16_t> moneyChanges;
     // The view items, the pending view list and the equip-pending flag.
     EquipState equip;
+    // The auto-use minimon's lists and the look they give.
+    Minimon::PlayerMinimon minimon;
+    // The arrangement's steps left and its last start.
+    InventoryArrange::State arrange;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

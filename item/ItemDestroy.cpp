@@ -1,6 +1,7 @@
 #include "item/ItemDestroy.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "foundation/AssertClass.h"
@@ -9,6 +10,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemReloc.h"
+#include "mob/MinimonDataBox.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
 #include "world/MapLinkRecord.h"
@@ -60,6 +62,59 @@ ItemBag* OwnBox(Player& p, uint8_t type, int* end) {
     return box;
 }
 
+// The whole items of the inventory slots, and the reduced stack and the
+// link in the last request: 127 items a request at most, each request under
+// its own lock index, and every record fitting the lock list before the
+// first leaves, so a destruction is never half asked.
+bool SendWhole(Player& p, const std::vector<uint16_t>& whole, const Reduced& reduced, const MapLinkRecord* link,
+               const char* name) {
+    if (whole.empty() && !reduced.present) return false;
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (locks == nullptr) return false;
+    const ItemInventory& inv = PlayerItems::OfPlayer(p).inventory.inventory;
+    const int records = int(whole.size()) + (reduced.present ? 1 : 0) + (link != nullptr ? 1 : 0);
+    if (locks->icl_FreeRecords() < records) {
+        g_Assert.ac_AssertFail((std::string(name) + " : List Full").c_str(), records);
+        return false;
+    }
+    size_t at = 0;
+    do {
+        const int n = int(std::min<size_t>(whole.size() - at, kMostPerRequest));
+        const bool last = at + size_t(n) == whole.size();
+        const Reduced none;
+        const Reduced& tail = last ? reduced : none;
+        const bool withLink = last && link != nullptr;
+        ItemDB::Request r(p, n + (tail.present ? 1 : 0) + (withLink ? 1 : 0), name, kSilent);
+        if (!r.Ok()) return false;
+        PacketBuild b = Head(r, p, n, tail);
+        for (int k = 0; k < n; ++k) b.bytes(&inv.ib_Cell(whole[at + size_t(k)]).iic_Item.ir_RegNo, 8);
+        int length = b.pb_Length();
+        if (tail.present) {
+            const ItemAttributeClass& kind = *inv.ib_Cell(Loc::icl_Slot(tail.cell)).iic_Kind;
+            uint8_t* w = reinterpret_cast<uint8_t*>(r.Packet().pp_Data()) + length;
+            length += int(kind.iac_WriteAttribute(tail.item, w) - w);
+        }
+        if (!r.Send(length)) return false;
+        for (int k = 0; k < n; ++k) {
+            const uint16_t loc = Loc::icl_Make(ItemBoxType::Inventory, whole[at + size_t(k)]);
+            r.Locks().icl_ClearItem(r.LockIndex(), loc, loc, loc);
+        }
+        if (tail.present) r.Locks().icl_StoreItem(r.LockIndex(), tail.cell, tail.item, tail.cell, tail.cell);
+        if (withLink) r.Locks().icl_LinktoItem(r.LockIndex(), reinterpret_cast<const uint8_t*>(link));
+        r.Done();
+        at += size_t(n);
+    } while (at < whole.size());
+    return true;
+}
+
+// The minimon table's answer when the pick-up feature gives none.
+bool WearsPickMinimon(Player& p, int slot) {
+    const ItemEquipment& equipment = PlayerItems::OfPlayer(p).inventory.equipment;
+    return slot >= 0 && slot < equipment.ib_Capacity() &&
+           g_MinimonDataBox.mmdb_GetMinimonType(equipment.ib_Cell(slot).iic_Item.ir_ItemID) ==
+               CMinimonDataBox::kAutoPick;
+}
+
 } // namespace
 
 AutoPickHooks& TheAutoPickHooks() {
@@ -89,6 +144,17 @@ bool sp_DestroyItemA(Player& p, uint16_t cellLocation) {
     if (equipment) r.Locks().icl_EquipLocation(r.LockIndex(), int32_t(slot), int32_t(cellLocation), -1, 0);
     r.Done();
     return true;
+}
+
+bool sp_DestroyInventoryItems(Player& p, const std::vector<uint16_t>& slots, const char* name) {
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (locks == nullptr) return false;
+    const ItemInventory& inv = PlayerItems::OfPlayer(p).inventory.inventory;
+    for (uint16_t s : slots)
+        if (s >= inv.ib_Capacity() || inv.ib_Cell(s).iic_Item.ir_IsEmpty() ||
+            locks->icl_IsLocked(ItemBoxType::Inventory, s))
+            return false;
+    return SendWhole(p, slots, Reduced{}, nullptr, name);
 }
 
 bool sp_DestroyItemByID(Player& p, uint16_t itemID, uint8_t boxType) {
@@ -160,42 +226,7 @@ bool sp_DestroyItemB(Player& p, uint16_t itemID, int32_t count, const MapLinkRec
         whole.push_back(s);
         t -= f;
     }
-    if (whole.empty() && !reduced.present) return false;
-    // Every request's records must fit before the first leaves: a destruction
-    // is never half asked.
-    const int records = int(whole.size()) + (reduced.present ? 1 : 0) + (link != nullptr ? 1 : 0);
-    if (locks->icl_FreeRecords() < records) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_DestroyItem : List Full", records);
-        return false;
-    }
-    size_t at = 0;
-    do {
-        const int n = int(std::min<size_t>(whole.size() - at, kMostPerRequest));
-        const bool last = at + size_t(n) == whole.size();
-        const Reduced none;
-        const Reduced& tail = last ? reduced : none;
-        const bool withLink = last && link != nullptr;
-        ItemDB::Request r(p, n + (tail.present ? 1 : 0) + (withLink ? 1 : 0), name, kSilent);
-        if (!r.Ok()) return false;
-        PacketBuild b = Head(r, p, n, tail);
-        for (int k = 0; k < n; ++k) b.bytes(&inv.ib_Cell(whole[at + size_t(k)]).iic_Item.ir_RegNo, 8);
-        int length = b.pb_Length();
-        if (tail.present) {
-            const ItemAttributeClass& kind = *inv.ib_Cell(Loc::icl_Slot(tail.cell)).iic_Kind;
-            uint8_t* w = reinterpret_cast<uint8_t*>(r.Packet().pp_Data()) + length;
-            length += int(kind.iac_WriteAttribute(tail.item, w) - w);
-        }
-        if (!r.Send(length)) return false;
-        for (int k = 0; k < n; ++k) {
-            const uint16_t loc = Loc::icl_Make(ItemBoxType::Inventory, whole[at + size_t(k)]);
-            r.Locks().icl_ClearItem(r.LockIndex(), loc, loc, loc);
-        }
-        if (tail.present) r.Locks().icl_StoreItem(r.LockIndex(), tail.cell, tail.item, tail.cell, tail.cell);
-        if (withLink) r.Locks().icl_LinktoItem(r.LockIndex(), reinterpret_cast<const uint8_t*>(link));
-        r.Done();
-        at += size_t(n);
-    } while (at < whole.size());
-    return true;
+    return SendWhole(p, whole, reduced, link, name);
 }
 
 uint64_t sp_GetItemInvenLot(Player& p, uint16_t itemID) {
@@ -214,8 +245,8 @@ void gds_NC_ITEMDB_DESTROY_ACK(const NETCOMMAND* packet, int n) {
     Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
     const AutoPickHooks& hooks = TheAutoPickHooks();
     if (p == nullptr || hooks.isOn == nullptr || hooks.set == nullptr || !hooks.isOn(*p)) return;
-    const bool minimon = hooks.isPickMinimon != nullptr &&
-                         (hooks.isPickMinimon(*p, kMinimonSlot) || hooks.isPickMinimon(*p, kSecondMinimonSlot));
+    auto pick = hooks.isPickMinimon != nullptr ? hooks.isPickMinimon : &WearsPickMinimon;
+    const bool minimon = pick(*p, kMinimonSlot) || pick(*p, kSecondMinimonSlot);
     if (!minimon) hooks.set(*p, 0);
 }
 

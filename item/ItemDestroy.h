@@ -5,6 +5,7 @@
 // them, any other result only frees them: a stack is reduced only when the
 // database confirms.
 #include <cstdint>
+#include <vector>
 
 #include "server/PacketFrame.h"
 
@@ -26,7 +27,8 @@ constexpr int kMostPerRequest = 127;
 // a destruction may have taken the minimon that allowed it.
 struct AutoPickHooks {
     bool (*isOn)(Player& player) = nullptr;
-    // The minimon worn in equipment slot 25 or 28 picks up by itself.
+    // The minimon worn in equipment slot 25 or 28 picks up by itself (none:
+    // the minimon table's type 1).
     bool (*isPickMinimon)(Player& player, int slot) = nullptr;
     void (*set)(Player& player, int flag) = nullptr;
 };
@@ -36,6 +38,11 @@ AutoPickHooks& TheAutoPickHooks();
 // house box (13/89 with n = 1). False for an empty or locked cell or when
 // nothing left.
 bool sp_DestroyItemA(Player& player, uint16_t cellLocation);
+// The whole items of these unlocked, occupied inventory slots, in requests
+// of at most 127 items under their own lock indices; false (nothing sent)
+// when a slot is not such a cell or the records do not all fit. name heads
+// the log lines.
+bool sp_DestroyInventoryItems(Player& player, const std::vector<uint16_t>& slots, const char* name);
 // The first unlocked cell of the box type holding the item id; false when
 // there is none.
 bool sp_DestroyItemByID(Player& player, uint16_t itemID, uint8_t boxType);

@@ -8,7 +8,9 @@
 #include "item/ItemBreaker.h"
 #include "item/ItemCreate.h"
 #include "item/ItemCreateAnswers.h"
+#include "item/InventoryArrange.h"
 #include "item/ItemDestroy.h"
+#include "item/MinimonUse.h"
 #include "item/ItemReloc.h"
 #include "item/ItemSell.h"
 #include "item/ItemService.h"
@@ -135,7 +137,7 @@ void ItemClientPackets::sp_NC_ITEM_REWARDINVENOPEN_REQ(OrvelObjectClass::OrvelPl
 void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_ItemDiceRoll(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { InventoryArrange::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(p, packet, n); }
 void ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     SellItemManager::sp_NC_ITEM_REPURCHASE_REQ(p, packet, n);
 }
@@ -266,6 +268,7 @@ void ItemPackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB, &ItemClientPackets::sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SELL_ITEM_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD);
+    Minimon::MinimonPackets_Register();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "item/ItemBelongAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
+#include "item/ItemDestroy.h"
 #include "item/ItemGroupClassifier.h"
 #include "item/ItemSplit.h"
 #include "item/ItemStorage.h"
@@ -350,11 +351,11 @@ bool OwnCursor(Player& p, uint16_t word, ItemCellCursor* out) {
     return out->cell != nullptr;
 }
 
-// 13/89 for one whole item; the cell's clear stored under the index, and
-// also lock, when given, under the same index.
-int32_t SendDestroy(Player& p, const ItemCellCursor& cell, const ItemCellCursor* also) {
-    const char* name = "OrvelObjectClass::OrvelPlayer::sp_DestroyItemA";
-    ItemDB::Request r(p, also != nullptr ? 2 : 1, name, kFail);
+// 13/89 for the item of cell, whose clear is stored under the index with
+// also only-locked beside it: the move that follows needs both cells.
+int32_t SendDestroy(Player& p, const ItemCellCursor& cell, const ItemCellCursor& also) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_DestroyNReloc";
+    ItemDB::Request r(p, 2, name, kFail);
     if (!r.Ok()) return -1;
     const uint64_t regNo = cell.cell->iic_Item.ir_RegNo;
     PacketBuild b = Head(r, p, 89);
@@ -363,19 +364,13 @@ int32_t SendDestroy(Player& p, const ItemCellCursor& cell, const ItemCellCursor*
     b.bytes(unused, 14).bytes(&regNo, 8);
     if (!r.Send(b.pb_Length())) return -1;
     r.Locks().icl_ClearItem(r.LockIndex(), cell.word, cell.word, cell.word);
-    if (also != nullptr) r.Locks().icl_OnlyLock(r.LockIndex(), also->Type(), also->Slot());
+    r.Locks().icl_OnlyLock(r.LockIndex(), also.Type(), also.Slot());
     const uint16_t index = r.LockIndex();
     r.Done();
     return index;
 }
 
 } // namespace
-
-bool sp_DestroyItemA(Player& p, uint16_t cellWord) {
-    ItemCellCursor c;
-    if (!OwnCursor(p, cellWord, &c) || c.cell->iic_Item.ir_IsEmpty()) return false;
-    return SendDestroy(p, c, nullptr) >= 0;
-}
 
 bool sp_DestroyNReloc(Player& p, uint16_t fromWord, uint16_t toWord) {
     ItemCellCursor from, to;
@@ -385,7 +380,7 @@ bool sp_DestroyNReloc(Player& p, uint16_t fromWord, uint16_t toWord) {
         from.cell->iic_Item.ir_IsEmpty() || to.cell->iic_Item.ir_IsEmpty() || locks->icl_IsLocked(fromWord) ||
         locks->icl_IsLocked(toWord))
         return false;
-    const int32_t index = SendDestroy(p, to, &from);
+    const int32_t index = SendDestroy(p, to, from);
     if (index >= 0) st.destroyThenMove = {true, uint16_t(index), fromWord, toWord};
     return false;
 }
@@ -405,7 +400,7 @@ bool so_ply_Script_CostumeTakeOff(Player& p, int slot, uint16_t itemId) {
             found = s;
     if (found < 0) return false;
     const uint16_t cell = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(found));
-    if (items.inventory.equipment.ib_Cell(slot).iic_Item.ir_IsEmpty()) return sp_DestroyItemA(p, cell);
+    if (items.inventory.equipment.ib_Cell(slot).iic_Item.ir_IsEmpty()) return ItemDestroy::sp_DestroyItemA(p, cell);
     return sp_DestroyNReloc(p, equip, cell);
 }
 

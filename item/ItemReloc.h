@@ -81,9 +81,6 @@ void sp_NC_ITEM_RELOC_REQ(Player& p, const NETCOMMAND* packet, int n);
 void sp_ItemReloc(Player& p, uint16_t fromWord, uint16_t toWord);
 void sp_SmallItemReloc(Player& p, uint16_t fromWord, uint16_t toWord);
 
-// Destroys one whole item (13/89): the cell empties when the database
-// confirms. True when the request left.
-bool sp_DestroyItemA(Player& p, uint16_t cellWord);
 // Puts the item of from into to, destroying the item to holds: the
 // destruction is asked first with both cells locked, and the move follows
 // when the database has confirmed it (13/90), so nothing is emptied before

@@ -271,6 +271,22 @@ public:
         *last = true;
         return 0;
     }
+    // --- minimons ---
+    // 4/291 to the player and 4/300 to those around, at map login.
+    virtual void sp_SendUseItemMinimonInfo_Client(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The auto-use minimon's round: it uses the listed items it may.
+    virtual void sp_UseItemMinimon_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The minimon record with every save: 16/53 to the database, 16/54 to
+    // the world manager.
+    virtual void sp_SaveUseItemMinimonInfo_DB(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_SaveUseItemMinimonInfo_World(OrvelObjectClass::OrvelObject& self, uint16_t worldManagerHandle) {
+        (void)self, (void)worldManagerHandle;
+    }
+    // At login: the inventory items the item table marks with the delete
+    // code are destroyed (false: nothing was asked).
+    virtual bool sp_ItemInvenDelete(OrvelObjectClass::OrvelObject& self, uint32_t code) {
+        return (void)self, (void)code, false;
+    }
 };
 
 } // namespace item

@@ -109,6 +109,13 @@ public:
                                       const char** text) {
         return (void)self, (void)value, (void)level, (void)text, false;
     }
+    // An item an auto-use minimon uses from an inventory cell: the item-use
+    // checks and cast of an ordinary use (an item of the normal list holding
+    // an abnormal state is used only when the player lacks it at that
+    // strength). False when it was not used.
+    virtual bool sp_MinimonUseItem(OrvelObjectClass::OrvelObject& self, uint16_t cell, bool normalList) {
+        return (void)self, (void)cell, (void)normalList, false;
+    }
 };
 
 // What the item kinds ask of item use and upgrade when an item is made or

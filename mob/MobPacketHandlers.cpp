@@ -11,10 +11,6 @@ void MobGameDBPackets::gds_NC_PET_SET_NAME_DB_ACK(GameDBSession&, NETCOMMAND*, i
 void MobGameDBPackets::gds_NC_PET_LOAD_INFO_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void MobGameDBPackets::gds_NC_PET_CREATE_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_ON_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_OFF_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_ON_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_OFF_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_ACT_NPCCLICK_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
     if (packet == nullptr || n < 2) return;
     NPCConversation::sp_NC_ACT_NPCCLICK_CMD(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
@@ -45,10 +41,6 @@ void MobPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_PET_SET_NAME_DB_ACK, &MobGameDBPackets::gds_NC_PET_SET_NAME_DB_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_PET_LOAD_INFO_DB_ACK, &MobGameDBPackets::gds_NC_PET_LOAD_INFO_DB_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_PET_CREATE_DB_ACK, &MobGameDBPackets::gds_NC_PET_CREATE_DB_ACK);
-    g_ClientProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_ON_REQ, &MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_ON_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_OFF_REQ, &MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_OFF_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_ON_REQ, &MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_ON_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_OFF_REQ, &MobClientPackets::sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_OFF_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ACT_NPCCLICK_CMD, &MobClientPackets::sp_NC_ACT_NPCCLICK_CMD);
     g_ClientProtocol.pft_Store(proto::NC_ACT_NPCMENUOPEN_ACK, &MobClientPackets::sp_NC_ACT_NPCMENUOPEN_ACK);
     g_ClientProtocol.pft_Store(proto::NC_ACT_RIDE_FEEDING_REQ, &MobClientPackets::sp_NC_ACT_RIDE_FEEDING_REQ);

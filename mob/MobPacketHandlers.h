@@ -13,10 +13,6 @@ struct MobGameDBPackets {
 };
 
 struct MobClientPackets {
-    static void sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_ON_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_CHAR_USEITEM_MINIMON_NORMAL_ITEM_OFF_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_ON_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_CHAR_USEITEM_MINIMON_CHARGED_ITEM_OFF_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_ACT_NPCCLICK_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_ACT_NPCMENUOPEN_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_ACT_RIDE_FEEDING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);

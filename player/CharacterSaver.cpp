@@ -170,6 +170,7 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
         Send(GameDBLinks(), sizeof *o, "WholeSaver::ws_save2DB-Send_REST_EXP");
     }
     if (!light) sp_SendSpamerDataToCharDB(player);
+    item::ObjectOps::Of(player).sp_SaveUseItemMinimonInfo_DB(player);
 }
 
 void WholeSaver::ws_savelevel2worldmamager(Player& player) {
@@ -357,6 +358,7 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
         Send(WorldManagerLinks(), sizeof *o, kSaveWMName);
     }
     item::ObjectOps::Of(player).so_ply_SendSellItemInfo_World(player, s->nWMSHandle);
+    item::ObjectOps::Of(player).sp_SaveUseItemMinimonInfo_World(player, s->nWMSHandle);
     sp_SendSpamerToWM(player);
     sp_ChatColor_Save2World(player);
 }

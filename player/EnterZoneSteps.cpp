@@ -9,6 +9,7 @@
 #include "player/WorldEventList.h"
 
 #include "combat/CombatService.h"
+#include "item/ItemService.h"
 #include "mob/MobService.h"
 #include "world/OrvelPlayer.h"
 
@@ -72,7 +73,7 @@ void sp_RemoveKQItem(Player& player, int box) {
     (void)player, (void)box;
 }
 void sp_ItemInvenDelete(Player& player, int code) {
-    (void)player, (void)code;
+    item::ObjectOps::Of(player).sp_ItemInvenDelete(player, uint32_t(code));
 }
 void EmptyRewardStorage(Player& player) {
     (void)player;
@@ -81,7 +82,7 @@ void ItemLotInspectorClear(Player& player) {
     (void)player;
 }
 void AutoPickAndMinimon(Player& player) {
-    (void)player;
+    item::ObjectOps::Of(player).sp_SendUseItemMinimonInfo_Client(player);
 }
 void ServerMenuReset(Player& player) {
     (void)player;

@@ -5,6 +5,7 @@
 #include "script/CQuest.h"
 #include "script/CQuestData.h"
 #include "script/CQuestSave.h"
+#include "script/QuestDropHook.h"
 #include "script/QuestLevelHook.h"
 #include "script/ScriptService.h"
 #include "world/ObjectOpsTable.h"
@@ -70,6 +71,10 @@ public:
     }
     bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) override {
         return QuestLevelHook::CheckLevelUp(CQuest::OfPlayer(self), gQuestData, level);
+    }
+    int IsQuestDropItem(const OrvelObjectClass::OrvelObject& self, uint16_t itemId) override {
+        return QuestDropHook::IsQuestDropItem(CQuest::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)),
+                                              gQuestData, itemId);
     }
 };
 

@@ -102,6 +102,11 @@ public:
                                               int32_t value) {
         (void)self, (void)questId, (void)command, (void)value;
     }
+    // CQuestZone::IsQuestDropItem: 1 when one of the player's quests in
+    // progress wants the item id dropped, else 0.
+    virtual int IsQuestDropItem(const OrvelObjectClass::OrvelObject& self, uint16_t itemId) {
+        return (void)self, (void)itemId, 0;
+    }
     // --- kingdom quests: the player's entry in the quest's player list ---
     // Its battle statistics; null outside a kingdom quest (the caller then
     // uses the shared record).

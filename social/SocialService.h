@@ -131,6 +131,8 @@ public:
         return (void)partyNo, (void)n, nullptr;
     }
     // --- raids (RaidTask) ---
+    // Raid::GetLooting: the raid's loot setting; null for an unknown raid.
+    virtual const party::CLooting* rd_GetLooting(uint16_t raidNo) { return (void)raidNo, nullptr; }
     // The raid's members present on this zone within range of the point,
     // at most room of them: their count; -1 for an unknown raid, -2 when a
     // member the raid lists is missing.

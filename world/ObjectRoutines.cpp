@@ -136,9 +136,7 @@ void OrvelDropItem::sdi_DiceResult() { HouseService::Get().sd_DiceGameResult(thi
 bool OrvelDropItem::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     (void)list;
     CheckHandle(*this, index, "OrvelObjectClass::OrvelDropItem::so_Routine : so_handle is invalid!!!");
-    uint16_t itemID = 0;
-    std::memcpy(&itemID, record_.item, 2);
-    if (itemID == 0xFFFF) {
+    if (record_.ItemID() == 0xFFFF) {
         sdi_DiceClear();
         EndObject(*this, 13);
         return true;
@@ -148,19 +146,15 @@ bool OrvelDropItem::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         diceAt_ = 0;
         sdi_DiceResult();
     }
-    if (ownerChar_ != -1 && int32_t(now - ownerOnlyUntil_) >= 0) {
-        // Lootable by everyone now: each player in view gets the record again.
-        ownerChar_ = -1;
-        ownerParty_ = -1;
-        so_AllOfRange_Class0(g_ScanSerial.sc_Next(), so_GetLocation(), 0, nullptr, &OrvelObject::so_BroadcastBriefInfo,
+    if (!owner_.IsNone() && now >= ownerWindowEnd_) {
+        // Lootable by everyone now: each player in view gets his own bit again.
+        owner_.SetNone();
+        so_AllOfRange_Class0(g_ScanSerial.sc_Next(), so_GetLocation(), 0, nullptr, &OrvelObject::so_drpitm_BriefInfo,
                              false, kNoObject);
     }
-    if (lifeUntil_ != 0 && int32_t(now - lifeUntil_) >= 0) {
+    if (now > vanishTick_) {
         sdi_DiceClear();
-        lead_[0] = lead_[1] = -1;
-        std::memset(record_.item, 0, sizeof record_.item);
-        itemID = 0xFFFF;
-        std::memcpy(record_.item, &itemID, 2);
+        record_.Clear();
         EndObject(*this, 14);
         return true;
     }
@@ -252,6 +246,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     ops.sp_ObserverCheck(*this);
     combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
+    item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);
 
     PlayerRoutine_Parse(*this, extra);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");

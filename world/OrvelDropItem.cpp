@@ -2,21 +2,131 @@
 
 #include <cstring>
 
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
 #include "foundation/ServerTick.h"
 #include "player/PlayerService.h"
+#include "script/ScriptService.h"
 #include "server/PacketContainer.h"
+#include "social/SocialService.h"
+#include "world/AxialListIterator.h"
+#include "world/FieldMap.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+
+namespace R = BriefRecord::Item;
+using OrvelObjectClass::OrvelDropItem;
+using OrvelObjectClass::OrvelObject;
+
+namespace {
+
+constexpr uint16_t kNoGroup = 0xFFFF;
+
+bool IsPlayerObject(const OrvelObject* o) { return o != nullptr && o->so_ObjectType() == ObjectKind::Player; }
+
+int32_t CharNoOf(const OrvelObject& player) { return int32_t(player::ObjectOps::Of(player).sp_GetCharNo(player)); }
+uint16_t PartyOf(const OrvelObject& o) { return player::ObjectOps::Of(o).so_GetPartyNo(o); }
+uint16_t RaidOf(const OrvelObject& o) { return player::ObjectOps::Of(o).so_GetRaidNo(o); }
+
+// A duration of the server row (ms) as ticks from now; unsigned 32-bit as the row holds it.
+uint32_t TicksFromNow(const ItemInfoServer* server, size_t column) {
+    const uint32_t ms = DataBoxField::U32(server, column);
+    return ServerTick::Now() + ms * 10u / 1000u;
+}
+
+// The loot type of an item for a party's or raid's setting; quest drops are always 0.
+int32_t LootTypeFor(const party::CLooting& looting, const ItemDataBox::ItemEntry* entry, const OrvelDropItem* item) {
+    if (item->so_drpitm_IsQuestDrop() == 1) return 0;
+    return CLooting_GetItemLootingTypeConVert(looting, entry->info);
+}
+
+// Types 0, 1 and 3 let every member pick; type 2 only the looter; others are refused.
+bool ByLootType(int32_t type, int32_t looter, const OrvelObject& player, const char* refusal) {
+    if (type < 0 || type > 3) {
+        g_Assert.ac_AssertFail(refusal, 0);
+        return false;
+    }
+    if (type == 2) return CharNoOf(player) == looter;
+    return true;
+}
+
+} // namespace
+
+int32_t CLooting_GetItemLootingTypeConVert(const party::CLooting& looting, const ItemInfo* row) {
+    if (row == nullptr) {
+        g_Assert.ac_AssertFail("CLooting::GetItemLootingTypeConVert Paramater NULL ", 0);
+        return 0;
+    }
+    if (DataBoxField::U32(row, ItemInfoField::kType) == 3) return 0;
+    const uint32_t grade = DataBoxField::U32(row, ItemInfoField::kGrade);
+    switch (grade) {
+    case 0: return looting.type[0];
+    case 1: return looting.type[1];
+    case 2:
+    case 5: return looting.type[2];
+    case 3: return looting.type[3];
+    case 4: return 0;
+    default:
+        g_Assert.ac_AssertFail("CLooting::GetItemLootingTypeConVert undefine GradeType ", int(grade));
+        return 0;
+    }
+}
+
+void OrvelMultiTypeHandle::SetPlayer(const OrvelObject* player) {
+    if (player == nullptr) return;
+    SetCharacter(CharNoOf(*player));
+}
+
+bool OrvelMultiTypeHandle::IsMember(uint16_t handle) const {
+    const OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
+    if (o == nullptr) return false;
+    const uint16_t raid = RaidOf(*o), party = PartyOf(*o);
+    if (IsNone() && raid == kNoGroup && party == kNoGroup) return false;
+    if (kind == Raid) return raid != kNoGroup && int32_t(raid) == id;
+    if (kind == Party) return int32_t(party) == id;
+    return true;
+}
+
+bool OrvelMultiTypeHandle::IsCanItemPick(OrvelObject* player, const ItemDataBox::ItemEntry* entry,
+                                         const OrvelDropItem* item) const {
+    if (!IsPlayerObject(player) || entry == nullptr) return false;
+    if (IsNone()) return true;
+    if (item == nullptr) return false;
+    const uint16_t raid = RaidOf(*player);
+    if (kind == Raid && raid != kNoGroup) {
+        if (int32_t(raid) != id) return false;
+        const party::CLooting* setting = SocialService::Get().rd_GetLooting(raid);
+        const party::CLooting fresh;
+        return ByLootType(LootTypeFor(setting ? *setting : fresh, entry, item), looter, *player,
+                          "OrvelMultiTypeHandle::IsCanItemPick Not Find Raid Loot Type");
+    }
+    if (kind == Party) {
+        const uint16_t party = PartyOf(*player);
+        const party::PartyRecord& record = SocialService::Get().pm_GetParty(party);
+        if (int32_t(party) != id) return false;
+        return ByLootType(LootTypeFor(record.looting, entry, item), looter, *player,
+                          "OrvelMultiTypeHandle::IsCanItemPick Not Find Party Loot Type");
+    }
+    return id == CharNoOf(*player);
+}
 
 namespace OrvelObjectClass {
 
-namespace R = BriefRecord::Item;
+void DropItemRecord::Clear() {
+    std::memset(regNo, 0xFF, sizeof regNo);
+    std::memset(item, 0, sizeof item);
+    item[0] = 0xFF;
+    item[1] = 0xFF;
+}
+
+Name3 OrvelDropItem::so_LoginMapName() const {
+    return dropMap_.fn_IsEmpty() ? OrvelObject::so_LoginMapName() : dropMap_;
+}
 
 uint16_t OrvelDropItem::so_itempicked() {
-    ownerChar_ = -1;
-    ownerParty_ = -1;
-    std::memset(record_.item, 0, sizeof record_.item);
-    record_.item[0] = 0xFF;
-    record_.item[1] = 0xFF;
+    owner_.SetNone();
+    record_.Clear();
     return 0xFFFF;
 }
 
@@ -32,19 +142,73 @@ void OrvelDropItem::so_SendMyBriefInfo(OrvelPlayer* player) {
     player->so_GetPacketSink()->pcb_Append(player, brief_.bpb_Packet());
 }
 
-// Who may loot is the item feature's rule; until it lands: anyone once the
-// owner's time is over, else the owner and the owner's party.
+void OrvelDropItem::SetDeadlines(const ItemInfoServer* server) {
+    ownerWindowEnd_ = TicksFromNow(server, ItemInfoServerField::kOwnerWindowMs);
+    vanishTick_ = TicksFromNow(server, ItemInfoServerField::kGroundLifeMs);
+}
+
+void OrvelDropItem::sd_DropTimeReStart() {
+    const ItemDataBox::ItemEntry* entry = g_ItemDataBox[record_.ItemID()];
+    if (entry == nullptr || entry->server == nullptr) {
+        g_Assert.ac_AssertFail("OrvelDropItem::sd_DropTimeReStart : No Item Data", 0);
+        return;
+    }
+    SetDeadlines(entry->server);
+}
+
+bool OrvelDropItem::so_drpitm_CanLooting(OrvelObject* player) const {
+    const ItemDataBox::ItemEntry* entry = g_ItemDataBox[record_.ItemID()];
+    if (!owner_.IsCanItemPick(player, entry, this)) return false;
+    if (questDrop_ != 1) return true;
+    return script::ObjectOps::Of(*player).IsQuestDropItem(*player, record_.ItemID()) == 1;
+}
+
 void OrvelDropItem::so_drpitm_CanLootingBitSet(OrvelObject* receiver) {
     uint8_t& flags = brief_.bpb_Record()[R::kFlags];
-    bool may = false;
-    if (receiver != nullptr && receiver->so_ObjectType() == ObjectKind::Player) {
-        uint32_t charNo = receiver->so_GetRegistNumber();
-        uint16_t party = player::ObjectOps::Of(*receiver).so_GetPartyNo(*receiver);
-        may = ownerChar_ == -1 || uint32_t(ownerChar_) == charNo ||
-              (ownerParty_ != -1 && party != 0xFFFF && uint32_t(ownerParty_) == party) ||
-              ServerTick::Now() >= ownerOnlyUntil_;
-    }
+    const bool may = so_drpitm_CanLooting(receiver);
     flags = uint8_t(may ? flags | R::kLootBit : flags & ~R::kLootBit);
+}
+
+uint16_t OrvelDropItem::sdi_Drop(ObjectHandle own, OrvelObject* dropper, const uint8_t* record,
+                                 const OrvelMultiTypeHandle& owner, uint8_t questDrop) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelDropItem::so_ItemDrop");
+    if (dropper == nullptr || record == nullptr || dropper->so_GetFieldMap() == nullptr) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelDropItem::so_ItemDrop : Dropper have no map", 0);
+        return kFailed;
+    }
+    uint16_t itemID;
+    std::memcpy(&itemID, record + 8, 2);
+    const ItemDataBox::ItemEntry* entry = g_ItemDataBox[itemID];
+    if (entry == nullptr || entry->server == nullptr) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelDropItem::so_ItemDrop : No Item Data", 0);
+        return kFailed;
+    }
+    diceAt_ = 0;  // a fresh item holds no dice game
+    owner_ = owner;
+    dropMap_ = dropper->so_GetFieldMap()->fm_Name;
+    dropPoint_ = *dropper->so_GetLocation();
+    *so_GetLocation() = dropPoint_;
+    std::memcpy(&record_, record, sizeof record_);
+    SetDeadlines(entry->server);
+    if (so_MapMarking(0) != 0) return kFailed;
+
+    uint32_t a, b;
+    dropper->so_GetDimension(&a, &b);
+    so_SetDimension(a, b);
+    so_GetFieldState()->layer = dropper->so_GetFieldState()->layer;
+    questDrop_ = questDrop;
+    dropPoint_ = *so_GetLocation();
+
+    uint8_t* brief = brief_.bpb_Record();
+    BriefRecord::Put16(brief, R::kHandle, own);
+    BriefRecord::Put16(brief, R::kItemID, itemID);
+    BriefRecord::Put32(brief, R::kX, uint32_t(so_GetLocationX()));
+    BriefRecord::Put32(brief, R::kY, uint32_t(so_GetLocationY()));
+    BriefRecord::Put16(brief, R::kDropper, dropper->so_GetHandle());
+    brief[R::kFlags] = 0;
+    so_AllOfRange_Class0(g_ScanSerial.sc_Next(), so_GetLocation(), 0, nullptr, &OrvelObject::so_drpitm_BriefInfo,
+                         false, kNoObject);
+    return kPlaced;
 }
 
 } // namespace OrvelObjectClass

@@ -120,8 +120,8 @@ TEST_F(KillCredit, ThePartyAndTheLonePlayerShareByDamageWithBonusAndHandicap) {
     ASSERT_EQ(list.el_Total(), 1000);
 
     const OrvelMultiTypeHandle looter = list.el_FindLooter();
-    EXPECT_EQ(looter.type, OrvelMultiTypeHandle::Party);
-    EXPECT_EQ(looter.number, 9u);
+    EXPECT_EQ(looter.kind, OrvelMultiTypeHandle::Party);
+    EXPECT_EQ(looter.id, 9);
 
     list.el_ExpDistribute(*monster, Mob());
     // 600 x 45² / (45² + 35²) = 373 and 226; the bonus 0.2 x 600 = 119 goes

@@ -197,7 +197,7 @@ TEST_F(BriefInfo, StatesGoIn353BytePacketsAndTheSetIsSentBeforeA30th) {
     EXPECT_EQ(other.Of(7, 25).size(), 1u);
 }
 
-TEST_F(BriefInfo, AnItemRecordCarriesEachReceiversLootingBit) {
+TEST_F(BriefInfo, AnItemRecordCarriesEachReceiversLootingBitAndUnknownItemsNone) {
     RecordingSink sa, sb;
     OrvelPlayer* a = Player(1000, 1000, &sa);
     OrvelPlayer* b = Player(1000, 1100, &sb);
@@ -212,7 +212,9 @@ TEST_F(BriefInfo, AnItemRecordCarriesEachReceiversLootingBit) {
     b->so_drpitm_BriefInfo(item, 0);
     ASSERT_EQ(sa.Of(7, 10).size(), 1u);
     ASSERT_EQ(sb.Of(7, 10).size(), 1u);
-    EXPECT_EQ(uint8_t(sa.Of(7, 10)[0].bytes[2 + 14]) & 0x08, 0x08);
+    // An item the item table does not know is lootable by nobody, its owner
+    // included (each viewer's own bit is tested with the item tables).
+    EXPECT_EQ(uint8_t(sa.Of(7, 10)[0].bytes[2 + 14]) & 0x08, 0);
     EXPECT_EQ(uint8_t(sb.Of(7, 10)[0].bytes[2 + 14]) & 0x08, 0);
 }
 

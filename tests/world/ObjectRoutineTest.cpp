@@ -190,7 +190,10 @@ TEST_F(RoutineTest, GroundItemsOpenToEveryoneThenRunOut) {
     EXPECT_EQ(item->sdi_GetOwner(), -1);
     EXPECT_NE(g_OrvelObjectManager.som_GetObject(h), nullptr);
     (void)watcher;
-    item->sdi_SetTimes(now, now);  // the life time is over
+    item->sdi_SetTimes(now, now);  // the clock has reached the vanish tick: not yet past it
+    item->so_Routine(nullptr, index);
+    EXPECT_NE(g_OrvelObjectManager.som_GetObject(h), nullptr);
+    item->sdi_SetTimes(now, now - 1);  // the clock is past it
     item->so_Routine(nullptr, index);
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(h), nullptr);
     std::memcpy(&id, item->sdi_Record().item, 2);

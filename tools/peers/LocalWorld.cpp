@@ -123,10 +123,13 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 answers = CharacterDataAnswer(store_, *r, &items_);
                 if (auto list = repurchase_.ListFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*list);
                 if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
+                if (auto record = minimons_.RecordFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*record);
             }
         } else if (TheMoverLinks().Keep(f)) {
         } else if (f.command == uint16_t(16 << 10 | 55)) {
             repurchase_.Keep(f);
+        } else if (f.command == MinimonPlay::kWorldSave) {
+            minimons_.Keep(f);
         } else if (IsTitleRecord(f)) {
             uint32_t charNo = 0;
             if (TitleRecordCharNo(f, &charNo))
@@ -154,6 +157,8 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
         if (f.command == ProtocolCommand{DEPT_CHAR, 179}.Word()) {
             if (auto* r = FrameLayout<layout::NC_CHAR_REGNUM_VARIFICATION_REQ>(f, packet))
                 answers.push_back(RegistVerifyAnswer(store_, *r));
+        } else if (f.command == MinimonPlay::kDatabaseSave) {
+            minimons_.Keep(f);
         } else if (f.command >> 10 == DEPT_CHARSAVE) {
             ApplyCharacterSave(store_, f);
         } else if (IsTitleRecord(f)) {

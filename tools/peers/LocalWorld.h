@@ -19,6 +19,7 @@
 #include "tools/peers/CharacterStore.h"
 #include "tools/peers/ItemDBPlay.h"
 #include "tools/peers/ItemStore.h"
+#include "tools/peers/MinimonPlay.h"
 #include "tools/peers/ServerPeer.h"
 #include "tools/peers/ShopItemPlay.h"
 
@@ -79,6 +80,8 @@ public:
     ItemDBPlay& ItemPlay() { return itemPlay_; }
     // The repurchase lists the world manager keeps between zones.
     RepurchaseLists& Repurchase() { return repurchase_; }
+    // The minimon records saved by the zones.
+    MinimonPlay& Minimons() { return minimons_; }
 
 private:
     void OnWorldManager(int connection, const Frame& f);
@@ -97,6 +100,7 @@ private:
     ServerPeer worldManager_, gameDB_, gameLog_;
     ItemDBPlay itemPlay_{items_};
     RepurchaseLists repurchase_;
+    MinimonPlay minimons_;
     // Sends the database's held answers as they fall due.
     std::thread holdTicker_;
     std::atomic<bool> stopTicker_{false};

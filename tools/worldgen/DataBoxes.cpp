@@ -5,6 +5,7 @@
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/EquipItems.h"
+#include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
@@ -20,6 +21,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     AddBossMonsters(world);
     AddTriggerMonsters(world);
     AddServantMonsters(world);
+    drops::AddDropMonsters(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;

@@ -2,6 +2,7 @@
 
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/BossMonsters.h"
+#include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/Stages.h"
@@ -46,6 +47,7 @@ std::vector<RegenFile> SampleRegenFiles() {
     AddBrainRegen(files);
     AddBossRegen(files);
     AddTriggerRegen(files);
+    drops::AddDropRegen(files);
     int used = 0;
     for (const RegenFile& f : files)
         for (const RegenMobRow& m : f.mobs) used += m.count;

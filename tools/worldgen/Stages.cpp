@@ -12,6 +12,7 @@
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/EquipItems.h"
+#include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/NPCFiles.h"
@@ -61,6 +62,7 @@ bool WriteQuestData(const fs::path& path, uint32_t count) {
         q.start = std::string("SAY 1\n") + '\0';
         q.doing = std::string("SAY 2\n") + '\0';
         q.end = std::string("SAY 3\n") + '\0';
+        if (i == 1) drops::AddQuestDrop(q);
         quests.emplace_back(uint16_t(i), std::move(q));
     }
     std::vector<uint8_t> bytes = CQuestData::BuildFile(quests);
@@ -139,16 +141,8 @@ bool WriteNPCs(const fs::path& world, const StageWorld& w) {
 
 bool WriteItemTexts(const fs::path& data) {
     const fs::path world = data / "World";
-    bool ok = WriteTextFile(world / "ItemDropTable.txt",
-                            TextDocument("Monster drops", {{"ItemDropTable",
-                                                            {"string[32]", "string[32]", "dwrd"},
-                                                            {"MobIndex", "DropGroup", "Rate"},
-                                                            {}}})) &&
-              WriteTextFile(world / "ItemDropGroup.txt",
-                            TextDocument("Drop groups", {{"ItemDropGroup",
-                                                          {"string[32]", "string[32]", "dwrd"},
-                                                          {"DropGroup", "ItemIndex", "Rate"},
-                                                          {}}})) &&
+    bool ok = WriteTextFile(world / "ItemDropTable.txt", drops::DropTableText(drops::SampleLists())) &&
+              WriteTextFile(world / "ItemDropGroup.txt", drops::DropGroupText(drops::SampleGroups())) &&
               WriteTextFile(world / "ItemUseFunction.txt",
                             TextDocument("Item use functions", {{"ItemUseFunction",
                                                                  {"string[32]", "byte", "string[20]"},

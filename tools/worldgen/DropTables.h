@@ -1,0 +1,227 @@
+#pragma once
+// The monster drop tables of the sample world ("ItemDropTable.txt" and
+// "ItemDropGroup.txt" in their real layouts), the monsters and items they
+// name: a slime on the arena that always drops a stack of herbs and a blade,
+// a boss with a list per boss value, and a quest item the quests drop.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "script/CQuestData.h"
+#include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/MobRegenFiles.h"
+#include "world/MobRowColumns.h"
+
+namespace worldgen::drops {
+
+constexpr uint16_t kDropSlime = 130, kDropBoss = 131;
+constexpr uint16_t kHerb = 140, kBlade = 141, kBossGem = 142, kBossCrown = 143, kQuestClaw = 144;
+constexpr const char* kMap = "Arena";
+constexpr const char* kSlimeGroup = "ArenaDropSlime";
+// Far from where the other arena tests stand (their sight is 1000).
+constexpr int kSlimeX = 2650, kSlimeY = 400;
+// The herbs fall in stacks of this many.
+constexpr uint16_t kHerbLot = 3;
+// Owner window and lifetime of the dropped items (ms).
+constexpr uint32_t kOwnerWindowMs = 30000, kLifetimeMs = 60000;
+// The blade is filed under this item group (its first drop-group column).
+constexpr const char* kBladeGroup = "DropBlades";
+
+// One drop entry of a list.
+struct Entry {
+    std::string group;  // "-": empty
+    uint32_t rate = 0;  // per million
+    uint8_t low = 0, high = 0;
+    char kind = 'r';
+    uint16_t remaining = 0xFFFF;
+};
+// One "ItemGroup" row.
+struct ListRow {
+    std::string filter;  // regeneration group, or "-"
+    std::string mob;
+    uint8_t abstateNum = 0;
+    std::vector<Entry> entries;  // up to 45
+    uint32_t sums[5] = {};       // the values that only enter the checksum
+};
+// One "ItemDropGroup" row.
+struct GroupRow {
+    std::string group;
+    std::string item;  // an item index name or an item group's name
+    uint16_t lotLow = 1, lotHigh = 1;
+};
+
+namespace detail {
+
+inline std::string N(uint32_t v) { return std::to_string(v); }
+
+inline void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp, uint8_t level) {
+    w.AddMob({id, name, 0, 0, "ResNormal", {"Beast"}, {"Beast"}});
+    MobInfo& info = w.mobInfo.back();
+    SetU32(info, MobInfoColumn::kMaxHP, hp);
+    SetU8(info, MobInfoColumn::kLevel, level);
+    SetU16(info, MobInfoColumn::kSize, 1000);
+    SetU16(info, MobInfoColumn::kWalkSpeed, 60);
+    SetU16(info, MobInfoColumn::kRunSpeed, 120);
+    MobInfoServer& s = w.mobInfoServer.back();
+    SetU16(s, MobInfoServerColumn::kSight, 300);
+    SetU32(s, 45, 0);  // enemy-detect: they fight back only
+    w.mobWeapon.push_back(DataBoxWorld::Weapon(id, name, "-", "-"));
+}
+
+inline void Item(DataBoxWorld& w, uint16_t id, const char* name, const char* sort, uint32_t itemClass, uint32_t maxLot) {
+    w.AddItem(id, name, sort, 0, 0, itemClass);
+    SetU32(w.itemInfo.back(), ItemInfoField::kMaxLot, maxLot);
+    ItemInfoServer& s = w.itemInfoServer.back();
+    SetU32(s, ItemInfoServerField::kOwnerWindowMs, kOwnerWindowMs);
+    SetU32(s, ItemInfoServerField::kGroundLifeMs, kLifetimeMs);
+}
+
+} // namespace detail
+
+// A little-endian value of n bytes.
+inline void SetLE(uint8_t* at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+// The "#"-command text of one table.
+inline std::string TableText(const char* title, const std::string& name, const std::vector<std::string>& types,
+                             const std::vector<std::string>& columns,
+                             const std::vector<std::vector<std::string>>& records) {
+    std::string s = std::string("; ") + title + "\n#table\t" + name + "\n#columntype";
+    for (const std::string& t : types) s += "\t" + t;
+    s += "\n#columnname";
+    for (const std::string& n : columns) s += "\t" + n;
+    s += "\n";
+    for (const auto& r : records) {
+        s += "#record";
+        for (const std::string& v : r) s += "\t" + v;
+        s += "\n";
+    }
+    return s + "#end\n";
+}
+
+inline std::string DropTableText(const std::vector<ListRow>& rows) {
+    struct {
+        std::vector<std::string> types, columns;
+        std::vector<std::vector<std::string>> records;
+    } t;
+    auto col = [&](const char* type, const std::string& name) {
+        t.types.push_back(type);
+        t.columns.push_back(name);
+    };
+    col("string[33]", "GroupIndex");
+    col("string[33]", "MobIndex");
+    col("word", "Value0");
+    col("word", "Value1");
+    col("byte", "AbstateNum");
+    col("dwrd", "Value2");
+    col("dwrd", "Value3");
+    col("dwrd", "Value4");
+    col("string[72]", "Memo");
+    for (int i = 0; i < 45; ++i) {
+        const std::string n = std::to_string(i);
+        col("string[20]", "DropGroup" + n);
+        col("dwrd", "Rate" + n);
+        col("byte", "UpgradeMin" + n);
+        col("byte", "UpgradeMax" + n);
+        col("string[1]", "Kind" + n);
+        col("word", "Remain" + n);
+    }
+    col("string[100]", "Comment");
+    col("dwrd", "Checksum");
+    for (const ListRow& r : rows) {
+        std::vector<std::string> v{r.filter, r.mob, detail::N(r.sums[0]), detail::N(r.sums[1]), detail::N(r.abstateNum),
+                                   detail::N(r.sums[2]), detail::N(r.sums[3]), detail::N(r.sums[4]), "-"};
+        for (size_t i = 0; i < 45; ++i) {
+            const Entry e = i < r.entries.size() ? r.entries[i] : Entry{"-", 0, 0, 0, '-', 0};
+            v.insert(v.end(), {e.group, detail::N(e.rate), detail::N(e.low), detail::N(e.high), std::string(1, e.kind), detail::N(e.remaining)});
+        }
+        const uint32_t sum = r.sums[0] + r.sums[1] + r.abstateNum + r.sums[2] + r.sums[3] + r.sums[4];
+        v.insert(v.end(), {"-", detail::N(sum)});
+        t.records.push_back(v);
+    }
+    return TableText("Monster drops", "ItemGroup", t.types, t.columns, t.records);
+}
+
+inline std::string DropGroupText(const std::vector<GroupRow>& rows) {
+    struct {
+        std::vector<std::string> types{"string[20]", "string[40]", "word", "word"};
+        std::vector<std::string> columns{"DropGroup", "ItemIndex", "LotMin", "LotMax"};
+        std::vector<std::vector<std::string>> records;
+    } t;
+    for (int i = 0; i < 16; ++i) {
+        t.types.push_back("word");
+        t.columns.push_back("Value" + std::to_string(i));
+    }
+    t.types.push_back("dwrd");
+    t.columns.push_back("Checksum");
+    for (const GroupRow& r : rows) {
+        std::vector<std::string> v{r.group, r.item, detail::N(r.lotLow), detail::N(r.lotHigh)};
+        for (int i = 0; i < 16; ++i) v.push_back("0");
+        v.push_back(detail::N(uint32_t(r.lotLow) + r.lotHigh));
+        t.records.push_back(v);
+    }
+    return TableText("Drop groups", "ItemDropGroup", t.types, t.columns, t.records);
+}
+
+inline std::vector<ListRow> SampleLists() {
+    // Certain drops: the slime and the boss stand far above any sample
+    // character, so the first roll always passes, and a rate of a million
+    // at the normal rates always passes the second.
+    const uint32_t always = 1000000;
+    return {
+        {"-", "DropSlime", 0, {{"DropHerbs", always, 0, 0, 'r', 0xFFFF}, {"DropWeapons", always, 0, 0, 'r', 0xFFFF}}, {}},
+        {"-", "DropBoss", 0, {{"BossGems", always, 0, 0, 'r', 0xFFFF}}, {}},
+        {"-", "DropBoss", 1, {{"BossCrowns", always, 0, 0, 'r', 0xFFFF}, {"BossGems", always, 0, 0, 'r', 1}}, {}},
+    };
+}
+
+inline std::vector<GroupRow> SampleGroups() {
+    return {{"DropHerbs", "DropHerb", kHerbLot, kHerbLot},
+            {"DropWeapons", kBladeGroup, 1, 1},
+            {"BossGems", "BossGem", 1, 2},
+            {"BossCrowns", "BossCrown", 1, 1}};
+}
+
+// The sample quest's kill reaction: a kill of the drop slime drops one
+// quest claw for the player while the quest is in progress.
+inline void AddQuestDrop(CQuestData::Quest& q) {
+    q.fixed.resize(CQuestData::kFixedSize, 0);
+    uint8_t* then = q.fixed.data() + 196;
+    q.fixed[192] = 1;  // one reaction used
+    then[0] = 1;
+    SetLE(then + 4, kDropSlime, 2);
+    then[8] = 1;  // drop an item
+    SetLE(then + 12, kQuestClaw, 2);
+    SetLE(then + 16, 1000000, 4);  // always
+    SetLE(then + 20, 1, 4);
+    SetLE(then + 24, 1, 4);
+}
+
+inline void AddDropMonsters(DataBoxWorld& w) {
+    detail::Mob(w, kDropSlime, "DropSlime", 1, 99);
+    detail::Mob(w, kDropBoss, "DropBoss", 3000, 99);
+    detail::Item(w, kHerb, "DropHerb", "Etc", 1, 50);
+    detail::Item(w, kBlade, "DropBlade", "Weapon", 5, 1);
+    SetName(w.itemInfoServer.back(), ItemInfoServerField::kDropGroupA, ItemInfoServerField::kDropGroupWidth,
+            kBladeGroup);
+    detail::Item(w, kBossGem, "BossGem", "Etc", 1, 10);
+    detail::Item(w, kBossCrown, "BossCrown", "Etc", 1, 1);
+    // Dropped by the quests that want it, for their player alone.
+    detail::Item(w, kQuestClaw, "QuestClaw", "Etc", 3, 20);
+}
+
+inline void AddDropRegen(std::vector<RegenFile>& files) {
+    RegenFile* arena = nullptr;
+    for (RegenFile& f : files)
+        if (f.map == kMap) arena = &f;
+    if (arena == nullptr) {
+        files.push_back({kMap, {}, {}});
+        arena = &files.back();
+    }
+    arena->groups.push_back({kSlimeGroup, 'N', kSlimeX, kSlimeY, 0, 0, 1});
+    RegenMobRow row{kSlimeGroup, "DropSlime", 1, 0, {3, 2, 10, 1, 5, 0, 60, 0, 600, 0, 3600, 0}};
+    arena->mobs.push_back(row);
+}
+
+} // namespace worldgen::drops
