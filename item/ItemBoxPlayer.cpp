@@ -5,6 +5,7 @@
 #include "item/CostumeCharge.h"
 #include "item/ItemDB.h"
 #include "item/PlayerItemRequests.h"
+#include "item/RideItem.h"
 #include "item/ItemService.h"
 #include "item/ItemStorage.h"
 #include "player/PlayerState.h"
@@ -96,6 +97,7 @@ public:
         if (InventoryLocking::InventoryCellLockList* l = ItemDB::LockListOf(self)) l->icl_Free(&self, lockIndex);
     }
     bool sp_ItemDBLinkCheck(OrvelObject& self) override {
+        ride_item::Round(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
         return ItemDB::CheckLinks(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
     }
     // --- the stat reset and the class exchange (item/PlayerItemRequests.h) ---
