@@ -85,7 +85,7 @@ extern RideTable g_RideTable;
 uint16_t HungerAfterStep(uint16_t hunger, const RideRow& row, bool hungerFree);
 // One feeding: up to the maximum.
 uint16_t HungerAfterFeed(uint16_t hunger, const RideRow& row);
-// The next hunger tick from now (milliseconds to ticks of 10 ms).
+// The next hunger tick from now: the interval in ms times 10 / 1000.
 uint32_t NextHungerTick(uint32_t now, const RideRow& row);
 
 // --- the ride item's attribute bytes (item class 23) ---
