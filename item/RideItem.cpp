@@ -172,7 +172,7 @@ uint16_t FeedCheck(Player& p, Rider& r, int foodSlot, bool log) {
 void FeedAnswered(Player& p, Rider& r) {
     InventoryLocking::InventoryCellLockList* l = Locks(p);
     if (!r.feed.active || l == nullptr) return;
-    if (l->icl_IsLocked(r.feed.foodWord, r.feed.index)) return;
+    if (l->icl_IndexInUse(r.feed.index)) return;
     r.feed.active = false;
     const ItemInventoryCell* food = CellAt(p, Loc::icl_Slot(r.feed.foodWord));
     const bool taken = food == nullptr || food->iic_Item.ir_RegNo != r.feed.foodRegNo ||

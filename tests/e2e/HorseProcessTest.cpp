@@ -21,11 +21,12 @@ constexpr uint8_t kHorseSlot = 20, kFoodSlot = 21;
 class HorseProcess : public ZoneProcess {
 protected:
     // The character's stored items with a horse (hunger 40) and five carrots.
-    void GiveHorse() {
+    void GiveHorse(bool active = false) {
         const uint32_t charNo = Character(0).charNo;
         peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
         std::vector<uint8_t> ride(19, 0);
         ride[0] = 40;
+        if (active) ride[7] = 0x80;  // ridden at the last logout
         items.items.push_back({9, kHorseSlot, 0x7100000000000001ull, horses::kHorse, ride});
         items.items.push_back({9, kFoodSlot, 0x7100000000000002ull, horses::kFood, {5}});
         local_->Items().Put(charNo, items);
@@ -74,6 +75,23 @@ TEST_F(HorseProcess, AClientRidesAHorseAndFeedsItAndOneUnitOfFoodLeavesTheStore)
     const peers::StoredItem* horse = Stored(0x7100000000000001ull);
     ASSERT_NE(horse, nullptr);
     EXPECT_NE(horse->attributes[7] & 0x80, 0);
+}
+
+TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GiveHorse(true);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    // No use: the first round mounts the active horse (8/63) and tells its
+    // hunger (8/70); a ride item use then dismounts (8/66).
+    EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 63); }, 20000)) << a.Printed();
+    EXPECT_EQ(Value(a, Command(8, 70)), std::optional<uint16_t>(40)) << a.Printed();
+    std::string use;
+    use.push_back(char(kHorseSlot));
+    use.push_back(char(9));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
+    EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 66); })) << a.Printed();
 }
 
 } // namespace

@@ -161,6 +161,9 @@ TEST_F(Horses, FeedingTakesOneUnitOfFoodAndRaisesHungerOnlyWhenTheDatabaseConfir
     EXPECT_EQ(ToClient(8, 69), std::vector<uint16_t>{ride_item::kWrongFood});
     alice->sp_OutputBatch().pcb_Clear();
 
+    // Rounds before the answer wait for it.
+    ride_item::Round(*alice);
+    EXPECT_TRUE(ToClient(8, 69).empty());
     // Refused: food and hunger stay, the client hears it.
     Destroyed(first, 2946);
     ride_item::Round(*alice);
