@@ -7,6 +7,7 @@
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
 #include "item/PlayerItemRequests.h"
+#include "item/RideItem.h"
 #include "item/ItemService.h"
 #include "item/ItemStorage.h"
 #include "item/MinimonUse.h"
@@ -128,6 +129,7 @@ public:
         if (InventoryLocking::InventoryCellLockList* l = ItemDB::LockListOf(self)) l->icl_Free(&self, lockIndex);
     }
     bool sp_ItemDBLinkCheck(OrvelObject& self) override {
+        ride_item::Round(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
         return ItemDB::CheckLinks(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
     }
     // --- the stat reset and the class exchange (item/PlayerItemRequests.h) ---

@@ -17,6 +17,7 @@
 #include "item/ItemSplit.h"
 #include "item/ItemStorage.h"
 #include "item/NPCShop.h"
+#include "item/RideItem.h"
 #include "item/RewardInventory.h"
 #include "item/SellItemManager.h"
 #include "platform/Clock.h"
@@ -162,6 +163,7 @@ void ItemClientPackets::sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ(OrvelObjectClass::
 
 void ItemPackets_Register() {
     NPCShop::Install();
+    ride_item::Install();
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_GET_ITEMLIST_BY_TYPE_ACK, &ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_GET_ITEMLIST_BY_TYPE_NUM_ACK, &ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_NUM_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ADMINCREATESUC_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ADMINCREATESUC_ACK);

@@ -5,6 +5,7 @@
 #include "foundation/MapDataBox.h"
 #include "item/ItemPacketHandlers.h"
 #include "item/ItemService.h"
+#include "item/RideItem.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "player/PlayerService.h"
 #include "server/LinkHandshake.h"
@@ -24,7 +25,7 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_USE_ACK(GameDBSession&, NETCOMMAND*
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_UPGRADE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ITEMCHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ITEMCHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ride_item::gds_NC_ITEMDB_ITEMCHANGE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_PRODUCE_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -64,7 +65,7 @@ void ItemFeatureClientPackets::sp_NC_ACT_GATHERCOMPLETE_REQ(OrvelObjectClass::Or
 void ItemFeatureClientPackets::sp_NC_ACT_PRODUCE_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_PRODUCE_CASTABORT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_ROAR_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { ride_item::UseRequest(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_USEABORT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

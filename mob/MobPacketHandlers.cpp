@@ -1,6 +1,7 @@
 #include "mob/MobPacketHandlers.h"
 #include <cstring>
 #include "mob/MobService.h"
+#include "mob/HorseTable.h"
 #include "mob/MoverPackets.h"
 #include "mob/NPCConversation.h"
 #include "world/OrvelPlayer.h"
@@ -19,7 +20,7 @@ void MobClientPackets::sp_NC_ACT_NPCMENUOPEN_ACK(OrvelObjectClass::OrvelPlayer& 
     if (packet == nullptr || n < 2) return;
     NPCConversation::sp_NC_ACT_NPCMENUOPEN_ACK(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
 }
-void MobClientPackets::sp_NC_ACT_RIDE_FEEDING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void MobClientPackets::sp_NC_ACT_RIDE_FEEDING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { horse::FeedRequest(player, packet, n); }
 void MobClientPackets::sp_NC_ACT_NPC_MENU_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
     if (packet == nullptr || n < 2) return;
     NPCConversation::sp_NC_ACT_NPC_MENU_CMD(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));

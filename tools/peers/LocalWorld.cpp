@@ -6,6 +6,7 @@
 #include "tools/peers/StatClassPlay.h"
 #include "tools/peers/TitlePlay.h"
 #include "tools/peers/MoverPlay.h"
+#include "tools/peers/HorsePlay.h"
 
 #include <algorithm>
 
@@ -53,6 +54,7 @@ LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachStorageRequests(itemPlay_);
     TeachEquipRequests(itemPlay_);
     TeachItemCreateRequests(itemPlay_);
+    TeachItemChangeRequests(itemPlay_);
     // A class exchange takes effect at the character's next login.
     TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {
         std::lock_guard<std::mutex> lock(storeLock_);

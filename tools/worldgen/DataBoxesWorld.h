@@ -15,6 +15,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ItemKindRows.h"
+#include "tools/worldgen/HorseRows.h"
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/MobResistRows.h"
@@ -267,6 +268,7 @@ struct DataBoxWorld {
         w.AddItem(112, "TimedHat", "Etc");
         AddItemKindRows(w);
         AddStatClassItems(w);
+        AddHorseItems(w);
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};

@@ -1,0 +1,509 @@
+#include "item/RideItem.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "abstate/AbstateService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/ItemDataBox.h"
+#include "foundation/ServerTick.h"
+#include "item/InventoryCellLock.h"
+#include "item/ItemAttribute.h"
+#include "item/ItemBoxPlayer.h"
+#include "item/ItemDB.h"
+#include "item/ItemReloc.h"
+#include "item/ItemStorage.h"
+#include "mob/MoverDataBox.h"
+#include "mob/MoverUpgradeDataBox.h"
+#include "player/PlayerService.h"
+#include "server/PacketReader.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMapBase.h"
+#include "world/ObjectBroadcast.h"
+#include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
+
+namespace ride_item {
+
+using OrvelObjectClass::OrvelPlayer;
+using Loc = ItemCellLocation;
+
+namespace {
+
+constexpr uint8_t kUseKindRide = 9;
+constexpr uint8_t kRiddenMode = 6;
+constexpr uint8_t kRidingClass = 23;
+constexpr uint16_t kItemChangeDone = 2305;
+
+std::unordered_map<const Player*, Rider>& Riders() {
+    static std::unordered_map<const Player*, Rider> riders;
+    return riders;
+}
+
+ItemInventory& Inventory(Player& p) { return PlayerItems::OfPlayer(p).inventory.inventory; }
+
+// The inventory cell of a slot; null outside the box.
+ItemInventoryCell* CellAt(Player& p, int slot) {
+    ItemInventory& inv = Inventory(p);
+    if (slot < 0 || slot >= inv.ib_Capacity()) return nullptr;
+    return inv.ib_MutableCell(slot);
+}
+
+// The ride cell's item with the riding kind; null when either is missing.
+ItemInventoryCell* RideCell(Player& p, const Rider& r) {
+    ItemInventoryCell* c = CellAt(p, r.rideCell);
+    if (c == nullptr || c->iic_Item.ir_IsEmpty()) return nullptr;
+    if (c->iic_Kind == nullptr || c->iic_Kind->iac_ItemClass() != kRidingClass) return nullptr;
+    return c;
+}
+
+const mover::GradeEffect* GradeOf(const ItemInventoryCell* c) {
+    return c != nullptr ? g_MoverUpgradeDataBox.mudb_GetGradeEffect(horse::attr::Grade(c->iic_Item.ir_Attr)) : nullptr;
+}
+
+void Send(Player& p, uint32_t command, uint16_t value, bool withValue) {
+    PacketBuilder<16> packet;
+    PacketBuild b(packet, 8, command);
+    if (withValue) b.u16(value);
+    if (!b.pb_Finish()) return;
+    p.so_SendProtocol(packet);
+}
+
+void Around(Player& p, uint32_t command, uint16_t a, bool withB, uint16_t v) {
+    PacketBuilder<16> packet;
+    PacketBuild b(packet, 8, command);
+    b.u16(a);
+    if (withB) b.u16(v);
+    if (!b.pb_Finish()) return;
+    ObjectBroadcast_InView(p, packet, b.pb_Length(), false);
+}
+
+InventoryLocking::InventoryCellLockList* Locks(Player& p) { return ItemDB::LockListOf(p); }
+
+// An only-lock of an inventory cell under the next index; false when the
+// list refused it.
+bool LockCell(Player& p, int16_t cell, uint16_t* index) {
+    InventoryLocking::InventoryCellLockList* l = Locks(p);
+    if (l == nullptr || cell < 0) return false;
+    *index = l->icl_NextIndex();
+    if (!l->icl_OnlyLock(*index, ItemBoxType::Inventory, uint16_t(cell))) return false;
+    l->icl_AdvanceIndex();
+    return true;
+}
+
+void FreeLock(Player& p, bool* held, uint16_t index) {
+    if (!*held) return;
+    *held = false;
+    if (InventoryLocking::InventoryCellLockList* l = Locks(p)) l->icl_Free(&p, index);
+}
+
+void FeedRefuse(Player& p, uint16_t code) { Send(p, 69, code, true); }
+
+uint16_t Look(const Rider& r, const ItemInventoryCell* c) {
+    if (r.row != nullptr && r.row->look != 0) return r.row->look;
+    return c != nullptr ? c->iic_Item.ir_ItemID : 0;
+}
+
+// Sends the feeding's 13/89: one unit of the food stack, the stack reduced
+// or, at its last unit, destroyed whole; its cell locked under the index.
+bool SendFoodTake(Player& p, Rider& r, uint16_t foodSlot, ItemInventoryCell& food, uint32_t lot) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RIDE_FEEDING_REQ";
+    const uint16_t word = Loc::icl_Make(ItemBoxType::Inventory, foodSlot);
+    ItemDB::Request req(p, 1, name, {{8, 69}, kWrongFood});
+    if (!req.Ok()) return false;
+    PacketBuild b(req.Packet(), 13, 89);
+    b.u16(p.so_GetHandle()).u32(ItemStorage::CharNo(p)).u16(req.LockIndex());
+    ItemRecord reduced = food.iic_Item;
+    const bool whole = lot <= 1;
+    if (whole) {
+        const uint8_t unused[14] = {};
+        b.u8(1).bytes(unused, 14).bytes(&food.iic_Item.ir_RegNo, 8);
+    } else {
+        if (!food.iic_Kind->iac_SetLot(reduced, lot - 1)) return false;
+        b.u8(0x80).u16(reduced.ir_ItemID).bytes(&reduced.ir_RegNo, 8).u16(23).u16(word);
+        uint8_t form[256];
+        const uint8_t* end = food.iic_Kind->iac_WriteAttribute(reduced, form);
+        b.bytes(form, int32_t(end - form));
+    }
+    if (!req.Send(b.pb_Length())) return false;
+    if (whole)
+        req.Locks().icl_ClearItem(req.LockIndex(), word, word, word);
+    else
+        req.Locks().icl_StoreItem(req.LockIndex(), word, reduced, word, word);
+    r.feed = {true, req.LockIndex(), word, food.iic_Item.ir_RegNo, lot, 0};
+    req.Done();
+    return true;
+}
+
+// The feeding checks shared by 8/68 and the food's use; answers the refusal
+// code, 0 when the food may go.
+uint16_t FeedCheck(Player& p, Rider& r, int foodSlot, bool log) {
+    if (p.so_GetMode() != kRiddenMode) return kNotRiding;
+    if (r.rideCell < 0) {
+        if (log) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RIDE_FEEDING_REQ : No ride", 0);
+        return kNotRiding;
+    }
+    if (r.row == nullptr) {
+        if (log) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RIDE_FEEDING_REQ : No info", 0);
+        return kNoRideData;
+    }
+    ItemInventoryCell* ride = RideCell(p, r);
+    if (ride == nullptr || ride->iic_Item.ir_ItemID != r.row->itemId) {
+        if (log) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RIDE_FEEDING_REQ : No Ride", 0);
+        return kNoRideData;
+    }
+    ItemInventoryCell* food = CellAt(p, foodSlot);
+    if (food == nullptr || food->iic_Item.ir_IsEmpty() || food->iic_Item.ir_ItemID != r.row->foodItemId)
+        return kWrongFood;
+    if (food->iic_GetLot() == 0) {
+        if (log) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RIDE_FEEDING_REQ : invalid lot", 0);
+        return kWrongFood;
+    }
+    InventoryLocking::InventoryCellLockList* l = Locks(p);
+    // One feeding at a time, and never a cell another request holds.
+    if (r.feed.active || l == nullptr || l->icl_IsLocked(ItemBoxType::Inventory, uint16_t(foodSlot))) return kWrongFood;
+    return 0;
+}
+
+// The feeding's request is answered once its records left the list: the
+// food cell tells whether it applied.
+void FeedAnswered(Player& p, Rider& r) {
+    InventoryLocking::InventoryCellLockList* l = Locks(p);
+    if (!r.feed.active || l == nullptr) return;
+    if (l->icl_IndexInUse(r.feed.index)) return;
+    r.feed.active = false;
+    const ItemInventoryCell* food = CellAt(p, Loc::icl_Slot(r.feed.foodWord));
+    const bool taken = food == nullptr || food->iic_Item.ir_RegNo != r.feed.foodRegNo ||
+                       food->iic_GetLot() + 1 == r.feed.lotBefore;
+    if (!taken) return FeedRefuse(p, kWrongFood);
+    ItemInventoryCell* ride = RideCell(p, r);
+    if (ride == nullptr || r.row == nullptr || p.so_GetMode() != kRiddenMode) return;
+    const uint16_t h = horse::HungerAfterFeed(horse::attr::Hunger(ride->iic_Item.ir_Attr), *r.row);
+    horse::attr::SetHunger(ride->iic_Item.ir_Attr, h);
+    sp_HorseItemSave(p);
+    sp_SendHorseHungry(p, h);
+}
+
+} // namespace
+
+Rider& RiderOf(Player& p) {
+    Rider& r = Riders()[&p];
+    const uint32_t charNo = ItemStorage::CharNo(p);
+    const uint32_t connect = p.sp_GetConnectTick();
+    if (r.charNo != charNo || r.connectTick != connect) {
+        r = Rider{};
+        r.charNo = charNo;
+        r.connectTick = connect;
+    }
+    return r;
+}
+
+void Forget(Player& p) { Riders().erase(&p); }
+
+int32_t sp_GetRideState(Player& p) { return RiderOf(p).rideState; }
+
+void so_ply_ItemUseResultPacket(Player& p, uint16_t code, uint8_t kind) {
+    Rider& r = RiderOf(p);
+    PacketBuilder<16> packet;
+    PacketBuild b(packet, 12, 22);
+    b.u16(code).u16(r.useCellWord).u8(kind);
+    if (b.pb_Finish()) p.so_SendProtocol(packet);
+    r.useCellWord = 0xFFFF;
+}
+
+uint16_t sp_SendRideFail(Player& p, uint16_t code) {
+    Send(p, 65, code, true);
+    return code;
+}
+
+void sp_SendHorseHungry(Player& p, uint16_t hunger) {
+    RiderOf(p).hungry = hunger == 0 ? 1 : 0;
+    Send(p, 70, hunger, true);
+}
+
+bool MapAllowsRiding(Player& p) {
+    FieldMapBase* map = p.so_GetFieldMap();
+    const uint8_t* row = map != nullptr ? map->fm_GetFieldRow() : nullptr;
+    return row != nullptr && row[FieldListRow::kRiding] != 0;
+}
+
+void sp_HorseCast(Player& p, int16_t cell) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_HorseCast");
+    player::ObjectOps::Of(p).sp_CancelCasts(p);
+    sp_HorseCastCancel(p);
+    p.so_mobile_StopHere();
+    Rider& r = RiderOf(p);
+    ItemInventoryCell* c = CellAt(p, cell);
+    if (c == nullptr || c->iic_Item.ir_IsEmpty()) return;
+    const horse::RideRow* row = horse::g_RideTable.CastRow(c->iic_Item.ir_ItemID);
+    if (row == nullptr || c->iic_Kind == nullptr || c->iic_Kind->iac_ItemClass() != kRidingClass) return;
+    uint32_t t = row->castTime;
+    if (const mover::GradeEffect* g = GradeOf(c)) t -= t * g->castReduction / 1000;
+    uint16_t index = 0;
+    if (!LockCell(p, cell, &index)) return;
+    r.castEnd = ServerTick::Now() + t * 10 / 1000;
+    r.castingCell = r.rideCell = cell;
+    r.row = row;
+    r.castLock = index;
+    r.castLocked = true;
+    r.useCellWord = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(cell));
+    so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
+    Send(p, 71, uint16_t(t > 0xFFFF ? 0xFFFF : t), true);
+}
+
+void sp_HorseCastCancel(Player& p) {
+    Rider& r = RiderOf(p);
+    const bool was = r.castingCell >= 0 || r.castLocked;
+    r.castingCell = -1;
+    FreeLock(p, &r.castLocked, r.castLock);
+    if (was) Send(p, 72, 0, false);
+}
+
+int32_t sp_HorseOn(Player& p, bool sendCoolTime) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_HorseOn");
+    Rider& r = RiderOf(p);
+    ItemInventoryCell* c = RideCell(p, r);
+    if (abstate::ObjectOps::Of(p).so_IsAbstateActive(p, 75)) {
+        sp_SendRideFail(p, kCannotRide);
+        player::ObjectOps::Of(p).sp_CancelCasts(p);
+        sp_HorseCastCancel(p);
+        return 0;
+    }
+    if (c == nullptr) {
+        sp_SendRideFail(p, kCannotRide);
+        sp_HorseCastCancel(p);
+        return 0;
+    }
+    p.so_mobile_StopHere();
+    p.so_SetMode(kRiddenMode);
+    horse::attr::SetActive(c->iic_Item.ir_Attr, true);
+    const uint16_t look = Look(r, c);
+    Around(p, 64, p.so_GetHandle(), true, look);
+    Send(p, 63, look, true);
+    const uint32_t now = ServerTick::Now();
+    const mover::GradeEffect* g = GradeOf(c);
+    if (r.row != nullptr) {
+        for (int i = 0; i < 2; ++i) r.speeds[i] = uint16_t(r.row->speeds[i] + (g != nullptr ? g->speedBonus : 0));
+        r.nextHungerTick = horse::NextHungerTick(now, *r.row);
+    } else {
+        r.speeds[0] = r.speeds[1] = 10;
+        r.nextHungerTick = now;
+        char line[96];
+        std::snprintf(line, sizeof line, "CoolTimeSet[%d] sp_RideCast.info[NULL]", sendCoolTime ? 1 : 0);
+        g_Assert.ac_AssertFail(line, 0);
+    }
+    r.rideState = kOnHorse;
+    sp_HorseCastCancel(p);
+    sp_SendHorseHungry(p, horse::attr::Hunger(c->iic_Item.ir_Attr));
+    // The active bit reaches the database, so the next login mounts again.
+    sp_HorseItemSave(p);
+    uint16_t index = 0;
+    if (LockCell(p, r.rideCell, &index)) {
+        r.riddenLock = index;
+        r.riddenLocked = true;
+    }
+    return 1;
+}
+
+void sp_HorseOff(Player& p) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_HorseOff");
+    Rider& r = RiderOf(p);
+    if (p.so_GetMode() != kRiddenMode || r.rideState == kOnMover) return;
+    p.so_SetMode(1);
+    ItemInventoryCell* c = CellAt(p, r.rideCell);
+    if (c == nullptr || c->iic_Item.ir_IsEmpty()) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_HorseOn : Null rideslot", r.rideCell);
+    } else if (c->iic_Kind == nullptr || c->iic_Kind->iac_ItemClass() != kRidingClass) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_HorseOn : Null ItemAttribute", r.rideCell);
+    } else {
+        horse::attr::SetActive(c->iic_Item.ir_Attr, false);
+    }
+    Around(p, 67, p.so_GetHandle(), false, 0);
+    Send(p, 66, 0, false);
+    so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
+    FreeLock(p, &r.riddenLocked, r.riddenLock);
+    if (c != nullptr && !c->iic_Item.ir_IsEmpty()) sp_HorseItemSave(p);
+    r.rideState = kOff;
+}
+
+void sp_RideInitialize(Player& p) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_RideInitialize");
+    Rider& r = RiderOf(p);
+    r.initialized = true;
+    if (p.sp_GetMover() != nullptr) return;
+    r.rideCell = r.castingCell = -1;
+    ItemInventory& inv = Inventory(p);
+    const bool allowed = MapAllowsRiding(p);
+    for (int s = 0; s < inv.ib_Capacity(); ++s) {
+        ItemInventoryCell* c = inv.ib_MutableCell(s);
+        if (c == nullptr || c->iic_Item.ir_IsEmpty() || c->iic_Kind == nullptr ||
+            c->iic_Kind->iac_ItemClass() != kRidingClass || !horse::attr::Active(c->iic_Item.ir_Attr))
+            continue;
+        if (!allowed) {
+            horse::attr::SetActive(c->iic_Item.ir_Attr, false);
+            continue;
+        }
+        r.rideCell = int16_t(s);
+        const horse::Entry* e = horse::g_RideTable.rpdb_Find(c->iic_Item.ir_ItemID);
+        if (e == nullptr) {
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_RideInitialize : Null Ride", s);
+            return;
+        }
+        r.row = e->row;
+        sp_HorseOn(p, false);
+        r.castingCell = -1;
+        return;
+    }
+}
+
+void Round(Player& p) {
+    Rider& r = RiderOf(p);
+    if (!r.initialized) {
+        // The first round of a character on this object is its login.
+        if (p.so_GetFieldMap() == nullptr) return;
+        sp_RideInitialize(p);
+    }
+    FeedAnswered(p, r);
+    const uint32_t now = ServerTick::Now();
+    if (r.castingCell >= 0 && now >= r.castEnd && r.rideState != kOnMover) sp_HorseOn(p, true);
+    if (p.so_GetMode() != kRiddenMode || r.rideState != kOnHorse || now < r.nextHungerTick) return;
+    ItemInventoryCell* c = RideCell(p, r);
+    if (r.row == nullptr || r.rideCell < 0 || c == nullptr) return sp_HorseOff(p);
+    const uint16_t before = horse::attr::Hunger(c->iic_Item.ir_Attr);
+    const uint16_t after = horse::HungerAfterStep(before, *r.row, r.hungerFree);
+    if (after != before || (!r.hungerFree && r.row->hungerDecrease > 0)) {
+        horse::attr::SetHunger(c->iic_Item.ir_Attr, after);
+        sp_SendHorseHungry(p, after);
+    }
+    r.nextHungerTick = horse::NextHungerTick(now, *r.row);
+}
+
+void sp_NC_ACT_RIDE_FEEDING_REQ(Player& p, const NETCOMMAND* packet, int n) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RIDE_FEEDING_REQ";
+    FUNCTION_TRACE(name);
+    if (packet == nullptr || !PacketHasLength(name, n, 3)) return;
+    const uint8_t slot = PacketField<uint8_t>(packet, 2);
+    Rider& r = RiderOf(p);
+    if (const uint16_t code = FeedCheck(p, r, slot, true)) return FeedRefuse(p, code);
+    ItemInventoryCell* food = CellAt(p, slot);
+    if (!SendFoodTake(p, r, slot, *food, food->iic_GetLot())) return;
+}
+
+void sp_HorseItemSave(Player& p) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_HorseItemSave");
+    Rider& r = RiderOf(p);
+    ItemInventoryCell* c = RideCell(p, r);
+    if (c == nullptr) return;
+    const char* indexName = g_ItemDataBox.idb_GetIndexName(c->iic_Item.ir_ItemID);
+    if (indexName == nullptr || indexName[0] == 0) return;
+    const mover::Entry* m = g_MoverDataBox.mvdb_GetMoverMain(indexName);
+    const uint16_t word = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(r.rideCell));
+    if (m != nullptr && m->ability != nullptr && horse::attr::HitPoints(c->iic_Item.ir_Attr) == 0) {
+        ItemReloc::sp_DestroyItemA(p, word);
+        return;
+    }
+    sp_ItemAttrSave(p, word);
+}
+
+bool sp_ItemAttrSave(Player& p, uint16_t cellWord) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_ItemAttrSave";
+    ItemInventoryCell* c = CellAt(p, Loc::icl_Slot(cellWord));
+    if (Loc::icl_Box(cellWord) != ItemBoxType::Inventory || c == nullptr || c->iic_Item.ir_IsEmpty()) return false;
+    ItemDB::Request req(p, 1, name, {{0, 0}, 0});
+    if (!req.Ok()) return false;
+    PacketBuild b(req.Packet(), 13, 73);
+    b.u16(p.so_GetHandle()).u32(ItemStorage::CharNo(p)).u16(req.LockIndex());
+    b.bytes(&c->iic_Item.ir_RegNo, 8).u16(c->iic_Item.ir_ItemID);
+    uint8_t form[256];
+    const uint8_t* end = c->iic_Kind->iac_WriteAttribute(c->iic_Item, form);
+    b.bytes(form, int32_t(end - form));
+    if (!req.Send(b.pb_Length())) return false;
+    req.Locks().icl_StoreItem(req.LockIndex(), cellWord, c->iic_Item, cellWord, cellWord);
+    req.Done();
+    return true;
+}
+
+void gds_NC_ITEMDB_ITEMCHANGE_ACK(const NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_ITEMCHANGE_ACK";
+    FUNCTION_TRACE(name);
+    if (packet == nullptr || !PacketHasLength(name, n, 12)) return;
+    OrvelPlayer* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
+    if (p == nullptr) return;
+    const uint16_t index = PacketField<uint16_t>(packet, 8);
+    if (PacketField<uint16_t>(packet, 10) == kItemChangeDone)
+        ItemDB::Apply(*p, index, name);
+    else
+        ItemDB::Free(*p, index);
+}
+
+bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USE_REQ";
+    if (packet == nullptr || n < 4) return false;
+    const uint8_t slot = PacketField<uint8_t>(packet, 2);
+    if (PacketField<uint8_t>(packet, 3) != ItemBoxType::Inventory) return false;
+    ItemInventoryCell* c = CellAt(p, slot);
+    if (c == nullptr || c->iic_Item.ir_IsEmpty()) return false;
+    const uint16_t id = c->iic_Item.ir_ItemID;
+    Rider& r = RiderOf(p);
+    const uint16_t word = Loc::icl_Make(ItemBoxType::Inventory, slot);
+    InventoryLocking::InventoryCellLockList* l = Locks(p);
+    if (horse::g_RideTable.rpdb_Find(id) != nullptr) {
+        FUNCTION_TRACE(name);
+        r.useCellWord = word;
+        const uint8_t mode = p.so_GetMode();
+        if (mode == kRiddenMode) {
+            if (r.rideState == kOnMover) return true;  // the mover's own road
+            sp_HorseOff(p);
+            return true;
+        }
+        uint16_t refuse = 0;
+        if (!MapAllowsRiding(p))
+            refuse = kMapForbids;
+        else if (r.castingCell >= 0)
+            refuse = kCastPending;
+        else if (mode != 1 && mode != 2)
+            refuse = kCannotRide;
+        else if (l == nullptr || l->icl_IsLocked(word))
+            refuse = kCastPending;
+        if (refuse != 0) {
+            sp_SendRideFail(p, refuse);
+            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+            return true;
+        }
+        if (g_MoverDataBox.mvdb_RideKindOfItem(id) == 2) {
+            // Summoning a mover from its item is not built yet.
+            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+            return true;
+        }
+        sp_HorseCast(p, int16_t(slot));
+        return true;
+    }
+    if (horse::g_RideTable.RowOfFood(id) != nullptr) {
+        FUNCTION_TRACE(name);
+        r.useCellWord = word;
+        if (p.so_GetMode() != kRiddenMode || r.rideState != kOnHorse) {
+            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+            return true;
+        }
+        ItemInventoryCell* ride = RideCell(p, r);
+        if (r.row != nullptr && ride != nullptr && horse::attr::Hunger(ride->iic_Item.ir_Attr) >= r.row->maxHunger) {
+            sp_SendRideFail(p, kNotHungry);
+            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+            return true;
+        }
+        if (const uint16_t code = FeedCheck(p, r, slot, true)) {
+            sp_SendRideFail(p, code);
+            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+            return true;
+        }
+        if (SendFoodTake(p, r, slot, *c, c->iic_GetLot())) so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
+        return true;
+    }
+    return false;
+}
+
+void Install() { horse::SetFeedHandler(&sp_NC_ACT_RIDE_FEEDING_REQ); }
+
+} // namespace ride_item

@@ -1,0 +1,97 @@
+// A horse over the real zoneserver: the client uses its ride item, the cast
+// ends on a horse, it feeds the horse with 8/68 and one unit of food leaves
+// the database peer's store; the ride item's save brings the new hunger.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "e2e/ZoneProcess.h"
+#include "tools/peers/ItemStore.h"
+#include "tools/peers/StoragePlay.h"
+#include "tools/worldgen/HorseRows.h"
+
+namespace {
+
+using namespace zone_e2e;
+namespace horses = worldgen::horses;
+
+constexpr uint8_t kHorseSlot = 20, kFoodSlot = 21;
+
+class HorseProcess : public ZoneProcess {
+protected:
+    // The character's stored items with a horse (hunger 40) and five carrots.
+    void GiveHorse(bool active = false) {
+        const uint32_t charNo = Character(0).charNo;
+        peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+        std::vector<uint8_t> ride(19, 0);
+        ride[0] = 40;
+        if (active) ride[7] = 0x80;  // ridden at the last logout
+        items.items.push_back({9, kHorseSlot, 0x7100000000000001ull, horses::kHorse, ride});
+        items.items.push_back({9, kFoodSlot, 0x7100000000000002ull, horses::kFood, {5}});
+        local_->Items().Put(charNo, items);
+    }
+    const peers::StoredItem* Stored(uint64_t regNo) {
+        stored_ = local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
+        for (const peers::StoredItem& i : stored_.items)
+            if (i.regNo == regNo) return &i;
+        return nullptr;
+    }
+    static std::optional<uint16_t> Value(Player& p, uint16_t command, int timeoutMs = 10000) {
+        std::optional<Frame> f = p.Until([&](const Frame& g) { return g.command == command; }, timeoutMs);
+        if (!f || f->body.size() < 2) return std::nullopt;
+        return U16(f->body, 0);
+    }
+    peers::CharacterItems stored_;
+};
+
+TEST_F(HorseProcess, AClientRidesAHorseAndFeedsItAndOneUnitOfFoodLeavesTheStore) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GiveHorse();
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+
+    // Use the ride item (12/21 {slot, box 9}): the cast starts, then mounts.
+    std::string use;
+    use.push_back(char(kHorseSlot));
+    use.push_back(char(9));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
+    EXPECT_EQ(Value(a, Command(8, 71)), std::optional<uint16_t>(horses::kCastMs)) << a.Printed();
+    EXPECT_EQ(Value(a, Command(8, 70), 20000), std::optional<uint16_t>(40)) << a.Printed();
+
+    // Feed (8/68 {food slot}): the hunger comes back raised once the food left.
+    ASSERT_TRUE(a.client->SendScrambled(Command(8, 68), std::string(1, char(kFoodSlot))));
+    EXPECT_EQ(Value(a, Command(8, 70)), std::optional<uint16_t>(40 + horses::kFeed)) << a.Printed();
+
+    const peers::StoredItem* food = Stored(0x7100000000000002ull);
+    ASSERT_NE(food, nullptr);
+    EXPECT_EQ(peers::StoredLot(*food), 4u);
+    // The ride item's save reaches the store: the new hunger, the active bit.
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
+        const peers::StoredItem* h = Stored(0x7100000000000001ull);
+        return h != nullptr && h->attributes.size() == 19 && h->attributes[0] == 40 + horses::kFeed;
+    }, 10000));
+    const peers::StoredItem* horse = Stored(0x7100000000000001ull);
+    ASSERT_NE(horse, nullptr);
+    EXPECT_NE(horse->attributes[7] & 0x80, 0);
+}
+
+TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GiveHorse(true);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    // No use: the first round mounts the active horse (8/63) and tells its
+    // hunger (8/70); a ride item use then dismounts (8/66).
+    EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 63); }, 20000)) << a.Printed();
+    EXPECT_EQ(Value(a, Command(8, 70)), std::optional<uint16_t>(40)) << a.Printed();
+    std::string use;
+    use.push_back(char(kHorseSlot));
+    use.push_back(char(9));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
+    EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 66); })) << a.Printed();
+}
+
+} // namespace

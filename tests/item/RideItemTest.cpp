@@ -1,0 +1,323 @@
+// A player on a horse: feeding takes one unit of food through the database
+// and raises hunger only once it is confirmed; refusals; the ride at login
+// on a map that forbids riding; the ride item's save.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/DataBoxTestWorld.h"
+#include "foundation/ItemDataBox.h"
+#include "foundation/ServerTick.h"
+#include "item/ItemBoxPlayer.h"
+#include "platform/Clock.h"
+#include "item/ItemDB.h"
+#include "item/ItemReloc.h"
+#include "item/RideItem.h"
+#include "mob/HorseTable.h"
+#include "player/PlayerState.h"
+#include "server/GameDBSession.h"
+#include "support/LinkCapture.h"
+#include "support/RecordHandlerFixture.h"
+
+namespace {
+
+using namespace record_test;
+using Loc = ItemCellLocation;
+
+constexpr uint16_t kFood = 63;   // HorseFood, a stack of at most 50
+constexpr uint16_t kHorse = 64;  // BrownHorse, the riding kind
+constexpr uint8_t kInv = ItemBoxType::Inventory;
+
+uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
+uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
+uint64_t U64(const std::string& s, size_t at) { return uint64_t(U32(s, at)) | uint64_t(U32(s, at + 4)) << 32; }
+uint16_t Command(const std::string& frame) { return U16(frame, 0); }
+
+class Horses : public RecordFixture {
+protected:
+    void SetUp() override {
+        platform::SetClock(&clock);
+        RecordFixture::SetUp();
+        ASSERT_TRUE(world.Write());
+        ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
+        alice->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+        alice->so_SetMode(1);
+        row.itemId = kHorse;
+        row.foodItemId = kFood;
+        row.maxHunger = 100;
+        row.feedAmount = 30;
+        row.hungerDecrease = 5;
+        row.hungerInterval = 1000;
+        row.castTime = 2000;
+        horse::g_RideTable.Clear();
+        horse::g_RideTable.Add(kHorse, &row);
+    }
+    void TearDown() override {
+        ride_item::Forget(*alice);
+        horse::g_RideTable.Clear();
+        RecordFixture::TearDown();
+        platform::SetClock(nullptr);
+    }
+    ItemInventoryCell& Cell(uint16_t slot) { return *PlayerItems::OfPlayer(*alice).inventory.inventory.ib_MutableCell(slot); }
+    void PutHorse(uint16_t slot, uint16_t hunger, bool active) {
+        ItemRecord r;
+        r.ir_RegNo = 0x5000 + slot;
+        r.ir_ItemID = kHorse;
+        horse::attr::SetHunger(r.ir_Attr, hunger);
+        horse::attr::SetActive(r.ir_Attr, active);
+        Cell(slot).iic_Store(r);
+    }
+    void PutFood(uint16_t slot, uint32_t lot) {
+        ItemRecord r;
+        r.ir_RegNo = 0x6000 + slot;
+        r.ir_ItemID = kFood;
+        ItemAttributeClassContainer::Get()[kFood].iac_SetLot(r, lot);
+        Cell(slot).iic_Store(r);
+    }
+    uint16_t Hunger(uint16_t slot) { return horse::attr::Hunger(Cell(slot).iic_Item.ir_Attr); }
+    // Mounted on the horse of slot 0 (its save answered).
+    void Mount(zone_test::LinkCapture<GameDBSession>& db) {
+        ride_item::Rider& r = ride_item::RiderOf(*alice);
+        r.initialized = true;
+        r.rideCell = 0;
+        r.row = &row;
+        ASSERT_EQ(ride_item::sp_HorseOn(*alice, false), 1);
+        ASSERT_EQ(alice->so_GetMode(), 6);
+        const std::vector<std::string> sent = db.Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(Command(sent[0]), MakeCommandWord(13, 73));
+        ChangeAnswer(sent[0], 2305);
+        alice->sp_OutputBatch().pcb_Clear();
+    }
+    void ChangeAnswer(const std::string& request, uint16_t result) {
+        Packet a(12);
+        a.Put<uint16_t>(0, MakeCommandWord(13, 74));
+        a.Put<uint16_t>(2, Handle(alice));
+        a.Put<uint32_t>(4, 501);
+        a.Put<uint16_t>(8, U16(request, 8));
+        a.Put<uint16_t>(10, result);
+        ride_item::gds_NC_ITEMDB_ITEMCHANGE_ACK(a.data(), a.n);
+    }
+    void Destroyed(const std::string& request, uint16_t result) {
+        Packet a(12);
+        a.Put<uint16_t>(0, MakeCommandWord(13, 90));
+        a.Put<uint16_t>(2, Handle(alice));
+        a.Put<uint32_t>(4, 501);
+        a.Put<uint16_t>(8, U16(request, 8));
+        a.Put<uint16_t>(10, result);
+        ItemReloc::gds_NC_ITEMDB_DESTROY_ACK(a.data(), a.n);
+    }
+    void Feed(uint8_t slot, int n = 3) {
+        Packet p(3);
+        p.Put<uint16_t>(0, MakeCommandWord(8, 68));
+        p.Put<uint8_t>(2, slot);
+        ride_item::sp_NC_ACT_RIDE_FEEDING_REQ(*alice, p.data(), n);
+    }
+    // The values of the client frames of a command.
+    std::vector<uint16_t> ToClient(uint32_t department, uint32_t command) {
+        std::vector<uint16_t> out;
+        for (const std::string& f : Packets(*alice))
+            if (Command(f) == MakeCommandWord(department, command)) out.push_back(f.size() >= 4 ? U16(f, 2) : 0);
+        return out;
+    }
+
+    platform::ManualClock clock;
+    databox_test::TestWorld world;
+    horse::RideRow row;
+};
+
+TEST_F(Horses, FeedingTakesOneUnitOfFoodAndRaisesHungerOnlyWhenTheDatabaseConfirms) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutHorse(0, 10, false);
+    PutFood(1, 5);
+    Mount(db);
+    EXPECT_TRUE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+
+    auto feed = [&] {
+        Feed(1);
+        const std::vector<std::string> sent = db.Sent();
+        EXPECT_EQ(sent.size(), 1u);
+        if (sent.empty()) return std::string();
+        // A reduced stack: bit 7, the stack's id, number, where its form
+        // starts, its cell, no whole items, the form with one unit less.
+        EXPECT_EQ(Command(sent[0]), MakeCommandWord(13, 89));
+        EXPECT_EQ(uint8_t(sent[0][10]), 0x80);
+        EXPECT_EQ(U16(sent[0], 11), kFood);
+        EXPECT_EQ(U64(sent[0], 13), 0x6001u);
+        EXPECT_EQ(U16(sent[0], 21), 23);
+        EXPECT_EQ(U16(sent[0], 23), Loc::icl_Make(kInv, 1));
+        EXPECT_GT(sent[0].size(), 25u);
+        // Nothing yet: the food is whole, the horse as hungry, the cell held.
+        EXPECT_EQ(Cell(1).iic_GetLot(), 5u);
+        EXPECT_EQ(Hunger(0), 10);
+        EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 1)));
+        return sent[0];
+    };
+    // A second feeding while the first waits is refused.
+    const std::string first = feed();
+    Feed(1);
+    EXPECT_TRUE(db.Sent().empty());
+    EXPECT_EQ(ToClient(8, 69), std::vector<uint16_t>{ride_item::kWrongFood});
+    alice->sp_OutputBatch().pcb_Clear();
+
+    // Rounds before the answer wait for it.
+    ride_item::Round(*alice);
+    EXPECT_TRUE(ToClient(8, 69).empty());
+    // Refused: food and hunger stay, the client hears it.
+    Destroyed(first, 2946);
+    ride_item::Round(*alice);
+    EXPECT_EQ(Cell(1).iic_GetLot(), 5u);
+    EXPECT_EQ(Hunger(0), 10);
+    EXPECT_EQ(ToClient(8, 69), std::vector<uint16_t>{ride_item::kWrongFood});
+    alice->sp_OutputBatch().pcb_Clear();
+
+    // Confirmed: one unit gone, hunger up by the feed, saved and told.
+    Destroyed(feed(), 2945);
+    EXPECT_EQ(Cell(1).iic_GetLot(), 4u);
+    EXPECT_EQ(Hunger(0), 10);
+    ride_item::Round(*alice);
+    EXPECT_EQ(Hunger(0), 40);
+    EXPECT_EQ(ToClient(8, 70), std::vector<uint16_t>{40});
+    const std::vector<std::string> save = db.Sent();
+    ASSERT_EQ(save.size(), 1u);
+    EXPECT_EQ(Command(save[0]), MakeCommandWord(13, 73));
+    EXPECT_EQ(U64(save[0], 10), 0x5000u);
+    EXPECT_EQ(U16(save[0], 18), kHorse);
+    EXPECT_EQ(U16(save[0], 20), 40);
+}
+
+TEST_F(Horses, TheLastUnitOfFoodIsDestroyedWholeAndHungerStopsAtTheMaximum) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutHorse(0, 90, false);
+    PutFood(2, 1);
+    Mount(db);
+    Feed(2);
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(uint8_t(sent[0][10]), 1);
+    EXPECT_EQ(U64(sent[0], 25), 0x6002u);
+    Destroyed(sent[0], 2945);
+    EXPECT_TRUE(Cell(2).iic_Item.ir_IsEmpty());
+    ride_item::Round(*alice);
+    EXPECT_EQ(Hunger(0), 100);
+}
+
+TEST_F(Horses, FeedingRefusalsAndShortRequests) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutHorse(0, 10, false);
+    PutFood(1, 5);
+    PutFood(3, 0);
+    PutHorse(4, 10, false);  // not food
+    // Not riding.
+    Feed(1);
+    EXPECT_EQ(ToClient(8, 69), std::vector<uint16_t>{ride_item::kNotRiding});
+    Mount(db);
+    struct Case {
+        uint8_t slot;
+        uint16_t code;
+    } cases[] = {{4, ride_item::kWrongFood}, {9, ride_item::kWrongFood}, {3, ride_item::kWrongFood},
+                 {200, ride_item::kWrongFood}};
+    for (const Case& c : cases) {
+        Feed(c.slot);
+        EXPECT_EQ(ToClient(8, 69), std::vector<uint16_t>{c.code}) << int(c.slot);
+        alice->sp_OutputBatch().pcb_Clear();
+    }
+    // A row that is not the ridden item's.
+    horse::RideRow other = row;
+    other.itemId = kFood;
+    ride_item::RiderOf(*alice).row = &other;
+    Feed(1);
+    EXPECT_EQ(ToClient(8, 69), std::vector<uint16_t>{ride_item::kNoRideData});
+    ride_item::RiderOf(*alice).row = &row;
+    alice->sp_OutputBatch().pcb_Clear();
+    // One byte short: dropped.
+    Feed(1, 2);
+    EXPECT_TRUE(ToClient(8, 69).empty());
+    EXPECT_TRUE(db.Sent().empty());
+    EXPECT_EQ(Cell(1).iic_GetLot(), 5u);
+}
+
+TEST_F(Horses, HungerFallsEachIntervalUnlessTheRiderIsFreeOfIt) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutHorse(0, 12, false);
+    Mount(db);
+    ride_item::Rider& r = ride_item::RiderOf(*alice);
+    // 1000 ms give 10 ticks of 100 ms: not before they passed.
+    EXPECT_EQ(r.nextHungerTick - ServerTick::Now(), 10u);
+    clock.AdvanceMs(900);
+    ride_item::Round(*alice);
+    EXPECT_EQ(Hunger(0), 12);
+    clock.AdvanceMs(100);
+    ride_item::Round(*alice);
+    EXPECT_EQ(Hunger(0), 7);
+    for (int i = 0; i < 2; ++i) {
+        clock.AdvanceMs(1000);
+        ride_item::Round(*alice);
+    }
+    EXPECT_EQ(Hunger(0), 0);
+    EXPECT_EQ(r.hungry, 1u);
+    PutHorse(0, 12, true);
+    r.hungerFree = true;
+    clock.AdvanceMs(1000);
+    ride_item::Round(*alice);
+    EXPECT_EQ(Hunger(0), 12);
+}
+
+TEST_F(Horses, DismountingClearsTheActiveBitAndFreesTheRiddenLock) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutHorse(0, 50, false);
+    Mount(db);
+    EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+    ride_item::sp_HorseOff(*alice);
+    EXPECT_EQ(alice->so_GetMode(), 1);
+    EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+    EXPECT_EQ(ride_item::sp_GetRideState(*alice), ride_item::kOff);
+    EXPECT_EQ(ToClient(8, 66).size(), 1u);
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Command(sent[0]), MakeCommandWord(13, 73));
+    ChangeAnswer(sent[0], 2305);
+    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+}
+
+TEST_F(Horses, LoggingInWhereRidingIsForbiddenClearsTheActiveBitsAndLeavesThePlayerOnFoot) {
+    // The fixture's player stands on no map: riding is not allowed there.
+    PutHorse(0, 50, true);
+    PutHorse(5, 50, true);
+    ride_item::sp_RideInitialize(*alice);
+    EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+    EXPECT_FALSE(horse::attr::Active(Cell(5).iic_Item.ir_Attr));
+    EXPECT_EQ(alice->so_GetMode(), 1);
+    EXPECT_EQ(ride_item::RiderOf(*alice).rideCell, -1);
+}
+
+TEST_F(Horses, TheCastLocksTheRideCellAndAMoveOfItsEndMounts) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutHorse(0, 50, false);
+    ride_item::RiderOf(*alice).initialized = true;
+    ride_item::sp_HorseCast(*alice, 0);
+    ride_item::Rider& r = ride_item::RiderOf(*alice);
+    EXPECT_EQ(r.castingCell, 0);
+    EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+    EXPECT_EQ(ToClient(8, 71), std::vector<uint16_t>{2000});
+    EXPECT_EQ(ToClient(12, 22), std::vector<uint16_t>{ride_item::kUseDone});
+    // The cast time in ms times 10 / 1000.
+    EXPECT_EQ(r.castEnd - ServerTick::Now(), 20u);
+    clock.AdvanceMs(1900);
+    ride_item::Round(*alice);
+    EXPECT_EQ(alice->so_GetMode(), 1);
+    clock.AdvanceMs(100);
+    ride_item::Round(*alice);
+    EXPECT_EQ(alice->so_GetMode(), 6);
+    EXPECT_EQ(r.castingCell, -1);
+    EXPECT_EQ(r.rideState, ride_item::kOnHorse);
+    // An empty cell casts nothing.
+    ride_item::Forget(*alice);
+    alice->so_SetMode(1);
+    ride_item::RiderOf(*alice).initialized = true;
+    ride_item::sp_HorseCast(*alice, 7);
+    EXPECT_EQ(ride_item::RiderOf(*alice).castingCell, -1);
+}
+
+} // namespace
