@@ -13,7 +13,7 @@
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
-#include "item/ItemReloc.h"
+#include "item/ItemDestroy.h"
 #include "item/ItemStorage.h"
 #include "mob/MoverDataBox.h"
 #include "mob/MoverUpgradeDataBox.h"
@@ -401,7 +401,7 @@ void sp_HorseItemSave(Player& p) {
     const mover::Entry* m = g_MoverDataBox.mvdb_GetMoverMain(indexName);
     const uint16_t word = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(r.rideCell));
     if (m != nullptr && m->ability != nullptr && horse::attr::HitPoints(c->iic_Item.ir_Attr) == 0) {
-        ItemReloc::sp_DestroyItemA(p, word);
+        ItemDestroy::sp_DestroyItemA(p, word);
         return;
     }
     sp_ItemAttrSave(p, word);
