@@ -36,6 +36,7 @@ public:
 private:
     static size_t Cell(int32_t dx, int32_t dy) { return size_t(dx + kReach) * kSide + size_t(dy + kReach); }
     static void Fit(int32_t& dx, int32_t& dy, uint32_t* factor);
+    void Place(int32_t dx, int32_t dy, double a, void* bestCells);
 
     std::unique_ptr<uint32_t[]> length_;
     std::unique_ptr<uint8_t[]> direction_;
