@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "foundation/AssertClass.h"
 #include "foundation/OrvelRadian.h"
@@ -34,7 +35,7 @@ struct BestCells {
 // Places the angle a (in direction units, before the half turn of negative
 // dx) of one cell: its direction and, unless at the origin, its bid for the
 // best cell of that direction.
-void DirectDistanceTable::Place(int32_t dx, int32_t dy, double a, void* bestCells) {
+void DirectDistanceTable::Place(int32_t dx, int32_t dy, double a, uint8_t* directions, void* bestCells) {
     BestCells& best = *static_cast<BestCells*>(bestCells);
     const size_t c = Cell(dx, dy);
     if (dx < 0)
@@ -48,7 +49,7 @@ void DirectDistanceTable::Place(int32_t dx, int32_t dy, double a, void* bestCell
         g_Assert.ac_AssertFail("Invalid OrvelRadian1", direction);
         g_Assert.ac_AssertExit("DirectDistanceTable::ddt_Initialize");
     }
-    direction_[c] = uint8_t(direction);
+    directions[c] = uint8_t(direction);
     if (dx == 0 && dy == 0)
         return;
     double error = std::fabs(a - direction);
@@ -60,10 +61,10 @@ void DirectDistanceTable::Place(int32_t dx, int32_t dy, double a, void* bestCell
 }
 
 void DirectDistanceTable::ddt_Initialize() {
+    // Ready (direction_ set) only once every cell is placed.
     const size_t cells = size_t(kSide) * kSide;
-    length_.reset(new (std::nothrow) uint32_t[cells]);
-    direction_.reset(new (std::nothrow) uint8_t[cells]);
-    if (!length_ || !direction_) {
+    std::unique_ptr<uint8_t[]> directions(new (std::nothrow) uint8_t[cells]);
+    if (!directions) {
         g_Assert.ac_AssertFail("DirectDistanceTable::ddt_Initialize : Memory", 0);
         g_Assert.ac_AssertExit("DirectDistanceTable::ddt_Initialize");
     }
@@ -75,28 +76,23 @@ void DirectDistanceTable::ddt_Initialize() {
 
     // The axes: a fixed angle each.
     for (int32_t v = -kReach; v <= kReach; ++v) {
-        length_[Cell(0, v)] = uint32_t(std::abs(v));
-        Place(0, v, v > 0 ? 0 : 90, &best);
-        if (v == 0)
-            continue;
-        length_[Cell(v, 0)] = uint32_t(std::abs(v));
-        Place(v, 0, 45, &best);
+        Place(0, v, v > 0 ? 0 : 90, directions.get(), &best);
+        if (v != 0)
+            Place(v, 0, 45, directions.get(), &best);
     }
-    // Off the axes, the four cells (+-x, +-y) share their length and, up to
-    // its sign, their arc tangent (atan is odd and so is the quotient), so
-    // each is computed once for the positive quadrant: one atan in four.
+    // Off the axes, the four cells (+-x, +-y) share their arc tangent up to
+    // its sign (atan is odd and so is the quotient), so it is computed once
+    // for the positive quadrant: one atan in four.
     for (int32_t x = 1; x <= kReach; ++x) {
         for (int32_t y = 1; y <= kReach; ++y) {
-            const uint32_t length = uint32_t(std::sqrt(double(x) * x + double(y) * y));
             const double t = std::atan(double(x) / y) * 90 / kPi;
             for (int sx = -1; sx <= 1; sx += 2) {
                 for (int sy = -1; sy <= 1; sy += 2) {
                     const int32_t dx = sx * x, dy = sy * y;
-                    length_[Cell(dx, dy)] = length;
                     double a = sx * sy > 0 ? t : -t;
                     if (a < 0)
                         a += 90;
-                    Place(dx, dy, a, &best);
+                    Place(dx, dy, a, directions.get(), &best);
                 }
             }
         }
@@ -110,6 +106,7 @@ void DirectDistanceTable::ddt_Initialize() {
         int32_t len = int32_t(std::sqrt(double(p.x) * p.x + double(p.y) * p.y));
         steps_[d] = {p.x * kReach / len, p.y * kReach / len};
     }
+    direction_ = std::move(directions);
 }
 
 void DirectDistanceTable::Fit(int32_t& dx, int32_t& dy, uint32_t* factor) {
@@ -126,7 +123,8 @@ void DirectDistanceTable::Fit(int32_t& dx, int32_t& dy, uint32_t* factor) {
 uint32_t DirectDistanceTable::ddt_Distance(int32_t dx, int32_t dy) const {
     uint32_t c = 1;
     Fit(dx, dy, &c);
-    return c * length_[Cell(dx, dy)];
+    // A root costs less than the miss of a 17 MB table and is the same value.
+    return c * uint32_t(std::sqrt(double(dx) * dx + double(dy) * dy));
 }
 
 uint8_t DirectDistanceTable::ddt_Direction(int32_t dx, int32_t dy) const {
