@@ -1,8 +1,13 @@
 // Start-up time of the real zoneserver, from process start to "Load end",
 // on the sample world and on a large generated one (3,000 monsters,
-// 10,000 items, 63 maps, 3,000 quests).
+// 10,000 items, 63 maps, 3,000 quests); and on the sample world, from
+// process start to the first client holding its seed frame.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +50,7 @@ bool HasLoadEnd(const fs::path& file) {
 struct BenchWorld {
     fs::path root;
     fs::path server;
+    int clientPort = 0;
 
     explicit BenchWorld(bool large) {
         char folder[] = "/tmp/zone_start_benchXXXXXX";
@@ -53,6 +59,7 @@ struct BenchWorld {
         worldgen::GenOptions o;
         o.out = root / "world";
         o.portBase = 26000 + int(getpid() % 500) * 10 + (large ? 5 : 0);
+        clientPort = o.portBase;
         if (!worldgen::GenerateWorld(o)) std::abort();
         if (large) MakeLarge(o);
         fs::path built = fs::canonical("/proc/self/exe").parent_path().parent_path() / "zoneserver";
@@ -122,6 +129,61 @@ struct BenchWorld {
         waitpid(pid, nullptr, 0);
         return seconds;
     }
+
+    // A connection to the client port that reads the 5-byte seed frame
+    // [4][2/7][seed]; false when the port is closed or no seed comes.
+    bool TakeSeed() const {
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(clientPort));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        unsigned char frame[5];
+        size_t got = 0;
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            while (got < sizeof frame) {
+                pollfd p{s, POLLIN, 0};
+                if (poll(&p, 1, 2000) <= 0) break;
+                ssize_t n = recv(s, frame + got, sizeof frame - got, 0);
+                if (n <= 0) break;
+                got += size_t(n);
+            }
+        }
+        close(s);
+        return got == sizeof frame && frame[0] == 4 && (frame[1] | frame[2] << 8) == (2 << 10 | 7);
+    }
+
+    // Starts the server, connects until a seed comes, stops it; the time
+    // from the start to the seed and the server's CPU until then.
+    double StartToSeed(double* cpuSeconds) {
+        auto begin = std::chrono::steady_clock::now();
+        pid_t pid = Spawn(server.string(), nullptr);
+        if (pid < 0) std::abort();
+        while (!TakeSeed()) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) std::abort();  // the start failed
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        *cpuSeconds = CpuSeconds(pid);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return seconds;
+    }
+
+    // utime + stime of a running process.
+    static double CpuSeconds(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t close = text.rfind(')');
+        if (close == std::string::npos) return 0;
+        unsigned long long utime = 0, stime = 0;
+        if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                        &stime) != 2)
+            return 0;
+        return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
 };
 
 // Lines of "MapLoad.txt": one per map made.
@@ -139,9 +201,21 @@ void StartUp(benchmark::State& state, bool large) {
 }
 
 void BM_StartUpSampleWorld(benchmark::State& state) { StartUp(state, false); }
+
+// The figure a client sees: from the start to its seed frame.
+void BM_StartUpFirstSeedSampleWorld(benchmark::State& state) {
+    BenchWorld world(false);
+    double cpu = 0, cpuSum = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(world.StartToSeed(&cpu));
+        cpuSum += cpu;
+    }
+    state.counters["cpu_ms_until_seed"] = cpuSum * 1000 / double(state.iterations());
+}
 void BM_StartUpLargeWorld(benchmark::State& state) { StartUp(state, true); }
 
 BENCHMARK(BM_StartUpSampleWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartUpFirstSeedSampleWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartUpLargeWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

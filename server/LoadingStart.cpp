@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -39,8 +40,12 @@ void ZoneServer::zs_LoadStages() {
     FUNCTION_TRACE("ZoneServer::zs_StartThread");
     zs_ReadServerInformation();
     WorldService& world = WorldService::Get();
+    // The distance table and the object pools share nothing and are the
+    // largest builds of the start: the table is filled beside the pools, and
+    // both are done before anything else of the start runs.
+    std::thread directions([&world] { world.ddt_Initialize(); });
     world.som_Initialize();
-    world.ddt_Initialize();
+    directions.join();
     zs_SetLuaPath();
     g_ServerClock.sc_Init();
     ClearMessageFile();

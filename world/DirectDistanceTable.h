@@ -1,7 +1,7 @@
 #pragma once
-// Lengths and directions of offsets, looked up instead of computed: one
-// table for every (dx, dy) in -1024..1024, built once at start, and the unit
-// step of each of the 180 directions. Directions are two-degree units, 0
+// Directions of offsets, looked up instead of computed: one table for every
+// (dx, dy) in -1024..1024, built once at start, and the unit step of each of
+// the 180 directions; lengths are the truncated root of the same offsets. Directions are two-degree units, 0
 // along +y, 45 along +x, 90 along -y, 135 along -x.
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@ public:
 
     // Fills the table; a direction it cannot place stops the server.
     void ddt_Initialize();
-    bool ddt_IsReady() const { return length_ != nullptr; }
+    bool ddt_IsReady() const { return direction_ != nullptr; }
 
     // Length of (dx, dy): longer offsets are halved until they fit, and the
     // length scaled back, at the cost of precision.
@@ -36,8 +36,8 @@ public:
 private:
     static size_t Cell(int32_t dx, int32_t dy) { return size_t(dx + kReach) * kSide + size_t(dy + kReach); }
     static void Fit(int32_t& dx, int32_t& dy, uint32_t* factor);
+    static void Place(int32_t dx, int32_t dy, double a, uint8_t* directions, void* bestCells);
 
-    std::unique_ptr<uint32_t[]> length_;
     std::unique_ptr<uint8_t[]> direction_;
     DirectDistancePoint steps_[kDirections];
 };

@@ -6,6 +6,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
+#include "platform/LargePages.h"
 #include "mob/MobService.h"
 #include "world/OrvelAxialFlag.h"
 #include "world/OrvelBandit.h"
@@ -118,7 +119,7 @@ OrvelObjectManager::~OrvelObjectManager() {
         g_globalEnded = true;
     for (uint8_t k = 0; k < ObjectKind::Count; ++k)
         if (pools_[k] != nullptr) {
-            poolDeleters_[k](pools_[k]);
+            poolDeleters_[k](pools_[k], ObjectPoolCapacity(k));
             pools_[k] = nullptr;
         }
 }
@@ -126,13 +127,31 @@ OrvelObjectManager::~OrvelObjectManager() {
 template <class T>
 void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
     uint16_t capacity = ObjectPoolCapacity(kind);
-    T* pool = new (std::nothrow) T[capacity];
-    if (pool == nullptr) {
+    // The pools are most of what the start touches: in huge pages where the
+    // kernel gives them, each slot constructed in place as new[] would.
+    void* block = platform::AllocateLarge(sizeof(T) * capacity);
+    if (block == nullptr) {
         g_Assert.ac_AssertFail("__LARGEOBJECTBUFFER Needed", allocStep);
         g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
     }
+    T* pool = static_cast<T*>(block);
+    uint16_t made = 0;
+    try {
+        for (; made < capacity; ++made)
+            new (&pool[made]) T();
+    } catch (...) {
+        while (made > 0)
+            pool[--made].~T();
+        platform::FreeLarge(block, sizeof(T) * capacity);
+        throw;
+    }
     pools_[kind] = pool;
-    poolDeleters_[kind] = [](OrvelObject* p) { delete[] static_cast<T*>(p); };
+    poolDeleters_[kind] = [](OrvelObject* p, uint16_t count) {
+        T* slots = static_cast<T*>(p);
+        for (uint16_t i = count; i > 0; --i)
+            slots[i - 1].~T();
+        platform::FreeLarge(slots, sizeof(T) * count);
+    };
     OrvelObjectEachList& list = *kindLists_[kind];
     for (uint16_t i = 0; i < capacity; ++i) {
         if (!list.soel_Bind(i, &pool[i])) {

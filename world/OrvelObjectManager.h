@@ -109,7 +109,7 @@ private:
 
     // Indexed by kind; each owns an array of its class.
     OrvelObjectClass::OrvelObject* pools_[ObjectKind::Count] = {};
-    void (*poolDeleters_[ObjectKind::Count])(OrvelObjectClass::OrvelObject*) = {};
+    void (*poolDeleters_[ObjectKind::Count])(OrvelObjectClass::OrvelObject*, uint16_t capacity) = {};
     std::unique_ptr<OrvelObjectEachList> kindLists_[ObjectKind::Count];
     OrvelObjectEachList* kindTable_[ObjectKind::Count] = {};
     FeatureStateMaker makers_[ObjectKind::Count][kObjectFeatureCount] = {};

@@ -74,6 +74,50 @@ TEST(DirectDistanceTable, UnitStepsAreAbout1024Long) {
     }
 }
 
+// The table is built one quadrant at a time; every cell and every unit
+// step must be what one arc tangent per cell, row by row, gives.
+TEST(DirectDistanceTable, EveryCellAsOneAtanPerCellGives) {
+    const DirectDistanceTable& t = Table();
+    constexpr double kPi = 3.1415927;
+    double bestError[180];
+    DirectDistancePoint best[180];
+    for (double& e : bestError) e = 1000;
+    int wrongLengths = 0, wrongDirections = 0;
+    for (int32_t dx = -1024; dx <= 1024; ++dx) {
+        for (int32_t dy = -1024; dy <= 1024; ++dy) {
+            const uint32_t length = uint32_t(std::sqrt(double(dx) * dx + double(dy) * dy));
+            double a;
+            if (dx == 0) a = dy > 0 ? 0 : 90;
+            else if (dy == 0) a = 45;
+            else {
+                a = std::atan(double(dx) / dy) * 90 / kPi;
+                if (a < 0) a += 90;
+            }
+            if (dx < 0) a += 90;
+            int direction = int(a + 0.5);
+            while (direction > 179) {
+                a -= 180;
+                direction = int(a + 0.5);
+            }
+            wrongLengths += t.ddt_Distance(dx, dy) != length;
+            wrongDirections += t.ddt_Direction(dx, dy) != direction;
+            if (dx == 0 && dy == 0) continue;
+            const double error = std::fabs(a - direction);
+            if (error < bestError[direction]) {
+                bestError[direction] = error;
+                best[direction] = {dx, dy};
+            }
+        }
+    }
+    EXPECT_EQ(wrongLengths, 0);
+    EXPECT_EQ(wrongDirections, 0);
+    for (int d = 0; d < 180; ++d) {
+        const int32_t len = int32_t(std::sqrt(double(best[d].x) * best[d].x + double(best[d].y) * best[d].y));
+        EXPECT_EQ(t.ddt_UnitStep(d).x, best[d].x * 1024 / len) << d;
+        EXPECT_EQ(t.ddt_UnitStep(d).y, best[d].y * 1024 / len) << d;
+    }
+}
+
 TEST(DirectDistanceTable, DirectionDifference) {
     int sign = 0;
     EXPECT_EQ(DirectDistanceTable::ddt_OrvelRadianDiff(170, 10, &sign), 20);
