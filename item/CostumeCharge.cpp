@@ -7,6 +7,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/InventoryCellLock.h"
 #include "item/ItemDB.h"
+#include "item/ItemDestroy.h"
 #include "item/ItemReloc.h"
 #include "item/ItemStorage.h"
 #include "server/GameDBSession.h"
@@ -104,7 +105,7 @@ void Break(Object& player, int slot, const ItemRecord& r) {
     const uint16_t cell = ItemCellLocation::icl_Make(ItemBoxType::Equipment, uint16_t(slot));
     sp_NoticeItemBreak(player, ItemBoxType::Equipment, uint8_t(slot));
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*p);
-    if (locks == nullptr || locks->icl_IsLocked(cell) || !ItemReloc::sp_DestroyItemA(*p, cell))
+    if (locks == nullptr || locks->icl_IsLocked(cell) || !ItemDestroy::sp_DestroyItemA(*p, cell))
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NoticeItemBreak : destroy not sent", slot);
     LogBreak(player, r);
 }
