@@ -177,6 +177,20 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         EXPECT_EQ(Lot(0), 10u);
         EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
+        // Asked again and confirmed: the cell empties or keeps the rest.
+        Request(Loc::icl_Make(kInv, 0), c.count);
+        Confirm();
+        ASSERT_EQ(db.Sent().size(), 1u);
+        Calls();
+        Packet yes = Answer(c.command == 22 ? 23 : 26, c.command == 22 ? 8 + 111 : 8);
+        c.command == 22 ? ItemDropRequest::gds_NC_ITEMDB_DROPALLSUC_ACK(yes.data(), yes.n)
+                        : ItemDropRequest::gds_NC_ITEMDB_DROPALLLOT_ACK(yes.data(), yes.n);
+        EXPECT_EQ(Lot(0), c.command == 22 ? 0u : 7u);
+        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
+        // This fixture's map has no cells to place on: the answer is the
+        // placing's (773 here, 769 on a real map).
+        Calls();
     }
 }
 
