@@ -106,6 +106,31 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
     // Taken items are gone: a third pick of the blade finds nothing.
     const uint16_t again = pick(drops::kBlade);
     EXPECT_TRUE(again == 835 || again == 843) << again;
+
+    // Dropping: one herb of the stack of 3 (the first inventory cell), then
+    // the whole stack; each lands once the question is confirmed and the
+    // database agreed, and is picked up again.
+    for (uint32_t count : {1u, 3u}) {
+        SCOPED_TRACE(count);
+        std::string body(6, '\0');
+        const uint16_t loc = 9 << 10;
+        std::memcpy(body.data(), &loc, 2);
+        std::memcpy(body.data() + 2, &count, 4);
+        ASSERT_TRUE(a.client->SendScrambled(Command(12, 7), body));
+        std::optional<Frame> asked = a.Until([](const Frame& f) { return f.command == Command(12, 8); });
+        ASSERT_TRUE(asked.has_value()) << a.Printed();
+        ASSERT_EQ(U16(asked->body, 0), 769) << a.Printed();
+        ASSERT_TRUE(a.client->SendScrambled(Command(15, 2), std::string(1, '\0')));
+        mine.erase(drops::kHerb);
+        // The drop is done with a second 769; the newest herb shown is it.
+        std::optional<Frame> down = a.Until([&](const Frame& f) {
+            if (ItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
+            return f.command == Command(12, 8) && U16(f.body, 0) == 769;
+        });
+        ASSERT_EQ(mine.count(drops::kHerb), 1u) << a.Printed();
+        ASSERT_TRUE(down.has_value()) << a.Printed();
+        EXPECT_EQ(pick(drops::kHerb), 833) << a.Printed();
+    }
 }
 
 } // namespace
