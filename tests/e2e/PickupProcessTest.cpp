@@ -2,7 +2,9 @@
 // the database peer: a client kills the sample drop slime and picks up its
 // stack of herbs and its blade. The peer refuses the first pick of the
 // blade: it stays on the ground, the client stays connected, and the next
-// pick takes it.
+// pick takes it. A late answer keeps the item held and refuses a second
+// pick (834); a part of a stack and the whole stack are dropped and picked
+// up again.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -76,7 +78,7 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
     ASSERT_EQ(mine.size(), 2u) << a.Printed();
 
     // Walks to the item and picks until an answer other than "too far" comes.
-    auto pick = [&](uint16_t id) -> uint16_t {
+    auto pick = [&](uint16_t id, int waitMs = 5000) -> uint16_t {
         const Frame& shown = mine.at(id);
         const uint16_t handle = U16(shown.body, 0);
         const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
@@ -87,7 +89,7 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
                 a.Until([](const Frame&) { return false; }, 1500);
             }
             EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
-            std::optional<Frame> r = a.Until(PickResult, 5000);
+            std::optional<Frame> r = a.Until(PickResult, waitMs);
             if (!r) return 0;
             if (U16(r->body, 6) != 836) return U16(r->body, 6);
             a.Until([](const Frame&) { return false; }, 500);
@@ -95,25 +97,39 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
         return 836;
     };
 
-    // The herbs go into the inventory once the database has them.
-    EXPECT_EQ(pick(drops::kHerb), 833) << a.Printed();
     // The database refuses the blade: its code comes back, the item stays.
     local_->ItemPlay().RefuseWith(777);
     EXPECT_EQ(pick(drops::kBlade), 777) << a.Printed();
     local_->ItemPlay().RefuseWith(0);
     // Still connected, and the blade is still there to be picked.
     EXPECT_EQ(pick(drops::kBlade), 833) << a.Printed();
+    // The herbs go into the inventory once the database has them; while
+    // the answer is late, another pick is refused (834) and the herbs stay
+    // held for this pick.
+    local_->ItemPlay().HoldAnswers(-1);
+    const uint16_t herb = U16(mine.at(drops::kHerb).body, 0);
+    EXPECT_EQ(pick(drops::kHerb, 300), 0) << a.Printed();  // no answer yet
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(herb)));
+    std::optional<Frame> busy = a.Until(PickResult, 5000);
+    ASSERT_TRUE(busy.has_value()) << a.Printed();
+    EXPECT_EQ(U16(busy->body, 6), 834);
+    local_->ItemPlay().Release();
+    std::optional<Frame> taken = a.Until(PickResult, 5000);
+    ASSERT_TRUE(taken.has_value()) << a.Printed();
+    EXPECT_EQ(U16(taken->body, 6), 833);
+    EXPECT_EQ(U16(taken->body, 0), drops::kHerb);
+    EXPECT_EQ(U32(taken->body, 2), 3u);
     // Taken items are gone: a third pick of the blade finds nothing.
     const uint16_t again = pick(drops::kBlade);
     EXPECT_TRUE(again == 835 || again == 843) << again;
 
-    // Dropping: one herb of the stack of 3 (the first inventory cell), then
+    // Dropping: one herb of the stack of 3 (the second inventory cell), then
     // the whole stack; each lands once the question is confirmed and the
     // database agreed, and is picked up again.
     for (uint32_t count : {1u, 3u}) {
         SCOPED_TRACE(count);
         std::string body(6, '\0');
-        const uint16_t loc = 9 << 10;
+        const uint16_t loc = 9 << 10 | 1;  // the blade took the first cell
         std::memcpy(body.data(), &loc, 2);
         std::memcpy(body.data() + 2, &count, 4);
         ASSERT_TRUE(a.client->SendScrambled(Command(12, 7), body));
@@ -127,8 +143,14 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
             if (ItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
             return f.command == Command(12, 8) && U16(f.body, 0) == 769;
         });
-        ASSERT_EQ(mine.count(drops::kHerb), 1u) << a.Printed();
         ASSERT_TRUE(down.has_value()) << a.Printed();
+        // The item is shown by the sight round, which may come after the answer.
+        if (mine.count(drops::kHerb) == 0)
+            a.Until([&](const Frame& f) {
+                if (ItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
+                return mine.count(drops::kHerb) == 1;
+            }, 3000);
+        ASSERT_EQ(mine.count(drops::kHerb), 1u) << a.Printed();
         EXPECT_EQ(pick(drops::kHerb), 833) << a.Printed();
     }
 }
