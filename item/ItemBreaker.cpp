@@ -1,4 +1,5 @@
 #include "item/ItemBreaker.h"
+#include "item/ItemDropRequest.h"
 
 #include <cstring>
 #include <string>
@@ -84,7 +85,7 @@ bool LockForQuestion(Player& p, uint16_t location, uint8_t* data, int lockAt, ui
     return true;
 }
 
-ItemDropper::Continuation g_dropContinuation = nullptr;
+ItemDropper::Continuation g_dropContinuation = &ItemDropRequest::sp_ItemDropConfirmed;
 
 } // namespace
 

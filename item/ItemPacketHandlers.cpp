@@ -1,4 +1,6 @@
 #include "item/MoneyChange.h"
+#include "item/ItemDropRequest.h"
+#include "item/ItemPickup.h"
 #include "item/ItemPacketHandlers.h"
 #include <cstring>
 #include "foundation/AssertClass.h"
@@ -43,14 +45,14 @@ void ItemGameDBPackets::gds_NC_ITEMDB_BUYFAIL_ACK(GameDBSession&, NETCOMMAND* pa
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemBuy::gds_NC_ITEMDB_BUYSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_BUYLOTSUC_ACK");
 }
-void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLLOT_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_DROPLOTFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_PICKALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_PICKALLFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_PICKMERGESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_PICKMERGEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemDropRequest::gds_NC_ITEMDB_DROPALLSUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemDropRequest::gds_NC_ITEMDB_DROPALLFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_DROPALLLOT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemDropRequest::gds_NC_ITEMDB_DROPALLLOT_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_DROPLOTFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemDropRequest::gds_NC_ITEMDB_DROPLOTFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_PICKALLSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKALLSUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_PICKALLFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKALLFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_PICKMERGESUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMERGESUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_PICKMERGEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMERGEFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_SELLALLSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemSell::gds_NC_ITEMDB_SELLSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_SELLALLSUC_ACK");
 }
@@ -70,8 +72,8 @@ void ItemGameDBPackets::gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK(GameDBSession&, NETCO
 void ItemGameDBPackets::gds_NC_ITEMDB_SPLIT_N_MERGEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemReloc::gds_NC_ITEMDB_SPLIT_N_MERGEFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_SPLITSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemSplit::gds_NC_ITEMDB_SPLITSUC_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_SPLITFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemSplit::gds_NC_ITEMDB_SPLITFAIL_ACK(packet, n); }
-void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMONEYSUC_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(packet, n); }
@@ -111,8 +113,8 @@ void ItemClientPackets::sp_NC_ITEM_BUY_REQ(OrvelObjectClass::OrvelPlayer& p, NET
 void ItemClientPackets::sp_NC_ITEM_SELL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     ItemSell::sp_NC_ITEM_SELL_REQ(p, packet, n);
 }
-void ItemClientPackets::sp_NC_ITEM_DROP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_PICK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_DROP_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { ItemDropRequest::sp_NC_ITEM_DROP_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_ITEM_PICK_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { ItemPickup::sp_NC_ITEM_PICK_REQ(p, packet, n); }
 void ItemClientPackets::sp_NC_ITEM_RELOC_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     ItemReloc::sp_NC_ITEM_RELOC_REQ(p, packet, n);
 }

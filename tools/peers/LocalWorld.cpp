@@ -3,6 +3,7 @@
 #include "tools/peers/EquipPlay.h"
 #include "tools/peers/StoragePlay.h"
 #include "tools/peers/ItemCreatePlay.h"
+#include "tools/peers/PickupPlay.h"
 #include "tools/peers/StatClassPlay.h"
 #include "tools/peers/TitlePlay.h"
 #include "tools/peers/MoverPlay.h"
@@ -55,6 +56,7 @@ LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachEquipRequests(itemPlay_);
     TeachItemCreateRequests(itemPlay_);
     TeachItemChangeRequests(itemPlay_);
+    TeachPickupRequests(itemPlay_);
     // A class exchange takes effect at the character's next login.
     TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {
         std::lock_guard<std::mutex> lock(storeLock_);

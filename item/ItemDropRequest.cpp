@@ -1,0 +1,285 @@
+#include "item/ItemDropRequest.h"
+
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "item/GroundItem.h"
+#include "item/ItemAttribute.h"
+#include "item/ItemBelongAttribute.h"
+#include "item/ItemBoxPlayer.h"
+#include "item/ItemBreaker.h"
+#include "item/ItemDB.h"
+#include "mob/MobPlayerState.h"
+#include "player/PlayerService.h"
+#include "server/PacketReader.h"
+#include "server/ZoneServer.h"
+#include "world/FieldMapBase.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
+
+namespace ItemDropRequest {
+
+namespace {
+
+using Loc = ItemCellLocation;
+using OrvelObjectClass::OrvelDropItem;
+constexpr ProtocolCommand kAnswer{12, 8}, kTradeAnswer{12, 12};
+constexpr uint32_t kDropModes = 0x46;  // normal, fight, riding
+constexpr uint8_t kRidingMode = 6, kMiniHouseMapKind = 2;
+constexpr uint16_t kInteractionMenus = 1u << 2 | 1u << 3;
+constexpr int32_t kFreeRefusedDrop = 20;
+// Where the remaining stack follows in 13/25, counted from offset 2.
+constexpr uint16_t kStackOffset = 36;
+
+// A drop waiting for its answer: the reserved ground-item object and the
+// record it will carry.
+struct Pending {
+    uint32_t charNo = 0;
+    uint16_t lockIndex = 0;
+    uint16_t object = 0;
+    bool whole = true;
+    ItemRecord record;  // the whole record, or the part that goes down
+};
+// By player handle, oldest first: the answers name no index.
+std::unordered_map<uint16_t, std::deque<Pending>>& Waiting() {
+    static std::unordered_map<uint16_t, std::deque<Pending>> waiting;
+    return waiting;
+}
+
+void Answer(Player& p, uint16_t code, ProtocolCommand c = kAnswer) {
+    player::ObjectOps::Of(p).so_SendErrorCode(p, c.Word(), code);
+}
+
+void FreeObject(uint16_t object, int32_t reason) { g_OrvelObjectManager.som_FreeObject(object, 0, reason); }
+
+// Drops of this handle that no longer wait (another character, or their
+// request was let go when its link was cut) give their objects back.
+void Sweep(uint16_t handle, uint32_t charNo, InventoryLocking::InventoryCellLockList* locks) {
+    auto it = Waiting().find(handle);
+    if (it == Waiting().end()) return;
+    std::deque<Pending>& q = it->second;
+    for (auto e = q.begin(); e != q.end();) {
+        if (e->charNo != charNo || locks == nullptr || !locks->icl_IndexInUse(e->lockIndex)) {
+            FreeObject(e->object, kFreeRefusedDrop);
+            e = q.erase(e);
+        } else {
+            ++e;
+        }
+    }
+    if (q.empty()) Waiting().erase(it);
+}
+
+OrvelDropItem* ReserveObject(Player& p, ObjectHandle* handle) {
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_AllocObject(handle, ObjectKind::DropItem);
+    if (o == nullptr) {
+        g_Assert.ac_AssertFail("ItemInventory::ii_DropAll : itemlist buffer full", 0);
+        Answer(p, kNoGroundObject);
+        return nullptr;
+    }
+    return static_cast<OrvelDropItem*>(o);
+}
+
+uint32_t LotOf(const ItemInventoryCell& cell) {
+    return cell.iic_Kind != nullptr && cell.iic_Kind->iac_IsLotItem() ? cell.iic_Kind->iac_GetLot(cell.iic_Item) : 1;
+}
+
+const ItemInventoryCell* InventoryCell(Player& p, uint16_t slot) {
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    const ItemInventory& inv = items.inventory.inventory;
+    if (int(slot) >= inv.ib_Capacity() || int(slot) >= inv.ib_UsableSize(&items.owner)) return nullptr;
+    const ItemInventoryCell& cell = inv.ib_Cell(slot);
+    return cell.iic_Item.ir_IsEmpty() || cell.iic_Kind == nullptr ? nullptr : &cell;
+}
+
+// 13/22: the whole cell goes; the cell is cleared on success.
+void DropAll(Player& p, uint16_t loc, const ItemInventoryCell& cell) {
+    const char* name = "ItemInventory::ii_DropAll";
+    ObjectHandle object = kNoObject;
+    if (ReserveObject(p, &object) == nullptr) return;
+    ItemDB::Request r(p, 1, name, {kAnswer, kNotNow});
+    if (!r.Ok()) return FreeObject(uint16_t(object), kFreeRefusedDrop);
+    const ItemRecord& item = cell.iic_Item;
+    const uint32_t charNo = player::ObjectOps::Of(p).sp_GetCharNo(p);
+    PacketBuild b(r.Packet(), 13, 22);
+    b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u16(item.ir_ItemID).bytes(&item.ir_RegNo, 8).u16(loc);
+    b.bytes(&item, sizeof item);
+    if (!r.Send(b.pb_Length())) return FreeObject(uint16_t(object), kFreeRefusedDrop);
+    r.Locks().icl_ClearItem(r.LockIndex(), loc, loc, loc);
+    Waiting()[uint16_t(p.so_GetHandle())].push_back({charNo, r.LockIndex(), uint16_t(object), true, item});
+    r.Done();
+}
+
+// 13/25: count units of the stack go down as an item of their own number;
+// the cell keeps the rest on success.
+void DropLot(Player& p, uint16_t loc, const ItemInventoryCell& cell, uint32_t count) {
+    const char* name = "ItemInventory::ii_DropLot";
+    const ItemAttributeClass& kind = *cell.iic_Kind;
+    const uint32_t lot = LotOf(cell);
+    ItemRecord part = cell.iic_Item;
+    const ServerInfo::MyServerInfo& own = TheZoneServer().zs_MyServerInfo();
+    MakeItemRegNo(part, part.ir_ItemID, ItemCreation::Split, uint32_t(own.zone), uint32_t(own.world));
+    ItemRecord rest = cell.iic_Item;
+    if (!kind.iac_SetLot(part, count) || !kind.iac_SetLot(rest, lot - count)) return Answer(p, kBadCell);
+    ObjectHandle object = kNoObject;
+    if (ReserveObject(p, &object) == nullptr) return;
+    ItemDB::Request r(p, 1, name, {kAnswer, kNotNow});
+    if (!r.Ok()) return FreeObject(uint16_t(object), kFreeRefusedDrop);
+    const uint32_t charNo = player::ObjectOps::Of(p).sp_GetCharNo(p);
+    PacketBuild b(r.Packet(), 13, 25);
+    b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u16(rest.ir_ItemID).bytes(&rest.ir_RegNo, 8).u16(kStackOffset);
+    b.u16(loc).bytes(&part.ir_RegNo, 8).u32(count).u32(lot);
+    uint8_t* w = reinterpret_cast<uint8_t*>(r.Packet().pp_Data()) + b.pb_Length();
+    const uint8_t* end = kind.iac_WriteAttribute(rest, w);
+    if (!r.Send(b.pb_Length() + int(end - w))) return FreeObject(uint16_t(object), kFreeRefusedDrop);
+    r.Locks().icl_StoreItem(r.LockIndex(), loc, rest, loc, loc);
+    Waiting()[uint16_t(p.so_GetHandle())].push_back({charNo, r.LockIndex(), uint16_t(object), false, part});
+    r.Done();
+}
+
+// The oldest drop of the answer's player; false (nothing taken) when none waits.
+bool TakeOldest(const NETCOMMAND* packet, Player** player, Pending* out) {
+    Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
+    if (p == nullptr) return false;
+    const uint16_t handle = uint16_t(p->so_GetHandle());
+    Sweep(handle, PacketField<uint32_t>(packet, 4), ItemDB::LockListOf(*p));
+    auto it = Waiting().find(handle);
+    if (it == Waiting().end() || it->second.empty()) return false;
+    *out = it->second.front();
+    it->second.pop_front();
+    if (it->second.empty()) Waiting().erase(it);
+    *player = p;
+    return true;
+}
+
+void Success(const NETCOMMAND* packet, int n, int need, bool whole, const char* name) {
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, need)) return;
+    Player* p = nullptr;
+    Pending d;
+    if (!TakeOldest(packet, &p, &d)) return;
+    if (d.whole != whole) g_Assert.ac_AssertFail(name, d.lockIndex);
+    ItemDB::Apply(*p, d.lockIndex, name);
+    // The record the zone locked goes down, whatever the answer carries.
+    OrvelMultiTypeHandle owner;
+    owner.SetPlayer(p);
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObjectAbsolute(d.object);
+    const uint16_t placed = GroundItem::so_ItemDrop(o, d.object, p, d.record, owner, 0);
+    if (placed != GroundItem::kPlaced) {
+        g_Assert.ac_AssertFail("ItemInventory::ii_DropAll : Drop mark fail", d.record.ir_ItemID);
+        FreeObject(d.object, GroundItem::kFreeFailedDrop);
+        return Answer(*p, placed);
+    }
+    Answer(*p, kAccepted);
+}
+
+void Failure(const NETCOMMAND* packet, int n, const char* name) {
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 10)) return;
+    Player* p = nullptr;
+    Pending d;
+    if (!TakeOldest(packet, &p, &d)) return;
+    // Nothing was changed: the cell stays as it was and the player stays.
+    ItemDB::Free(*p, d.lockIndex);
+    FreeObject(d.object, kFreeRefusedDrop);
+    Answer(*p, PacketField<uint16_t>(packet, 8));
+}
+
+} // namespace
+
+void sp_NC_ITEM_DROP_REQ(Player& p, const NETCOMMAND* packet, int n) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_DROP_REQ";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 8)) return;
+    const uint16_t loc = PacketField<uint16_t>(packet, 2);
+    const uint32_t count = PacketField<uint32_t>(packet, 4);
+    if (((kDropModes >> (p.so_GetMode() & 31)) & 1u) == 0) return Answer(p, kNotNow);
+    const FieldMapBase* map = p.so_GetFieldMap();
+    if (map == nullptr) return Answer(p, kWrongMap);
+    MobPlayerState* menus = MobPlayerState::Of(p);
+    if (menus != nullptr && (menus->menus.dmc_Bits() & kInteractionMenus) != 0)
+        return Answer(p, kTradeOpen, kTradeAnswer);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    const uint8_t box = uint8_t(Loc::icl_Box(loc));
+    const uint16_t slot = uint16_t(Loc::icl_Slot(loc));
+    if (locks == nullptr || locks->icl_IsBusy() || locks->icl_IsLocked(box, slot)) return Answer(p, kNotNow);
+    const bool miniHouse = map->fm_GetMapKind() == kMiniHouseMapKind;
+    switch (box) {
+    case ItemBoxType::Equipment:
+    case ItemBoxType::Inventory:
+        if (miniHouse) return Answer(p, kWrongMap);
+        if (box == ItemBoxType::Inventory && p.so_GetMode() == kRidingMode &&
+            player::ObjectOps::Of(p).sp_GetRideItemSlot(p) == slot)
+            return Answer(p, kRiding);
+        break;
+    case 3:
+    case 13:
+    case 14:
+    case 16:
+        // The house's furniture boxes come with the house; none is kept here.
+        return Answer(p, miniHouse ? kBadCell : kWrongMap);
+    default:
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_DROP_REQ : Invalid inventory type", box);
+        return Answer(p, kBadCell);
+    }
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    const ItemBag* bag = items.inventory.ci_Box(box);
+    if (bag == nullptr || int(slot) >= bag->ib_Capacity()) return Answer(p, kBadCell);
+    const ItemInventoryCell& cell = bag->ib_Cell(slot);
+    if (cell.iic_Item.ir_IsEmpty() || cell.iic_Kind == nullptr) return Answer(p, kBadCell);
+    const ItemRecord& item = cell.iic_Item;
+    const bool mayDrop = g_ItemBelongAttribute.iba_MayDrop(ItemBelongAttribute::iba_ItemBelongType(item.ir_ItemID),
+                                                         cell.iic_Kind->iac_GetBelongWord(item));
+    uint16_t code = kNotDroppable;
+    if (!mayDrop) {
+        if (box != ItemBoxType::Inventory) return Answer(p, kNotDroppable);
+        return Answer(p, ItemBreaker::ib_Break(p, loc, &code) ? uint16_t(kAccepted) : code);
+    }
+    // A count of 0 is no drop; a count at or above the lot drops the whole stack.
+    if (count == 0) return Answer(p, kBadCell);
+    uint8_t place[ItemDropper::kPlaceBytes] = {};
+    std::memcpy(place, reinterpret_cast<const uint8_t*>(packet) + 2, 6);
+    Answer(p, ItemDropper::id_Drop(p, loc, place, &code) ? uint16_t(kAccepted) : code);
+}
+
+void sp_ItemDropConfirmed(Player& p, const uint8_t* data) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_ItemDropConfirmed");
+    const uint8_t* body = data + ItemDropper::kPlaceAt;
+    const uint16_t loc = uint16_t(body[0] | body[1] << 8);
+    uint32_t count = 0;
+    std::memcpy(&count, body + 2, 4);
+    if (Loc::icl_Box(loc) != ItemBoxType::Inventory || count == 0) return Answer(p, kBadCell);
+    const uint16_t slot = uint16_t(Loc::icl_Slot(loc));
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (locks == nullptr || locks->icl_IsLocked(ItemBoxType::Inventory, slot)) return Answer(p, kNotNow);
+    const ItemInventoryCell* cell = InventoryCell(p, slot);
+    if (cell == nullptr) return Answer(p, kBadCell);
+    Sweep(uint16_t(p.so_GetHandle()), player::ObjectOps::Of(p).sp_GetCharNo(p), locks);
+    const uint32_t lot = LotOf(*cell);
+    if (!cell->iic_Kind->iac_IsLotItem() || count >= lot) return DropAll(p, loc, *cell);
+    DropLot(p, loc, *cell, count);
+}
+
+void gds_NC_ITEMDB_DROPALLSUC_ACK(const NETCOMMAND* packet, int n) {
+    Success(packet, n, 8 + int(sizeof(ItemRecord)), true, "GameDBSession::gds_NC_ITEMDB_DROPALLSUC_ACK");
+}
+void gds_NC_ITEMDB_DROPALLLOT_ACK(const NETCOMMAND* packet, int n) {
+    Success(packet, n, 8, false, "GameDBSession::gds_NC_ITEMDB_DROPALLLOT_ACK");
+}
+void gds_NC_ITEMDB_DROPALLFAIL_ACK(const NETCOMMAND* packet, int n) {
+    Failure(packet, n, "GameDBSession::gds_NC_ITEMDB_DROPALLFAIL_ACK");
+}
+void gds_NC_ITEMDB_DROPLOTFAIL_ACK(const NETCOMMAND* packet, int n) {
+    Failure(packet, n, "GameDBSession::gds_NC_ITEMDB_DROPLOTFAIL_ACK");
+}
+
+int PendingDrops() {
+    int n = 0;
+    for (const auto& e : Waiting()) n += int(e.second.size());
+    return n;
+}
+
+} // namespace ItemDropRequest

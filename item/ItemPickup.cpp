@@ -1,0 +1,480 @@
+#include "item/ItemPickup.h"
+
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/ItemDataBox.h"
+#include "foundation/ServerTick.h"
+#include "item/ItemAttribute.h"
+#include "item/ItemBoxPlayer.h"
+#include "item/ItemDB.h"
+#include "item/ItemTableRows.h"
+#include "mob/MobPlayerState.h"
+#include "player/PlayerService.h"
+#include "server/LinkHandshake.h"
+#include "server/PacketReader.h"
+#include "server/ProtocolPacket.h"
+#include "social/SocialService.h"
+#include "world/AreaScanStep.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/FieldMapBase.h"
+#include "world/OrvelDropItem.h"
+#include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
+
+namespace ItemPickup {
+
+namespace {
+
+using Loc = ItemCellLocation;
+using OrvelObjectClass::OrvelDropItem;
+using OrvelObjectClass::OrvelObject;
+constexpr ProtocolCommand kResult{12, 10}, kPickedUp{12, 20}, kGivenTo{12, 27};
+constexpr uint32_t kPickModes = 0x46;  // normal, fight, riding
+constexpr uint16_t kInteractionMenus = 1u << 2 | 1u << 3;
+constexpr uint16_t kNoGroup = 0xFFFF, kNone = 0xFFFF;
+constexpr uint32_t kShareReachSquare = 1000000;  // party members within 1,000 units
+constexpr uint32_t kRaidReach = 1000;
+constexpr int kMostRaidMembers = 20;
+constexpr int32_t kQuestItemType = 3;
+// Where the item follows in 13/28 and the stack in 13/31, counted from offset 2.
+constexpr uint16_t kItemOffset = 44, kStackOffset = 32;
+
+enum class Kind : uint8_t { All, Merge, Money };
+
+// A pick waiting for its answer: the lock index and the ground item it holds.
+struct Pending {
+    uint32_t charNo = 0;
+    uint16_t lockIndex = 0;
+    uint16_t item = kNone;
+    uint64_t regNo = 0;
+    Kind kind = Kind::All;
+};
+struct PlayerPicks {
+    uint32_t charNo = 0;
+    std::deque<Pending> waiting;  // oldest first: the answers name no index
+    uint16_t lastItem = 0xFFFF;
+    uint32_t lastLot = 0;
+    uint32_t lastPickTime = 0;
+};
+std::unordered_map<uint16_t, PlayerPicks>& Players() {
+    static std::unordered_map<uint16_t, PlayerPicks> players;
+    return players;
+}
+// The holds on ground items: the takers' {handle, charNo, lock index}.
+struct Hold {
+    uint16_t player;
+    uint32_t charNo;
+    uint16_t lockIndex;
+};
+std::unordered_map<uint16_t, std::vector<Hold>>& Holds() {
+    static std::unordered_map<uint16_t, std::vector<Hold>> holds;
+    return holds;
+}
+
+uint32_t CharNoOf(const OrvelObject& p) { return player::ObjectOps::Of(p).sp_GetCharNo(p); }
+
+PlayerPicks& PicksOf(Player& p) {
+    PlayerPicks& picks = Players()[uint16_t(p.so_GetHandle())];
+    const uint32_t charNo = CharNoOf(p);
+    if (picks.charNo != charNo) picks = PlayerPicks{charNo};
+    return picks;
+}
+
+// A hold counts while its player is here as the same character and his
+// request still waits (a request let go on a cut link frees its hold).
+bool Live(const Hold& h) {
+    OrvelObject* o = g_OrvelObjectManager.som_GetObject(h.player);
+    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player || CharNoOf(*o) != h.charNo) return false;
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*o);
+    return locks != nullptr && locks->icl_IndexInUse(h.lockIndex);
+}
+
+void Release(uint16_t item, uint16_t player, uint16_t lockIndex) {
+    auto it = Holds().find(item);
+    if (it == Holds().end()) return;
+    std::vector<Hold>& v = it->second;
+    for (auto h = v.begin(); h != v.end();)
+        h = (h->player == player && h->lockIndex == lockIndex) || !Live(*h) ? v.erase(h) : h + 1;
+    if (v.empty()) Holds().erase(it);
+}
+
+void SendResult(Player& p, uint16_t code, uint16_t handle) {
+    PlayerPicks& picks = PicksOf(p);
+    PacketBuilder<16> out;
+    PacketBuild b(out, kResult.department, kResult.command);
+    b.u16(code == kTaken ? picks.lastItem : uint16_t(0xFFFF)).u32(code == kTaken ? picks.lastLot : 0).u16(code);
+    b.u16(handle);
+    LinkHandlers::AppendReply(p, out, b.pb_Length(), "OrvelObjectClass::OrvelPlayer::so_ply_itempickresult");
+}
+
+void BroadcastPickUp(Player& p) {
+    PlayerPicks& picks = PicksOf(p);
+    PacketBuilder<32> out;
+    PacketBuild b(out, kPickedUp.department, kPickedUp.command);
+    const Name5& name = player::ObjectOps::Of(p).sp_GetCharName(p);
+    b.bytes(&name, 20).u16(picks.lastItem).u32(picks.lastLot);
+    AxialListPacketBroadcast4ItemPickUp broadcast(out, b.pb_Length());
+    if (broadcast.alpb_Length() == 0) return;
+    AreaScan::RangeOfKinds(p, *p.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), &broadcast, true);
+}
+
+uint16_t MoneyItemID() { return g_ItemDataBox.idb_GetSpecialID()[0]; }
+bool IsMoney(const ItemRecord& r) { return r.ir_ItemID != ItemRecord::kNoItem && r.ir_ItemID == MoneyItemID(); }
+uint32_t MoneyAmount(const ItemRecord& r) {
+    uint32_t v = 0;
+    std::memcpy(&v, r.ir_Attr, 4);
+    return v;
+}
+const ItemRecord& RecordOf(OrvelDropItem& item) {
+    return *reinterpret_cast<const ItemRecord*>(&item.sdi_Record());
+}
+
+void HoldFor(Player& p, uint16_t item, uint16_t lockIndex) {
+    if (item != kNone) Holds()[item].push_back({uint16_t(p.so_GetHandle()), CharNoOf(p), lockIndex});
+}
+
+void Remember(Player& p, uint16_t lockIndex, uint16_t item, uint64_t regNo, Kind kind) {
+    PicksOf(p).waiting.push_back({CharNoOf(p), lockIndex, item, regNo, kind});
+    HoldFor(p, item, lockIndex);
+}
+
+// 13/28: the record into the first unlocked empty cell.
+bool PickAll(Player& p, OrvelDropItem& ground, uint16_t itemHandle, const ItemRecord& record) {
+    const char* name = "ItemInventory::ii_PickAll";
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    const ItemInventory& inv = items.inventory.inventory;
+    const int end = std::min(inv.ib_UsableSize(&items.owner), inv.ib_Capacity());
+    int slot = -1;
+    for (int s = 0; s < end && slot < 0; ++s)
+        if (inv.ib_Cell(s).iic_Item.ir_IsEmpty() && !locks->icl_IsLocked(ItemBoxType::Inventory, uint16_t(s)))
+            slot = s;
+    if (slot < 0) return SendResult(p, kNoCell, kNone), false;
+    ItemDB::Request r(p, 1, name, {kResult, kNotNow});
+    if (!r.Ok()) return false;
+    const uint16_t loc = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(slot));
+    const uint32_t charNo = CharNoOf(p);
+    char map[12] = {};
+    if (p.so_GetFieldMap() != nullptr) std::memcpy(map, &p.so_GetFieldMap()->fm_Name, sizeof map);
+    PacketBuild b(r.Packet(), 13, 28);
+    b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u32(charNo).bytes(map, 12);
+    b.u32(uint32_t(p.so_GetLocationX())).u32(uint32_t(p.so_GetLocationY())).u16(loc);
+    b.bytes(&record.ir_RegNo, 8).u16(record.ir_ItemID).u16(kItemOffset);
+    const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[record.ir_ItemID];
+    uint8_t* w = reinterpret_cast<uint8_t*>(r.Packet().pp_Data()) + b.pb_Length();
+    const uint8_t* tail = kind.iac_WriteAttribute(record, w);
+    if (!r.Send(b.pb_Length() + int(tail - w))) return false;
+    r.Locks().icl_StoreItem(r.LockIndex(), loc, record, loc, loc);
+    Remember(p, r.LockIndex(), itemHandle, record.ir_RegNo, Kind::All);
+    r.Done();
+    (void)ground;
+    return true;
+}
+
+// 13/31: the stack of the cell takes the record's units.
+bool PickMerge(Player& p, OrvelDropItem& ground, uint16_t itemHandle, const ItemRecord& record, uint16_t slot,
+               uint32_t newLot) {
+    const char* name = "ItemInventory::ii_PickMerge";
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    const ItemInventoryCell& cell = items.inventory.inventory.ib_Cell(slot);
+    ItemRecord merged = cell.iic_Item;
+    const uint32_t before = cell.iic_Kind->iac_GetLot(merged);
+    if (!cell.iic_Kind->iac_SetLot(merged, newLot)) return SendResult(p, kGone, kNone), false;
+    ItemDB::Request r(p, 1, name, {kResult, kNotNow});
+    if (!r.Ok()) return false;
+    const uint16_t loc = Loc::icl_Make(ItemBoxType::Inventory, slot);
+    PacketBuild b(r.Packet(), 13, 31);
+    b.u16(uint16_t(p.so_GetHandle())).u32(CharNoOf(p)).u16(record.ir_ItemID).bytes(&record.ir_RegNo, 8).u32(before);
+    b.bytes(&merged.ir_RegNo, 8).u16(kStackOffset).u16(loc);
+    uint8_t* w = reinterpret_cast<uint8_t*>(r.Packet().pp_Data()) + b.pb_Length();
+    const uint8_t* tail = cell.iic_Kind->iac_WriteAttribute(merged, w);
+    if (!r.Send(b.pb_Length() + int(tail - w))) return false;
+    r.Locks().icl_StoreItem(r.LockIndex(), loc, merged, loc, loc);
+    Remember(p, r.LockIndex(), itemHandle, record.ir_RegNo, Kind::Merge);
+    r.Done();
+    (void)ground;
+    return true;
+}
+
+// The near members of the picker's party (himself included), in member order.
+int PartyMembers(Player& p, uint16_t party, OrvelObject** out) {
+    party::PartyRecord& record = SocialService::Get().pm_GetParty(party);
+    if (party >= 4000) {
+        g_Assert.ac_AssertFail("OrvelPlayer::sp_partyitemdistribute : Too large party handle", party);
+        return 0;
+    }
+    if (record.memberCount < 2 || record.memberCount > party::kMaxMembers) {
+        g_Assert.ac_AssertFail("OrvelPlayer::sp_partyitemdistribute : Invalid party member number",
+                               record.memberCount);
+        return 0;
+    }
+    int n = 0;
+    for (int k = 0; k < record.memberCount; ++k) {
+        OrvelObject* m = SocialService::Get().pm_FindMember(party, k);
+        if (m == nullptr || m->so_ObjectType() != ObjectKind::Player) continue;
+        if (m != &p && !m->so_IsSameDimension(&p)) continue;
+        const int64_t dx = int64_t(m->so_GetLocationX()) - p.so_GetLocationX();
+        const int64_t dy = int64_t(m->so_GetLocationY()) - p.so_GetLocationY();
+        if (m == &p || uint64_t(dx * dx + dy * dy) < kShareReachSquare) out[n++] = m;
+    }
+    return n;
+}
+
+// Money among the members, or the item to the member whose turn it is.
+void Distribute(Player& p, OrvelDropItem& ground, uint16_t itemHandle, OrvelObject** members, int n) {
+    const ItemRecord& record = RecordOf(ground);
+    if (n <= 0) return;
+    if (IsMoney(record)) {
+        const uint32_t amount = MoneyAmount(record);
+        for (int k = 0; k < n; ++k) {
+            const uint32_t share = MoneyShare(amount, n, k);
+            if (share > 0) so_ply_PickupMoney(*static_cast<Player*>(members[k]), share, itemHandle);
+        }
+        return;
+    }
+    Player* picker = nullptr;
+    const uint32_t now = ServerTick::Now();
+    for (int k = 0; k < n; ++k) {
+        Player* m = static_cast<Player*>(members[k]);
+        const uint32_t t = PicksOf(*m).lastPickTime;
+        if (t < now && (picker == nullptr || t < PicksOf(*picker).lastPickTime)) picker = m;
+    }
+    if (picker == nullptr) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_partyitemdistribute : Null picker", 0);
+        return;
+    }
+    if (picker != &p) {
+        PacketBuilder<8> out;
+        PacketBuild b(out, kGivenTo.department, kGivenTo.command);
+        b.u16(record.ir_ItemID).u16(uint16_t(picker->so_GetHandle()));
+        LinkHandlers::AppendReply(p, out, b.pb_Length(), "OrvelObjectClass::OrvelPlayer::sp_partyitemdistribute");
+    }
+    so_ply_PickupItem(*picker, ground, itemHandle);
+}
+
+void PartyDistribute(Player& p, OrvelDropItem& ground, uint16_t itemHandle, uint16_t party) {
+    OrvelObject* members[party::kMaxMembers] = {};
+    Distribute(p, ground, itemHandle, members, PartyMembers(p, party, members));
+}
+
+void RaidDistribute(Player& p, OrvelDropItem& ground, uint16_t itemHandle, uint16_t raid) {
+    OrvelObject* members[kMostRaidMembers] = {};
+    const int n = SocialService::Get().rt_NearMembers(raid, p, kRaidReach, members, kMostRaidMembers);
+    Distribute(p, ground, itemHandle, members, n);
+}
+
+// The item is owned by one player (after a dice): he takes it; otherwise
+// no dice is started here.
+void TryDicePick(Player& p, OrvelDropItem& ground, uint16_t itemHandle) {
+    if (ground.so_drpitm_IsIndividualType()) {
+        so_ply_PickupItem(p, ground, itemHandle);
+        return;
+    }
+    SendResult(p, kNoDice, kNone);
+}
+
+int32_t LootType(const party::CLooting& looting, OrvelDropItem& ground) {
+    if (ground.so_drpitm_IsQuestDrop() == 1) return 0;
+    return CLooting_GetItemLootingTypeConVert(looting, ItemRow::ir_Info(ground.sdi_Record().ItemID()));
+}
+
+// The answer's player and his oldest pick of that kind.
+bool TakeOldest(const NETCOMMAND* packet, Player** player, Pending* out) {
+    Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
+    if (p == nullptr) return false;
+    PlayerPicks& picks = PicksOf(*p);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*p);
+    // Requests let go on a cut link no longer wait.
+    while (!picks.waiting.empty() && (locks == nullptr || !locks->icl_IndexInUse(picks.waiting.front().lockIndex)))
+        picks.waiting.pop_front();
+    if (picks.waiting.empty()) return false;
+    *out = picks.waiting.front();
+    picks.waiting.pop_front();
+    *player = p;
+    return true;
+}
+
+void Success(const NETCOMMAND* packet, int n, const char* name) {
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 8)) return;
+    Player* p = nullptr;
+    Pending d;
+    if (!TakeOldest(packet, &p, &d)) return;
+    ItemDB::Apply(*p, d.lockIndex, name);
+    Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
+    // The ground item leaves once one taker has it.
+    if (OrvelObject* o = g_OrvelObjectManager.som_GetObject(d.item)) {
+        if (o->so_ObjectType() == ObjectKind::DropItem) {
+            auto* ground = static_cast<OrvelDropItem*>(o);
+            if (RecordOf(*ground).ir_RegNo == d.regNo && ground->sdi_Record().ItemID() != ItemRecord::kNoItem)
+                ground->so_itempicked();
+        }
+    }
+    if (d.kind != Kind::Money) BroadcastPickUp(*p);
+    SendResult(*p, kTaken, kNone);
+}
+
+void Failure(const NETCOMMAND* packet, int n, const char* name) {
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 10)) return;
+    Player* p = nullptr;
+    Pending d;
+    if (!TakeOldest(packet, &p, &d)) return;
+    // Nothing changed: the item stays on the ground for anyone, the player stays.
+    ItemDB::Free(*p, d.lockIndex);
+    Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
+    SendResult(*p, PacketField<uint16_t>(packet, 8), kNone);
+}
+
+} // namespace
+
+uint32_t MoneyShare(uint32_t amount, int n, int k) {
+    if (n <= 0 || k < 0 || k >= n) return 0;
+    return amount / uint32_t(n) + (uint32_t(k) < amount % uint32_t(n) ? 1 : 0);
+}
+
+bool IsHeld(uint16_t itemHandle) {
+    auto it = Holds().find(itemHandle);
+    if (it == Holds().end()) return false;
+    for (const Hold& h : it->second)
+        if (Live(h)) return true;
+    Holds().erase(it);
+    return false;
+}
+
+bool so_ply_PickupMoney(Player& p, uint32_t amount, uint16_t itemHandle) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::so_ply_PickupMoney";
+    ItemDB::Request r(p, 1, name, {kResult, kNotNow});
+    if (!r.Ok()) return false;
+    const uint32_t charNo = CharNoOf(p);
+    const uint64_t none = ~uint64_t(0);
+    PacketBuild b(r.Packet(), 13, 56);
+    b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u32(charNo).bytes(&none, 8).u32(amount);
+    if (!r.Send(b.pb_Length())) return false;
+    r.Locks().icl_StoreMoney(r.LockIndex(), amount, 0, 1);
+    uint64_t regNo = 0;
+    if (OrvelObject* o = g_OrvelObjectManager.som_GetObject(itemHandle))
+        if (o->so_ObjectType() == ObjectKind::DropItem) regNo = RecordOf(*static_cast<OrvelDropItem*>(o)).ir_RegNo;
+    Remember(p, r.LockIndex(), itemHandle, regNo, Kind::Money);
+    r.Done();
+    return true;
+}
+
+bool so_ply_PickupItem(Player& p, OrvelDropItem& ground, uint16_t itemHandle) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_PickupItem");
+    const ItemRecord record = RecordOf(ground);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (record.ir_IsEmpty() || locks == nullptr || IsHeld(itemHandle)) return SendResult(p, kGone, kNone), false;
+    if (IsMoney(record)) return so_ply_PickupMoney(p, MoneyAmount(record), itemHandle);
+    PlayerPicks& picks = PicksOf(p);
+    picks.lastItem = record.ir_ItemID;
+    const ItemDataBox::ItemEntry* entry = g_ItemDataBox[record.ir_ItemID];
+    if (entry == nullptr) return SendResult(p, kGone, kNone), false;
+    if (entry->info == nullptr) {
+        ground.so_itempicked();
+        return SendResult(p, kGone, kNone), false;
+    }
+    const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[record.ir_ItemID];
+    const uint32_t lot = kind.iac_IsLotItem() ? kind.iac_GetLot(record) : 1;
+    picks.lastLot = lot;
+    if (int32_t(ItemRow::ir_Type(record.ir_ItemID)) != kQuestItemType) picks.lastPickTime = ServerTick::Now();
+    if (kind.iac_IsLotItem()) {
+        const uint32_t most = ItemRow::ir_MaxLotColumn(record.ir_ItemID);
+        PlayerItems& items = PlayerItems::OfPlayer(p);
+        const ItemInventory& inv = items.inventory.inventory;
+        const int end = std::min(inv.ib_UsableSize(&items.owner), inv.ib_Capacity());
+        for (int s = 0; s < end; ++s) {
+            const ItemInventoryCell& cell = inv.ib_Cell(s);
+            if (cell.iic_Item.ir_ItemID != record.ir_ItemID || cell.iic_Kind == nullptr ||
+                locks->icl_IsLocked(ItemBoxType::Inventory, uint16_t(s)))
+                continue;
+            if (!cell.iic_Kind->iac_IsLotItem()) {
+                g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_PICK_REQ : Invalid unlot item", 0);
+                continue;
+            }
+            const uint64_t sum = uint64_t(cell.iic_Kind->iac_GetLot(cell.iic_Item)) + lot;
+            if (sum <= most) return PickMerge(p, ground, itemHandle, record, uint16_t(s), uint32_t(sum));
+        }
+    }
+    return PickAll(p, ground, itemHandle, record);
+}
+
+void sp_NC_ITEM_PICK_REQ(Player& p, const NETCOMMAND* packet, int n) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_PICK_REQ";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 4)) return;
+    const uint16_t handle = PacketField<uint16_t>(packet, 2);
+    MobPlayerState* menus = MobPlayerState::Of(p);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (((kPickModes >> (p.so_GetMode() & 31)) & 1u) == 0 ||
+        (menus != nullptr && (menus->menus.dmc_Bits() & kInteractionMenus) != 0) || locks == nullptr ||
+        locks->icl_IsBusy() || !PicksOf(p).waiting.empty())
+        return SendResult(p, kNotNow, kNone);
+    OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
+    if (o == nullptr) return SendResult(p, kNoObject, handle);
+    if (!o->so_IsSameDimension(&p)) return SendResult(p, kGone, kNone);
+    if (o->so_ObjectType() != ObjectKind::DropItem) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_PICK_REQ : try to pick nonitem object",
+                               o->so_ObjectType());
+        return SendResult(p, kGone, kNone);
+    }
+    auto* ground = static_cast<OrvelDropItem*>(o);
+    const int64_t dx = int64_t(o->so_GetLocationX()) - p.so_GetLocationX();
+    const int64_t dy = int64_t(o->so_GetLocationY()) - p.so_GetLocationY();
+    if (uint64_t(dx * dx + dy * dy) >= kPickReachSquare) return SendResult(p, kTooFar, kNone);
+    if (!ground->so_drpitm_CanLooting(&p)) return SendResult(p, kNotYours, kNone);
+    // Gone, or held for somebody whose pick is pending.
+    if (ground->sdi_Record().ItemID() == ItemRecord::kNoItem || IsHeld(handle)) return SendResult(p, kGone, kNone);
+    const ItemRecord& record = RecordOf(*ground);
+    if (g_ItemDataBox[record.ir_ItemID] == nullptr) return (void)so_ply_PickupItem(p, *ground, handle);
+    const uint16_t raid = player::ObjectOps::Of(p).so_GetRaidNo(p);
+    const uint16_t party = player::ObjectOps::Of(p).so_GetPartyNo(p);
+    const bool money = IsMoney(record);
+    if (raid != kNoGroup) {
+        const party::CLooting* setting = SocialService::Get().rd_GetLooting(raid);
+        const party::CLooting fresh;
+        const int32_t t = LootType(setting != nullptr ? *setting : fresh, *ground);
+        if (t < 0 || t > 3) {
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_PICK_REQ : Undef item type ",
+                                   int(ItemRow::ir_Grade(record.ir_ItemID)));
+            return;
+        }
+        if (money || t == 1) return RaidDistribute(p, *ground, handle, raid);
+        if (t == 3) return TryDicePick(p, *ground, handle);
+        return (void)so_ply_PickupItem(p, *ground, handle);
+    }
+    if (party != kNoGroup) {
+        const int32_t t = LootType(SocialService::Get().pm_GetParty(party).looting, *ground);
+        if (t == 1 || (money && (t == 2 || t == 3))) return PartyDistribute(p, *ground, handle, party);
+        if (t == 3) return TryDicePick(p, *ground, handle);
+        return (void)so_ply_PickupItem(p, *ground, handle);
+    }
+    so_ply_PickupItem(p, *ground, handle);
+}
+
+void gds_NC_ITEMDB_PICKALLSUC_ACK(const NETCOMMAND* packet, int n) {
+    Success(packet, n, "GameDBSession::gds_NC_ITEMDB_PICKALLSUC_ACK");
+}
+void gds_NC_ITEMDB_PICKALLFAIL_ACK(const NETCOMMAND* packet, int n) {
+    Failure(packet, n, "GameDBSession::gds_NC_ITEMDB_PICKALLFAIL_ACK");
+}
+void gds_NC_ITEMDB_PICKMERGESUC_ACK(const NETCOMMAND* packet, int n) {
+    Success(packet, n, "GameDBSession::gds_NC_ITEMDB_PICKMERGESUC_ACK");
+}
+void gds_NC_ITEMDB_PICKMERGEFAIL_ACK(const NETCOMMAND* packet, int n) {
+    Failure(packet, n, "GameDBSession::gds_NC_ITEMDB_PICKMERGEFAIL_ACK");
+}
+void gds_NC_ITEMDB_PICKMONEYSUC_ACK(const NETCOMMAND* packet, int n) {
+    Success(packet, n, "GameDBSession::gds_NC_ITEMDB_PICKMONEYSUC_ACK");
+}
+void gds_NC_ITEMDB_PICKMONEYFAIL_ACK(const NETCOMMAND* packet, int n) {
+    Failure(packet, n, "GameDBSession::gds_NC_ITEMDB_PICKMONEYFAIL_ACK");
+}
+
+} // namespace ItemPickup

@@ -1,0 +1,158 @@
+// Picking up over the real zoneserver on the arena, with the fast clock and
+// the database peer: a client kills the sample drop slime and picks up its
+// stack of herbs and its blade. The peer refuses the first pick of the
+// blade: it stays on the ground, the client stays connected, and the next
+// pick takes it. A late answer keeps the item held and refuses a second
+// pick (834); a part of a stack and the whole stack are dropped and picked
+// up again.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "e2e/ZoneProcess.h"
+#include "tools/worldgen/DropTables.h"
+
+namespace {
+
+using namespace zone_e2e;
+namespace drops = worldgen::drops;
+
+class PickupProcess : public FastClockProcess {
+protected:
+    static std::string Run(int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
+        std::string b(16, '\0');
+        const int32_t v[4] = {fx, fy, tx, ty};
+        std::memcpy(b.data(), v, 16);
+        return b;
+    }
+    static bool ItemOf(const Frame& f, uint16_t id) {
+        return f.command == Command(7, 10) && f.body.size() == 15 && U16(f.body, 2) == id;
+    }
+    // 12/10 {item id, lot, code, handle}.
+    static bool PickResult(const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }
+};
+
+TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheItemDown) {
+    ASSERT_NO_FATAL_FAILURE(Place(0, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY));
+    ASSERT_NO_FATAL_FAILURE(Place(1, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY + 150));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    uint16_t slime = 0xFFFF;
+    ASSERT_TRUE(a.Until(
+                     [&](const Frame& f) {
+                         slime = MonsterShown(f, drops::kDropSlime);
+                         return slime != 0xFFFF;
+                     },
+                     20000))
+        << a.Printed();
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(slime)));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+
+    std::map<uint16_t, Frame> mine;
+    int32_t ax = drops::kSlimeX - 60, ay = drops::kSlimeY, sx = drops::kSlimeX, sy = drops::kSlimeY;
+    bool dead = false;
+    auto watch = [&](const Frame& f) {
+        if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 &&
+            U16(f.body, 0) == slime)
+            sx = I32(f.body, 10), sy = I32(f.body, 14);
+        if (f.command == Command(9, 74) && f.body.size() == 4 && U16(f.body, 0) == slime) dead = true;
+        for (uint16_t id : {drops::kHerb, drops::kBlade})
+            if (ItemOf(f, id)) mine.emplace(id, f);
+        return mine.size() == 2;
+    };
+    for (int tries = 0; tries < 20 && mine.size() < 2; ++tries) {
+        if (a.Until(watch, 3000)) break;
+        if (dead) continue;
+        if (sx != ax + 60 || sy != ay) {
+            ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), Run(ax, ay, sx - 60, sy)));
+            ax = sx - 60, ay = sy;
+            if (a.Until(watch, 1500)) break;
+        }
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+    }
+    ASSERT_EQ(mine.size(), 2u) << a.Printed();
+
+    // Walks to the item and picks until an answer other than "too far" comes.
+    auto pick = [&](uint16_t id, int waitMs = 5000) -> uint16_t {
+        const Frame& shown = mine.at(id);
+        const uint16_t handle = U16(shown.body, 0);
+        const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
+        for (int tries = 0; tries < 10; ++tries) {
+            if (ax != ix || ay != iy) {
+                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), Run(ax, ay, ix, iy)));
+                ax = ix, ay = iy;
+                a.Until([](const Frame&) { return false; }, 1500);
+            }
+            EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
+            std::optional<Frame> r = a.Until(PickResult, waitMs);
+            if (!r) return 0;
+            if (U16(r->body, 6) != 836) return U16(r->body, 6);
+            a.Until([](const Frame&) { return false; }, 500);
+        }
+        return 836;
+    };
+
+    // The database refuses the blade: its code comes back, the item stays.
+    local_->ItemPlay().RefuseWith(777);
+    EXPECT_EQ(pick(drops::kBlade), 777) << a.Printed();
+    local_->ItemPlay().RefuseWith(0);
+    // Still connected, and the blade is still there to be picked.
+    EXPECT_EQ(pick(drops::kBlade), 833) << a.Printed();
+    // The herbs go into the inventory once the database has them; while
+    // the answer is late, another pick is refused (834) and the herbs stay
+    // held for this pick.
+    local_->ItemPlay().HoldAnswers(-1);
+    const uint16_t herb = U16(mine.at(drops::kHerb).body, 0);
+    EXPECT_EQ(pick(drops::kHerb, 300), 0) << a.Printed();  // no answer yet
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(herb)));
+    std::optional<Frame> busy = a.Until(PickResult, 5000);
+    ASSERT_TRUE(busy.has_value()) << a.Printed();
+    EXPECT_EQ(U16(busy->body, 6), 834);
+    local_->ItemPlay().Release();
+    std::optional<Frame> taken = a.Until(PickResult, 5000);
+    ASSERT_TRUE(taken.has_value()) << a.Printed();
+    EXPECT_EQ(U16(taken->body, 6), 833);
+    EXPECT_EQ(U16(taken->body, 0), drops::kHerb);
+    EXPECT_EQ(U32(taken->body, 2), 3u);
+    // Taken items are gone: a third pick of the blade finds nothing.
+    const uint16_t again = pick(drops::kBlade);
+    EXPECT_TRUE(again == 835 || again == 843) << again;
+
+    // Dropping: one herb of the stack of 3 (the second inventory cell), then
+    // the whole stack; each lands once the question is confirmed and the
+    // database agreed, and is picked up again.
+    for (uint32_t count : {1u, 3u}) {
+        SCOPED_TRACE(count);
+        std::string body(6, '\0');
+        const uint16_t loc = 9 << 10 | 1;  // the blade took the first cell
+        std::memcpy(body.data(), &loc, 2);
+        std::memcpy(body.data() + 2, &count, 4);
+        ASSERT_TRUE(a.client->SendScrambled(Command(12, 7), body));
+        std::optional<Frame> asked = a.Until([](const Frame& f) { return f.command == Command(12, 8); });
+        ASSERT_TRUE(asked.has_value()) << a.Printed();
+        ASSERT_EQ(U16(asked->body, 0), 769) << a.Printed();
+        ASSERT_TRUE(a.client->SendScrambled(Command(15, 2), std::string(1, '\0')));
+        mine.erase(drops::kHerb);
+        // The drop is done with a second 769; the newest herb shown is it.
+        std::optional<Frame> down = a.Until([&](const Frame& f) {
+            if (ItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
+            return f.command == Command(12, 8) && U16(f.body, 0) == 769;
+        });
+        ASSERT_TRUE(down.has_value()) << a.Printed();
+        // The item is shown by the sight round, which may come after the answer.
+        if (mine.count(drops::kHerb) == 0)
+            a.Until([&](const Frame& f) {
+                if (ItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
+                return mine.count(drops::kHerb) == 1;
+            }, 3000);
+        ASSERT_EQ(mine.count(drops::kHerb), 1u) << a.Printed();
+        EXPECT_EQ(pick(drops::kHerb), 833) << a.Printed();
+    }
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Dropping from the inventory: the request's refusals, and that a confirmed
+// drop changes nothing before the database's success answer. A refusal
+// (13/24, 13/27) leaves the cell as it was, frees it and passes the code on
+// without cutting the player (changed: the player used to be cut and the
+// partial drop's item lay on the ground already).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/DataBoxTestWorld.h"
+#include "foundation/ItemDataBox.h"
+#include "item/ItemBoxPlayer.h"
+#include "item/ItemBreaker.h"
+#include "item/ItemDB.h"
+#include "item/ItemDropRequest.h"
+#include "mob/MobPlayerState.h"
+#include "mob/ServerMenu.h"
+#include "player/PlayerState.h"
+#include "server/GameDBSession.h"
+#include "support/LinkCapture.h"
+#include "support/RecordHandlerFixture.h"
+#include "world/FieldMapBase.h"
+
+namespace {
+
+using namespace record_test;
+using Loc = ItemCellLocation;
+
+constexpr uint16_t kPotion = 40;  // a byte stack of at most 99
+constexpr uint8_t kInv = ItemBoxType::Inventory;
+
+uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
+uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
+uint64_t U64(const std::string& s, size_t at) { return uint64_t(U32(s, at)) | uint64_t(U32(s, at + 4)) << 32; }
+
+class ItemDrop_ : public RecordFixture {
+protected:
+    void SetUp() override {
+        RecordFixture::SetUp();
+        ASSERT_TRUE(world.Write());
+        ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
+        alice->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+        alice->so_FeatureStateOrMake<MobPlayerState>(ObjectFeature::Mob).serverMenu.sma_SetOwner(alice);
+        alice->so_SetMode(1);
+        std::memcpy(&map.fm_Name, "Rou\0\0\0\0\0\0\0\0\0", 12);
+        alice->so_SetFieldMap(&map);
+        Items().owner.inventoryExtensions = 4;
+        ItemDropper::SetContinuation(&ItemDropRequest::sp_ItemDropConfirmed);
+    }
+    void TearDown() override {
+        alice->so_SetFieldMap(nullptr);
+        RecordFixture::TearDown();
+    }
+    PlayerItems& Items() { return PlayerItems::OfPlayer(*alice); }
+    InventoryLocking::InventoryCellLockList& Locks() { return *ItemDB::LockListOf(*alice); }
+    ItemInventoryCell& Cell(uint16_t slot) { return *Items().inventory.inventory.ib_MutableCell(slot); }
+    void Put(uint16_t slot, uint32_t lot) {
+        ItemRecord r;
+        r.ir_RegNo = 0x1000 + slot;
+        r.ir_ItemID = kPotion;
+        std::memset(r.ir_Attr, 0, sizeof r.ir_Attr);
+        ItemAttributeClassContainer::Get()[kPotion].iac_SetLot(r, lot);
+        Cell(slot).iic_Store(r);
+    }
+    uint32_t Lot(uint16_t slot) { return Cell(slot).iic_Item.ir_IsEmpty() ? 0 : Cell(slot).iic_GetLot(); }
+    void Request(uint16_t loc, uint32_t count, int n = 8) {
+        Packet p(n);
+        p.Put<uint16_t>(0, MakeCommandWord(12, 7));
+        if (n >= 4) p.Put<uint16_t>(2, loc);
+        if (n >= 8) p.Put<uint32_t>(4, count);
+        ItemDropRequest::sp_NC_ITEM_DROP_REQ(*alice, p.data(), p.n);
+    }
+    void Confirm() {
+        bool withoutRange = false;
+        ServerMenu::sp_GetServerMenuActor(*alice)->sma_Reply(*alice, 0, &withoutRange);
+    }
+    Packet Answer(uint32_t command, int n, uint32_t charNo = 501) {
+        Packet p(n);
+        p.Put<uint16_t>(0, MakeCommandWord(13, command));
+        p.Put<uint16_t>(2, Handle(alice));
+        p.Put<uint32_t>(4, charNo);
+        return p;
+    }
+    std::string Calls() {
+        std::string all;
+        for (const std::string& c : Rec(*alice).calls) all += c + ";";
+        Rec(*alice).calls.clear();
+        return all;
+    }
+
+    databox_test::TestWorld world;
+    FieldMapBase map;
+};
+
+TEST_F(ItemDrop_, RequestsAreCheckedBeforeTheQuestion) {
+    Put(0, 10);
+    struct Case {
+        const char* name;
+        uint16_t loc;
+        uint32_t count;
+        int n;
+        uint8_t mode;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"short body", Loc::icl_Make(kInv, 0), 1, 6, 1, ""},
+        {"wrong mode", Loc::icl_Make(kInv, 0), 1, 8, 3, "error 12/8 770;"},
+        {"empty cell", Loc::icl_Make(kInv, 5), 1, 8, 1, "error 12/8 771;"},
+        {"unknown box", Loc::icl_Make(5, 0), 1, 8, 1, "error 12/8 771;"},
+        {"furniture box off the mini house", Loc::icl_Make(13, 0), 1, 8, 1, "error 12/8 782;"},
+        {"count 0", Loc::icl_Make(kInv, 0), 0, 8, 1, "error 12/8 771;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alice->so_SetMode(c.mode);
+        Request(c.loc, c.count, c.n);
+        EXPECT_EQ(Calls(), c.answer);
+        EXPECT_EQ(Lot(0), 10u);
+        EXPECT_EQ(Locks().icl_Count(), 0);
+    }
+}
+
+TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
+    struct Case {
+        const char* name;
+        uint32_t count;
+        uint16_t command;
+    };
+    const Case cases[] = {
+        {"whole stack", 10, 22},
+        {"more than the lot drops the whole stack", 50, 22},
+        {"3 of 10", 3, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        Items().inventory.ci_Clear();
+        Locks().icl_Clear();
+        Put(0, 10);
+        Request(Loc::icl_Make(kInv, 0), c.count);
+        EXPECT_EQ(Calls(), "error 12/8 769;");
+        Confirm();
+        const std::vector<std::string> sent = db.Sent();
+        ASSERT_EQ(sent.size(), 1u) << Calls();
+        const std::string& r = sent[0];
+        EXPECT_EQ(U16(r, 0), MakeCommandWord(13, c.command));
+        EXPECT_EQ(U16(r, 2), Handle(alice));
+        EXPECT_EQ(U32(r, 4), 501u);
+        EXPECT_EQ(U64(r, 10), 0x1000u);
+        if (c.command == 22) {
+            EXPECT_EQ(r.size(), 131u);
+            EXPECT_EQ(U16(r, 18), Loc::icl_Make(kInv, 0));
+        } else {
+            EXPECT_EQ(U16(r, 18), 36);
+            EXPECT_NE(U64(r, 22), 0x1000u);  // the part's own number
+            EXPECT_EQ(U32(r, 30), 3u);
+            EXPECT_EQ(U32(r, 34), 10u);
+        }
+        // Nothing changes before the answer; the cell is locked meanwhile.
+        EXPECT_EQ(Lot(0), 10u);
+        EXPECT_TRUE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 1);
+        // An answer for another character is dropped.
+        Packet other = Answer(c.command == 22 ? 24 : 27, 10, 999);
+        other.Put<uint16_t>(8, 5);
+        c.command == 22 ? ItemDropRequest::gds_NC_ITEMDB_DROPALLFAIL_ACK(other.data(), other.n)
+                        : ItemDropRequest::gds_NC_ITEMDB_DROPLOTFAIL_ACK(other.data(), other.n);
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 1);
+        // The refusal: code 5 reaches the client, nothing changed, nobody cut.
+        Packet no = Answer(c.command == 22 ? 24 : 27, 10);
+        no.Put<uint16_t>(8, 5);
+        c.command == 22 ? ItemDropRequest::gds_NC_ITEMDB_DROPALLFAIL_ACK(no.data(), no.n)
+                        : ItemDropRequest::gds_NC_ITEMDB_DROPLOTFAIL_ACK(no.data(), no.n);
+        EXPECT_EQ(Calls(), "error 12/8 5;");
+        EXPECT_EQ(Lot(0), 10u);
+        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
+        // Asked again and confirmed: the cell empties or keeps the rest.
+        Request(Loc::icl_Make(kInv, 0), c.count);
+        Confirm();
+        ASSERT_EQ(db.Sent().size(), 1u);
+        Calls();
+        Packet yes = Answer(c.command == 22 ? 23 : 26, c.command == 22 ? 8 + 111 : 8);
+        c.command == 22 ? ItemDropRequest::gds_NC_ITEMDB_DROPALLSUC_ACK(yes.data(), yes.n)
+                        : ItemDropRequest::gds_NC_ITEMDB_DROPALLLOT_ACK(yes.data(), yes.n);
+        EXPECT_EQ(Lot(0), c.command == 22 ? 0u : 7u);
+        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
+        // This fixture's map has no cells to place on: the answer is the
+        // placing's (773 here, 769 on a real map).
+        Calls();
+    }
+}
+
+} // namespace
