@@ -76,9 +76,7 @@ void CopyMapName(char (&to)[12], const char* from) {
 
 void ClearAbstates(OrvelObjectClass::OrvelObject& o) {
     abstate::ObjectOps::Of(o).asl_EraseAll(o);
-    if (auto* mob = CastToOrvelMob(&o))
-        std::memset(const_cast<abstate::AbstateBits&>(mob->sm_GetAbstateBits()).bytes, 0,
-                    sizeof(abstate::AbstateBits));
+    if (auto* mob = CastToOrvelMob(&o)) mob->sm_ClearAbstateBits();
 }
 
 // The states a monster wears while its regeneration animation plays: each

@@ -47,6 +47,7 @@ public:
     void so_SendMyBriefInfo(OrvelPlayer* player) override;
     void sm_AppendBriefPacket(OrvelPlayer* player) override;
     const abstate::AbstateBits& sm_GetAbstateBits() const override { return abstateBits_; }
+    void sm_ClearAbstateBits() override { abstateBits_ = abstate::AbstateBits{}; }
 
 private:
     BanditBriefRecord brief_;

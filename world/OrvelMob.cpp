@@ -296,6 +296,8 @@ const abstate::AbstateBits& OrvelMob::sm_GetAbstateBits() const {
     return regen_.brief.nameOverride == 1 ? none : regen_.brief.abstateBits;
 }
 
+void OrvelMob::sm_ClearAbstateBits() { regen_.brief.abstateBits = abstate::AbstateBits{}; }
+
 void OrvelMob::so_npc_SetName(const char* name) {
     regen_.brief.nameOverride = 1;
     std::memset(regen_.brief.abstateBits.bytes, 0, 12);

@@ -121,6 +121,8 @@ public:
 
     // --- names and records ---
     virtual const abstate::AbstateBits& sm_GetAbstateBits() const;
+    // Clears the states shown in the brief record; a kind that shows none keeps nothing to clear.
+    virtual void sm_ClearAbstateBits();
     void so_npc_SetName(const char* name);
     const char* so_GetIndexName() const;
     const char* so_GetDisplayName() const;

@@ -38,6 +38,7 @@ public:
         static const abstate::AbstateBits none;
         return none;
     }
+    void sm_ClearAbstateBits() override {}
     const char* sm_GetAnimation() const { return animation_; }
 
     OrvelObject* spt_GetOwner() const { return owner_; }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/DropTables.h"
 
@@ -19,16 +20,6 @@ namespace drops = worldgen::drops;
 
 class GroundItemProcess : public FastClockProcess {
 protected:
-    static std::string Run(int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
-        std::string b(16, '\0');
-        const int32_t v[4] = {fx, fy, tx, ty};
-        std::memcpy(b.data(), v, 16);
-        return b;
-    }
-    // 7/10: {handle, item id, x, y, dropper, flags}.
-    static bool ItemOf(const Frame& f, uint16_t id) {
-        return f.command == Command(7, 10) && f.body.size() == 15 && U16(f.body, 2) == id;
-    }
     static bool Gone(const Frame& f, uint16_t handle) {
         return (f.command == Command(6, 5) || f.command == Command(7, 14)) && f.body.size() >= 2 &&
                U16(f.body, 0) == handle;
@@ -41,44 +32,11 @@ TEST_F(GroundItemProcess, AKilledSlimesItemsLieBesideItForItsKillerThenVanish) {
     Start();
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
-    uint16_t slime = 0xFFFF;
-    ASSERT_TRUE(a.Until(
-                     [&](const Frame& f) {
-                         slime = MonsterShown(f, drops::kDropSlime);
-                         return slime != 0xFFFF;
-                     },
-                     20000))
-        << a.Printed();
-
-    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(slime)));
-    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-
-    // The slime wanders: the client follows it and swings again, as a player would.
-    std::map<uint16_t, Frame> mine;  // item id -> its record as the killer saw it
-    int32_t ax = drops::kSlimeX - 60, ay = drops::kSlimeY, sx = drops::kSlimeX, sy = drops::kSlimeY;
-    bool dead = false;
-    auto watch = [&](const Frame& f) {
-        if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 &&
-            U16(f.body, 0) == slime)
-            sx = I32(f.body, 10), sy = I32(f.body, 14);
-        if (f.command == Command(9, 74) && f.body.size() == 4 && U16(f.body, 0) == slime) dead = true;
-        for (uint16_t id : {drops::kHerb, drops::kBlade})
-            if (ItemOf(f, id)) mine.emplace(id, f);
-        return mine.size() == 2;
-    };
-    for (int tries = 0; tries < 20 && mine.size() < 2; ++tries) {
-        if (a.Until(watch, 3000)) break;
-        if (dead) continue;
-        if (sx != ax + 60 || sy != ay) {
-            ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), Run(ax, ay, sx - 60, sy)));
-            ax = sx - 60, ay = sy;
-            if (a.Until(watch, 1500)) break;
-        }
-        ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-    }
-    ASSERT_EQ(mine.size(), 2u) << a.Printed();
+    SlimeKill kill;
+    ASSERT_NO_FATAL_FAILURE(KillDropSlime(a, &kill));
+    const uint16_t slime = kill.slime;
+    std::map<uint16_t, Frame>& mine = kill.items;
+    const int32_t sx = kill.sx, sy = kill.sy;
 
     // Beside the slime, dropped by it, the may-loot bit set for the killer.
     for (const auto& [id, f] : mine) {
@@ -93,7 +51,7 @@ TEST_F(GroundItemProcess, AKilledSlimesItemsLieBesideItForItsKillerThenVanish) {
     ASSERT_TRUE(b.Until(
                      [&](const Frame& f) {
                          for (uint16_t id : {drops::kHerb, drops::kBlade})
-                             if (ItemOf(f, id)) theirs.emplace(id, f);
+                             if (GroundItemOf(f, id)) theirs.emplace(id, f);
                          return theirs.size() == 2;
                      },
                      10000))
@@ -106,7 +64,7 @@ TEST_F(GroundItemProcess, AKilledSlimesItemsLieBesideItForItsKillerThenVanish) {
     // The owner's window (30 s, 3 s on the fast clock) ends: shown again, free for him too.
     const uint16_t herb = U16(mine.at(drops::kHerb).body, 0);
     std::optional<Frame> open = b.Until(
-        [&](const Frame& f) { return ItemOf(f, drops::kHerb) && U16(f.body, 0) == herb && (f.body[14] & 0x08); },
+        [&](const Frame& f) { return GroundItemOf(f, drops::kHerb) && U16(f.body, 0) == herb && (f.body[14] & 0x08); },
         20000);
     EXPECT_TRUE(open.has_value()) << b.Printed();
     // Their lifetime (60 s) ends: both clients are told they are gone.

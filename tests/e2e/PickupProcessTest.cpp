@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/DropTables.h"
 
@@ -21,15 +22,6 @@ namespace drops = worldgen::drops;
 
 class PickupProcess : public FastClockProcess {
 protected:
-    static std::string Run(int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
-        std::string b(16, '\0');
-        const int32_t v[4] = {fx, fy, tx, ty};
-        std::memcpy(b.data(), v, 16);
-        return b;
-    }
-    static bool ItemOf(const Frame& f, uint16_t id) {
-        return f.command == Command(7, 10) && f.body.size() == 15 && U16(f.body, 2) == id;
-    }
     // 12/10 {item id, lot, code, handle}.
     static bool PickResult(const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }
 };
@@ -40,42 +32,10 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
     Start();
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
-    uint16_t slime = 0xFFFF;
-    ASSERT_TRUE(a.Until(
-                     [&](const Frame& f) {
-                         slime = MonsterShown(f, drops::kDropSlime);
-                         return slime != 0xFFFF;
-                     },
-                     20000))
-        << a.Printed();
-    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(slime)));
-    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-
-    std::map<uint16_t, Frame> mine;
-    int32_t ax = drops::kSlimeX - 60, ay = drops::kSlimeY, sx = drops::kSlimeX, sy = drops::kSlimeY;
-    bool dead = false;
-    auto watch = [&](const Frame& f) {
-        if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 &&
-            U16(f.body, 0) == slime)
-            sx = I32(f.body, 10), sy = I32(f.body, 14);
-        if (f.command == Command(9, 74) && f.body.size() == 4 && U16(f.body, 0) == slime) dead = true;
-        for (uint16_t id : {drops::kHerb, drops::kBlade})
-            if (ItemOf(f, id)) mine.emplace(id, f);
-        return mine.size() == 2;
-    };
-    for (int tries = 0; tries < 20 && mine.size() < 2; ++tries) {
-        if (a.Until(watch, 3000)) break;
-        if (dead) continue;
-        if (sx != ax + 60 || sy != ay) {
-            ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), Run(ax, ay, sx - 60, sy)));
-            ax = sx - 60, ay = sy;
-            if (a.Until(watch, 1500)) break;
-        }
-        ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-    }
-    ASSERT_EQ(mine.size(), 2u) << a.Printed();
+    SlimeKill kill;
+    ASSERT_NO_FATAL_FAILURE(KillDropSlime(a, &kill));
+    std::map<uint16_t, Frame>& mine = kill.items;
+    int32_t &ax = kill.ax, &ay = kill.ay;
 
     // Walks to the item and picks until an answer other than "too far" comes.
     auto pick = [&](uint16_t id, int waitMs = 5000) -> uint16_t {
@@ -84,7 +44,7 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
         const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
         for (int tries = 0; tries < 10; ++tries) {
             if (ax != ix || ay != iy) {
-                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), Run(ax, ay, ix, iy)));
+                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(ax, ay, ix, iy)));
                 ax = ix, ay = iy;
                 a.Until([](const Frame&) { return false; }, 1500);
             }
@@ -140,14 +100,14 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
         mine.erase(drops::kHerb);
         // The drop is done with a second 769; the newest herb shown is it.
         std::optional<Frame> down = a.Until([&](const Frame& f) {
-            if (ItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
+            if (GroundItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
             return f.command == Command(12, 8) && U16(f.body, 0) == 769;
         });
         ASSERT_TRUE(down.has_value()) << a.Printed();
         // The item is shown by the sight round, which may come after the answer.
         if (mine.count(drops::kHerb) == 0)
             a.Until([&](const Frame& f) {
-                if (ItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
+                if (GroundItemOf(f, drops::kHerb)) mine.insert_or_assign(drops::kHerb, f);
                 return mine.count(drops::kHerb) == 1;
             }, 3000);
         ASSERT_EQ(mine.count(drops::kHerb), 1u) << a.Printed();
