@@ -835,7 +835,7 @@ void PetChatCall(Object& self, const char* text, uint8_t length) {
 }
 
 // A pet whose master is gone leaves its map; the master's record forgets it.
-bool PetMasterCheck(Object& self) {
+bool spt_MasterCheck(Object& self) {
     auto* pet = dynamic_cast<OrvelPet*>(&self);
     if (pet == nullptr || self.so_GetMode() == 0 || self.so_IsDead()) return true;
     if (spt_GetMaster(*pet) != nullptr) return true;

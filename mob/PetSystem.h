@@ -147,6 +147,9 @@ void spt_SetRegistNumber(OrvelObjectClass::OrvelPet& pet, int32_t regist);
 bool spt_SummonPet(OrvelObjectClass::OrvelPet& pet, const char* map, int32_t x, int32_t y, int32_t degrees,
                    uint32_t d1, uint32_t d2);
 bool spt_SummonPetCreate(OrvelObjectClass::OrvelPet& pet, Player& master, int32_t petId);
+// The pet round's first step: a living pet without its master leaves its
+// map (release code 9) and the master's record forgets it; false then.
+bool spt_MasterCheck(Object& pet);
 
 // --- packets (each checks its length first) ---
 void OnSetNameDbAck(const NETCOMMAND* packet, int n);

@@ -15,7 +15,6 @@ uint8_t PetStateOf(const Object& self);
 void PetMarkResummon(Object& self, uint64_t check);
 void PetCancelCasting(Object& self);
 void PetChatCall(Object& self, const char* text, uint8_t length);
-bool PetMasterCheck(Object& self);
 
 namespace {
 
@@ -32,7 +31,7 @@ public:
 class PetKindOps : public mob::PetSpawnOps {
 public:
     bool sm_AIRoutine(Object& self) override {
-        if (!PetMasterCheck(self)) return true;
+        if (!spt_MasterCheck(self)) return true;
         return mob::PetSpawnOps::sm_AIRoutine(self);
     }
 };
