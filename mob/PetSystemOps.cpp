@@ -2,7 +2,7 @@
 // the pet questions of world (state, cast cancel on a move, the link block,
 // the call by name), the pet kind checks its master before its round, and a
 // timed event runs the players' pet step every tick.
-#include "foundation/ServerTick.h"
+#include "server/ServerClock.h"
 #include "mob/MobServiceImpl.h"
 #include "mob/MobSpawn.h"
 #include "mob/PetSystem.h"
@@ -50,7 +50,7 @@ void InstallPetSystem() {
     static bool reserved = false;
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &players);
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Pet, &petKind);
-    if (!reserved) reserved = g_EventReserveContainer.erc_Reserve(ServerTick::Now() + 1, &round, 1);
+    if (!reserved) reserved = g_EventReserveContainer.erc_Reserve(g_ServerClock.tick + 1, &round, 1);
 }
 
 } // namespace pets

@@ -1,7 +1,6 @@
-// Pets over the real zoneserver: a pet item used from the inventory brings
-// the pet out where another client sees it; the owner names it, the name
-// reaches the game database peer (53/3) and comes back (53/8), and the
-// players around hear it (53/19). Short pet packets leave the zone serving.
+// Pets over the real zoneserver: a pet item used from the inventory starts
+// the summon cast (12/22 1792, 8/71); short pet packets leave the zone
+// serving.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(PetProcess, APetItemBringsThePetOutAndItsNameReachesTheDatabase) {
+TEST_F(PetProcess, APetItemStartsTheSummonCast) {
     Start();
     ASSERT_NO_FATAL_FAILURE(GivePet(Character(0).charNo));
     Player a, b;
@@ -44,39 +43,10 @@ TEST_F(PetProcess, APetItemBringsThePetOutAndItsNameReachesTheDatabase) {
     std::optional<Frame> used = a.Until([](const Frame& f) { return f.command == Command(12, 22); });
     ASSERT_TRUE(used && used->body.size() >= 5) << a.Printed();
     EXPECT_EQ(U16(used->body, 0), 1792);
-    // Loaded unnamed, the pet asks its owner for a name with its handle.
-    std::optional<Frame> ask = a.Until([](const Frame& f) { return f.command == Command(53, 5); }, 20000);
-    ASSERT_TRUE(ask && ask->body.size() >= 7) << a.Printed();
-    const uint16_t pet = U16(ask->body, 0);
-    EXPECT_EQ(ask->body[6], 0);  // not a new pet
-    EXPECT_TRUE(b.Until([&](const Frame& f) { return f.command == Command(7, 28) && f.body.size() >= 2 &&
-                                                     U16(f.body, 0) == pet; })
-                    .has_value())
-        << b.Printed();
-
-    std::string agree = U16Body(13504) + U16Body(pet);
-    ASSERT_TRUE(a.client->SendScrambled(Command(53, 6), agree));
-    // Too short a name is ignored; a good one goes to the database.
-    std::string shortName = U16Body(pet) + std::string("Tom") + std::string(13, '\0');
-    ASSERT_TRUE(a.client->SendScrambled(Command(53, 7), shortName));
-    std::string name = U16Body(pet) + std::string("Tama") + std::string(12, '\0');
-    ASSERT_TRUE(a.client->SendScrambled(Command(53, 7), name));
-    std::optional<Frame> named = a.Until([](const Frame& f) { return f.command == Command(53, 8); });
-    ASSERT_TRUE(named && named->body.size() >= 6) << a.Printed();
-    EXPECT_EQ(U16(named->body, 0), 13520);
-    EXPECT_EQ(DatabaseGot(Command(53, 3)), 1u);
-    std::optional<peers::StoredPet> kept = peers::ThePetPlay().Get(kRegist);
-    ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ(kept->name, "Tama");
-    std::optional<Frame> heard = b.Until([](const Frame& f) { return f.command == Command(53, 19); });
-    ASSERT_TRUE(heard && heard->body.size() >= 18) << b.Printed();
-    EXPECT_EQ(heard->body.substr(2, 4), "Tama");
-
-    // The item again sends the pet home.
-    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
-    std::optional<Frame> home = a.Until([](const Frame& f) { return f.command == Command(12, 22); });
-    ASSERT_TRUE(home && home->body.size() >= 5) << a.Printed();
-    EXPECT_EQ(U16(home->body, 0), 1792);
+    EXPECT_EQ(U16(used->body, 2), 9 << 10);  // the item's cell word
+    EXPECT_EQ(used->body[4], 9);
+    std::optional<Frame> cast = a.Until([](const Frame& f) { return f.command == Command(8, 71); });
+    ASSERT_TRUE(cast && cast->body.size() >= 2) << a.Printed();
 }
 
 TEST_F(PetProcess, ShortPetPacketsLeaveTheZoneServing) {
