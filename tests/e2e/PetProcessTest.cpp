@@ -27,7 +27,7 @@ protected:
         std::memcpy(attr.data(), &kRegist, 4);
         std::memset(attr.data() + 4, 0xFF, 4);
         peers::CharacterItems items;
-        ASSERT_TRUE(items.Add({9, 0, 0x7001, 160, attr}, nullptr));
+        ASSERT_TRUE(items.Add({9, 0, 0x7001, 163, attr}, nullptr));
         local_->Items().Put(charNo, items);
         peers::ThePetPlay().Put(kRegist, {charNo, "", 0, 0});
     }

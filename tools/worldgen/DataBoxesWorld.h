@@ -267,7 +267,7 @@ struct DataBoxWorld {
         w.AddItem(112, "TimedHat", "Etc");
         AddItemKindRows(w);
         AddStatClassItems(w);
-        w.AddItem(160, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
+        w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};
