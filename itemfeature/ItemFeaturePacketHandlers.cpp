@@ -7,6 +7,7 @@
 #include "item/ItemService.h"
 #include "item/RideItem.h"
 #include "itemfeature/ItemFeatureService.h"
+#include "itemfeature/PetItemUse.h"
 #include "player/PlayerService.h"
 #include "server/LinkHandshake.h"
 #include "server/PacketReader.h"
@@ -65,7 +66,10 @@ void ItemFeatureClientPackets::sp_NC_ACT_GATHERCOMPLETE_REQ(OrvelObjectClass::Or
 void ItemFeatureClientPackets::sp_NC_ACT_PRODUCE_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_PRODUCE_CASTABORT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_ROAR_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { ride_item::UseRequest(player, packet, n); }
+// A ride item or a horse food is used on the ride road; the rest on the pet item's.
+void ItemFeatureClientPackets::sp_NC_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
+    if (!ride_item::UseRequest(player, packet, n)) PetItemUse_Request(player, packet, n);
+}
 void ItemFeatureClientPackets::sp_NC_ITEM_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_USEABORT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -99,6 +103,7 @@ void ItemFeatureClientPackets::sp_NC_WT_LICENSE_REQ(OrvelObjectClass::OrvelPlaye
 void ItemFeatureClientPackets::sp_NC_USER_CONNECTION_CHANGE_CHAR_ID_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void ItemFeaturePackets_Register() {
+    InstallPetItems();
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_USE_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_USE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_SOULSTONEBUYSUC_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYSUC_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_SOULSTONEBUYFAIL_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYFAIL_ACK);

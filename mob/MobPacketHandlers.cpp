@@ -4,13 +4,14 @@
 #include "mob/HorseTable.h"
 #include "mob/MoverPackets.h"
 #include "mob/NPCConversation.h"
+#include "mob/PetSystem.h"
 #include "world/OrvelPlayer.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolCommands.h"
 
-void MobGameDBPackets::gds_NC_PET_SET_NAME_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void MobGameDBPackets::gds_NC_PET_LOAD_INFO_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void MobGameDBPackets::gds_NC_PET_CREATE_DB_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void MobGameDBPackets::gds_NC_PET_SET_NAME_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) { pets::OnSetNameDbAck(packet, n); }
+void MobGameDBPackets::gds_NC_PET_LOAD_INFO_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) { pets::OnLoadInfoDbAck(packet, n); }
+void MobGameDBPackets::gds_NC_PET_CREATE_DB_ACK(GameDBSession&, NETCOMMAND* packet, int n) { pets::OnCreateDbAck(packet, n); }
 
 void MobClientPackets::sp_NC_ACT_NPCCLICK_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
     if (packet == nullptr || n < 2) return;
@@ -32,11 +33,11 @@ void MobClientPackets::sp_NC_MENU_SERVERMENU_ACK(OrvelObjectClass::OrvelPlayer& 
 void MobClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_MOVER_RIDE_ON_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { MoverPackets_RideOn(player, packet, n); }
 void MobClientPackets::sp_NC_MOVER_RIDE_OFF_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { MoverPackets_RideOff(player, packet, n); }
-void MobClientPackets::sp_NC_PET_ASK_NEW_NAME_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_PET_SET_NAME_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void MobClientPackets::sp_NC_PET_SET_NAME_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void MobClientPackets::sp_NC_PET_ASK_NEW_NAME_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { pets::OnAskNewNameAck(player, packet, n); }
+void MobClientPackets::sp_NC_PET_SET_NAME_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { pets::OnSetNameReq(player, packet, n); }
+void MobClientPackets::sp_NC_PET_SET_NAME_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { pets::OnSetNameCancelReq(player, packet, n); }
 
-void MobWorldManagerPackets::wms_NC_PET_LINK_RESUMMON_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+void MobWorldManagerPackets::wms_NC_PET_LINK_RESUMMON_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) { pets::OnLinkResummonCmd(packet, n); }
 
 void MobPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_PET_SET_NAME_DB_ACK, &MobGameDBPackets::gds_NC_PET_SET_NAME_DB_ACK);

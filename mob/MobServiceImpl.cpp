@@ -16,6 +16,7 @@
 #include "mob/NPCConversation.h"
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
+#include "mob/PetSystem.h"
 #include "mob/ServerMenu.h"
 #include "mob/ServerMenuFuncter.h"
 #include "server/MessageScripts.h"
@@ -132,4 +133,5 @@ void InstallMobService() {
     // The placing's operations and state take over the monster kinds' (they
     // derive from the kinds' own).
     InstallMobSpawn();
+    pets::InstallPetSystem();
 }

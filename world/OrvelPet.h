@@ -45,10 +45,22 @@ public:
     void spt_SetOwner(OrvelObject* owner) { owner_ = owner; }
     // The owner's handle as the pet record keeps it (-1: none).
     int32_t spt_GetOwnerHandle() const { return owner_ ? owner_->so_OwnHandle() : -1; }
+    // The master's character number (-1 none) and the pet's number in the
+    // game database (-1 until the database created the pet), and the
+    // master's inventory slot of the pet item.
+    uint32_t spt_MasterCharNo() const { return masterCharNo_; }
+    void spt_SetMasterCharNo(uint32_t charNo) { masterCharNo_ = charNo; }
+    int32_t spt_RegistNumber() const { return regist_; }
+    void spt_SetRegistNumber(int32_t regist) { regist_ = regist; }
+    uint16_t spt_ItemSlot() const { return itemSlot_; }
+    void spt_SetItemSlot(uint16_t slot) { itemSlot_ = slot; }
 
 private:
     PetBriefPacket brief_{7, 28};
     OrvelObject* owner_ = nullptr;
+    uint32_t masterCharNo_ = 0xFFFFFFFFu;
+    int32_t regist_ = -1;
+    uint16_t itemSlot_ = 0xFFFF;
     char animation_[32] = {};
 };
 

@@ -8,6 +8,9 @@
 #include "tools/peers/TitlePlay.h"
 #include "tools/peers/MoverPlay.h"
 #include "tools/peers/HorsePlay.h"
+#include "tools/peers/PetPlay.h"
+
+#include <optional>
 
 #include <algorithm>
 
@@ -128,8 +131,10 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 if (auto list = repurchase_.ListFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*list);
                 if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
                 if (auto record = minimons_.RecordFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*record);
+                if (auto pet = ThePetPlay().TakeResummonFor(r->nCharRegNo)) answers.push_back(*pet);
             }
         } else if (TheMoverLinks().Keep(f)) {
+        } else if (ThePetPlay().KeepResummon(f)) {
         } else if (f.command == uint16_t(16 << 10 | 55)) {
             repurchase_.Keep(f);
         } else if (f.command == MinimonPlay::kWorldSave) {
@@ -156,6 +161,8 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
         }
         answers = played.answers;
     }
+    std::optional<Frame> petAnswer;
+    if (ThePetPlay().Handle(f, &petAnswer) && petAnswer) answers.push_back(*petAnswer);
     {
         std::lock_guard<std::mutex> lock(storeLock_);
         if (f.command == ProtocolCommand{DEPT_CHAR, 179}.Word()) {

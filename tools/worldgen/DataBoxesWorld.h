@@ -269,6 +269,7 @@ struct DataBoxWorld {
         AddItemKindRows(w);
         AddStatClassItems(w);
         AddHorseItems(w);
+        w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};

@@ -1,0 +1,68 @@
+// Pets over the real zoneserver: a pet item used from the inventory starts
+// the summon cast (12/22 1792, 8/71) and the pet comes into a second
+// client's sight; short pet packets leave the zone serving.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/ZoneProcess.h"
+#include "tools/peers/ItemStore.h"
+#include "tools/peers/PetPlay.h"
+
+namespace {
+
+using namespace zone_e2e;
+
+constexpr int32_t kRegist = 7001;
+
+class PetProcess : public ZoneProcess {
+protected:
+    // The character's pet item in inventory slot 0: an unnamed pet the
+    // database already keeps.
+    void GivePet(uint32_t charNo) {
+        std::vector<uint8_t> attr(26, 0);
+        std::memcpy(attr.data(), &kRegist, 4);
+        std::memset(attr.data() + 4, 0xFF, 4);
+        peers::CharacterItems items;
+        ASSERT_TRUE(items.Add({9, 0, 0x7001, 163, attr}, nullptr));
+        local_->Items().Put(charNo, items);
+        peers::ThePetPlay().Put(kRegist, {charNo, "", 0, 0});
+    }
+};
+
+TEST_F(PetProcess, APetItemStartsTheSummonCast) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(GivePet(Character(0).charNo));
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
+    std::optional<Frame> used = a.Until([](const Frame& f) { return f.command == Command(12, 22); });
+    ASSERT_TRUE(used && used->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(used->body, 0), 1792);
+    EXPECT_EQ(U16(used->body, 2), 9 << 10);  // the item's cell word
+    EXPECT_EQ(used->body[4], 9);
+    std::optional<Frame> cast = a.Until([](const Frame& f) { return f.command == Command(8, 71); });
+    ASSERT_TRUE(cast && cast->body.size() >= 2) << a.Printed();
+    // The cast ends: the pet comes into the second client's sight.
+    ASSERT_TRUE(b.Until([](const Frame& f) { return f.command == Command(7, 28); }, 20000).has_value()) << b.Printed();
+}
+
+TEST_F(PetProcess, ShortPetPacketsLeaveTheZoneServing) {
+    Start();
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    for (uint16_t command : {6, 7, 9})
+        ASSERT_TRUE(a.client->SendScrambled(Command(53, command), std::string(1, char(1))));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string(1, char(0))));
+    // The zone still answers: an empty cell used.
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(5), char(9)}));
+    std::optional<Frame> used = a.Until([](const Frame& f) { return f.command == Command(12, 22); });
+    ASSERT_TRUE(used && used->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(used->body, 0), 1795);
+}
+
+} // namespace
