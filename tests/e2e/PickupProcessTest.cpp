@@ -68,7 +68,8 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
     // held for this pick.
     local_->ItemPlay().HoldAnswers(-1);
     const uint16_t herb = U16(mine.at(drops::kHerb).body, 0);
-    EXPECT_EQ(pick(drops::kHerb, 300), 0) << a.Printed();  // no answer yet
+    // No answer yet; a loaded zone's "too far" may take a while, so wait long enough to see it.
+    EXPECT_EQ(pick(drops::kHerb, 2000), 0) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(herb)));
     std::optional<Frame> busy = a.Until(PickResult, 5000);
     ASSERT_TRUE(busy.has_value()) << a.Printed();
