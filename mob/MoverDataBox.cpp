@@ -6,6 +6,7 @@
 #include "combat/SkillDataBox.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
 #include "foundation/ItemDataBox.h"
 
 MoverDataBox g_MoverDataBox;
@@ -14,16 +15,8 @@ namespace mover {
 
 namespace {
 
-uint32_t U32(const uint8_t* r, int at) {
-    uint32_t v;
-    std::memcpy(&v, r + at, 4);
-    return v;
-}
-uint16_t U16(const uint8_t* r, int at) {
-    uint16_t v;
-    std::memcpy(&v, r + at, 2);
-    return v;
-}
+using DataBoxField::U16;
+using DataBoxField::U32;
 void TextAt(Text& t, const uint8_t* r, int at) {
     std::memcpy(t.s, r + at, kTextWidth);
     t.s[kTextWidth] = 0;

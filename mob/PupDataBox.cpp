@@ -5,6 +5,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
 #include "foundation/RandomTable.h"
 #include "foundation/SingleData.h"
 #include "mob/MobTables.h"
@@ -15,16 +16,8 @@ namespace {
 
 using pup::Text;
 
-uint32_t U32(const uint8_t* r, int at) {
-    uint32_t v;
-    std::memcpy(&v, r + at, 4);
-    return v;
-}
-uint16_t U16(const uint8_t* r, int at) {
-    uint16_t v;
-    std::memcpy(&v, r + at, 2);
-    return v;
-}
+using DataBoxField::U16;
+using DataBoxField::U32;
 void TextAt(Text& t, const uint8_t* r, int at) {
     std::memcpy(t.s, r + at, pup::kTextWidth);
     t.s[pup::kTextWidth] = 0;
