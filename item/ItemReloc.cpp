@@ -11,6 +11,7 @@
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
 #include "item/ItemGroupClassifier.h"
+#include "item/InventoryArrange.h"
 #include "item/ItemSplit.h"
 #include "item/ItemStorage.h"
 #include "player/PlayerService.h"
@@ -486,6 +487,14 @@ void Failure(const char* name, const NETCOMMAND* packet, int n, bool logMissing)
     Answer(*p, in->error);
     ItemDB::Free(*p, in->lockIndex);
     ItemSplit::sp_LotInspectorNext(*p, false);
+    InventoryArrange::sp_ArrangeSet(*p, 0);
+}
+
+// After a confirmed move: the lot history's next check and the arrangement's
+// next step, when one runs.
+void Next(OrvelPlayer& p) {
+    ItemSplit::sp_LotInspectorNext(p, true);
+    InventoryArrange::so_ply_ArrangeInven(p);
 }
 
 } // namespace
@@ -493,12 +502,12 @@ void Failure(const char* name, const NETCOMMAND* packet, int n, bool logMissing)
 void gds_NC_ITEMDB_RELOCSUC_ACK(const NETCOMMAND* packet, int n) {
     const SuccessAck* in = nullptr;
     if (OrvelPlayer* p = Success("GameDBSession::gds_NC_ITEMDB_RELOCSUC_ACK", packet, n, &in))
-        ItemSplit::sp_LotInspectorNext(*p, true);
+        Next(*p);
 }
 void gds_NC_ITEMDB_EXCHANGESUC_ACK(const NETCOMMAND* packet, int n) {
     const SuccessAck* in = nullptr;
     if (OrvelPlayer* p = Success("GameDBSession::gds_NC_ITEMDB_EXCHANGESUC_ACK", packet, n, &in))
-        ItemSplit::sp_LotInspectorNext(*p, true);
+        Next(*p);
 }
 void gds_NC_ITEMDB_MERGESUC_ACK(const NETCOMMAND* packet, int n) {
     const MergeAck* in = nullptr;
@@ -510,7 +519,7 @@ void gds_NC_ITEMDB_MERGESUC_ACK(const NETCOMMAND* packet, int n) {
         snprintf(line, sizeof line, "%u Merge Error %u/%u", ItemStorage::CharNo(*p), ours, unsigned(in->lot));
         return ItemSplit::LotMismatch(*p, line);
     }
-    ItemSplit::sp_LotInspectorNext(*p, true);
+    Next(*p);
 }
 void gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK(const NETCOMMAND* packet, int n) {
     const char* name = "GameDBSession::gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK";
@@ -527,7 +536,7 @@ void gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK(const NETCOMMAND* packet, int n) {
                  unsigned(in->sourceLot), d, unsigned(in->destLot));
         return ItemSplit::LotMismatch(*p, line);
     }
-    ItemSplit::sp_LotInspectorNext(*p, true);
+    Next(*p);
 }
 
 void gds_NC_ITEMDB_RELOCFAIL_ACK(const NETCOMMAND* packet, int n) {

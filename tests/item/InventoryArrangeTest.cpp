@@ -14,6 +14,7 @@
 #include "item/InventoryArrange.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
+#include "item/ItemReloc.h"
 #include "mob/MobPlayerState.h"
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
@@ -152,6 +153,27 @@ TEST_F(Arrange, TwoStacksOfAnItemAreBroughtTogetherTheLaterOntoTheEarlier) {
     EXPECT_TRUE(InventoryArrange::sp_ArrangeRunning(*alice));
     // Nothing moved before the answer.
     EXPECT_EQ(Items().inventory.inventory.ib_Cell(0).iic_GetLot(), 30u);
+}
+
+TEST_F(Arrange, ARefusedStepStopsTheArrangementAndFreesItsCells) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    Put(0, kPotion, 30);
+    Put(1, kPotion, 50);
+    Request();
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(InventoryArrange::sp_ArrangeRunning(*alice));
+    Packet fail(12);
+    fail.Put<uint16_t>(0, MakeCommandWord(13, 48));
+    fail.Put<uint16_t>(2, Handle(alice));
+    fail.Put<uint32_t>(4, 501);
+    fail.Put<uint16_t>(8, 4321);
+    fail.Put<uint16_t>(10, U16(sent[0], 16));
+    ItemReloc::gds_NC_ITEMDB_MERGEFAIL_ACK(fail.data(), fail.n);
+    EXPECT_FALSE(InventoryArrange::sp_ArrangeRunning(*alice));
+    EXPECT_TRUE(LockedSlots().empty());
+    EXPECT_EQ(Items().inventory.inventory.ib_Cell(0).iic_GetLot(), 30u);
+    EXPECT_TRUE(db.Sent().empty());
 }
 
 TEST_F(Arrange, ALaterSmallerKeyIsFetchedIntoTheFirstCellOutOfOrder) {
