@@ -504,19 +504,28 @@ void sp_NC_ITEM_UNEQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) {
     }
 }
 
-void gds_NC_ITEMDB_EQUIPSUC_ACK(const NETCOMMAND* packet, int n) {
-    const char* name = "GameDBSession::gds_NC_ITEMDB_EQUIPSUC_ACK";
+namespace {
+
+// A confirmed equip or unequip: the index applied, the slots it changed
+// shown, 641; null when the answer names no player here.
+Player* ApplyConfirmed(const char* name, const NETCOMMAND* packet, int n) {
     FUNCTION_TRACE(name);
     const auto* in = Read<layout::NC_ITEMDB_EQUIP_LOCK_ACK>(name, packet, n);
-    if (in == nullptr) return;
+    if (in == nullptr) return nullptr;
     Player* p = ItemDB::AnswerPlayer(in->handle, in->charNo);
-    if (p == nullptr) return;
+    if (p == nullptr) return nullptr;
     int slots[kSlots];
     const int changed = ChangedSlots(*p, in->lockIndex, slots);
     ItemDB::Apply(*p, in->lockIndex, name);
     ShowSlots(*p, slots, changed);
     Answer(*p, kDone);
-    AfterChange(*p, true);
+    return p;
+}
+
+} // namespace
+
+void gds_NC_ITEMDB_EQUIPSUC_ACK(const NETCOMMAND* packet, int n) {
+    if (Player* p = ApplyConfirmed("GameDBSession::gds_NC_ITEMDB_EQUIPSUC_ACK", packet, n)) AfterChange(*p, true);
 }
 
 void gds_NC_ITEMDB_EQUIPFAIL_ACK(const NETCOMMAND* packet, int n) {
@@ -533,17 +542,8 @@ void gds_NC_ITEMDB_EQUIPFAIL_ACK(const NETCOMMAND* packet, int n) {
 }
 
 void gds_NC_ITEMDB_UNEQUIPSUC_ACK(const NETCOMMAND* packet, int n) {
-    const char* name = "GameDBSession::gds_NC_ITEMDB_UNEQUIPSUC_ACK";
-    FUNCTION_TRACE(name);
-    const auto* in = Read<layout::NC_ITEMDB_EQUIP_LOCK_ACK>(name, packet, n);
-    if (in == nullptr) return;
-    Player* p = ItemDB::AnswerPlayer(in->handle, in->charNo);
+    Player* p = ApplyConfirmed("GameDBSession::gds_NC_ITEMDB_UNEQUIPSUC_ACK", packet, n);
     if (p == nullptr) return;
-    int slots[kSlots];
-    const int changed = ChangedSlots(*p, in->lockIndex, slots);
-    ItemDB::Apply(*p, in->lockIndex, name);
-    ShowSlots(*p, slots, changed);
-    Answer(*p, kDone);
     const bool autoPickWorn =
         MinimonType(WornAt(*p, 25).ir_ItemID) == 1 || MinimonType(WornAt(*p, 28).ir_ItemID) == 1;
     if (!autoPickWorn && sp_AutoPick(*p)) sp_SetAutoPick(*p, false);

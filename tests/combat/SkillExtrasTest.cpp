@@ -1,4 +1,4 @@
-// The special skill data of "World/MiscDataTable.txt": expand entries per
+// The skill extras of "World/MiscDataTable.txt": expand entries per
 // step, strip chances and the polymorph monster, the abstate equipment
 // words and the fatal rows; the strip roll and the summoned servants' facing.
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "player/CharacterDataPacketHandlers.h"
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerState.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "tests/combat/SkillTableFixture.h"
 
@@ -19,8 +20,8 @@ namespace {
 
 using namespace record_test;
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | uint32_t(U16(s, at + 2)) << 16; }
+using zone_test::U16;
+using zone_test::U32;
 
 class SkillRoad : public RecordFixture {
 protected:

@@ -18,6 +18,7 @@
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
 #include "support/LinkCapture.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 
 namespace {
@@ -28,9 +29,9 @@ using Loc = ItemCellLocation;
 constexpr uint16_t kBlade = 67;    // costume weapon (class 26)
 constexpr uint16_t kBuckler = 78;  // costume shield (class 37)
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
-uint64_t U64(const std::string& s, size_t at) { return uint64_t(U32(s, at)) | uint64_t(U32(s, at + 4)) << 32; }
+using zone_test::U16;
+using zone_test::U32;
+using zone_test::U64;
 
 std::vector<std::string> OfCommand(const std::vector<std::string>& frames, uint32_t dept, uint32_t cmd) {
     std::vector<std::string> out;

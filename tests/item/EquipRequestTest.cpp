@@ -18,6 +18,7 @@
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
 #include "support/LinkCapture.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "tools/worldgen/EquipItems.h"
 #include "tools/worldgen/ItemRulesWorld.h"
@@ -28,9 +29,9 @@ using namespace record_test;
 using namespace worldgen::equipsample;
 using Loc = ItemCellLocation;
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
-uint64_t U64(const std::string& s, size_t at) { return uint64_t(U32(s, at)) | uint64_t(U32(s, at + 4)) << 32; }
+using zone_test::U16;
+using zone_test::U32;
+using zone_test::U64;
 
 const ItemAttributeClass& Kind(uint16_t id) { return ItemAttributeClassContainer::Get()[id]; }
 

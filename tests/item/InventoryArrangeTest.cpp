@@ -19,6 +19,7 @@
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
 #include "support/LinkCapture.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "world/FieldMapBase.h"
 
@@ -34,7 +35,7 @@ constexpr uint8_t kInv = ItemBoxType::Inventory;
 uint32_t g_now = 1000;
 uint32_t Now() { return g_now; }
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
+using zone_test::U16;
 
 class Arrange : public RecordFixture {
 protected:

@@ -22,6 +22,7 @@
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
 #include "support/LinkCapture.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "world/FieldMapBase.h"
 #include "world/MapLinkRecord.h"
@@ -47,10 +48,10 @@ ItemRecord Stack(uint16_t id, uint32_t lot, uint64_t regNo) {
     return r;
 }
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
-uint64_t U64(const std::string& s, size_t at) { return uint64_t(U32(s, at)) | uint64_t(U32(s, at + 4)) << 32; }
-uint16_t Command(const std::string& frame) { return U16(frame, 0); }
+using zone_test::U16;
+using zone_test::U32;
+using zone_test::U64;
+using zone_test::Command;
 
 struct PetState : mob::ObjectOps {
     uint8_t state = 0;

@@ -20,6 +20,7 @@
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
 #include "support/LinkCapture.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "world/FieldMapBase.h"
 
@@ -31,9 +32,9 @@ using Loc = ItemCellLocation;
 constexpr uint16_t kPotion = 40;  // a byte stack of at most 99
 constexpr uint8_t kInv = ItemBoxType::Inventory;
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
-uint64_t U64(const std::string& s, size_t at) { return uint64_t(U32(s, at)) | uint64_t(U32(s, at + 4)) << 32; }
+using zone_test::U16;
+using zone_test::U32;
+using zone_test::U64;
 
 class ItemDrop_ : public RecordFixture {
 protected:

@@ -21,6 +21,7 @@
 #include "server/GameDBSession.h"
 #include "server/WorldManagerSession.h"
 #include "support/LinkCapture.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "world/FieldMapBase.h"
 
@@ -35,8 +36,8 @@ constexpr uint16_t kUnlisted = 42;   // on neither list
 constexpr uint16_t kUseMinimon = 50, kPickMinimon = 51;
 constexpr uint16_t E = Minimon::kEmpty;
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
+using zone_test::U16;
+using zone_test::U32;
 
 // The item-use road: records the cells it is given and answers used.
 struct UseRoad : itemfeature::ObjectOps {

@@ -13,19 +13,14 @@
 #include "mob/MoverDataBox.h"
 #include "mob/MoverUpgradeDataBox.h"
 #include "support/LogFiles.h"
+#include "support/TableRows.h"
 #include "support/TempDir.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 
 namespace {
 
-template <class Row>
-struct Bytes {
-    Row row{};
-    Bytes& U32(int at, uint32_t v) { return std::memcpy(row.raw + at, &v, 4), *this; }
-    Bytes& U16(int at, uint16_t v) { return std::memcpy(row.raw + at, &v, 2), *this; }
-    Bytes& U8(int at, uint8_t v) { return row.raw[at] = v, *this; }
-    Bytes& Text(int at, const char* s) { return std::memcpy(row.raw + at, s, std::strlen(s)), *this; }
-};
+using table_test::Bytes;
+using table_test::Put;
 
 MoverMain Main(uint32_t id, const char* name, uint8_t seats) {
     return Bytes<MoverMain>().U32(0, id).Text(4, name).U32(36, 3000).U32(40, 5000).U16(44, 150).U16(46, 60).U8(50, seats)
@@ -46,13 +41,6 @@ MoverUpgradeEffect Effect(uint16_t speed, const char* state = "-") {
 template <class Row>
 Row U16Row(uint16_t v) {
     return Bytes<Row>().U16(0, v).row;
-}
-
-template <class Row>
-void Put(const std::vector<Row>& rows) {
-    BinaryTableWriter w = BinaryTableWriter::For<Row>();
-    for (const Row& r : rows) w.btw_AddRow(r);
-    ASSERT_TRUE(w.btw_Write(std::string(DataRoot()) + Row::kFile));
 }
 
 class MoverData : public ::testing::Test {

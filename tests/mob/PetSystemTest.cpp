@@ -18,11 +18,15 @@
 #include "mob/PupDataBox.h"
 #include "server/ClientSession.h"
 #include "support/LogFiles.h"
+#include "support/TableRows.h"
 #include "support/TempDir.h"
 #include "world/MoveFixture.h"
 #include "world/OrvelPet.h"
 
 namespace {
+
+using table_test::Bytes;
+using table_test::Put;
 
 using OrvelObjectClass::OrvelPet;
 using OrvelObjectClass::OrvelPlayer;
@@ -32,22 +36,6 @@ public:
     void zbs_Parsing(OrvelPlayer*, uint16_t) override {}
     int zbs_Write(const void*, uint32_t) override { return 1; }
 };
-
-template <class Row>
-struct Bytes {
-    Row row{};
-    Bytes& U32(int at, uint32_t v) { return std::memcpy(row.raw + at, &v, 4), *this; }
-    Bytes& U16(int at, uint16_t v) { return std::memcpy(row.raw + at, &v, 2), *this; }
-    Bytes& U8(int at, uint8_t v) { return row.raw[at] = v, *this; }
-    Bytes& Text(int at, const char* s) { return std::memcpy(row.raw + at, s, std::strlen(s)), *this; }
-};
-
-template <class Row>
-void Put(const std::vector<Row>& rows) {
-    BinaryTableWriter w = BinaryTableWriter::For<Row>();
-    for (const Row& r : rows) w.btw_AddRow(r);
-    ASSERT_TRUE(w.btw_Write(std::string(DataRoot()) + Row::kFile));
-}
 
 // The inventory as the pet system sees it: pet items by slot, the locks
 // held by index, the saves.

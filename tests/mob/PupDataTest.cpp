@@ -11,18 +11,13 @@
 #include "foundation/DataReader.h"
 #include "mob/PupDataBox.h"
 #include "support/LogFiles.h"
+#include "support/TableRows.h"
 #include "support/TempDir.h"
 
 namespace {
 
-template <class Row>
-struct Bytes {
-    Row row{};
-    Bytes& U32(int at, uint32_t v) { return std::memcpy(row.raw + at, &v, 4), *this; }
-    Bytes& U16(int at, uint16_t v) { return std::memcpy(row.raw + at, &v, 2), *this; }
-    Bytes& U8(int at, uint8_t v) { return row.raw[at] = v, *this; }
-    Bytes& Text(int at, const char* s) { return std::memcpy(row.raw + at, s, std::strlen(s)), *this; }
-};
+using table_test::Bytes;
+using table_test::Put;
 
 PupMain Main(uint32_t id, const char* pet, const char* item, uint16_t value) {
     return Bytes<PupMain>().U32(0, id).Text(4, pet).Text(36, item).U16(68, value).row;
@@ -53,13 +48,6 @@ struct Tables {
     std::vector<PupCaseDesc> desc{Desc(4, 1, "Kitten", 3, 11), Desc(4, 1, "-", 5, 12), Desc(3, 40, "-", 9, 13)};
     std::vector<PupFactorCondition> factor{Factor(0, 3, 1, 0, 500), Factor(0, 3, 0, 1, 2000), Factor(1, 16, 1, 0, 100000)};
 };
-
-template <class Row>
-void Put(const std::vector<Row>& rows) {
-    BinaryTableWriter w = BinaryTableWriter::For<Row>();
-    for (const Row& r : rows) w.btw_AddRow(r);
-    ASSERT_TRUE(w.btw_Write(std::string(DataRoot()) + Row::kFile));
-}
 
 class PupData : public ::testing::Test {
 protected:

@@ -12,14 +12,15 @@
 #include "player/CharacterDataPacketHandlers.h"
 #include "player/CharacterDataRecords.h"
 #include "player/PlayerServiceImpl.h"
+#include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 
 namespace {
 
 using namespace record_test;
 
-uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
-uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | uint32_t(U16(s, at + 2)) << 16; }
+using zone_test::U16;
+using zone_test::U32;
 uint16_t Word(int department, int command) { return uint16_t(department << 10 | command); }
 
 using Handler = void (*)(WorldManagerSession&, NETCOMMAND*, int);

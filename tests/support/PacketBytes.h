@@ -11,6 +11,12 @@
 
 namespace zone_test {
 
+// Little-endian fields of a frame kept as a string.
+inline uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
+inline uint32_t U32(const std::string& s, size_t at) { return uint32_t(U16(s, at)) | uint32_t(U16(s, at + 2)) << 16; }
+inline uint64_t U64(const std::string& s, size_t at) { return uint64_t(U32(s, at)) | uint64_t(U32(s, at + 4)) << 32; }
+inline uint16_t Command(const std::string& frame) { return U16(frame, 0); }
+
 // A packet of exactly n bytes (command word first), so that a read past it
 // is caught by the address sanitizer.
 struct ExactPacket {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mob/BossFieldContent.h"
+#include "tools/worldgen/SampleMobs.h"
 #include "tools/worldgen/Stages.h"
 #include "world/MobRowColumns.h"
 
@@ -12,30 +13,7 @@ using namespace boss;
 
 namespace {
 
-// MobInfoServer: enemy-detect type, aggro range, memory (ms).
-constexpr size_t kEnemyDetect = 45, kAggroRange = 62, kMemory = 64;
-constexpr size_t kUseRate = 71, kBaseSpeed = 69, kSwing = 75, kHit = 77;
-
-void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp) {
-    w.AddMob({id, name, 0, 0, "ResNormal", {"Beast"}, {"Beast"}});
-    MobInfo& info = w.mobInfo.back();
-    SetU32(info, MobInfoColumn::kMaxHP, hp);
-    SetU8(info, MobInfoColumn::kLevel, 50);
-    SetU16(info, MobInfoColumn::kSize, 1000);
-    SetU16(info, MobInfoColumn::kWalkSpeed, 60);
-    SetU16(info, MobInfoColumn::kRunSpeed, 120);
-    MobInfoServer& s = w.mobInfoServer.back();
-    SetU16(s, MobInfoServerColumn::kSight, 300);
-    SetU32(s, kEnemyDetect, 0);  // they fight back only
-    SetU16(s, kAggroRange, 600);
-    SetU32(s, kMemory, 10000);
-    w.mobWeapon.push_back(DataBoxWorld::Weapon(id, name, "-", "-"));
-    MobWeapon& r = w.mobWeapon.back();
-    SetU16(r, kUseRate, 1000);
-    SetU16(r, kBaseSpeed, 1500);
-    SetU16(r, kSwing, 1500);
-    SetU16(r, kHit, 500);
-}
+void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp) { AddFightBackMob(w, id, name, hp, 50, "-"); }
 
 template <class Row>
 void Name(Row& r, size_t at, size_t width, const char* text) {

@@ -39,6 +39,16 @@ MobWeapon& AddSampleWeapon(DataBoxWorld& w, uint16_t id, const char* mob, const 
     return r;
 }
 
+void AddFightBackMob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp, uint8_t level, const char* skill) {
+    MobInfoServer& s = AddSampleMob(w, id, name, 0, 300, hp, level);
+    SetU16(s, kAggroRange, 600);
+    SetU32(s, kMemory, 10000);
+    MobInfo& info = w.mobInfo.back();
+    SetU16(info, MobInfoColumn::kWalkSpeed, 60);
+    SetU16(info, MobInfoColumn::kRunSpeed, 120);
+    AddSampleWeapon(w, id, name, skill, 1000);
+}
+
 void AddSingleRegen(RegenFile& f, const char* group, const char* mob, int x, int y) {
     static constexpr int kValues[12] = {5, 2, 10, 1, 5, 0, 60, 0, 600, 0, 3600, 0};
     RegenMobRow r{group, mob, 1, 0, {}};

@@ -15,6 +15,9 @@ MobInfoServer& AddSampleMob(DataBoxWorld& w, uint16_t id, const char* name, uint
                             uint32_t hp, uint8_t level);
 // A MobWeapon row: 15 ticks a swing, the hit 5 ticks after its start.
 MobWeapon& AddSampleWeapon(DataBoxWorld& w, uint16_t id, const char* mob, const char* skill, uint16_t useRate);
+// A beast that only fights back (detection 0, sight 300, aggro range 600,
+// memory 10 s, walk 60, run 120) with a weapon row used every time.
+void AddFightBackMob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp, uint8_t level, const char* skill);
 // A group of its own that keeps one such monster at the point.
 void AddSingleRegen(RegenFile& f, const char* group, const char* mob, int x, int y);
 

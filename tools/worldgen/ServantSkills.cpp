@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "combat/SkillDataIndex.h"
+#include "tools/worldgen/SampleMobs.h"
 #include "tools/worldgen/SkillTables.h"
 #include "world/MobRowColumns.h"
 
@@ -11,84 +12,23 @@ namespace worldgen {
 
 namespace {
 
-using I = SkillDataIndex;
-using skillrows::Put;
-using skillrows::Text;
 using namespace servants;
 
-struct Sample {
-    uint16_t id;
-    const char* inx;
-    int32_t targetCount, areaWidth;
-};
-
-// Cast at a point; SP 10, range 400, 1 s cool time, blast 300 ms after the cast.
-const Sample kSamples[] = {
-    {kCallGuards, "MageCallGuards", 0, 0},
-    {kCallBomb, "MageCallBomb", 0, 0},
-    {kBombBlast, "ServantBombBlast", 5, 300},
-    {kBeastForm, "MageBeastForm", 0, 0},
-};
-
-// MobInfoServer: enemy-detect type, aggro range, memory (ms).
-constexpr size_t kEnemyDetect = 45, kAggroRange = 62, kMemory = 64;
-constexpr size_t kUseRate = 71, kBaseSpeed = 69, kSwing = 75, kHit = 77;
-
 void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp, const char* skill) {
-    w.AddMob({id, name, 0, 0, "ResNormal", {"Beast"}, {"Beast"}});
-    MobInfo& info = w.mobInfo.back();
-    SetU32(info, MobInfoColumn::kMaxHP, hp);
-    SetU8(info, MobInfoColumn::kLevel, 30);
-    SetU16(info, MobInfoColumn::kSize, 1000);
-    SetU16(info, MobInfoColumn::kWalkSpeed, 60);
-    SetU16(info, MobInfoColumn::kRunSpeed, 120);
-    MobInfoServer& s = w.mobInfoServer.back();
-    SetU16(s, MobInfoServerColumn::kSight, 300);
-    SetU32(s, kEnemyDetect, 0);  // they fight back only
-    SetU16(s, kAggroRange, 600);
-    SetU32(s, kMemory, 10000);
-    w.mobWeapon.push_back(DataBoxWorld::Weapon(id, name, skill, "-"));
-    MobWeapon& r = w.mobWeapon.back();
-    SetU16(r, kUseRate, 1000);
-    SetU16(r, kBaseSpeed, 1500);
-    SetU16(r, kSwing, 1500);
-    SetU16(r, kHit, 500);
+    AddFightBackMob(w, id, name, hp, 30, skill);
 }
 
 } // namespace
 
 void AppendServantSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillInfoServer>& server) {
-    for (const Sample& s : kSamples) {
-        ActiveSkill row{};
-        Put<uint16_t>(row, I::kID, s.id);
-        Text(row, I::kInxName, s.inx);
-        Text(row, I::kName, s.inx, I::kNameWidth);
-        Put<int32_t>(row, I::kStep, 1);
-        Text(row, I::kDemandSk, "-");
-        Put<int32_t>(row, I::kSP, 10);
-        Put<int32_t>(row, I::kRange, 400);
-        Put<int32_t>(row, I::kTargetType, 1);
-        Put<int32_t>(row, I::kAreaTarget, 0);
-        Put<uint16_t>(row, I::kAreaAngle, 360);
-        Put<int32_t>(row, I::kCoolTime, 1000);
-        Put<int32_t>(row, I::kDlyGroupNum, s.id);
-        Put<int32_t>(row, I::kAreaWidth, s.areaWidth);
-        Put<int32_t>(row, I::kTargetCount, s.targetCount);
-        for (int k = 0; k < 4; ++k) Text(row, I::kAbState + size_t(k) * I::kAbStateStride, "-");
-        Put<int32_t>(row, I::kSkillKind, 2);
-        info.push_back(row);
-
-        ActiveSkillInfoServer srv{};
-        Put<uint16_t>(srv, 0, s.id);
-        Text(srv, I::kInxName, s.inx);
-        srv.raw[I::kDamageFlag] = 1;
-        Put<uint32_t>(srv, I::kPhysicalHitRate, 1000);
-        Put<uint32_t>(srv, I::kMagicalHitRate, 1000);
-        Put<int32_t>(srv, I::kEngagement, 1);
-        Put<uint16_t>(srv, I::kSwingDelay, 500);
-        Put<uint16_t>(srv, 75, 300);  // the blast delay
-        server.push_back(srv);
-    }
+    // Cast at a target, blast 300 ms after the cast; hit rates 1000.
+    const skillrows::CastRow kSamples[] = {
+        {kCallGuards, "MageCallGuards", 1, 0, 0, 0, 360, 2, 0, 0, 0, 1, 1, {}, 1000},
+        {kCallBomb, "MageCallBomb", 1, 0, 0, 0, 360, 2, 0, 0, 0, 1, 1, {}, 1000},
+        {kBombBlast, "ServantBombBlast", 1, 0, 5, 300, 360, 2, 0, 0, 0, 1, 1, {}, 1000},
+        {kBeastForm, "MageBeastForm", 1, 0, 0, 0, 360, 2, 0, 0, 0, 1, 1, {}, 1000},
+    };
+    for (const skillrows::CastRow& s : kSamples) skillrows::AppendCastRow(s, info, server);
 }
 
 void AddServantMonsters(DataBoxWorld& w) {

@@ -127,8 +127,8 @@ void skillrows::AppendCastRow(const CastRow& s, std::vector<ActiveSkill>& info,
     Put<uint16_t>(srv, 0, s.id);
     Text(srv, I::kInxName, s.inx);
     srv.raw[I::kDamageFlag] = s.damageFlag;
-    Put<uint32_t>(srv, I::kPhysicalHitRate, 900);
-    Put<uint32_t>(srv, I::kMagicalHitRate, 900);
+    Put<uint32_t>(srv, I::kPhysicalHitRate, s.hitRate);
+    Put<uint32_t>(srv, I::kMagicalHitRate, s.hitRate);
     Put<int32_t>(srv, I::kEngagement, s.engagement);
     Put<uint16_t>(srv, I::kSwingDelay, 500);
     Put<uint16_t>(srv, 75, 300);  // the blast delay

@@ -36,7 +36,7 @@ void Text(Row& row, size_t at, const char* text, size_t width = 32) {
 }
 
 // A sample active skill: SP 10, range 400, one step, 1 s cool time, its own
-// delay group, hit rates 900, a 500 ms swing and a 300 ms blast delay.
+// delay group, a 500 ms swing and a 300 ms blast delay.
 struct CastRow {
     uint16_t id;
     const char* inx;
@@ -46,6 +46,7 @@ struct CastRow {
     int32_t engagement;
     uint8_t damageFlag;
     int32_t special[3][2];  // kind, value
+    uint32_t hitRate = 900;  // physical and magical
 };
 void AppendCastRow(const CastRow& s, std::vector<ActiveSkill>& info, std::vector<ActiveSkillInfoServer>& server);
 } // namespace skillrows
