@@ -13,8 +13,10 @@
 #include "foundation/OrvelScript.h"
 #include "foundation/RandomTable.h"
 #include "item/GroundItem.h"
+#include "item/ItemCreate.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemRecord.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/BossFieldContent.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobSpawn.h"
@@ -37,6 +39,13 @@ constexpr const char* kStoreExit = "ItemDropFromMob::DropItemListForSpecies::dil
 constexpr const char* kAppendExit = "ItemDropFromMob::DropItemListInGroup::dilig_AppendItem";
 // Every object that keeps no rate record of its own drops at this rate.
 constexpr int32_t kDefaultItemDropRate = 1000;
+
+// The killer's per-mille item-drop rate: a player's own record (his
+// premium effects), the shared default for everything else.
+int32_t ItemDropRateOf(Object& killer) {
+    if (CastToPlayer(&killer) == nullptr) return kDefaultItemDropRate;
+    return itemfeature::ObjectOps::Of(killer).sp_ChargedParameters(killer).dropRate;
+}
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return DataBoxField::U32(p, 0); }
@@ -132,7 +141,9 @@ bool DropItemListInGroup::dilig_MakeItem(size_t i, Object& monster, int lotMulti
     const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[item.id];
     if (!kind.iac_InitNewItem(record, item.row, int(g_DropDraw(1000)), monster.so_GetMobID())) return false;
     const ItemDataBox::ItemEntry* entry = g_ItemDataBox[item.id];
-    if (entry == nullptr || entry->server == nullptr || entry->info == nullptr) return false;
+    if (entry == nullptr || entry->server == nullptr) return false;
+    ItemCreate::ApplyRandomOptions(record);
+    if (entry->info == nullptr) return false;
     // The lot times the multiplier, never above what the item really holds.
     const uint64_t multiplier = lotMultiplier > 0 ? uint64_t(lotMultiplier) : 0;
     uint64_t lot = uint64_t(kind.iac_GetLot(record)) * multiplier;
@@ -146,7 +157,10 @@ bool DropItemListInGroup::dilig_MakeItem(size_t i, Object& monster, int lotMulti
     uint32_t level = lowest >= highest ? lowest : g_RandomTable.rt_Range(lowest, highest);
     const uint8_t limit = DataBoxField::U8(entry->info, ItemInfoField::kUpgradeLimit);
     if (level > limit) level = limit;
-    (void)level;
+    if (ItemCreate::TheHooks().forcedUpgrade != nullptr) {
+        uint8_t result[8] = {};
+        ItemCreate::TheHooks().forcedUpgrade(record, uint8_t(level), result);
+    }
     return true;
 }
 
@@ -232,7 +246,7 @@ int64_t DropIndexCluster::dic_Threshold(uint32_t rate, const DropRates& rates) {
 
 DropRates DropIndexCluster::dic_Rates(Object& killer, Object& monster) {
     DropRates r;
-    r.bonus = kDefaultItemDropRate - 1000;
+    r.bonus = ItemDropRateOf(killer) - 1000;
     const int32_t d = int32_t(uint8_t(hit::Level(&killer))) - int32_t(uint8_t(hit::Level(&monster)));
     const int32_t levelTerm = d < 0 ? 1000 : (10 - d) * 100;
     r.firstChance = levelTerm + r.bonus;

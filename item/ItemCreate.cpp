@@ -4,6 +4,8 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
+#include "foundation/ItemDataBox.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemAttributeKinds.h"
 #include "item/ItemBoxPlayer.h"
@@ -11,6 +13,7 @@
 #include "item/ItemStorage.h"
 #include "item/ItemTableRows.h"
 #include "item/PlayerMoney.h"
+#include "mob/PupDataBox.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
 #include "server/ZoneServer.h"
@@ -30,9 +33,23 @@ constexpr uint16_t kItemOffset = 46;
 
 } // namespace
 
+int32_t PetIdOfItemFromTable(const char* itemIndexName) {
+    const int64_t id = g_PupDataBox.pupdb_GetPetIDOfItem(itemIndexName);
+    return id < 0 || id > INT32_MAX ? -1 : int32_t(id);
+}
+
 Hooks& TheHooks() {
     static Hooks hooks;
     return hooks;
+}
+
+void ApplyRandomOptions(ItemRecord& item) {
+    if (TheHooks().rollRandomOption == nullptr) return;
+    const ItemDataBox::ItemEntry* entry = g_ItemDataBox[item.ir_ItemID];
+    if (entry == nullptr || entry->server == nullptr) return;
+    uint8_t* block = ItemAttributeClassContainer::Get()[item.ir_ItemID].iac_GetRandomOption(item);
+    if (block == nullptr) return;
+    TheHooks().rollRandomOption(entry->server->raw + ItemInfoServerField::kRandomOptionKey, block);
 }
 
 bool sp_CreateItemByAdmin(Player& p, uint8_t boxType, uint16_t slot, const ItemRecord& given) {

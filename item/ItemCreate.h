@@ -19,18 +19,32 @@ using Player = OrvelObjectClass::OrvelPlayer;
 
 constexpr uint16_t kNoKindCode = 515;  // on 12/4
 
+// The pet table's pet id for a pet item's index name; -1 when none.
+int32_t PetIdOfItemFromTable(const char* itemIndexName);
+
 // What creation asks of features built elsewhere; each answers "nothing
 // done" until its feature installs a body.
 struct Hooks {
     // The pet id of the pet table's row for a pet item's index name; -1
     // when the table has none (then the item is not made).
-    int32_t (*petIdOfItem)(const char* itemIndexName) = nullptr;
+    int32_t (*petIdOfItem)(const char* itemIndexName) = &PetIdOfItemFromTable;
     // A capsule made with no price (the capsule feature sends its own request).
     void (*makeCapsule)(Player& player, const ItemRecord& item) = nullptr;
     // A treasure container opened into its contents; true when it took the item.
     bool (*magicContainerMake)(Player& player, const ItemRecord& item) = nullptr;
+    // ItemRandomOption: rolls the options of the random-option set named by
+    // a 32-byte key into an option block; false when no set has that name.
+    bool (*rollRandomOption)(const uint8_t* setKey, uint8_t* optionBlock) = nullptr;
+    // Item_ForcedUpgrade: a new item raised to the level (already cut to
+    // its limit); the 8-byte result as the upgrade fills it. False when
+    // the item takes no upgrade.
+    bool (*forcedUpgrade)(ItemRecord& item, uint8_t level, uint8_t result[8]) = nullptr;
 };
 Hooks& TheHooks();
+
+// The random options of a new item: when its server row names a set and
+// its kind keeps an option block, the set's roll fills the block.
+void ApplyRandomOptions(ItemRecord& item);
 
 // 13/1 for the item into box type boxType, slot slot (9 inventory, 8
 // equipment). True when the request left. A cell that is locked, out of

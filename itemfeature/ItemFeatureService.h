@@ -27,6 +27,7 @@ struct ChargedParameters {
     uint16_t hpStoneRate = 1000;
     uint16_t spStoneRate = 1000;
     uint8_t deathProtection = 0;     // set: a death costs no experience
+    uint16_t dropRate = 1000;        // per mille, the monster drops of the player's kills
 };
 
 // The per-mille rates an item-action event collected.

@@ -233,6 +233,11 @@ const char* PupDataBox::pupdb_GetPetByItem(const char* itemName) const {
     return nullptr;
 }
 
+int64_t PupDataBox::pupdb_GetPetIDOfItem(const char* itemName) const {
+    const char* petName = itemName != nullptr ? pupdb_GetPetByItem(itemName) : nullptr;
+    return petName != nullptr ? pupdb_GetPetID(petName) : -1;
+}
+
 int32_t PupDataBox::pupdb_GetPetValue(const char* petName) const {
     for (const pup::MainRow& m : main_)
         if (Same(m.petName, petName)) return m.value;

@@ -88,6 +88,8 @@ public:
     int64_t pupdb_GetPetID(const char* petName) const;
     const char* pupdb_GetPetName(uint32_t petId) const;
     const char* pupdb_GetPetByItem(const char* itemName) const;
+    // The pet id of the pet an item's index name brings; -1 when none.
+    int64_t pupdb_GetPetIDOfItem(const char* itemName) const;
     int32_t pupdb_GetPetValue(const char* petName) const;
     // {min, max}; {0, 0} when the pet has no row.
     std::pair<uint8_t, uint8_t> pupdb_GetMindRange(const char* petName) const;

@@ -20,6 +20,8 @@
 #include "item/DropIndexCluster.h"
 #include "item/GroundItem.h"
 #include "item/ItemAttribute.h"
+#include "item/ItemCreate.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobSpawn.h"
 #include "player/PlayerService.h"
@@ -248,6 +250,44 @@ TEST_F(DropTables, RatesByLevelPlaceAndConnection) {
     map->fm_SetBonusRate(1000, 1000);
 }
 
+// The player's premium drop rate is his own rate record: its distance from
+// 1000 is the bonus of both rolls.
+struct PremiumRate : itemfeature::ObjectOps {
+    uint16_t rate = 1000;
+    itemfeature::ChargedParameters sp_ChargedParameters(const OrvelObject&) override {
+        itemfeature::ChargedParameters c;
+        c.dropRate = rate;
+        return c;
+    }
+};
+
+TEST_F(DropTables, APlayersOwnDropRateIsTheBonus) {
+    OrvelMob* boss = Monster(drops::kDropBoss);  // level 99
+    ASSERT_NE(boss, nullptr);
+    PremiumRate premium;
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &premium);
+    struct Case {
+        uint16_t rate;
+        uint8_t level;
+        int32_t bonus, firstChance;
+    };
+    // Ten levels above the monster a bonus still opens the first roll.
+    const Case cases[] = {{1000, 1, 0, 1000}, {1500, 1, 500, 1500}, {1500, 109, 500, 500}, {200, 100, -800, 100}};
+    for (const Case& c : cases) {
+        premium.rate = c.rate;
+        levels.level = c.level;
+        const DropRates r = DropIndexCluster::dic_Rates(*killer, *boss);
+        EXPECT_EQ(r.bonus, c.bonus) << c.rate;
+        EXPECT_EQ(r.firstChance, c.firstChance) << c.rate;
+        EXPECT_EQ(DropIndexCluster::dic_Threshold(1000, r), 1000 + c.bonus) << c.rate;
+    }
+    // A monster killer keeps the shared default, whatever the players' rates.
+    premium.rate = 3000;
+    EXPECT_EQ(DropIndexCluster::dic_Rates(*boss, *boss).bonus, 0);
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    levels.level = 1;
+}
+
 TEST_F(DropTables, TheSecondRollsThresholdNeverOverflows) {
     struct Case {
         uint32_t rate;
@@ -377,6 +417,48 @@ TEST_F(DropTables, TheLotIsMultipliedAndCutToTheItemsMaximum) {
     Kill(*slime);
     EXPECT_EQ(OnGround(drops::kHerb), 1);
     EXPECT_EQ(OnGround(drops::kBlade), 1);
+}
+
+// What the item-use subsystem adds to a dropped item: its random options by
+// the set its server row names, and the upgrade level drawn from the
+// entry's bounds, cut to the item's limit.
+struct NewItemCalls {
+    std::string setKey;
+    bool block = false;
+    std::vector<int> levels;
+};
+NewItemCalls g_NewItem;
+
+TEST_F(DropTables, ADroppedItemTakesItsRandomOptionsAndItsUpgradeLevel) {
+    ASSERT_EQ(Load(drops::SampleLists(), drops::SampleGroups()), nullptr) << w.FailureLog();
+    const DropItemListInGroup* blades = g_DropIndexCluster.dic_FindGroup(MakeGroupName("DropWeapons", 20));
+    const DropItemListInGroup* herbs = g_DropIndexCluster.dic_FindGroup(MakeGroupName("DropHerbs", 20));
+    ASSERT_NE(blades, nullptr);
+    ASSERT_NE(herbs, nullptr);
+    ItemCreate::TheHooks().rollRandomOption = [](const uint8_t* key, uint8_t* block) {
+        g_NewItem.setKey.assign(reinterpret_cast<const char*>(key), strnlen(reinterpret_cast<const char*>(key), 32));
+        g_NewItem.block = block != nullptr;
+        block[0] = 3;  // one option
+        return true;
+    };
+    ItemCreate::TheHooks().forcedUpgrade = [](ItemRecord&, uint8_t level, uint8_t*) {
+        g_NewItem.levels.push_back(level);
+        return true;
+    };
+    OrvelMob* slime = Monster(drops::kDropSlime);
+    ItemRecord r;
+    ASSERT_TRUE(blades->dilig_MakeItem(0, *slime, 1, 4, 4, &r));
+    EXPECT_EQ(g_NewItem.setKey, drops::kBladeOptions);
+    EXPECT_EQ(ItemAttributeClassContainer::Get()[r.ir_ItemID].iac_GetRandomOption(r)[0], 3);
+    // The blade's limit is the sample's; a level above it is cut.
+    ASSERT_TRUE(blades->dilig_MakeItem(0, *slime, 1, 200, 200, &r));
+    EXPECT_EQ(g_NewItem.levels, (std::vector<int>{4, drops::kBladeUpgradeLimit}));
+    // A herb's kind keeps no option block: no roll.
+    g_NewItem = {};
+    ASSERT_TRUE(herbs->dilig_MakeItem(0, *slime, 1, 0, 0, &r));
+    EXPECT_FALSE(g_NewItem.block);
+    ItemCreate::TheHooks() = {};
+    g_NewItem = {};
 }
 
 }  // namespace

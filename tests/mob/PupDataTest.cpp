@@ -76,6 +76,10 @@ TEST_F(PupData, LookupsAnswerTheirRowsOrTheirNoneValues) {
     EXPECT_EQ(box.pupdb_GetPetName(9), nullptr);
     EXPECT_STREQ(box.pupdb_GetPetByItem("PuppyBox"), "Puppy");
     EXPECT_EQ(box.pupdb_GetPetByItem(nullptr), nullptr);
+    // What item creation asks: the pet id an item's index name brings.
+    EXPECT_EQ(box.pupdb_GetPetIDOfItem("PuppyBox"), 8);
+    EXPECT_EQ(box.pupdb_GetPetIDOfItem("NoBox"), -1);
+    EXPECT_EQ(box.pupdb_GetPetIDOfItem(nullptr), -1);
     EXPECT_EQ(box.pupdb_GetPetValue("Kitten"), 300);
     EXPECT_EQ(box.pupdb_GetPetValue("Nobody"), -1);
     EXPECT_EQ(box.pupdb_GetMindRange("Kitten"), (std::pair<uint8_t, uint8_t>{10, 90}));

@@ -26,6 +26,9 @@ constexpr uint16_t kHerbLot = 3;
 constexpr uint32_t kOwnerWindowMs = 30000, kLifetimeMs = 60000;
 // The blade is filed under this item group (its first drop-group column).
 constexpr const char* kBladeGroup = "DropBlades";
+// The blade's random-option set (its server row's key) and upgrade limit.
+constexpr const char* kBladeOptions = "BladeOptions";
+constexpr uint8_t kBladeUpgradeLimit = 9;
 
 // One drop entry of a list.
 struct Entry {
@@ -205,6 +208,9 @@ inline void AddDropMonsters(DataBoxWorld& w) {
     detail::Item(w, kBlade, "DropBlade", "Weapon", 5, 1);
     SetName(w.itemInfoServer.back(), ItemInfoServerField::kDropGroupA, ItemInfoServerField::kDropGroupWidth,
             kBladeGroup);
+    SetName(w.itemInfoServer.back(), ItemInfoServerField::kRandomOptionKey, ItemInfoServerField::kRandomOptionKeyWidth,
+            kBladeOptions);
+    SetU8(w.itemInfo.back(), ItemInfoField::kUpgradeLimit, kBladeUpgradeLimit);
     detail::Item(w, kBossGem, "BossGem", "Etc", 1, 10);
     detail::Item(w, kBossCrown, "BossCrown", "Etc", 1, 1);
     // Dropped by the quests that want it, for their player alone.
