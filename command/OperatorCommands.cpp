@@ -10,6 +10,7 @@
 #include "command/AdminLvSet.h"
 #include "foundation/CallTrace.h"
 #include "foundation/MobDataBox.h"
+#include "item/ItemCreateCommand.h"
 #include "mob/MobHatchery.h"
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
@@ -130,6 +131,9 @@ bool OperatorCommands::sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player
         RegenNPC(player, args);
     } else if (word == "&templink") {
         TempLink(player, args);
+    } else if (word == "&makeitem") {
+        if (admin >= AdminLevelOf("&makeitem", 100))
+            if (const char* reply = ItemCreate::ac_MakeItem(player, args)) Tell(player, reply);
     } else if (word == "&linktosavedata") {
         if (admin >= AdminLevelOf("&linktosavedata", AdminLevelOf("linktosavedata", 100))) LinkToSaveData(player);
     }

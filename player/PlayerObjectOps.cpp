@@ -58,6 +58,11 @@ public:
         const PlayerState* s = State(self);
         return s != nullptr ? s->nUserRegNo : 0xFFFFFFFFu;
     }
+    // The operator level of the character's base data (0: a plain player).
+    uint8_t sp_GetAdminLevel(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->AdminLevel() : 0;
+    }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerState* s = State(self);
         return s != nullptr ? s->nWMSHandle : 0xFFFF;
