@@ -50,6 +50,25 @@ const ItemInventoryCell* InventoryCell(Player& p, uint16_t location) {
     return &items.inventory.inventory.ib_Cell(slot);
 }
 
+uint16_t NoMiniHouse(Player&, uint8_t, ItemBag** box) {
+    *box = nullptr;
+    return ItemBreaker::kNotInMiniHouse;
+}
+
+// The cell a confirmed break takes: the inventory, or a furniture box of
+// the mini house the player owns and stands in.
+const ItemInventoryCell* BreakableCell(Player& p, uint16_t location) {
+    const uint8_t box = Loc::icl_Box(location);
+    if (box == ItemBoxType::Inventory) return InventoryCell(p, location);
+    if (!ItemBoxType::IsFurniture(box)) return nullptr;
+    ItemBag* bag = nullptr;
+    const ItemBreaker::MiniHouseBoxLookup lookup = ItemBreaker::TheMiniHouseBoxLookup();
+    if (lookup == nullptr || lookup(p, box, &bag) != ItemBreaker::kMiniHouseBoxFound || bag == nullptr) return nullptr;
+    const int slot = Loc::icl_Slot(location);
+    if (slot >= bag->ib_Capacity()) return nullptr;
+    return &bag->ib_Cell(slot);
+}
+
 // The question: title, "OK" and "Cancel" over the same data, answered
 // wherever the player stands. A menu dropped unanswered cancels, so the
 // cell's lock never outlives its question.
@@ -91,6 +110,11 @@ ItemDropper::Continuation g_dropContinuation = &ItemDropRequest::sp_ItemDropConf
 
 namespace ItemBreaker {
 
+MiniHouseBoxLookup& TheMiniHouseBoxLookup() {
+    static MiniHouseBoxLookup lookup = &NoMiniHouse;
+    return lookup;
+}
+
 bool ib_Break(Player& p, uint16_t location, uint16_t* code) {
     FUNCTION_TRACE("ItemBreaker::ib_Break");
     *code = kNotDone;
@@ -108,9 +132,9 @@ void ib_OK(Player& p, const uint8_t* data) {
     const char* name = "ItemBreaker::ib_OK";
     FUNCTION_TRACE(name);
     const uint16_t location = U16(data, 0), menuIndex = U16(data, 2);
-    // Only the player's own inventory is kept here (the mini house's
-    // furniture boxes come with the house): any other cell ends the break.
-    const ItemInventoryCell* cell = InventoryCell(p, location);
+    // The player's inventory or a furniture box of his own mini house; any
+    // other cell ends the break.
+    const ItemInventoryCell* cell = BreakableCell(p, location);
     if (cell == nullptr || cell->iic_Item.ir_IsEmpty()) return FreeLock(p, menuIndex);
     const ItemRecord& item = cell->iic_Item;
     const int32_t itemClass = ItemRow::ir_Class(item.ir_ItemID);

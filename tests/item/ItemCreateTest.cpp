@@ -460,6 +460,53 @@ TEST_F(ItemCreate_, BreakRefusalsFreeTheQuestionsLockAndChangeNothing) {
     EXPECT_FALSE(Cell(1).iic_Item.ir_IsEmpty());
 }
 
+// A furniture box of the mini house the player stands in, while he is there.
+ItemFurnicherBox g_houseBox;
+bool g_inHouse = false;
+
+TEST_F(ItemCreate_, AConfirmedBreakTakesAFurnitureBoxOfThePlayersOwnHouse) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    g_houseBox.ib_MutableCell(3)->iic_Store(Stack(kSword, 1, 0xF00D));
+    ItemBreaker::TheMiniHouseBoxLookup() = [](Player&, uint8_t type, ItemBag** box) -> uint16_t {
+        *box = g_inHouse && type == ItemBoxType::Furniture ? &g_houseBox : nullptr;
+        return *box != nullptr ? ItemBreaker::kMiniHouseBoxFound : ItemBreaker::kNotInMiniHouse;
+    };
+    struct Case {
+        const char* what;
+        bool inHouse;
+        uint16_t location;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"outside his house", false, Loc::icl_Make(ItemBoxType::Furniture, 3), false},
+        {"a box the house does not keep", true, Loc::icl_Make(13, 3), false},
+        {"past the box", true, Loc::icl_Make(ItemBoxType::Furniture, 120), false},
+        {"an empty cell", true, Loc::icl_Make(ItemBoxType::Furniture, 4), false},
+        {"his house's cell", true, Loc::icl_Make(ItemBoxType::Furniture, 3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_inHouse = c.inHouse;
+        const uint16_t question = Locks().icl_NextIndex();
+        ASSERT_TRUE(Locks().icl_OnlyLock(question, kInv, 9));
+        Locks().icl_AdvanceIndex();
+        uint8_t data[ServerMenuActor::kDataSize] = {};
+        std::memcpy(data, &c.location, 2);
+        std::memcpy(data + 2, &question, 2);
+        ItemBreaker::ib_OK(*alice, data);
+        const std::vector<std::string> sent = db.Sent();
+        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 9));  // the question's lock goes either way
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(U64(sent[0], 10), 0xF00Du);
+            EXPECT_EQ(U16(sent[0], 22), kSword);
+            EXPECT_TRUE(Locks().icl_IsLocked(c.location));
+        }
+    }
+    ItemBreaker::TheMiniHouseBoxLookup() = nullptr;
+    g_inHouse = false;
+}
+
 uint8_t g_dropData[ServerMenuActor::kDataSize];
 int g_drops = 0;
 
