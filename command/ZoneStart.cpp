@@ -17,6 +17,7 @@
 #include "mob/MobServiceImpl.h"
 #include "player/PlayerService.h"
 #include "player/PlayerServiceImpl.h"
+#include "script/QuestDropHook.h"
 #include "script/ScriptServiceImpl.h"
 #include "social/SocialServiceImpl.h"
 #include "world/OrvelObjectManager.h"
@@ -87,6 +88,7 @@ void ZoneStart_Install() {
     InstallCharacterSkillStore();
     InstallPlayerItemBoxes();
     GroundItem::InstallGroundItems();
+    QuestDropHook::InstallKillDrops();
     InstallSocialService();
     InstallLuaService();
     InstallHousePlayerOps();

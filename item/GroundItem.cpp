@@ -77,6 +77,8 @@ public:
     void dic_ItemDrop(OrvelObject* killer, uint16_t dropMobId, OrvelObject& monster, const OrvelMultiTypeHandle& looter,
                       int dropArgument) override {
         ItemDropFromMob::g_DropIndexCluster.dic_ItemDrop(killer, dropMobId, monster, looter, dropArgument);
+        if (killer != nullptr && killer->so_ObjectType() == ObjectKind::Player && TheQuestKillDrops() != nullptr)
+            TheQuestKillDrops()(*killer, monster);
     }
 };
 
@@ -144,6 +146,11 @@ bool sp_QuestItemGet(OrvelObject& player, uint16_t itemID, OrvelObject& place) {
     owner.SetPlayer(&player);
     return PlaceOrFree(item, handle, place, record, owner, 1,
                        "OrvelObjectClass::OrvelPlayer::sp_QuestItemGet : Drop mark fail");
+}
+
+QuestKillDrops& TheQuestKillDrops() {
+    static QuestKillDrops drops = nullptr;
+    return drops;
 }
 
 void InstallGroundItems() {

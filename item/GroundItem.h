@@ -40,7 +40,13 @@ bool IsSoundRecord(const ItemRecord& record);
 // owned by the player and flagged as a quest drop. False when it is not there.
 bool sp_QuestItemGet(OrvelObjectClass::OrvelObject& player, uint16_t itemID, OrvelObjectClass::OrvelObject& place);
 
-// The item subsystem's service: monster drops by the drop tables.
+// The item subsystem's service: monster drops by the drop tables, then the
+// quest items the killer's quests drop for him.
 void InstallGroundItems();
+
+// The quest engine's drop reactions to a player's kill; the quest feature
+// installs them (none until then).
+using QuestKillDrops = int (*)(OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& monster);
+QuestKillDrops& TheQuestKillDrops();
 
 } // namespace GroundItem

@@ -1,23 +1,54 @@
 #pragma once
-// CQuestZone::IsQuestDropItem: whether one of the player's quests in
-// progress drops the item on a kill (a "Then" reaction of the drop kind),
-// so that a quest-flagged ground item of that id is his to loot.
+// The quest side of item drops: CQuestZone::IsQuestDropItem tells whether
+// one of the player's quests in progress drops the item on a kill (a "Then"
+// reaction of the drop kind), so that a quest-flagged ground item of that id
+// is his to loot; the drop reaction itself puts the missing quest items on
+// the ground for him when he kills the reaction's monster.
 #include <cstdint>
 
 class CQuest;
 class CQuestData;
+namespace OrvelObjectClass {
+class OrvelObject;
+}
 
 namespace QuestDropHook {
 
-// Offsets in a quest's fixed part: the count of used reactions and the ten
-// 32-byte reactions, with their kind (1: drop an item) and item id.
+// Offsets in a quest's fixed part: the kind, the five item goals, the count
+// of used reactions and the ten 32-byte reactions.
+constexpr uint32_t kType = 17, kRaidQuest = 8;
+constexpr uint32_t kEndItem = 132, kEndItemSize = 6, kEndItemMax = 5;
 constexpr uint32_t kThenCount = 192;
 constexpr uint32_t kThen = 196, kThenSize = 32, kThenMax = 10;
-constexpr uint32_t kThenType = 8, kThenID = 12;
+// Within a reaction.
+constexpr uint32_t kThenUse = 0, kThenMob = 4, kThenType = 8, kThenID = 12, kThenRate = 16, kThenMin = 20,
+                   kThenMax32 = 24, kThenSpecies = 28;
 constexpr uint8_t kDropItem = 1;
 
 // 1 when a record in progress (state 6) belongs to a quest with such a
 // reaction for the item, else 0. A count above ten reads the ten.
 int IsQuestDropItem(const CQuest& quests, const CQuestData& data, uint16_t itemID);
+
+// GetSuccessItemCount: what the quest's used item goals of the item add up to.
+uint32_t GetSuccessItemCount(const uint8_t* fixed, uint16_t itemID);
+
+// The draws of the drop reaction (below 1,000,000); tests script them.
+extern uint32_t (*g_QuestDropDraw)(uint32_t n);
+
+// The drop reaction of a quest (fixed part) to a kill: when the player
+// holds fewer than the quest asks for (have) and the rate's draw passes,
+// DropMin..DropMax items, cut to what is missing, go down one by one
+// through drop(itemID). 1 when it dropped, else 0.
+int QuestActionDropItem(const uint8_t* fixed, const uint8_t* then, uint64_t have,
+                        bool (*drop)(void* context, uint16_t itemID), void* context);
+
+// The drop reactions of a kill for the player: every quest in progress
+// whose used reaction names the monster (or its species by the reaction's
+// column), a raid quest only while he is in a raid and others only while
+// he is not. Each dropped item is a quest item on the ground beside the
+// monster, owned by him (sp_QuestItemGet). The count of reactions that dropped.
+int QuestMobKillDrops(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::OrvelObject& monster);
+// Puts QuestMobKillDrops behind the monster's death.
+void InstallKillDrops();
 
 } // namespace QuestDropHook

@@ -80,4 +80,35 @@ TEST_F(GroundItemProcess, AKilledSlimesItemsLieBesideItForItsKillerThenVanish) {
     }
 }
 
+// Quest 1 is in progress for the killer: the slime's kill drops the claw it
+// asks for beside the slime, his alone.
+TEST_F(GroundItemProcess, AQuestInProgressDropsItsItemForItsPlayerAlone) {
+    EditCharacters([](size_t i, peers::StoredCharacter& c) {
+        if (i != 0) return;
+        std::string record(32, '\0');
+        record[0] = 1;  // quest 1
+        record[2] = 6;  // in progress
+        c.questsDoing = record;
+    });
+    ASSERT_NO_FATAL_FAILURE(Place(0, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY));
+    ASSERT_NO_FATAL_FAILURE(Place(1, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY + 150));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    SlimeKill kill;
+    ASSERT_NO_FATAL_FAILURE(KillDropSlime(a, &kill));
+    auto claw = [](const Frame& f) { return GroundItemOf(f, drops::kQuestClaw); };
+    std::optional<Frame> mine;
+    for (const Frame& f : a.got)
+        if (claw(f)) mine = f;
+    if (!mine) mine = a.Until(claw, 10000);
+    ASSERT_TRUE(mine.has_value()) << a.Printed();
+    EXPECT_EQ(U16(mine->body, 12), kill.slime);
+    EXPECT_EQ(uint8_t(mine->body[14]) & 0x08, 0x08);
+    std::optional<Frame> theirs = b.Until(claw, 10000);
+    ASSERT_TRUE(theirs.has_value()) << b.Printed();
+    EXPECT_EQ(U16(theirs->body, 0), U16(mine->body, 0));
+    EXPECT_EQ(uint8_t(theirs->body[14]) & 0x08, 0);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // quest in progress whose kill reactions drop that item.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -58,6 +59,67 @@ TEST(QuestDropHook, OnlyQuestsInProgressThatDropTheItemWantIt) {
     };
     const Case cases[] = {{144, 1}, {145, 1}, {146, 0}, {147, 0}, {148, 0}, {149, 0}};
     for (const Case& c : cases) EXPECT_EQ(QuestDropHook::IsQuestDropItem(quests, data, c.item), c.wanted) << c.item;
+}
+
+// The drop reaction: the goals of the item say how many are wanted; the
+// rate's draw, then a draw between DropMin and DropMax, cut to what is missing.
+std::vector<uint32_t> g_Draws;
+uint32_t Scripted(uint32_t n) {
+    const uint32_t v = g_Draws.empty() ? 0 : g_Draws.front();
+    if (!g_Draws.empty()) g_Draws.erase(g_Draws.begin());
+    return v % n;
+}
+int g_Dropped = 0, g_Room = 0;
+bool CountDrop(void*, uint16_t item) {
+    EXPECT_EQ(item, 144);
+    if (g_Room-- <= 0) return false;
+    ++g_Dropped;
+    return true;
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+TEST(QuestDropHook, TheDropReactionDropsWhatIsMissingAtItsRate) {
+    CQuestData::Quest q = WithThens(1, {{1, 144}});
+    uint8_t* goals = q.fixed.data() + QuestDropHook::kEndItem;
+    // Two goals of the item (3 + 2) and one of another: 5 wanted.
+    const uint8_t goal[3][6] = {{1, 0, 144, 0, 3, 0}, {1, 0, 144, 0, 2, 0}, {1, 0, 150, 0, 9, 0}};
+    for (int i = 0; i < 3; ++i) std::copy(goal[i], goal[i] + 6, goals + 6 * i);
+    goals[6 * 4] = 0, goals[6 * 4 + 2] = 144, goals[6 * 4 + 4] = 7;  // unused
+    EXPECT_EQ(QuestDropHook::GetSuccessItemCount(q.fixed.data(), 144), 5u);
+    uint8_t* then = q.fixed.data() + QuestDropHook::kThen;
+    Put32(then + QuestDropHook::kThenRate, 500000);
+    const auto saved = QuestDropHook::g_QuestDropDraw;
+    QuestDropHook::g_QuestDropDraw = &Scripted;
+    struct Case {
+        const char* what;
+        uint32_t lowest, highest;
+        uint64_t have;
+        std::vector<uint32_t> draws;
+        int room, answer, dropped;
+    };
+    const Case cases[] = {
+        {"the least", 1, 4, 0, {0, 0}, 9, 1, 1},
+        {"the most", 1, 4, 0, {0, 999999}, 9, 1, 4},
+        {"cut to the missing", 1, 4, 3, {0, 999999}, 9, 1, 2},
+        {"all held", 1, 4, 5, {0, 0}, 9, 0, 0},
+        {"the rate not met", 1, 4, 0, {500000, 0}, 9, 0, 0},
+        {"a full ground stops the drops", 3, 3, 0, {0, 0}, 1, 1, 1},
+        {"a maximum below the minimum", 4, 1, 0, {0, 0}, 9, 1, 4},
+    };
+    for (const Case& c : cases) {
+        Put32(then + QuestDropHook::kThenMin, c.lowest);
+        Put32(then + QuestDropHook::kThenMax32, c.highest);
+        g_Draws = c.draws;
+        g_Dropped = 0;
+        g_Room = c.room;
+        EXPECT_EQ(QuestDropHook::QuestActionDropItem(q.fixed.data(), then, c.have, &CountDrop, nullptr), c.answer)
+            << c.what;
+        EXPECT_EQ(g_Dropped, c.dropped) << c.what;
+    }
+    QuestDropHook::g_QuestDropDraw = saved;
 }
 
 } // namespace

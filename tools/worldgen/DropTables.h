@@ -187,10 +187,14 @@ inline std::vector<GroupRow> SampleGroups() {
 }
 
 // The sample quest's kill reaction: a kill of the drop slime drops one
-// quest claw for the player while the quest is in progress.
+// quest claw for the player while the quest is in progress and he does not
+// hold the one claw it asks for.
 inline void AddQuestDrop(CQuestData::Quest& q) {
     q.fixed.resize(CQuestData::kFixedSize, 0);
     uint8_t* then = q.fixed.data() + 196;
+    q.fixed[132] = 1;  // an item goal: one claw held at the end
+    SetLE(q.fixed.data() + 134, kQuestClaw, 2);
+    SetLE(q.fixed.data() + 136, 1, 2);
     q.fixed[192] = 1;  // one reaction used
     then[0] = 1;
     SetLE(then + 4, kDropSlime, 2);
