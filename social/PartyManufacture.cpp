@@ -121,6 +121,12 @@ void PartyManufacture::pm_DeleteParty(uint16_t partyNo) {
     --inUse_;
 }
 
+void PartyManufacture::pm_MarkRaidParty(uint16_t partyNo) {
+    if (partyNo >= party::kPartyCount || records_[partyNo].raidParty) return;
+    if (!records_[partyNo].InUse()) ++inUse_;
+    records_[partyNo].raidParty = 1;
+}
+
 uint16_t PartyManufacture::pm_FindParty(int32_t charNo) const {
     for (uint16_t n = 0; n < party::kPartyCount; ++n)
         if (HoldsMember(records_[n], charNo))

@@ -20,6 +20,8 @@ public:
     uint16_t pm_AddMember(uint16_t partyNo, const party::PartyMemberData& member);
     int pm_RemoveMember(uint16_t partyNo, int32_t charNo);
     void pm_DeleteParty(uint16_t partyNo);
+    // One of a raid's party records: in use while the raid lasts, even empty.
+    void pm_MarkRaidParty(uint16_t partyNo);
     uint16_t pm_FindEmptySlot();
     uint16_t pm_SearchMemberParty(int32_t charNo) const;
     uint16_t pm_FindParty(int32_t charNo) const;

@@ -1,5 +1,7 @@
 #include "social/SocialPacketHandlers.h"
 #include "social/GuildStorageRecords.h"
+#include "social/RaidTask.h"
+#include "foundation/AssertClass.h"
 #include "server/ZoneServer.h"
 #include "foundation/CallTrace.h"
 #include "foundation/Names.h"
@@ -97,9 +99,35 @@ void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_GUILD_JOIN_CMD(
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_ACADEMY_MASTER_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARDSTORAGE_GRADE_INFO_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_MAKE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DISMISS_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_LOOTING_TYPE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+// 44/4 {2 bytes, raid number, 4 party numbers, the first party's 5 members}.
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_MAKE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_MAKE_CMD";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 34)) return;
+    const uint16_t raidNo = PacketField<uint16_t>(packet, 4);
+    uint16_t parties[raid::kParties];
+    for (int i = 0; i < raid::kParties; ++i) parties[i] = PacketField<uint16_t>(packet, 6 + 2 * i);
+    uint16_t error = 0;
+    if (!TheRaidSystem().MakeRaid(raidNo, parties, &error))
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_RAID_ZONE_MAKE_CMD Not Make Raid", int(raidNo));
+}
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DISMISS_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_DISMISS_CMD";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 4)) return;
+    const uint16_t raidNo = PacketField<uint16_t>(packet, 2);
+    uint16_t error = 0;
+    if (!TheRaidSystem().Dismiss(raidNo, &error))
+        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_RAID_ZONE_DISMISS_CMD Not Reset Raid", int(raidNo));
+}
+// 44/11 {raid number, boundary grade, looting type}.
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_LOOTING_TYPE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_LOOTING_TYPE_CMD";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 6)) return;
+    TheRaidSystem().SetLootingType(PacketField<uint16_t>(packet, 2), PacketField<uint8_t>(packet, 4),
+                                   PacketField<uint8_t>(packet, 5));
+}
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_VANISH_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
@@ -107,7 +135,16 @@ void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SLOT_MOVE_CMD(WorldManagerSessi
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_SUB_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DEL_SUB_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LOOTER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
+// 44/62 {raid number, 6 bytes, party index, slot}: the member there loots.
+void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LOOTER_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_SET_LOOTER_CMD";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 12)) return;
+    const uint16_t raidNo = PacketField<uint16_t>(packet, 2);
+    const int32_t member = TheRaidSystem().GetMember(raidNo, PacketField<uint8_t>(packet, 10), PacketField<uint8_t>(packet, 11));
+    uint16_t error = 0;
+    if (member != -1) TheRaidSystem().SetLooter(raidNo, member, &error);
+}
 
 namespace {
 uint8_t OwnZoneNumber() { return uint8_t(TheZoneServer().zs_MyServerInfo().zone); }

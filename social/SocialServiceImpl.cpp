@@ -2,6 +2,7 @@
 #include "social/GuildStorageRecords.h"
 
 #include "social/PartyManufacture.h"
+#include "social/RaidTask.h"
 
 party::PartyRecord& SocialServiceImpl::pm_GetParty(uint16_t partyNo) { return g_PartyManufacture.pm_GetParty(partyNo); }
 
@@ -17,6 +18,16 @@ int SocialServiceImpl::pm_FindMemberSlot(uint16_t partyNo, int32_t charNo) {
 
 int SocialServiceImpl::pm_RemoveMember(uint16_t partyNo, int32_t charNo) {
     return g_PartyManufacture.pm_RemoveMember(partyNo, charNo);
+}
+
+const party::CLooting* SocialServiceImpl::rd_GetLooting(uint16_t raidNo) {
+    const raid::Raid* r = TheRaidSystem().FindRaid(raidNo);
+    return r != nullptr ? &r->looting : nullptr;
+}
+
+int SocialServiceImpl::rt_NearMembers(uint16_t raidNo, const OrvelObjectClass::OrvelObject& near, uint32_t range,
+                                      OrvelObjectClass::OrvelObject** out, int room) {
+    return TheRaidSystem().NearMembers(raidNo, near, range, out, room);
 }
 
 void InstallSocialService() {

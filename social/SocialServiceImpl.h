@@ -10,6 +10,9 @@ public:
     uint16_t pm_FindParty(int32_t charNo) override;
     int pm_FindMemberSlot(uint16_t partyNo, int32_t charNo) override;
     int pm_RemoveMember(uint16_t partyNo, int32_t charNo) override;
+    const party::CLooting* rd_GetLooting(uint16_t raidNo) override;
+    int rt_NearMembers(uint16_t raidNo, const OrvelObjectClass::OrvelObject& near, uint32_t range,
+                       OrvelObjectClass::OrvelObject** out, int room) override;
     void gsr_StorageChange(const uint8_t* message, int n) override;
     void gars_StorageChange(const uint8_t* message, int n) override;
 };
