@@ -8,6 +8,9 @@
 #include "foundation/ItemDataBox.h"
 #include "item/DropIndexCluster.h"
 #include "item/ItemAttribute.h"
+#include "item/ItemCreate.h"
+#include "combat/CombatObjectState.h"
+#include "combat/HitMeList.h"
 #include "item/ItemService.h"
 #include "mob/MobSpawn.h"
 #include "player/PlayerService.h"
@@ -126,6 +129,50 @@ bool so_IsDroppingFromScript(OrvelObject& dropper, const ItemRecord& record, con
         return false;
     }
     return so_IsDropping(dropper, record, owner);
+}
+
+int cDropItem(const char* itemIndexName, uint16_t dropperHandle, int32_t looterHandle, uint32_t ratePerMillion,
+              bool ownerFlag) {
+    FUNCTION_TRACE("cDropItem");
+    // The draw comes before any name is looked up.
+    if (ratePerMillion <= ItemDropFromMob::g_DropDraw(1000000)) return 0;
+    const uint16_t id = itemIndexName != nullptr ? g_ItemDataBox.idb_IndexFromName(itemIndexName) : ItemDataBox::kNoItem;
+    if (id == ItemDataBox::kNoItem || g_ItemDataBox[id] == nullptr) {
+        g_Assert.ac_AssertFail("cDropItem : Item Not Found", itemIndexName != nullptr ? itemIndexName : "");
+        return -1;
+    }
+    ItemRecord record;
+    record.ir_Clear();
+    const ServerInfo::MyServerInfo& own = TheZoneServer().zs_MyServerInfo();
+    MakeItemRegNo(record, id, ItemCreation::Dropped, uint32_t(own.zone), uint32_t(own.world));
+    record.ir_ItemID = id;
+    OrvelObject* dropper = g_OrvelObjectManager.som_GetObject(dropperHandle);
+    if (dropper == nullptr) {
+        g_Assert.ac_AssertFail("cDropItem : Null pDropper", 0);
+        return -1;
+    }
+    const uint16_t looterAt =
+        looterHandle == -1 ? CombatObjectState::Of(*dropper).killer : uint16_t(uint32_t(looterHandle));
+    OrvelObject* looter = g_OrvelObjectManager.som_GetObject(looterAt);
+    // The drop block: a lot of 1 to 1, nothing else.
+    uint8_t block[ItemDropFromMob::GroupRow::kSize] = {};
+    block[ItemDropFromMob::GroupRow::kLotLow] = 1;
+    block[ItemDropFromMob::GroupRow::kLotHigh] = 1;
+    const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[id];
+    if (!kind.iac_InitNewItem(record, block, int(ItemDropFromMob::g_DropDraw(1000)), dropper->so_GetMobID())) return 0;
+    if (g_ItemDataBox[id]->info == nullptr) return -1;
+    ItemCreate::ApplyRandomOptions(record);
+    OrvelMultiTypeHandle owner;
+    if (ownerFlag) {
+        if (dropper->so_ObjectType() == ObjectKind::Mob) owner = HitMeList::EnemyListOf(*dropper).el_FindLooter();
+    } else if (looter != nullptr) {
+        owner.SetPlayer(looter);
+    }
+    if (!so_IsDropping(*dropper, record, owner)) {
+        g_Assert.ac_AssertFail("cDropItem : Drop fail", 0);
+        return -1;
+    }
+    return 1;
 }
 
 bool sp_QuestItemGet(OrvelObject& player, uint16_t itemID, OrvelObject& place) {

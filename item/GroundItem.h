@@ -36,6 +36,14 @@ bool so_IsDroppingFromScript(OrvelObjectClass::OrvelObject& dropper, const ItemR
 // Whether a record reads back within its kind's bytes.
 bool IsSoundRecord(const ItemRecord& record);
 
+// The script's cDropItem: a new item of the index name beside the dropper
+// when the per-million rate passes its draw, owned by the looter (-1: the
+// dropper's killer) or, with ownerFlag, by the dropper's own loot owner.
+// 1 dropped, 0 not (the rate or the item's set-up refused), -1 nothing
+// answered (an unknown item or dropper, or a failed placing; logged).
+int cDropItem(const char* itemIndexName, uint16_t dropperHandle, int32_t looterHandle, uint32_t ratePerMillion,
+              bool ownerFlag);
+
 // sp_QuestItemGet: one new quest item (lot 1) on the ground at the place,
 // owned by the player and flagged as a quest drop. False when it is not there.
 bool sp_QuestItemGet(OrvelObjectClass::OrvelObject& player, uint16_t itemID, OrvelObjectClass::OrvelObject& place);

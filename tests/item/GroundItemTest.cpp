@@ -14,6 +14,8 @@
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/ServerTick.h"
+#include "combat/CombatObjectState.h"
+#include "item/DropIndexCluster.h"
 #include "item/GroundItem.h"
 #include "item/ItemAttribute.h"
 #include "player/PlayerService.h"
@@ -426,6 +428,57 @@ TEST_F(GroundItems, ScriptsDropOnlySoundRecords) {
     EXPECT_EQ(CountGroundItems(), before);
     EXPECT_TRUE(GroundItem::so_IsDroppingFromScript(*players[0], Record(drops::kHerb), nobody));
     EXPECT_EQ(CountGroundItems(), before + 1);
+}
+
+// The script's drop: a draw against the per-million rate first, then the
+// item by its index name beside the dropper, for the looter.
+uint32_t g_ScriptDraw = 0;
+uint32_t ScriptDraw(uint32_t n) { return g_ScriptDraw % n; }
+
+TEST_F(GroundItems, AScriptsDropPassesItsRateThenGoesToItsLooter) {
+    ItemDropFromMob::g_DropDraw = &ScriptDraw;
+    CombatObjectState::Of(*players[0]).killer = Handle(2);
+    struct Case {
+        const char* what;
+        const char* item;
+        uint16_t dropper;
+        int32_t looter;
+        uint32_t rate, draw;
+        int answer;
+        int32_t owner;  // character number, -1 nobody
+        const char* line;
+    };
+    const Case cases[] = {
+        {"always", "DropHerb", Handle(0), Handle(1), 1000000, 999999, 1, 101, nullptr},
+        {"the rate not above the draw", "NoSuchItem", Handle(0), Handle(1), 500, 500, 0, 0, nullptr},
+        {"a negative rate", "DropHerb", Handle(0), Handle(3), uint32_t(-1), 999999, 1, 103, nullptr},
+        {"the killer as looter", "DropHerb", Handle(0), -1, 1000000, 0, 1, 102, nullptr},
+        {"no such looter", "DropHerb", Handle(0), 13000, 1000000, 0, 1, -1, nullptr},
+        {"no such item", "NoSuchItem", Handle(0), Handle(1), 1000000, 0, -1, 0, "cDropItem : Item Not Found[NoSuchItem]"},
+        {"no dropper", "DropHerb", 13001, Handle(1), 1000000, 0, -1, 0, "cDropItem : Null pDropper[0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ScriptDraw = c.draw;
+        std::set<uint16_t> before;
+        for (uint16_t h = 10500; h < 13500; ++h)
+            if (g_OrvelObjectManager.som_GetObject(h) != nullptr) before.insert(h);
+        EXPECT_EQ(GroundItem::cDropItem(c.item, c.dropper, c.looter, c.rate, false), c.answer);
+        EXPECT_EQ(CountGroundItems(), int(before.size()) + (c.answer == 1));
+        if (c.line != nullptr) EXPECT_NE(AssertLines(w).find(c.line), std::string::npos);
+        if (c.answer != 1) continue;
+        OrvelDropItem* newest = nullptr;
+        for (uint16_t h = 10500; h < 13500; ++h)
+            if (OrvelObject* o = g_OrvelObjectManager.som_GetObject(h); o != nullptr && before.count(h) == 0)
+                newest = static_cast<OrvelDropItem*>(o);
+        ASSERT_NE(newest, nullptr);
+        EXPECT_EQ(newest->sdi_Record().ItemID(), drops::kHerb);
+        EXPECT_EQ(newest->sdi_Owner().kind == OrvelMultiTypeHandle::None ? -1 : newest->sdi_Owner().id, c.owner);
+    }
+    // The refused rate looked no name up: one "Item Not Found" only.
+    const std::string lines = AssertLines(w);
+    EXPECT_EQ(lines.find("cDropItem : Item Not Found"), lines.rfind("cDropItem : Item Not Found"));
+    ItemDropFromMob::g_DropDraw = &ItemDropFromMob::WellDropDraw;
 }
 
 }  // namespace
