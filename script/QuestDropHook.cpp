@@ -5,6 +5,7 @@
 #include "item/GroundItem.h"
 #include "item/ItemDestroy.h"
 #include "player/PlayerService.h"
+#include "social/SocialService.h"
 #include "script/CQuest.h"
 #include "script/CQuestData.h"
 #include "script/QuestLevelHook.h"
@@ -19,6 +20,10 @@ uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
 
 uint32_t WellDraw(uint32_t n) { return g_RandomTable.wr.wr_Random(n); }
+
+// The kill's side: members within 1000 units of the monster, 20 of a raid.
+constexpr uint32_t kNearKill = 1000;
+constexpr int kMostNear = 20;
 
 // The reactions a quest really uses: a count above ten reads the ten.
 uint32_t ThenCount(const uint8_t* fixed) {
@@ -114,6 +119,31 @@ int QuestMobKillDrops(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::O
     return dropped;
 }
 
-void InstallKillDrops() { GroundItem::TheQuestKillDrops() = &QuestMobKillDrops; }
+int QuestKillDropsOfSide(OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& monster) {
+    if (killer.so_ObjectType() != ObjectKind::Player) return 0;
+    player::ObjectOps& ops = player::ObjectOps::Of(killer);
+    SocialService& social = SocialService::Get();
+    OrvelObjectClass::OrvelObject* side[kMostNear] = {};
+    int n = 0;
+    if (const uint16_t raid = ops.so_GetRaidNo(killer); raid != 0xFFFF) {
+        n = social.rt_NearMembers(raid, monster, kNearKill, side, kMostNear);
+    } else if (const uint16_t partyNo = ops.so_GetPartyNo(killer); partyNo < party::kPartyCount) {
+        const int count = social.pm_GetParty(partyNo).memberCount;
+        for (int i = 0; i < count && i < party::kMaxMembers; ++i) {
+            OrvelObjectClass::OrvelObject* m = social.pm_FindMember(partyNo, i);
+            if (m != nullptr && uint64_t(m->so_DistanceSquare(&monster)) <= uint64_t(kNearKill) * kNearKill)
+                side[n++] = m;
+        }
+    }
+    // Outside a party or raid, or a record that lists nobody here: the killer.
+    if (n <= 0) return QuestMobKillDrops(killer, monster);
+    int dropped = 0;
+    for (int i = 0; i < n; ++i)
+        if (side[i] != nullptr && side[i]->so_ObjectType() == ObjectKind::Player)
+            dropped += QuestMobKillDrops(*side[i], monster);
+    return dropped;
+}
+
+void InstallKillDrops() { GroundItem::TheQuestKillDrops() = &QuestKillDropsOfSide; }
 
 } // namespace QuestDropHook

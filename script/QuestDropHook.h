@@ -48,7 +48,10 @@ int QuestActionDropItem(const uint8_t* fixed, const uint8_t* then, uint64_t have
 // he is not. Each dropped item is a quest item on the ground beside the
 // monster, owned by him (sp_QuestItemGet). The count of reactions that dropped.
 int QuestMobKillDrops(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::OrvelObject& monster);
-// Puts QuestMobKillDrops behind the monster's death.
+// The same for the killer's side: his raid's members within 1000 units of
+// the monster (at most 20), else his party's, else himself.
+int QuestKillDropsOfSide(OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& monster);
+// Puts QuestKillDropsOfSide behind the monster's death.
 void InstallKillDrops();
 
 } // namespace QuestDropHook
