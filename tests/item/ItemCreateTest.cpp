@@ -14,6 +14,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemCreate.h"
 #include "item/ItemCreateAnswers.h"
+#include "item/ItemCreateCommand.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
 #include "mob/MobPlayerState.h"
@@ -360,6 +361,41 @@ TEST_F(ItemCreate_, APetItemIsCreatedWithNoPetRegisteredAndItsPetsId) {
     EXPECT_EQ(r.substr(56, 17), std::string(17, '\0'));
     EXPECT_EQ(uint8_t(r[48 + 25]), 0);
     EXPECT_EQ(Locks().icl_Count(), 2);  // the cell and its equip record
+}
+
+// --- the operator's &makeitem ---
+
+TEST_F(ItemCreate_, TheOperatorsItemTakesItsRowsStackAndTheOptionsBeforeAPlainWord) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    struct Case {
+        std::vector<std::string> args;
+        bool sent;
+        uint8_t lot;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {{"&makeitem", "HPPotion"}, true, 99, nullptr},
+        {{"&makeitem", "HPPotion", "-L5", "plain", "-L7"}, true, 5, nullptr},
+        {{"&makeitem", "NoSuchItem"}, false, 0, nullptr},
+        {{"&makeitem"}, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "no name");
+        const char* reply = ItemCreate::ac_MakeItem(*alice, c.args);
+        EXPECT_EQ(reply == nullptr, c.reply == nullptr);
+        const std::vector<std::string> sent = db.Sent();
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (!c.sent) continue;
+        EXPECT_EQ(U16(sent[0], 44), kPotion);
+        EXPECT_EQ(uint8_t(sent[0][48]), c.lot);
+        EXPECT_EQ(ItemRegNo_Split(U64(sent[0], 36)).creationType, uint32_t(ItemCreation::Operator));
+    }
+    EXPECT_NE(FilesStartingWith("Assert").find("ItemDataBox::operator [] :Invalid Item index"), std::string::npos);
+    // A full inventory: nothing is asked and nothing is answered.
+    for (int slot = 0; slot < Items().inventory.inventory.ib_UsableSize(&Items().owner); ++slot)
+        if (Cell(uint16_t(slot)).iic_Item.ir_IsEmpty()) Put(uint16_t(slot), kSword, 1);
+    EXPECT_EQ(ItemCreate::ac_MakeItem(*alice, {"&makeitem", "HPPotion"}), nullptr);
+    EXPECT_TRUE(db.Sent().empty());
 }
 
 // --- breaking and dropping with a question ---
