@@ -9,6 +9,7 @@
 #include "tools/worldgen/FieldSkills.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillCastSamples.h"
+#include "tools/worldgen/SkillRows.h"
 
 namespace worldgen {
 
@@ -145,6 +146,7 @@ void WriteSkillTables(TableOut& out) {
     AppendCastSkills(info, server);
     AppendFieldSkills(info, server);
     AppendServantSkills(info, server);
+    AppendEffectSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 
@@ -158,7 +160,9 @@ void WriteSkillTables(TableOut& out) {
     Text(toggle, 0, "KnightGuardAura");
     Put<int32_t>(toggle, 32, 0);
     Put<uint16_t>(toggle, 36, 300);
-    Write<ToggleSkill>(out, {toggle});
+    std::vector<ToggleSkill> toggles{toggle};
+    AppendEffectToggles(toggles);
+    Write<ToggleSkill>(out, toggles);
 
     AreaSkill area{};
     Text(area, 0, "MageFireCircle");
