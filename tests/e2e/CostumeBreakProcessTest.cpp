@@ -17,7 +17,7 @@ namespace {
 using namespace zone_e2e;
 
 constexpr uint16_t kCostumeBlade = 67;  // a costume weapon of the sample items
-constexpr uint8_t kBladeSlot = 5;
+constexpr uint8_t kBladeSlot = 40;  // a cell the sample character leaves free
 constexpr uint8_t kEquipmentBox = 8;
 
 bool Is(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }

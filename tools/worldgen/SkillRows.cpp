@@ -25,13 +25,14 @@ void AppendEffectSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillI
         {skills::kWard, "ClericWard", 1, 0, 1, 0, 360, 3, 0, 0, 1, 2, 0, {}},
     };
     for (const skillrows::CastRow& r : kRows) skillrows::AppendCastRow(r, info, server);
-    // The ward's state, strength 1.
+    // The ward's state, strength 1, always set.
     for (ActiveSkill& row : info) {
         uint16_t id = 0;
         std::memcpy(&id, row.raw + I::kID, sizeof id);
         if (id != skills::kWard) continue;
         skillrows::Text(row, I::kAbState, abstates::kKeptOverDeath.name);
         skillrows::Put<int32_t>(row, I::kAbState + 32, 1);
+        skillrows::Put<int32_t>(row, I::kAbState + 36, 1000);
     }
 }
 
