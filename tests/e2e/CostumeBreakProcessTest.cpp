@@ -11,13 +11,14 @@
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
+#include "tools/worldgen/CostumeRows.h"
 
 namespace {
 
 using namespace zone_e2e;
 
-constexpr uint16_t kCostumeBlade = 67;  // a costume weapon of the sample items
-constexpr uint8_t kBladeSlot = 40;  // a cell the sample character leaves free
+constexpr uint16_t kCostumeBlade = worldgen::costumesample::kSaber;  // worn in the off hand
+constexpr uint8_t kBladeSlot = 3;  // a cell the sample character leaves free
 constexpr uint8_t kEquipmentBox = 8;
 
 bool Is(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }

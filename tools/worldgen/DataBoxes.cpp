@@ -11,6 +11,7 @@
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillRows.h"
+#include "tools/worldgen/CostumeRows.h"
 
 namespace worldgen {
 
@@ -24,6 +25,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     AddServantMonsters(world);
     drops::AddDropMonsters(world);
     AddTrainingMonsters(world);
+    AddCostumeItems(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;
