@@ -262,7 +262,7 @@ double Percentile(std::vector<double> ms, int percent) {
 }
 
 void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, bool combat = false,
-                      bool auras = false) {
+                      bool auras = false, bool casting = false) {
     AreaScan::UseWholeMapGrid(!before);
     AreaScan::UseCornerSkip(!before);
     busymap::Options options;
@@ -281,6 +281,10 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         options.realPlayers = true;
         options.auraEvery = 10;
         options.magicFields = 250;
+    }
+    if (casting) {
+        options.realPlayers = true;
+        options.casterEvery = 150;  // ten area blasts a round, what the blast step applies
     }
     options.quiet = true;
     busymap::Scene scene(options);
@@ -331,6 +335,10 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         state.counters["target_informs_per_round"] = double(w.targetInforms) / rounds;
     }
     if (auras) state.counters["field_spreads_per_round"] = double(w.fieldSpreads) / rounds;
+    if (casting) {
+        state.counters["blasts_reserved_per_round"] = double(w.blastsReserved) / rounds;
+        state.counters["blast_results_seen_per_round"] = double(w.blastResults) / rounds;
+    }
 }
 
 // ZONE_BUSYMAP_ROUNDS runs fewer rounds while trying things out.
@@ -369,5 +377,12 @@ BENCHMARK(BM_BusyMapMainRoundAurasAndFieldsCrowdedTown)
     ->Iterations(MainRounds())
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Real players of whom one in 150 a round casts an area blast at a point
+// beside it (enemies within 150), applied by the main loop's blast step.
+void BM_BusyMapMainRoundCastingUniform(benchmark::State& state) {
+    BusyMapMainRound(state, false, false, false, false, true);
+}
+BENCHMARK(BM_BusyMapMainRoundCastingUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

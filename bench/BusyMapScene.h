@@ -52,6 +52,7 @@
 #include "combat/CombatService.h"
 #include "combat/MagicField.h"
 #include "combat/SkillDataBox.h"
+#include "combat/skill/SkillBlast.h"
 #include "world/BmpDataBox.h"
 #include "combat/NormalAttack.h"
 #include "player/CharClassManager.h"
@@ -74,6 +75,7 @@
 #include "server/ZoneServer.h"
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/FieldSkills.h"
+#include "tools/worldgen/SkillCastSamples.h"
 #include "tools/worldgen/SampleZone.h"
 #include "tools/worldgen/WorldGen.h"
 #include "world/AxialListIterator.h"
@@ -145,6 +147,10 @@ struct Options {
     // by players at points beside them, spread again between rounds as
     // they end (at most the pool's 250).
     int magicFields = 0;
+    // One player in casterEvery (0: none) a round casts the sample area
+    // blast (enemies within 150 of a point beside it): its blast reserved
+    // as a cast's end reserves it, applied by the main loop's blast step.
+    int casterEvery = 0;
 };
 
 // What a run did; all but the times follow from the seed.
@@ -160,9 +166,11 @@ struct Work {
     uint64_t fightWalks = 0;    // walks up to a monster
     uint64_t kills = 0;         // monsters killed and put back
     uint64_t fieldSpreads = 0;  // magic fields spread between rounds
+    uint64_t blastsReserved = 0;  // area blasts the casters reserved
     // Frames the clients received: swings 9/71, hits 9/72, hits shown 9/73,
     // target information with HP 9/2.
     uint64_t swingsSeen = 0, hitsSeen = 0, hitsShown = 0, targetInforms = 0;
+    uint64_t blastResults = 0;  // skill results 9/82
 };
 
 inline void Fail(const char* what) {
@@ -277,7 +285,7 @@ struct Client {
     uint16_t index = 0;
     std::string partial;  // an incomplete frame carried to the next read
     uint64_t frames = 0, bytes = 0;
-    uint64_t swings = 0, hits = 0, shown = 0, informs = 0;
+    uint64_t swings = 0, hits = 0, shown = 0, informs = 0, results = 0;
 
     void Read() {
         char buffer[65536];
@@ -311,6 +319,7 @@ struct Client {
                     hits += word == MakeCommandWord(9, 72);
                     shown += word == MakeCommandWord(9, 73);
                     informs += word == MakeCommandWord(9, 2);
+                    results += word == MakeCommandWord(9, 82);
                 }
                 at += head + length;
             }
@@ -358,7 +367,7 @@ public:
         for (Client& c : clients_) c.Read();
         AreaScan::ResetStats();
         AreaScan::BroadcastStats() = {};
-        for (Client& c : clients_) c.frames = c.bytes = c.swings = c.hits = c.shown = c.informs = 0;
+        for (Client& c : clients_) c.frames = c.bytes = c.swings = c.hits = c.shown = c.informs = c.results = 0;
     }
 
     ~Scene() {
@@ -406,6 +415,7 @@ public:
                 if ((i / size_t(options_.fighterEvery)) % size_t(options_.fightPeriod) == size_t(r) % size_t(options_.fightPeriod))
                     Engage(i);
         KeepFields();
+        Cast(r);
         Pump();
     }
 
@@ -455,8 +465,9 @@ public:
         w.appends = AreaScan::BroadcastStats().appends;
         w.appendBytes = AreaScan::BroadcastStats().bytes;
         w.framesReceived = w.bytesReceived = 0;
-        w.swingsSeen = w.hitsSeen = w.hitsShown = w.targetInforms = 0;
+        w.swingsSeen = w.hitsSeen = w.hitsShown = w.targetInforms = w.blastResults = 0;
         for (Client& c : clients_) {
+            w.blastResults += c.results;
             w.framesReceived += c.frames;
             w.bytesReceived += c.bytes;
             w.swingsSeen += c.swings;
@@ -637,6 +648,22 @@ private:
             }
             if (fields_.size() == before) break; // the pool is full
             ++work_.fieldSpreads;
+        }
+    }
+
+    // This round's casters reserve their area blasts at points beside them.
+    void Cast(int round) {
+        if (options_.casterEvery <= 0) return;
+        const SkillDataIndex* skill = g_SkillDataBox.sdb_FindSkill(worldgen::skills::kFrostNova);
+        if (skill == nullptr) Fail("no area skill");
+        const size_t every = size_t(options_.casterEvery);
+        for (size_t i = size_t(round) % every; i < clients_.size(); i += every) {
+            Client& c = clients_[i];
+            if (c.player == nullptr || !c.player->so_IsMarked() || Fighter(i)) continue;
+            LocationRecord point = Near(*c.player->so_GetLocation(), 100);
+            auto& blasts = skillblast::g_SkillBlastContainer;
+            work_.blastsReserved +=
+                uint64_t(blasts.sbec_Store(blasts.sbec_NextSerial(), skill, *c.player, nullptr, &point, -1, 0xFFFF, nullptr, 1));
         }
     }
 

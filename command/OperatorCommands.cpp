@@ -1,5 +1,6 @@
 #include "command/OperatorCommands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "combat/CombatService.h"
+#include "combat/NormalAttack.h"
 #include "command/AdminLvSet.h"
 #include "foundation/CallTrace.h"
 #include "foundation/MobDataBox.h"
@@ -15,10 +17,12 @@
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
 #include "player/PlayerService.h"
+#include "player/Revive.h"
 #include "script/ScriptBreed.h"
 #include "world/FieldMap.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelObjectManager.h"
 
 namespace command {
 
@@ -26,6 +30,7 @@ namespace {
 
 constexpr size_t kAdminNameWidth = 19;
 constexpr size_t kAdminLevelOffset = 19;
+constexpr int64_t kNPCReviveReach = 100;
 
 // The level a command asks for: the table's row of its name, else the default.
 uint8_t AdminLevelOf(const char* command, uint8_t fallback) {
@@ -109,6 +114,42 @@ void LinkToSaveData(OrvelObjectClass::OrvelObject& player) {
     player.so_LinkTo(link, 6, 9);
 }
 
+// &staticdamage [n]: every hit of the operator deals exactly n; a negative
+// number or none gives 0.
+void StaticDamage(OrvelObjectClass::OrvelObject& player, const std::vector<std::string>& args) {
+    int64_t n = 0;
+    if (args.size() >= 2 && !Number(args[1], &n)) n = 0;
+    if (n < 0) n = 0;
+    normal_attack::smo_SetFixedDamage(player, int32_t(std::min<int64_t>(n, INT32_MAX)));
+}
+
+// The NPC nearest to the operator on its map and layer, closer than 100
+// units, comes back to life. The walk ends at the list's first free slot.
+void NPCRevive(OrvelObjectClass::OrvelObject& op) {
+    const auto* opMap = static_cast<const FieldMap*>(op.so_GetFieldMap());
+    if (opMap == nullptr) return;
+    uint32_t opLayer = 0, opSecond = 0;
+    op.so_GetDimension(&opLayer, &opSecond);
+    OrvelObjectClass::OrvelObject* nearest = nullptr;
+    int64_t best = kNPCReviveReach * kNPCReviveReach;
+    for (uint32_t i = 0; i < NPCManager::kMaxNPC; ++i) {
+        const NPCEntry& e = g_NPCManager.nm_Entry(i);
+        if (e.row == nullptr) break;
+        OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_GetObject(e.handle);
+        if (npc == nullptr || npc->so_ObjectType() != ObjectKind::NPC) continue;
+        const auto* map = static_cast<const FieldMap*>(npc->so_GetFieldMap());
+        if (map == nullptr || map->fm_Name != opMap->fm_Name) continue;
+        uint32_t layer = 0, second = 0;
+        npc->so_GetDimension(&layer, &second);
+        if (layer != opLayer) continue;
+        const int64_t dx = int64_t(npc->so_GetLocationX()) - op.so_GetLocationX();
+        const int64_t dy = int64_t(npc->so_GetLocationY()) - op.so_GetLocationY();
+        const int64_t d2 = dx * dx + dy * dy;
+        if (d2 < best) best = d2, nearest = npc;
+    }
+    if (nearest != nullptr) Revive::so_NPCRevive(*nearest, op);
+}
+
 } // namespace
 
 bool OperatorCommands::sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player, uint8_t length, const char* text) {
@@ -136,6 +177,10 @@ bool OperatorCommands::sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player
             if (const char* reply = ItemCreate::ac_MakeItem(player, args)) Tell(player, reply);
     } else if (word == "&linktosavedata") {
         if (admin >= AdminLevelOf("&linktosavedata", AdminLevelOf("linktosavedata", 100))) LinkToSaveData(player);
+    } else if (word == "&staticdamage") {
+        if (admin >= AdminLevelOf("&staticdamage", 50)) StaticDamage(player, args);
+    } else if (word == "&npcrevive") {
+        if (admin >= AdminLevelOf("&npcrevive", 100)) NPCRevive(player);
     }
     return true;
 }

@@ -259,6 +259,7 @@ void sp_NC_ITEM_CLASS_CHANGE_REQ(Player& player, uint8_t slot) {
     }
     if (items.icl_IsLocked(player, kInventory, slot)) return Refuse(player, NotNow);
     if (player::ObjectOps::Of(player).sp_IsTrading(player)) return Refuse(player, NotNow);
+    if (script::ObjectOps::Of(player).CQuest_RewardPending(player)) return Refuse(player, NotNow);
     item::ObjectOps::CellItem cell;
     if (!items.sp_InventoryCellItem(player, slot, &cell)) return Refuse(player, NoItem);
     const char* invalid = "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_CLASS_CHANGE_REQ : Try to use invalid stuff item";

@@ -99,6 +99,15 @@ uint16_t ReviveItemID() {
 
 uint32_t ReviveHP(uint32_t maxHP) { return uint32_t(uint64_t(maxHP) * 307 >> 10); }
 
+void KingdomQuestTeamPoint(const FieldMap& map, const Player& player, LocationRecord* point) {
+    const int32_t handle = map.fm_GetKQHandle();
+    if (handle < 0) return;
+    const int team = script::ObjectOps::Of(player).kqpil_Team(player);
+    if (team != 0 && team != 1) return;
+    int32_t x = 0, y = 0;
+    if (script::service().kqe_TeamRevivePoint(handle, team, &x, &y)) *point = {x, y};
+}
+
 bool ReviveHere(int32_t allowance, uint32_t knockDowns, bool tournament) {
     return (allowance != 0 && int64_t(allowance) > int64_t(knockDowns)) || tournament;
 }
@@ -177,6 +186,7 @@ void sp_ReviveReqProcess(Player& player) {
                 else
                     point = {int32_t(MapInfoWorldField::DefaultX(info)), int32_t(MapInfoWorldField::DefaultY(info))};
                 TournamentPoint(*map, player, row, &point);
+                KingdomQuestTeamPoint(*map, player, &point);
             }
             MakeLink(&link, map->fm_Name, rowMap, point);
         }

@@ -12,6 +12,7 @@ namespace OrvelObjectClass {
 class OrvelPlayer;
 }
 struct MapLinkRecord;
+class FieldMap;
 
 namespace Revive {
 
@@ -29,6 +30,9 @@ uint32_t ReviveHP(uint32_t maxHP);
 // Revive here (rather than in the revive town): a kingdom quest's allowance
 // above the knock-downs, or a guild tournament map.
 bool ReviveHere(int32_t allowance, uint32_t knockDowns, bool tournament);
+// Revive here in a kingdom quest: a player of team 0 or 1 takes its team's
+// revive point when the quest has one; anything else leaves the point.
+void KingdomQuestTeamPoint(const FieldMap& map, const Player& player, LocationRecord* point);
 
 // Every revive path calls it: the revive deadline, the self-revive flag and
 // value and a revive skill's offer cleared, and the item shelter given up

@@ -46,6 +46,11 @@ public:
         return i >= 0 && i < DoneCount() ? done_.data() + size_t(i) * kDoneRecordSize : nullptr;
     }
 
+    // A quest reward sent to the game database and not yet answered: what
+    // would move the same items (the class exchange) waits for it.
+    void SetRewardPending(bool on) { rewardPending_ = on; }
+    bool RewardPending() const { return rewardPending_; }
+
     // The quest list of a player object (made on first use).
     static CQuest& OfPlayer(OrvelObjectClass::OrvelObject& player);
 
@@ -58,4 +63,5 @@ private:
     std::vector<uint8_t> done_;
     std::vector<uint8_t> repeat_;
     std::vector<uint16_t> read_;
+    bool rewardPending_ = false;
 };

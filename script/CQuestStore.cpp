@@ -72,6 +72,13 @@ public:
     bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) override {
         return QuestLevelHook::CheckLevelUp(CQuest::OfPlayer(self), gQuestData, level);
     }
+    bool CQuest_RewardPending(const OrvelObjectClass::OrvelObject& self) override {
+        return CQuest::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)).RewardPending();
+    }
+    void Recv_NC_ITEMDB_QUESTREWARD_ACK(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
+        script::ObjectOps::Recv_NC_ITEMDB_QUESTREWARD_ACK(self, body, n);
+        CQuest::OfPlayer(self).SetRewardPending(false);
+    }
     int IsQuestDropItem(const OrvelObjectClass::OrvelObject& self, uint16_t itemId) override {
         return QuestDropHook::IsQuestDropItem(CQuest::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)),
                                               gQuestData, itemId);

@@ -75,6 +75,11 @@ public:
     virtual bool kqe_ReviveNumber(int32_t handle, int32_t* allowance, bool* stay) {
         return (void)handle, (void)allowance, (void)stay, false;
     }
+    // The revive point of a team (0 or 1) of the map's kingdom quest; false
+    // without a quest or a point for that team.
+    virtual bool kqe_TeamRevivePoint(int32_t handle, int team, int32_t* x, int32_t* y) {
+        return (void)handle, (void)team, (void)x, (void)y, false;
+    }
 };
 
 // The installed service (the neutral one until the subsystem installs its own).
@@ -95,6 +100,8 @@ public:
     virtual void Recv_NC_ITEMDB_QUESTREWARD_ACK(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) {
         (void)self, (void)body, (void)n;
     }
+    // True while a quest reward of the player waits for the game database.
+    virtual bool CQuest_RewardPending(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // CQuestZone::Recv_NC_QUEST_SCRIPT_CMD_ACK: the answer to a quest
     // script command of the player {quest id, command, value}; command 3
     // branches the quest's script on the value.
@@ -116,6 +123,8 @@ public:
     // The knock-down count (0 outside a quest) and its lowering by one.
     virtual uint32_t kqpil_KnockDownCount(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual void kqpil_KnockDownMinus(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The player's team in its kingdom quest (0 or 1); -1 outside a quest.
+    virtual int kqpil_Team(const OrvelObjectClass::OrvelObject& self) { return (void)self, -1; }
 
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }

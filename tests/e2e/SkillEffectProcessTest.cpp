@@ -8,6 +8,7 @@
 
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/SkillTables.h"
 
 namespace {
@@ -63,6 +64,35 @@ TEST_F(SkillEffectProcess, ABoltHitsThePlayerAndAHealGivesHPBack) {
     EXPECT_EQ(U16(heal->body, 5), b.handle);
     EXPECT_EQ(uint8_t(heal->body[7]) & 0x10, 0x10);
     EXPECT_EQ(U32(heal->body, 17 - 4), hpAfterBolt + U32(heal->body, 9));
+}
+
+TEST_F(SkillEffectProcess, AChargeCarriesTheFighterPastItsTarget) {
+    ASSERT_NO_FATAL_FAILURE(DuelistsOnArena());
+    EditCharacters([](size_t i, peers::StoredCharacter& c) {
+        if (i == 0) c.skills.push_back(peers::StoredSkill{worldgen::skills::kCharge, 0, 0, 0, 0});
+        if (i == 1) c.hp = 5000;
+    });
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
+    // {jumper, from x, y, to x, y, facing, skill}; a missed charge stays put,
+    // so it is tried again after its cool time.
+    auto jump = [&](const Frame& f) {
+        return f.command == Command(18, 45) && f.body.size() >= 21 && U16(f.body, 0) == a.handle;
+    };
+    std::optional<Frame> seen;
+    for (int tries = 0; tries < 5 && !seen; ++tries) {
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kCharge) + U16Body(b.handle)));
+        seen = b.Until(jump, 2500);
+    }
+    ASSERT_TRUE(seen.has_value()) << b.Printed();
+    EXPECT_EQ(I32(seen->body, 2), 1500);
+    EXPECT_GT(I32(seen->body, 10), 1560) << "past the target";
+    EXPECT_EQ(U16(seen->body, 19), worldgen::skills::kCharge);
+    EXPECT_TRUE(a.Until(jump).has_value()) << a.Printed();
 }
 
 } // namespace

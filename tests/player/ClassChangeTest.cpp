@@ -71,6 +71,11 @@ struct Skills : combat::ObjectOps {
     }
 };
 
+struct Quests : script::ObjectOps {
+    bool rewardPending = false;
+    bool CQuest_RewardPending(const OrvelObjectClass::OrvelObject&) override { return rewardPending; }
+};
+
 class ClassChangeTest : public PlayerFixture {
 protected:
     void SetUp() override {
@@ -197,6 +202,8 @@ TEST_F(ClassChangeTest, TheWindowShowsThePartnerAndTheRefund) {
 }
 
 TEST_F(ClassChangeTest, ExchangeRefusalsComeInTheirOrder) {
+    Quests quests;
+    ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, &quests);
     struct Case {
         const char* what;
         std::function<void()> set;
@@ -210,6 +217,8 @@ TEST_F(ClassChangeTest, ExchangeRefusalsComeInTheirOrder) {
         {"wears equipment, bad slot", [&] { items.equipped = 1; }, 200, Code::WearsEquipment},
         {"bad slot", [] {}, 48, Code::NotNow},
         {"cell locked", [&] { items.locked = true; }, 0, Code::NotNow},
+        // A quest reward waiting for the database is looked at before the cell.
+        {"quest reward waiting, empty cell", [&] { quests.rewardPending = true, items.has = false; }, 0, Code::NotNow},
         {"empty cell", [&] { items.has = false; }, 0, Code::NoItem},
         {"another item", [&] { items.cell.id = book; }, 0, Code::NoItem},
         {"an empty stack", [&] { items.cell.lot = 0; }, 0, Code::NoItem},
@@ -224,11 +233,13 @@ TEST_F(ClassChangeTest, ExchangeRefusalsComeInTheirOrder) {
         items.cell.id = classChangeItem;
         items.cell.lot = 3;
         items.cell.hasAttribute = true;
+        quests.rewardPending = false;
         c.set();
         ClassChange::sp_NC_ITEM_CLASS_CHANGE_REQ(*player, c.slot);
         EXPECT_EQ(Codes(), std::vector<std::string>{"12/95 " + std::to_string(c.code)}) << c.what;
         EXPECT_TRUE(items.orders.empty()) << c.what;
     }
+    ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 TEST_F(ClassChangeTest, TheExchangeOrderCarriesTheItemTheStatsAndTheClassSkills) {

@@ -4,6 +4,8 @@
 #include "PlayerFixture.h"
 #include "player/PlayerState.h"
 #include "player/Revive.h"
+#include "script/ScriptService.h"
+#include "world/FieldMap.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
 
@@ -82,6 +84,46 @@ TEST_F(ReviveState, TheOperatorRevivesAnNPCAndIsToldItsModes) {
     EXPECT_EQ(player->so_GetMode(), 3);
     EXPECT_TRUE(Sent().empty());
     g_OrvelObjectManager.som_FreeObject(npc->so_OwnHandle(), 0, 0);
+}
+
+struct TeamQuest : script::Service {
+    bool kqe_TeamRevivePoint(int32_t handle, int team, int32_t* x, int32_t* y) override {
+        if (handle != 4) return false;
+        *x = 100 + team, *y = 200 + team;
+        return true;
+    }
+};
+struct TeamMember : script::ObjectOps {
+    int team = -1;
+    int kqpil_Team(const OrvelObjectClass::OrvelObject&) override { return team; }
+};
+
+TEST_F(ReviveState, AKingdomQuestTeamRevivesAtItsTeamsPoint) {
+    TeamQuest quest;
+    TeamMember member;
+    script::Install(&quest);
+    ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, &member);
+    FieldMap map("KQ");
+    struct Case {
+        int32_t handle;
+        int team;
+        LocationRecord want;
+    } const cases[] = {
+        {4, 0, {100, 200}}, {4, 1, {101, 201}},
+        {4, 2, {7, 8}},     {4, -1, {7, 8}},  // no team of the quest's two
+        {-1, 0, {7, 8}},                      // not a kingdom-quest map
+        {5, 0, {7, 8}},                       // the quest has no point
+    };
+    for (const Case& c : cases) {
+        map.fm_SetKQHandle(c.handle);
+        member.team = c.team;
+        LocationRecord point{7, 8};
+        Revive::KingdomQuestTeamPoint(map, *player, &point);
+        EXPECT_EQ(point.x, c.want.x) << c.handle << "/" << c.team;
+        EXPECT_EQ(point.y, c.want.y) << c.handle << "/" << c.team;
+    }
+    ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    script::Install(nullptr);
 }
 
 } // namespace

@@ -170,6 +170,9 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
                 answers.push_back(RegistVerifyAnswer(store_, *r));
         } else if (f.command == MinimonPlay::kDatabaseSave) {
             minimons_.Keep(f);
+        } else if (IsClassChangeRequest(f)) {
+            StoredCharacter* c = store_.FindByCharNo(ClassChangeCharNo(f));
+            answers.push_back(ClassChangeAnswer(f, [c](uint32_t, uint8_t classId) { c->classId = classId; }, c != nullptr));
         } else if (f.command >> 10 == DEPT_CHARSAVE) {
             ApplyCharacterSave(store_, f);
         } else if (IsTitleRecord(f)) {

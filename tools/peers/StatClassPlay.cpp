@@ -133,4 +133,21 @@ void TeachStatClassRequests(ItemDBPlay& play, SetClass setClass) {
     play.Teach(ProtocolCommand{DEPT_ITEMDB, 189}.Word(), std::move(order));
 }
 
+bool IsClassChangeRequest(const Frame& f) { return f.command == ProtocolCommand{DEPT_CHAR, 86}.Word(); }
+
+uint32_t ClassChangeCharNo(const Frame& f) {
+    return f.body.size() + 2 >= sizeof(layout::NC_CHAR_CLASSCHANGE_REQ) ? Field<uint32_t>(f.body, 2) : 0;
+}
+
+Frame ClassChangeAnswer(const Frame& request, const SetClass& setClass, bool known) {
+    const auto r = Body<layout::NC_CHAR_CLASSCHANGE_REQ>(request);
+    layout::NC_CHAR_CLASSCHANGE_ACK a{};
+    a.handle = r.handle;
+    a.charNo = r.charNo;
+    const bool whole = request.body.size() + 2 >= sizeof r;
+    a.classId = whole && known ? r.classId : 0;
+    if (a.classId != 0 && setClass) setClass(r.charNo, a.classId);
+    return Answer(proto::NC_CHAR_CLASSCHANGE_ACK, a);
+}
+
 } // namespace peers

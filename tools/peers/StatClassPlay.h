@@ -22,4 +22,12 @@ constexpr uint16_t kExchangeNoItem = 13956, kExchangeNoPartner = 13954;
 using SetClass = std::function<void(uint32_t charNo, uint8_t classId)>;
 void TeachStatClassRequests(ItemDBPlay& play, SetClass setClass);
 
+// A job change or promotion (4/86) of a stored character: the database
+// grants the asked class (the character keeps it for his next login) and
+// answers 4/87 with it; a character it does not know, or a short request,
+// gets 4/87 with class 0. False for any other frame.
+bool IsClassChangeRequest(const Frame& f);
+uint32_t ClassChangeCharNo(const Frame& f);  // 0 for a short request
+Frame ClassChangeAnswer(const Frame& request, const SetClass& setClass, bool known);
+
 } // namespace peers

@@ -10,6 +10,8 @@
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/ServantSkills.h"
+#include "tools/worldgen/SkillRows.h"
+#include "tools/worldgen/CostumeRows.h"
 
 namespace worldgen {
 
@@ -22,6 +24,8 @@ bool WriteDataBoxTables(const GenOptions& o) {
     AddTriggerMonsters(world);
     AddServantMonsters(world);
     drops::AddDropMonsters(world);
+    AddTrainingMonsters(world);
+    AddCostumeItems(world);
     if (world.Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;

@@ -6,6 +6,7 @@
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/Stages.h"
+#include "tools/worldgen/SkillRows.h"
 
 namespace worldgen {
 
@@ -48,6 +49,7 @@ std::vector<RegenFile> SampleRegenFiles() {
     AddBossRegen(files);
     AddTriggerRegen(files);
     drops::AddDropRegen(files);
+    AddTrainingRegen(files);
     int used = 0;
     for (const RegenFile& f : files)
         for (const RegenMobRow& m : f.mobs) used += m.count;

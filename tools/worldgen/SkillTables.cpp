@@ -9,6 +9,7 @@
 #include "tools/worldgen/FieldSkills.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillCastSamples.h"
+#include "tools/worldgen/SkillRows.h"
 
 namespace worldgen {
 
@@ -66,7 +67,10 @@ ActiveSkill Info(const Sample& s) {
     Put<int32_t>(row, I::kTargetCount, s.targetCount);
     Put<uint16_t>(row, I::kAreaAngle, 360);
     for (int k = 0; k < 4; ++k) Text(row, I::kAbState + size_t(k) * I::kAbStateStride, k == 0 ? s.abstate : "-");
-    if (std::strcmp(s.abstate, "-") != 0) Put<int32_t>(row, I::kAbState + 32, 1);  // strength 1
+    if (std::strcmp(s.abstate, "-") != 0) {
+        Put<int32_t>(row, I::kAbState + 32, 1);     // strength 1
+        Put<int32_t>(row, I::kAbState + 36, 1000);  // always set (per mille)
+    }
     // Empowerment grows with the level, and the second step's with it.
     for (int level = 1; level <= 5; ++level) {
         const int32_t factor = s.id == skills::kStrike2 ? 2 : 1;
@@ -145,6 +149,7 @@ void WriteSkillTables(TableOut& out) {
     AppendCastSkills(info, server);
     AppendFieldSkills(info, server);
     AppendServantSkills(info, server);
+    AppendEffectSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 
@@ -158,7 +163,9 @@ void WriteSkillTables(TableOut& out) {
     Text(toggle, 0, "KnightGuardAura");
     Put<int32_t>(toggle, 32, 0);
     Put<uint16_t>(toggle, 36, 300);
-    Write<ToggleSkill>(out, {toggle});
+    std::vector<ToggleSkill> toggles{toggle};
+    AppendEffectToggles(toggles);
+    Write<ToggleSkill>(out, toggles);
 
     AreaSkill area{};
     Text(area, 0, "MageFireCircle");
