@@ -1,6 +1,11 @@
 #include "mob/MobPlayerState.h"
 
+#include "mob/MobCaptivation.h"
 #include "world/OrvelObject.h"
+
+// The ring starts ended at its write slot, like a placed object's.
+MobPlayerState::MobPlayerState() { reports.rr_Placed(); }
+MobPlayerState::~MobPlayerState() = default;
 
 MobPlayerState* MobPlayerState::Of(OrvelObjectClass::OrvelObject& object) {
     return object.so_FeatureState<MobPlayerState>(ObjectFeature::Mob);

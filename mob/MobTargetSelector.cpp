@@ -10,6 +10,7 @@
 #include "foundation/OrvelRadian.h"
 #include "foundation/ServerTick.h"
 #include "mob/MobBrain.h"
+#include "mob/MobPlayerState.h"
 #include "mob/MobService.h"
 #include "mob/MobSpawn.h"
 #include "player/PlayerService.h"
@@ -375,6 +376,10 @@ OrvelObject* MobTargetAggresive::mts_GetTopAggroTarget(OrvelMob* owner) {
 }
 
 bool MobTargetAggresive2::ali_Work(OrvelObject* scanner, OrvelObject* c, uint32_t d) {
+    if (c != nullptr && c->so_ObjectType() == ObjectKind::Player) {
+        const MobPlayerState* p = MobPlayerState::Of(*c);
+        if (p != nullptr && p->mobAvoidance) return true;
+    }
     return MobTargetAggresive::ali_Work(scanner, c, d);
 }
 
