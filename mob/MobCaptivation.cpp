@@ -53,7 +53,9 @@ void MobTargetPlayerCaptivate::mtpc_SelectTarget() {
 CaptiveBrain* CaptiveOf(OrvelObject& object) {
     if (object.so_ObjectType() != ObjectKind::Player) return nullptr;
     MobPlayerState* st = MobPlayerState::Of(object);
-    return st != nullptr ? st->captive.get() : nullptr;
+    if (st == nullptr || !st->captive) return nullptr;
+    if (st->captive->serial != object.so_GetSerial()) st->captive.reset();
+    return st->captive.get();
 }
 
 MobBrain* CaptiveBrainOf(OrvelObject& object) {
@@ -73,9 +75,10 @@ void smo_SetCaptivated(OrvelObject& object, bool flag) {
         st->captive.reset();
         return;
     }
-    if (st->captive) return;
+    if (CaptiveOf(object) != nullptr) return;
     st->captive = std::make_unique<CaptiveBrain>();
     CaptiveBrain& c = *st->captive;
+    c.serial = object.so_GetSerial();
     c.brain.action = &MobTacticElement::Shared().targetting;
     c.brain.selector = c.selector.mtpc_Initialize(&object, &c.brain.selectors.aggro);
 }

@@ -29,6 +29,9 @@ private:
 struct CaptiveBrain {
     MobBrain brain;
     MobTargetPlayerCaptivate selector;
+    // The player's serial when captivated: the state outlives the player in
+    // its pool slot, and the next player there is nobody's captive.
+    uint32_t serial = 0;
 };
 
 // Stops the object and sets or clears its captivated flag. A player also

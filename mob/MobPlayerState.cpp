@@ -7,6 +7,10 @@
 MobPlayerState::MobPlayerState() { reports.rr_Placed(); }
 MobPlayerState::~MobPlayerState() = default;
 
+bool MobPlayerState::sp_AvoidsMobs(const OrvelObjectClass::OrvelObject& player) const {
+    return mobAvoidance && mobAvoidanceSerial == player.so_GetSerial();
+}
+
 MobPlayerState* MobPlayerState::Of(OrvelObjectClass::OrvelObject& object) {
     return object.so_FeatureState<MobPlayerState>(ObjectFeature::Mob);
 }

@@ -69,8 +69,12 @@ public:
     // What the player's deeds pass to the monsters that fight him or those
     // he helps (a heal writes the healer's aggro here).
     SpyNet::ReportRing reports;
-    // The equipped items keep the aggressive monsters of enemy-detect 3 away.
+    // The equipped items keep the aggressive monsters of enemy-detect 3 away;
+    // the state outlives the player in its pool slot, so the flag counts
+    // only for the object serial that set it.
     bool mobAvoidance = false;
+    uint32_t mobAvoidanceSerial = 0;
+    bool sp_AvoidsMobs(const OrvelObjectClass::OrvelObject& player) const;
     // The brain that drives the player while under AI control; null otherwise.
     std::unique_ptr<mob::CaptiveBrain> captive;
 

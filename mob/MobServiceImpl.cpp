@@ -38,7 +38,10 @@ void MobServiceImpl::rr_WriteAggroReport(OrvelObjectClass::OrvelObject& object, 
 
 void MobServiceImpl::sp_SetMobAvoidance(OrvelObjectClass::OrvelObject& player, bool flag) {
     if (player.so_ObjectType() != ObjectKind::Player) return;
-    if (MobPlayerState* st = MobPlayerState::Of(player)) st->mobAvoidance = flag;
+    if (MobPlayerState* st = MobPlayerState::Of(player)) {
+        st->mobAvoidance = flag;
+        st->mobAvoidanceSerial = player.so_GetSerial();
+    }
 }
 
 bool MobServiceImpl::nm_FindNPC(uint16_t npcHandle) {

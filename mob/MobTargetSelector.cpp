@@ -378,7 +378,7 @@ OrvelObject* MobTargetAggresive::mts_GetTopAggroTarget(OrvelMob* owner) {
 bool MobTargetAggresive2::ali_Work(OrvelObject* scanner, OrvelObject* c, uint32_t d) {
     if (c != nullptr && c->so_ObjectType() == ObjectKind::Player) {
         const MobPlayerState* p = MobPlayerState::Of(*c);
-        if (p != nullptr && p->mobAvoidance) return true;
+        if (p != nullptr && p->sp_AvoidsMobs(*c)) return true;
     }
     return MobTargetAggresive::ali_Work(scanner, c, d);
 }

@@ -52,6 +52,35 @@ TEST_F(Captive, CaptivatingTwiceKeepsTheFirstBrainAndReleasingFreesIt) {
     EXPECT_EQ(mob::BrainOf(*m), own);
 }
 
+// The state stays with the pool slot: the next player to take it is nobody's
+// captive and has no avoiding equipment until his own recalculation.
+TEST_F(Captive, TheNextPlayerInTheSlotInheritsNeitherCaptivityNorAvoidance) {
+    OrvelPlayer* p = Player(1000, 1000);
+    service.smo_SetCaptivated(*p, true);
+    service.sp_SetMobAvoidance(*p, true);
+    ASSERT_TRUE(MobPlayerState::Of(*p)->sp_AvoidsMobs(*p));
+    p->so_Unmark(0, false, 0);
+    g_OrvelObjectManager.som_FreeObject(p->so_OwnHandle(), 0, 0);
+    players.clear();
+    // Take slots until the freed one comes back, then give the others back.
+    std::vector<ObjectHandle> others;
+    OrvelObjectClass::OrvelObject* q = nullptr;
+    for (;;) {
+        ObjectHandle h = kNoObject;
+        q = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player);
+        if (q == nullptr || q == p) break;
+        others.push_back(h);
+    }
+    for (ObjectHandle h : others) g_OrvelObjectManager.som_FreeObject(h, 0, 0);
+    ASSERT_EQ(q, p) << "the freed slot is taken again";
+    EXPECT_EQ(mob::CaptiveBrainOf(*q), nullptr);
+    EXPECT_FALSE(MobPlayerState::Of(*q)->sp_AvoidsMobs(*q));
+    service.smo_SetCaptivated(*q, true);
+    EXPECT_NE(mob::CaptiveBrainOf(*q), nullptr);
+    service.smo_SetCaptivated(*q, false);
+    g_OrvelObjectManager.som_FreeObject(q->so_OwnHandle(), 0, 0);
+}
+
 // The captive goes for the first free player in view; other captives,
 // hidden players and corpses are passed over.
 TEST_F(Captive, TheCaptiveTakesTheFirstFreePlayerInView) {
