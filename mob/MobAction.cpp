@@ -431,6 +431,7 @@ MobActionBase* MobActionChase::mab_Think(mob::MobBrain& brain) {
     if (vm.vm_IsBlocked(goal.x, goal.y)) return g.attack.mant_SetTarget(brain, target);
     Navigator::Path& path = PathBuffer();
     path.clear();
+    ++mob::g_AICounters().pathSearches;
     const int32_t n = Navigator::g_MapNavigator.mn_PathFind(vm, here.x, here.y, goal.x, goal.y, &path);
     if (n < 1 || size_t(n) > kPathPoints || path.size() < 2) {
         g.backStep.step = 10;

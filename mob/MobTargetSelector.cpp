@@ -123,6 +123,8 @@ void MobTargetSelector::Scan(const LocationRecord& centre, uint32_t range) {
     own_ = MobTargetStruct{};
     CountingVisitor visitor(*this, scanSteps_);
     owner_->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &centre, range, nullptr, &visitor, false, kNoObject);
+    ++g_AICounters().scans;
+    g_AICounters().scanSteps += scanSteps_;
     if (own_.object != nullptr) current_ = &own_;
 }
 
