@@ -36,6 +36,7 @@
 
 #include "bench/BusyMapScene.h"
 #include "tools/worldgen/MonsterBrains.h"
+#include "mob/MobBrain.h"
 #include "foundation/WellRandom.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolPacket.h"
@@ -262,7 +263,7 @@ double Percentile(std::vector<double> ms, int percent) {
 }
 
 void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, bool combat = false,
-                      bool auras = false, bool casting = false) {
+                      bool auras = false, bool casting = false, bool brains = false) {
     AreaScan::UseWholeMapGrid(!before);
     AreaScan::UseCornerSkip(!before);
     busymap::Options options;
@@ -286,8 +287,17 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         options.realPlayers = true;
         options.casterEvery = 150;  // ten area blasts a round, what the blast step applies
     }
+    if (brains) {
+        // Real players (their HP refilled between rounds); hornets that spot,
+        // chase and attack them, and deer that only fight back.
+        options.realPlayers = true;
+        options.brains = true;
+        options.brainsAggressive = worldgen::brains::kHornet;
+        options.brainsPassive = worldgen::brains::kDeer;
+    }
     options.quiet = true;
     busymap::Scene scene(options);
+    mob::g_AICounters() = {};
     std::vector<double> ms, cpu, starts, main, exchanges;
     for (auto _ : state) {
         scene.Between();
@@ -339,6 +349,14 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         state.counters["blasts_reserved_per_round"] = double(w.blastsReserved) / rounds;
         state.counters["blast_results_seen_per_round"] = double(w.blastResults) / rounds;
     }
+    if (brains) {
+        const mob::AICounters& ai = mob::g_AICounters();
+        state.counters["thinks_per_round"] = double(ai.thinks) / rounds;
+        state.counters["selector_scans_per_round"] = double(ai.scans) / rounds;
+        state.counters["scan_steps_per_round"] = double(ai.scanSteps) / rounds;
+        state.counters["path_searches_per_round"] = double(ai.pathSearches) / rounds;
+        state.counters["swings_seen_per_round"] = double(w.swingsSeen) / rounds;
+    }
 }
 
 // ZONE_BUSYMAP_ROUNDS runs fewer rounds while trying things out.
@@ -361,6 +379,16 @@ BENCHMARK(BM_BusyMapMainRoundCrowdedTown)->Iterations(MainRounds())->UseManualTi
 // the nearest monster in view.
 void BM_BusyMapMainRoundCombatUniform(benchmark::State& state) { BusyMapMainRound(state, false, false, true); }
 BENCHMARK(BM_BusyMapMainRoundCombatUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+// Real players and thinking monsters: hornets spot, chase and attack the
+// players near them, deer stand by; the players' HP is refilled.
+void BM_BusyMapMainRoundBrainsUniform(benchmark::State& state) {
+    BusyMapMainRound(state, false, false, false, false, false, true);
+}
+void BM_BusyMapMainRoundBrainsCrowdedTown(benchmark::State& state) {
+    BusyMapMainRound(state, true, false, false, false, false, true);
+}
+BENCHMARK(BM_BusyMapMainRoundBrainsUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundBrainsCrowdedTown)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 // Real players, one in ten holding a party aura (parties of five), and 250
 // damage fields pulsing each second, spread again as they end.
 void BM_BusyMapMainRoundAurasAndFieldsUniform(benchmark::State& state) {

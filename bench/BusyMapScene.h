@@ -38,6 +38,7 @@
 #include "foundation/MapDataBox.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
+#include "mob/MobService.h"
 #include "foundation/OrvelLog.h"
 #include "foundation/TextLog.h"
 #include "foundation/RandomCrt.h"
@@ -135,6 +136,12 @@ struct Options {
     // The monsters' row (0: the first row of the sample world, which has no
     // body and 1 HP).
     uint16_t mobId = 0;
+    // Monsters placed as the map's breeders place them, with brains that
+    // think each round: every other one aggressive (brainsAggressive), the
+    // rest passive (brainsPassive). The scene starts no walks of its own and
+    // refills the players' HP between rounds, so nobody dies for good.
+    bool brains = false;
+    uint16_t brainsAggressive = 0, brainsPassive = 0;
     // Their HP (0: the row's).
     int32_t monsterHP = 0;
     int fightPeriod = 10;
@@ -416,18 +423,19 @@ public:
                     Engage(i);
         KeepFields();
         Cast(r);
+        if (options_.brains) Refill();
         Pump();
     }
 
-    // The round the server runs: the monsters' AI starting walks (the AI
-    // itself is not built yet), the main loop's round, and the full
-    // exchanges of the players that entered the map this round.
+    // The round the server runs: walks started as the monsters' AI would
+    // (unless the monsters think for themselves), the main loop's round, and
+    // the full exchanges of the players that entered the map this round.
     void Round() {
         using Steady = std::chrono::steady_clock;
         const Steady::time_point t0 = Steady::now();
         world_.clock.AdvanceMs(100);
         const size_t period = size_t(options_.monsterPeriod);
-        for (size_t i = size_t(work_.rounds) % period; i < monsters_.size(); i += period) {
+        for (size_t i = size_t(work_.rounds) % period; !options_.brains && i < monsters_.size(); i += period) {
             OrvelMob* m = monsters_[i];
             if (!m->so_IsMarked()) continue;
             m->so_MoveByServer(Near(*m->so_GetLocation(), m->so_GetWalkSpeed() / 2), 24, 24, 1, 0);
@@ -508,10 +516,30 @@ private:
     }
     bool Alive(size_t i) const { return Ours(i) && monsters_[i]->so_IsMarked() && monsters_[i]->so_GetMode() == 1; }
 
+    // Off the clock: the monsters' swings never end a player.
+    void Refill() {
+        for (Client& c : clients_) {
+            OrvelPlayer* p = c.player;
+            if (p == nullptr || !p->so_IsMarked() || p->so_GetMode() == 3) continue;
+            if (uint64_t(uint32_t(p->so_GetHP())) * 2 < p->so_GetMaxHP()) p->so_SetHP(int32_t(p->so_GetMaxHP()));
+        }
+    }
+
     OrvelMob* Spawn(const LocationRecord& at) {
         ObjectHandle h = kNoObject;
         auto* m = static_cast<OrvelMob*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob));
         if (m == nullptr) Fail("no monsters left");
+        if (options_.brains) {
+            const std::string mapName(world_.map->fm_Name.fn_Data(),
+                                      strnlen(world_.map->fm_Name.fn_Data(), sizeof world_.map->fm_Name));
+            mob::RegenPlace place;
+            place.mapName = mapName.c_str();
+            place.x = at.x, place.y = at.y;
+            place.handle = h;
+            place.mobId = (spawned_++ % 2) == 0 ? options_.brainsAggressive : options_.brainsPassive;
+            if (mob::ObjectOps::Of(*m).so_mob_Regenerate(*m, place) != 0) Fail("a thinking monster is not placed");
+            return m;
+        }
         m->sm_SetMobData(options_.mobId != 0 ? options_.mobId : world_.mobId);
         m->so_SetForcedWalkSpeed(1, options_.monsterWalkSpeed);
         m->so_SetMode(1);
@@ -728,6 +756,7 @@ private:
     World& world_;
     ZoneServer& zs_ = TheZoneServer();
     WellRandom random_;
+    uint64_t spawned_ = 0;
     std::vector<Client> clients_;
     std::vector<OrvelMob*> monsters_;
     std::vector<uint64_t> diedRound_;  // per monster: the round its corpse was first seen

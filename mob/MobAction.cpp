@@ -9,6 +9,7 @@
 #include "foundation/ServerTick.h"
 #include "mob/MobAttackSequence.h"
 #include "mob/MobBrain.h"
+#include "mob/MobCaptivation.h"
 #include "mob/MobRoaming.h"
 #include "mob/MobSpawn.h"
 #include "player/OrvelCommonParameter.h"
@@ -430,6 +431,7 @@ MobActionBase* MobActionChase::mab_Think(mob::MobBrain& brain) {
     if (vm.vm_IsBlocked(goal.x, goal.y)) return g.attack.mant_SetTarget(brain, target);
     Navigator::Path& path = PathBuffer();
     path.clear();
+    ++mob::g_AICounters().pathSearches;
     const int32_t n = Navigator::g_MapNavigator.mn_PathFind(vm, here.x, here.y, goal.x, goal.y, &path);
     if (n < 1 || size_t(n) > kPathPoints || path.size() < 2) {
         g.backStep.step = 10;
@@ -539,7 +541,7 @@ MobActionBase* MobActionAttack::mab_Think(mob::MobBrain& brain) {
     if (combat.smo_CastingSkill(*owner) != 0xFFFF) return this;
     if (!owner->so_IsSameDimension(target) || HasState(*target, kSuspendA) || HasState(*target, kSuspendB))
         return &Shared().targetting;
-    if (auto* p = CastToPlayer(target); p != nullptr && mob::BrainOf(*p) != nullptr) return &Shared().targetting;
+    if (auto* p = CastToPlayer(target); p != nullptr && mob::CaptiveBrainOf(*p) != nullptr) return &Shared().targetting;
     const uint16_t turnTime = Server16(*owner, mob::ActionColumn::kTurnTime);
     if (turnTime != 0 && target != owner) {
         int sign = 1;

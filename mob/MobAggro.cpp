@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/AssertClass.h"
+#include "mob/MobPlayerState.h"
 #include "mob/MobService.h"
 #include "mob/MobSpawn.h"
 #include "world/ObjectCasts.h"
@@ -38,6 +39,10 @@ void IntelligenceOffice4Mob::io_Handle(int32_t type, OrvelObjectClass::OrvelObje
 }
 
 ReportRing* ReportRingOf(OrvelObjectClass::OrvelObject& object) {
+    if (object.so_ObjectType() == ObjectKind::Player) {
+        MobPlayerState* p = MobPlayerState::Of(object);
+        return p != nullptr ? &p->reports : nullptr;
+    }
     mob::MobSpawnState* st = mob::MobSpawnState::Of(object);
     return st != nullptr ? &st->reports : nullptr;
 }

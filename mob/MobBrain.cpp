@@ -9,6 +9,11 @@ namespace mob {
 using OrvelObjectClass::OrvelMob;
 using OrvelObjectClass::OrvelObject;
 
+AICounters& g_AICounters() {
+    static AICounters counters;
+    return counters;
+}
+
 MobBrain* BrainOf(OrvelObject& object) {
     MobSpawnState* st = MobSpawnState::Of(object);
     return st != nullptr ? st->brain.get() : nullptr;

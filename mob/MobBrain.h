@@ -47,6 +47,13 @@ struct MobBrain {
     MobScriptRecord script;
 };
 
+// What the monsters' AI did since the last reset (benchmarks read it):
+// native thinks, selector scans and the objects they visited, path searches.
+struct AICounters {
+    uint64_t thinks = 0, scans = 0, scanSteps = 0, pathSearches = 0;
+};
+AICounters& g_AICounters();
+
 // The monster's brain, made with its state; null for objects without one.
 MobBrain* BrainOf(OrvelObjectClass::OrvelObject& object);
 

@@ -157,6 +157,7 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
         brain->slot = index;
         brain->owner = mob;
         if (answer == 2 && brain->action != nullptr) {
+            ++g_AICounters().thinks;
             brain->action = brain->action->mab_Think(*brain);
             if (brain->selector != nullptr) brain->selector->mts_Routine();
         }

@@ -1,6 +1,15 @@
 #include "mob/MobPlayerState.h"
 
+#include "mob/MobCaptivation.h"
 #include "world/OrvelObject.h"
+
+// The ring starts ended at its write slot, like a placed object's.
+MobPlayerState::MobPlayerState() { reports.rr_Placed(); }
+MobPlayerState::~MobPlayerState() = default;
+
+bool MobPlayerState::sp_AvoidsMobs(const OrvelObjectClass::OrvelObject& player) const {
+    return mobAvoidance && mobAvoidanceSerial == player.so_GetSerial();
+}
 
 MobPlayerState* MobPlayerState::Of(OrvelObjectClass::OrvelObject& object) {
     return object.so_FeatureState<MobPlayerState>(ObjectFeature::Mob);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "mob/MobAggro.h"
 #include "mob/ServerMenuActor.h"
 #include "world/ObjectFeature.h"
 
@@ -15,6 +16,9 @@ class OrvelObject;
 struct NPCEntry;
 class FieldMapBase;
 class NPCRoleBase;
+namespace mob {
+struct CaptiveBrain;
+}
 
 // Which menu kinds a player holds open (bit k = kind k), and which may open
 // together.
@@ -43,6 +47,9 @@ struct NPCMenuLink {
 
 class MobPlayerState : public ObjectFeatureState {
 public:
+    MobPlayerState();
+    ~MobPlayerState() override;
+
     ServerMenuActor serverMenu;
     // The open menu's answer is taken wherever the player stands.
     bool menuWithoutRange = false;
@@ -58,6 +65,18 @@ public:
     bool waitLevelSelect = false;
     // How far the player pushes an object with the "Ball" reaction (0: not at all).
     uint16_t pushValue = 0;
+
+    // What the player's deeds pass to the monsters that fight him or those
+    // he helps (a heal writes the healer's aggro here).
+    SpyNet::ReportRing reports;
+    // The equipped items keep the aggressive monsters of enemy-detect 3 away;
+    // the state outlives the player in its pool slot, so the flag counts
+    // only for the object serial that set it.
+    bool mobAvoidance = false;
+    uint32_t mobAvoidanceSerial = 0;
+    bool sp_AvoidsMobs(const OrvelObjectClass::OrvelObject& player) const;
+    // The brain that drives the player while under AI control; null otherwise.
+    std::unique_ptr<mob::CaptiveBrain> captive;
 
     // The state of a player; null for an object that keeps none.
     static MobPlayerState* Of(OrvelObjectClass::OrvelObject& object);

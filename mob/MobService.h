@@ -82,6 +82,22 @@ public:
     // NPCManager::nm_GetNPCScript: the NPC document (its "LinkTable" rows
     // lead into instance dungeons); null while none is loaded.
     virtual const class OrvelScript* nm_GetNPCScript() { return nullptr; }
+
+    // --- players and the monsters' AI ---
+    // Puts a mobile object under AI control or releases it (the captivate
+    // state, "&captivate", map login completion and revival call it).
+    virtual void smo_SetCaptivated(OrvelObjectClass::OrvelObject& object, bool flag) { (void)object, (void)flag; }
+    // One round of a player under AI control (the player's routine).
+    virtual void sp_CaptiveThink(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    // A deed of the writer on the object (a heal): the monsters that fight
+    // the object pass amount x rate / 1000 aggro to the writer.
+    virtual void rr_WriteAggroReport(OrvelObjectClass::OrvelObject& object, OrvelObjectClass::OrvelObject& writer,
+                                     int32_t amount, int32_t rate) {
+        (void)object, (void)writer, (void)amount, (void)rate;
+    }
+    // The player's equipment recalculation: whether his items keep the
+    // monsters of enemy-detect 3 away.
+    virtual void sp_SetMobAvoidance(OrvelObjectClass::OrvelObject& player, bool flag) { (void)player, (void)flag; }
 };
 
 // The zone's monster regeneration event (every 10 ticks).
@@ -353,6 +369,13 @@ public:
     // --- server menus of a player ---
     // ServerMenuActor::sma_IsEmpty of the player's actor: no server menu is open.
     virtual bool sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+
+    // --- a summoned servant's first action ---
+    // By the summon record's AI: 0 stands, 1 chases the target, 2 rampages,
+    // 3 looks for a target; false when the object has no brain.
+    virtual bool serv_SetAIAction(OrvelObjectClass::OrvelObject& self, int ai, OrvelObjectClass::OrvelObject* target) {
+        return (void)self, (void)ai, (void)target, false;
+    }
 };
 
 } // namespace mob

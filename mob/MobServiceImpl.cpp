@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/CallTrace.h"
+#include "mob/MobCaptivation.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobHatcheryService.h"
 #include "mob/MobDeadCount.h"
@@ -23,6 +24,25 @@
 #include "world/OrvelObjectManager.h"
 
 const OrvelScript* MobServiceImpl::nm_GetNPCScript() { return &g_NPCManager.nm_GetNPCScript(); }
+
+void MobServiceImpl::smo_SetCaptivated(OrvelObjectClass::OrvelObject& object, bool flag) {
+    mob::smo_SetCaptivated(object, flag);
+}
+
+void MobServiceImpl::sp_CaptiveThink(OrvelObjectClass::OrvelObject& player) { mob::sp_CaptiveThink(player); }
+
+void MobServiceImpl::rr_WriteAggroReport(OrvelObjectClass::OrvelObject& object, OrvelObjectClass::OrvelObject& writer,
+                                         int32_t amount, int32_t rate) {
+    if (SpyNet::ReportRing* ring = SpyNet::ReportRingOf(object)) ring->rr_Write(1, writer.so_OwnHandle(), amount, rate);
+}
+
+void MobServiceImpl::sp_SetMobAvoidance(OrvelObjectClass::OrvelObject& player, bool flag) {
+    if (player.so_ObjectType() != ObjectKind::Player) return;
+    if (MobPlayerState* st = MobPlayerState::Of(player)) {
+        st->mobAvoidance = flag;
+        st->mobAvoidanceSerial = player.so_GetSerial();
+    }
+}
 
 bool MobServiceImpl::nm_FindNPC(uint16_t npcHandle) {
     const NPCEntry* entry = g_NPCManager.nm_FindNPC(npcHandle);

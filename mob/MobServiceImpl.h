@@ -25,6 +25,13 @@ public:
     // The regeneration walk of the hatchery.
     void emr_RegenStep() override;
     void mdc_Count(FieldMap& map, uint16_t mobID) override;
+    void smo_SetCaptivated(OrvelObjectClass::OrvelObject& object, bool flag) override;
+    void sp_CaptiveThink(OrvelObjectClass::OrvelObject& player) override;
+    // Writes a type-1 report (the writer's handle, amount, rate) into the
+    // object's ring; objects without a ring take none.
+    void rr_WriteAggroReport(OrvelObjectClass::OrvelObject& object, OrvelObjectClass::OrvelObject& writer,
+                             int32_t amount, int32_t rate) override;
+    void sp_SetMobAvoidance(OrvelObjectClass::OrvelObject& player, bool flag) override;
 
 private:
     NPCRoleRecord record_;

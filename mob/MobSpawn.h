@@ -121,6 +121,8 @@ public:
     // The round, then the explosion element (MobExplosion.cpp).
     int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) override;
     int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) override;
+    // MobServantAI.cpp.
+    bool serv_SetAIAction(OrvelObjectClass::OrvelObject& self, int ai, OrvelObjectClass::OrvelObject* target) override;
 };
 
 class NPCSpawnOps : public MobSpawnOps {

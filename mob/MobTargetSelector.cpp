@@ -10,6 +10,7 @@
 #include "foundation/OrvelRadian.h"
 #include "foundation/ServerTick.h"
 #include "mob/MobBrain.h"
+#include "mob/MobPlayerState.h"
 #include "mob/MobService.h"
 #include "mob/MobSpawn.h"
 #include "player/PlayerService.h"
@@ -122,6 +123,8 @@ void MobTargetSelector::Scan(const LocationRecord& centre, uint32_t range) {
     own_ = MobTargetStruct{};
     CountingVisitor visitor(*this, scanSteps_);
     owner_->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &centre, range, nullptr, &visitor, false, kNoObject);
+    ++g_AICounters().scans;
+    g_AICounters().scanSteps += scanSteps_;
     if (own_.object != nullptr) current_ = &own_;
 }
 
@@ -375,6 +378,10 @@ OrvelObject* MobTargetAggresive::mts_GetTopAggroTarget(OrvelMob* owner) {
 }
 
 bool MobTargetAggresive2::ali_Work(OrvelObject* scanner, OrvelObject* c, uint32_t d) {
+    if (c != nullptr && c->so_ObjectType() == ObjectKind::Player) {
+        const MobPlayerState* p = MobPlayerState::Of(*c);
+        if (p != nullptr && p->sp_AvoidsMobs(*c)) return true;
+    }
     return MobTargetAggresive::ali_Work(scanner, c, d);
 }
 

@@ -132,8 +132,8 @@ protected:
     SpyNet::IntelligenceOffice4Mob office_;
 };
 
-// Passes over players whose equipment keeps monsters away (no item sets
-// that flag yet), then as the aggressive selector.
+// Passes over players whose equipment keeps monsters away (the player's
+// equipment recalculation sets the flag), then as the aggressive selector.
 class MobTargetAggresive2 : public MobTargetAggresive {
 public:
     bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* met,
