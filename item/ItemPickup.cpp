@@ -8,11 +8,13 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
+#include "foundation/KQItemDataBox.h"
 #include "foundation/ServerTick.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemTableRows.h"
+#include "item/LootDice.h"
 #include "mob/MobPlayerState.h"
 #include "player/PlayerService.h"
 #include "server/LinkHandshake.h"
@@ -21,11 +23,15 @@
 #include "social/SocialService.h"
 #include "world/AreaScanStep.h"
 #include "world/AxialListPacketBroadcast.h"
+#include "world/FieldContainer.h"
+#include "world/FieldMap.h"
 #include "world/FieldMapBase.h"
 #include "world/OrvelDropItem.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
+#include "world/ScriptInterrupts.h"
+#include "world/ZoneFields.h"
 
 namespace ItemPickup {
 
@@ -54,6 +60,7 @@ struct Pending {
     uint16_t item = kNone;
     uint64_t regNo = 0;
     Kind kind = Kind::All;
+    uint32_t amount = 0;  // money: this share
 };
 struct PlayerPicks {
     uint32_t charNo = 0;
@@ -79,6 +86,23 @@ std::unordered_map<uint16_t, std::vector<Hold>>& Holds() {
 
 uint32_t CharNoOf(const OrvelObject& p) { return player::ObjectOps::Of(p).sp_GetCharNo(p); }
 
+// A money split among the near members of a party or raid: who shares it
+// and who could not take a share. A share the database refuses goes to the
+// next member who can take it; with nobody left it stays on the ground.
+struct Split {
+    struct Member {
+        uint16_t handle;
+        uint32_t charNo;
+        bool refused;
+    };
+    uint64_t regNo = 0;
+    std::vector<Member> members;
+};
+std::unordered_map<uint16_t, Split>& Splits() {
+    static std::unordered_map<uint16_t, Split> splits;
+    return splits;
+}
+
 PlayerPicks& PicksOf(Player& p) {
     PlayerPicks& picks = Players()[uint16_t(p.so_GetHandle())];
     const uint32_t charNo = CharNoOf(p);
@@ -101,7 +125,9 @@ void Release(uint16_t item, uint16_t player, uint16_t lockIndex) {
     std::vector<Hold>& v = it->second;
     for (auto h = v.begin(); h != v.end();)
         h = (h->player == player && h->lockIndex == lockIndex) || !Live(*h) ? v.erase(h) : h + 1;
-    if (v.empty()) Holds().erase(it);
+    if (!v.empty()) return;
+    Holds().erase(it);
+    Splits().erase(item);
 }
 
 void SendResult(Player& p, uint16_t code, uint16_t handle) {
@@ -135,13 +161,48 @@ const ItemRecord& RecordOf(OrvelDropItem& item) {
     return *reinterpret_cast<const ItemRecord*>(&item.sdi_Record());
 }
 
+OrvelDropItem* GroundOf(uint16_t handle, uint64_t regNo) {
+    OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
+    if (o == nullptr || o->so_ObjectType() != ObjectKind::DropItem) return nullptr;
+    auto* ground = static_cast<OrvelDropItem*>(o);
+    const ItemRecord& r = RecordOf(*ground);
+    return r.ir_ItemID != ItemRecord::kNoItem && r.ir_RegNo == regNo ? ground : nullptr;
+}
+
+Player* PresentAs(uint16_t handle, uint32_t charNo) {
+    OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
+    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player || CharNoOf(*o) != charNo) return nullptr;
+    return static_cast<Player*>(o);
+}
+
+// A member whose list is busy or who waits for a pick takes nothing now:
+// a cell or money a pending request will write is not his to give.
+bool Busy(Player& m) {
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(m);
+    return locks == nullptr || locks->icl_IsBusy() || !PicksOf(m).waiting.empty();
+}
+
 void HoldFor(Player& p, uint16_t item, uint16_t lockIndex) {
     if (item != kNone) Holds()[item].push_back({uint16_t(p.so_GetHandle()), CharNoOf(p), lockIndex});
 }
 
-void Remember(Player& p, uint16_t lockIndex, uint16_t item, uint64_t regNo, Kind kind) {
-    PicksOf(p).waiting.push_back({CharNoOf(p), lockIndex, item, regNo, kind});
+void Remember(Player& p, uint16_t lockIndex, uint16_t item, uint64_t regNo, Kind kind, uint32_t amount = 0) {
+    PicksOf(p).waiting.push_back({CharNoOf(p), lockIndex, item, regNo, kind, amount});
     HoldFor(p, item, lockIndex);
+}
+
+// sp_GetItemInvenLot: the units of an item over the usable inventory.
+uint64_t InventoryLot(Player& p, uint16_t itemID) {
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    const ItemInventory& inv = items.inventory.inventory;
+    const int end = std::min(inv.ib_UsableSize(&items.owner), inv.ib_Capacity());
+    uint64_t n = 0;
+    for (int s = 0; s < end; ++s) {
+        const ItemInventoryCell& cell = inv.ib_Cell(s);
+        if (cell.iic_Item.ir_ItemID != itemID || cell.iic_Kind == nullptr) continue;
+        n += cell.iic_Kind->iac_IsLotItem() ? cell.iic_Kind->iac_GetLot(cell.iic_Item) : 1;
+    }
+    return n;
 }
 
 // 13/28: the record into the first unlocked empty cell.
@@ -226,22 +287,50 @@ int PartyMembers(Player& p, uint16_t party, OrvelObject** out) {
     return n;
 }
 
+// A share nobody has taken goes to the first member of the split who may
+// take it; false when none can (the money stays on the ground).
+bool GiveShare(uint16_t itemHandle, uint32_t amount) {
+    auto it = Splits().find(itemHandle);
+    if (it == Splits().end() || GroundOf(itemHandle, it->second.regNo) == nullptr) return false;
+    for (Split::Member& m : it->second.members) {
+        if (m.refused) continue;
+        Player* p = PresentAs(m.handle, m.charNo);
+        if (p == nullptr) {
+            m.refused = true;
+            continue;
+        }
+        if (Busy(*p)) continue;
+        if (so_ply_PickupMoney(*p, amount, itemHandle)) return true;
+        m.refused = true;
+    }
+    return false;
+}
+
 // Money among the members, or the item to the member whose turn it is.
 void Distribute(Player& p, OrvelDropItem& ground, uint16_t itemHandle, OrvelObject** members, int n) {
     const ItemRecord& record = RecordOf(ground);
     if (n <= 0) return;
     if (IsMoney(record)) {
         const uint32_t amount = MoneyAmount(record);
+        Split& split = Splits()[itemHandle];
+        split = Split{record.ir_RegNo, {}};
+        for (int k = 0; k < n; ++k) split.members.push_back({uint16_t(members[k]->so_GetHandle()), CharNoOf(*members[k]), false});
         for (int k = 0; k < n; ++k) {
             const uint32_t share = MoneyShare(amount, n, k);
-            if (share > 0) so_ply_PickupMoney(*static_cast<Player*>(members[k]), share, itemHandle);
+            if (share == 0) continue;
+            Player& m = *static_cast<Player*>(members[k]);
+            if (!Busy(m) && so_ply_PickupMoney(m, share, itemHandle)) continue;
+            split.members[size_t(k)].refused = true;
+            GiveShare(itemHandle, share);
         }
+        if (!IsHeld(itemHandle)) Splits().erase(itemHandle);
         return;
     }
     Player* picker = nullptr;
     const uint32_t now = ServerTick::Now();
     for (int k = 0; k < n; ++k) {
         Player* m = static_cast<Player*>(members[k]);
+        if (m != &p && Busy(*m)) continue;
         const uint32_t t = PicksOf(*m).lastPickTime;
         if (t < now && (picker == nullptr || t < PicksOf(*picker).lastPickTime)) picker = m;
     }
@@ -269,14 +358,17 @@ void RaidDistribute(Player& p, OrvelDropItem& ground, uint16_t itemHandle, uint1
     Distribute(p, ground, itemHandle, members, n);
 }
 
-// The item is owned by one player (after a dice): he takes it; otherwise
-// no dice is started here.
-void TryDicePick(Player& p, OrvelDropItem& ground, uint16_t itemHandle) {
-    if (ground.so_drpitm_IsIndividualType()) {
-        so_ply_PickupItem(p, ground, itemHandle);
-        return;
-    }
-    SendResult(p, kNoDice, kNone);
+// The loot dice's pick: an item one player owns (a dice's winner) goes to
+// him; otherwise a dice starts unless the group rolls already. False when
+// not handled (the caller answers 8195).
+bool TryDicePick(Player& p, OrvelDropItem& ground, uint16_t itemHandle) {
+    if (ground.sdi_Record().ItemID() == ItemRecord::kNoItem) return SendResult(p, kGone, kNone), true;
+    bool outside = false;
+    if (LootDice::GroupDiceRunning(p, &outside)) return SendResult(p, kGroupDiceRunning, kNone), true;
+    if (outside) return false;
+    if (ground.so_drpitm_IsIndividualType()) return so_ply_PickupItem(p, ground, itemHandle), true;
+    if (LootDice::so_DiceItemPickInit(ground, p)) return SendResult(p, kDiceStarted, kNone), true;
+    return false;
 }
 
 int32_t LootType(const party::CLooting& looting, OrvelDropItem& ground) {
@@ -308,16 +400,25 @@ void Success(const NETCOMMAND* packet, int n, const char* name) {
     if (!TakeOldest(packet, &p, &d)) return;
     ItemDB::Apply(*p, d.lockIndex, name);
     Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
-    // The ground item leaves once one taker has it.
-    if (OrvelObject* o = g_OrvelObjectManager.som_GetObject(d.item)) {
-        if (o->so_ObjectType() == ObjectKind::DropItem) {
-            auto* ground = static_cast<OrvelDropItem*>(o);
-            if (RecordOf(*ground).ir_RegNo == d.regNo && ground->sdi_Record().ItemID() != ItemRecord::kNoItem)
-                ground->so_itempicked();
+    // The ground item leaves once it is taken; money once every share is.
+    if (OrvelDropItem* ground = GroundOf(d.item, d.regNo)) {
+        if (d.kind != Kind::Money) {
+            ground->so_itempicked();
+        } else {
+            ItemRecord& r = *reinterpret_cast<ItemRecord*>(&ground->sdi_Record());
+            const uint32_t left = MoneyAmount(r) > d.amount ? MoneyAmount(r) - d.amount : 0;
+            std::memcpy(r.ir_Attr, &left, 4);
+            if (left == 0) ground->so_itempicked();
         }
     }
     if (d.kind != Kind::Money) BroadcastPickUp(*p);
     SendResult(*p, kTaken, kNone);
+    // The map's scenario hears of the pick.
+    if (p->so_GetFieldMap() != nullptr)
+        if (FieldMap* map = ZoneFields().fc_FindFieldMap(p->so_GetFieldMap()->fm_Name)) {
+            const uint16_t what[2] = {PicksOf(*p).lastItem, uint16_t(p->so_GetHandle())};
+            map->fm_ScriptInterrupt(ScriptInterrupt::sim_PickUpItem, what);
+        }
 }
 
 void Failure(const NETCOMMAND* packet, int n, const char* name) {
@@ -328,6 +429,17 @@ void Failure(const NETCOMMAND* packet, int n, const char* name) {
     if (!TakeOldest(packet, &p, &d)) return;
     // Nothing changed: the item stays on the ground for anyone, the player stays.
     ItemDB::Free(*p, d.lockIndex);
+    if (d.kind == Kind::Money) {
+        // A refused share goes to the next member of its split who can take it.
+        auto split = Splits().find(d.item);
+        if (split != Splits().end())
+            for (Split::Member& m : split->second.members)
+                if (m.handle == uint16_t(p->so_GetHandle()) && m.charNo == CharNoOf(*p)) m.refused = true;
+        SendResult(*p, PacketField<uint16_t>(packet, 8), kNone);
+        GiveShare(d.item, d.amount);
+        Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
+        return;
+    }
     Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
     SendResult(*p, PacketField<uint16_t>(packet, 8), kNone);
 }
@@ -361,7 +473,7 @@ bool so_ply_PickupMoney(Player& p, uint32_t amount, uint16_t itemHandle) {
     uint64_t regNo = 0;
     if (OrvelObject* o = g_OrvelObjectManager.som_GetObject(itemHandle))
         if (o->so_ObjectType() == ObjectKind::DropItem) regNo = RecordOf(*static_cast<OrvelDropItem*>(o)).ir_RegNo;
-    Remember(p, r.LockIndex(), itemHandle, regNo, Kind::Money);
+    Remember(p, r.LockIndex(), itemHandle, regNo, Kind::Money, amount);
     r.Done();
     return true;
 }
@@ -383,6 +495,9 @@ bool so_ply_PickupItem(Player& p, OrvelDropItem& ground, uint16_t itemHandle) {
     const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[record.ir_ItemID];
     const uint32_t lot = kind.iac_IsLotItem() ? kind.iac_GetLot(record) : 1;
     picks.lastLot = lot;
+    // The kingdom-quest item limit: what he holds plus the lot.
+    if (!g_KQItemDataBox.kqidb_CanHold(record.ir_ItemID, int64_t(InventoryLot(p, record.ir_ItemID)) + lot))
+        return SendResult(p, kQuestLimit, kNone), false;
     if (int32_t(ItemRow::ir_Type(record.ir_ItemID)) != kQuestItemType) picks.lastPickTime = ServerTick::Now();
     if (kind.iac_IsLotItem()) {
         const uint32_t most = ItemRow::ir_MaxLotColumn(record.ir_ItemID);
@@ -425,12 +540,15 @@ void sp_NC_ITEM_PICK_REQ(Player& p, const NETCOMMAND* packet, int n) {
         return SendResult(p, kGone, kNone);
     }
     auto* ground = static_cast<OrvelDropItem*>(o);
+    // A drop still waiting for the database is nobody's to see yet.
+    if (ground->sdi_IsReserved()) return SendResult(p, kNoObject, handle);
     const int64_t dx = int64_t(o->so_GetLocationX()) - p.so_GetLocationX();
     const int64_t dy = int64_t(o->so_GetLocationY()) - p.so_GetLocationY();
     if (uint64_t(dx * dx + dy * dy) >= kPickReachSquare) return SendResult(p, kTooFar, kNone);
     if (!ground->so_drpitm_CanLooting(&p)) return SendResult(p, kNotYours, kNone);
     // Gone, or held for somebody whose pick is pending.
     if (ground->sdi_Record().ItemID() == ItemRecord::kNoItem || IsHeld(handle)) return SendResult(p, kGone, kNone);
+    if (LootDice::sd_IsDiceRunning(*ground)) return SendResult(p, kDiceRunning, kNone);
     const ItemRecord& record = RecordOf(*ground);
     if (g_ItemDataBox[record.ir_ItemID] == nullptr) return (void)so_ply_PickupItem(p, *ground, handle);
     const uint16_t raid = player::ObjectOps::Of(p).so_GetRaidNo(p);
@@ -446,13 +564,19 @@ void sp_NC_ITEM_PICK_REQ(Player& p, const NETCOMMAND* packet, int n) {
             return;
         }
         if (money || t == 1) return RaidDistribute(p, *ground, handle, raid);
-        if (t == 3) return TryDicePick(p, *ground, handle);
+        if (t == 3) {
+            if (!TryDicePick(p, *ground, handle)) SendResult(p, kNoDice, kNone);
+            return;
+        }
         return (void)so_ply_PickupItem(p, *ground, handle);
     }
     if (party != kNoGroup) {
         const int32_t t = LootType(SocialService::Get().pm_GetParty(party).looting, *ground);
         if (t == 1 || (money && (t == 2 || t == 3))) return PartyDistribute(p, *ground, handle, party);
-        if (t == 3) return TryDicePick(p, *ground, handle);
+        if (t == 3) {
+            if (!TryDicePick(p, *ground, handle)) SendResult(p, kNoDice, kNone);
+            return;
+        }
         return (void)so_ply_PickupItem(p, *ground, handle);
     }
     so_ply_PickupItem(p, *ground, handle);

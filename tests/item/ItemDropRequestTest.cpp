@@ -22,7 +22,10 @@
 #include "support/LinkCapture.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
-#include "world/FieldMapBase.h"
+#include "world/BehaviourTestSupport.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMap.h"
+#include "world/OrvelDropItem.h"
 
 namespace {
 
@@ -45,14 +48,28 @@ protected:
         alice->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
         alice->so_FeatureStateOrMake<MobPlayerState>(ObjectFeature::Mob).serverMenu.sma_SetOwner(alice);
         alice->so_SetMode(1);
-        std::memcpy(&map.fm_Name, "Rou\0\0\0\0\0\0\0\0\0", 12);
-        alice->so_SetFieldMap(&map);
+        ASSERT_TRUE(zone.loaded);
+        behaviour_test::MapZone::Place(alice, zone.First(), 500, 500);
         Items().owner.inventoryExtensions = 4;
         ItemDropper::SetContinuation(&ItemDropRequest::sp_ItemDropConfirmed);
     }
     void TearDown() override {
+        for (uint16_t h = 10500; h < 13500; ++h)
+            if (OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(h)) {
+                o->so_Unmark(0, false, 3);
+                g_OrvelObjectManager.som_FreeObject(h, 0, 99);
+            }
+        alice->so_Unmark(0, false, 3);
         alice->so_SetFieldMap(nullptr);
         RecordFixture::TearDown();
+    }
+    // The ground items on the map: {id, lot, shown} of each.
+    std::vector<OrvelObjectClass::OrvelDropItem*> Ground() {
+        std::vector<OrvelObjectClass::OrvelDropItem*> all;
+        for (uint16_t h = 10500; h < 13500; ++h)
+            if (OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(h))
+                all.push_back(static_cast<OrvelObjectClass::OrvelDropItem*>(o));
+        return all;
     }
     PlayerItems& Items() { return PlayerItems::OfPlayer(*alice); }
     InventoryLocking::InventoryCellLockList& Locks() { return *ItemDB::LockListOf(*alice); }
@@ -92,7 +109,7 @@ protected:
     }
 
     databox_test::TestWorld world;
-    FieldMapBase map;
+    behaviour_test::MapZone zone;
 };
 
 TEST_F(ItemDrop_, RequestsAreCheckedBeforeTheQuestion) {
