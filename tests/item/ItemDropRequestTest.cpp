@@ -39,6 +39,17 @@ using zone_test::U16;
 using zone_test::U32;
 using zone_test::U64;
 
+// "Field" allows dropping, "Shut" does not (its row's item-drop flag is 0).
+std::vector<FieldListWriter::Field> Fields() {
+    FieldListWriter::Field shut = map_test::OneMap("Shut", 2);
+    shut.itemDrop = 0;
+    return {map_test::OneMap("Field", 1), shut};
+}
+
+uint32_t GroundLot(const OrvelObjectClass::OrvelDropItem& g) {
+    return ItemAttributeClassContainer::Get()[kPotion].iac_GetLot(*reinterpret_cast<const ItemRecord*>(&g.sdi_Record()));
+}
+
 class ItemDrop_ : public RecordFixture {
 protected:
     void SetUp() override {
@@ -109,7 +120,7 @@ protected:
     }
 
     databox_test::TestWorld world;
-    behaviour_test::MapZone zone;
+    behaviour_test::MapZone zone{{{"Field", 1}, {"Shut", 2}}, Fields()};
 };
 
 TEST_F(ItemDrop_, RequestsAreCheckedBeforeTheQuestion) {
@@ -176,8 +187,13 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
             EXPECT_EQ(U32(r, 30), 3u);
             EXPECT_EQ(U32(r, 34), 10u);
         }
-        // Nothing changes before the answer; the cell is locked meanwhile.
+        // Nothing changes before the answer; the cell is locked meanwhile and
+        // the item's place on the ground is held, shown to nobody.
         EXPECT_EQ(Lot(0), 10u);
+        ASSERT_EQ(Ground().size(), 1u);
+        EXPECT_TRUE(Ground()[0]->sdi_IsReserved());
+        EXPECT_EQ(Ground()[0]->so_BriefSightClass(), 0);
+        EXPECT_FALSE(Ground()[0]->so_drpitm_CanLooting(alice));
         EXPECT_TRUE(Locks().icl_IsLocked(kInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 1);
         // An answer for another character is dropped.
@@ -193,6 +209,7 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
                         : ItemDropRequest::gds_NC_ITEMDB_DROPLOTFAIL_ACK(no.data(), no.n);
         EXPECT_EQ(Calls(), "error 12/8 5;");
         EXPECT_EQ(Lot(0), 10u);
+        EXPECT_TRUE(Ground().empty());
         EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
         // Asked again and confirmed: the cell empties or keeps the rest.
@@ -206,10 +223,45 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         EXPECT_EQ(Lot(0), c.command == 22 ? 0u : 7u);
         EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
-        // This fixture's map has no cells to place on: the answer is the
-        // placing's (773 here, 769 on a real map).
-        Calls();
+        EXPECT_EQ(Calls(), "error 12/8 769;");
+        // The zone's record lies where it was reserved, shown and owned by him.
+        ASSERT_EQ(Ground().size(), 1u);
+        OrvelObjectClass::OrvelDropItem& g = *Ground()[0];
+        EXPECT_FALSE(g.sdi_IsReserved());
+        EXPECT_EQ(g.so_BriefSightClass(), 2);
+        EXPECT_TRUE(g.so_drpitm_CanLooting(alice));
+        EXPECT_EQ(GroundLot(g), c.command == 22 ? 10u : 3u);
+        EXPECT_EQ(U64(std::string(reinterpret_cast<const char*>(g.sdi_Record().regNo), 8), 0) == 0x1000u,
+                  c.command == 22);
+        EXPECT_EQ(g.sdi_GetOwner(), 501);
+        g.so_Unmark(0, false, 3);
+        g_OrvelObjectManager.som_FreeObject(uint16_t(g.so_GetHandle()), 0, 99);
     }
+}
+
+TEST_F(ItemDrop_, AMapWhoseRowRefusesItemActionsRefusesTheDrop) {
+    Put(0, 10);
+    alice->so_Unmark(0, false, 3);
+    behaviour_test::MapZone::Place(alice, zone.Find("Shut"), 500, 500);
+    Request(Loc::icl_Make(kInv, 0), 1);
+    EXPECT_EQ(Calls(), "error 12/8 782;");
+    EXPECT_EQ(Locks().icl_Count(), 0);
+}
+
+TEST_F(ItemDrop_, ADropLetGoWithItsLinkGivesItsReservedPlaceBack) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    Put(0, 10);
+    Put(1, 10);
+    Request(Loc::icl_Make(kInv, 0), 10);
+    Confirm();
+    ASSERT_EQ(Ground().size(), 1u);
+    // The link is cut: the request is let go and its lock with it.
+    Locks().icl_Clear();
+    Calls();
+    Request(Loc::icl_Make(kInv, 1), 10);
+    Confirm();
+    ASSERT_EQ(Ground().size(), 1u) << "the first reservation went back before the second was taken";
+    EXPECT_EQ(ItemDropRequest::PendingDrops(), 1);
 }
 
 } // namespace
