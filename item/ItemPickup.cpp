@@ -97,6 +97,7 @@ struct Split {
     };
     uint64_t regNo = 0;
     std::vector<Member> members;
+    uint32_t unshared = 0;  // refused shares nobody could take yet
 };
 std::unordered_map<uint16_t, Split>& Splits() {
     static std::unordered_map<uint16_t, Split> splits;
@@ -108,6 +109,16 @@ PlayerPicks& PicksOf(Player& p) {
     const uint32_t charNo = CharNoOf(p);
     if (picks.charNo != charNo) picks = PlayerPicks{charNo};
     return picks;
+}
+
+// Whether a pick of the player still waits; requests let go on a cut link
+// no longer do.
+bool PickPending(Player& p) {
+    PlayerPicks& picks = PicksOf(p);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    for (auto w = picks.waiting.begin(); w != picks.waiting.end();)
+        w = locks == nullptr || !locks->icl_IndexInUse(w->lockIndex) ? picks.waiting.erase(w) : w + 1;
+    return !picks.waiting.empty();
 }
 
 // A hold counts while its player is here as the same character and his
@@ -179,7 +190,7 @@ Player* PresentAs(uint16_t handle, uint32_t charNo) {
 // a cell or money a pending request will write is not his to give.
 bool Busy(Player& m) {
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(m);
-    return locks == nullptr || locks->icl_IsBusy() || !PicksOf(m).waiting.empty();
+    return locks == nullptr || locks->icl_IsBusy() || PickPending(m);
 }
 
 void HoldFor(Player& p, uint16_t item, uint16_t lockIndex) {
@@ -306,6 +317,18 @@ bool GiveShare(uint16_t itemHandle, uint32_t amount) {
     return false;
 }
 
+// The refused shares go again once somebody can take them.
+void Reshare(uint16_t itemHandle) {
+    auto it = Splits().find(itemHandle);
+    if (it == Splits().end() || it->second.unshared == 0) return;
+    const uint32_t amount = it->second.unshared;
+    it->second.unshared = 0;
+    if (!GiveShare(itemHandle, amount)) {
+        it = Splits().find(itemHandle);
+        if (it != Splits().end()) it->second.unshared += amount;
+    }
+}
+
 // Money among the members, or the item to the member whose turn it is.
 void Distribute(Player& p, OrvelDropItem& ground, uint16_t itemHandle, OrvelObject** members, int n) {
     const ItemRecord& record = RecordOf(ground);
@@ -321,7 +344,7 @@ void Distribute(Player& p, OrvelDropItem& ground, uint16_t itemHandle, OrvelObje
             Player& m = *static_cast<Player*>(members[k]);
             if (!Busy(m) && so_ply_PickupMoney(m, share, itemHandle)) continue;
             split.members[size_t(k)].refused = true;
-            GiveShare(itemHandle, share);
+            if (!GiveShare(itemHandle, share)) Splits()[itemHandle].unshared += share;
         }
         if (!IsHeld(itemHandle)) Splits().erase(itemHandle);
         return;
@@ -399,7 +422,6 @@ void Success(const NETCOMMAND* packet, int n, const char* name) {
     Pending d;
     if (!TakeOldest(packet, &p, &d)) return;
     ItemDB::Apply(*p, d.lockIndex, name);
-    Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
     // The ground item leaves once it is taken; money once every share is.
     if (OrvelDropItem* ground = GroundOf(d.item, d.regNo)) {
         if (d.kind != Kind::Money) {
@@ -411,6 +433,9 @@ void Success(const NETCOMMAND* packet, int n, const char* name) {
             if (left == 0) ground->so_itempicked();
         }
     }
+    // He is free again: a share refused to another may go to him.
+    if (d.kind == Kind::Money) Reshare(d.item);
+    Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
     if (d.kind != Kind::Money) BroadcastPickUp(*p);
     SendResult(*p, kTaken, kNone);
     // The map's scenario hears of the pick.
@@ -436,7 +461,8 @@ void Failure(const NETCOMMAND* packet, int n, const char* name) {
             for (Split::Member& m : split->second.members)
                 if (m.handle == uint16_t(p->so_GetHandle()) && m.charNo == CharNoOf(*p)) m.refused = true;
         SendResult(*p, PacketField<uint16_t>(packet, 8), kNone);
-        GiveShare(d.item, d.amount);
+        if (split != Splits().end()) split->second.unshared += d.amount;
+        Reshare(d.item);
         Release(d.item, uint16_t(p->so_GetHandle()), d.lockIndex);
         return;
     }
@@ -529,7 +555,7 @@ void sp_NC_ITEM_PICK_REQ(Player& p, const NETCOMMAND* packet, int n) {
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
     if (((kPickModes >> (p.so_GetMode() & 31)) & 1u) == 0 ||
         (menus != nullptr && (menus->menus.dmc_Bits() & kInteractionMenus) != 0) || locks == nullptr ||
-        locks->icl_IsBusy() || !PicksOf(p).waiting.empty())
+        locks->icl_IsBusy() || PickPending(p))
         return SendResult(p, kNotNow, kNone);
     OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
     if (o == nullptr) return SendResult(p, kNoObject, handle);

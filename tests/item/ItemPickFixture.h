@@ -11,6 +11,7 @@
 
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
+#include "foundation/ServerTick.h"
 #include "item/GroundItem.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
@@ -77,8 +78,10 @@ struct Parties : SocialService {
 
 class PickFixture : public RecordFixture {
 protected:
+    static uint32_t Clock() { return 50000; }
     void SetUp() override {
         RecordFixture::SetUp();
+        ServerTick::SetSource(&Clock);
         ASSERT_TRUE(world.Write());
         ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
         ASSERT_TRUE(zone.loaded);
@@ -106,6 +109,7 @@ protected:
             p->so_SetFieldMap(nullptr);
         }
         SocialService::Install(nullptr);
+        ServerTick::SetSource(nullptr);
         RecordFixture::TearDown();
     }
 
