@@ -49,6 +49,11 @@ struct Pending {
     uint16_t object = 0;
     bool whole = true;
     ItemRecord record;  // the whole record, or the part that goes down
+    uint32_t serial = 0;      // the player object's, to tell a new login
+    uint16_t loc = 0;
+    uint64_t stackRegNo = 0;  // the cell's item
+    uint32_t lotBefore = 0;   // a partial drop: the stack's lot before it
+    uint32_t lotAfter = 0;
 };
 // By player handle, oldest first: the answers name no index.
 std::unordered_map<uint16_t, std::deque<Pending>>& Waiting() {
@@ -66,27 +71,53 @@ void FreeObject(uint16_t object, int32_t reason) {
     g_OrvelObjectManager.som_FreeObject(object, 0, reason);
 }
 
-// Still waiting: its player is here as the same character and the request's
-// index is in use (a request let go when its link was cut is not).
-bool StillWaits(uint16_t handle, const Pending& e) {
-    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
-    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player) return false;
-    if (player::ObjectOps::Of(*o).sp_GetCharNo(*o) != e.charNo) return false;
-    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*o);
-    return locks != nullptr && locks->icl_IndexInUse(e.lockIndex);
+uint32_t LotOf(const ItemInventoryCell& cell) {
+    return cell.iic_Kind != nullptr && cell.iic_Kind->iac_IsLotItem() ? cell.iic_Kind->iac_GetLot(cell.iic_Item) : 1;
 }
 
-// Drops that no longer wait give their reserved objects back.
+// A drop still waits while its player is here as the same character and
+// its request's index is in use. One let go on a cut link (or left at a
+// logout) is in doubt: its reserved item stays hidden until the character
+// logs in again, whose inventory, read from the database, tells whether the
+// drop was done (the item is shown) or not (the reservation goes).
+enum class DropState { Live, Doubt, Done, NotDone };
+
+DropState Judge(uint16_t handle, const Pending& e) {
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
+    if (o != nullptr && o->so_ObjectType() == ObjectKind::Player &&
+        player::ObjectOps::Of(*o).sp_GetCharNo(*o) == e.charNo && o->so_GetSerial() == e.serial) {
+        InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*o);
+        return locks != nullptr && locks->icl_IndexInUse(e.lockIndex) ? DropState::Live : DropState::Doubt;
+    }
+    Player* again = g_OrvelObjectManager.som_FindPlayer(e.charNo);
+    if (again == nullptr || again->so_GetSerial() == e.serial || again->so_GetFieldMap() == nullptr)
+        return DropState::Doubt;
+    const ItemInventory& inv = PlayerItems::OfPlayer(*again).inventory.inventory;
+    const uint16_t slot = uint16_t(Loc::icl_Slot(e.loc));
+    if (slot >= inv.ib_Capacity()) return DropState::Done;
+    const ItemInventoryCell& cell = inv.ib_Cell(slot);
+    const bool there = !cell.iic_Item.ir_IsEmpty() && cell.iic_Item.ir_RegNo == e.stackRegNo;
+    if (e.whole) return there ? DropState::NotDone : DropState::Done;
+    return there && LotOf(cell) == e.lotAfter ? DropState::Done : DropState::NotDone;
+}
+
+// Drops that no longer wait: the reserved item is shown once the drop is
+// known done, and goes back once it is known not done.
 void Sweep() {
     for (auto it = Waiting().begin(); it != Waiting().end();) {
         std::deque<Pending>& q = it->second;
         for (auto e = q.begin(); e != q.end();) {
-            if (!StillWaits(it->first, *e)) {
-                FreeObject(e->object, kFreeRefusedDrop);
-                e = q.erase(e);
-            } else {
+            const DropState state = Judge(it->first, *e);
+            if (state == DropState::Live || state == DropState::Doubt) {
                 ++e;
+                continue;
             }
+            OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(e->object);
+            auto* item = o != nullptr && o->so_ObjectType() == ObjectKind::DropItem ? static_cast<OrvelDropItem*>(o)
+                                                                                     : nullptr;
+            if (state == DropState::NotDone || item == nullptr || !item->sdi_IsReserved() || !item->sdi_Reveal())
+                FreeObject(e->object, kFreeRefusedDrop);
+            e = q.erase(e);
         }
         it = q.empty() ? Waiting().erase(it) : std::next(it);
     }
@@ -129,9 +160,6 @@ void SendDropLog(const ItemRecord& record, OrvelDropItem& item, Player& p) {
     if (out.pp_SetPacketLen(b.pb_Length())) GameLogLinks().sls_SendPacket(out);
 }
 
-uint32_t LotOf(const ItemInventoryCell& cell) {
-    return cell.iic_Kind != nullptr && cell.iic_Kind->iac_IsLotItem() ? cell.iic_Kind->iac_GetLot(cell.iic_Item) : 1;
-}
 
 const ItemInventoryCell* InventoryCell(Player& p, uint16_t slot) {
     PlayerItems& items = PlayerItems::OfPlayer(p);
@@ -155,7 +183,8 @@ void DropAll(Player& p, uint16_t loc, const ItemInventoryCell& cell) {
     b.bytes(&item, sizeof item);
     if (!r.Send(b.pb_Length())) return FreeObject(object, kFreeRefusedDrop);
     r.Locks().icl_ClearItem(r.LockIndex(), loc, loc, loc);
-    Waiting()[uint16_t(p.so_GetHandle())].push_back({charNo, r.LockIndex(), object, true, item});
+    Waiting()[uint16_t(p.so_GetHandle())].push_back(
+        {charNo, r.LockIndex(), object, true, item, p.so_GetSerial(), loc, item.ir_RegNo, 0, 0});
     r.Done();
 }
 
@@ -182,7 +211,8 @@ void DropLot(Player& p, uint16_t loc, const ItemInventoryCell& cell, uint32_t co
     const uint8_t* end = kind.iac_WriteAttribute(rest, w);
     if (!r.Send(b.pb_Length() + int(end - w))) return FreeObject(object, kFreeRefusedDrop);
     r.Locks().icl_StoreItem(r.LockIndex(), loc, rest, loc, loc);
-    Waiting()[uint16_t(p.so_GetHandle())].push_back({charNo, r.LockIndex(), object, false, part});
+    Waiting()[uint16_t(p.so_GetHandle())].push_back(
+        {charNo, r.LockIndex(), object, false, part, p.so_GetSerial(), loc, rest.ir_RegNo, lot, lot - count});
     r.Done();
 }
 
@@ -193,12 +223,17 @@ bool TakeOldest(const NETCOMMAND* packet, Player** player, Pending* out) {
     const uint16_t handle = uint16_t(p->so_GetHandle());
     Sweep();
     auto it = Waiting().find(handle);
-    if (it == Waiting().end() || it->second.empty()) return false;
-    *out = it->second.front();
-    it->second.pop_front();
-    if (it->second.empty()) Waiting().erase(it);
-    *player = p;
-    return true;
+    if (it == Waiting().end()) return false;
+    // The oldest that still waits; those in doubt stay for a new login.
+    for (auto e = it->second.begin(); e != it->second.end(); ++e) {
+        if (Judge(handle, *e) != DropState::Live) continue;
+        *out = *e;
+        it->second.erase(e);
+        if (it->second.empty()) Waiting().erase(it);
+        *player = p;
+        return true;
+    }
+    return false;
 }
 
 void Success(const NETCOMMAND* packet, int n, int need, bool whole, const char* name) {

@@ -78,6 +78,11 @@ struct Hold {
     uint16_t player;
     uint32_t charNo;
     uint16_t lockIndex;
+    uint32_t serial;  // the player object's, to tell a new login
+    Kind kind;
+    uint64_t regNo;  // what his inventory holds once the pick is in: the item, or the stack
+    uint16_t loc;
+    uint32_t lot;    // a merge: the stack's lot after it
 };
 std::unordered_map<uint16_t, std::vector<Hold>>& Holds() {
     static std::unordered_map<uint16_t, std::vector<Hold>> holds;
@@ -122,24 +127,65 @@ bool PickPending(Player& p) {
 }
 
 // A hold counts while its player is here as the same character and his
-// request still waits (a request let go on a cut link frees its hold).
-bool Live(const Hold& h) {
+// request still waits. A request let go on a cut link (or left behind at a
+// logout) is in doubt: the database may have the item or not. Its hold stays
+// until the character is seen again after a new login, whose inventory, read
+// from the database, tells: the item (or the merged stack) is there and the
+// ground item goes, or it is not and the ground item is free again. Money
+// in doubt stays held until the item's life ends.
+enum class HoldState { Live, Doubt, Taken, Free };
+
+HoldState Judge(const Hold& h) {
     OrvelObject* o = g_OrvelObjectManager.som_GetObject(h.player);
-    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player || CharNoOf(*o) != h.charNo) return false;
-    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*o);
-    return locks != nullptr && locks->icl_IndexInUse(h.lockIndex);
+    if (o != nullptr && o->so_ObjectType() == ObjectKind::Player && CharNoOf(*o) == h.charNo &&
+        o->so_GetSerial() == h.serial) {
+        InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*o);
+        return locks != nullptr && locks->icl_IndexInUse(h.lockIndex) ? HoldState::Live : HoldState::Doubt;
+    }
+    Player* again = g_OrvelObjectManager.som_FindPlayer(h.charNo);
+    if (again == nullptr || again->so_GetSerial() == h.serial || again->so_GetFieldMap() == nullptr ||
+        h.kind == Kind::Money)
+        return HoldState::Doubt;
+    PlayerItems& items = PlayerItems::OfPlayer(*again);
+    const ItemInventory& inv = items.inventory.inventory;
+    if (h.kind == Kind::Merge) {
+        const uint16_t slot = uint16_t(Loc::icl_Slot(h.loc));
+        if (slot >= inv.ib_Capacity()) return HoldState::Free;
+        const ItemInventoryCell& cell = inv.ib_Cell(slot);
+        return cell.iic_Item.ir_RegNo == h.regNo && cell.iic_Kind != nullptr &&
+                       cell.iic_Kind->iac_GetLot(cell.iic_Item) == h.lot
+                   ? HoldState::Taken
+                   : HoldState::Free;
+    }
+    for (int s = 0; s < inv.ib_Capacity(); ++s)
+        if (!inv.ib_Cell(s).iic_Item.ir_IsEmpty() && inv.ib_Cell(s).iic_Item.ir_RegNo == h.regNo)
+            return HoldState::Taken;
+    return HoldState::Free;
 }
 
-void Release(uint16_t item, uint16_t player, uint16_t lockIndex) {
+// Settles the holds of a ground item; explicit names the one answered.
+// True while one still holds it.
+bool SettleHolds(uint16_t item, uint16_t player, uint16_t lockIndex) {
     auto it = Holds().find(item);
-    if (it == Holds().end()) return;
+    if (it == Holds().end()) return false;
     std::vector<Hold>& v = it->second;
-    for (auto h = v.begin(); h != v.end();)
-        h = (h->player == player && h->lockIndex == lockIndex) || !Live(*h) ? v.erase(h) : h + 1;
-    if (!v.empty()) return;
+    bool taken = false;
+    for (auto h = v.begin(); h != v.end();) {
+        const HoldState state = h->player == player && h->lockIndex == lockIndex ? HoldState::Free : Judge(*h);
+        if (state == HoldState::Taken) taken = true;
+        h = state == HoldState::Taken || state == HoldState::Free ? v.erase(h) : h + 1;
+    }
+    if (taken) {
+        OrvelObject* o = g_OrvelObjectManager.som_GetObject(item);
+        if (o != nullptr && o->so_ObjectType() == ObjectKind::DropItem) static_cast<OrvelDropItem*>(o)->so_itempicked();
+    }
+    if (!v.empty()) return true;
     Holds().erase(it);
     Splits().erase(item);
+    return false;
 }
+
+void Release(uint16_t item, uint16_t player, uint16_t lockIndex) { SettleHolds(item, player, lockIndex); }
 
 void SendResult(Player& p, uint16_t code, uint16_t handle) {
     PlayerPicks& picks = PicksOf(p);
@@ -193,13 +239,21 @@ bool Busy(Player& m) {
     return locks == nullptr || locks->icl_IsBusy() || PickPending(m);
 }
 
-void HoldFor(Player& p, uint16_t item, uint16_t lockIndex) {
-    if (item != kNone) Holds()[item].push_back({uint16_t(p.so_GetHandle()), CharNoOf(p), lockIndex});
-}
+// What a pick holds: the ground item, and what the inventory will show
+// once the database has it (the item's or the stack's number, its cell and
+// a merge's lot).
+struct Into {
+    uint64_t regNo = 0;
+    uint16_t loc = 0;
+    uint32_t lot = 0;
+};
 
-void Remember(Player& p, uint16_t lockIndex, uint16_t item, uint64_t regNo, Kind kind, uint32_t amount = 0) {
+void Remember(Player& p, uint16_t lockIndex, uint16_t item, uint64_t regNo, Kind kind, uint32_t amount = 0,
+              Into into = {}) {
     PicksOf(p).waiting.push_back({CharNoOf(p), lockIndex, item, regNo, kind, amount});
-    HoldFor(p, item, lockIndex);
+    if (item != kNone)
+        Holds()[item].push_back({uint16_t(p.so_GetHandle()), CharNoOf(p), lockIndex, p.so_GetSerial(), kind,
+                                 into.regNo, into.loc, into.lot});
 }
 
 // sp_GetItemInvenLot: the units of an item over the usable inventory.
@@ -243,7 +297,7 @@ bool PickAll(Player& p, OrvelDropItem& ground, uint16_t itemHandle, const ItemRe
     const uint8_t* tail = kind.iac_WriteAttribute(record, w);
     if (!r.Send(b.pb_Length() + int(tail - w))) return false;
     r.Locks().icl_StoreItem(r.LockIndex(), loc, record, loc, loc);
-    Remember(p, r.LockIndex(), itemHandle, record.ir_RegNo, Kind::All);
+    Remember(p, r.LockIndex(), itemHandle, record.ir_RegNo, Kind::All, 0, {record.ir_RegNo, loc, 0});
     r.Done();
     (void)ground;
     return true;
@@ -268,7 +322,7 @@ bool PickMerge(Player& p, OrvelDropItem& ground, uint16_t itemHandle, const Item
     const uint8_t* tail = cell.iic_Kind->iac_WriteAttribute(merged, w);
     if (!r.Send(b.pb_Length() + int(tail - w))) return false;
     r.Locks().icl_StoreItem(r.LockIndex(), loc, merged, loc, loc);
-    Remember(p, r.LockIndex(), itemHandle, record.ir_RegNo, Kind::Merge);
+    Remember(p, r.LockIndex(), itemHandle, record.ir_RegNo, Kind::Merge, 0, {merged.ir_RegNo, loc, newLot});
     r.Done();
     (void)ground;
     return true;
@@ -477,14 +531,7 @@ uint32_t MoneyShare(uint32_t amount, int n, int k) {
     return amount / uint32_t(n) + (uint32_t(k) < amount % uint32_t(n) ? 1 : 0);
 }
 
-bool IsHeld(uint16_t itemHandle) {
-    auto it = Holds().find(itemHandle);
-    if (it == Holds().end()) return false;
-    for (const Hold& h : it->second)
-        if (Live(h)) return true;
-    Holds().erase(it);
-    return false;
-}
+bool IsHeld(uint16_t itemHandle) { return SettleHolds(itemHandle, kNone, 0); }
 
 bool so_ply_PickupMoney(Player& p, uint32_t amount, uint16_t itemHandle) {
     const char* name = "OrvelObjectClass::OrvelPlayer::so_ply_PickupMoney";

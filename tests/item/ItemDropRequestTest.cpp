@@ -248,20 +248,57 @@ TEST_F(ItemDrop_, AMapWhoseRowRefusesItemActionsRefusesTheDrop) {
     EXPECT_EQ(Locks().icl_Count(), 0);
 }
 
-TEST_F(ItemDrop_, ADropLetGoWithItsLinkGivesItsReservedPlaceBack) {
-    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, 10);
-    Put(1, 10);
-    Request(Loc::icl_Make(kInv, 0), 10);
-    Confirm();
-    ASSERT_EQ(Ground().size(), 1u);
-    // The link is cut: the request is let go and its lock with it.
-    Locks().icl_Clear();
-    Calls();
-    Request(Loc::icl_Make(kInv, 1), 10);
-    Confirm();
-    ASSERT_EQ(Ground().size(), 1u) << "the first reservation went back before the second was taken";
-    EXPECT_EQ(ItemDropRequest::PendingDrops(), 1);
+TEST_F(ItemDrop_, ADropInDoubtWaitsHiddenUntilTheNextLoginTells) {
+    struct Case {
+        const char* name;
+        bool storeDidIt;  // what the inventory read at the next login shows
+    };
+    const Case cases[] = {{"the store dropped it: the item is shown", true},
+                          {"the store kept it: the reservation goes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        Rec(*alice).charNo = 501;
+        Items().inventory.ci_Clear();
+        Locks().icl_Clear();
+        Put(0, 10);
+        Request(Loc::icl_Make(kInv, 0), 10);
+        Confirm();
+        ASSERT_EQ(Ground().size(), 1u);
+        // The link is cut: the request is let go, the player leaves.
+        Locks().icl_Clear();
+        Rec(*alice).charNo = 0;
+        ASSERT_EQ(Ground().size(), 1u);
+        EXPECT_TRUE(Ground()[0]->sdi_IsReserved()) << "in doubt: hidden, not given back";
+        // He logs in again (a new object) with what the store holds.
+        Player* again = Add(501, 9001);
+        again->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+        PlayerItems::OfPlayer(*again).owner.inventoryExtensions = 4;
+        if (!c.storeDidIt) {
+            ItemRecord r = Cell(0).iic_Item;
+            PlayerItems::OfPlayer(*again).inventory.inventory.ib_MutableCell(0)->iic_Store(r);
+        }
+        behaviour_test::MapZone::Place(again, zone.First(), 600, 500);
+        // Any drop answer settles the drops in doubt.
+        Packet other = Answer(24, 10, 501);
+        other.Put<uint16_t>(2, Handle(again));
+        ItemDropRequest::gds_NC_ITEMDB_DROPALLFAIL_ACK(other.data(), other.n);
+        if (c.storeDidIt) {
+            ASSERT_EQ(Ground().size(), 1u);
+            EXPECT_FALSE(Ground()[0]->sdi_IsReserved());
+            EXPECT_EQ(GroundLot(*Ground()[0]), 10u);
+        } else {
+            EXPECT_TRUE(Ground().empty());
+        }
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
+        again->so_Unmark(0, false, 3);
+        again->so_SetFieldMap(nullptr);
+        Rec(*again).charNo = 0;
+        for (auto* g : Ground()) {
+            g->so_Unmark(0, false, 3);
+            g_OrvelObjectManager.som_FreeObject(uint16_t(g->so_GetHandle()), 0, 99);
+        }
+    }
 }
 
 } // namespace
