@@ -620,7 +620,7 @@ void sp_NC_ITEM_PICK_REQ(Player& p, const NETCOMMAND* packet, int n) {
     if (uint64_t(dx * dx + dy * dy) >= kPickReachSquare) return SendResult(p, kTooFar, kNone);
     if (!ground->so_drpitm_CanLooting(&p)) return SendResult(p, kNotYours, kNone);
     // Gone, or held for somebody whose pick is pending.
-    if (ground->sdi_Record().ItemID() == ItemRecord::kNoItem || IsHeld(handle)) return SendResult(p, kGone, kNone);
+    if (IsHeld(handle) || ground->sdi_Record().ItemID() == ItemRecord::kNoItem) return SendResult(p, kGone, kNone);
     if (LootDice::sd_IsDiceRunning(*ground)) return SendResult(p, kDiceRunning, kNone);
     const ItemRecord& record = RecordOf(*ground);
     if (g_ItemDataBox[record.ir_ItemID] == nullptr) return (void)so_ply_PickupItem(p, *ground, handle);
