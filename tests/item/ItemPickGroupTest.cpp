@@ -170,4 +170,47 @@ TEST_F(ItemPickGroup, StacksMergeWithinTheirMostAndTheKingdomQuestLimitHolds) {
     EXPECT_EQ(db.Sent().size(), 1u) << "4 + 1 is within the limit";
 }
 
+TEST_F(ItemPickGroup, APickInDoubtHoldsTheItemUntilTheNextLoginTells) {
+    struct Case {
+        const char* name;
+        bool storeTookIt;  // what the inventory read at the next login shows
+    };
+    const Case cases[] = {{"the store has it: the ground item goes", true},
+                          {"the store has it not: it is free again", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        Rec(*alice).charNo = 501;
+        OrvelDropItem* item = Drop(Record(kPotion, 2, 0x5800), Owner(K::None, -1));
+        Pick(alice, item);
+        ASSERT_EQ(db.Sent().size(), 1u);
+        // The link is cut: the request is let go; alice leaves.
+        Locks(alice).icl_Clear();
+        Rec(*alice).charNo = 0;
+        Sent(bob);
+        Pick(bob, item);
+        EXPECT_EQ(PickAnswer(bob), ItemPickup::kGone) << "in doubt: held";
+        // She logs in again with what the store holds.
+        Player* again = Add(501, 9001);
+        again->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+        PlayerItems::OfPlayer(*again).owner.inventoryExtensions = 4;
+        if (c.storeTookIt) Put(again, 3, kPotion, 2), Cell(again, 3).iic_Item.ir_RegNo = 0x5800;
+        behaviour_test::MapZone::Place(again, zone.First(), 560, 500);
+        Sent(bob);
+        Pick(bob, item);
+        if (c.storeTookIt) {
+            EXPECT_EQ(PickAnswer(bob), ItemPickup::kGone);
+            EXPECT_EQ(item->sdi_Record().ItemID(), 0xFFFF) << "never both";
+            EXPECT_TRUE(db.Sent().empty());
+        } else {
+            EXPECT_EQ(PickAnswer(bob), -1);
+            EXPECT_EQ(db.Sent().size(), 1u) << "never neither: bob's pick is asked";
+            Confirm(bob, 29);
+        }
+        again->so_Unmark(0, false, 3);
+        again->so_SetFieldMap(nullptr);
+        Rec(*again).charNo = 0;
+    }
+}
+
 } // namespace
