@@ -14,6 +14,7 @@
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "world/AreaScanStep.h"
+#include "world/AxialListIterator.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
@@ -53,7 +54,7 @@ void SendState(Player& p, uint16_t code) {
     b.u16(uint16_t(p.so_GetHandle())).u8(flag);
     AxialListPacketBroadcast broadcast(around, b.pb_Length());
     if (broadcast.alpb_Length() == 0 || p.so_GetLocation() == nullptr) return;
-    AreaScan::RangeOfKinds(p, *p.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), &broadcast, false);
+    p.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), p.so_GetLocation(), 0, nullptr, &broadcast, false, kNoObject);
 }
 
 // 16/28 {flag, character number}: the saved option.
