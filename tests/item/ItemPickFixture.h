@@ -78,9 +78,11 @@ struct Parties : SocialService {
 
 class PickFixture : public RecordFixture {
 protected:
-    static uint32_t Clock() { return 50000; }
+    static inline uint32_t s_now = 50000;
+    static uint32_t Clock() { return s_now; }
     void SetUp() override {
         RecordFixture::SetUp();
+        s_now = 50000;
         ServerTick::SetSource(&Clock);
         ASSERT_TRUE(world.Write());
         ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();

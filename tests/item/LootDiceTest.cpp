@@ -5,6 +5,7 @@
 
 #include "item/ItemPickup.h"
 #include "item/LootDice.h"
+#include "world/ObjectHandle.h"
 #include "ItemPickFixture.h"
 
 namespace {
@@ -220,6 +221,32 @@ TEST_F(LootDice_, PicksUnderTheDiceLootType) {
     const std::vector<std::string> asked = db.Sent();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(U16(asked[0], 0), MakeCommandWord(13, 28));
+}
+
+TEST_F(LootDice_, TheGroundItemsRoundSettlesADiceWhoseTimeRanOut) {
+    LootDice::DiceHooks hooks;
+    HouseService::Install(&hooks);
+    Party(7, {alice, bob}, 3);
+    OrvelDropItem* item = Drop(Record(kPotion, 1), Owner(K::Party, 7));
+    item->sdi_SetTimes(s_now + 100000, s_now + 100000);  // neither free nor gone meanwhile
+    ASSERT_TRUE(LootDice::so_DiceItemPickInit(*item, *alice));
+    Roll(alice, item, 1);
+    Sent(bob);
+    uint16_t index = 0;
+    oh_Decode(H(item), &index);
+    s_now += 149;
+    item->so_Routine(nullptr, index);
+    EXPECT_TRUE(LootDice::sd_IsDiceRunning(*item)) << "not yet due";
+    s_now += 1;
+    item->so_Routine(nullptr, index);
+    EXPECT_FALSE(LootDice::sd_IsDiceRunning(*item));
+    std::vector<std::string> result = Of(bob, 12, 63);
+    ASSERT_EQ(result.size(), 1u) << "bob stayed silent and passed";
+    EXPECT_EQ(U16(result[0], 2), LootDice::kWinner);
+    EXPECT_EQ(std::string(result[0].data() + 4, 4), "P501");
+    bool outside = false;
+    EXPECT_FALSE(LootDice::GroupDiceRunning(*bob, &outside));
+    HouseService::Install(nullptr);
 }
 
 } // namespace
