@@ -6,6 +6,8 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
+#include "foundation/ItemDataBox.h"
 #include "item/GroundItem.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBelongAttribute.h"
@@ -14,8 +16,12 @@
 #include "item/ItemDB.h"
 #include "mob/MobPlayerState.h"
 #include "player/PlayerService.h"
+#include "server/GameLogSession.h"
 #include "server/PacketReader.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
 #include "server/ZoneServer.h"
+#include "world/FieldListRow.h"
 #include "world/FieldMapBase.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -43,6 +49,11 @@ struct Pending {
     uint16_t object = 0;
     bool whole = true;
     ItemRecord record;  // the whole record, or the part that goes down
+    uint32_t serial = 0;      // the player object's, to tell a new login
+    uint16_t loc = 0;
+    uint64_t stackRegNo = 0;  // the cell's item
+    uint32_t lotBefore = 0;   // a partial drop: the stack's lot before it
+    uint32_t lotAfter = 0;
 };
 // By player handle, oldest first: the answers name no index.
 std::unordered_map<uint16_t, std::deque<Pending>>& Waiting() {
@@ -54,38 +65,101 @@ void Answer(Player& p, uint16_t code, ProtocolCommand c = kAnswer) {
     player::ObjectOps::Of(p).so_SendErrorCode(p, c.Word(), code);
 }
 
-void FreeObject(uint16_t object, int32_t reason) { g_OrvelObjectManager.som_FreeObject(object, 0, reason); }
-
-// Drops of this handle that no longer wait (another character, or their
-// request was let go when its link was cut) give their objects back.
-void Sweep(uint16_t handle, uint32_t charNo, InventoryLocking::InventoryCellLockList* locks) {
-    auto it = Waiting().find(handle);
-    if (it == Waiting().end()) return;
-    std::deque<Pending>& q = it->second;
-    for (auto e = q.begin(); e != q.end();) {
-        if (e->charNo != charNo || locks == nullptr || !locks->icl_IndexInUse(e->lockIndex)) {
-            FreeObject(e->object, kFreeRefusedDrop);
-            e = q.erase(e);
-        } else {
-            ++e;
-        }
-    }
-    if (q.empty()) Waiting().erase(it);
-}
-
-OrvelDropItem* ReserveObject(Player& p, ObjectHandle* handle) {
-    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_AllocObject(handle, ObjectKind::DropItem);
-    if (o == nullptr) {
-        g_Assert.ac_AssertFail("ItemInventory::ii_DropAll : itemlist buffer full", 0);
-        Answer(p, kNoGroundObject);
-        return nullptr;
-    }
-    return static_cast<OrvelDropItem*>(o);
+// A reserved ground item leaves the map and goes back to its pool.
+void FreeObject(uint16_t object, int32_t reason) {
+    if (OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(object)) o->so_Unmark(0, false, 3);
+    g_OrvelObjectManager.som_FreeObject(object, 0, reason);
 }
 
 uint32_t LotOf(const ItemInventoryCell& cell) {
     return cell.iic_Kind != nullptr && cell.iic_Kind->iac_IsLotItem() ? cell.iic_Kind->iac_GetLot(cell.iic_Item) : 1;
 }
+
+// A drop still waits while its player is here as the same character and
+// its request's index is in use. One let go on a cut link (or left at a
+// logout) is in doubt: its reserved item stays hidden until the character
+// logs in again, whose inventory, read from the database, tells whether the
+// drop was done (the item is shown) or not (the reservation goes).
+enum class DropState { Live, Doubt, Done, NotDone };
+
+DropState Judge(uint16_t handle, const Pending& e) {
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
+    if (o != nullptr && o->so_ObjectType() == ObjectKind::Player &&
+        player::ObjectOps::Of(*o).sp_GetCharNo(*o) == e.charNo && o->so_GetSerial() == e.serial) {
+        InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*o);
+        return locks != nullptr && locks->icl_IndexInUse(e.lockIndex) ? DropState::Live : DropState::Doubt;
+    }
+    Player* again = g_OrvelObjectManager.som_FindPlayer(e.charNo);
+    if (again == nullptr || again->so_GetSerial() == e.serial || again->so_GetFieldMap() == nullptr)
+        return DropState::Doubt;
+    const ItemInventory& inv = PlayerItems::OfPlayer(*again).inventory.inventory;
+    const uint16_t slot = uint16_t(Loc::icl_Slot(e.loc));
+    if (slot >= inv.ib_Capacity()) return DropState::Done;
+    const ItemInventoryCell& cell = inv.ib_Cell(slot);
+    const bool there = !cell.iic_Item.ir_IsEmpty() && cell.iic_Item.ir_RegNo == e.stackRegNo;
+    if (e.whole) return there ? DropState::NotDone : DropState::Done;
+    return there && LotOf(cell) == e.lotAfter ? DropState::Done : DropState::NotDone;
+}
+
+// Drops that no longer wait: the reserved item is shown once the drop is
+// known done, and goes back once it is known not done.
+void Sweep() {
+    for (auto it = Waiting().begin(); it != Waiting().end();) {
+        std::deque<Pending>& q = it->second;
+        for (auto e = q.begin(); e != q.end();) {
+            const DropState state = Judge(it->first, *e);
+            if (state == DropState::Live || state == DropState::Doubt) {
+                ++e;
+                continue;
+            }
+            OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(e->object);
+            auto* item = o != nullptr && o->so_ObjectType() == ObjectKind::DropItem ? static_cast<OrvelDropItem*>(o)
+                                                                                     : nullptr;
+            if (state == DropState::NotDone || item == nullptr || !item->sdi_IsReserved() || !item->sdi_Reveal())
+                FreeObject(e->object, kFreeRefusedDrop);
+            e = q.erase(e);
+        }
+        it = q.empty() ? Waiting().erase(it) : std::next(it);
+    }
+}
+
+// A ground-item object holding the record where the player stands, shown
+// to nobody until the database confirms; 0 (answered) when none.
+uint16_t Reserve(Player& p, const ItemRecord& record) {
+    ObjectHandle handle = kNoObject;
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_AllocObject(&handle, ObjectKind::DropItem);
+    if (o == nullptr) {
+        g_Assert.ac_AssertFail("ItemInventory::ii_DropAll : itemlist buffer full", 0);
+        Answer(p, kNoGroundObject);
+        return 0;
+    }
+    OrvelMultiTypeHandle owner;
+    owner.SetPlayer(&p);
+    const uint16_t placed = static_cast<OrvelDropItem*>(o)->sdi_Reserve(
+        handle, &p, reinterpret_cast<const uint8_t*>(&record), owner);
+    if (placed != GroundItem::kPlaced) {
+        FreeObject(uint16_t(handle), kFreeRefusedDrop);
+        Answer(p, placed);
+        return 0;
+    }
+    return uint16_t(handle);
+}
+
+// Game log 1/920 for an item with an ItemDropLog row of its id.
+void SendDropLog(const ItemRecord& record, OrvelDropItem& item, Player& p) {
+    const ItemDataBox::ItemEntry* entry = g_ItemDataBox[record.ir_ItemID];
+    if (entry == nullptr || entry->dropLog == nullptr ||
+        DataBoxField::U32(entry->dropLog, ItemDropLogField::kID) != record.ir_ItemID)
+        return;
+    PacketBuilder<64> out;
+    PacketBuild b(out, 1, 920);
+    const uint16_t lot = uint16_t(ItemAttributeClassContainer::Get()[record.ir_ItemID].iac_GetLot(record));
+    b.u16(record.ir_ItemID).u16(lot).bytes(&record.ir_RegNo, 8);
+    b.u16(uint16_t(player::ObjectOps::Of(p).sp_GetCharNo(p))).bytes(item.sdi_DropMap().fn_Bytes, 12);
+    b.u32(uint32_t(item.so_GetLocationX())).u32(uint32_t(item.so_GetLocationY()));
+    if (out.pp_SetPacketLen(b.pb_Length())) GameLogLinks().sls_SendPacket(out);
+}
+
 
 const ItemInventoryCell* InventoryCell(Player& p, uint16_t slot) {
     PlayerItems& items = PlayerItems::OfPlayer(p);
@@ -98,18 +172,19 @@ const ItemInventoryCell* InventoryCell(Player& p, uint16_t slot) {
 // 13/22: the whole cell goes; the cell is cleared on success.
 void DropAll(Player& p, uint16_t loc, const ItemInventoryCell& cell) {
     const char* name = "ItemInventory::ii_DropAll";
-    ObjectHandle object = kNoObject;
-    if (ReserveObject(p, &object) == nullptr) return;
-    ItemDB::Request r(p, 1, name, {kAnswer, kNotNow});
-    if (!r.Ok()) return FreeObject(uint16_t(object), kFreeRefusedDrop);
     const ItemRecord& item = cell.iic_Item;
+    const uint16_t object = Reserve(p, item);
+    if (object == 0) return;
+    ItemDB::Request r(p, 1, name, {kAnswer, kNotNow});
+    if (!r.Ok()) return FreeObject(object, kFreeRefusedDrop);
     const uint32_t charNo = player::ObjectOps::Of(p).sp_GetCharNo(p);
     PacketBuild b(r.Packet(), 13, 22);
     b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u16(item.ir_ItemID).bytes(&item.ir_RegNo, 8).u16(loc);
     b.bytes(&item, sizeof item);
-    if (!r.Send(b.pb_Length())) return FreeObject(uint16_t(object), kFreeRefusedDrop);
+    if (!r.Send(b.pb_Length())) return FreeObject(object, kFreeRefusedDrop);
     r.Locks().icl_ClearItem(r.LockIndex(), loc, loc, loc);
-    Waiting()[uint16_t(p.so_GetHandle())].push_back({charNo, r.LockIndex(), uint16_t(object), true, item});
+    Waiting()[uint16_t(p.so_GetHandle())].push_back(
+        {charNo, r.LockIndex(), object, true, item, p.so_GetSerial(), loc, item.ir_RegNo, 0, 0});
     r.Done();
 }
 
@@ -124,19 +199,20 @@ void DropLot(Player& p, uint16_t loc, const ItemInventoryCell& cell, uint32_t co
     MakeItemRegNo(part, part.ir_ItemID, ItemCreation::Split, uint32_t(own.zone), uint32_t(own.world));
     ItemRecord rest = cell.iic_Item;
     if (!kind.iac_SetLot(part, count) || !kind.iac_SetLot(rest, lot - count)) return Answer(p, kBadCell);
-    ObjectHandle object = kNoObject;
-    if (ReserveObject(p, &object) == nullptr) return;
+    const uint16_t object = Reserve(p, part);
+    if (object == 0) return;
     ItemDB::Request r(p, 1, name, {kAnswer, kNotNow});
-    if (!r.Ok()) return FreeObject(uint16_t(object), kFreeRefusedDrop);
+    if (!r.Ok()) return FreeObject(object, kFreeRefusedDrop);
     const uint32_t charNo = player::ObjectOps::Of(p).sp_GetCharNo(p);
     PacketBuild b(r.Packet(), 13, 25);
     b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u16(rest.ir_ItemID).bytes(&rest.ir_RegNo, 8).u16(kStackOffset);
     b.u16(loc).bytes(&part.ir_RegNo, 8).u32(count).u32(lot);
     uint8_t* w = reinterpret_cast<uint8_t*>(r.Packet().pp_Data()) + b.pb_Length();
     const uint8_t* end = kind.iac_WriteAttribute(rest, w);
-    if (!r.Send(b.pb_Length() + int(end - w))) return FreeObject(uint16_t(object), kFreeRefusedDrop);
+    if (!r.Send(b.pb_Length() + int(end - w))) return FreeObject(object, kFreeRefusedDrop);
     r.Locks().icl_StoreItem(r.LockIndex(), loc, rest, loc, loc);
-    Waiting()[uint16_t(p.so_GetHandle())].push_back({charNo, r.LockIndex(), uint16_t(object), false, part});
+    Waiting()[uint16_t(p.so_GetHandle())].push_back(
+        {charNo, r.LockIndex(), object, false, part, p.so_GetSerial(), loc, rest.ir_RegNo, lot, lot - count});
     r.Done();
 }
 
@@ -145,14 +221,19 @@ bool TakeOldest(const NETCOMMAND* packet, Player** player, Pending* out) {
     Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
     if (p == nullptr) return false;
     const uint16_t handle = uint16_t(p->so_GetHandle());
-    Sweep(handle, PacketField<uint32_t>(packet, 4), ItemDB::LockListOf(*p));
+    Sweep();
     auto it = Waiting().find(handle);
-    if (it == Waiting().end() || it->second.empty()) return false;
-    *out = it->second.front();
-    it->second.pop_front();
-    if (it->second.empty()) Waiting().erase(it);
-    *player = p;
-    return true;
+    if (it == Waiting().end()) return false;
+    // The oldest that still waits; those in doubt stay for a new login.
+    for (auto e = it->second.begin(); e != it->second.end(); ++e) {
+        if (Judge(handle, *e) != DropState::Live) continue;
+        *out = *e;
+        it->second.erase(e);
+        if (it->second.empty()) Waiting().erase(it);
+        *player = p;
+        return true;
+    }
+    return false;
 }
 
 void Success(const NETCOMMAND* packet, int n, int need, bool whole, const char* name) {
@@ -163,17 +244,21 @@ void Success(const NETCOMMAND* packet, int n, int need, bool whole, const char* 
     if (!TakeOldest(packet, &p, &d)) return;
     if (d.whole != whole) g_Assert.ac_AssertFail(name, d.lockIndex);
     ItemDB::Apply(*p, d.lockIndex, name);
-    // The record the zone locked goes down, whatever the answer carries.
+    // The record the zone locked shows where it was reserved, whatever the
+    // answer carries.
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(d.object);
+    auto* item = o != nullptr && o->so_ObjectType() == ObjectKind::DropItem ? static_cast<OrvelDropItem*>(o) : nullptr;
+    if (item != nullptr && item->sdi_IsReserved() &&
+        std::memcmp(&item->sdi_Record(), &d.record, sizeof d.record) == 0 && item->sdi_Reveal()) {
+        SendDropLog(d.record, *item, *p);
+        return Answer(*p, kAccepted);
+    }
+    // The reservation was lost: placed anew.
+    g_Assert.ac_AssertFail("ItemInventory::ii_DropAll : Reserved item lost", d.record.ir_ItemID);
+    if (item != nullptr && item->sdi_IsReserved()) FreeObject(d.object, GroundItem::kFreeFailedDrop);
     OrvelMultiTypeHandle owner;
     owner.SetPlayer(p);
-    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObjectAbsolute(d.object);
-    const uint16_t placed = GroundItem::so_ItemDrop(o, d.object, p, d.record, owner, 0);
-    if (placed != GroundItem::kPlaced) {
-        g_Assert.ac_AssertFail("ItemInventory::ii_DropAll : Drop mark fail", d.record.ir_ItemID);
-        FreeObject(d.object, GroundItem::kFreeFailedDrop);
-        return Answer(*p, placed);
-    }
-    Answer(*p, kAccepted);
+    Answer(*p, GroundItem::so_IsDropping(*p, d.record, owner) ? uint16_t(kAccepted) : uint16_t(kNotPlaced));
 }
 
 void Failure(const NETCOMMAND* packet, int n, const char* name) {
@@ -199,6 +284,9 @@ void sp_NC_ITEM_DROP_REQ(Player& p, const NETCOMMAND* packet, int n) {
     if (((kDropModes >> (p.so_GetMode() & 31)) & 1u) == 0) return Answer(p, kNotNow);
     const FieldMapBase* map = p.so_GetFieldMap();
     if (map == nullptr) return Answer(p, kWrongMap);
+    // The map's row allows item actions (a map without a row is no real map).
+    const uint8_t* row = map->fm_GetFieldRow();
+    if (row != nullptr && row[FieldListRow::kItemDrop] == 0) return Answer(p, kWrongMap);
     MobPlayerState* menus = MobPlayerState::Of(p);
     if (menus != nullptr && (menus->menus.dmc_Bits() & kInteractionMenus) != 0)
         return Answer(p, kTradeOpen, kTradeAnswer);
@@ -257,7 +345,7 @@ void sp_ItemDropConfirmed(Player& p, const uint8_t* data) {
     if (locks == nullptr || locks->icl_IsLocked(ItemBoxType::Inventory, slot)) return Answer(p, kNotNow);
     const ItemInventoryCell* cell = InventoryCell(p, slot);
     if (cell == nullptr) return Answer(p, kBadCell);
-    Sweep(uint16_t(p.so_GetHandle()), player::ObjectOps::Of(p).sp_GetCharNo(p), locks);
+    Sweep();
     const uint32_t lot = LotOf(*cell);
     if (!cell->iic_Kind->iac_IsLotItem() || count >= lot) return DropAll(p, loc, *cell);
     DropLot(p, loc, *cell, count);

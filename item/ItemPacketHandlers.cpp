@@ -1,6 +1,8 @@
 #include "item/MoneyChange.h"
 #include "item/ItemDropRequest.h"
 #include "item/ItemPickup.h"
+#include "item/LootDice.h"
+#include "item/AutoPickup.h"
 #include "item/ItemPacketHandlers.h"
 #include <cstring>
 #include "foundation/AssertClass.h"
@@ -226,7 +228,6 @@ void ItemPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMREBUILD_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ITEMREBUILD_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_REPURCHASE_ALL_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_REPURCHASE_LOT_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_LOT_ACK);
-    g_ClientProtocol.pft_Store(4, 188, &ItemClientPackets::sp_Packet_4_188);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_BUY_REQ, &ItemClientPackets::sp_NC_ITEM_BUY_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_SELL_REQ, &ItemClientPackets::sp_NC_ITEM_SELL_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_DROP_REQ, &ItemClientPackets::sp_NC_ITEM_DROP_REQ);
@@ -243,7 +244,6 @@ void ItemPackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_ITEM_REWARDINVENOPEN_REQ, &ItemClientPackets::sp_NC_ITEM_REWARDINVENOPEN_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ, &ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ, &ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ);
-    g_ClientProtocol.pft_Store(12, 60, &ItemClientPackets::sp_ItemDiceRoll);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_AUTO_ARRANGE_INVEN_REQ, &ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_MINIMON_EQUIP_REQ, &ItemClientPackets::sp_NC_ITEM_MINIMON_EQUIP_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ITEM_REPURCHASE_REQ, &ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ);
@@ -273,6 +273,8 @@ void ItemPackets_Register() {
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SELL_ITEM_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD);
     Minimon::MinimonPackets_Register();
+    LootDice::Register();
+    AutoPickup::Register();
 }
 
 namespace {

@@ -11,9 +11,11 @@
 #include "server/PacketContainer.h"
 #include "social/SocialService.h"
 #include "world/AxialListIterator.h"
+#include "world/FieldContainer.h"
 #include "world/FieldMap.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+#include "world/ZoneFields.h"
 
 namespace R = BriefRecord::Item;
 using OrvelObjectClass::OrvelDropItem;
@@ -157,6 +159,7 @@ void OrvelDropItem::sd_DropTimeReStart() {
 }
 
 bool OrvelDropItem::so_drpitm_CanLooting(OrvelObject* player) const {
+    if (reserved_) return false;
     const ItemDataBox::ItemEntry* entry = g_ItemDataBox[record_.ItemID()];
     if (!owner_.IsCanItemPick(player, entry, this)) return false;
     if (questDrop_ != 1) return true;
@@ -169,9 +172,8 @@ void OrvelDropItem::so_drpitm_CanLootingBitSet(OrvelObject* receiver) {
     flags = uint8_t(may ? flags | R::kLootBit : flags & ~R::kLootBit);
 }
 
-uint16_t OrvelDropItem::sdi_Drop(ObjectHandle own, OrvelObject* dropper, const uint8_t* record,
-                                 const OrvelMultiTypeHandle& owner, uint8_t questDrop) {
-    FUNCTION_TRACE("OrvelObjectClass::OrvelDropItem::so_ItemDrop");
+uint16_t OrvelDropItem::Place(ObjectHandle own, OrvelObject* dropper, const uint8_t* record,
+                              const OrvelMultiTypeHandle& owner, uint8_t questDrop) {
     if (dropper == nullptr || record == nullptr || dropper->so_GetFieldMap() == nullptr) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelDropItem::so_ItemDrop : Dropper have no map", 0);
         return kFailed;
@@ -183,7 +185,8 @@ uint16_t OrvelDropItem::sdi_Drop(ObjectHandle own, OrvelObject* dropper, const u
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelDropItem::so_ItemDrop : No Item Data", 0);
         return kFailed;
     }
-    diceAt_ = 0;  // a fresh item holds no dice game
+    diceAt_ = 0;  // a fresh item holds no dice game, and releases no mark
+    dice_.Reset();
     owner_ = owner;
     dropMap_ = dropper->so_GetFieldMap()->fm_Name;
     dropPoint_ = *dropper->so_GetLocation();
@@ -206,9 +209,53 @@ uint16_t OrvelDropItem::sdi_Drop(ObjectHandle own, OrvelObject* dropper, const u
     BriefRecord::Put32(brief, R::kY, uint32_t(so_GetLocationY()));
     BriefRecord::Put16(brief, R::kDropper, dropper->so_GetHandle());
     brief[R::kFlags] = 0;
+    return kPlaced;
+}
+
+void OrvelDropItem::Show() {
     so_AllOfRange_Class0(g_ScanSerial.sc_Next(), so_GetLocation(), 0, nullptr, &OrvelObject::so_drpitm_BriefInfo,
                          false, kNoObject);
+}
+
+uint16_t OrvelDropItem::sdi_Drop(ObjectHandle own, OrvelObject* dropper, const uint8_t* record,
+                                 const OrvelMultiTypeHandle& owner, uint8_t questDrop) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelDropItem::so_ItemDrop");
+    reserved_ = false;
+    const uint16_t result = Place(own, dropper, record, owner, questDrop);
+    if (result == kPlaced) Show();
+    return result;
+}
+
+uint16_t OrvelDropItem::sdi_Reserve(ObjectHandle own, OrvelObject* dropper, const uint8_t* record,
+                                    const OrvelMultiTypeHandle& owner) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelDropItem::sdi_Reserve");
+    // Hidden from the placing on: the map's lists keep the sight class they
+    // are given when the item is put on them.
+    reserved_ = true;
+    const uint16_t result = Place(own, dropper, record, owner, 0);
+    if (result != kPlaced) {
+        reserved_ = false;
+        return result;
+    }
+    ownerWindowEnd_ = vanishTick_ = 0xFFFFFFFFu;
     return kPlaced;
+}
+
+bool OrvelDropItem::sdi_Reveal() {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelDropItem::sdi_Reveal");
+    if (!reserved_ || record_.ItemID() == 0xFFFF) return false;
+    reserved_ = false;
+    sd_DropTimeReStart();
+    // Put on the lists again at the very point it holds, now with the
+    // sight class of a shown item; the point was taken, so no search.
+    FieldMap* map = ZoneFields().fc_FindFieldMap(so_LoginMapName());
+    so_Unmark(0, false, 0);
+    if (map == nullptr || map->fm_Marking(this, 25, 0, 1) != 0) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelDropItem::sdi_Reveal : Fail mark", record_.ItemID());
+        return false;
+    }
+    Show();
+    return true;
 }
 
 } // namespace OrvelObjectClass

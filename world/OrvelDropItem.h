@@ -49,6 +49,26 @@ namespace OrvelObjectClass {
 
 using ItemBriefPacket = BriefPacketBuffer<BriefRecord::Item::kSize, BriefRecord::Item::kX>;
 
+// The loot dice an item carries while its party or raid rolls for it: the
+// timer, the participants' {handle, roll} (the list ends at the first
+// handle 0xFFFF) and the group whose dice mark it set.
+struct LootDiceState {
+    static constexpr int kEntries = 20;
+    static constexpr uint16_t kFree = 0xFFFF;
+    enum Mark : uint8_t { NoMark = 0, PartyMark = 1, RaidMark = 2 };
+    struct Entry {
+        uint16_t handle = kFree;
+        uint16_t roll = 0;  // 0 undecided, 1-100 rolled, 0xFFFE passed
+    };
+    bool active = false;
+    uint32_t periodTicks = 0;
+    uint8_t mark = NoMark;
+    uint16_t markNo = 0xFFFF;
+    Entry entries[kEntries];
+
+    void Reset() { *this = LootDiceState{}; }
+};
+
 // The 111-byte item record: registration number, then the item id and its
 // attribute bytes (item id 0xFFFF: the item is gone).
 struct DropItemRecord {
@@ -71,7 +91,8 @@ public:
     OrvelDropItem() { SetLocationRecord(brief_.bpb_MakeLocation<LocationRecord>()); }
 
     uint8_t so_ObjectType() const override { return ObjectKind::DropItem; }
-    uint8_t so_BriefSightClass() const override { return 2; }
+    // A reserved item is on the map but shown to nobody.
+    uint8_t so_BriefSightClass() const override { return reserved_ ? 0 : 2; }
     ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::DropItem, index); }
     uint8_t so_CollisionClass() const override { return 2; }
     LocationRecord* so_LoginLocation() override { return so_GetLocation(); }
@@ -86,11 +107,19 @@ public:
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
     // The loot dice: when the game is due (0: none), and its two ends.
     void sdi_SetDiceTick(uint32_t tick) { diceAt_ = tick; }
+    uint32_t sdi_DiceTick() const { return diceAt_; }
+    LootDiceState& sdi_Dice() { return dice_; }
+    const LootDiceState& sdi_Dice() const { return dice_; }
+    // Shown again to every player in sight (each with his own may-loot bit).
+    void sdi_ShowAgain() { Show(); }
     void sdi_DiceClear();
     void sdi_DiceResult();
     uint16_t so_itempicked() override;
-    // Leaves the map at its next routine: the item is gone.
-    void so_RetrateFromMap() override { so_itempicked(); }
+    // Leaves the map at its next routine: the item is gone. A reserved item
+    // waits for its drop's answer and stays.
+    void so_RetrateFromMap() override {
+        if (!reserved_) so_itempicked();
+    }
     void so_CopyBriefRecord(uint8_t* buffer) override;
     void so_SendMyBriefInfo(OrvelPlayer* player) override;
 
@@ -99,6 +128,14 @@ public:
     // record is the 111-byte item record.
     uint16_t sdi_Drop(ObjectHandle own, OrvelObject* dropper, const uint8_t* record,
                       const OrvelMultiTypeHandle& owner, uint8_t questDrop);
+    // A drop waiting for the database: the record takes its place on the map
+    // now (769) but is shown to nobody, may not be looted and does not age;
+    // 773 as sdi_Drop. sdi_Reveal then shows it where it was reserved (its
+    // deadlines from now), so a confirmed drop always lands.
+    uint16_t sdi_Reserve(ObjectHandle own, OrvelObject* dropper, const uint8_t* record,
+                         const OrvelMultiTypeHandle& owner);
+    bool sdi_IsReserved() const { return reserved_; }
+    bool sdi_Reveal();
     // Both deadlines again from now, from the item's server row.
     void sd_DropTimeReStart();
     bool so_drpitm_CanLooting(OrvelObject* player) const;
@@ -133,6 +170,10 @@ public:
     const Name3& sdi_DropMap() const { return dropMap_; }
 
 private:
+    // Steps shared by sdi_Drop and sdi_Reserve: the record on the map.
+    uint16_t Place(ObjectHandle own, OrvelObject* dropper, const uint8_t* record, const OrvelMultiTypeHandle& owner,
+                   uint8_t questDrop);
+    void Show();
     // Owner-window end and vanish tick from the item's server row.
     void SetDeadlines(const ItemInfoServer* server);
 
@@ -145,6 +186,8 @@ private:
     LocationRecord dropPoint_;
     uint8_t questDrop_ = 0;
     uint32_t diceAt_ = 0;
+    bool reserved_ = false;
+    LootDiceState dice_;
 };
 
 } // namespace OrvelObjectClass

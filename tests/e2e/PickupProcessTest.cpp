@@ -4,15 +4,22 @@
 // blade: it stays on the ground, the client stays connected, and the next
 // pick takes it. A late answer keeps the item held and refuses a second
 // pick (834); a part of a stack and the whole stack are dropped and picked
-// up again.
+// up again. A refused partial drop leaves the stack and the ground as they
+// were; a link cut during a pick cuts the player, and the next login shows
+// each item either in the inventory or on the ground, never both.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <string>
 
+#include <cstddef>
+#include <optional>
+
 #include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
+#include "player/CharacterDataRecords.h"
+#include "tools/peers/ItemStore.h"
 #include "tools/worldgen/DropTables.h"
 
 namespace {
@@ -24,6 +31,42 @@ class PickupProcess : public FastClockProcess {
 protected:
     // 12/10 {item id, lot, code, handle}.
     static bool PickResult(const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }
+    // Walks from (x, y) to the item shown and picks until an answer other
+    // than "too far" comes; 0 when none came.
+    static uint16_t WalkAndPick(Player& a, const Frame& shown, int32_t* x, int32_t* y, int waitMs = 5000) {
+        const uint16_t handle = U16(shown.body, 0);
+        const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
+        for (int tries = 0; tries < 10; ++tries) {
+            if (*x != ix || *y != iy) {
+                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(*x, *y, ix, iy)));
+                *x = ix, *y = iy;
+                a.Until([](const Frame&) { return false; }, 1500);
+            }
+            EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
+            std::optional<Frame> r = a.Until(PickResult, waitMs);
+            if (!r) return 0;
+            if (U16(r->body, 6) != 836) return U16(r->body, 6);
+            a.Until([](const Frame&) { return false; }, 500);
+        }
+        return 836;
+    }
+    peers::CharacterItems Stored() { return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{}); }
+    // Logged in again once the database link is back: where he stands and
+    // how many items his inventory shows.
+    Player Again(int32_t* x, int32_t* y, size_t* inventory) {
+        EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameDB().Confirmed().size() >= 1; }, 30000));
+        Player p = Enter(Character(0).id);
+        *inventory = 0;
+        for (const Frame& f : p.got) {
+            if (f.command == Command(4, 71) && f.body.size() >= 2 && uint8_t(f.body[1]) == 9)
+                *inventory = uint8_t(f.body[0]);
+            if (f.command == Command(4, 56) && f.body.size() >= sizeof(layout::CharBaseRecord)) {
+                std::memcpy(x, f.body.data() + offsetof(layout::CharBaseRecord, x), 4);
+                std::memcpy(y, f.body.data() + offsetof(layout::CharBaseRecord, y), 4);
+            }
+        }
+        return p;
+    }
 };
 
 TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheItemDown) {
@@ -114,6 +157,68 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
         ASSERT_EQ(mine.count(drops::kHerb), 1u) << a.Printed();
         EXPECT_EQ(pick(drops::kHerb), 833) << a.Printed();
     }
+}
+
+TEST_F(PickupProcess, ARefusedPartialDropAndACutLinkDuringAPickLoseNothing) {
+    ASSERT_NO_FATAL_FAILURE(Place(0, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY));
+    ASSERT_NO_FATAL_FAILURE(Place(1, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY + 150));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    SlimeKill kill;
+    ASSERT_NO_FATAL_FAILURE(KillDropSlime(a, &kill));
+    std::map<uint16_t, Frame>& mine = kill.items;
+    ASSERT_EQ(WalkAndPick(a, mine.at(drops::kHerb), &kill.ax, &kill.ay), 833) << a.Printed();
+
+    // The database refuses one herb of the stack: its code comes back, no
+    // herb is shown on the ground, and the stack stays whole.
+    local_->ItemPlay().RefuseWith(777);
+    std::string body(6, '\0');
+    const uint16_t loc = 9 << 10 | 0;
+    const uint32_t one = 1;
+    std::memcpy(body.data(), &loc, 2);
+    std::memcpy(body.data() + 2, &one, 4);
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 7), body));
+    std::optional<Frame> asked = a.Until([](const Frame& f) { return f.command == Command(12, 8); });
+    ASSERT_TRUE(asked.has_value()) << a.Printed();
+    ASSERT_EQ(U16(asked->body, 0), 769);
+    ASSERT_TRUE(a.client->SendScrambled(Command(15, 2), std::string(1, '\0')));
+    bool herbShown = false;
+    std::optional<Frame> refused = a.Until([&](const Frame& f) {
+        herbShown = herbShown || GroundItemOf(f, drops::kHerb);
+        return f.command == Command(12, 8);
+    });
+    ASSERT_TRUE(refused.has_value()) << a.Printed();
+    EXPECT_EQ(U16(refused->body, 0), 777);
+    a.Until([&](const Frame& f) { return herbShown = herbShown || GroundItemOf(f, drops::kHerb); }, 2000);
+    EXPECT_FALSE(herbShown) << "a refused partial drop puts nothing down";
+    local_->ItemPlay().RefuseWith(0);
+    ASSERT_EQ(Stored().items.size(), 1u);
+
+    // The link goes down before the database takes the blade's pick: the
+    // player is cut; the store holds the herbs alone, the next login shows
+    // them alone, and the blade still lies on the ground.
+    local_->ItemPlay().CloseOn(Command(13, 28), false);
+    EXPECT_EQ(WalkAndPick(a, mine.at(drops::kBlade), &kill.ax, &kill.ay, 3000), 0) << a.Printed();
+    a.Until([](const Frame&) { return false; }, 15000);
+    EXPECT_EQ(Stored().items.size(), 1u);
+    int32_t x = 0, y = 0;
+    size_t held = 0;
+    Player again = Again(&x, &y, &held);
+    ASSERT_NE(again.handle, 0xFFFF);
+    EXPECT_EQ(held, 1u) << again.Printed();
+    // Items in sight come one by one (7/10) or in batches of 15-byte records (7/11).
+    auto bladeShown = [](const Frame& f) {
+        if (GroundItemOf(f, drops::kBlade)) return true;
+        if (f.command != Command(7, 11) || f.body.empty()) return false;
+        for (size_t k = 0; k < uint8_t(f.body[0]) && 1 + 15 * (k + 1) <= f.body.size(); ++k)
+            if (U16(f.body, 1 + 15 * k + 2) == drops::kBlade) return true;
+        return false;
+    };
+    bool shown = false;
+    for (const Frame& f : again.got) shown = shown || bladeShown(f);
+    if (!shown) shown = again.Until(bladeShown, 5000).has_value();
+    EXPECT_TRUE(shown) << again.Printed();
 }
 
 } // namespace

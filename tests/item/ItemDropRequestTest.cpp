@@ -22,7 +22,10 @@
 #include "support/LinkCapture.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
-#include "world/FieldMapBase.h"
+#include "world/BehaviourTestSupport.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMap.h"
+#include "world/OrvelDropItem.h"
 
 namespace {
 
@@ -36,6 +39,17 @@ using zone_test::U16;
 using zone_test::U32;
 using zone_test::U64;
 
+// "Field" allows dropping, "Shut" does not (its row's item-drop flag is 0).
+std::vector<FieldListWriter::Field> Fields() {
+    FieldListWriter::Field shut = map_test::OneMap("Shut", 2);
+    shut.itemDrop = 0;
+    return {map_test::OneMap("Field", 1), shut};
+}
+
+uint32_t GroundLot(const OrvelObjectClass::OrvelDropItem& g) {
+    return ItemAttributeClassContainer::Get()[kPotion].iac_GetLot(*reinterpret_cast<const ItemRecord*>(&g.sdi_Record()));
+}
+
 class ItemDrop_ : public RecordFixture {
 protected:
     void SetUp() override {
@@ -45,14 +59,28 @@ protected:
         alice->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
         alice->so_FeatureStateOrMake<MobPlayerState>(ObjectFeature::Mob).serverMenu.sma_SetOwner(alice);
         alice->so_SetMode(1);
-        std::memcpy(&map.fm_Name, "Rou\0\0\0\0\0\0\0\0\0", 12);
-        alice->so_SetFieldMap(&map);
+        ASSERT_TRUE(zone.loaded);
+        behaviour_test::MapZone::Place(alice, zone.First(), 500, 500);
         Items().owner.inventoryExtensions = 4;
         ItemDropper::SetContinuation(&ItemDropRequest::sp_ItemDropConfirmed);
     }
     void TearDown() override {
+        for (uint16_t h = 10500; h < 13500; ++h)
+            if (OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(h)) {
+                o->so_Unmark(0, false, 3);
+                g_OrvelObjectManager.som_FreeObject(h, 0, 99);
+            }
+        alice->so_Unmark(0, false, 3);
         alice->so_SetFieldMap(nullptr);
         RecordFixture::TearDown();
+    }
+    // The ground items on the map: {id, lot, shown} of each.
+    std::vector<OrvelObjectClass::OrvelDropItem*> Ground() {
+        std::vector<OrvelObjectClass::OrvelDropItem*> all;
+        for (uint16_t h = 10500; h < 13500; ++h)
+            if (OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(h))
+                all.push_back(static_cast<OrvelObjectClass::OrvelDropItem*>(o));
+        return all;
     }
     PlayerItems& Items() { return PlayerItems::OfPlayer(*alice); }
     InventoryLocking::InventoryCellLockList& Locks() { return *ItemDB::LockListOf(*alice); }
@@ -92,7 +120,7 @@ protected:
     }
 
     databox_test::TestWorld world;
-    FieldMapBase map;
+    behaviour_test::MapZone zone{{{"Field", 1}, {"Shut", 2}}, Fields()};
 };
 
 TEST_F(ItemDrop_, RequestsAreCheckedBeforeTheQuestion) {
@@ -159,8 +187,13 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
             EXPECT_EQ(U32(r, 30), 3u);
             EXPECT_EQ(U32(r, 34), 10u);
         }
-        // Nothing changes before the answer; the cell is locked meanwhile.
+        // Nothing changes before the answer; the cell is locked meanwhile and
+        // the item's place on the ground is held, shown to nobody.
         EXPECT_EQ(Lot(0), 10u);
+        ASSERT_EQ(Ground().size(), 1u);
+        EXPECT_TRUE(Ground()[0]->sdi_IsReserved());
+        EXPECT_EQ(Ground()[0]->so_BriefSightClass(), 0);
+        EXPECT_FALSE(Ground()[0]->so_drpitm_CanLooting(alice));
         EXPECT_TRUE(Locks().icl_IsLocked(kInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 1);
         // An answer for another character is dropped.
@@ -176,6 +209,7 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
                         : ItemDropRequest::gds_NC_ITEMDB_DROPLOTFAIL_ACK(no.data(), no.n);
         EXPECT_EQ(Calls(), "error 12/8 5;");
         EXPECT_EQ(Lot(0), 10u);
+        EXPECT_TRUE(Ground().empty());
         EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
         // Asked again and confirmed: the cell empties or keeps the rest.
@@ -189,9 +223,81 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         EXPECT_EQ(Lot(0), c.command == 22 ? 0u : 7u);
         EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
-        // This fixture's map has no cells to place on: the answer is the
-        // placing's (773 here, 769 on a real map).
-        Calls();
+        EXPECT_EQ(Calls(), "error 12/8 769;");
+        // The zone's record lies where it was reserved, shown and owned by him.
+        ASSERT_EQ(Ground().size(), 1u);
+        OrvelObjectClass::OrvelDropItem& g = *Ground()[0];
+        EXPECT_FALSE(g.sdi_IsReserved());
+        EXPECT_EQ(g.so_BriefSightClass(), 2);
+        EXPECT_TRUE(g.so_drpitm_CanLooting(alice));
+        EXPECT_EQ(GroundLot(g), c.command == 22 ? 10u : 3u);
+        EXPECT_EQ(U64(std::string(reinterpret_cast<const char*>(g.sdi_Record().regNo), 8), 0) == 0x1000u,
+                  c.command == 22);
+        EXPECT_EQ(g.sdi_GetOwner(), 501);
+        g.so_Unmark(0, false, 3);
+        g_OrvelObjectManager.som_FreeObject(uint16_t(g.so_GetHandle()), 0, 99);
+    }
+}
+
+TEST_F(ItemDrop_, AMapWhoseRowRefusesItemActionsRefusesTheDrop) {
+    Put(0, 10);
+    alice->so_Unmark(0, false, 3);
+    behaviour_test::MapZone::Place(alice, zone.Find("Shut"), 500, 500);
+    Request(Loc::icl_Make(kInv, 0), 1);
+    EXPECT_EQ(Calls(), "error 12/8 782;");
+    EXPECT_EQ(Locks().icl_Count(), 0);
+}
+
+TEST_F(ItemDrop_, ADropInDoubtWaitsHiddenUntilTheNextLoginTells) {
+    struct Case {
+        const char* name;
+        bool storeDidIt;  // what the inventory read at the next login shows
+    };
+    const Case cases[] = {{"the store dropped it: the item is shown", true},
+                          {"the store kept it: the reservation goes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        Rec(*alice).charNo = 501;
+        Items().inventory.ci_Clear();
+        Locks().icl_Clear();
+        Put(0, 10);
+        Request(Loc::icl_Make(kInv, 0), 10);
+        Confirm();
+        ASSERT_EQ(Ground().size(), 1u);
+        // The link is cut: the request is let go, the player leaves.
+        Locks().icl_Clear();
+        Rec(*alice).charNo = 0;
+        ASSERT_EQ(Ground().size(), 1u);
+        EXPECT_TRUE(Ground()[0]->sdi_IsReserved()) << "in doubt: hidden, not given back";
+        // He logs in again (a new object) with what the store holds.
+        Player* again = Add(501, 9001);
+        again->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+        PlayerItems::OfPlayer(*again).owner.inventoryExtensions = 4;
+        if (!c.storeDidIt) {
+            ItemRecord r = Cell(0).iic_Item;
+            PlayerItems::OfPlayer(*again).inventory.inventory.ib_MutableCell(0)->iic_Store(r);
+        }
+        behaviour_test::MapZone::Place(again, zone.First(), 600, 500);
+        // Any drop answer settles the drops in doubt.
+        Packet other = Answer(24, 10, 501);
+        other.Put<uint16_t>(2, Handle(again));
+        ItemDropRequest::gds_NC_ITEMDB_DROPALLFAIL_ACK(other.data(), other.n);
+        if (c.storeDidIt) {
+            ASSERT_EQ(Ground().size(), 1u);
+            EXPECT_FALSE(Ground()[0]->sdi_IsReserved());
+            EXPECT_EQ(GroundLot(*Ground()[0]), 10u);
+        } else {
+            EXPECT_TRUE(Ground().empty());
+        }
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
+        again->so_Unmark(0, false, 3);
+        again->so_SetFieldMap(nullptr);
+        Rec(*again).charNo = 0;
+        for (auto* g : Ground()) {
+            g->so_Unmark(0, false, 3);
+            g_OrvelObjectManager.som_FreeObject(uint16_t(g->so_GetHandle()), 0, 99);
+        }
     }
 }
 

@@ -99,6 +99,18 @@ void TeachPickupRequests(ItemDBPlay& play) {
         return true;
     };
     play.Teach(Word(13, 56), money);
+
+    // 16/28 {flag, charNo}: the automatic pick-up option; no answer, and the
+    // item store keeps no options.
+    ItemDBPlay::Rule autoPick;
+    autoPick.character = [](const Frame& f, uint32_t* charNo) {
+        if (f.body.size() < 6 || Field<uint16_t>(f.body, 0) > 1) return false;
+        *charNo = Field<uint32_t>(f.body, 2);
+        return true;
+    };
+    autoPick.apply = [](const Frame&, CharacterItems&, uint16_t*) { return true; };
+    autoPick.changes = false;
+    play.Teach(Word(16, 28), autoPick);
 }
 
 } // namespace peers
