@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -18,6 +19,7 @@
 #include "item/ItemStorage.h"
 #include "item/ItemTableRows.h"
 #include "item/UseClassTypeInfo.h"
+#include "mob/MinimonDataBox.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
@@ -267,8 +269,7 @@ void AfterChange(Player& p, bool equip) {
     combat::ObjectOps::Of(p).so_ply_WeaponSpeedSet(p);
     combat::ObjectOps::Of(p).so_ply_WeaponRangeSet(p);
     if (equip) sp_EquipPendingClear(p);
-    // The states bound to equipment (so_ply_AbstateMatchEquip) have no
-    // holder yet: nothing to match.
+    abstate::ObjectOps::Of(p).so_ply_AbstateMatchEquip(p);
     EquipView::sp_ViewSlotRefresh(p);
 }
 
@@ -366,7 +367,7 @@ uint32_t LevelReduction(const ItemRecord& item) {
     return 0;
 }
 
-int MinimonType(uint16_t itemID) { return (void)itemID, 0; }
+int MinimonType(uint16_t itemID) { return int(g_MinimonDataBox.mmdb_GetMinimonType(itemID)); }
 
 bool sp_EquipPending(Player& p) { return EquipView::StateOf(p).equipPending != 0; }
 
@@ -504,6 +505,24 @@ void sp_NC_ITEM_UNEQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) {
     }
 }
 
+int ApplyAndShow(Player& p, uint16_t lockIndex, const char* name) {
+    int slots[kSlots];
+    const int changed = ChangedSlots(p, lockIndex, slots);
+    ItemDB::Apply(p, lockIndex, name);
+    ShowSlots(p, slots, changed);
+    return changed;
+}
+
+void AfterWornChange(Player& p) {
+    EquipView::so_briefequipset(p);
+    PlayerParameter::so_RecalcPassiveParam(p);
+    PlayerParameter::so_RecalcEquipParam(p);
+    PlayerParameter::so_RecalcLastParam(p);
+    p.smo_SetParameterChanged();
+    combat::ObjectOps::Of(p).so_ply_WeaponSpeedSet(p);
+    abstate::ObjectOps::Of(p).so_ply_AbstateMatchEquip(p);
+}
+
 namespace {
 
 // A confirmed equip or unequip: the index applied, the slots it changed
@@ -514,10 +533,7 @@ Player* ApplyConfirmed(const char* name, const NETCOMMAND* packet, int n) {
     if (in == nullptr) return nullptr;
     Player* p = ItemDB::AnswerPlayer(in->handle, in->charNo);
     if (p == nullptr) return nullptr;
-    int slots[kSlots];
-    const int changed = ChangedSlots(*p, in->lockIndex, slots);
-    ItemDB::Apply(*p, in->lockIndex, name);
-    ShowSlots(*p, slots, changed);
+    ApplyAndShow(*p, in->lockIndex, name);
     Answer(*p, kDone);
     return p;
 }

@@ -12,6 +12,7 @@
 #include "item/ItemCreateAnswers.h"
 #include "item/InventoryArrange.h"
 #include "item/ItemDestroy.h"
+#include "item/ItemEquipStrip.h"
 #include "item/MinimonUse.h"
 #include "item/ItemReloc.h"
 #include "item/ItemSell.h"
@@ -273,6 +274,7 @@ void ItemPackets_Register() {
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD);
     g_WorldManagerProtocol.pft_Store(proto::NC_CHAR_SELL_ITEM_INFO_ZONE_CMD, &ItemWorldManagerPackets::wms_NC_CHAR_SELL_ITEM_INFO_ZONE_CMD);
     Minimon::MinimonPackets_Register();
+    ItemEquipStrip::Register();
 }
 
 namespace {
