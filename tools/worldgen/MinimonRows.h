@@ -33,8 +33,8 @@ inline void AddMinimonItems(DataBoxWorld& w) {
         uint32_t maxLot;
     };
     const Item items[] = {
-        {kHelper, "MinimonHelper", 10, equipsample::kMinimon, 1},
-        {kPicker, "MinimonPicker", 10, equipsample::kMinimon, 1},
+        {kHelper, "MinimonHelper", 0, equipsample::kMinimon, 1},
+        {kPicker, "MinimonPicker", 0, equipsample::kMinimon, 1},
         {kHealDrop, "MinimonHealDrop", 1, 0, kHealDropMax},
         {kTonic, "MinimonTonic", 1, 0, kTonicMax},
         {kPebble, "ArrangePebble", 1, 0, kPebbleMax},
