@@ -19,6 +19,7 @@
 #include "item/ItemStorage.h"
 #include "item/ItemTableRows.h"
 #include "item/UseClassTypeInfo.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/MinimonDataBox.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
@@ -372,8 +373,8 @@ int MinimonType(uint16_t itemID) { return int(g_MinimonDataBox.mmdb_GetMinimonTy
 bool sp_EquipPending(Player& p) { return EquipView::StateOf(p).equipPending != 0; }
 
 void sp_EquipPendingClear(Player& p) {
-    // The timed decorations get their dates with item use (sp_DecorationActivCheck).
     EquipView::StateOf(p).equipPending = 0;
+    itemfeature::ObjectOps::Of(p).sp_DecorationActivCheck(p);
 }
 
 void sp_SetAutoPick(Player& p, bool on) { EquipView::StateOf(p).autoPick = on; }
@@ -474,8 +475,9 @@ void sp_NC_ITEM_UNEQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) {
         Log(name, "Try to unequip to unempty cell", slot);
         return UnequipAnswer(p, kUnequipNothing);
     }
-    // The weapon titles are saved with item use (iic_WeaponTitleSave); the
-    // other hand's swing stops with the weapon.
+    // The weapon's titles are saved before it leaves the hand; the other
+    // hand's swing stops with it.
+    if (equipSlot == 10 || equipSlot == 12) itemfeature::ObjectOps::Of(p).iic_WeaponTitleSave(p, equipSlot);
     if ((equipSlot == 10 && !WornAt(p, 11).ir_IsEmpty()) ||
         (equipSlot == 12 && (!WornAt(p, 13).ir_IsEmpty() || !WornAt(p, 29).ir_IsEmpty())))
         combat::ObjectOps::Of(p).smo_BashStop(p, false);

@@ -13,6 +13,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemEquip.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "item/ItemEquipStrip.h"
 #include "combat/skill/EquipStrip.h"
 #include "item/ItemEquipTable.h"
@@ -492,6 +493,41 @@ TEST_F(EquipRequests, TheWeaponAndShieldStripsFollowTheClassLine) {
         EXPECT_EQ(taken, c.taken);
     }
     equip_strip::g_RemoveEquip = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Item use's part: the weapon's titles saved before it leaves the hand, the
+// decorations checked when an equip's answer clears the pending flag.
+struct ItemUseSide : itemfeature::ObjectOps {
+    std::vector<int> titleSaves;
+    int decorationChecks = 0;
+    void sp_DecorationActivCheck(OrvelObjectClass::OrvelObject&) override { ++decorationChecks; }
+    void iic_WeaponTitleSave(OrvelObjectClass::OrvelObject&, int slot) override { titleSaves.push_back(slot); }
+};
+
+TEST_F(EquipRequests, TheWeaponsTitlesAreSavedBeforeItComesOffAndDecorationsAreCheckedAfterAnEquip) {
+    ItemUseSide side;
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &side);
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutEq(12, kSword);
+    PutEq(8, kHatItem);
+    Unequip(8, 3);
+    Locks().icl_Clear();  // the hat's request forgotten: the next one may go
+    Unequip(12, 4);
+    EXPECT_EQ(side.titleSaves, std::vector<int>{12});
+    db.Sent();
+    Reset();
+    PutInv(0, kSword);
+    Equip(0);
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(side.decorationChecks, 0);
+    Answer(18, U16(sent[0], 34), 700);
+    EXPECT_EQ(side.decorationChecks, 1);
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 } // namespace
