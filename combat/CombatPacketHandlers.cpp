@@ -58,8 +58,6 @@ void CombatClientPackets::sp_NC_SKILL_UNLEARN_REQ(OrvelObjectClass::OrvelPlayer&
 }
 
 void CombatPackets_Register() {
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK, &CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK, &CombatGameDBPackets::gds_NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_SKILL_SKILLTEACHSUC_ACK, &CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHSUC_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_SKILL_SKILLTEACHFAIL_ACK, &CombatGameDBPackets::gds_NC_SKILL_SKILLTEACHFAIL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_SKILL_EMPOW_RESET_DB_FAIL_ACK, &CombatGameDBPackets::gds_NC_SKILL_EMPOW_RESET_DB_FAIL_ACK);

@@ -2,6 +2,7 @@
 // set here, at the top of the program, where every subsystem is known.
 #include "abstate/AbstatePacketHandlers.h"
 #include "abstate/StateResetHooks.h"
+#include "combat/skill/EquipStrip.h"
 #include "combat/skill/Polymorph.h"
 #include "combat/skill/ServantSummon.h"
 #include "mob/MobExplosion.h"
@@ -30,6 +31,7 @@ void InstallSkillExtrasHooks() {
     };
     g_ExtrasHooks.stateAttribute = &state_reset::so_smo_AbnormalStateAttribute;
     g_ExtrasHooks.polymorph = &polymorph::smo_ply_Polymorph;
+    g_ExtrasHooks.stripSlot = &equip_strip::StripSlot;
     polymorph::g_EraseState = [](Object& player, uint16_t index, uint16_t code) -> uint16_t {
         OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
         return p != nullptr ? AbstateClientPackets::EraseAbstate(*p, index, code) : code;

@@ -1,7 +1,10 @@
 #include "item/InventoryArrange.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <vector>
 
+#include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
 #include "foundation/ItemDataBox.h"
@@ -91,8 +94,9 @@ bool sp_ArrangeRunning(Player& p) { return StateOf(p).budget > 0; }
 bool sp_ArrangeTooSoon(Player& p) {
     State& s = StateOf(p);
     const uint32_t now = ServerTick::Now();
-    if (uint32_t(s.startTick + kStartGapTicks) >= now) return true;
+    if (s.started && uint32_t(s.startTick + kStartGapTicks) >= now) return true;
     s.startTick = now;
+    s.started = true;
     return false;
 }
 
@@ -174,6 +178,55 @@ bool sp_FindItemFromInventory(Player& p, uint16_t itemID, uint16_t* cellWord) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+// The item's table name; false when the table does not know the id (a row
+// naming another id is logged).
+bool TableName(uint16_t id, std::string* name) {
+    const ItemDataBox::ItemEntry* e = id < 0xFFFF ? g_ItemDataBox[id] : nullptr;
+    if (e == nullptr || e->info == nullptr) return false;
+    const uint16_t rowID = DataBoxField::U16(e->info, ItemInfoField::kID);
+    if (rowID != id) {
+        g_Assert.ac_AssertFail("ItemDataBox::operator [] :Invalid Item index", int(rowID) + 10000 * int(id));
+        return false;
+    }
+    const char* text = reinterpret_cast<const char*>(e->info) + ItemInfoField::kIndexName;
+    size_t n = 0;
+    while (n < ItemInfoField::kIndexNameWidth && text[n] != 0) ++n;
+    name->assign(text, n);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> so_ply_InvenWrite(Player& p, bool quiet) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_InvenWrite");
+    std::vector<std::string> lines;
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    auto write = [&](const char* box, int slot, const ItemRecord& r, const std::string& name) {
+        char line[160];
+        snprintf(line, sizeof line, "     %s %3d   %" PRIu64 "   %.40s", box, slot, r.ir_RegNo, name.c_str());
+        lines.emplace_back(line);
+        if (!quiet) p.so_ply_Notice(line);
+    };
+    const ItemBag& inventory = items.inventory.inventory;
+    std::string name;
+    for (int slot = 0; slot < inventory.ib_Capacity(); ++slot) {
+        const ItemRecord& r = inventory.ib_Cell(slot).iic_Item;
+        if (r.ir_IsEmpty()) continue;
+        if (!TableName(r.ir_ItemID, &name)) return lines;
+        write("Inv", slot, r, name);
+    }
+    const ItemBag& equipment = items.inventory.equipment;
+    for (int slot = 0; slot < equipment.ib_Capacity(); ++slot) {
+        const ItemRecord& r = equipment.ib_Cell(slot).iic_Item;
+        if (r.ir_IsEmpty()) continue;
+        if (!TableName(r.ir_ItemID, &name)) break;
+        write("Equ", slot, r, name);
+    }
+    return lines;
 }
 
 } // namespace InventoryArrange

@@ -3,6 +3,8 @@
 // items the item table marks for deletion destroyed at login, and the
 // lookup of the first usable cell holding an item.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "server/PacketFrame.h"
 
@@ -30,6 +32,7 @@ constexpr uint32_t kStartGapTicks = 50;
 struct State {
     uint16_t budget = 0;  // steps left; 0: no arrangement runs
     uint32_t startTick = 0;
+    bool started = false;  // an accepted start is on record
 };
 
 // The cell's place in the order: smaller first; all ones for an empty cell.
@@ -47,6 +50,8 @@ void so_ply_ArrangeInven(Player& p);
 void sp_ArrangeSet(Player& p, int on);
 bool sp_ArrangeRunning(Player& p);
 // True within 5 seconds of the last accepted start; else the start is now.
+// Before the first start there is none to be near (the clock's first
+// seconds would otherwise refuse every start).
 bool sp_ArrangeTooSoon(Player& p);
 
 // At login: every unlocked inventory item whose delete code is code, in
@@ -56,5 +61,12 @@ bool sp_ItemInvenDelete(Player& p, uint32_t code);
 // The first inventory cell below the usable size holding the item and not
 // locked: true with its cell word (9 << 10 | slot).
 bool sp_FindItemFromInventory(Player& p, uint16_t itemID, uint16_t* cellWord);
+
+// The operator listing: a line per occupied inventory cell, then per worn
+// item ("     Inv %3d   <number>   <name>", "     Equ ..."), each sent to the
+// player as a notice unless quiet. An item the table does not know ends the
+// listing (of the inventory: all of it; of the equipment: its part).
+// Answers the lines made.
+std::vector<std::string> so_ply_InvenWrite(Player& p, bool quiet);
 
 } // namespace InventoryArrange

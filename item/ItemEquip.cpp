@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -18,6 +19,8 @@
 #include "item/ItemStorage.h"
 #include "item/ItemTableRows.h"
 #include "item/UseClassTypeInfo.h"
+#include "itemfeature/ItemFeatureService.h"
+#include "mob/MinimonDataBox.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
@@ -267,8 +270,7 @@ void AfterChange(Player& p, bool equip) {
     combat::ObjectOps::Of(p).so_ply_WeaponSpeedSet(p);
     combat::ObjectOps::Of(p).so_ply_WeaponRangeSet(p);
     if (equip) sp_EquipPendingClear(p);
-    // The states bound to equipment (so_ply_AbstateMatchEquip) have no
-    // holder yet: nothing to match.
+    abstate::ObjectOps::Of(p).so_ply_AbstateMatchEquip(p);
     EquipView::sp_ViewSlotRefresh(p);
 }
 
@@ -366,13 +368,13 @@ uint32_t LevelReduction(const ItemRecord& item) {
     return 0;
 }
 
-int MinimonType(uint16_t itemID) { return (void)itemID, 0; }
+int MinimonType(uint16_t itemID) { return int(g_MinimonDataBox.mmdb_GetMinimonType(itemID)); }
 
 bool sp_EquipPending(Player& p) { return EquipView::StateOf(p).equipPending != 0; }
 
 void sp_EquipPendingClear(Player& p) {
-    // The timed decorations get their dates with item use (sp_DecorationActivCheck).
     EquipView::StateOf(p).equipPending = 0;
+    itemfeature::ObjectOps::Of(p).sp_DecorationActivCheck(p);
 }
 
 void sp_SetAutoPick(Player& p, bool on) { EquipView::StateOf(p).autoPick = on; }
@@ -473,8 +475,9 @@ void sp_NC_ITEM_UNEQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) {
         Log(name, "Try to unequip to unempty cell", slot);
         return UnequipAnswer(p, kUnequipNothing);
     }
-    // The weapon titles are saved with item use (iic_WeaponTitleSave); the
-    // other hand's swing stops with the weapon.
+    // The weapon's titles are saved before it leaves the hand; the other
+    // hand's swing stops with it.
+    if (equipSlot == 10 || equipSlot == 12) itemfeature::ObjectOps::Of(p).iic_WeaponTitleSave(p, equipSlot);
     if ((equipSlot == 10 && !WornAt(p, 11).ir_IsEmpty()) ||
         (equipSlot == 12 && (!WornAt(p, 13).ir_IsEmpty() || !WornAt(p, 29).ir_IsEmpty())))
         combat::ObjectOps::Of(p).smo_BashStop(p, false);
@@ -504,6 +507,24 @@ void sp_NC_ITEM_UNEQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) {
     }
 }
 
+int ApplyAndShow(Player& p, uint16_t lockIndex, const char* name) {
+    int slots[kSlots];
+    const int changed = ChangedSlots(p, lockIndex, slots);
+    ItemDB::Apply(p, lockIndex, name);
+    ShowSlots(p, slots, changed);
+    return changed;
+}
+
+void AfterWornChange(Player& p) {
+    EquipView::so_briefequipset(p);
+    PlayerParameter::so_RecalcPassiveParam(p);
+    PlayerParameter::so_RecalcEquipParam(p);
+    PlayerParameter::so_RecalcLastParam(p);
+    p.smo_SetParameterChanged();
+    combat::ObjectOps::Of(p).so_ply_WeaponSpeedSet(p);
+    abstate::ObjectOps::Of(p).so_ply_AbstateMatchEquip(p);
+}
+
 namespace {
 
 // A confirmed equip or unequip: the index applied, the slots it changed
@@ -514,10 +535,7 @@ Player* ApplyConfirmed(const char* name, const NETCOMMAND* packet, int n) {
     if (in == nullptr) return nullptr;
     Player* p = ItemDB::AnswerPlayer(in->handle, in->charNo);
     if (p == nullptr) return nullptr;
-    int slots[kSlots];
-    const int changed = ChangedSlots(*p, in->lockIndex, slots);
-    ItemDB::Apply(*p, in->lockIndex, name);
-    ShowSlots(*p, slots, changed);
+    ApplyAndShow(*p, in->lockIndex, name);
     Answer(*p, kDone);
     return p;
 }

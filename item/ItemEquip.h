@@ -41,6 +41,13 @@ void gds_NC_ITEMDB_EQUIPFAIL_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_UNEQUIPSUC_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_UNEQUIPFAIL_ACK(const NETCOMMAND* packet, int n);
 
+// A confirmed change of worn items outside the equip requests (a skill's
+// strip, a move out of the equipment): the index applied and its equipment
+// slots shown to those in view; answers how many slots changed. Then what
+// depends on the equipment, as after an unequip.
+int ApplyAndShow(Player& p, uint16_t lockIndex, const char* name);
+void AfterWornChange(Player& p);
+
 // The equip-pending flag goes (and the decoration check would run).
 void sp_EquipPendingClear(Player& p);
 bool sp_EquipPending(Player& p);
@@ -49,8 +56,7 @@ uint64_t sp_GetItemWhoEquipClassGrup(Player& p);
 // Automatic pick-up, kept on by an auto-pick minimon.
 void sp_SetAutoPick(Player& p, bool on);
 bool sp_AutoPick(Player& p);
-// The minimon kind of an item: 1 auto-pick, 2 auto-use, 0 none. Until the
-// minimon tables are read no item is one.
+// The minimon kind of an item: 1 auto-pick, 2 auto-use, 0 none.
 int MinimonType(uint16_t itemID);
 // The value of the item's random option 13 (0 without one): it lowers the
 // level the item asks of the player.

@@ -14,6 +14,7 @@
 #include "item/ItemCreateAnswers.h"
 #include "item/InventoryArrange.h"
 #include "item/ItemDestroy.h"
+#include "item/ItemEquipStrip.h"
 #include "item/MinimonUse.h"
 #include "item/ItemReloc.h"
 #include "item/ItemSell.h"
@@ -275,6 +276,7 @@ void ItemPackets_Register() {
     Minimon::MinimonPackets_Register();
     LootDice::Register();
     AutoPickup::Register();
+    ItemEquipStrip::Register();
 }
 
 namespace {

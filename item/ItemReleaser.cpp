@@ -8,8 +8,10 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemReleaserMessages.h"
 #include "item/ItemStorage.h"
+#include "item/MinimonUse.h"
 #include "item/PlayerMoney.h"
 #include "item/SellItemManager.h"
+#include "mob/MinimonDataBox.h"
 #include "player/PlayerService.h"
 #include "script/ScriptService.h"
 #include "world/OrvelPlayer.h"
@@ -114,9 +116,11 @@ public:
         const uint16_t loc = r.lc_Data<CellData>().cell;
         ItemInventoryCell* cell = CellOf(*p, loc);
         if (cell == nullptr) return;
+        const uint16_t old = cell->iic_Item.ir_IsEmpty() ? 0xFFFF : cell->iic_Item.ir_ItemID;
         ItemLotAnalyser::TheLotAnalyser().ila_Store(loc, cell->iic_Item, -1);
         cell->iic_Clear();
         PlayerMoney::sp_ChangeCell(*p, loc, cell->iic_Item, r.cellB);
+        if (g_MinimonDataBox.mmdb_GetMinimonType(old) == CMinimonDataBox::kAutoUse) Minimon::SwitchOffBoth(*p);
     }
 };
 
@@ -130,10 +134,15 @@ public:
         ItemInventoryCell* cell = CellOf(*p, d.cell);
         if (cell == nullptr) return;
         ItemLotAnalyser::LotAnalyser& lots = ItemLotAnalyser::TheLotAnalyser();
+        const uint16_t old = cell->iic_Item.ir_IsEmpty() ? 0xFFFF : cell->iic_Item.ir_ItemID;
         lots.ila_Store(d.cell, cell->iic_Item, -1);
         cell->iic_Store(d.item);
         PlayerMoney::sp_ChangeCell(*p, d.cell, cell->iic_Item, r.cellB);
         lots.ila_Store(d.cell, cell->iic_Item, +1);
+        // An auto-use minimon replaced in its equipment slot takes its lists off.
+        if (Loc::icl_Box(d.cell) == ItemBoxType::Equipment &&
+            g_MinimonDataBox.mmdb_GetMinimonType(old) == CMinimonDataBox::kAutoUse)
+            Minimon::SwitchOffBoth(*p);
     }
 };
 
@@ -417,8 +426,13 @@ void LotAnalyser::ila_Store(uint16_t cellLocation, const ItemRecord& item, int s
 
 void ReportLotChanges(OrvelObjectClass::OrvelObject& owner, const LotAnalyser& lots) {
     if (owner.so_ObjectType() != ObjectKind::Player) return;
-    for (int i = 0; i < lots.la_Count(); ++i)
+    auto& p = static_cast<OrvelObjectClass::OrvelPlayer&>(owner);
+    for (int i = 0; i < lots.la_Count(); ++i) {
+        // The minimon lists are asked once the whole index is applied: in the
+        // middle of a move the item may seem gone from the inventory.
+        if (lots.la_At(i).lot < 0) Minimon::LotChanged(p, lots.la_At(i).itemId);
         script::ObjectOps::Of(owner).so_ply_ItemLotChange(owner, lots.la_At(i).itemId, lots.la_At(i).lot);
+    }
 }
 
 } // namespace ItemLotAnalyser

@@ -10,6 +10,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
+#include "item/ItemEquip.h"
 #include "item/ItemGroupClassifier.h"
 #include "item/InventoryArrange.h"
 #include "item/ItemSplit.h"
@@ -91,15 +92,23 @@ void irm_Move(Player& p, const ItemCellCursor& from, const ItemCellCursor& to) {
         return Answer(p, kBadSlot);
     }
     const ItemRecord item = from.cell->iic_Item;
-    ItemDB::Request r(p, 2, name, kFail);
+    const bool fromWorn = from.Type() == ItemBoxType::Equipment, toWorn = to.Type() == ItemBoxType::Equipment;
+    ItemDB::Request r(p, 2 + 2 * (int(fromWorn) + int(toWorn)), name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 40);
     b.u32(from.owner).u32(to.owner).u16(r.LockIndex()).bytes(&item.ir_RegNo, 8).u16(to.word).u16(from.word);
     b.u16(item.ir_ItemID).u32(LotOf(item));
     if (!r.Send(b.pb_Length())) return;
     History(p, ItemLotInspector::Move, from, nullptr, to.word, nullptr, 0);
-    r.Locks().icl_ClearItem(r.LockIndex(), from.word, from.word, to.word);
-    r.Locks().icl_StoreItem(r.LockIndex(), to.word, item, to.word, from.word);
+    // An equipment cell on either side carries the equip records around the
+    // move, so its confirmation finishes the unequip (or equip) as well.
+    const uint16_t index = r.LockIndex();
+    if (fromWorn) r.Locks().icl_EquipLocation(index, from.Slot(), from.word);
+    if (toWorn) r.Locks().icl_EquipLocation(index, to.Slot(), to.word);
+    r.Locks().icl_ClearItem(index, from.word, from.word, to.word);
+    r.Locks().icl_StoreItem(index, to.word, item, to.word, from.word);
+    if (fromWorn) r.Locks().icl_EquipLocation(index, from.Slot(), from.word, -1, 0);
+    if (toWorn) r.Locks().icl_EquipLocation(index, to.Slot(), to.word, -1, 0);
     r.Done();
 }
 
@@ -475,8 +484,11 @@ template <class Layout>
 OrvelPlayer* Success(const char* name, const NETCOMMAND* packet, int n, const Layout** in) {
     OrvelPlayer* p = Answered(name, packet, n, in, true);
     if (p == nullptr) return nullptr;
-    ItemDB::Apply(*p, (*in)->lockIndex, name);
+    // A move out of (or into) the equipment is shown and recalculated as an
+    // unequip is.
+    const bool worn = ItemEquip::ApplyAndShow(*p, (*in)->lockIndex, name) > 0;
     Answer(*p, kDone);
+    if (worn) ItemEquip::AfterWornChange(*p);
     return p;
 }
 

@@ -117,6 +117,14 @@ public:
     virtual bool sp_MinimonUseItem(OrvelObjectClass::OrvelObject& self, uint16_t cell, bool normalList) {
         return (void)self, (void)cell, (void)normalList, false;
     }
+    // Worn timed decorations without an end date get theirs; changed items
+    // go on the equipment's pending view list (after an equip's answer).
+    virtual void sp_DecorationActivCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The weapon of an equipment slot saves its title slots to the game
+    // database (before it is taken off).
+    virtual void iic_WeaponTitleSave(OrvelObjectClass::OrvelObject& self, int equipSlot) {
+        (void)self, (void)equipSlot;
+    }
 };
 
 // What the item kinds ask of item use and upgrade when an item is made or

@@ -2,7 +2,8 @@
 // database peer confirms, the client gets 12/17 641 and a second client in
 // view sees the weapon (7/5) with its id and upgrade level. A refusing
 // database leaves the item where it was and unbound; the bind comes with
-// the confirmed equip.
+// the confirmed equip. The inventory arrangement runs step by step through
+// the database peer and brings two stacks of one item together.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/EquipItems.h"
+#include "tools/worldgen/MinimonRows.h"
 
 namespace {
 
@@ -102,6 +104,39 @@ TEST_F(EquipProcess, AWeaponIsWornOnlyWhenTheDatabaseConfirmsAndOthersSeeIt) {
             U16(f.body, 3) == equip::kBindBlade)
             bound = U32(f.body, 5 + 3) == 1;
     EXPECT_TRUE(bound) << a.Printed();
+}
+
+TEST_F(EquipProcess, TheArrangementSortsStepByStepAndBringsStacksTogether) {
+    namespace mm = worldgen::minimonsample;
+    const uint32_t charNo = Character(0).charNo;
+    {
+        peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+        std::string error;
+        ASSERT_TRUE(items.Add({9, 15, 0x7000000000000010ull, mm::kPebble, {30, 0}}, &error)) << error;
+        ASSERT_TRUE(items.Add({9, 20, 0x7000000000000011ull, mm::kPebble, {50, 0}}, &error)) << error;
+        local_->Items().Put(charNo, items);
+    }
+    const size_t before = local_->Items().Get(charNo).value_or(peers::CharacterItems{}).items.size();
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    auto arrange = [&]() -> std::optional<uint16_t> {
+        if (!a.client->SendScrambled(Command(12, 74), "")) return std::nullopt;
+        std::optional<Frame> f = a.Until([](const Frame& f) { return f.command == Command(12, 75); }, 15000);
+        if (!f || f->body.size() < 2) return std::nullopt;
+        return U16(f->body, 0);
+    };
+    EXPECT_EQ(arrange(), std::optional<uint16_t>(12456)) << a.Printed();
+    // The pebbles end as one stack of 80, the other items kept, every one of
+    // them moved by a confirmed request.
+    auto pebbles = [&] {
+        std::vector<uint32_t> lots;
+        for (const peers::StoredItem& i : local_->Items().Get(charNo).value_or(peers::CharacterItems{}).items)
+            if (i.itemID == mm::kPebble && i.attributes.size() >= 2) lots.push_back(i.attributes[0] | i.attributes[1] << 8);
+        return lots;
+    };
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return pebbles() == std::vector<uint32_t>{80}; }, 30000))
+        << a.Printed();
+    EXPECT_EQ(local_->Items().Get(charNo).value_or(peers::CharacterItems{}).items.size(), before - 1);
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemEquip.h"
+#include "itemfeature/ItemFeatureService.h"
+#include "item/ItemEquipStrip.h"
+#include "combat/skill/EquipStrip.h"
 #include "item/ItemEquipTable.h"
 #include "item/UseClassTypeInfo.h"
 #include "player/PlayerState.h"
@@ -397,6 +400,134 @@ TEST_F(EquipRequests, TheClassLineMask) {
         PlayerState::Of(*alice)->shape = uint32_t(c.classId) << 2;
         EXPECT_EQ(ItemEquip::sp_GetItemWhoEquipClassGrup(*alice), c.mask) << int(c.classId);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A skill's strip: the worn item goes to the first free inventory cell only
+// when the database confirms; a refusal or a full inventory leaves it worn.
+TEST_F(EquipRequests, AStrippedItemMovesOnlyOnTheDatabasesAnswer) {
+    equip_strip::g_RemoveEquip = &ItemEquipStrip::so_ply_ReinforceRemoveEquip;
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutEq(12, kSword);
+    PutInv(0, 40);
+    equip_strip::StripSlot(*alice, 12);
+    std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 22u);
+    EXPECT_EQ(U16(sent[0], 0), MakeCommandWord(13, 127));
+    EXPECT_EQ(U32(sent[0], 4), 501u);
+    EXPECT_EQ(U64(sent[0], 8), 0x2000u + 12);
+    EXPECT_EQ(U16(sent[0], 16), Loc::icl_Make(ItemBoxType::Inventory, 1));
+    EXPECT_EQ(U16(sent[0], 20), Loc::icl_Make(ItemBoxType::Equipment, 12));
+    const uint16_t index = U16(sent[0], 18);
+    EXPECT_EQ(Eq().ib_Cell(12).iic_Item.ir_ItemID, kSword);
+    EXPECT_TRUE(Locks().icl_IsLocked(ItemBoxType::Equipment, 12));
+    // A second strip of the locked slot sends nothing.
+    equip_strip::StripSlot(*alice, 12);
+    EXPECT_TRUE(db.Sent().empty());
+
+    auto answer = [&](uint32_t command, uint16_t lockIndex) {
+        Packet p(10);
+        p.Put<uint16_t>(0, MakeCommandWord(13, command));
+        p.Put<uint16_t>(2, Handle(alice));
+        p.Put<uint32_t>(4, 501);
+        p.Put<uint16_t>(8, lockIndex);
+        if (command == 128) ItemEquipStrip::gds_NC_ITEMDB_REINFORCEUNEQUIPSUC_ACK(p.data(), p.n);
+        if (command == 129) ItemEquipStrip::gds_NC_ITEMDB_REINFORCEUNEQUIPFAIL_ACK(p.data(), p.n);
+    };
+    answer(129, index);
+    EXPECT_EQ(Eq().ib_Cell(12).iic_Item.ir_ItemID, kSword);
+    EXPECT_TRUE(Inv().ib_Cell(1).iic_Item.ir_IsEmpty());
+    EXPECT_EQ(Locks().icl_Count(), 0);
+
+    equip_strip::StripSlot(*alice, 12);
+    sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    answer(128, U16(sent[0], 18));
+    EXPECT_TRUE(Eq().ib_Cell(12).iic_Item.ir_IsEmpty());
+    EXPECT_EQ(Inv().ib_Cell(1).iic_Item.ir_ItemID, kSword);
+    EXPECT_EQ(Locks().icl_Count(), 0);
+
+    // A full inventory, an empty slot or a slot out of range: nothing sent.
+    Reset();
+    PutEq(7, kRobeItem);
+    for (int slot = 0; slot < Inv().ib_Capacity(); ++slot) PutInv(slot, 40);
+    equip_strip::StripSlot(*alice, 7);
+    equip_strip::StripSlot(*alice, 9);
+    EXPECT_FALSE(ItemEquipStrip::so_ply_ReinforceRemoveEquip(*alice, 30));
+    EXPECT_FALSE(ItemEquipStrip::so_ply_ReinforceRemoveEquip(*alice, -1));
+    EXPECT_TRUE(db.Sent().empty());
+    EXPECT_EQ(Locks().icl_Count(), 0);
+    equip_strip::g_RemoveEquip = nullptr;
+}
+
+TEST_F(EquipRequests, TheWeaponAndShieldStripsFollowTheClassLine) {
+    equip_strip::g_RemoveEquip = &ItemEquipStrip::so_ply_ReinforceRemoveEquip;
+    struct Case {
+        uint8_t classId;
+        int rolled;
+        std::vector<uint16_t> taken;  // the equipment slots asked, in order
+    };
+    const Case cases[] = {
+        {1, 12, {12}},       // a fighter loses the weapon only
+        {11, 12, {12, 10}},  // an archer loses the weapon, then slot 10
+        {1, 10, {10}},       // lines 1 and 6 lose the shield
+        {6, 10, {10}},
+        {11, 10, {}},        // other lines keep slot 10
+        {16, 10, {}},
+        {16, 19, {19}},      // any other slot as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.classId) * 100 + c.rolled);
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        Reset();
+        PlayerState::Of(*alice)->shape = uint32_t(c.classId) << 2;
+        PlayerState::Of(*alice)->parameters.charClass = nullptr;  // read from the shape again
+        for (int slot : {10, 12, 19}) PutEq(slot, kSword);
+        equip_strip::StripSlot(*alice, c.rolled);
+        std::vector<uint16_t> taken;
+        for (const std::string& r : db.Sent()) taken.push_back(uint16_t(U16(r, 20) & 0x3FF));
+        EXPECT_EQ(taken, c.taken);
+    }
+    equip_strip::g_RemoveEquip = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Item use's part: the weapon's titles saved before it leaves the hand, the
+// decorations checked when an equip's answer clears the pending flag.
+struct ItemUseSide : itemfeature::ObjectOps {
+    std::vector<int> titleSaves;
+    int decorationChecks = 0;
+    void sp_DecorationActivCheck(OrvelObjectClass::OrvelObject&) override { ++decorationChecks; }
+    void iic_WeaponTitleSave(OrvelObjectClass::OrvelObject&, int slot) override { titleSaves.push_back(slot); }
+};
+
+TEST_F(EquipRequests, TheWeaponsTitlesAreSavedBeforeItComesOffAndDecorationsAreCheckedAfterAnEquip) {
+    ItemUseSide side;
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &side);
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    PutEq(12, kSword);
+    PutEq(8, kHatItem);
+    Unequip(8, 3);
+    Locks().icl_Clear();  // the hat's request forgotten: the next one may go
+    Unequip(12, 4);
+    EXPECT_EQ(side.titleSaves, std::vector<int>{12});
+    db.Sent();
+    Reset();
+    PutInv(0, kSword);
+    Equip(0);
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(side.decorationChecks, 0);
+    Answer(18, U16(sent[0], 34), 700);
+    EXPECT_EQ(side.decorationChecks, 1);
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 } // namespace

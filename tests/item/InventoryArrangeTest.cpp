@@ -124,6 +124,8 @@ TEST_F(Arrange, TheStartIsRefusedWithTheFirstCodeThatApplies) {
 TEST_F(Arrange, AnOrderedInventoryStartsAndStopsWithoutARequestAndAnotherStartWaitsFiveSeconds) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     Put(0, kSword);
+    // The clock's first seconds: no start is on record, so none is too near.
+    g_now = 10;
     Request();
     EXPECT_EQ(Calls(), "error 12/75 12456;");
     EXPECT_FALSE(InventoryArrange::sp_ArrangeRunning(*alice));
@@ -244,6 +246,31 @@ TEST_F(Arrange, LoginDeletionTakesMatchingUnlockedItemsInRequestsOf127) {
     EXPECT_TRUE(InventoryArrange::sp_FindItemFromInventory(*alice, kSword, &cell));
     EXPECT_EQ(cell, Loc::icl_Make(kInv, 131));
     EXPECT_FALSE(InventoryArrange::sp_FindItemFromInventory(*alice, cape, &cell));  // all locked now
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Arrange, TheOperatorListingNamesInventoryThenEquipmentAndEndsAtAnUnknownItem) {
+    Put(3, kPotion, 5);
+    Put(7, kSword);
+    ItemRecord worn;
+    worn.ir_RegNo = 0x2000;
+    worn.ir_ItemID = kSword;
+    std::memset(worn.ir_Attr, 0, sizeof worn.ir_Attr);
+    Items().inventory.equipment.ib_MutableCell(12)->iic_Store(worn);
+    std::vector<std::string> lines = InventoryArrange::so_ply_InvenWrite(*alice, true);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("     Inv   3   4099   ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("     Inv   7   4103   ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("     Equ  12   8192   ", 0), 0u) << lines[2];
+    EXPECT_GT(lines[0].size(), std::string("     Inv   3   4099   ").size());  // the item's name
+    // An item the table does not know ends the whole listing there.
+    Put(5, 0xFFF0);
+    lines = InventoryArrange::so_ply_InvenWrite(*alice, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("     Inv   3", 0), 0u);
 }
 
 } // namespace

@@ -261,6 +261,60 @@ TEST_F(MinimonUse_, TheLastItemUsedRemovesItsEntryAndTheLastEntrySwitchesTheList
     EXPECT_EQ(Rec_().charged[0], kCharged);
 }
 
+TEST_F(MinimonUse_, ConfirmedCellChangesAskTheListsOnlyOnceTheIndexIsApplied) {
+    Wear(25, kUseMinimon);
+    On(false, {kPotion});
+    Put(3, kPotion, 4);
+    Sent();
+    InventoryLocking::InventoryCellLockList& locks = *ItemDB::LockListOf(*alice);
+    const uint16_t from = ItemCellLocation::icl_Make(ItemBoxType::Inventory, 3);
+    const uint16_t to = ItemCellLocation::icl_Make(ItemBoxType::Inventory, 8);
+    const ItemRecord potions = Items().inventory.inventory.ib_Cell(3).iic_Item;
+    // A move of the only stack clears its cell before the store: the entry stays.
+    locks.icl_ClearItem(1, from, from, to);
+    locks.icl_StoreItem(1, to, potions, to, from);
+    locks.icl_Apply_N_Free(*alice, 1, 0);
+    EXPECT_EQ(Rec_().normal[0], kPotion);
+    EXPECT_EQ(Rec_().normalOn, 1);
+    // The stack destroyed: the entry goes and the list with it.
+    Sent();
+    locks.icl_ClearItem(2, to, to, to);
+    locks.icl_Apply_N_Free(*alice, 2, 0);
+    EXPECT_NE(Sent().find("4/301;4/295;"), std::string::npos);
+    EXPECT_EQ(Rec_().normal[0], E);
+    // The auto-use minimon taken off (its cell cleared) or replaced in its
+    // slot switches the lists off; an auto-pick minimon replaced does not.
+    struct Case {
+        const char* what;
+        uint16_t worn;
+        bool replaced;
+        bool off;
+    };
+    const Case cases[] = {
+        {"auto-use cleared", kUseMinimon, false, true},
+        {"auto-use replaced", kUseMinimon, true, true},
+        {"auto-pick replaced", kPickMinimon, true, false},
+    };
+    uint16_t index = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wear(25, c.worn);
+        Wear(28, kUseMinimon);
+        On(true, {kCharged});
+        ASSERT_EQ(Rec_().chargedOn, 1);
+        const uint16_t slot = ItemCellLocation::icl_Make(ItemBoxType::Equipment, 25);
+        if (c.replaced) {
+            ItemRecord other = Items().inventory.equipment.ib_Cell(28).iic_Item;
+            locks.icl_StoreItem(index, slot, other, slot, slot);
+        } else {
+            locks.icl_ClearItem(index, slot, slot, slot);
+        }
+        locks.icl_Apply_N_Free(*alice, index, 0);
+        ++index;
+        EXPECT_EQ(Rec_().chargedOn, c.off ? 0 : 1);
+    }
+}
+
 TEST_F(MinimonUse_, TheRoutineTakesUnlockedCellsStopsAtTheFirstUseAndWaitsForALockedInventoryOrADeadPlayer) {
     Wear(25, kUseMinimon);
     On(false, {kPotion, kSword});

@@ -550,6 +550,9 @@ TEST_F(Storages, ACostumeTakenOffDestroysTheInventoryItemFirstAndMovesOnlyWhenCo
     EXPECT_EQ(Command(move[0]), MakeCommandWord(13, 40));
     EXPECT_EQ(U16(move[0], 26), Loc::icl_Make(kInv, 0));
     EXPECT_EQ(U16(move[0], 28), Loc::icl_Make(ItemBoxType::Equipment, 11));
+    // Out of the equipment: the clear and the store with the two equip
+    // records around them, so the confirmation finishes an unequip.
+    EXPECT_EQ(ItemDB::LockListOf(*alice)->icl_Count(), 4);
     Packet ok = Answer(41, 10);
     ok.Put<uint16_t>(8, U16(move[0], 16));
     ItemReloc::gds_NC_ITEMDB_RELOCSUC_ACK(ok.data(), ok.n);

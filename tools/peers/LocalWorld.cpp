@@ -1,6 +1,7 @@
 #include "tools/peers/LocalWorld.h"
 
 #include "tools/peers/EquipPlay.h"
+#include "tools/peers/StripPlay.h"
 #include "tools/peers/StoragePlay.h"
 #include "tools/peers/ItemCreatePlay.h"
 #include "tools/peers/PickupPlay.h"
@@ -57,6 +58,7 @@ LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachShopRequests(itemPlay_);
     TeachStorageRequests(itemPlay_);
     TeachEquipRequests(itemPlay_);
+    TeachStripRequests(itemPlay_);
     TeachItemCreateRequests(itemPlay_);
     TeachItemChangeRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);

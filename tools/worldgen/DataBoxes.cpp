@@ -5,6 +5,7 @@
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/EquipItems.h"
+#include "tools/worldgen/MinimonRows.h"
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MobTriggers.h"
@@ -19,6 +20,7 @@ bool WriteDataBoxTables(const GenOptions& o) {
     DataBoxWorld world = DataBoxWorld::Sample();
     AddItemRules(world);
     AddEquipItems(world);
+    AddMinimonItems(world);
     AddBrainMonsters(world);
     AddBossMonsters(world);
     AddTriggerMonsters(world);

@@ -32,6 +32,7 @@
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MonsterAux.h"
+#include "tools/worldgen/MinimonRows.h"
 
 // Every binary table of the catalogue, with the loaders' row structures. A table
 // without rows here is one whose owner has not asked for rows yet.
@@ -112,7 +113,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<GUILD_TOURNAMENT_OCCUPY>(out); Empty<GUILD_TOURNAMENT_SCORE>(out);
     Empty<GUILD_TOURNAMENT_SKILL>(out);
     // mob
-    Empty<ItemMerchantInfo>(out); Empty<MinimonAutoUseItem>(out); Empty<MinimonInfo>(out);
+    Empty<ItemMerchantInfo>(out); Write<MinimonAutoUseItem>(out, MinimonAutoUseRows()); Write<MinimonInfo>(out, MinimonInfoRows());
     Write<MobAbStateDropSetting>(out, BossDeathCheckRows()); Write<MobAutoAction>(out, BossAutoActionRows()); WriteMobConditionTable(out);
     Empty<MoverAbility>(out); Empty<MoverHG>(out); Empty<MoverItem>(out); Empty<MoverMain>(out);
     Empty<MoverUpgradeEffect>(out); Empty<MoverUseSkill>(out);

@@ -43,6 +43,11 @@ constexpr uint16_t kMinimonItem = 181;
 constexpr uint32_t kHighHelmLevel = 30;
 } // namespace equipsample
 
+struct TextTable;
+// "Neutralization" of "World/MiscDataTable.txt": the mage's fire bolt strips
+// the weapon (slot 12) of the player it hits, always (EquipItems.cpp).
+TextTable StripTable();
+
 // The rows of the equip types, type 0 (nowhere) first; the items with
 // their classes, equip types, use class 1 (every class), levels, pair flags
 // and belong types.

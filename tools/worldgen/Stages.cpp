@@ -110,7 +110,7 @@ bool WriteCombatTexts(const fs::path& world) {
                                                           DamageByAngleTable("DamageByAngle_Chr")})) &&
            WriteTextFile(world / "MiscDataTable.txt",
                          TextDocument("Skill extras", {ServantBreedTable(), Empty("AbStateReset"),
-                                                       Empty("Neutralization"), ServantPolymorphTable(),
+                                                       StripTable(), ServantPolymorphTable(),
                                                        Empty("ExpandSkill")}));
 }
 
