@@ -30,6 +30,10 @@ bool MarketSearch::ms_Load() {
     return startup::ReadTable(rows_, "MarketSearchInfo.orv");
 }
 
+bool MarketSearch::ms_LoadBytes(const void* bytes, size_t length) {
+    return rows_.dr_LoadBytes("MarketSearchInfo.orv", bytes, length) && rows_.dr_GetRecordLength() == sizeof(MarketSearchInfo) + orv::kRecordPrefix;
+}
+
 uint32_t MarketSearch::ms_Category(uint32_t key) const {
     for (uint32_t i = 0; i < rows_.dr_GetRecordCount(); ++i) {
         const MarketSearchInfo* r = rows_.bdb_GetRow(i);
@@ -68,7 +72,7 @@ public:
     explicit ResultPacket(Player& p) : player_(p) { Start(); }
     void Start() {
         b_.emplace(out_, kDept, 20);
-        b_->u16(kDone).u8(0);
+        b_->u16(market_search::kDone).u8(0);
         count_ = 0;
     }
     void Add(const BoothItemManager::Item& i) {
@@ -174,7 +178,7 @@ void sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ(Player& p, const NETCOMMAND* packet, 
     if (!listed || index.Items().GetItem(itemHandle) == nullptr) return PositionAnswer(p, kNotOffered);
     const std::optional<StorePosition> at = index.Stores().GetStorePosition(owner);
     if (!at) return PositionAnswer(p, kNoStore);
-    PositionAnswer(p, kDone, owner, at->x, at->y);
+    PositionAnswer(p, market_search::kDone, owner, at->x, at->y);
 }
 
 } // namespace booth

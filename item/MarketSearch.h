@@ -10,6 +10,8 @@ class MarketSearch {
 public:
     // False (after the reader's lines) when the table does not load.
     bool ms_Load();
+    // The table from bytes already read (tests, tools); false when they do not hold it.
+    bool ms_LoadBytes(const void* bytes, size_t length);
     const BinaryDataBox<MarketSearchInfo>& ms_Rows() const { return rows_; }
     // The search category of a key (the item row's value at byte 114); 8
     // when no record has the key.
