@@ -125,6 +125,28 @@ void PositionAnswer(Player& p, uint16_t code, uint16_t owner = 0, uint32_t x = 0
 
 } // namespace
 
+void CollectMatches(const BoothManager& index, uint32_t category, bool ownClass, uint8_t playerClass,
+                    std::vector<const BoothItemManager::Item*>* out) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ";
+    out->clear();
+    for (const BoothItemManager::Item& i : index.Items().Items()) {
+        const uint16_t id = i.item.ir_ItemID;
+        if (id == ItemRecord::kNoItem) continue;
+        const ItemDataBox::ItemEntry* e = g_ItemDataBox[id];
+        if (e == nullptr) {
+            SkipLine(name, " - 해당 아이템 정보를 찾을 수 없습니다.. (Item ID : %d)", id);
+            continue;
+        }
+        if (e->info == nullptr) {
+            SkipLine(name, " - 해당 아이템의 ItemInfo 가 없습니다. (Item ID : %d)", id);
+            continue;
+        }
+        if (category != 0 && g_MarketSearch.ms_Category(InfoU32(*e, kSearchKeyOffset)) != category) continue;
+        if (ownClass && !g_UseClassTypeInfo.ucti_Contains(InfoU32(*e, ItemInfoField::kUseClass), playerClass)) continue;
+        out->push_back(&i);
+    }
+}
+
 void sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ(Player& p, const NETCOMMAND* packet, int n) {
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ";
     FUNCTION_TRACE(name);
@@ -139,23 +161,10 @@ void sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ(Player& p, const NETCOMMAND* p
     const FieldMapBase* map = p.so_GetFieldMap();
     if (map == nullptr) return SearchAnswer(p, kNoMap);
     const uint8_t playerClass = player::ObjectOps::Of(p).sp_GetClass(p);
+    std::vector<const BoothItemManager::Item*> found;
+    CollectMatches(BoothManagerOf(*map), category, ownClass, playerClass, &found);
     ResultPacket result(p);
-    for (const BoothItemManager::Item& i : BoothManagerOf(*map).Items().Items()) {
-        const uint16_t id = i.item.ir_ItemID;
-        if (id == ItemRecord::kNoItem) continue;
-        const ItemDataBox::ItemEntry* e = g_ItemDataBox[id];
-        if (e == nullptr) {
-            SkipLine(name, " - 해당 아이템 정보를 찾을 수 없습니다.. (Item ID : %d)", id);
-            continue;
-        }
-        if (e->info == nullptr) {
-            SkipLine(name, " - 해당 아이템의 ItemInfo 가 없습니다. (Item ID : %d)", id);
-            continue;
-        }
-        if (category != 0 && g_MarketSearch.ms_Category(InfoU32(*e, kSearchKeyOffset)) != category) continue;
-        if (ownClass && !g_UseClassTypeInfo.ucti_Contains(InfoU32(*e, ItemInfoField::kUseClass), playerClass)) continue;
-        result.Add(i);
-    }
+    for (const BoothItemManager::Item* i : found) result.Add(*i);
     result.Finish();
 }
 

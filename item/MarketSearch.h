@@ -3,7 +3,10 @@
 // 32-bit search category}) and the searches of a map's booth offers.
 #include <cstdint>
 
+#include <vector>
+
 #include "foundation/DataReader.h"
+#include "item/BoothManager.h"
 #include "server/LoadingStageRows.h"
 
 class MarketSearch {
@@ -34,3 +37,11 @@ constexpr int64_t kPaceSeconds = 3;
 // The item row's value at byte 114 that keys the search table.
 constexpr size_t kSearchKeyOffset = 114;
 } // namespace market_search
+
+namespace booth {
+// The offers of the index a search lists, in insertion order: category 0
+// lists all, another only its items; with ownClass only the items the
+// class may use. Offers without an item row are skipped (logged).
+void CollectMatches(const BoothManager& index, uint32_t category, bool ownClass, uint8_t playerClass,
+                    std::vector<const BoothItemManager::Item*>* out);
+} // namespace booth
