@@ -6,14 +6,13 @@
 // were; each player's next login shows the store's state.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <thread>
 #include <optional>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
+#include "tools/peers/PlayBytes.h"
 #include "tools/peers/StoragePlay.h"
 
 namespace {
@@ -46,6 +45,15 @@ protected:
         Place(0, "Rou", 1400, 3000);
         Place(1, "Rou", 1500, 3000);
         StartWithItems();
+        if (HasFatalFailure()) return;
+        // The buyer holds no arrows: what he buys lands in a cell of its own.
+        peers::CharacterItems items = Stored(1);
+        peers::play::Remove(items, [&] {
+            for (const peers::StoredItem& it : items.items)
+                if (it.itemID == kArrow) return it.regNo;
+            return uint64_t(0);
+        }());
+        local_->Items().Put(Character(1).charNo, items);
     }
     peers::CharacterItems Stored(int i) { return local_->Items().Get(Character(i).charNo).value_or(peers::CharacterItems{}); }
     Totals Held() {
@@ -116,7 +124,8 @@ TEST_F(BoothProcess, OneClientSellsAnotherFindsTheOfferAndBuys) {
     ASSERT_TRUE(list) << buyer.Printed();
     EXPECT_EQ(uint8_t((*list)[4]), 1);
     ASSERT_TRUE(Buy(buyer, seller, 100));
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return ArrowsOf(1) == 100; })) << buyer.Printed() << LogsOfZone();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return ArrowsOf(1) == 100; }))
+        << buyer.Printed() << LogsOfZone();
     EXPECT_EQ(ArrowsOf(0), 200u);
     EXPECT_EQ(Stored(0).money, sellerMoney + 100 * kPrice);
     EXPECT_EQ(Held(), before);
@@ -128,8 +137,8 @@ TEST_F(BoothProcess, OneClientSellsAnotherFindsTheOfferAndBuys) {
     std::optional<std::string> closed = Await(seller, Command(26, 5));
     ASSERT_TRUE(closed);
     EXPECT_EQ(U16(*closed, 0), 2625);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
-    ASSERT_TRUE(buyer.client->SendScrambled(Command(26, 19), Le(0, 4) + std::string(1, '\0') + std::string(1, '\1')));
+    // The other search kind keeps its own pace: asked at once.
+    ASSERT_TRUE(buyer.client->SendScrambled(Command(26, 19), Le(0, 4) + std::string(1, '\0') + std::string(1, '\2')));
     found = Await(buyer, Command(26, 20));
     ASSERT_TRUE(found);
     EXPECT_EQ(uint8_t((*found)[2]), 0);
