@@ -186,6 +186,12 @@ TEST_P(BoothCut, ACutLinkFreesBothSidesAndCutsBothPlayers) {
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 85)) == 1; }));
     UntilCut(buyer);
     UntilCut(seller);
+    // Both were cut with the request in doubt.
+    const std::string logs = LogsOfZone();
+    size_t cuts = 0;
+    for (size_t at = logs.find("requests in doubt"); at != std::string::npos; at = logs.find("requests in doubt", at + 1))
+        ++cuts;
+    EXPECT_EQ(cuts, 2u) << logs;
     EXPECT_EQ(Held(), before);
     EXPECT_EQ(ArrowsOf(1), afterApplying ? 40u : 0u);
     // The new stack's registration number, as the request named it.

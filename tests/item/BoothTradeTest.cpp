@@ -217,3 +217,26 @@ TEST_F(BoothTrade, ACutLinkFreesBothSidesAndCutsBoth) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace booth_test;
+
+class BoothTradeSingle : public BoothFixture {};
+
+TEST_F(BoothTradeSingle, AnItemThatDoesNotStackGoesOnlyWhole) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    Player& owner = *Trader(1000, 1000);
+    Player& visitor = *Trader(1100, 1000);
+    Put(owner, 0, Dagger(0x100));
+    ASSERT_EQ(Open(owner, true, {{0, 0, 40}}), booth::kDone);
+    EXPECT_EQ(Trade(visitor, owner, 0, 0), booth::kRefused);
+    EXPECT_EQ(Trade(visitor, owner, 0, 2), booth::kStackShort);
+    EXPECT_TRUE(db.Sent().empty());
+    EXPECT_EQ(Trade(visitor, owner, 0, 1), 0);
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(At<uint16_t>(sent[0], 0), Word(13, 83));
+}
+
+} // namespace
