@@ -241,6 +241,8 @@ uint16_t OpenBooth(Player& p, const NETCOMMAND* packet, int n) {
     BoothManager* index = nullptr;
     if (selling) {
         index = IndexOf(p);
+        // A store left under this handle by a player who went without closing.
+        if (index != nullptr && index->CheckStoreIsOpening(owner)) index->CloseStore(owner);
         if (index == nullptr || !index->OpenStore(owner, uint32_t(p.so_GetLocationX()), uint32_t(p.so_GetLocationY()))) {
             g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_BOOTH_OPEN_REQ - 상점 열기 적용 실패", owner);
             index = nullptr;

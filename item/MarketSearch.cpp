@@ -20,6 +20,8 @@
 #include "server/ProtocolPacket.h"
 #include "server/StartupLoad.h"
 #include "world/FieldMapBase.h"
+#include "world/ObjectMode.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
@@ -109,6 +111,16 @@ void SkipLine(const char* name, const char* format, int id) {
     g_Assert.ac_AssertFail((std::string(name) + text).c_str(), id);
 }
 
+// The offer's owner still sits at his selling booth on this map (a player
+// who left without closing leaves no offers to find).
+bool SellingHere(uint16_t owner, const FieldMapBase& map) {
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(owner);
+    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player || o->so_GetMode() != kModeBooth ||
+        o->so_GetFieldMap() != &map)
+        return false;
+    return BoothsOf(*o).Current().sb_IsSelling();
+}
+
 void SearchAnswer(Player& p, uint16_t code) {
     PacketBuilder<16> out;
     PacketBuild b(out, kDept, 20);
@@ -164,7 +176,8 @@ void sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ(Player& p, const NETCOMMAND* p
     std::vector<const BoothItemManager::Item*> found;
     CollectMatches(BoothManagerOf(*map), category, ownClass, playerClass, &found);
     ResultPacket result(p);
-    for (const BoothItemManager::Item* i : found) result.Add(*i);
+    for (const BoothItemManager::Item* i : found)
+        if (SellingHere(i->owner, *map)) result.Add(*i);
     result.Finish();
 }
 

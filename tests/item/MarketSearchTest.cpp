@@ -43,13 +43,17 @@ protected:
         ASSERT_TRUE(g_MarketSearch.ms_LoadBytes(bytes.data(), bytes.size()));
         searcher = Trader(500, 500);
     }
-    // Items offered by one owner, herbs then daggers.
-    void Offer(uint16_t owner, int herbs, int daggers) {
-        ASSERT_TRUE(Index().OpenStore(owner, 700, 800));
-        for (int i = 0; i < herbs + daggers; ++i)
-            ASSERT_TRUE(Index().AddItem(owner, 0x1000 + uint64_t(i), 5, i < herbs ? Herb(0x1000 + uint64_t(i), 3)
-                                                                               : Dagger(0x1000 + uint64_t(i))));
+    // A player at his selling booth offering herbs then daggers (the first
+    // herb through the booth, the rest straight into the index).
+    void Offer(int herbs, int daggers) {
+        owner = Trader(700, 800);
+        Put(*owner, 0, Herb(0x1000, 3));
+        ASSERT_EQ(Open(*owner, true, {{0, 0, 5}}), booth::kDone);
+        for (int i = 1; i < herbs + daggers; ++i)
+            ASSERT_TRUE(Index().AddItem(Handle(), 0x1000 + uint64_t(i), 5, i < herbs ? Herb(0x1000 + uint64_t(i), 3)
+                                                                                    : Dagger(0x1000 + uint64_t(i))));
     }
+    uint16_t Handle() const { return uint16_t(owner->so_GetHandle()); }
     // The counts of the 26/20 packets one search brings, and the last code.
     std::vector<int> Search(uint32_t category, uint8_t kind, uint16_t* code = nullptr) {
         searcher->sp_OutputBatch().pcb_Clear();
@@ -69,19 +73,20 @@ protected:
         return At<uint16_t>(a, 0);
     }
     Player* searcher = nullptr;
+    Player* owner = nullptr;
 };
 
 TEST_F(MarketSearchTest, ResultsComeInPacketsOf250AndAnEmptyMapAnswersOnce) {
     uint16_t code = 0;
     EXPECT_EQ(Search(0, 1, &code), std::vector<int>{0});
     EXPECT_EQ(code, market_search::kDone);
-    ASSERT_NO_FATAL_FAILURE(Offer(900, 260, 0));
+    ASSERT_NO_FATAL_FAILURE(Offer(260, 0));
     clock.clock.AdvanceMs(3000);
     EXPECT_EQ(Search(0, 1), (std::vector<int>{250, 10}));
 }
 
 TEST_F(MarketSearchTest, CategoriesFilterAndEachKindKeepsItsOwnPace) {
-    ASSERT_NO_FATAL_FAILURE(Offer(900, 2, 1));
+    ASSERT_NO_FATAL_FAILURE(Offer(2, 1));
     EXPECT_EQ(Search(3, 1), std::vector<int>{3});
     uint16_t code = 0;
     clock.clock.AdvanceMs(2000);
@@ -91,22 +96,27 @@ TEST_F(MarketSearchTest, CategoriesFilterAndEachKindKeepsItsOwnPace) {
     EXPECT_EQ(code, market_search::kDone);
     clock.clock.AdvanceMs(1000);
     EXPECT_EQ(Search(0, 1), std::vector<int>{3});
+    // An owner no longer at his selling booth offers nothing.
+    owner->so_SetMode(1);
+    clock.clock.AdvanceMs(3000);
+    EXPECT_EQ(Search(0, 1), std::vector<int>{0});
+    owner->so_SetMode(kModeBooth);
 }
 
 TEST_F(MarketSearchTest, APositionNeedsTheStoreAndAHandleItStillOffers) {
-    ASSERT_NO_FATAL_FAILURE(Offer(900, 1, 0));
+    ASSERT_NO_FATAL_FAILURE(Offer(1, 0));
     const uint32_t first = Index().Items().Items().at(0).handle;
-    EXPECT_EQ(Position(first, 900), market_search::kDone);
+    EXPECT_EQ(Position(first, Handle()), market_search::kDone);
     const std::string a = move_test::LastBody(*searcher, Word(26, 22));
     EXPECT_EQ(At<uint32_t>(a, 4), 700u);
     EXPECT_EQ(At<uint32_t>(a, 8), 800u);
-    ASSERT_TRUE(Index().UpdateItem(900, 0x1000, 1));  // a partial sale
-    EXPECT_EQ(Position(first, 900), market_search::kNotOffered);
-    EXPECT_EQ(Position(Index().Items().Items().at(0).handle, 900), market_search::kDone);
-    EXPECT_EQ(Position(first, 901), market_search::kNoStore);
+    ASSERT_TRUE(Index().UpdateItem(Handle(), 0x1000, 1));  // a partial sale
+    EXPECT_EQ(Position(first, Handle()), market_search::kNotOffered);
+    EXPECT_EQ(Position(Index().Items().Items().at(0).handle, Handle()), market_search::kDone);
+    EXPECT_EQ(Position(first, uint16_t(Handle() + 1)), market_search::kNoStore);
     EXPECT_EQ(Position(first, 0xFFFF), market_search::kBadOwner);
-    EXPECT_EQ(Position(0xFFFFFFFFu, 900), market_search::kBadItem);
-    ASSERT_TRUE(Index().CloseStore(900));
+    EXPECT_EQ(Position(0xFFFFFFFFu, Handle()), market_search::kBadItem);
+    booth::CloseStreetBooth(*owner);
     EXPECT_TRUE(Index().Items().Items().empty());
 }
 
