@@ -8,6 +8,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
+#include "item/BoothRequests.h"
 #include "item/ItemBuy.h"
 #include "item/ItemBreaker.h"
 #include "item/ItemCreate.h"
@@ -80,7 +81,6 @@ void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(GameDBSession&, NETCOMMA
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(packet, n); }
-void ItemGameDBPackets::gds_NC_ITEMDB_BOOTHTRADE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemDestroy::gds_NC_ITEMDB_DESTROY_ACK(packet, n);
 }
@@ -157,14 +157,6 @@ void ItemClientPackets::sp_NC_TRADE_DOWNBOARD_REQ(OrvelObjectClass::OrvelPlayer&
 void ItemClientPackets::sp_NC_TRADE_CENBOARDING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_TRADE_BOARDLOCK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_TRADE_DECIDE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_OPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_CLOSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_ENTRY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_REFRESH_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_ITEMTRADE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_INTERIORSTART_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void ItemPackets_Register() {
     NPCShop::Install();
@@ -208,7 +200,6 @@ void ItemPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMTRADEFAIL_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMTRADESUC_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMTOTALINFORM_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_BOOTHTRADE_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_BOOTHTRADE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_DESTROY_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_QUESTREWARD_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_QUESTREWARD_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_DEPOSIT_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_DEPOSIT_ACK);
@@ -258,14 +249,6 @@ void ItemPackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_TRADE_CENBOARDING_REQ, &ItemClientPackets::sp_NC_TRADE_CENBOARDING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_TRADE_BOARDLOCK_REQ, &ItemClientPackets::sp_NC_TRADE_BOARDLOCK_REQ);
     g_ClientProtocol.pft_Store(proto::NC_TRADE_DECIDE_REQ, &ItemClientPackets::sp_NC_TRADE_DECIDE_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_OPEN_REQ, &ItemClientPackets::sp_NC_BOOTH_OPEN_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_CLOSE_CMD, &ItemClientPackets::sp_NC_BOOTH_CLOSE_CMD);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_ENTRY_REQ, &ItemClientPackets::sp_NC_BOOTH_ENTRY_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_REFRESH_REQ, &ItemClientPackets::sp_NC_BOOTH_REFRESH_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_ITEMTRADE_REQ, &ItemClientPackets::sp_NC_BOOTH_ITEMTRADE_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_INTERIORSTART_REQ, &ItemClientPackets::sp_NC_BOOTH_INTERIORSTART_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ, &ItemClientPackets::sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_BOOTH_SEARCH_BOOTH_POSITION_REQ, &ItemClientPackets::sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ);
     g_GameDBProtocol.pft_Store(proto::NC_MISC_PINGTEST_CLIENT_ZONE_DB, &ItemGameDBPackets::gds_NC_MISC_PINGTEST_CLIENT_ZONE_DB);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_OPENSTORAGE_FAIL_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_OPENSTORAGE_FAIL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_ITEMMONEY_BUY_ACK, &ItemGameDBPackets::gds_NC_ITEMDB_ITEMMONEY_BUY_ACK);
@@ -277,6 +260,7 @@ void ItemPackets_Register() {
     LootDice::Register();
     AutoPickup::Register();
     ItemEquipStrip::Register();
+    booth::BoothPackets_Register();
 }
 
 namespace {

@@ -44,7 +44,6 @@ struct ItemGameDBPackets {
     static void gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
-    static void gds_NC_ITEMDB_BOOTHTRADE_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_ITEMDB_DESTROY_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_ITEMDB_QUESTREWARD_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_ITEMDB_DEPOSIT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
@@ -100,14 +99,6 @@ struct ItemClientPackets {
     static void sp_NC_TRADE_CENBOARDING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_TRADE_BOARDLOCK_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_TRADE_DECIDE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_OPEN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_CLOSE_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_ENTRY_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_REFRESH_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_ITEMTRADE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_INTERIORSTART_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_SEARCH_ITEM_LIST_CATEGORIZED_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_BOOTH_SEARCH_BOOTH_POSITION_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_MISC_PINGTEST_CLIENT_ZONE_DB(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_MISC_PINGTEST_TOOL_WM_CLIENT_ZONE_DB(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
 };

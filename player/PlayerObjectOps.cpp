@@ -9,6 +9,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/LogText.h"
 #include "foundation/OrvelLog.h"
+#include "item/BoothService.h"
 #include "item/ItemService.h"
 #include "player/CharacterSaver.h"
 #include "player/ClassChange.h"
@@ -269,6 +270,7 @@ public:
     void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) override {
         if (PlayerState* s = State(self)) s->shapeBackup.csb_Restore(Player(self).sp_BriefRecord());
     }
+    void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) override { booth::service().sp_CloseStreetBooth(self); }
 
     // --- entering the zone (player/EnterZone.cpp) ---
     bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {

@@ -10,6 +10,7 @@
 #include "tools/peers/MoverPlay.h"
 #include "tools/peers/HorsePlay.h"
 #include "tools/peers/PetPlay.h"
+#include "tools/peers/BoothPlay.h"
 
 #include <optional>
 
@@ -75,6 +76,16 @@ LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     // The database keeps money and fame with the items once a request
     // changed them; until then the character store holds them.
     itemPlay_.SetSeed([this](uint32_t charNo) {
+        CharacterItems seed;
+        std::lock_guard<std::mutex> lock(storeLock_);
+        if (const StoredCharacter* c = store_.FindByCharNo(charNo)) {
+            seed.money = c->money;
+            seed.fame = c->fame;
+        }
+        return seed;
+    });
+    // Booth trades change two characters: the second starts from the same seed.
+    TeachBoothRequests(itemPlay_, items_, [this](uint32_t charNo) {
         CharacterItems seed;
         std::lock_guard<std::mutex> lock(storeLock_);
         if (const StoredCharacter* c = store_.FindByCharNo(charNo)) {

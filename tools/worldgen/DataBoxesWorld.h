@@ -16,6 +16,7 @@
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
+#include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/MobResistRows.h"
@@ -282,6 +283,7 @@ struct DataBoxWorld {
         }
         w.itemMoney = {Money("ShortSword", "IN_MoneyCard00")};
         AddShopItems(w);
+        AddBoothItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {
             WeaponAttrib a{};
             SetU32(a, WeaponAttribField::kKey, key);

@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
 #include "tools/worldgen/TitleTables.h"
@@ -127,7 +128,7 @@ void WriteCatalogueTables(TableOut& out) {
     // script
     Empty<KingdomQuestRew>(out);
     // server
-    Empty<MapLinkPoint>(out); Empty<MapWayPoint>(out); Empty<MarketSearchInfo>(out);
+    Empty<MapLinkPoint>(out); Empty<MapWayPoint>(out); Write<MarketSearchInfo>(out, MarketSearchRows());
 }
 
 // Tables read without a header check: written with a neutral header. The view
