@@ -33,8 +33,10 @@ struct SlimeKill {
     std::map<uint16_t, Frame> items;  // item id -> its 7/10 as the killer saw it
 };
 
-// The killer stands 60 units west of the slime's spawn point.
-inline void KillDropSlime(Player& a, SlimeKill* k) {
+// The killer stands 60 units west of the slime's spawn point (the arena's
+// unless another is given).
+inline void KillDropSlime(Player& a, SlimeKill* k, int32_t spawnX = worldgen::drops::kSlimeX,
+                          int32_t spawnY = worldgen::drops::kSlimeY) {
     namespace drops = worldgen::drops;
     ASSERT_TRUE(a.Until(
                      [&](const Frame& f) {
@@ -48,7 +50,7 @@ inline void KillDropSlime(Player& a, SlimeKill* k) {
     ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
 
-    k->ax = drops::kSlimeX - 60, k->ay = drops::kSlimeY, k->sx = drops::kSlimeX, k->sy = drops::kSlimeY;
+    k->ax = spawnX - 60, k->ay = spawnY, k->sx = spawnX, k->sy = spawnY;
     bool dead = false;
     auto watch = [&](const Frame& f) {
         if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 &&

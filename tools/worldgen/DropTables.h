@@ -1,14 +1,17 @@
 #pragma once
 // The monster drop tables of the sample world ("ItemDropTable.txt" and
 // "ItemDropGroup.txt" in their real layouts), the monsters and items they
-// name: a slime on the arena that always drops a stack of herbs and a blade,
-// a boss with a list per boss value, and a quest item the quests drop.
+// name: a slime on the arena (and another in the town) that always drops a
+// stack of herbs and a one-hand blade, a boss with a list per boss value, and
+// a quest item the quests drop.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "script/CQuestData.h"
 #include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/EquipItems.h"
+#include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MobRegenFiles.h"
 #include "world/MobRowColumns.h"
 
@@ -20,6 +23,12 @@ constexpr const char* kMap = "Arena";
 constexpr const char* kSlimeGroup = "ArenaDropSlime";
 // Far from where the other arena tests stand (their sight is 1000).
 constexpr int kSlimeX = 2650, kSlimeY = 400;
+// The town's slime: beyond the view (1200) of the start point, of the gate's
+// landing and of the market, and far from the NPCs, so a booth may open
+// beside it.
+constexpr const char* kTownMap = "Rou";
+constexpr const char* kTownSlimeGroup = "RouDropSlime";
+constexpr int kTownSlimeX = 3550, kTownSlimeY = 2100;
 // The herbs fall in stacks of this many.
 constexpr uint16_t kHerbLot = 3;
 // Owner window and lifetime of the dropped items (ms).
@@ -215,6 +224,9 @@ inline void AddDropMonsters(DataBoxWorld& w) {
     SetName(w.itemInfoServer.back(), ItemInfoServerField::kRandomOptionKey, ItemInfoServerField::kRandomOptionKeyWidth,
             kBladeOptions);
     SetU8(w.itemInfo.back(), ItemInfoField::kUpgradeLimit, kBladeUpgradeLimit);
+    // Worn in either hand by every class.
+    SetU32(w.itemInfoServer.back(), ItemInfoServerField::kEquipType, equipsample::kOneHand);
+    SetU32(w.itemInfo.back(), item_rules::kUseClassColumn, 1);
     detail::Item(w, kBossGem, "BossGem", "Etc", 1, 10);
     detail::Item(w, kBossCrown, "BossCrown", "Etc", 1, 1);
     // Dropped by the quests that want it, for their player alone.
@@ -222,16 +234,20 @@ inline void AddDropMonsters(DataBoxWorld& w) {
 }
 
 inline void AddDropRegen(std::vector<RegenFile>& files) {
-    RegenFile* arena = nullptr;
-    for (RegenFile& f : files)
-        if (f.map == kMap) arena = &f;
-    if (arena == nullptr) {
-        files.push_back({kMap, {}, {}});
-        arena = &files.back();
-    }
-    arena->groups.push_back({kSlimeGroup, 'N', kSlimeX, kSlimeY, 0, 0, 1});
-    RegenMobRow row{kSlimeGroup, "DropSlime", 1, 0, {3, 2, 10, 1, 5, 0, 60, 0, 600, 0, 3600, 0}};
-    arena->mobs.push_back(row);
+    auto add = [&](const char* map, const char* group, int x, int y) {
+        RegenFile* file = nullptr;
+        for (RegenFile& f : files)
+            if (f.map == map) file = &f;
+        if (file == nullptr) {
+            files.push_back({map, {}, {}});
+            file = &files.back();
+        }
+        file->groups.push_back({group, 'N', x, y, 0, 0, 1});
+        RegenMobRow row{group, "DropSlime", 1, 0, {3, 2, 10, 1, 5, 0, 60, 0, 600, 0, 3600, 0}};
+        file->mobs.push_back(row);
+    };
+    add(kMap, kSlimeGroup, kSlimeX, kSlimeY);
+    add(kTownMap, kTownSlimeGroup, kTownSlimeX, kTownSlimeY);
 }
 
 } // namespace worldgen::drops
