@@ -1,6 +1,7 @@
 #include "item/MoneyChange.h"
 #include "item/ItemDropRequest.h"
 #include "item/ItemPickup.h"
+#include "item/PlayerTrade.h"
 #include "item/ItemPacketHandlers.h"
 #include <cstring>
 #include "foundation/AssertClass.h"
@@ -74,8 +75,8 @@ void ItemGameDBPackets::gds_NC_ITEMDB_SPLITSUC_ACK(GameDBSession&, NETCOMMAND* p
 void ItemGameDBPackets::gds_NC_ITEMDB_SPLITFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemSplit::gds_NC_ITEMDB_SPLITFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMONEYSUC_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(packet, n); }
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { PlayerTrade::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { PlayerTrade::gds_NC_ITEMDB_ITEMTRADESUC_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_BOOTHTRADE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
@@ -144,16 +145,16 @@ void ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(OrvelObjectClass::Orve
 void ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     SellItemManager::sp_NC_ITEM_REPURCHASE_REQ(p, packet, n);
 }
-void ItemClientPackets::sp_NC_TRADE_PROPOSE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_PROPOSE_ASKNO_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_PROPOSEYES_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_PROPOSE_CANCEL_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_UPBOARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_DOWNBOARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_CENBOARDING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_BOARDLOCK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_DECIDE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_TRADE_PROPOSE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSE_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_PROPOSE_ASKNO_ACK(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSE_ASKNO_ACK(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_PROPOSEYES_ACK(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSEYES_ACK(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_PROPOSE_CANCEL_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSE_CANCEL_CMD(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_CANCEL_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_UPBOARD_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_UPBOARD_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_DOWNBOARD_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_DOWNBOARD_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_CENBOARDING_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_CENBOARDING_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_BOARDLOCK_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_BOARDLOCK_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_DECIDE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_DECIDE_REQ(p, packet, n); }
 void ItemClientPackets::sp_NC_BOOTH_OPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_BOOTH_CLOSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_BOOTH_ENTRY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
