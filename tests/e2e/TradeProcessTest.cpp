@@ -37,10 +37,10 @@ struct Totals {
     bool operator==(const Totals& o) const { return lots == o.lots && money == o.money; }
 };
 
-class TradeProcess : public ZoneProcess {
+class TradeProcess : public FastClockProcess {
 protected:
     void SetUp() override {
-        ZoneProcess::SetUp();
+        FastClockProcess::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         StartWithItems();
     }
