@@ -415,6 +415,24 @@ TEST_F(Trade, BoardChangesCheckTheirCellsAndTakingOneDownFreesOnlyTheTradesLock)
     EXPECT_EQ(State(alice).board.tb_Get(1), 2);
 }
 
+TEST_F(Trade, LeavingTheMapEndsAWaitingProposalOnBothSides) {
+    for (bool proposerLeaves : {true, false}) {
+        SCOPED_TRACE(proposerLeaves ? "the proposer leaves" : "the asked player leaves");
+        Send(PlayerTrade::sp_NC_TRADE_PROPOSE_REQ, alice, U16(Handle(bob)));
+        Clear();
+        PlayerTrade::sp_tradebreak(proposerLeaves ? *alice : *bob);
+        if (proposerLeaves)
+            EXPECT_EQ(Got(bob), std::vector<std::string>{"19/8"});
+        else
+            EXPECT_EQ(Got(alice), std::vector<std::string>{"19/4 1735"});
+        for (Player* p : {alice, bob}) {
+            EXPECT_EQ(State(p).partnerHandle, PlayerTrade::kNoHandle);
+            EXPECT_EQ(State(p).proposerHandle, PlayerTrade::kNoHandle);
+            EXPECT_EQ(MobPlayerState::Of(*p)->menus.dmc_Bits() & 4u, 0u);
+        }
+    }
+}
+
 TEST_F(Trade, ShortBodiesAreDroppedWithALine) {
     ASSERT_NO_FATAL_FAILURE(Open());
     Put(alice, 0, kSword, 0xA0);
