@@ -16,6 +16,7 @@
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
+#include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/MobResistRows.h"
@@ -269,6 +270,7 @@ struct DataBoxWorld {
         AddItemKindRows(w);
         AddStatClassItems(w);
         AddHorseItems(w);
+        AddMoverItems(w);
         w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,

@@ -7,6 +7,7 @@
 #include "combat/SkillDataIndex.h"
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/FieldSkills.h"
+#include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillCastSamples.h"
 
@@ -145,6 +146,7 @@ void WriteSkillTables(TableOut& out) {
     AppendCastSkills(info, server);
     AppendFieldSkills(info, server);
     AppendServantSkills(info, server);
+    AppendRideSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 
