@@ -251,6 +251,20 @@ void PetItems::Install(PetItems* items) { g_items = items; }
 
 uint64_t ResummonCheck(uint32_t charNo) { return uint64_t(charNo) + kResummonKey; }
 
+int32_t PetIdOfItemName(const char* itemIndexName) {
+    if (itemIndexName == nullptr) return -1;
+    PetItemView view;
+    std::strncpy(view.indexName, itemIndexName, sizeof view.indexName - 1);
+    return PetIdOfItem(view);
+}
+
+void FillNewPetItem(uint8_t* attr, size_t bytes) {
+    if (attr == nullptr || bytes < 26) return;
+    std::memset(attr, 0, 26);
+    const int32_t none = -1;
+    std::memcpy(attr, &none, 4);
+}
+
 PetRecord* RecordOf(Object& player) {
     if (player.so_ObjectType() != ObjectKind::Player) return nullptr;
     PetRecord& r = Records()[&player];
