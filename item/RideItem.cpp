@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "combat/SkillNames.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
@@ -126,6 +128,17 @@ bool DateOnFirstRide(ItemInventoryCell& c, uint16_t termHours) {
     const uint32_t date = ItemKinds::EndDateAfter(termHours, local, local.tm_hour);
     std::memcpy(a + 2, &date, 4);
     return true;
+}
+
+// The "UseRide" skill's cool time: the time less the grade's cool reduction
+// per mille; with send the client is told in whole seconds.
+void RideCoolTime(Player& p, uint32_t coolMs, const mover::GradeEffect* g, bool send) {
+    if (g != nullptr) coolMs -= uint32_t(uint64_t(coolMs) * g->coolReduction / 1000);
+    const int32_t found = SkillDataBoxNames::SkillNameTrie().bt_Find("UseRide");
+    if (found < 0) return;
+    const uint16_t id = SkillDataBoxNames::IDOf(found);
+    combat::ObjectOps::Of(p).sp_SetSkillCoolTime(p, id, coolMs, 0, 0, 0);
+    if (send) player::ObjectOps::Of(p).so_ply_NewSkillCoolTime(p, id, coolMs / 1000);
 }
 
 // The grade's get-off state, when it has one.
@@ -336,12 +349,14 @@ int32_t sp_HorseOn(Player& p, bool sendCoolTime) {
     if (r.row != nullptr) {
         for (int i = 0; i < 2; ++i) r.speeds[i] = uint16_t(r.row->speeds[i] + (g != nullptr ? g->speedBonus : 0));
         r.nextHungerTick = horse::NextHungerTick(now, *r.row);
+        RideCoolTime(p, r.row->coolTime, g, sendCoolTime);
     } else {
         r.speeds[0] = r.speeds[1] = 10;
         r.nextHungerTick = now;
         char line[96];
         std::snprintf(line, sizeof line, "CoolTimeSet[%d] sp_RideCast.info[NULL]", sendCoolTime ? 1 : 0);
         g_Assert.ac_AssertFail(line, 0);
+        if (sendCoolTime) RideCoolTime(p, 10000, nullptr, true);
     }
     r.rideState = kOnHorse;
     sp_HorseCastCancel(p);
@@ -557,7 +572,6 @@ void sp_MoverSystem_Cast(Player& p, int16_t cell) {
 bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime) {
     const char* name = "OrvelPlayer::sp_MoverSystem_SummonItem";
     FUNCTION_TRACE(name);
-    (void)sendCoolTime;
     Rider& r = RiderOf(p);
     if (p.sp_GetMover() != nullptr) {
         MoverAnswer(p, 3, mover::kNotNow);
@@ -584,6 +598,7 @@ bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime) {
     OrvelObjectClass::OrvelMover* mv =
         mover::SummonFor(p, m->main->id, horse::attr::HitPoints(a), horse::attr::Grade(a), horse::attr::Hunger(a));
     if (mv == nullptr) return false;
+    RideCoolTime(p, m->main->coolMs, GradeOf(c), sendCoolTime);
     // The cast's lock gives way to the ridden one.
     r.castingCell = -1;
     FreeLock(p, &r.castLocked, r.castLock);
