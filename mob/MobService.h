@@ -233,6 +233,10 @@ public:
     // the world manager.
     virtual void sp_RideAndPetSave2DB(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_RideAndPetSave2World(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A game event moves the summoned pet's mind or stress (the factor kinds:
+    // 2-4 upgrades, 5 gathering, 6 production, 8 the master killed, 9 an
+    // instant revive, 10 resting in a mini house).
+    virtual void sp_PetSystem_AddFactor(OrvelObjectClass::OrvelObject& self, uint32_t kind) { (void)self, (void)kind; }
 
     // --- pets of a player ---
     // The pet-system state: 0 none, 1 casting, 5 and 6 with a pet out.

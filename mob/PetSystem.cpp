@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "combat/CombatService.h"
+#include "combat/SkillNames.h"
 #include "foundation/AssertClass.h"
 #include "foundation/BadNameFilter.h"
 #include "foundation/CallTrace.h"
@@ -423,6 +425,14 @@ bool so_PetSystem_Summon(Player& p) {
         return false;
     }
     if (PlacePet(p, info, name) == nullptr) return false;
+    // The summon skill waits PupCoolTime before the next summon.
+    const int32_t skill = SkillDataBoxNames::SkillNameTrie().bt_Find("UseSumPup");
+    if (skill >= 0) {
+        const uint16_t id = SkillDataBoxNames::IDOf(skill);
+        const uint32_t coolMs = Limits().coolTime;
+        combat::ObjectOps::Of(p).sp_SetSkillCoolTime(p, id, coolMs, 0, 0, 0);
+        player::ObjectOps::Of(p).so_ply_NewSkillCoolTime(p, id, coolMs / 1000);
+    }
     info.summonedCell = info.castingCell;
     info.castingCell = kNoCell;
     PetItems::Get().pi_Free(p, info.lockIndex);

@@ -33,6 +33,9 @@ public:
         auto* m = dynamic_cast<OrvelObjectClass::OrvelMover*>(&mover);
         if (Player* p = CastToPlayer(&player); p != nullptr && m != nullptr) mover::StoreSeatForLink(*m, *p);
     }
+    void sp_PetSystem_AddFactor(Object& self, uint32_t kind) override {
+        if (Player* p = CastToPlayer(&self)) pets::sp_PetSystem_AddFactor(*p, kind);
+    }
     void sp_RideAndPetSave2DB(Object& self) override {
         if (Player* p = CastToPlayer(&self)) {
             sp_PetSystem_ApplyTendency(*p);
