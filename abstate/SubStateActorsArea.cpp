@@ -15,6 +15,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
+#include "mob/MobService.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
@@ -484,11 +485,15 @@ void SubAbnormalStateActorDispel::sasa_AttachObject(AbstateElementInObject* inst
 // The cast ends and the captivated mode comes with the monsters' modes.
 void SubAbnormalStateCaptivate::sasa_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
     SubAbnormalStateActor::sasa_AttachObject(instance, holder);
-    if (holder != nullptr && CastToMobileObject(holder) != nullptr) combat::ObjectOps::Of(*holder).smo_DropCast(*holder);
+    if (holder != nullptr && CastToMobileObject(holder) != nullptr) {
+        combat::ObjectOps::Of(*holder).smo_DropCast(*holder);
+        MobService::Get().smo_SetCaptivated(*holder, true);
+    }
 }
 
 void SubAbnormalStateCaptivate::sasa_DetachObject(AbstateElementInObject* instance, OrvelObject* holder) {
     SubAbnormalStateActor::sasa_DetachObject(instance, holder);
+    if (holder != nullptr) MobService::Get().smo_SetCaptivated(*holder, false);
 }
 
 // Each pass lays a field of the skill (argument 105) for the caster at the

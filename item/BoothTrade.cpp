@@ -225,6 +225,24 @@ struct Deal {
     int target;
 };
 
+// Sends the pair's request, then stores both sides under their locks: the
+// seller's cell emptied (whole) or keeping rest, the buyer's target cell
+// holding bought, the money moving both ways.
+bool SendAndStore(PairRequest& r, int length, const Deal& d, bool whole, const ItemRecord& rest,
+                  const ItemRecord& bought) {
+    const uint16_t si = r.SellerIndex(), bi = r.BuyerIndex();
+    if (!r.Send(length)) return false;
+    StoreMoney(r.SellerLocks(), si, d.price, 1);
+    if (whole)
+        r.SellerLocks().icl_ClearItem(si, Loc(d.sellerSlot), Loc(d.sellerSlot), Loc(d.sellerSlot));
+    else
+        r.SellerLocks().icl_StoreItem(si, Loc(d.sellerSlot), rest, Loc(d.sellerSlot), Loc(d.sellerSlot));
+    StoreMoney(r.BuyerLocks(), bi, d.price, -1);
+    r.BuyerLocks().icl_StoreItem(bi, Loc(d.target), bought, Loc(d.target), Loc(d.target));
+    r.Done();
+    return true;
+}
+
 // 13/83: the whole stack into the buyer's empty cell.
 bool RequestWhole(const Deal& d) {
     const ItemInventoryCell& cell = Inventory(d.seller).ib_Cell(d.sellerSlot);
@@ -235,15 +253,8 @@ bool RequestWhole(const Deal& d) {
     PacketBuild b = r.Head(83, d.selling);
     b.bytes(&cell.iic_Item.ir_RegNo, 8).u16(cell.iic_Item.ir_ItemID).u8(uint8_t(d.target)).u32(LotOf(cell)).u32(0);
     b.bytes(&d.price, 8).bytes(&sellerMoney, 8).bytes(&buyerMoney, 8);
-    const uint16_t si = r.SellerIndex(), bi = r.BuyerIndex();
     const ItemRecord item = cell.iic_Item;
-    if (!r.Send(b.pb_Length())) return false;
-    StoreMoney(r.SellerLocks(), si, d.price, 1);
-    r.SellerLocks().icl_ClearItem(si, Loc(d.sellerSlot), Loc(d.sellerSlot), Loc(d.sellerSlot));
-    StoreMoney(r.BuyerLocks(), bi, d.price, -1);
-    r.BuyerLocks().icl_StoreItem(bi, Loc(d.target), item, Loc(d.target), Loc(d.target));
-    r.Done();
-    return true;
+    return SendAndStore(r, b.pb_Length(), d, true, item, item);
 }
 
 // 13/84: the units merge into the buyer's stack.
@@ -266,17 +277,7 @@ bool RequestMerge(const Deal& d) {
     b.u16(cell.iic_Item.ir_ItemID).bytes(&cell.iic_Item.ir_RegNo, 8).bytes(&stack.iic_Item.ir_RegNo, 8);
     b.u16(uint16_t(d.units)).bytes(&d.price, 8).u8(whole ? 1 : 0).u16(uint16_t(whole ? 0 : lot - d.units));
     b.u16(uint16_t(stack.iic_GetLot() + d.units)).bytes(&sellerMoney, 8).bytes(&buyerMoney, 8);
-    const uint16_t si = r.SellerIndex(), bi = r.BuyerIndex();
-    if (!r.Send(b.pb_Length())) return false;
-    StoreMoney(r.SellerLocks(), si, d.price, 1);
-    if (whole)
-        r.SellerLocks().icl_ClearItem(si, Loc(d.sellerSlot), Loc(d.sellerSlot), Loc(d.sellerSlot));
-    else
-        r.SellerLocks().icl_StoreItem(si, Loc(d.sellerSlot), rest, Loc(d.sellerSlot), Loc(d.sellerSlot));
-    StoreMoney(r.BuyerLocks(), bi, d.price, -1);
-    r.BuyerLocks().icl_StoreItem(bi, Loc(d.target), merged, Loc(d.target), Loc(d.target));
-    r.Done();
-    return true;
+    return SendAndStore(r, b.pb_Length(), d, whole, rest, merged);
 }
 
 // 13/85: part of the stack into the buyer's empty cell as a new item.
@@ -301,17 +302,7 @@ bool RequestSplit(const Deal& d) {
     b.bytes(map, 12).u32(x).u32(y).u16(Loc(d.target)).bytes(&fresh.ir_RegNo, 8).u16(fresh.ir_ItemID).u16(0);
     b.u16(uint16_t(d.units)).bytes(&d.price, 8).u16(uint16_t(whole ? 0 : lot - d.units)).u16(uint16_t(d.units));
     b.bytes(&sellerMoney, 8).bytes(&buyerMoney, 8);
-    const uint16_t si = r.SellerIndex(), bi = r.BuyerIndex();
-    if (!r.Send(b.pb_Length())) return false;
-    StoreMoney(r.SellerLocks(), si, d.price, 1);
-    if (whole)
-        r.SellerLocks().icl_ClearItem(si, Loc(d.sellerSlot), Loc(d.sellerSlot), Loc(d.sellerSlot));
-    else
-        r.SellerLocks().icl_StoreItem(si, Loc(d.sellerSlot), rest, Loc(d.sellerSlot), Loc(d.sellerSlot));
-    StoreMoney(r.BuyerLocks(), bi, d.price, -1);
-    r.BuyerLocks().icl_StoreItem(bi, Loc(d.target), fresh, Loc(d.target), Loc(d.target));
-    r.Done();
-    return true;
+    return SendAndStore(r, b.pb_Length(), d, whole, rest, fresh);
 }
 
 } // namespace

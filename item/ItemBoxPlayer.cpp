@@ -11,6 +11,7 @@
 #include "item/ItemService.h"
 #include "item/ItemStorage.h"
 #include "item/MinimonUse.h"
+#include "item/PlayerTrade.h"
 #include "player/PlayerState.h"
 #include "world/OrvelPlayer.h"
 #include "world/ObjectOpsTable.h"
@@ -166,6 +167,12 @@ public:
         if (PlayerState* s = PlayerState::Of(static_cast<OrvelObjectClass::OrvelPlayer&>(self)))
             s->storageRemoteOpen = false;
     }
+    void so_CloseTradeMenu(OrvelObject& self) override { PlayerTrade::so_CloseTradeMenu(self); }
+    void sp_tradebreak(OrvelObject& self) override { PlayerTrade::sp_tradebreak(self); }
+    OrvelObject* sp_TradePartner(const OrvelObject& self) override {
+        return PlayerTrade::BoardPartner(const_cast<OrvelObject&>(self));
+    }
+    bool sp_TradeInDatabase(const OrvelObject& self) override { return PlayerTrade::InDatabase(self); }
     int32_t icl_IsBusy(const OrvelObject& self) override {
         const PlayerItems* s = PlayerItems::Find(self);
         return s ? s->inventory.locks.icl_IsBusy() : 0;

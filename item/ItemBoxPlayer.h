@@ -13,6 +13,7 @@
 #include "item/InventoryArrange.h"
 #include "item/ItemStorage.h"
 #include "item/MinimonUse.h"
+#include "item/PlayerTrade.h"
 #include "world/ObjectFeature.h"
 
 namespace OrvelObjectClass {
@@ -45,6 +46,8 @@ struct PlayerItems : ObjectFeatureState {
     Minimon::PlayerMinimon minimon;
     // The arrangement's steps left and its last start.
     InventoryArrange::State arrange;
+    // The trade with another player: records, board and lock index.
+    PlayerTrade::TradeState trade;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

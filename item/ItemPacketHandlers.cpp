@@ -3,6 +3,7 @@
 #include "item/ItemPickup.h"
 #include "item/LootDice.h"
 #include "item/AutoPickup.h"
+#include "item/PlayerTrade.h"
 #include "item/ItemPacketHandlers.h"
 #include <cstring>
 #include "foundation/AssertClass.h"
@@ -78,8 +79,8 @@ void ItemGameDBPackets::gds_NC_ITEMDB_SPLITSUC_ACK(GameDBSession&, NETCOMMAND* p
 void ItemGameDBPackets::gds_NC_ITEMDB_SPLITFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemSplit::gds_NC_ITEMDB_SPLITFAIL_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMONEYSUC_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemPickup::gds_NC_ITEMDB_PICKMONEYFAIL_ACK(packet, n); }
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { PlayerTrade::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADESUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { PlayerTrade::gds_NC_ITEMDB_ITEMTRADESUC_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_DESTROY_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemDestroy::gds_NC_ITEMDB_DESTROY_ACK(packet, n);
@@ -147,16 +148,16 @@ void ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(OrvelObjectClass::Orve
 void ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     SellItemManager::sp_NC_ITEM_REPURCHASE_REQ(p, packet, n);
 }
-void ItemClientPackets::sp_NC_TRADE_PROPOSE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_PROPOSE_ASKNO_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_PROPOSEYES_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_PROPOSE_CANCEL_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_UPBOARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_DOWNBOARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_CENBOARDING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_BOARDLOCK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_TRADE_DECIDE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_TRADE_PROPOSE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSE_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_PROPOSE_ASKNO_ACK(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSE_ASKNO_ACK(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_PROPOSEYES_ACK(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSEYES_ACK(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_PROPOSE_CANCEL_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_PROPOSE_CANCEL_CMD(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_CANCEL_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_UPBOARD_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_UPBOARD_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_DOWNBOARD_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_DOWNBOARD_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_CENBOARDING_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_CENBOARDING_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_BOARDLOCK_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_BOARDLOCK_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_TRADE_DECIDE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { PlayerTrade::sp_NC_TRADE_DECIDE_REQ(p, packet, n); }
 
 void ItemPackets_Register() {
     NPCShop::Install();

@@ -118,6 +118,14 @@ public:
     // so_CloseTradeMenu: frees the trade's cell locks, resets the trade and
     // sets trade state 2.
     virtual void so_CloseTradeMenu(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The trade with another player (the player's own operations ask these):
+    // the break of a running trade or a waiting proposal, the board partner
+    // and whether the trade's request is with the database.
+    virtual void sp_tradebreak(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual OrvelObjectClass::OrvelObject* sp_TradePartner(const OrvelObjectClass::OrvelObject& self) {
+        return (void)self, nullptr;
+    }
+    virtual bool sp_TradeInDatabase(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // sp_DestroyItemB: destroys count items of the id (all for 0 or less)
     // from the unlocked inventory cells with one database request that keeps
     // the link record, so the player moves when the database confirms. A

@@ -2,26 +2,35 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unordered_map>
 
 #include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "combat/SkillNames.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/ServerTick.h"
 #include "item/InventoryCellLock.h"
 #include "item/ItemAttribute.h"
+#include "item/ItemAttributeKinds.h"
+#include "item/ItemBelongAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
 #include "item/ItemStorage.h"
 #include "mob/MoverDataBox.h"
+#include "mob/MoverSeats.h"
 #include "mob/MoverUpgradeDataBox.h"
 #include "player/PlayerService.h"
+#include "server/GameLogSession.h"
 #include "server/PacketReader.h"
+#include "server/ServerLinkSet.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectBroadcast.h"
+#include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
@@ -101,6 +110,49 @@ void FreeLock(Player& p, bool* held, uint16_t index) {
 
 void FeedRefuse(Player& p, uint16_t code) { Send(p, 69, code, true); }
 
+void MoverAnswer(Player& p, uint16_t command, uint16_t code) {
+    PacketBuilder<16> packet;
+    PacketBuild b(packet, 51, command);
+    b.u16(code);
+    if (b.pb_Finish()) p.so_SendProtocol(packet);
+}
+
+// An unset expiry (first byte 0) dated from the term in hours, from now;
+// true when it was set.
+bool DateOnFirstRide(ItemInventoryCell& c, uint16_t termHours) {
+    uint8_t* a = c.iic_Item.ir_Attr;
+    if (horse::attr::ExpirySet(a)) return false;
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    const uint32_t date = ItemKinds::EndDateAfter(termHours, local, local.tm_hour);
+    std::memcpy(a + 2, &date, 4);
+    return true;
+}
+
+// The "UseRide" skill's cool time: the time less the grade's cool reduction
+// per mille; with send the client is told in whole seconds.
+void RideCoolTime(Player& p, uint32_t coolMs, const mover::GradeEffect* g, bool send) {
+    if (g != nullptr) coolMs -= uint32_t(uint64_t(coolMs) * g->coolReduction / 1000);
+    const int32_t found = SkillDataBoxNames::SkillNameTrie().bt_Find("UseRide");
+    if (found < 0) return;
+    const uint16_t id = SkillDataBoxNames::IDOf(found);
+    combat::ObjectOps::Of(p).sp_SetSkillCoolTime(p, id, coolMs, 0, 0, 0);
+    if (send) player::ObjectOps::Of(p).so_ply_NewSkillCoolTime(p, id, coolMs / 1000);
+}
+
+// The grade's get-off state, when it has one.
+void GetOffState(Player& p, const mover::GradeEffect* g) {
+    if (g == nullptr || g->abstateIndex == mover::kNoAbstate) return;
+    abstate::ObjectOps::Of(p).so_SetAbstateByIndex(p, g->abstateIndex, g->strength);
+}
+
+// The mover the player rides and its seats; null when none.
+mover::MoverSeats* RiddenSeats(Player& p) {
+    OrvelObjectClass::OrvelMover* m = p.sp_GetMover();
+    return m != nullptr ? mover::SeatsOf(*m) : nullptr;
+}
+
 uint16_t Look(const Rider& r, const ItemInventoryCell* c) {
     if (r.row != nullptr && r.row->look != 0) return r.row->look;
     return c != nullptr ? c->iic_Item.ir_ItemID : 0;
@@ -178,6 +230,16 @@ void FeedAnswered(Player& p, Rider& r) {
     const bool taken = food == nullptr || food->iic_Item.ir_RegNo != r.feed.foodRegNo ||
                        food->iic_GetLot() + 1 == r.feed.lotBefore;
     if (!taken) return FeedRefuse(p, kWrongFood);
+    if (r.rideState == kOnMover) {
+        mover::MoverSeats* seats = RiddenSeats(p);
+        ItemInventoryCell* item = RideCell(p, r);
+        if (seats == nullptr || item == nullptr || seats->owner != &p) return;
+        if (const uint16_t code = seats->Feed()) return MoverAnswer(p, 9, code);
+        horse::attr::SetHunger(item->iic_Item.ir_Attr, seats->hunger);
+        MoverAnswer(p, 10, seats->hunger);
+        sp_HorseItemSave(p);
+        return;
+    }
     ItemInventoryCell* ride = RideCell(p, r);
     if (ride == nullptr || r.row == nullptr || p.so_GetMode() != kRiddenMode) return;
     const uint16_t h = horse::HungerAfterFeed(horse::attr::Hunger(ride->iic_Item.ir_Attr), *r.row);
@@ -287,16 +349,20 @@ int32_t sp_HorseOn(Player& p, bool sendCoolTime) {
     if (r.row != nullptr) {
         for (int i = 0; i < 2; ++i) r.speeds[i] = uint16_t(r.row->speeds[i] + (g != nullptr ? g->speedBonus : 0));
         r.nextHungerTick = horse::NextHungerTick(now, *r.row);
+        RideCoolTime(p, r.row->coolTime, g, sendCoolTime);
     } else {
         r.speeds[0] = r.speeds[1] = 10;
         r.nextHungerTick = now;
         char line[96];
         std::snprintf(line, sizeof line, "CoolTimeSet[%d] sp_RideCast.info[NULL]", sendCoolTime ? 1 : 0);
         g_Assert.ac_AssertFail(line, 0);
+        if (sendCoolTime) RideCoolTime(p, 10000, nullptr, true);
     }
     r.rideState = kOnHorse;
     sp_HorseCastCancel(p);
     sp_SendHorseHungry(p, horse::attr::Hunger(c->iic_Item.ir_Attr));
+    // The ride item's term starts with its first ride.
+    if (r.row != nullptr) DateOnFirstRide(*c, r.row->term);
     // The active bit reaches the database, so the next login mounts again.
     sp_HorseItemSave(p);
     uint16_t index = 0;
@@ -310,7 +376,7 @@ int32_t sp_HorseOn(Player& p, bool sendCoolTime) {
 void sp_HorseOff(Player& p) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_HorseOff");
     Rider& r = RiderOf(p);
-    if (p.so_GetMode() != kRiddenMode || r.rideState == kOnMover) return;
+    if (p.so_GetMode() != kRiddenMode || r.rideState == kOnMover || p.sp_GetMover() != nullptr) return;
     p.so_SetMode(1);
     ItemInventoryCell* c = CellAt(p, r.rideCell);
     if (c == nullptr || c->iic_Item.ir_IsEmpty()) {
@@ -324,8 +390,10 @@ void sp_HorseOff(Player& p) {
     Send(p, 66, 0, false);
     so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
     FreeLock(p, &r.riddenLocked, r.riddenLock);
+    const mover::GradeEffect* g = GradeOf(RideCell(p, r));
     if (c != nullptr && !c->iic_Item.ir_IsEmpty()) sp_HorseItemSave(p);
     r.rideState = kOff;
+    GetOffState(p, g);
 }
 
 void sp_RideInitialize(Player& p) {
@@ -367,7 +435,16 @@ void Round(Player& p) {
     }
     FeedAnswered(p, r);
     const uint32_t now = ServerTick::Now();
-    if (r.castingCell >= 0 && now >= r.castEnd && r.rideState != kOnMover) sp_HorseOn(p, true);
+    if (r.castingCell >= 0 && now >= r.castEnd) {
+        if (r.rideState != kOnMover) {
+            sp_HorseOn(p, true);
+        } else if (!sp_MoverSystem_SummonItem(p, true)) {
+            player::ObjectOps::Of(p).sp_CancelCasts(p);
+            sp_HorseCastCancel(p);
+            r.rideState = kOff;
+            r.rideCell = -1;
+        }
+    }
     if (p.so_GetMode() != kRiddenMode || r.rideState != kOnHorse || now < r.nextHungerTick) return;
     ItemInventoryCell* c = RideCell(p, r);
     if (r.row == nullptr || r.rideCell < 0 || c == nullptr) return sp_HorseOff(p);
@@ -404,6 +481,15 @@ void sp_HorseItemSave(Player& p) {
         ItemDestroy::sp_DestroyItemA(p, word);
         return;
     }
+    uint8_t* a = c->iic_Item.ir_Attr;
+    if (horse::attr::Bound(a) != 1 &&
+        g_ItemBelongAttribute.iba_EquipBelong(ItemBelongAttribute::iba_ItemBelongType(c->iic_Item.ir_ItemID)) != 0) {
+        horse::attr::SetBound(a, 1);
+        PacketBuilder<32> log;
+        PacketBuild b(log, 1, 340);
+        b.u32(ItemStorage::CharNo(p)).bytes(&c->iic_Item.ir_RegNo, 8).u16(word).u16(word);
+        if (b.pb_Finish()) GameLogLinks().sls_SendPacket(log);
+    }
     sp_ItemAttrSave(p, word);
 }
 
@@ -438,6 +524,161 @@ void gds_NC_ITEMDB_ITEMCHANGE_ACK(const NETCOMMAND* packet, int n) {
         ItemDB::Free(*p, index);
 }
 
+void sp_MoverSystem_Cast(Player& p, int16_t cell) {
+    const char* name = "OrvelPlayer::sp_MoverSystem_Cast";
+    FUNCTION_TRACE(name);
+    player::ObjectOps::Of(p).sp_CancelCasts(p);
+    sp_HorseCastCancel(p);
+    p.so_mobile_StopHere();
+    Rider& r = RiderOf(p);
+    ItemInventoryCell* c = CellAt(p, cell);
+    const char* missing = nullptr;
+    uint16_t code = kUseInvalid;
+    const mover::Entry* m = nullptr;
+    if (c == nullptr || c->iic_Item.ir_IsEmpty()) {
+        missing = "Inven cell data null", code = kUseEmpty;
+    } else if ((m = g_MoverDataBox.mvdb_GetMoverMain(g_ItemDataBox.idb_GetIndexName(c->iic_Item.ir_ItemID))) ==
+               nullptr) {
+        missing = "Mover data null";
+    } else if (m->main == nullptr) {
+        missing = "Mover main data null";
+    } else if (c->iic_Kind == nullptr || c->iic_Kind->iac_ItemClass() != kRidingClass) {
+        missing = "Mover Attribute Class null";
+    }
+    if (missing != nullptr) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%s : %s", name, missing);
+        g_Assert.ac_AssertFail(line, cell);
+        so_ply_ItemUseResultPacket(p, code, kUseKindRide);
+        return;
+    }
+    uint32_t t = m->main->castMs;
+    if (const mover::GradeEffect* g = GradeOf(c)) t -= t * g->castReduction / 1000;
+    uint16_t index = 0;
+    if (!LockCell(p, cell, &index)) {
+        so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+        return;
+    }
+    r.castEnd = ServerTick::Now() + t * 10 / 1000;
+    r.castingCell = r.rideCell = cell;
+    r.row = nullptr;
+    r.castLock = index;
+    r.castLocked = true;
+    r.rideState = kOnMover;
+    so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
+    Send(p, 71, uint16_t(t > 0xFFFF ? 0xFFFF : t), true);
+}
+
+bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime) {
+    const char* name = "OrvelPlayer::sp_MoverSystem_SummonItem";
+    FUNCTION_TRACE(name);
+    Rider& r = RiderOf(p);
+    if (p.sp_GetMover() != nullptr) {
+        MoverAnswer(p, 3, mover::kNotNow);
+        return false;
+    }
+    ItemInventoryCell* c = CellAt(p, r.rideCell);
+    const char* missing = nullptr;
+    const mover::Entry* m = nullptr;
+    if (c == nullptr || c->iic_Item.ir_IsEmpty())
+        missing = "Inven cell data null";
+    else if (c->iic_Kind == nullptr || c->iic_Kind->iac_ItemClass() != kRidingClass)
+        missing = "Item ttribute data null";
+    else if ((m = g_MoverDataBox.mvdb_GetMoverMain(g_ItemDataBox.idb_GetIndexName(c->iic_Item.ir_ItemID))) == nullptr)
+        missing = "Mover data null";
+    else if (m->main == nullptr)
+        missing = "Mover main data null";
+    if (missing != nullptr) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%s : %s", name, missing);
+        g_Assert.ac_AssertFail(line, r.rideCell);
+        return false;
+    }
+    const uint8_t* a = c->iic_Item.ir_Attr;
+    OrvelObjectClass::OrvelMover* mv =
+        mover::SummonFor(p, m->main->id, horse::attr::HitPoints(a), horse::attr::Grade(a), horse::attr::Hunger(a));
+    if (mv == nullptr) return false;
+    RideCoolTime(p, m->main->coolMs, GradeOf(c), sendCoolTime);
+    // The cast's lock gives way to the ridden one.
+    r.castingCell = -1;
+    FreeLock(p, &r.castLocked, r.castLock);
+    Send(p, 72, 0, false);
+    r.rideState = kOnMover;
+    horse::attr::SetActive(c->iic_Item.ir_Attr, true);
+    uint16_t index = 0;
+    if (LockCell(p, r.rideCell, &index)) {
+        r.riddenLock = index;
+        r.riddenLocked = true;
+    }
+    if (DateOnFirstRide(*c, m->main->term)) sp_HorseItemSave(p);
+    return true;
+}
+
+namespace {
+
+// The owner got off its mover: the item's lock and active bit end, the item
+// is saved and the grade's get-off state follows.
+void MoverOwnerOff(Player& p, int flag) {
+    Rider& r = RiderOf(p);
+    ItemInventoryCell* c = RideCell(p, r);
+    const mover::GradeEffect* g = GradeOf(c);
+    if (c != nullptr) horse::attr::SetActive(c->iic_Item.ir_Attr, false);
+    if (flag == 0) FreeLock(p, &r.riddenLocked, r.riddenLock);
+    if (c != nullptr) sp_HorseItemSave(p);
+    r.rideState = kOff;
+    r.rideCell = -1;
+    GetOffState(p, g);
+    so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
+}
+
+void MoverHunger(Player& p, uint16_t hunger) {
+    Rider& r = RiderOf(p);
+    if (r.rideState != kOnMover) return;
+    if (ItemInventoryCell* c = RideCell(p, r)) horse::attr::SetHunger(c->iic_Item.ir_Attr, hunger);
+}
+
+void MoverHp(Player& p, uint32_t hp) {
+    Rider& r = RiderOf(p);
+    if (r.rideState != kOnMover) return;
+    if (ItemInventoryCell* c = RideCell(p, r)) std::memcpy(c->iic_Item.ir_Attr + 12, &hp, 4);
+}
+
+bool HungerFree(Player& p) { return RiderOf(p).hungerFree; }
+int32_t RideCellOf(Player& p) { return RiderOf(p).rideCell; }
+
+bool IsMoverFood(uint16_t id) {
+    for (uint16_t f : g_MoverDataBox.mvdb_FoodItems())
+        if (f == id) return true;
+    return false;
+}
+
+// The use of a mover food on the ridden mover: only its owner feeds it, one
+// unit of food at a time, and the hunger rises when the food is taken.
+void MoverFeed(Player& p, Rider& r, uint8_t slot, ItemInventoryCell& food) {
+    mover::MoverSeats* seats = RiddenSeats(p);
+    uint16_t code = 0;
+    if (p.so_GetMode() != kRiddenMode)
+        code = mover::kFeedNotAllowed;
+    else if (seats == nullptr)
+        code = mover::kFeedNoMover;
+    else if (seats->owner != &p || r.rideState != kOnMover)
+        code = mover::kFeedNotAllowed;
+    if (code != 0) {
+        MoverAnswer(p, 9, code);
+        return so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+    }
+    const uint16_t can = seats->CanFeed(food.iic_Item.ir_ItemID);
+    InventoryLocking::InventoryCellLockList* l = Locks(p);
+    if (can != mover::kSuccess || r.feed.active || l == nullptr ||
+        l->icl_IsLocked(ItemBoxType::Inventory, slot) || food.iic_GetLot() == 0) {
+        MoverAnswer(p, 9, can != mover::kSuccess ? can : uint16_t(kWrongFood));
+        return so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+    }
+    if (SendFoodTake(p, r, slot, food, food.iic_GetLot())) so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
+}
+
+} // namespace
+
 bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USE_REQ";
     if (packet == nullptr || n < 4) return false;
@@ -449,12 +690,22 @@ bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
     Rider& r = RiderOf(p);
     const uint16_t word = Loc::icl_Make(ItemBoxType::Inventory, slot);
     InventoryLocking::InventoryCellLockList* l = Locks(p);
-    if (horse::g_RideTable.rpdb_Find(id) != nullptr) {
+    const bool moverItem = g_MoverDataBox.mvdb_RideKindOfItem(id) == 2;
+    if (moverItem || horse::g_RideTable.rpdb_Find(id) != nullptr) {
         FUNCTION_TRACE(name);
         r.useCellWord = word;
         const uint8_t mode = p.so_GetMode();
         if (mode == kRiddenMode) {
-            if (r.rideState == kOnMover) return true;  // the mover's own road
+            // The ride item toggles: the owner's mover goes, the horse is left.
+            if (r.rideState == kOnMover) {
+                if (r.rideCell == int16_t(slot)) mover::RideOff(p, 0);
+                else so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+                return true;
+            }
+            if (p.sp_GetMover() != nullptr) {
+                so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+                return true;
+            }
             sp_HorseOff(p);
             return true;
         }
@@ -472,12 +723,17 @@ bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
             so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
             return true;
         }
-        if (g_MoverDataBox.mvdb_RideKindOfItem(id) == 2) {
-            // Summoning a mover from its item is not built yet.
-            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+        if (moverItem) {
+            sp_MoverSystem_Cast(p, int16_t(slot));
             return true;
         }
         sp_HorseCast(p, int16_t(slot));
+        return true;
+    }
+    if (IsMoverFood(id) && p.sp_GetMover() != nullptr) {
+        FUNCTION_TRACE(name);
+        r.useCellWord = word;
+        MoverFeed(p, r, slot, *c);
         return true;
     }
     if (horse::g_RideTable.RowOfFood(id) != nullptr) {
@@ -504,6 +760,15 @@ bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
     return false;
 }
 
-void Install() { horse::SetFeedHandler(&sp_NC_ACT_RIDE_FEEDING_REQ); }
+void Install() {
+    horse::SetFeedHandler(&sp_NC_ACT_RIDE_FEEDING_REQ);
+    mover::RideItemHooks hooks;
+    hooks.hunger = &MoverHunger;
+    hooks.hp = &MoverHp;
+    hooks.ownerOff = &MoverOwnerOff;
+    hooks.hungerFree = &HungerFree;
+    hooks.rideCell = &RideCellOf;
+    mover::SetRideItemHooks(hooks);
+}
 
 } // namespace ride_item

@@ -78,6 +78,11 @@ void sp_HorseCast(Player& p, int16_t cell);
 void sp_HorseCastCancel(Player& p);
 int32_t sp_HorseOn(Player& p, bool sendCoolTime);
 void sp_HorseOff(Player& p);
+// The mover's cast from its ride item (ride state 2), and at its end the
+// mover placed with the item's hit points, hunger and grade, the owner in
+// seat 0 and the item locked and active while ridden.
+void sp_MoverSystem_Cast(Player& p, int16_t cell);
+bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime);
 // At login: re-mounts the first active ride item where the map allows it,
 // else clears every ride item's active bit.
 void sp_RideInitialize(Player& p);

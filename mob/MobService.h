@@ -240,6 +240,19 @@ public:
     virtual void sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int flag) { (void)self, (void)flag; }
     // At map login: a rider whose link data came ahead gets back on.
     virtual void sp_MoverSystem_MapLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The mover's walk (run) speed from its rows, its grade and its owner.
+    virtual uint16_t smv_Speed(const OrvelObjectClass::OrvelObject& self, bool run) {
+        return (void)self, (void)run, 0;
+    }
+    // The character save: the pet's tendency (53/1) to the game database,
+    // the pet's resummon block (16/51) and the mover's link data (51/11) to
+    // the world manager.
+    virtual void sp_RideAndPetSave2DB(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_RideAndPetSave2World(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // A game event moves the summoned pet's mind or stress (the factor kinds:
+    // 2-4 upgrades, 5 gathering, 6 production, 8 the master killed, 9 an
+    // instant revive, 10 resting in a mini house).
+    virtual void sp_PetSystem_AddFactor(OrvelObjectClass::OrvelObject& self, uint32_t kind) { (void)self, (void)kind; }
 
     // --- pets of a player ---
     // The pet-system state: 0 none, 1 casting, 5 and 6 with a pet out.

@@ -5,13 +5,17 @@
 
 #include "abstate/AbstateService.h"
 #include "foundation/AssertClass.h"
+#include "foundation/MobResistTable.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
 #include "mob/MobService.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverUpgradeDataBox.h"
+#include "player/OrvelCommonParameter.h"
 #include "player/PlayerService.h"
 #include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "world/BriefRecords.h"
 #include "world/FieldMap.h"
 #include "world/ObjectBroadcast.h"
@@ -29,6 +33,22 @@ using OrvelObjectClass::OrvelMover;
 using OrvelObjectClass::OrvelObject;
 using OrvelObjectClass::OrvelPlayer;
 
+namespace {
+RideItemHooks g_rideItem;
+} // namespace
+
+void SetRideItemHooks(const RideItemHooks& hooks) { g_rideItem = hooks; }
+
+uint16_t MoverSpeed(uint16_t base, uint16_t rowSpeed, uint16_t gradeBonus, int32_t ownerRatio, int32_t factor) {
+    const int64_t sum = int64_t(rowSpeed) + gradeBonus + (int64_t(ownerRatio) - 1000);
+    const int64_t scaled = int64_t(base) * sum / 1000;
+    if (scaled < 0) return 0;
+    const int64_t cut = int64_t(uint16_t(scaled));
+    const int64_t v = cut * factor / 1000;
+    if (v < 0) return 0;
+    return v > 0xFFFF ? 0xFFFF : uint16_t(v);
+}
+
 // --- seats ---
 
 void MoverSeats::Reset() {
@@ -38,6 +58,7 @@ void MoverSeats::Reset() {
     hp = 0;
     grade = 0;
     hasRideItem = false;
+    resist = 0xFFFF;
     hunger = 0;
     nextHungerTick = 0;
     skills = MoverSkillList();
@@ -265,6 +286,13 @@ namespace {
 class MoverOps : public mob::ObjectOps {
 public:
     static MoverSeats* S(const OrvelObject& o) { return SeatsOf(const_cast<OrvelObject&>(o)); }
+    // The owner while it is still the player the mover was summoned for.
+    static OrvelPlayer* OwnerPlayer(const MoverSeats& s) {
+        if (s.owner == nullptr || s.owner->so_ObjectType() != ObjectKind::Player || BeingRemoved(s.owner) ||
+            CharNo(*s.owner) != s.ownerCharNo)
+            return nullptr;
+        return static_cast<OrvelPlayer*>(s.owner);
+    }
 
     bool so_MoverSystem_GetLinkData(const OrvelObject& self, uint32_t* owner, uint32_t* firstLink) override {
         const MoverSeats* s = S(self);
@@ -277,6 +305,26 @@ public:
         MoverSeats* s = S(self);
         s->hp = hp < 0 ? 0 : uint32_t(hp);
         if (auto* m = static_cast<OrvelMover*>(&self); m->smv_RecordValue()) *m->smv_RecordValue() = int32_t(s->hp);
+        if (OrvelPlayer* owner = OwnerPlayer(*s); owner != nullptr && g_rideItem.hp != nullptr && s->hasRideItem)
+            g_rideItem.hp(*owner, s->hp);
+    }
+    const uint8_t* smv_ResistRecord(const OrvelObject& self) override {
+        const MoverSeats* s = S(self);
+        if (s == nullptr || s->resist == MobResistTable::kNone) return nullptr;
+        const MobResist* row = g_MobResistTable.mrt_FromIndex(s->resist);
+        return row != nullptr ? row->raw : nullptr;
+    }
+    uint16_t smv_Speed(const OrvelObject& self, bool run) override {
+        const MoverSeats* s = S(self);
+        if (s == nullptr || s->Data() == nullptr || s->Data()->main == nullptr) return 0;
+        if (const OrvelPlayer* owner = OwnerPlayer(*s)) {
+            if (!run && owner->so_GetForcedWalkFlag() == 1) return owner->so_GetForcedWalkSpeed();
+            if (run && owner->so_GetForcedRunFlag() == 1) return owner->so_GetForcedRunSpeed();
+        }
+        const GradeEffect* g = g_MoverUpgradeDataBox.mudb_GetGradeEffect(s->grade);
+        const uint16_t base = uint16_t(run ? g_OrvelCommonParameter.scp_RunSpeed() : g_OrvelCommonParameter.scp_WalkSpeed());
+        const MainRow& m = *s->Data()->main;
+        return MoverSpeed(base, run ? m.runSpeed : m.walkSpeed, g != nullptr ? g->speedBonus : 0, 1000, 1000);
     }
     bool msl_CoolTimeCheck(const OrvelObject& self, uint16_t skill) override {
         return S(self)->skills.msl_CoolTimeCheck(skill);
@@ -331,8 +379,11 @@ public:
     }
     void smv_Upkeep(OrvelObject& self) override {
         MoverSeats* s = S(self);
-        if (s->HungerStep(ServerTick::Now(), false))
-            if (OrvelObject* driver = s->At(0)) SendHunger(*driver, s->hunger);
+        OrvelPlayer* owner = OwnerPlayer(*s);
+        const bool free = owner != nullptr && g_rideItem.hungerFree != nullptr && g_rideItem.hungerFree(*owner);
+        if (!s->HungerStep(ServerTick::Now(), free)) return;
+        if (OrvelObject* driver = s->At(0)) SendHunger(*driver, s->hunger);
+        if (owner != nullptr && g_rideItem.hunger != nullptr) g_rideItem.hunger(*owner, s->hunger);
     }
     void sp_MoverSystem_RideOff(OrvelObject& self, int flag) override {
         if (self.so_ObjectType() == ObjectKind::Player) RideOff(static_cast<OrvelPlayer&>(self), flag);
@@ -417,7 +468,6 @@ uint16_t RideOnRequest(OrvelPlayer& player, uint16_t handle, uint8_t seat) {
 }
 
 uint16_t RideOff(OrvelPlayer& player, int flag) {
-    (void)flag;
     if (player.so_GetMode() != 6) return kNotRiding;
     OrvelMover* mover = player.sp_GetMover();
     if (mover == nullptr) return kNoMoverRidden;
@@ -434,10 +484,11 @@ uint16_t RideOff(OrvelPlayer& player, int flag) {
     }
     GetOffAll(*mover);
     EndMover(*mover, 123);
+    if (g_rideItem.ownerOff != nullptr) g_rideItem.ownerOff(player, flag);
     return 0;
 }
 
-OrvelMover* SummonFor(OrvelPlayer& owner, uint32_t moverId, uint32_t hp, uint8_t grade) {
+OrvelMover* SummonFor(OrvelPlayer& owner, uint32_t moverId, uint32_t hp, uint8_t grade, int32_t hunger) {
     FUNCTION_TRACE("OrvelPlayer::sp_MoverSystem_SummonItem");
     if (owner.sp_GetMover() != nullptr) {
         SendCode(owner, 3, kNotNow);
@@ -464,7 +515,9 @@ OrvelMover* SummonFor(OrvelPlayer& owner, uint32_t moverId, uint32_t hp, uint8_t
     s->hasRideItem = true;
     s->skills.msl_Store(entry->skills);
     s->StartHunger(ServerTick::Now());
-    if (entry->hunger != nullptr) s->hunger = entry->hunger->maxHunger;
+    if (entry->hunger != nullptr)
+        s->hunger = hunger >= 0 && hunger <= entry->hunger->maxHunger ? uint16_t(hunger) : entry->hunger->maxHunger;
+    s->resist = entry->ability != nullptr ? g_MobResistTable.mrt_Find(entry->ability->resist.s) : MobResistTable::kNone;
     uint8_t* brief = mover->smv_BriefRecord();
     BriefRecord::Put32(brief, BriefRecord::Mover::kMoverID, entry->main->id);
     for (uint8_t i = 0; i < kMaxSeats; ++i) SetSeatHandle(*mover, i, 0xFFFF);
@@ -493,6 +546,39 @@ OrvelMover* SummonFor(OrvelPlayer& owner, uint32_t moverId, uint32_t hp, uint8_t
         return nullptr;
     }
     return mover;
+}
+
+void StoreSeatForLink(OrvelMover& mover, OrvelPlayer& rider) {
+    MoverSeats* s = SeatsOf(mover);
+    if (s == nullptr || s->Data() == nullptr || s->Data()->main == nullptr) return;
+    const uint32_t charNo = CharNo(rider);
+    LinkData link = s->FillLinkData();
+    link.marker = 0;
+    if (s->owner == &rider) {
+        link.grade = s->grade;
+        link.rideCell = g_rideItem.rideCell != nullptr ? g_rideItem.rideCell(rider) : -1;
+    }
+    PlayerLinkData(charNo) = link;
+    // The data travels with the character to the next zone.
+    sp_MoverSystem_LinkDataSave2World(rider);
+}
+
+void sp_MoverSystem_LinkDataSave2World(OrvelPlayer& player) {
+    const uint32_t charNo = CharNo(player);
+    auto it = LinkTable().find(charNo);
+    if (it == LinkTable().end() || it->second.marker == -1) return;
+    const LinkData& link = it->second;
+    PacketBuilder<96> packet;
+    LinkDataCmd* out = packet.pp_Layout<LinkDataCmd>({DEPT_MOVER, 11});
+    if (out == nullptr) return;
+    out->charNo = charNo;
+    out->rideCell = link.rideCell;
+    out->moverId = link.moverId;
+    out->hp = link.hp;
+    out->owner = link.owner;
+    out->grade = link.grade;
+    std::memcpy(out->passengers, link.passengers, sizeof out->passengers);
+    WorldManagerLinks().sls_SendPacket(packet);
 }
 
 void MapLogin(OrvelPlayer& player) {

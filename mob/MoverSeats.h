@@ -113,6 +113,7 @@ public:
     bool hasRideItem = false;
     uint16_t hunger = 0;
     uint32_t nextHungerTick = 0;
+    uint16_t resist = 0xFFFF;  // the MobResist row of its ability row
     MoverSkillList skills;
 
 private:
@@ -135,9 +136,27 @@ LinkData& PlayerLinkData(uint32_t charNo);
 void ClearPlayerLinkData(uint32_t charNo);
 
 // Places a mover of the id at the owner's position and seats the owner in
-// seat 0; null (after 51/3 12393) when it cannot stand.
+// seat 0; null (after 51/3 12393) when it cannot stand. The hunger is the
+// ride item's (-1: the row's maximum).
 OrvelObjectClass::OrvelMover* SummonFor(OrvelObjectClass::OrvelPlayer& owner, uint32_t moverId, uint32_t hp,
-                                        uint8_t grade);
+                                        uint8_t grade, int32_t hunger = -1);
+
+// The owner's ride item keeps the mover's hunger and hit points, and its
+// cell lock and active bit end when the owner gets off; the item subsystem,
+// which owns the inventory, installs these.
+struct RideItemHooks {
+    void (*hunger)(OrvelObjectClass::OrvelPlayer& owner, uint16_t hunger) = nullptr;
+    void (*hp)(OrvelObjectClass::OrvelPlayer& owner, uint32_t hp) = nullptr;
+    void (*ownerOff)(OrvelObjectClass::OrvelPlayer& owner, int flag) = nullptr;
+    bool (*hungerFree)(OrvelObjectClass::OrvelPlayer& owner) = nullptr;
+    int32_t (*rideCell)(OrvelObjectClass::OrvelPlayer& owner) = nullptr;
+};
+void SetRideItemHooks(const RideItemHooks& hooks);
+
+// The mover's speeds: S x (row speed + grade bonus + (owner's ratio - 1000))
+// / 1000, cut to 16 bits, x the speed factor / 1000; a negative result is 0,
+// and an owner's fixed speed wins. 0 without mover data.
+uint16_t MoverSpeed(uint16_t base, uint16_t rowSpeed, uint16_t gradeBonus, int32_t ownerRatio, int32_t factor);
 // The player's get-on step; 0 when seated, else the code sent with 51/3.
 uint16_t PlayerGetOn(OrvelObjectClass::OrvelPlayer& player, OrvelObjectClass::OrvelMover* mover, uint8_t seat);
 // The 51/1 checks, then the get-on step.
@@ -150,6 +169,12 @@ void TakePlayerLinkData(uint32_t charNo, const LinkData& link);
 // At login completion with pending link data: the mover is found or
 // rebuilt, and the player gets on at its reserved seat.
 void MapLogin(OrvelObjectClass::OrvelPlayer& player);
+
+// A rider leaving through a zone link keeps its mover's link data (the
+// owner adds its ride cell and the grade); 51/11 takes it to the world
+// manager.
+void StoreSeatForLink(OrvelObjectClass::OrvelMover& mover, OrvelObjectClass::OrvelPlayer& rider);
+void sp_MoverSystem_LinkDataSave2World(OrvelObjectClass::OrvelPlayer& player);
 
 // 51/12's body read after its length check: false for a short packet.
 bool LinkDataFromPacket(const NETCOMMAND* packet, int n, uint32_t* charNo, LinkData* out);

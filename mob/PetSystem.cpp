@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "combat/CombatService.h"
+#include "combat/SkillNames.h"
 #include "foundation/AssertClass.h"
 #include "foundation/BadNameFilter.h"
 #include "foundation/CallTrace.h"
@@ -251,6 +253,20 @@ void PetItems::Install(PetItems* items) { g_items = items; }
 
 uint64_t ResummonCheck(uint32_t charNo) { return uint64_t(charNo) + kResummonKey; }
 
+int32_t PetIdOfItemName(const char* itemIndexName) {
+    if (itemIndexName == nullptr) return -1;
+    PetItemView view;
+    std::strncpy(view.indexName, itemIndexName, sizeof view.indexName - 1);
+    return PetIdOfItem(view);
+}
+
+void FillNewPetItem(uint8_t* attr, size_t bytes) {
+    if (attr == nullptr || bytes < 26) return;
+    std::memset(attr, 0, 26);
+    const int32_t none = -1;
+    std::memcpy(attr, &none, 4);
+}
+
 PetRecord* RecordOf(Object& player) {
     if (player.so_ObjectType() != ObjectKind::Player) return nullptr;
     PetRecord& r = Records()[&player];
@@ -409,6 +425,14 @@ bool so_PetSystem_Summon(Player& p) {
         return false;
     }
     if (PlacePet(p, info, name) == nullptr) return false;
+    // The summon skill waits PupCoolTime before the next summon.
+    const int32_t skill = SkillDataBoxNames::SkillNameTrie().bt_Find("UseSumPup");
+    if (skill >= 0) {
+        const uint16_t id = SkillDataBoxNames::IDOf(skill);
+        const uint32_t coolMs = Limits().coolTime;
+        combat::ObjectOps::Of(p).sp_SetSkillCoolTime(p, id, coolMs, 0, 0, 0);
+        player::ObjectOps::Of(p).so_ply_NewSkillCoolTime(p, id, coolMs / 1000);
+    }
     info.summonedCell = info.castingCell;
     info.castingCell = kNoCell;
     PetItems::Get().pi_Free(p, info.lockIndex);

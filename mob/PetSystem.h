@@ -4,6 +4,7 @@
 // naming), its mind and stress in thousandths, and the pet that comes back
 // after a zone link. Everything runs on the main thread; every database and
 // world-manager answer finds the player again and re-checks the record.
+#include <cstddef>
 #include <cstdint>
 
 #include "mob/PetPackets.h"
@@ -135,6 +136,11 @@ void sp_PetItemSave(Player& p);
 // The pet is called by name in the master's chat.
 void sp_PetSystem_ChatCall(Player& p, const char* text, uint8_t length);
 uint64_t ResummonCheck(uint32_t charNo);
+// Item creation's pet step: the pet id of a pet item by its index name (-1
+// for an item no pet comes from), and a new pet item's attribute block (no
+// register number, no name, not summoned; at least 26 bytes).
+int32_t PetIdOfItemName(const char* itemIndexName);
+void FillNewPetItem(uint8_t* attr, size_t bytes);
 
 // --- the pet side ---
 // The master only while it exists, is not being removed, its mode is

@@ -5,9 +5,12 @@
 #include "server/ServerClock.h"
 #include "mob/MobServiceImpl.h"
 #include "mob/MobSpawn.h"
+#include "mob/MoverSeats.h"
 #include "mob/PetSystem.h"
 #include "server/EventReserve.h"
+#include "world/ObjectCasts.h"
 #include "world/ObjectOpsTable.h"
+#include "world/OrvelMover.h"
 
 namespace pets {
 
@@ -25,6 +28,25 @@ public:
     void sp_PetSystem_CancelCasting(Object& self) override { PetCancelCasting(self); }
     void sp_PetSystem_ChatCall(Object& self, const char* text, uint8_t length) override {
         PetChatCall(self, text, length);
+    }
+    void smv_StoreSeatForLink(Object& mover, Object& player, uint8_t) override {
+        auto* m = dynamic_cast<OrvelObjectClass::OrvelMover*>(&mover);
+        if (Player* p = CastToPlayer(&player); p != nullptr && m != nullptr) mover::StoreSeatForLink(*m, *p);
+    }
+    void sp_PetSystem_AddFactor(Object& self, uint32_t kind) override {
+        if (Player* p = CastToPlayer(&self)) pets::sp_PetSystem_AddFactor(*p, kind);
+    }
+    void sp_RideAndPetSave2DB(Object& self) override {
+        if (Player* p = CastToPlayer(&self)) {
+            sp_PetSystem_ApplyTendency(*p);
+            sp_PetSystem_SaveTendency(*p);
+        }
+    }
+    void sp_RideAndPetSave2World(Object& self) override {
+        if (Player* p = CastToPlayer(&self)) {
+            sp_PetLinkResummonInfo_Save2World(*p);
+            mover::sp_MoverSystem_LinkDataSave2World(*p);
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "player/WorldEventList.h"
 
 #include "combat/CombatService.h"
+#include "item/BoothService.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
 #include "world/OrvelPlayer.h"
@@ -165,9 +166,7 @@ void PetLogin(Player& player) {
 void CheckWorldEvents(Player& player) {
     g_WorldEventList.wel_ApplyToPlayer(player);
 }
-void so_ply_SendBoothSize(Player& player) {
-    (void)player;
-}
+void so_ply_SendBoothSize(Player& player) { booth::service().so_ply_SendBoothSize(player); }
 void sp_RideInitialize(Player& player) {
     (void)player;
 }

@@ -399,6 +399,14 @@ public:
     bool sp_TakeRollBackLink(OrvelObjectClass::OrvelObject& self, MapLinkRecord* out) override {
         return LinkCallBack::sp_TakeRollBackLink(Player(self), out);
     }
+    // The trade between players lives with the items.
+    void sp_tradebreak(OrvelObjectClass::OrvelObject& self) override { item::ObjectOps::Of(self).sp_tradebreak(self); }
+    OrvelObjectClass::OrvelObject* sp_GetTradePartner(const OrvelObjectClass::OrvelObject& self) override {
+        return item::ObjectOps::Of(self).sp_TradePartner(self);
+    }
+    bool sp_GetTradeState(const OrvelObjectClass::OrvelObject& self) override {
+        return item::ObjectOps::Of(self).sp_TradeInDatabase(self);
+    }
 
 private:
     // Only installed for the player kind.

@@ -49,7 +49,9 @@ namespace LinkHandlers {
 Player* SameCharacter(uint16_t handle, uint32_t charNo) {
     WorldService& world = WorldService::Get();
     Player* p = world.som_GetPlayer(handle);
-    return p != nullptr && world.som_FindPlayer(charNo) == p ? p : nullptr;
+    // The object at the handle must be that character; a search by number
+    // could find the same character's older object, left over from a cut.
+    return p != nullptr && world.so_GetCharNo(*p) == charNo ? p : nullptr;
 }
 
 Player* PresentSameCharacter(uint16_t handle, uint32_t charNo) {

@@ -243,6 +243,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (ops.sp_TimeScheduler(*this)) return true;
     if (so_IsMarked()) ops.sp_PeriodicWork(*this);
     if (smo_IsFear()) ops.sp_FearReaction(*this);
+    MobService::Get().sp_CaptiveThink(*this);
     ops.sp_ObserverCheck(*this);
     combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;

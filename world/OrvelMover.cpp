@@ -51,4 +51,7 @@ bool OrvelMover::so_IsSameSide(OrvelObject* other) {
     return owner != nullptr && owner->so_IsSameSide(other);
 }
 
+uint16_t OrvelMover::so_GetWalkSpeed() const { return mob::ObjectOps::Of(*this).smv_Speed(*this, false); }
+uint16_t OrvelMover::so_GetRunSpeed() const { return mob::ObjectOps::Of(*this).smv_Speed(*this, true); }
+
 } // namespace OrvelObjectClass

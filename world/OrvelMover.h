@@ -48,6 +48,9 @@ public:
     void smv_SetCoolTime(int32_t a, int32_t b, int32_t c, int32_t d);
     // The answer of the object the mover reports as its owner.
     bool so_IsSameSide(OrvelObject* other) override;
+    // From its rows, its grade and its owner (mover feature).
+    uint16_t so_GetWalkSpeed() const override;
+    uint16_t so_GetRunSpeed() const override;
 
     int32_t* smv_RecordValue() const { return recordValue_; }
     uint8_t* smv_BriefRecord() { return brief_.bpb_Record(); }

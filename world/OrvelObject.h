@@ -350,6 +350,7 @@ public:
     template <class T>
     T* so_FeatureState(ObjectFeature f) const {
         ObjectFeatureState* state = featureState_[unsigned(f)].get();
+        if (state == nullptr && pool_ != nullptr) state = so_MakePooledFeatureState(f);
 #if ZONE_CHECKED
         if (state != nullptr && dynamic_cast<T*>(state) == nullptr)
             so_FeatureStateTypeFault(f);
@@ -371,6 +372,9 @@ public:
         return *state;
     }
     [[noreturn]] static void so_FeatureStateTypeFault(ObjectFeature f);
+    // A pooled slot's states are made on first use by its kind's maker, so
+    // the thousands of slots never placed cost nothing at start.
+    ObjectFeatureState* so_MakePooledFeatureState(ObjectFeature f) const;
 
     // The shared records objects point at until their kind sets its own.
     static LocationRecord s_DefaultLocation;
@@ -413,7 +417,8 @@ private:
     AIScriptBinding aiBinding_;
     uint8_t marked_ = 0;
     int32_t sightState_ = 0;
-    std::unique_ptr<ObjectFeatureState> featureState_[kObjectFeatureCount];
+    mutable std::unique_ptr<ObjectFeatureState> featureState_[kObjectFeatureCount];
+    OrvelObjectManager* pool_ = nullptr;  // the manager whose pool holds this slot
 };
 
 } // namespace OrvelObjectClass

@@ -159,8 +159,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
             g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
         }
         pool[i].handle_ = pool[i].so_RemakeHandle(i);
+        pool[i].pool_ = this;
     }
-    MakeFeatureStates(kind);
 }
 
 void OrvelObjectManager::som_Initialize() {
@@ -343,20 +343,22 @@ void OrvelObjectManager::som_SetFeatureStateMaker(ObjectFeature feature, uint8_t
     makers_[kind][unsigned(feature)] = maker;
     if (pools_[kind] == nullptr)
         return;
+    // States of the old maker go; the new maker makes each on first use.
     OrvelObjectEachList& list = *kindLists_[kind];
     for (uint16_t i = 0; i < list.l_Capacity(); ++i)
         if (OrvelObject* object = list.l_GetByHandle(i))
-            object->so_SetFeatureState(feature, maker ? maker(*object) : nullptr);
+            object->so_SetFeatureState(feature, nullptr);
 }
 
-void OrvelObjectManager::MakeFeatureStates(uint8_t kind) {
-    OrvelObjectEachList& list = *kindLists_[kind];
-    for (unsigned f = 0; f < kObjectFeatureCount; ++f) {
-        FeatureStateMaker maker = makers_[kind][f];
-        if (maker == nullptr)
-            continue;
-        for (uint16_t i = 0; i < list.l_Capacity(); ++i)
-            if (OrvelObject* object = list.l_GetByHandle(i))
-                object->so_SetFeatureState(ObjectFeature(f), maker(*object));
-    }
+ObjectFeatureState* OrvelObject::so_MakePooledFeatureState(ObjectFeature f) const {
+    const uint8_t kind = so_ObjectType();
+    if (kind >= ObjectKind::Count || unsigned(f) >= kObjectFeatureCount)
+        return nullptr;
+    OrvelObjectManager::FeatureStateMaker maker = pool_->makers_[kind][unsigned(f)];
+    if (maker == nullptr)
+        return nullptr;
+    // The slot lives in a pool that is never const; only this cache is filled.
+    featureState_[unsigned(f)] = maker(const_cast<OrvelObject&>(*this));
+    return featureState_[unsigned(f)].get();
 }
+

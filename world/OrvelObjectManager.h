@@ -81,7 +81,7 @@ public:
     void som_ClearFailedReleases();
 
     // Registers the state a later subsystem keeps in every object of a
-    // kind. Objects of pools already built get theirs at once.
+    // kind; a pooled object gets its state on first use.
     void som_SetFeatureStateMaker(ObjectFeature feature, uint8_t kind, FeatureStateMaker maker);
     bool som_HasFeatureStateMaker(ObjectFeature feature, uint8_t kind) const {
         return kind < ObjectKind::Count && unsigned(feature) < kObjectFeatureCount &&
@@ -89,6 +89,7 @@ public:
     }
 
 private:
+    friend class OrvelObjectClass::OrvelObject; // reads the makers
     struct FailedReleases {
         static constexpr uint32_t kSlots = 4096; // power of two
         uint32_t keys[kSlots] = {};
@@ -102,7 +103,6 @@ private:
 
     template <class T>
     void BuildPool(uint8_t kind, int allocStep, int bindStep);
-    void MakeFeatureStates(uint8_t kind);
     bool IsReleasing(ObjectHandle handle) const;
 
     static constexpr int kMaxNestedReleases = 8;

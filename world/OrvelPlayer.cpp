@@ -70,6 +70,12 @@ void OrvelPlayer::so_UnlinkFromLists() {
     OrvelMobileObject::so_UnlinkFromLists();
 }
 
+void OrvelPlayer::so_CloseByLink() {
+    player::ObjectOps& ops = player::ObjectOps::Of(*this);
+    ops.sp_tradebreak(*this);
+    ops.sp_CloseStreetBooth(*this);
+}
+
 uint32_t OrvelPlayer::so_GetRegistNumber() const { return player::ObjectOps::Of(*this).sp_GetCharNo(*this); }
 
 const Name5& OrvelPlayer::so_GetName() const { return player::ObjectOps::Of(*this).sp_GetCharName(*this); }

@@ -71,6 +71,8 @@ public:
     Name3 so_LoginMapName() const override { return link_.loginMap; }
     void so_ResetToMapCenter(int code) override;
     void so_UnlinkFromLists() override;
+    // Leaving the map ends the player's trade and closes his street booth.
+    void so_CloseByLink() override;
     uint32_t so_GetRegistNumber() const override;
     const Name5& so_GetName() const override;
 

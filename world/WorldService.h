@@ -64,6 +64,7 @@ public:
     virtual void so_SendProtocol(Player& player, const ProtocolPacket& packet) { (void)player, (void)packet; }
     // Banned, or without a real client: link acknowledgements pass it over.
     virtual bool so_IsGone(const Player& player) { return (void)player, true; }
+    virtual uint32_t so_GetCharNo(const Player& player) { return (void)player, 0; }
 
     // ---- a client connection's player ----
     // A free player object for a new connection, prepared for it

@@ -57,6 +57,7 @@ ClientSession* WorldServiceImpl::so_ply_GetClientSession(Player& player) { retur
 void WorldServiceImpl::so_Disconnect(Player& player, int code) { player.so_Disconnect(code, 0, 0); }
 void WorldServiceImpl::so_SendProtocol(Player& player, const ProtocolPacket& packet) { player.so_SendProtocol(packet); }
 bool WorldServiceImpl::so_IsGone(const Player& player) { return player.so_IsGone(); }
+uint32_t WorldServiceImpl::so_GetCharNo(const Player& player) { return player.so_GetRegistNumber(); }
 
 WorldService::Player* WorldServiceImpl::som_TakePlayerFor(ClientSession& session, uint16_t* handle) {
     ObjectHandle h = kNoObject;

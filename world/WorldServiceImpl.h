@@ -24,6 +24,7 @@ public:
     void so_Disconnect(Player& player, int code) override;
     void so_SendProtocol(Player& player, const ProtocolPacket& packet) override;
     bool so_IsGone(const Player& player) override;
+    uint32_t so_GetCharNo(const Player& player) override;
     Player* som_TakePlayerFor(ClientSession& session, uint16_t* handle) override;
     Release som_ReleaseClientPlayer(uint16_t handle) override;
     // The zone's maps (FieldContainer::fc_MapRegist) on the session.

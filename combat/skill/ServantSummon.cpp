@@ -128,6 +128,7 @@ int mdt_SkillBlast_Summon(Object& caster, Object* target, uint16_t skill, const 
             DropState(*o, kProtected);
         }
         servant->so_serv_SetMaster(&caster);
+        mob::ObjectOps::Of(*o).serv_SetAIAction(*o, r.ai, aim);
         if (r.summonAbstate < kNoAbstate)
             abstate::ObjectOps::Of(*o).so_AbnormalState_SetByIndex(*o, o, r.summonAbstate, 1, true, kServantStateMs,
                                                                   kServantStateMs, 9);

@@ -319,6 +319,8 @@ void smo_SkillBlast(Object& caster, const SkillDataIndex* skill, Object& target,
         r.heal = 1;
         r.value = int32_t(heal);
         r.hpAfter = ClampU32(hp0 + heal);
+        // The monsters fighting the healed one turn on the healer.
+        if (heal > 0) MobService::Get().rr_WriteAggroReport(T, C, int32_t(heal), 1000);
     } else {
         r.hpAfter = uint32_t(hp0);
     }

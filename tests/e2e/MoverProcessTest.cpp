@@ -5,11 +5,16 @@
 // as 51/12 once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
+#include "tools/peers/ItemStore.h"
 #include "tools/peers/MoverPlay.h"
+#include "tools/peers/StoragePlay.h"
+#include "tools/worldgen/MoverRows.h"
 
 namespace {
 
@@ -65,6 +70,61 @@ TEST_F(MoverProcess, RequestsWithoutAMoverAreRefusedAndTheZoneKeepsServing) {
     ASSERT_TRUE(local_->SendFromWorldManager(Frame{Command(51, 12), LinkBody(charNo + 77)}));
     ASSERT_TRUE(a.client->SendScrambled(Command(51, 5)));
     EXPECT_EQ(Code(a, Command(51, 7)), std::optional<uint16_t>(12417)) << a.Printed();
+}
+
+TEST_F(MoverProcess, AnOwnerSummonsItsWagonAPassengerGetsOnAndTheOwnerFeedsIt) {
+    namespace movers = worldgen::movers;
+    constexpr uint8_t kTicketSlot = 20, kHaySlot = 21;
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const uint32_t charNo = Character(0).charNo;
+    peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+    std::vector<uint8_t> ticket(19, 0);
+    ticket[0] = 40;  // hunger
+    const uint32_t hp = movers::kHp;
+    std::memcpy(ticket.data() + 12, &hp, 4);
+    items.items.push_back({9, kTicketSlot, 0x7200000000000001ull, movers::kTicket, ticket});
+    items.items.push_back({9, kHaySlot, 0x7200000000000002ull, movers::kHay, {5}});
+    local_->Items().Put(charNo, items);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+
+    // The ticket's use casts, and at the cast's end the owner sits in seat 0.
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(kTicketSlot), char(9)}));
+    std::optional<Frame> cast = a.Until([](const Frame& f) { return f.command == Command(8, 71); });
+    ASSERT_TRUE(cast && cast->body.size() >= 2) << a.Printed();
+    EXPECT_EQ(U16(cast->body, 0), movers::kCastMs);
+    std::optional<Frame> seated = a.Until([](const Frame& f) { return f.command == Command(51, 2); }, 20000);
+    ASSERT_TRUE(seated && seated->body.size() >= 4) << a.Printed();
+    const uint16_t wagon = U16(seated->body, 0);
+    EXPECT_EQ(seated->body[2], 0);
+    EXPECT_EQ(Code(a, Command(51, 10)), std::optional<uint16_t>(40)) << a.Printed();
+
+    // The second player sees the wagon and takes seat 1; the owner is told.
+    ASSERT_TRUE(b.Until([&](const Frame& f) { return f.command == Command(7, 26) && f.body.size() >= 2 && U16(f.body, 0) == wagon; }, 20000))
+        << b.Printed();
+    std::string on = U16Body(wagon);
+    on.push_back(char(1));
+    ASSERT_TRUE(b.client->SendScrambled(Command(51, 1), on));
+    std::optional<Frame> passenger = b.Until([](const Frame& f) { return f.command == Command(51, 2); });
+    ASSERT_TRUE(passenger && passenger->body.size() >= 4) << b.Printed();
+    EXPECT_EQ(U16(passenger->body, 0), wagon);
+    EXPECT_EQ(passenger->body[2], 1);
+    // A second ride-on while seated is not allowed now.
+    ASSERT_TRUE(b.client->SendScrambled(Command(51, 1), on));
+    EXPECT_EQ(Code(b, Command(51, 3)), std::optional<uint16_t>(12394)) << b.Printed();
+
+    // The owner feeds it: one unit of hay leaves the store, then the hunger rises.
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(kHaySlot), char(9)}));
+    EXPECT_EQ(Code(a, Command(51, 10)), std::optional<uint16_t>(40 + movers::kFeed)) << a.Printed();
+    peers::CharacterItems stored = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+    for (const peers::StoredItem& i : stored.items)
+        if (i.regNo == 0x7200000000000002ull) EXPECT_EQ(peers::StoredLot(i), 4u);
+
+    // The owner rides off: the passenger gets off with it and the wagon goes.
+    ASSERT_TRUE(a.client->SendScrambled(Command(51, 5)));
+    EXPECT_EQ(Code(a, Command(51, 7)), std::optional<uint16_t>(12416)) << a.Printed();
+    EXPECT_TRUE(b.Until([](const Frame& f) { return f.command == Command(51, 6); })) << b.Printed();
 }
 
 TEST(MoverLinks, TheWorldManagerKeepsWholeLinkDataAndHandsItBackOnce) {

@@ -1,6 +1,7 @@
 // Pets over the real zoneserver: a pet item used from the inventory starts
-// the summon cast (12/22 1792, 8/71) and the pet comes into a second
-// client's sight; short pet packets leave the zone serving.
+// the summon cast (12/22 1792, 8/71), the pet comes into a second
+// client's sight and its owner names it through the database peer; short
+// pet packets leave the zone serving.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(PetProcess, APetItemStartsTheSummonCast) {
+TEST_F(PetProcess, APetItemSummonsAPetTheOwnerNamesThroughTheDatabase) {
     Start();
     ASSERT_NO_FATAL_FAILURE(GivePet(Character(0).charNo));
     Player a, b;
@@ -49,6 +50,29 @@ TEST_F(PetProcess, APetItemStartsTheSummonCast) {
     ASSERT_TRUE(cast && cast->body.size() >= 2) << a.Printed();
     // The cast ends: the pet comes into the second client's sight.
     ASSERT_TRUE(b.Until([](const Frame& f) { return f.command == Command(7, 28); }, 20000).has_value()) << b.Printed();
+
+    // The database knows the pet without a name: the owner is asked (not a
+    // new pet), agrees and names it; the name reaches the database (53/3)
+    // and comes back (53/8), and the second client sees it (53/19).
+    std::optional<Frame> ask = a.Until([](const Frame& f) { return f.command == Command(53, 5); }, 20000);
+    ASSERT_TRUE(ask && ask->body.size() >= 7) << a.Printed();
+    const uint16_t pet = U16(ask->body, 0);
+    EXPECT_EQ(ask->body[6], 0);
+    std::string agree = U16Body(13504) + U16Body(pet);
+    ASSERT_TRUE(a.client->SendScrambled(Command(53, 6), agree));
+    std::string name = U16Body(pet) + std::string("Mittens");
+    name.resize(2 + 16, '\0');
+    ASSERT_TRUE(a.client->SendScrambled(Command(53, 7), name));
+    std::optional<Frame> named = a.Until([](const Frame& f) { return f.command == Command(53, 8); });
+    ASSERT_TRUE(named && named->body.size() >= 6) << a.Printed();
+    EXPECT_EQ(U16(named->body, 0), 13520);
+    std::optional<Frame> shown = b.Until([](const Frame& f) { return f.command == Command(53, 19); });
+    ASSERT_TRUE(shown && shown->body.size() >= 18) << b.Printed();
+    EXPECT_EQ(U16(shown->body, 0), pet);
+    EXPECT_EQ(shown->body.substr(2, 7), "Mittens");
+    std::optional<peers::StoredPet> stored = peers::ThePetPlay().Get(kRegist);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->name, "Mittens");
 }
 
 TEST_F(PetProcess, ShortPetPacketsLeaveTheZoneServing) {

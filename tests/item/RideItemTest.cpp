@@ -3,6 +3,8 @@
 // on a map that forbids riding; the ride item's save.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -319,6 +321,29 @@ TEST_F(Horses, TheCastLocksTheRideCellAndAMoveOfItsEndMounts) {
     ride_item::RiderOf(*alice).initialized = true;
     ride_item::sp_HorseCast(*alice, 7);
     EXPECT_EQ(ride_item::RiderOf(*alice).castingCell, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Horses, TheFirstRideDatesAnUndatedRideItem) {
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    row.term = 720;
+    PutHorse(0, 10, false);
+    ASSERT_FALSE(horse::attr::ExpirySet(Cell(0).iic_Item.ir_Attr));
+    ASSERT_NO_FATAL_FAILURE(Mount(db));  // one save carries the date
+    EXPECT_TRUE(horse::attr::ExpirySet(Cell(0).iic_Item.ir_Attr));
+}
+
+TEST_F(Horses, ARideKeepsTheDateARideItemAlreadyHas) {
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    row.term = 720;
+    PutHorse(0, 10, false);
+    const uint8_t dated[4] = {30, 0x21, 0x43, 0x05};
+    std::memcpy(Cell(0).iic_Item.ir_Attr + 2, dated, 4);
+    ASSERT_NO_FATAL_FAILURE(Mount(db));
+    EXPECT_EQ(std::memcmp(Cell(0).iic_Item.ir_Attr + 2, dated, 4), 0);
 }
 
 } // namespace

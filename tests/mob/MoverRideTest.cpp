@@ -3,12 +3,17 @@
 // ride-off that takes everyone off and removes the mover.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "mob/MobService.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
 #include "foundation/ServerTick.h"
 #include "server/ClientSession.h"
 #include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
+#include "support/LinkCapture.h"
 #include "world/MoveFixture.h"
 #include "world/OrvelMover.h"
 
@@ -198,6 +203,42 @@ TEST_F(MoverRide, ALinkedRiderTakesOnlyItsReservedSeat) {
     // The link data is used once.
     mover::MapLogin(*rider);
     EXPECT_EQ(rider->sp_GetSeat(), 2);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+}
+
+TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataAndTellsTheWorldManager) {
+    Numbered numbered;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
+    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
+    mover::SeatsOf(*m)->hp = 321;
+    OrvelPlayer* rider = Add(1000, 1000);
+    const uint32_t riderNo = 1000u + rider->so_OwnHandle();
+    ASSERT_EQ(mover::RideOnRequest(*rider, m->so_OwnHandle(), 2), 0);
+
+    zone_test::LinkCapture<WorldManagerSession> wm{WorldManagerLinks()};
+    mover::StoreSeatForLink(*m, *rider);
+    const mover::LinkData& kept = mover::PlayerLinkData(riderNo);
+    EXPECT_EQ(kept.marker, 0);
+    EXPECT_EQ(kept.moverId, 5);
+    EXPECT_EQ(kept.hp, 321u);
+    EXPECT_EQ(kept.owner, ownerNo);
+    EXPECT_EQ(kept.rideCell, -1);  // a passenger has no ride item
+    EXPECT_EQ(kept.passengers[0], ownerNo);
+    EXPECT_EQ(kept.passengers[1], mover::kNoChar);
+    EXPECT_EQ(kept.passengers[2], riderNo);
+    const std::vector<std::string> sent = wm.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 63u);
+    uint16_t word = 0;
+    uint32_t charNo = 0;
+    std::memcpy(&word, sent[0].data(), 2);
+    std::memcpy(&charNo, sent[0].data() + 2, 4);
+    EXPECT_EQ(word, MakeCommandWord(51, 11));
+    EXPECT_EQ(charNo, riderNo);
+    mover::ClearPlayerLinkData(riderNo);
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 

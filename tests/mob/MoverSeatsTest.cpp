@@ -159,3 +159,26 @@ TEST(MoverSeats, HungerFallsEachIntervalWhileTheOwnerRides) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoverSpeed, RowGradeAndOwnerRatioScaleTheBaseSpeed) {
+    struct Case {
+        const char* what;
+        uint16_t base, row, bonus;
+        int32_t ratio, factor;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"the row's own speed", 100, 1000, 0, 1000, 1000, 100},
+        {"the grade's bonus adds", 100, 1000, 200, 1000, 1000, 120},
+        {"a slower owner slows it", 100, 1000, 0, 800, 1000, 80},
+        {"the speed factor scales", 100, 1200, 0, 1000, 500, 60},
+        {"below zero counts as 0", 100, 100, 0, 0, 1000, 0},
+        {"the product is cut to 16 bits", 1000, 60000, 5600, 1000, 1000, 64},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mover::MoverSpeed(c.base, c.row, c.bonus, c.ratio, c.factor), c.expected) << c.what;
+}
+
+} // namespace

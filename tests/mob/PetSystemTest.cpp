@@ -486,3 +486,22 @@ TEST_F(PetSystem, ShortPacketsAreDropped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PetSystem, ItemCreationFindsThePetOfAnItemAndStartsItsItemUnregistered) {
+    EXPECT_EQ(pets::PetIdOfItemName("KittenBox"), 7);
+    EXPECT_EQ(pets::PetIdOfItemName("PuppyBox"), 8);
+    EXPECT_EQ(pets::PetIdOfItemName("Kitten"), -1);  // a pet's name is no item's
+    EXPECT_EQ(pets::PetIdOfItemName(nullptr), -1);
+    uint8_t attr[26];
+    std::memset(attr, 0x5A, sizeof attr);
+    pets::FillNewPetItem(attr, sizeof attr);
+    int32_t regist = 0;
+    std::memcpy(&regist, attr, 4);
+    EXPECT_EQ(regist, -1);
+    EXPECT_EQ(attr[8], 0);   // no name
+    EXPECT_EQ(attr[25], 0);  // not summoned
+}
+
+} // namespace

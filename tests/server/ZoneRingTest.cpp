@@ -77,6 +77,7 @@ class TwoPlayers : public WorldService {
 public:
     Player* som_GetPlayer(uint16_t handle) override { return handle == 5 ? A() : handle == 6 ? B() : nullptr; }
     Player* som_FindPlayer(uint32_t charNo) override { return charNo == 500 ? A() : charNo == 600 ? B() : nullptr; }
+    uint32_t so_GetCharNo(const Player& p) override { return &p == A() ? 500 : &p == B() ? 600 : 0; }
     Player* A() { return reinterpret_cast<Player*>(&a_); }
     Player* B() { return reinterpret_cast<Player*>(&b_); }
 

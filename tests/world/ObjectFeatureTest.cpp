@@ -45,10 +45,10 @@ TEST(ObjectFeatures, NeutralAnswersWithoutTheSubsystem) {
 TEST(ObjectFeatures, ASubsystemInstallsBodiesPerKindAndStatePerObject) {
     zone_test::ScopedTempDir dir;
     OrvelObjectManager manager;
-    // Registered before the pools exist, made when they are built...
+    // Registered before the pools exist...
     manager.som_SetFeatureStateMaker(ObjectFeature::Abstate, ObjectKind::Mob, &MakeAbstateState);
     manager.som_Initialize();
-    // ...or registered afterwards, made at once.
+    // ...or registered afterwards; each slot's state is made on first use.
     manager.som_SetFeatureStateMaker(ObjectFeature::Abstate, ObjectKind::Player, &MakeAbstateState);
     MobileAbstateOps mobile;
     ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Mob, &mobile);

@@ -54,6 +54,8 @@ void ItemDBPlay::CloseOn(uint16_t command, bool afterApplying) {
 
 ItemDBPlay::Outcome ItemDBPlay::Handle(int connection, const Frame& request) {
     std::lock_guard<std::mutex> lock(lock_);
+    if (auto pair = pairRules_.find(request.command); pair != pairRules_.end())
+        return HandlePair(connection, request, pair->second);
     Outcome out;
     auto rule = rules_.find(request.command);
     if (rule == rules_.end()) return out;
@@ -160,6 +162,67 @@ size_t ItemDBPlay::Applied() const {
 size_t ItemDBPlay::Refused() const {
     std::lock_guard<std::mutex> lock(lock_);
     return refused_;
+}
+
+void ItemDBPlay::TeachPair(uint16_t command, PairRule rule) {
+    std::lock_guard<std::mutex> lock(lock_);
+    pairRules_[command] = std::move(rule);
+}
+
+void ItemDBPlay::CloseAfterAnswers(uint16_t command, int count) {
+    std::lock_guard<std::mutex> lock(lock_);
+    closeAfter_ = std::make_pair(command, count);
+}
+
+ItemDBPlay::Outcome ItemDBPlay::HandlePair(int connection, const Frame& request, const PairRule& r) {
+    Outcome out;
+    out.handled = true;
+    bool close = false, applyFirst = false;
+    int sendBeforeClose = 0;
+    if (closeOn_ && closeOn_->first == request.command) {
+        close = true;
+        applyFirst = closeOn_->second;
+        closeOn_.reset();
+    } else if (closeAfter_ && closeAfter_->first == request.command) {
+        close = applyFirst = true;
+        sendBeforeClose = closeAfter_->second;
+        closeAfter_.reset();
+    }
+    if (close && !applyFirst) {
+        out.close = true;
+        return out;
+    }
+    uint16_t code = refuseCode_;
+    uint32_t first = 0, second = 0;
+    if (code == 0 && (!r.characters(request, &first, &second) || first == second)) code = 1;
+    bool ok = false;
+    if (code == 0) {
+        auto load = [&](uint32_t charNo) {
+            std::optional<CharacterItems> items = items_.Get(charNo);
+            return items ? *items : seed_ ? seed_(charNo) : CharacterItems{};
+        };
+        CharacterItems a = load(first), b = load(second);
+        ok = r.apply(request, a, b, &code);
+        if (ok) {
+            items_.Put(first, a);
+            items_.Put(second, b);
+        }
+    }
+    ok ? ++applied_ : ++refused_;
+    std::vector<Frame> answers = r.answers(request, ok, code ? code : 1);
+    if (close) {
+        for (int i = 0; i < sendBeforeClose && i < int(answers.size()); ++i) out.answers.push_back(answers[size_t(i)]);
+        out.close = true;
+        return out;
+    }
+    for (Frame& a : answers) {
+        if (holding_)
+            held_.push_back({Clock::now() + std::chrono::milliseconds(holdMs_ < 0 ? 0 : holdMs_), holdMs_ < 0,
+                             connection, a});
+        else
+            out.answers.push_back(a);
+    }
+    return out;
 }
 
 void TeachBaseItemRequests(ItemDBPlay& play) {

@@ -60,6 +60,19 @@ public:
     using Seed = std::function<CharacterItems(uint32_t charNo)>;
     void SetSeed(Seed seed);
 
+    // A request that changes two characters at once (a trade between two
+    // players): both characters' items are changed on copies and written
+    // together, all or nothing; every answer goes out (one per character).
+    struct PairRule {
+        std::function<bool(const Frame& request, uint32_t* first, uint32_t* second)> characters;
+        std::function<bool(const Frame& request, CharacterItems& first, CharacterItems& second, uint16_t* code)> apply;
+        std::function<std::vector<Frame>(const Frame& request, bool ok, uint16_t code)> answers;
+    };
+    void TeachPair(uint16_t command, PairRule rule);
+    // The next request of that command is applied, count of its answers are
+    // sent and its link is closed.
+    void CloseAfterAnswers(uint16_t command, int count);
+
     // --- modes (any thread) ---
     // Every taught request is refused with the code (0: modes off).
     void RefuseWith(uint16_t code);
@@ -93,6 +106,9 @@ private:
     ItemStore& items_;
     mutable std::mutex lock_;
     std::map<uint16_t, Rule> rules_;
+    std::map<uint16_t, PairRule> pairRules_;
+    std::optional<std::pair<uint16_t, int>> closeAfter_;
+    Outcome HandlePair(int connection, const Frame& request, const PairRule& rule);
     Seed seed_;
     AccountOf accountOf_;
     uint16_t refuseCode_ = 0;

@@ -11,6 +11,7 @@
 #include "tools/peers/HorsePlay.h"
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
+#include "tools/peers/TradePlay.h"
 
 #include <optional>
 
@@ -63,6 +64,7 @@ LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
     TeachItemCreateRequests(itemPlay_);
     TeachItemChangeRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);
+    TeachTradeRequests(itemPlay_);
     // A class exchange takes effect at the character's next login.
     TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {
         std::lock_guard<std::mutex> lock(storeLock_);
@@ -169,6 +171,8 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
     const ItemDBPlay::Outcome played = itemPlay_.Handle(connection, f);
     if (played.handled) {
         if (played.close) {
+            // A cut after some answers: those go out first.
+            for (const Frame& a : played.answers) gameDB_.Send(connection, a.command, a.body);
             gameDB_.Close(connection);
             return;
         }

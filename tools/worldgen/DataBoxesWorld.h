@@ -17,6 +17,7 @@
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
 #include "tools/worldgen/BoothRows.h"
+#include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/MobResistRows.h"
@@ -270,6 +271,7 @@ struct DataBoxWorld {
         AddItemKindRows(w);
         AddStatClassItems(w);
         AddHorseItems(w);
+        AddMoverItems(w);
         w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,

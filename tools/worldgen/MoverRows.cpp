@@ -1,6 +1,7 @@
 #include "tools/worldgen/MoverRows.h"
 
 #include "mob/MobTableRows.h"
+#include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/DataTables.h"
 
@@ -67,12 +68,61 @@ void WriteUpgradeTables(TableOut& out) {
     Write<MoverUpgradeEffect>(out, {effect});
 }
 
+// The wagon: 4 seats, 500 HP, hunger 100 fed 30 by hay, one point less
+// each minute.
+void WriteWagon(TableOut& out) {
+    MoverMain main{};
+    SetU32(main, 0, movers::kWagon);
+    SetName(main, 4, 32, "Wagon");
+    SetU32(main, 36, movers::kCastMs);
+    SetU32(main, 40, 5000);  // the ride skill's cool time
+    SetU16(main, 44, 1200);  // run speed (per mille of the base)
+    SetU16(main, 46, 1000);  // walk speed
+    SetU16(main, 48, 720);   // the ticket's term in hours
+    SetU8(main, 50, movers::kSeats);
+    Write<MoverMain>(out, {main});
+
+    MoverAbility ability{};
+    SetName(ability, 0, 32, "Wagon");
+    SetU8(ability, 32, 1);
+    SetU32(ability, 33, movers::kHp);
+    SetName(ability, 61, 32, "ResNormal");
+    SetU32(ability, 93, 1000);
+    Write<MoverAbility>(out, {ability});
+
+    MoverHG hunger{};
+    SetName(hunger, 0, 32, "Wagon");
+    SetName(hunger, 32, 32, "Hay");
+    SetU16(hunger, 64, movers::kFeed);
+    SetU16(hunger, 66, movers::kMaxHunger);
+    SetU16(hunger, 70, 60000);
+    SetU16(hunger, 72, 1);
+    Write<MoverHG>(out, {hunger});
+
+    MoverItem item{};
+    SetName(item, 0, 32, "Wagon");
+    SetName(item, 32, 32, "WagonTicket");
+    Write<MoverItem>(out, {item});
+    Write<MoverUseSkill>(out, {});
+}
+
 } // namespace
+
+void AppendRideSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillInfoServer>& server) {
+    // Self-targeted, no cast time: the item uses only start them.
+    const skillrows::CastRow kRows[] = {
+        {movers::kUseRide, "UseRide", 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, {{0, 0}, {0, 0}, {0, 0}}},
+        {movers::kUseSkill, "UseSkill", 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, {{0, 0}, {0, 0}, {0, 0}}},
+        {movers::kUseSumPup, "UseSumPup", 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, {{0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const skillrows::CastRow& s : kRows) skillrows::AppendCastRow(s, info, server);
+}
 
 bool WriteMoverTables(const GenOptions& o) {
     TableOut out{o, true, {}};
     WritePetTables(out);
     WriteUpgradeTables(out);
+    WriteWagon(out);
     return out.ok;
 }
 

@@ -7,6 +7,7 @@
 #include "combat/SkillDataIndex.h"
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/FieldSkills.h"
+#include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillCastSamples.h"
 #include "tools/worldgen/SkillRows.h"
@@ -150,6 +151,7 @@ void WriteSkillTables(TableOut& out) {
     AppendFieldSkills(info, server);
     AppendServantSkills(info, server);
     AppendEffectSkills(info, server);
+    AppendRideSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 
