@@ -2,7 +2,8 @@
 // world's peers: in the town, a client kills the drop slime, picks up its
 // herbs and its blade and wears the blade, runs to the item merchant to sell
 // herbs and buy a dagger, runs back and opens a selling booth from which a
-// second client buys arrows; both log out. Every cell and money change the
+// second client buys arrows, then gives that client the slime's herbs and
+// some money in a trade; both log out. Every cell and money change the
 // clients are told is followed: at the end the database peer's store holds
 // exactly what each client last saw, and both characters' saves reached it.
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ constexpr uint64_t kArrowPrice = 2;
 constexpr uint16_t kArrowsBought = 100;
 constexpr uint8_t kShopHerbSlot = 10;  // the merchant's herbs the seller brings
 constexpr uint32_t kShopHerbs = 20, kHerbsSold = 5;
+constexpr uint64_t kTradeMoney = 50;  // given with the slime's herbs
 
 // The killer starts by the slime, the buyer a little aside; the seller
 // shops beside the item merchant and opens his booth beside the buyer, far
@@ -219,7 +221,7 @@ protected:
     }
 };
 
-TEST_F(StagePlay, KillPickEquipShopAndBoothThenTheStoreHoldsWhatTheClientsLastSaw) {
+TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsLastSaw) {
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
     const uint64_t moneyA = Stored(0).money, moneyB = Stored(1).money;
@@ -259,6 +261,8 @@ TEST_F(StagePlay, KillPickEquipShopAndBoothThenTheStoreHoldsWhatTheClientsLastSa
     EXPECT_EQ(Code(a, Command(12, 5)), std::optional<uint16_t>(897)) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(12, 3), Le(shop::kDagger, 2) + Le(1, 4)));
     EXPECT_EQ(Code(a, Command(12, 4)), std::optional<uint16_t>(513)) << a.Printed();
+    // The shop window closes (8/11): an open shop would refuse the trade below.
+    ASSERT_TRUE(a.client->SendScrambled(Command(8, 11)));
 
     // Back beside the buyer: a selling booth with the arrows at 2 each on
     // board 0, from which the buyer takes 100.
@@ -274,7 +278,36 @@ TEST_F(StagePlay, KillPickEquipShopAndBoothThenTheStoreHoldsWhatTheClientsLastSa
     ASSERT_TRUE(a.client->SendScrambled(Command(26, 4)));
     EXPECT_EQ(Code(a, Command(26, 5)), std::optional<uint16_t>(2625)) << a.Printed();
 
-    // (The player trade between the two goes here.)
+    // A trade: the seller gives the buyer the slime's herbs and some money;
+    // the buyer offers nothing; both lock and decide.
+    Told seen;
+    seen.Read(a);
+    const uint16_t herbs = seen.Where(drops::kHerb);
+    ASSERT_NE(herbs, 0xFFFF) << a.Printed();
+    from = b.got.size();
+    auto expect = [](Player& p, uint16_t command) {
+        return p.Until([&](const Frame& f) { return f.command == Command(19, command); }).has_value();
+    };
+    ASSERT_TRUE(a.client->SendScrambled(Command(19, 1), U16Body(b.handle)));
+    ASSERT_TRUE(expect(b, 2)) << b.Printed() << "\n" << a.Printed();
+    ASSERT_TRUE(b.client->SendScrambled(Command(19, 6)));
+    ASSERT_TRUE(expect(a, 9)) << a.Printed();
+    ASSERT_TRUE(expect(b, 9)) << b.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(19, 13), std::string(1, char(herbs & 0x3FF))));
+    ASSERT_TRUE(expect(a, 15)) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(19, 21), Le(kTradeMoney, 8)));
+    ASSERT_TRUE(expect(a, 23)) << a.Printed();
+    for (Player* p : {&a, &b}) {
+        ASSERT_TRUE(p->client->SendScrambled(Command(19, 25)));
+        ASSERT_TRUE(expect(*p, 27)) << p->Printed();
+    }
+    ASSERT_TRUE(a.client->SendScrambled(Command(19, 31)));
+    ASSERT_TRUE(expect(a, 33)) << a.Printed();
+    ASSERT_TRUE(b.client->SendScrambled(Command(19, 31)));
+    ASSERT_TRUE(expect(b, 36)) << b.Printed();
+    ASSERT_TRUE(expect(a, 36)) << a.Printed();
+    // Each side's answer tells its own cells and money.
+    ASSERT_TRUE(Seen(b, from, cellOf(drops::kHerb))) << b.Printed();
 
     ASSERT_NO_FATAL_FAILURE(LogOut(a, b));
 
@@ -301,8 +334,9 @@ TEST_F(StagePlay, KillPickEquipShopAndBoothThenTheStoreHoldsWhatTheClientsLastSa
     EXPECT_EQ(toldB.money, storeB.money);
 
     // And what they saw is the play's outcome.
-    EXPECT_EQ(toldA.money, moneyA + kHerbsSold * shop::kHerbSell - shop::kDaggerBuy + kArrowsBought * kArrowPrice);
-    EXPECT_EQ(toldB.money, moneyB - kArrowsBought * kArrowPrice);
+    EXPECT_EQ(toldA.money,
+              moneyA + kHerbsSold * shop::kHerbSell - shop::kDaggerBuy + kArrowsBought * kArrowPrice - kTradeMoney);
+    EXPECT_EQ(toldB.money, moneyB - kArrowsBought * kArrowPrice + kTradeMoney);
     EXPECT_EQ(toldA.Where(drops::kBlade), 8 << 10 | 12);
     EXPECT_EQ(toldA.boxes, (std::set<uint8_t>{8, 9, 12, 15}));
     auto lot = [](const Told& t, uint16_t id) -> uint64_t {
@@ -313,7 +347,8 @@ TEST_F(StagePlay, KillPickEquipShopAndBoothThenTheStoreHoldsWhatTheClientsLastSa
         item.attributes.assign(t.cells.at(at).attributes.begin(), t.cells.at(at).attributes.end());
         return peers::StoredLot(item);
     };
-    EXPECT_EQ(lot(toldA, drops::kHerb), drops::kHerbLot);
+    EXPECT_EQ(lot(toldA, drops::kHerb), 0u);
+    EXPECT_EQ(lot(toldB, drops::kHerb), drops::kHerbLot);
     EXPECT_EQ(lot(toldA, shop::kHerb), kShopHerbs - kHerbsSold);
     EXPECT_NE(toldA.Where(shop::kDagger), 0xFFFF);
     EXPECT_EQ(lot(toldA, kArrow), 300u - kArrowsBought);
