@@ -93,15 +93,17 @@ TEST_F(PlaySessionProcess, FightLevelDieReviveLogOutAndComeBack) {
     ASSERT_TRUE(up.has_value()) << a.Printed();
     EXPECT_TRUE(gained);
     EXPECT_EQ(uint8_t(up->body[0]), level + 1);
+    // The level-up's light save: the game log's save record names it. The
+    // log has a link of its own, so its record may come after the others.
+    auto lightSave = [&] {
+        for (const auto& r : local_->GameLog().FramesOf(Command(1, 16)))
+            if (r.frame.body.size() > 24 && uint8_t(r.frame.body[24]) == 8) return true;
+        return false;
+    };
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
         return WorldManagerGot(Command(4, 115)) > 0 && WorldManagerGot(Command(4, 116)) > 0 &&
-               DatabaseGot(Command(16, 1)) > 0;
+               DatabaseGot(Command(16, 1)) > 0 && lightSave();
     }));
-    // The level-up's light save: the game log's save record names it.
-    bool lightSave = false;
-    for (const auto& r : local_->GameLog().FramesOf(Command(1, 16)))
-        lightSave = lightSave || (r.frame.body.size() > 24 && uint8_t(r.frame.body[24]) == 8);
-    EXPECT_TRUE(lightSave);
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 50)));
 
     // The ward, then the cleric's fixed damage kills.
