@@ -80,25 +80,7 @@ TEST_F(PickupProcess, TheKillersPicksTakeTheSlimesItemsAndARefusedPickLeavesTheI
     std::map<uint16_t, Frame>& mine = kill.items;
     int32_t &ax = kill.ax, &ay = kill.ay;
 
-    // Walks to the item and picks until an answer other than "too far" comes.
-    auto pick = [&](uint16_t id, int waitMs = 5000) -> uint16_t {
-        const Frame& shown = mine.at(id);
-        const uint16_t handle = U16(shown.body, 0);
-        const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
-        for (int tries = 0; tries < 10; ++tries) {
-            if (ax != ix || ay != iy) {
-                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(ax, ay, ix, iy)));
-                ax = ix, ay = iy;
-                a.Until([](const Frame&) { return false; }, 1500);
-            }
-            EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
-            std::optional<Frame> r = a.Until(PickResult, waitMs);
-            if (!r) return 0;
-            if (U16(r->body, 6) != 836) return U16(r->body, 6);
-            a.Until([](const Frame&) { return false; }, 500);
-        }
-        return 836;
-    };
+    auto pick = [&](uint16_t id, int waitMs = 5000) { return WalkAndPick(a, mine.at(id), &ax, &ay, waitMs); };
 
     // The database refuses the blade: its code comes back, the item stays.
     local_->ItemPlay().RefuseWith(777);
