@@ -558,9 +558,8 @@ void StoreSeatForLink(OrvelMover& mover, OrvelPlayer& rider) {
         link.grade = s->grade;
         link.rideCell = g_rideItem.rideCell != nullptr ? g_rideItem.rideCell(rider) : -1;
     }
+    // The data goes to the world manager with the character's hand-over.
     PlayerLinkData(charNo) = link;
-    // The data travels with the character to the next zone.
-    sp_MoverSystem_LinkDataSave2World(rider);
 }
 
 void sp_MoverSystem_LinkDataSave2World(OrvelPlayer& player) {

@@ -171,8 +171,8 @@ void TakePlayerLinkData(uint32_t charNo, const LinkData& link);
 void MapLogin(OrvelObjectClass::OrvelPlayer& player);
 
 // A rider leaving through a zone link keeps its mover's link data (the
-// owner adds its ride cell and the grade); 51/11 takes it to the world
-// manager.
+// owner adds its ride cell and the grade); the character's hand-over to the
+// world manager takes it there as 51/11.
 void StoreSeatForLink(OrvelObjectClass::OrvelMover& mover, OrvelObjectClass::OrvelPlayer& rider);
 void sp_MoverSystem_LinkDataSave2World(OrvelObjectClass::OrvelPlayer& player);
 

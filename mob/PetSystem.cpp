@@ -823,9 +823,8 @@ namespace {
 void MarkResummon(Player& p, uint64_t check) {
     PetRecord* r = RecordOf(p);
     if (r == nullptr || !r->info.Summoned()) return;
+    // The block goes to the world manager with the character's hand-over.
     r->link = {1, check, r->info.summonedCell, uint32_t(r->info.petId), r->info.regist};
-    // The block travels with the character to the next zone.
-    sp_PetLinkResummonInfo_Save2World(p);
 }
 
 } // namespace

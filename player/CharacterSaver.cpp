@@ -11,6 +11,7 @@
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
+#include "mob/MobService.h"
 #include "player/CharacterSaveSkills.h"
 #include "player/PlayerState.h"
 #include "player/SpamerPenalty.h"
@@ -170,6 +171,8 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
         Send(GameDBLinks(), sizeof *o, "WholeSaver::ws_save2DB-Send_REST_EXP");
     }
     if (!light) sp_SendSpamerDataToCharDB(player);
+    // The summoned pet's pending tendency applied and saved (53/1).
+    mob::ObjectOps::Of(player).sp_RideAndPetSave2DB(player);
     item::ObjectOps::Of(player).sp_SaveUseItemMinimonInfo_DB(player);
 }
 
@@ -357,8 +360,12 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
         o->nCharRegNo = s->nCharRegNo;
         Send(WorldManagerLinks(), sizeof *o, kSaveWMName);
     }
-    item::ObjectOps::Of(player).so_ply_SendSellItemInfo_World(player, s->nWMSHandle);
-    item::ObjectOps::Of(player).sp_SaveUseItemMinimonInfo_World(player, s->nWMSHandle);
     sp_SendSpamerToWM(player);
+    // The mover's link data (51/11) and the pet's resummon block (16/51)
+    // travel with the character to its next zone.
+    mob::ObjectOps::Of(player).sp_RideAndPetSave2World(player);
     sp_ChatColor_Save2World(player);
+    item::ObjectOps::Of(player).sp_SaveUseItemMinimonInfo_World(player, s->nWMSHandle);
+    // The repurchase list goes last.
+    item::ObjectOps::Of(player).so_ply_SendSellItemInfo_World(player, s->nWMSHandle);
 }

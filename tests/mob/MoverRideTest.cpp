@@ -206,7 +206,7 @@ TEST_F(MoverRide, ALinkedRiderTakesOnlyItsReservedSeat) {
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 
-TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataAndTellsTheWorldManager) {
+TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataForTheCharactersHandOver) {
     Numbered numbered;
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
     OrvelPlayer* owner = Add(1000, 1000);
@@ -229,6 +229,9 @@ TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataAndTellsTheWorldManager
     EXPECT_EQ(kept.passengers[0], ownerNo);
     EXPECT_EQ(kept.passengers[1], mover::kNoChar);
     EXPECT_EQ(kept.passengers[2], riderNo);
+    // Nothing leaves at the link: the hand-over's save sends it.
+    EXPECT_TRUE(wm.Sent().empty());
+    mover::sp_MoverSystem_LinkDataSave2World(*rider);
     const std::vector<std::string> sent = wm.Sent();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].size(), 63u);

@@ -17,6 +17,10 @@
 #include "mob/PetSystem.h"
 #include "mob/PupDataBox.h"
 #include "server/ClientSession.h"
+#include "server/GameDBSession.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
+#include "support/LinkCapture.h"
 #include "support/LogFiles.h"
 #include "support/TableRows.h"
 #include "support/TempDir.h"
@@ -430,6 +434,50 @@ TEST_F(PetSystem, ThePetComesBackAfterALinkOnlyWithItsCheckValue) {
     EXPECT_EQ(r->info.state, pets::kSummoned);
     pets::sp_PetSystem_Routine(*master);
     EXPECT_FALSE(move_test::Has(*master, 53, 5));
+}
+
+// The link only marks the block; the character save carries the tendency to
+// the database and the block to the world manager, each once.
+TEST_F(PetSystem, TheCharacterSaveCarriesTheTendencyAndTheResummonBlock) {
+    Summon(master, 3);
+    Deliver(&pets::OnLoadInfoDbAck, Loaded(master, 55, ""));  // mind 55, stress 7
+    pets::sp_PetSystem_AddFactor(*master, 16);                 // +90 mind, past 100
+    mob::ObjectOps& ops = mob::ObjectOps::Of(*master);
+    const uint32_t charNo = pets::RecordOf(*master)->charNo;
+    {
+        zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+        ops.sp_RideAndPetSave2DB(*master);
+        const std::vector<std::string> sent = db.Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].size(), sizeof(pets::SetTendencyDbReq));
+        pets::SetTendencyDbReq req;
+        std::memcpy(&req, sent[0].data(), sizeof req);
+        EXPECT_EQ(uint16_t(req.command), MakeCommandWord(53, 1));
+        EXPECT_EQ(uint16_t(req.player), master->so_OwnHandle());
+        EXPECT_EQ(int32_t(req.regist), 55);
+        EXPECT_EQ(int(req.mind), 100);
+        EXPECT_EQ(int(req.stress), 7);
+        EXPECT_EQ(Info(master).pendingMind, 0);
+    }
+    zone_test::LinkCapture<WorldManagerSession> wm{WorldManagerLinks()};
+    ops.sp_MarkPetResummon(*master, pets::ResummonCheck(charNo));
+    EXPECT_TRUE(wm.Sent().empty());
+    ops.sp_RideAndPetSave2World(*master);
+    const std::vector<std::string> sent = wm.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), sizeof(pets::LinkResummonCmd));
+    pets::LinkResummonCmd block;
+    std::memcpy(&block, sent[0].data(), sizeof block);
+    EXPECT_EQ(uint16_t(block.command), MakeCommandWord(16, 51));
+    EXPECT_EQ(uint32_t(block.charNo), charNo);
+    EXPECT_EQ(int(block.flag), 1);
+    EXPECT_EQ(uint64_t(block.check), pets::ResummonCheck(charNo));
+    EXPECT_EQ(int32_t(block.regist), 55);
+    // While a cast runs the block is not sent.
+    pets::so_PetSystem_Unsummon(*master);
+    ASSERT_TRUE(pets::sp_PetSystem_Cast(*master, 3));
+    ops.sp_RideAndPetSave2World(*master);
+    EXPECT_TRUE(wm.Sent().empty());
 }
 
 TEST_F(PetSystem, APetWhoseMasterLeftTheMapIsRemoved) {
