@@ -1,12 +1,15 @@
 // Pets over the real zoneserver: a pet item used from the inventory starts
 // the summon cast (12/22 1792, 8/71), the pet comes into a second
 // client's sight and its owner names it through the database peer; short
-// pet packets leave the zone serving.
+// pet packets leave the zone serving; a logout with a pet out saves its
+// tendency once, through the character save.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/ZoneProcess.h"
@@ -19,20 +22,25 @@ using namespace zone_e2e;
 
 constexpr int32_t kRegist = 7001;
 
+// The character's pet item in inventory slot 0: an unnamed pet the
+// database already keeps.
+void GivePetTo(peers::LocalWorld& local, uint32_t charNo) {
+    std::vector<uint8_t> attr(26, 0);
+    std::memcpy(attr.data(), &kRegist, 4);
+    std::memset(attr.data() + 4, 0xFF, 4);
+    peers::CharacterItems items;
+    ASSERT_TRUE(items.Add({9, 0, 0x7001, 163, attr}, nullptr));
+    local.Items().Put(charNo, items);
+    peers::ThePetPlay().Put(kRegist, {charNo, "", 0, 0});
+}
+
 class PetProcess : public ZoneProcess {
 protected:
-    // The character's pet item in inventory slot 0: an unnamed pet the
-    // database already keeps.
-    void GivePet(uint32_t charNo) {
-        std::vector<uint8_t> attr(26, 0);
-        std::memcpy(attr.data(), &kRegist, 4);
-        std::memset(attr.data() + 4, 0xFF, 4);
-        peers::CharacterItems items;
-        ASSERT_TRUE(items.Add({9, 0, 0x7001, 163, attr}, nullptr));
-        local_->Items().Put(charNo, items);
-        peers::ThePetPlay().Put(kRegist, {charNo, "", 0, 0});
-    }
+    void GivePet(uint32_t charNo) { GivePetTo(*local_, charNo); }
 };
+
+// Logging out takes a few seconds of server time: the clock runs faster.
+class PetLogoutProcess : public FastClockProcess {};
 
 TEST_F(PetProcess, APetItemSummonsAPetTheOwnerNamesThroughTheDatabase) {
     Start();
@@ -73,6 +81,33 @@ TEST_F(PetProcess, APetItemSummonsAPetTheOwnerNamesThroughTheDatabase) {
     std::optional<peers::StoredPet> stored = peers::ThePetPlay().Get(kRegist);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->name, "Mittens");
+}
+
+// The pet's tendency reaches the database once, with the logout's save; the
+// resummon block is not sent, since the character links nowhere.
+TEST_F(PetLogoutProcess, ALogoutWithAPetOutSavesItsTendencyOnceThroughTheSave) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(GivePetTo(*local_, Character(0).charNo));
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
+    // The pet is out once its load answer came: the owner is asked its name.
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(53, 5); }, 20000)) << a.Printed();
+    EXPECT_EQ(DatabaseGot(Command(53, 1)), 0u);
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(4, 113)));
+    // Past the 8 s of server time after which the normal logout is served.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ASSERT_TRUE(a.client->SendScrambled(Command(3, 24)));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(3, 49)) == 1; }));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(53, 1)) >= 1; }));
+    EXPECT_TRUE(a.client->Peer().WaitClosed(10000));
+    EXPECT_EQ(DatabaseGot(Command(53, 1)), 1u);
+    EXPECT_EQ(WorldManagerGot(Command(16, 51)), 0u);
+    const Frame saved = local_->GameDB().FramesOf(Command(53, 1)).front().frame;
+    ASSERT_EQ(saved.body.size() + 2, 10u);
+    EXPECT_EQ(U16(saved.body, 0), a.handle);
+    EXPECT_EQ(U32(saved.body, 2), uint32_t(kRegist));
 }
 
 TEST_F(PetProcess, ShortPetPacketsLeaveTheZoneServing) {
