@@ -8,6 +8,7 @@
 #include "mob/MobService.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
+#include "player/OrvelCommonParameter.h"
 #include "foundation/ServerTick.h"
 #include "server/ClientSession.h"
 #include "server/ProtocolPacket.h"
@@ -203,6 +204,51 @@ TEST_F(MoverRide, ALinkedRiderTakesOnlyItsReservedSeat) {
     // The link data is used once.
     mover::MapLogin(*rider);
     EXPECT_EQ(rider->sp_GetSeat(), 2);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+}
+
+// The owner's movement-speed rate: its parameters' total.
+struct Paced : Numbered {
+    int32_t rate = 1000;
+    int32_t pc_Component(const OrvelObjectClass::OrvelObject& self, int kind, int source) override {
+        return kind == 19 && source == 15 ? rate : Numbered::pc_Component(self, kind, source);
+    }
+};
+
+TEST_F(MoverRide, TheOwnersSpeedRateMovesTheMoversSpeeds) {
+    Paced paced;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &paced);
+    const uint32_t run = g_OrvelCommonParameter.scp_RunSpeed(), walk = g_OrvelCommonParameter.scp_WalkSpeed();
+    g_OrvelCommonParameter.scp_SetSpeeds(300, 100);
+    main.walkSpeed = 1000;
+    main.runSpeed = 1500;
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    mover::SeatsOf(*m)->ownerCharNo = 1000u + owner->so_OwnHandle();
+    struct Case {
+        const char* what;
+        int32_t rate;
+        uint16_t walk, run;
+    } cases[] = {
+        {"an owner at the plain rate", 1000, 100, 450},
+        {"a faster owner", 1200, 120, 510},
+        {"a slowed owner", 500, 50, 300},
+        {"an owner stopped dead", 0, 0, 150},
+    };
+    for (const Case& c : cases) {
+        paced.rate = c.rate;
+        EXPECT_EQ(m->so_GetWalkSpeed(), c.walk) << c.what;
+        EXPECT_EQ(m->so_GetRunSpeed(), c.run) << c.what;
+    }
+    // An owner's fixed speed wins over every rate.
+    owner->so_SetForcedWalkSpeed(1, 77);
+    EXPECT_EQ(m->so_GetWalkSpeed(), 77);
+    owner->so_SetForcedWalkSpeed(0, 0);
+    // Without its owner the mover goes at the plain rate.
+    mover::SeatsOf(*m)->ownerCharNo = 1u;
+    paced.rate = 2000;
+    EXPECT_EQ(m->so_GetWalkSpeed(), 100);
+    g_OrvelCommonParameter.scp_SetSpeeds(int32_t(run), int32_t(walk));
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 
