@@ -460,6 +460,7 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
     if (s != nullptr) s->earliestReviveTick = EarliestReviveTick(ServerTick::Now(), wait);
 
     SendDeathRecords(*player, by, lost);
+    mob::ObjectOps::Of(self).sp_PetSystem_AddFactor(self, 8);  // the pet sees its master fall
     PlayerObserver::Notify(*player, PlayerObserver::kDied, 0, 0);
 }
 

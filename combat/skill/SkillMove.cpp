@@ -190,6 +190,7 @@ void sp_ReviveNow(Object& self, uint16_t share) {
     HealObject(self, uint32_t(uint64_t(MaxHPOf(self)) * share / 1000));
     self.so_ClearDeadFlag();
     script::ObjectOps::Of(self).kqpil_KnockDownMinus(self);
+    mob::ObjectOps::Of(self).sp_PetSystem_AddFactor(self, 9);  // the pet sees its master back at once
 
     const uint32_t hp = points::HP(*player), sp = points::SP(*player), lp = points::LP(*player);
     PacketBuilder<32> own;
