@@ -9,6 +9,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
 #include "mob/MobService.h"
+#include "mob/MoverAbstate.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverUpgradeDataBox.h"
 #include "player/OrvelCommonParameter.h"
@@ -406,6 +407,7 @@ std::unordered_map<uint32_t, LinkData>& LinkTable() {
 
 void InstallMoverOps() {
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, &g_moverOps);
+    InstallMoverAbstateOps();
     g_OrvelObjectManager.som_SetFeatureStateMaker(
         ObjectFeature::Mob, ObjectKind::Mover,
         [](OrvelObject&) -> std::unique_ptr<ObjectFeatureState> { return std::make_unique<MoverSeats>(); });
