@@ -23,6 +23,8 @@
 #include "mob/MoverDataBox.h"
 #include "mob/MoverSeats.h"
 #include "mob/MoverUpgradeDataBox.h"
+#include "player/PlayerHooks.h"
+#include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
 #include "server/GameLogSession.h"
 #include "server/PacketReader.h"
@@ -151,6 +153,17 @@ void GetOffState(Player& p, const mover::GradeEffect* g) {
 mover::MoverSeats* RiddenSeats(Player& p) {
     OrvelObjectClass::OrvelMover* m = p.sp_GetMover();
     return m != nullptr ? mover::SeatsOf(*m) : nullptr;
+}
+
+// The riding form of the look block: the ride's id after the equipment.
+void ShowRide(Player& p, uint16_t look) {
+    if (uint8_t* record = p.sp_BriefRecord()) std::memcpy(record + PlayerHooks::kLookRide, &look, 2);
+}
+
+// The grade's riding recovery: every first amount of milliseconds, the
+// second per mille of HP and SP.
+void StartRecovery(Player& p, const mover::GradeEffect* g) {
+    if (g != nullptr && g->row != nullptr) points::SetRide(p, g->recovery1, g->recovery2);
 }
 
 uint16_t Look(const Rider& r, const ItemInventoryCell* c) {
@@ -339,9 +352,12 @@ int32_t sp_HorseOn(Player& p, bool sendCoolTime) {
         return 0;
     }
     p.so_mobile_StopHere();
+    // The walking look is kept for the dismount; the record shows the ride.
+    const uint16_t look = Look(r, c);
+    player::ObjectOps::Of(p).sp_SaveNormalLook(p);
+    ShowRide(p, look);
     p.so_SetMode(kRiddenMode);
     horse::attr::SetActive(c->iic_Item.ir_Attr, true);
-    const uint16_t look = Look(r, c);
     Around(p, 64, p.so_GetHandle(), true, look);
     Send(p, 63, look, true);
     const uint32_t now = ServerTick::Now();
@@ -361,8 +377,9 @@ int32_t sp_HorseOn(Player& p, bool sendCoolTime) {
     r.rideState = kOnHorse;
     sp_HorseCastCancel(p);
     sp_SendHorseHungry(p, horse::attr::Hunger(c->iic_Item.ir_Attr));
-    // The ride item's term starts with its first ride.
-    if (r.row != nullptr) DateOnFirstRide(*c, r.row->term);
+    // The ride item's term starts with its first ride, and so does the
+    // grade's riding recovery.
+    if (r.row != nullptr && DateOnFirstRide(*c, r.row->term)) StartRecovery(p, g);
     // The active bit reaches the database, so the next login mounts again.
     sp_HorseItemSave(p);
     uint16_t index = 0;
@@ -386,6 +403,8 @@ void sp_HorseOff(Player& p) {
     } else {
         horse::attr::SetActive(c->iic_Item.ir_Attr, false);
     }
+    player::ObjectOps::Of(p).sp_RestoreNormalLook(p);
+    ShowRide(p, ItemDataBox::kNoItem);
     Around(p, 67, p.so_GetHandle(), false, 0);
     Send(p, 66, 0, false);
     so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
@@ -394,6 +413,7 @@ void sp_HorseOff(Player& p) {
     if (c != nullptr && !c->iic_Item.ir_IsEmpty()) sp_HorseItemSave(p);
     r.rideState = kOff;
     GetOffState(p, g);
+    points::SetRide(p, 0, 0);
 }
 
 void sp_RideInitialize(Player& p) {

@@ -14,6 +14,7 @@
 #include "mob/MoverUpgradeDataBox.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/Parameter.h"
+#include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
@@ -242,7 +243,9 @@ void LeaveSeat(OrvelMover& mover, OrvelPlayer& rider) {
     rider.so_mobile_StopHere();
     rider.sp_SetMover(nullptr);
     rider.sp_SetSeat(kNoSeat);
+    player::ObjectOps::Of(rider).sp_RestoreNormalLook(rider);
     if (rider.so_GetMode() == 6) rider.so_SetMode(1);
+    points::SetRide(rider, 0, 0);
     PacketBuilder<8> off;
     off.pp_SetProtocol(DEPT_MOVER, 6);
     off.pp_SetPacketLen(2);
@@ -438,7 +441,12 @@ uint16_t PlayerGetOn(OrvelPlayer& player, OrvelMover* mover, uint8_t seat) {
     player.so_SetFacing(mover->so_GetFacing());
     player.sp_SetMover(mover);
     player.sp_SetSeat(seat);
+    // The walking look is kept for getting off.
+    player::ObjectOps::Of(player).sp_SaveNormalLook(player);
     player.so_SetMode(6);
+    // The mover's grade gives every rider its riding recovery.
+    if (const GradeEffect* g = g_MoverUpgradeDataBox.mudb_GetGradeEffect(s->grade); g != nullptr && g->row != nullptr)
+        points::SetRide(player, g->recovery1, g->recovery2);
     PacketBuilder<16> ack;
     if (RideOnAck* a = ack.pp_Layout<RideOnAck>({DEPT_MOVER, 2})) {
         a->mover = mover->so_OwnHandle();
@@ -485,7 +493,9 @@ uint16_t RideOff(OrvelPlayer& player, int flag) {
             // The seat record was wrong: the player is off all the same.
             player.sp_SetMover(nullptr);
             player.sp_SetSeat(kNoSeat);
+            player::ObjectOps::Of(player).sp_RestoreNormalLook(player);
             player.so_SetMode(1);
+            points::SetRide(player, 0, 0);
         }
         return 0;
     }

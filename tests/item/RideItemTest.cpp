@@ -17,11 +17,15 @@
 #include "item/ItemReloc.h"
 #include "item/RideItem.h"
 #include "mob/HorseTable.h"
+#include "mob/MobTableRows.h"
+#include "mob/MoverUpgradeDataBox.h"
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
 #include "support/LinkCapture.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
+#include "support/TableRows.h"
+#include "world/BriefRecords.h"
 
 namespace {
 
@@ -344,6 +348,82 @@ TEST_F(Horses, ARideKeepsTheDateARideItemAlreadyHas) {
     std::memcpy(Cell(0).iic_Item.ir_Attr + 2, dated, 4);
     ASSERT_NO_FATAL_FAILURE(Mount(db));
     EXPECT_EQ(std::memcmp(Cell(0).iic_Item.ir_Attr + 2, dated, 4), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The player kind keeps its walking look as the player subsystem does.
+struct LookOps : IdentityOps {
+    void sp_SaveNormalLook(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState::Of(static_cast<Player&>(self))->shapeBackup.csb_Save(static_cast<Player&>(self).sp_BriefRecord());
+    }
+    void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState::Of(static_cast<Player&>(self))
+            ->shapeBackup.csb_Restore(static_cast<Player&>(self).sp_BriefRecord());
+    }
+};
+
+TEST_F(Horses, TheRiderShowsItsRideAndGetsItsWalkingLookBack) {
+    static LookOps looks;  // the fixture's players still use it when they leave
+    UsePlayerOps(&looks);
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    row.look = 0x1234;
+    PutHorse(0, 50, false);
+    uint8_t* record = alice->sp_BriefRecord();
+    std::memset(record + BriefRecord::Char::kLook, 0x11, 43);
+    const uint16_t none = 0xFFFF;
+    std::memcpy(record + 80, &none, 2);
+    ASSERT_NO_FATAL_FAILURE(Mount(db));
+    EXPECT_EQ(U16(std::string(reinterpret_cast<char*>(record), BriefRecord::Char::kSize), 80), 0x1234);
+    EXPECT_TRUE(PlayerState::Of(*alice)->shapeBackup.csb_IsHeld());
+    // What the ride showed of the equipment meanwhile is not kept.
+    std::memset(record + BriefRecord::Char::kLook, 0x22, 43);
+    ride_item::sp_HorseOff(*alice);
+    const std::string after(reinterpret_cast<char*>(record), BriefRecord::Char::kSize);
+    EXPECT_EQ(after.substr(BriefRecord::Char::kLook, 43), std::string(43, '\x11'));
+    EXPECT_EQ(U16(after, 80), 0xFFFF);
+    EXPECT_FALSE(PlayerState::Of(*alice)->shapeBackup.csb_IsHeld());
+}
+
+// The grade's riding recovery starts with the ride item's first ride (the
+// one that dates it) and stops at the dismount.
+TEST_F(Horses, TheFirstRideStartsTheGradesRidingRecoveryAndTheDismountStopsIt) {
+    SetDataRoot(world.Root().c_str());
+    auto u16 = [](auto row, int at, uint16_t v) { return std::memcpy(row.raw + at, &v, 2), row; };
+    MoverUpgradeEffect effect{};
+    effect = u16(effect, 2, 3000);
+    effect = u16(effect, 4, 50);
+    std::memcpy(effect.raw + 42, "-", 1);
+    table_test::Put(std::vector<RareMoverRate>{u16(RareMoverRate{}, 0, 100)});
+    table_test::Put(std::vector<RareMoverEachRate>{});
+    table_test::Put(std::vector<RareMoverSubRate>{RareMoverSubRate{}});
+    table_test::Put(std::vector<MoverUpgradeEffect>{effect});
+    ASSERT_TRUE(g_MoverUpgradeDataBox.mudb_Load());
+
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    row.term = 720;
+    struct Case {
+        const char* what;
+        bool dated;
+        uint16_t interval, rate;
+    } cases[] = {{"a dated ride item", true, 0, 0}, {"the first ride", false, 3000, 50}};
+    for (const Case& c : cases) {
+        PutHorse(0, 50, false);
+        if (c.dated) Cell(0).iic_Item.ir_Attr[2] = 30;
+        ASSERT_NO_FATAL_FAILURE(Mount(db));
+        const PlayerPoints::Ride& ride = PlayerState::Of(*alice)->points.ride;
+        EXPECT_EQ(ride.intervalMs, c.interval) << c.what;
+        EXPECT_EQ(ride.rate, c.rate) << c.what;
+        ride_item::sp_HorseOff(*alice);
+        EXPECT_EQ(PlayerState::Of(*alice)->points.ride.rate, 0) << c.what;
+        ChangeAnswer(db.Sent().at(0), 2305);
+        ride_item::Forget(*alice);
+    }
+    // No grade: the tables of the other tests.
+    table_test::Put(std::vector<RareMoverSubRate>{});
+    EXPECT_FALSE(g_MoverUpgradeDataBox.mudb_Load());
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "mob/MobService.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
+#include "mob/MoverUpgradeDataBox.h"
+#include "mob/MobTableRows.h"
+#include "player/PlayerState.h"
 #include "player/OrvelCommonParameter.h"
 #include "foundation/ServerTick.h"
 #include "server/ClientSession.h"
@@ -15,6 +20,8 @@
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
 #include "support/LinkCapture.h"
+#include "support/TableRows.h"
+#include "support/TempDir.h"
 #include "world/MoveFixture.h"
 #include "world/OrvelMover.h"
 
@@ -150,6 +157,50 @@ TEST_F(MoverRide, APassengerGetsOffAloneAndTheOwnerTakesEveryoneOff) {
     EXPECT_EQ(b->so_GetMode(), 1);
     EXPECT_EQ(owner->so_GetMode(), 1);
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(handle), nullptr);
+}
+
+// Counts the walking look kept and given back.
+struct Looks : move_test::TestPlayerOps {
+    int saved = 0, restored = 0;
+    void sp_SaveNormalLook(OrvelObjectClass::OrvelObject&) override { ++saved; }
+    void sp_RestoreNormalLook(OrvelObjectClass::OrvelObject&) override { ++restored; }
+};
+
+// Every rider keeps its walking look while seated and rides with the
+// grade's riding recovery; getting off gives the look back and stops it.
+TEST_F(MoverRide, ARiderKeepsItsLookAndRecoversWhileSeated) {
+    zone_test::ScopedTempDir data;
+    std::filesystem::create_directories(data.path() / "9Data" / "Orvel");
+    std::filesystem::create_directories(data.path() / "ZoneServer");
+    std::filesystem::current_path(data.path() / "ZoneServer");
+    using table_test::Bytes;
+    table_test::Put(std::vector<RareMoverRate>{Bytes<RareMoverRate>().U16(0, 100).row});
+    table_test::Put(std::vector<RareMoverEachRate>{});
+    table_test::Put(std::vector<RareMoverSubRate>{RareMoverSubRate{}});
+    table_test::Put(std::vector<MoverUpgradeEffect>{
+        Bytes<MoverUpgradeEffect>().U16(2, 2000).U16(4, 30).Text(42, "-").row});
+    ASSERT_TRUE(g_MoverUpgradeDataBox.mudb_Load());
+
+    static Looks looks;  // the fixture's players still use it when they leave
+    looks.saved = looks.restored = 0;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &looks);
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    OrvelPlayer* rider = Add(1000, 1100);
+    PlayerState& state = rider->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+    ASSERT_EQ(mover::RideOnRequest(*rider, m->so_OwnHandle(), 1), 0);
+    EXPECT_EQ(looks.saved, 2);  // the owner's and the rider's
+    EXPECT_EQ(state.points.ride.intervalMs, 2000);
+    EXPECT_EQ(state.points.ride.rate, 30);
+    ASSERT_EQ(mover::RideOff(*rider, 0), 0);
+    EXPECT_EQ(looks.restored, 1);
+    EXPECT_EQ(state.points.ride.rate, 0);
+    EXPECT_EQ(mover::RideOff(*owner, 0), 0);
+    EXPECT_EQ(looks.restored, 2);
+
+    table_test::Put(std::vector<RareMoverSubRate>{});
+    EXPECT_FALSE(g_MoverUpgradeDataBox.mudb_Load());  // no grades for the other tests
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 
 TEST_F(MoverRide, TheRoutineCarriesRidersAndDismissesAMoverWhoseOwnerLeft) {
