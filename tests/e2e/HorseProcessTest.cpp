@@ -1,6 +1,7 @@
 // A horse over the real zoneserver: the client uses its ride item, the cast
 // ends on a horse, it feeds the horse with 8/68 and one unit of food leaves
-// the database peer's store; the ride item's save brings the new hunger.
+// the database peer's store; the ride item's save brings the new hunger; a
+// player coming later sees the rider on its ride.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -92,6 +93,32 @@ TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
     use.push_back(char(9));
     ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
     EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 66); })) << a.Printed();
+}
+
+// A player who comes later sees the rider on its ride: the brief record in
+// the riding mode with the ride's look after the equipment.
+TEST_F(HorseProcess, APlayerComingLaterSeesTheRiderOnItsRide) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GiveHorse(true);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 63); }, 20000)) << a.Printed();
+    Player b = Enter(Character(1).id);
+    ASSERT_NE(b.handle, 0xFFFF);
+    std::optional<Frame> shown = b.Until([&](const Frame& f) { return Shows(f, a.handle); }, 20000);
+    ASSERT_TRUE(shown.has_value()) << b.Printed();
+    std::string record;
+    if (shown->command == Command(7, 6)) {
+        record = shown->body.substr(0, kCharBriefSize);
+    } else {
+        for (size_t i = 0; i < uint8_t(shown->body[0]); ++i)
+            if (U16(shown->body, 1 + i * kCharBriefSize) == a.handle)
+                record = shown->body.substr(1 + i * kCharBriefSize, kCharBriefSize);
+    }
+    ASSERT_EQ(record.size(), kCharBriefSize);
+    EXPECT_EQ(uint8_t(record[31]), 6);   // riding
+    EXPECT_EQ(U16(record, 80), 1);       // the row's ride look
 }
 
 } // namespace
