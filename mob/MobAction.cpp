@@ -425,27 +425,12 @@ MobActionBase* MobActionChase::mab_Think(mob::MobBrain& brain) {
         g.attack.mant_SetTarget(brain, target);
         return g.inChase.maic_Begin(target, &g.attack, &g.chase);
     }
-    const FieldMap* map = dynamic_cast<const FieldMap*>(owner->so_GetFieldMap());
-    if (map == nullptr) return &Shared().targetting;
-    const Navigator::VirtualMap vm(map);
-    if (vm.vm_IsBlocked(goal.x, goal.y)) return g.attack.mant_SetTarget(brain, target);
-    Navigator::Path& path = PathBuffer();
-    path.clear();
-    ++mob::g_AICounters().pathSearches;
-    const int32_t n = Navigator::g_MapNavigator.mn_PathFind(vm, here.x, here.y, goal.x, goal.y, &path);
-    if (n < 1 || size_t(n) > kPathPoints || path.size() < 2) {
-        g.backStep.step = 10;
-        return g.backStep.mant_SetTarget(brain, target);
-    }
-    LocationRecord way{path[1].x, path[1].y};
-    const uint32_t R = mob::sm_AttackRange(*owner, *target);
-    if (n == 2) {
-        way = goal;
-        const int64_t wx = int64_t(here.x) - way.x, wy = int64_t(here.y) - way.y;
-        const uint32_t L = g_DirectDistanceTable.ddt_Distance(int32_t(wx), int32_t(wy));
-        if (L < R) return g.attack.mant_SetTarget(brain, target);
-        const int64_t M = int64_t(R) * 8 / 10;
-        if (M != 0 && L != 0) way = {int32_t(way.x + M * wx / L), int32_t(way.y + M * wy / L)};
+    LocationRecord way;
+    switch (mob::sm_ChaseWaypoint(*owner, *target, mob::sm_AttackRange(*owner, *target), &way)) {
+    case mob::ChaseStep::NoMap: return &Shared().targetting;
+    case mob::ChaseStep::Attack: return g.attack.mant_SetTarget(brain, target);
+    case mob::ChaseStep::BackStep: g.backStep.step = 10; return g.backStep.mant_SetTarget(brain, target);
+    case mob::ChaseStep::Move: break;
     }
     const uint32_t run = Server16(*owner, mob::ActionColumn::kRunDistance);
     if (owner->so_DistanceSquareTo(way.x, way.y) > uint64_t(run) * run)
