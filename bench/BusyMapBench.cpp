@@ -354,8 +354,11 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         state.counters["thinks_per_round"] = double(ai.thinks) / rounds;
         state.counters["selector_scans_per_round"] = double(ai.scans) / rounds;
         state.counters["scan_steps_per_round"] = double(ai.scanSteps) / rounds;
+        state.counters["scans_finding_a_target_per_round"] = double(ai.scansFound) / rounds;
         state.counters["path_searches_per_round"] = double(ai.pathSearches) / rounds;
+        state.counters["weapons_used_per_round"] = double(ai.weaponsUsed) / rounds;
         state.counters["swings_seen_per_round"] = double(w.swingsSeen) / rounds;
+        state.counters["hits_seen_per_round"] = double(w.hitsSeen) / rounds;
     }
 }
 

@@ -38,6 +38,7 @@
 #include "foundation/MapDataBox.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
+#include "mob/MobAttackSequence.h"
 #include "mob/MobService.h"
 #include "foundation/OrvelLog.h"
 #include "foundation/TextLog.h"
@@ -53,6 +54,7 @@
 #include "combat/CombatService.h"
 #include "combat/MagicField.h"
 #include "combat/SkillDataBox.h"
+#include "combat/SkillNames.h"
 #include "combat/skill/SkillBlast.h"
 #include "world/BmpDataBox.h"
 #include "combat/NormalAttack.h"
@@ -229,6 +231,13 @@ inline World& TheWorld() {
     // The skills (the field skill of the runs with magic fields).
     g_BmpDataBox.bdb_ReadData();
     if (const char* stop = g_SkillDataBox.sdb_TryLoad()) Fail(stop);
+    // The monsters' weapons (rows naming skills and abstates, bound once both
+    // are loaded) and their attack sequences, as the start's later stages
+    // bind them: without them a monster that has a target has nothing to
+    // attack with and stays on Targetting.
+    if (!g_MobDataBox.mdb_SkillStore(SkillDataBoxNames::SkillNameTrie(), AbnormalStateDictionary::AbStateNameTrie()))
+        Fail("the monsters' weapons do not bind");
+    g_MobAttackSequence.mas_Load();
     std::filesystem::current_path(start);
     std::filesystem::remove_all(root, ec);
     world->map = g_FieldContainer.fc_FindFieldMap("WideField01");

@@ -425,27 +425,12 @@ MobActionBase* MobActionChase::mab_Think(mob::MobBrain& brain) {
         g.attack.mant_SetTarget(brain, target);
         return g.inChase.maic_Begin(target, &g.attack, &g.chase);
     }
-    const FieldMap* map = dynamic_cast<const FieldMap*>(owner->so_GetFieldMap());
-    if (map == nullptr) return &Shared().targetting;
-    const Navigator::VirtualMap vm(map);
-    if (vm.vm_IsBlocked(goal.x, goal.y)) return g.attack.mant_SetTarget(brain, target);
-    Navigator::Path& path = PathBuffer();
-    path.clear();
-    ++mob::g_AICounters().pathSearches;
-    const int32_t n = Navigator::g_MapNavigator.mn_PathFind(vm, here.x, here.y, goal.x, goal.y, &path);
-    if (n < 1 || size_t(n) > kPathPoints || path.size() < 2) {
-        g.backStep.step = 10;
-        return g.backStep.mant_SetTarget(brain, target);
-    }
-    LocationRecord way{path[1].x, path[1].y};
-    const uint32_t R = mob::sm_AttackRange(*owner, *target);
-    if (n == 2) {
-        way = goal;
-        const int64_t wx = int64_t(here.x) - way.x, wy = int64_t(here.y) - way.y;
-        const uint32_t L = g_DirectDistanceTable.ddt_Distance(int32_t(wx), int32_t(wy));
-        if (L < R) return g.attack.mant_SetTarget(brain, target);
-        const int64_t M = int64_t(R) * 8 / 10;
-        if (M != 0 && L != 0) way = {int32_t(way.x + M * wx / L), int32_t(way.y + M * wy / L)};
+    LocationRecord way;
+    switch (mob::sm_ChaseWaypoint(*owner, *target, mob::sm_AttackRange(*owner, *target), &way)) {
+    case mob::ChaseStep::NoMap: return &Shared().targetting;
+    case mob::ChaseStep::Attack: return g.attack.mant_SetTarget(brain, target);
+    case mob::ChaseStep::BackStep: g.backStep.step = 10; return g.backStep.mant_SetTarget(brain, target);
+    case mob::ChaseStep::Move: break;
     }
     const uint32_t run = Server16(*owner, mob::ActionColumn::kRunDistance);
     if (owner->so_DistanceSquareTo(way.x, way.y) > uint64_t(run) * run)
@@ -791,10 +776,45 @@ using OrvelObjectClass::OrvelObject;
 uint32_t sm_AttackRange(OrvelMob& owner, const OrvelObject& target) {
     MobSpawnState* st = MobSpawnState::Of(owner);
     const int32_t weapon = st ? st->weapons.weapon : -1;
-    if (weapon > 0) return owner.sm_AttackReach(&target);
-    uint32_t reach = owner.sm_BodyRadius() + MobTacticElement::kSwingReach;
-    if (const auto* m = dynamic_cast<const OrvelMob*>(&target)) reach += m->sm_BodyRadius();
-    return reach;
+    const auto* body = dynamic_cast<const OrvelMob*>(&target);
+    const uint32_t targetBody = body != nullptr ? body->sm_BodyRadius() : 0;
+    if (weapon > 0) {
+        // The reach of the weapon now chosen, not of the skill cast last
+        // (before the first cast that would be no reach at all, and every
+        // target would count as in range).
+        const MobDataBox::MobEntry* e = owner.sm_GetMobData();
+        CombatService::SkillValues v;
+        if (e == nullptr || uint32_t(weapon) >= e->weaponCount || e->weapons[weapon].skillIndex == MobDataBox::kNoSkill ||
+            !CombatService::Get().sdb_SkillValues(e->weapons[weapon].skillIndex, &v))
+            return OrvelMob::kNoSkillValue;
+        return targetBody + v.reach;
+    }
+    return owner.sm_BodyRadius() + MobTacticElement::kSwingReach + targetBody;
+}
+
+ChaseStep sm_ChaseWaypoint(OrvelObjectClass::OrvelMobileObject& owner, OrvelObject& target, uint32_t reach,
+                           LocationRecord* way) {
+    using namespace MobTacticElement;
+    const FieldMap* map = dynamic_cast<const FieldMap*>(owner.so_GetFieldMap());
+    if (map == nullptr) return ChaseStep::NoMap;
+    const LocationRecord here = *owner.so_GetLocation(), goal = GoalOf(target);
+    const Navigator::VirtualMap vm(map);
+    if (vm.vm_IsBlocked(goal.x, goal.y)) return ChaseStep::Attack;
+    Navigator::Path& path = PathBuffer();
+    path.clear();
+    ++g_AICounters().pathSearches;
+    const int32_t n = Navigator::g_MapNavigator.mn_PathFind(vm, here.x, here.y, goal.x, goal.y, &path);
+    if (n < 1 || size_t(n) > kPathPoints || path.size() < 2) return ChaseStep::BackStep;
+    *way = {path[1].x, path[1].y};
+    if (n == 2) {
+        *way = goal;
+        const int64_t wx = int64_t(here.x) - way->x, wy = int64_t(here.y) - way->y;
+        const uint32_t L = g_DirectDistanceTable.ddt_Distance(int32_t(wx), int32_t(wy));
+        if (L < reach) return ChaseStep::Attack;
+        const int64_t M = int64_t(reach) * 8 / 10;
+        if (M != 0 && L != 0) *way = {int32_t(way->x + M * wx / L), int32_t(way->y + M * wy / L)};
+    }
+    return ChaseStep::Move;
 }
 
 void sm_SetSelectedTarget(MobBrain& brain, uint16_t handle) {

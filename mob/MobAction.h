@@ -277,4 +277,11 @@ extern uint32_t (*g_RingDraw)(int n);
 // The attack range of the owner's current weapon toward the target.
 uint32_t sm_AttackRange(OrvelObjectClass::OrvelMob& owner, const OrvelObjectClass::OrvelObject& target);
 
+// Where a chase of the target goes next, by the chase's path rules: attack
+// from here (the target's goal cell is blocked, or a direct path already
+// within the reach), back off (no path), or run to the waypoint.
+enum class ChaseStep { Attack, BackStep, Move, NoMap };
+ChaseStep sm_ChaseWaypoint(OrvelObjectClass::OrvelMobileObject& owner, OrvelObjectClass::OrvelObject& target,
+                           uint32_t reach, LocationRecord* way);
+
 } // namespace mob

@@ -17,6 +17,8 @@
 #include "foundation/OrvelScript.h"
 #include "foundation/RandomTable.h"
 #include "foundation/ServerTick.h"
+#include "mob/MobAction.h"
+#include "mob/MobBrain.h"
 #include "mob/MobChat.h"
 #include "mob/MobSpawn.h"
 #include "mob/MobTargetSelector.h"
@@ -305,7 +307,7 @@ int32_t so_mob_SelectWeapon(OrvelMob& mob, OrvelObject* target, bool advance) {
         uint8_t copy = st->weapons.cursor;
         st->weapons.weapon = st->weapons.sequence->ae4m_NextSkill(mob, advance ? st->weapons.cursor : copy, advance);
         if (target != nullptr && st->weapons.weapon > 0) {
-            const uint64_t reach = mob.sm_AttackReach(target);
+            const uint64_t reach = sm_AttackRange(mob, *target);
             if (uint64_t(mob.so_DistanceSquare(target)) * 10 > reach * reach * 12) sm_SkillExchange_OutOfRange(mob);
         }
         return st->weapons.weapon;
@@ -356,6 +358,7 @@ void sm_UseWeapon(OrvelMob& mob, OrvelObject* target) {
         mob.so_mob_SetSkillCoolTime();
         if (size_t(i) < st->weaponCool.size()) st->weaponCool[size_t(i)] = mob.sm_GetSkillReadyTick(i);
     }
+    ++g_AICounters().weaponsUsed;
     sm_AfterAttack(mob);
     abstate::ObjectOps::Of(mob).smo_AbstateAfterAttack(mob);
     abstate::ObjectOps::Of(mob).aeo_Attack(mob);

@@ -48,9 +48,11 @@ struct MobBrain {
 };
 
 // What the monsters' AI did since the last reset (benchmarks read it):
-// native thinks, selector scans and the objects they visited, path searches.
+// native thinks, selector scans and the objects they visited, the scans
+// that found a target, path searches, weapons used (swings and casts).
 struct AICounters {
     uint64_t thinks = 0, scans = 0, scanSteps = 0, pathSearches = 0;
+    uint64_t scansFound = 0, weaponsUsed = 0;
 };
 AICounters& g_AICounters();
 

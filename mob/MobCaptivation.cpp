@@ -2,7 +2,18 @@
 
 #include "combat/CombatService.h"
 #include "combat/EnemyTests.h"
+#include "combat/NormalAttack.h"
+#include "combat/NormalAttackState.h"
+#include "mob/MobAttackSequence.h"
 #include "mob/MobPlayerState.h"
+#include "player/PlayerService.h"
+#include "player/PlayerState.h"
+#include "server/DispatchTables.h"
+#include "server/ProtocolPacket.h"
+#include "world/FieldMap.h"
+#include "world/MapBlockInformation.h"
+#include "world/OrvelMob.h"
+#include "world/OrvelPlayer.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelMobileObject.h"
 #include "world/OrvelObjectManager.h"
@@ -83,14 +94,142 @@ void smo_SetCaptivated(OrvelObject& object, bool flag) {
     c.brain.selector = c.selector.mtpc_Initialize(&object, &c.brain.selectors.aggro);
 }
 
+uint32_t sp_CaptiveAttackRange(OrvelObject& player, const OrvelObject& target) {
+    const auto* p = CastToPlayer(&player);
+    const PlayerState* st = p != nullptr ? PlayerState::Of(*p) : nullptr;
+    const int32_t reach = st != nullptr && st->weaponReach > 0 ? st->weaponReach : 0;
+    const auto* body = dynamic_cast<const OrvelObjectClass::OrvelMob*>(&target);
+    return uint32_t(reach) + (body != nullptr ? body->sm_BodyRadius() : 0);
+}
+
+namespace {
+
+using Step = CaptiveBrain::Step;
+using OrvelObjectClass::OrvelPlayer;
+
+OrvelObject* SlotTarget(const MobBrain& b) {
+    if (b.targetHandle == 0xFFFF) return nullptr;
+    OrvelObject* o = g_OrvelObjectManager.som_GetObject(b.targetHandle);
+    return o != nullptr && o->so_GetSerial() == b.targetSerial ? o : nullptr;
+}
+
+void SetSlot(MobBrain& b, OrvelObject* t) {
+    b.targetHandle = t != nullptr ? t->so_OwnHandle() : 0xFFFF;
+    b.targetSerial = t != nullptr ? t->so_GetSerial() : 0;
+}
+
+bool Gone(const OrvelObject& o) { return o.so_GetMode() == 3 || o.so_GetMode() == 0 || o.so_IsDead(); }
+
+bool Swinging(OrvelPlayer& p) {
+    const normal_attack::PlayerSwing* s = normal_attack::PlayerSwingOf(p);
+    return s != nullptr && (s->attackFlags & normal_attack::PlayerSwing::kAttacking) != 0;
+}
+
+LocationRecord GoalOf(OrvelObject& o) {
+    if (auto* m = CastToMobileObject(&o); m != nullptr && m->so_GetMoveState() != 0 && m->so_GetDestination() != nullptr)
+        return *m->so_GetDestination();
+    return *o.so_GetLocation();
+}
+
+bool AttackBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const auto* m = dynamic_cast<const FieldMap*>(map);
+    return m == nullptr ||
+           m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsAttackBlock);
+}
+
+// The client's own packet, handled as if it had come from the client.
+void AsFromClient(OrvelPlayer& p, uint8_t department, uint8_t command) {
+    const uint16_t word = MakeCommandWord(department, command);
+    NETCOMMAND packet[2] = {NETCOMMAND(word & 0xFF), NETCOMMAND(word >> 8)};
+    if (ClientHandler h = g_ClientProtocol.pft_Lookup(word)) h(p, packet, 2, 0);
+}
+
+Step Targetting(CaptiveBrain& c, OrvelPlayer& p) {
+    c.selector.mtpc_SelectTarget();
+    OrvelObject* target = c.selector.mts_CurrentTarget();
+    combat::ObjectOps& combat = combat::ObjectOps::Of(p);
+    if (target != combat.so_GetTarget(p) && Swinging(p)) combat.smo_BashStop(p, false);
+    SetSlot(c.brain, target);
+    sm_SetSelectedTarget(c.brain, c.brain.targetHandle);
+    // A player has no wander of its own (no monster row): it looks again.
+    return target != nullptr && p.so_IsSameDimension(target) ? Step::Attack : Step::Targetting;
+}
+
+Step Chase(CaptiveBrain& c, OrvelPlayer& p, OrvelObject& target) {
+    if (p.so_GetWalkSpeed() == 0 || (player::ObjectOps::Of(p).pc_MoveLockBits(p) & 3) != 0) return Step::Targetting;
+    const LocationRecord here = *p.so_GetLocation(), there = *target.so_GetLocation(), goal = GoalOf(target);
+    const int64_t dx = int64_t(here.x) - there.x, dy = int64_t(here.y) - there.y;
+    const int64_t ex = int64_t(here.x) - goal.x, ey = int64_t(here.y) - goal.y;
+    LocationRecord way = there;
+    if (dx * ex + dy * ey > 0) {
+        switch (sm_ChaseWaypoint(p, target, sp_CaptiveAttackRange(p, target), &way)) {
+        case ChaseStep::Attack: return Step::Attack;
+        case ChaseStep::Move: break;
+        // No way there (a player has no back step of its own): look again.
+        default: return Step::Targetting;
+        }
+    }
+    combat::ObjectOps::Of(p).smo_BashStop(p, false);
+    MobTacticElement::MobActionBase::mab_RunTo(p, way);
+    c.chaseGoal = goal;
+    return Step::InChase;
+}
+
+Step InChase(CaptiveBrain& c, OrvelPlayer& p, OrvelObject& target) {
+    const LocationRecord goal = GoalOf(target);
+    if (goal.x != c.chaseGoal.x || goal.y != c.chaseGoal.y) return Step::Chase;
+    return p.so_GetMoveState() == 0 ? Step::Attack : Step::InChase;
+}
+
+Step Attack(CaptiveBrain& c, OrvelPlayer& p, OrvelObject& target) {
+    (void)c;
+    using namespace SelectorAbstate;
+    combat::ObjectOps& combat = combat::ObjectOps::Of(p);
+    if (player::ObjectOps::Of(p).pc_MoveLockBits(p) & 4) return Step::Targetting;
+    if (combat.smo_CastingSkill(p) != 0xFFFF) return Step::Attack;
+    if (!p.so_IsSameDimension(&target) || CaptiveBrainOf(target) != nullptr || HasAbstate(target, kHideA) ||
+        HasAbstate(target, kHideB))
+        return Step::Targetting;
+    if (&target != &p) {
+        LocationRecord stop;
+        p.so_FindBlockLocate(*target.so_GetLocation(), 10000, &stop, &AttackBlocked);
+        if (stop.x != target.so_GetLocationX() || stop.y != target.so_GetLocationY())
+            return g_PerMilleDraw() < 800 ? Step::Chase : Step::Targetting;
+    }
+    // The player's own attack: out of reach it chases; within it the target
+    // becomes its target, it turns to battle mode and swings as its client
+    // would have it.
+    const uint64_t R = sp_CaptiveAttackRange(p, target);
+    if (uint64_t(p.so_DistanceSquare(&target)) > R * R) return Step::Chase;
+    if (&target != &p) {
+        combat.so_ply_TargetChange(p, &target);
+        p.so_SetMode(2);
+        if (!Swinging(p)) AsFromClient(p, 9, 43);
+    }
+    return Step::Targetting;
+}
+
+} // namespace
+
 void sp_CaptiveThink(OrvelObject& player) {
     CaptiveBrain* c = CaptiveOf(player);
-    if (c == nullptr || player.so_GetMode() == 3 || player.so_GetMode() == 0) return;
-    c->selector.mtpc_SelectTarget();
-    OrvelObject* target = c->selector.mts_CurrentTarget();
-    c->brain.targetHandle = target != nullptr ? target->so_OwnHandle() : 0xFFFF;
-    c->brain.targetSerial = target != nullptr ? target->so_GetSerial() : 0;
-    sm_SetSelectedTarget(c->brain, c->brain.targetHandle);
+    auto* p = CastToPlayer(&player);
+    if (c == nullptr || p == nullptr || Gone(player)) return;
+    if (c->step == Step::Targetting) {
+        c->step = Targetting(*c, *p);
+        return;
+    }
+    OrvelObject* target = SlotTarget(c->brain);
+    if (target == nullptr || Gone(*target)) {
+        c->step = Step::Targetting;
+        return;
+    }
+    switch (c->step) {
+    case Step::Attack: c->step = Attack(*c, *p, *target); break;
+    case Step::Chase: c->step = Chase(*c, *p, *target); break;
+    case Step::InChase: c->step = InChase(*c, *p, *target); break;
+    default: c->step = Step::Targetting; break;
+    }
 }
 
 } // namespace mob

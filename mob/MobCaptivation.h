@@ -27,8 +27,13 @@ private:
 
 // What a player under AI control holds.
 struct CaptiveBrain {
+    // The player-owner rows of the tactic actions: one step a think.
+    enum class Step : uint8_t { Targetting, Attack, Chase, InChase };
     MobBrain brain;
     MobTargetPlayerCaptivate selector;
+    Step step = Step::Targetting;
+    // Where the chased target was going when the run began.
+    LocationRecord chaseGoal{};
     // The player's serial when captivated: the state outlives the player in
     // its pool slot, and the next player there is nobody's captive.
     uint32_t serial = 0;
@@ -42,9 +47,14 @@ void smo_SetCaptivated(OrvelObjectClass::OrvelObject& object, bool flag);
 // The brain of a player under AI control; null for anyone else.
 MobBrain* CaptiveBrainOf(OrvelObjectClass::OrvelObject& object);
 CaptiveBrain* CaptiveOf(OrvelObjectClass::OrvelObject& object);
-// One think of a player under AI control: the selector looks for a player
-// and the brain keeps it as the target (the tactic actions drive monsters
-// only, so the player is not moved by them).
+// One think of a player under AI control (once a player round): the
+// selector looks for a player, and the player chases it (8/26 runs along
+// the path search) and, within its weapon's reach, takes it as its target,
+// turns to battle mode and starts its normal attack through the client's
+// own 9/43 handler.
 void sp_CaptiveThink(OrvelObjectClass::OrvelObject& player);
+// The player's attack range toward the target: the target's body and the
+// player's weapon reach.
+uint32_t sp_CaptiveAttackRange(OrvelObjectClass::OrvelObject& player, const OrvelObjectClass::OrvelObject& target);
 
 } // namespace mob

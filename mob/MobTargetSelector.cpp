@@ -125,7 +125,10 @@ void MobTargetSelector::Scan(const LocationRecord& centre, uint32_t range) {
     owner_->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &centre, range, nullptr, &visitor, false, kNoObject);
     ++g_AICounters().scans;
     g_AICounters().scanSteps += scanSteps_;
-    if (own_.object != nullptr) current_ = &own_;
+    if (own_.object != nullptr) {
+        current_ = &own_;
+        ++g_AICounters().scansFound;
+    }
 }
 
 void MobTargetSelector::mt_SelectTarget(OrvelMob* owner) {

@@ -192,6 +192,25 @@ TEST_F(MobActions, ASwingWaitsForItsHitAndASkillGoesStraightToTheLongWait) {
     EXPECT_EQ(c.group.swingDamage.masd_Delay(), 0u);
 }
 
+TEST_F(MobActions, ASkillWeaponReachesAsFarAsItsOwnSkillBeforeItsFirstCast) {
+    // The stand-in skills reach 100. A monster that has cast nothing yet
+    // measures the chosen skill, not "no skill" (which reaches everywhere).
+    OrvelMob* caster = Mover(3000, 1000);
+    OrvelPlayer* near = AddPlayer(3000, 1080);
+    OrvelPlayer* far = AddPlayer(3000, 1600);
+    State(*caster).weapons.useRateOverride = {0, 1000, 0, 0};
+    State(*caster).weapons.weapon = 1;
+    EXPECT_EQ(mob::sm_AttackRange(*caster, *far), 100u);
+    State(*caster).weapons.weapon = 0;
+    EXPECT_EQ(mob::sm_AttackRange(*caster, *far), caster->sm_BodyRadius() + 200u) << "the swing";
+    mob::MobBrain& c = Brain(*caster);
+    Aim(*caster, *far, c.group.attack);
+    EXPECT_EQ(Think(*caster), &c.group.chase) << "600 away with a reach of 100: the chase, no cast";
+    EXPECT_EQ(c.targetHandle, far->so_OwnHandle());
+    Aim(*caster, *near, c.group.attack);
+    EXPECT_EQ(Think(*caster), &c.group.waitSkillEnd) << "80 away: the cast";
+}
+
 TEST_F(MobActions, AnIdleMonsterAlternatesWanderAndTargettingAndGoesHomeAfter550To640Ticks) {
     OrvelMob* m = Mover(1000, 1000);
     mob::MobBrain& b = Brain(*m);

@@ -6,6 +6,10 @@
 #include "mob/MobCaptivation.h"
 #include "mob/MobPlayerState.h"
 #include "mob/MobServiceImpl.h"
+#include "player/PlayerState.h"
+#include "server/DispatchTables.h"
+#include "server/PacketRegistry.h"
+#include "support/PacketBytes.h"
 
 using namespace brain_test;
 using OrvelObjectClass::OrvelMob;
@@ -117,6 +121,63 @@ TEST_F(Captive, TheCaptiveTakesTheFirstFreePlayerInView) {
         }
         players.clear();
     }
+}
+
+// The captive is driven by the player rows of the actions: out of reach it
+// runs after its target (8/26), within reach it takes the target, turns to
+// battle mode and starts its attack through the client's own 9/43 handler.
+namespace captive_attack {
+int g_starts = 0;
+uint16_t g_starter = 0xFFFF;
+void BashStart(OrvelPlayer& player, NETCOMMAND*, int n, uint16_t) {
+    ++g_starts;
+    g_starter = n == 2 ? player.so_OwnHandle() : 0xFFFF;
+}
+} // namespace captive_attack
+
+TEST_F(Captive, ACaptiveRunsAfterItsTargetAndStartsItsOwnAttackWithinReach) {
+    PacketRegistry::pr_Reset();
+    g_ClientProtocol.pft_Store(9, 43, &captive_attack::BashStart);
+    captive_attack::g_starts = 0;
+    struct Restore {
+        ~Restore() { PacketRegistry::pr_Reset(); }
+    } restore;
+    OrvelPlayer* p = Player(3000, 3000);
+    OrvelPlayer* q = Player(3500, 3000);
+    p->so_SetFeatureState(ObjectFeature::Player, std::make_unique<PlayerState>());
+    p->so_FeatureState<PlayerState>(ObjectFeature::Player)->weaponReach = 40;
+    EXPECT_EQ(mob::sp_CaptiveAttackRange(*p, *q), 40u);
+    service.smo_SetCaptivated(*p, true);
+    const mob::CaptiveBrain& c = *mob::CaptiveOf(*p);
+    using Step = mob::CaptiveBrain::Step;
+    service.sp_CaptiveThink(*p);
+    EXPECT_EQ(c.step, Step::Attack);
+    EXPECT_EQ(c.brain.targetHandle, q->so_OwnHandle());
+    service.sp_CaptiveThink(*p);
+    EXPECT_EQ(c.step, Step::Chase) << "500 away, beyond the weapon's reach";
+    p->sp_OutputBatch().pcb_Clear();
+    q->sp_OutputBatch().pcb_Clear();
+    service.sp_CaptiveThink(*p);
+    EXPECT_EQ(c.step, Step::InChase);
+    ASSERT_NE(p->so_GetMoveState(), 0) << "the player runs";
+    ASSERT_NE(p->so_GetDestination(), nullptr);
+    EXPECT_NEAR(double(p->so_GetDestination()->x), 3500.0 - 32.0, 2.0) << "0.8 x the reach short";
+    int runs = 0;
+    for (const std::string& f : zone_test::BatchFrames(q->sp_OutputBatch()))
+        runs += zone_test::FrameCommand(f) == MakeCommandWord(8, 26);
+    EXPECT_EQ(runs, 1) << "the target sees the run";
+    EXPECT_EQ(captive_attack::g_starts, 0);
+    // Arrived beside the target: the attack through the player's own path.
+    p->so_mobile_StopHere();
+    p->so_SetLocation({3470, 3000}, 0);
+    service.sp_CaptiveThink(*p);
+    EXPECT_EQ(c.step, Step::Attack);
+    service.sp_CaptiveThink(*p);
+    EXPECT_EQ(c.step, Step::Targetting);
+    EXPECT_EQ(captive_attack::g_starts, 1);
+    EXPECT_EQ(captive_attack::g_starter, p->so_OwnHandle());
+    EXPECT_EQ(p->so_GetMode(), 2) << "battle mode";
+    service.smo_SetCaptivated(*p, false);
 }
 
 TEST_F(Captive, TheAvoidanceFlagHidesAPlayerFromEnemyDetect3Only) {

@@ -1,5 +1,6 @@
 #include "tools/worldgen/MonsterBrains.h"
 
+#include "mob/MobAction.h"
 #include "tools/worldgen/MonsterTactics.h"
 #include "tools/worldgen/SampleMobs.h"
 #include "tools/worldgen/Stages.h"
@@ -10,7 +11,14 @@ namespace worldgen {
 using namespace brains;
 
 void AddBrainMonsters(DataBoxWorld& w) {
-    AddSampleMob(w, kHornet, "Hornet", 1, kHornetSight, kHornetHP, 50);  // no sample character is 10 levels above
+    MobInfoServer& hornet = AddSampleMob(w, kHornet, "Hornet", 1, kHornetSight, kHornetHP, 50);  // no sample character is 10 levels above
+    // It flies after what it spots (its strike reaches 30), within 1,200 of
+    // where the chase began, and flies home after.
+    SetU16(w.mobInfo.back(), MobInfoColumn::kWalkSpeed, kHornetWalk);
+    SetU16(w.mobInfo.back(), MobInfoColumn::kRunSpeed, kHornetRun);
+    SetU32(hornet, mob::ActionColumn::kChaseRange, kHornetChaseRange);
+    SetU8(hornet, mob::ActionColumn::kReturnHome, 1);
+    SetU16(hornet, mob::ActionColumn::kRunDistance, 200);
     AddSampleWeapon(w, kHornet, "Hornet", "-", 1000);
     AddSampleWeapon(w, kHornet, "Hornet", "FighterStrike01", 300);
     AddSampleWeapon(w, kHornet, "Hornet", "MageFireBolt", 200);

@@ -19,6 +19,8 @@ constexpr int kDeerX = 7000, kDeerY = 600;
 constexpr int kMayflyX = 6500, kMayflyY = 1200;
 constexpr uint16_t kHornetSight = 600;
 constexpr uint32_t kHornetHP = 60;
+constexpr uint16_t kHornetWalk = 60, kHornetRun = 150;
+constexpr uint32_t kHornetChaseRange = 1200;
 constexpr uint16_t kMayflyLifeSeconds = 20;
 } // namespace brains
 
