@@ -5,6 +5,9 @@
 
 #include "item/AutoPickup.h"
 #include "item/ItemDestroy.h"
+#include "item/ItemService.h"
+#include "player/EnterZoneSteps.h"
+#include "world/ObjectOpsTable.h"
 #include "world/BriefRecords.h"
 #include "mob/MinimonDataBox.h"
 #include "ItemPickFixture.h"
@@ -94,6 +97,7 @@ TEST_F(ItemPickAuto, TheSwitchNeedsAnAutoPickMinimonAndIsSavedWhenItChanges) {
 
 TEST_F(ItemPickAuto, TheLoginShowsTheSavedFlagAndReappliesItWithAMinimon) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    InstallPlayerItemBoxes();
     struct Case {
         const char* name;
         uint8_t saved;     // the world manager's option
@@ -114,7 +118,7 @@ TEST_F(ItemPickAuto, TheLoginShowsTheSavedFlagAndReappliesItWithAMinimon) {
         PlayerState::Of(*alice)->autoPick = c.saved;
         alice->sp_BriefRecord()[BriefRecord::Char::kAutoPickUp] = c.stale;
         Sent(alice);
-        AutoPickup::sp_AutoPickAtLogin(*alice);
+        EnterZoneSteps::AutoPickAndMinimon(*alice);
         EXPECT_EQ(alice->sp_BriefRecord()[BriefRecord::Char::kAutoPickUp], c.saved);
         EXPECT_EQ(AutoPickup::IsOn(*alice), c.saved == 1);
         const std::vector<std::string> told = Of(alice, 4, 189);
@@ -125,6 +129,7 @@ TEST_F(ItemPickAuto, TheLoginShowsTheSavedFlagAndReappliesItWithAMinimon) {
         }
         EXPECT_TRUE(db.Sent().empty()) << "nothing changed, nothing saved";
     }
+    ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 TEST_F(ItemPickAuto, ChangesOfTheWornItemsEndItWithoutAnAutoPickMinimon) {
