@@ -7,6 +7,8 @@
 #include "item/ItemDestroy.h"
 #include "item/ItemService.h"
 #include "player/EnterZoneSteps.h"
+#include "player/PlayerPacketHandlers.h"
+#include "server/WorldManagerSession.h"
 #include "world/ObjectOpsTable.h"
 #include "world/BriefRecords.h"
 #include "mob/MinimonDataBox.h"
@@ -175,6 +177,20 @@ TEST_F(ItemPickAuto, ChangesOfTheWornItemsEndItWithoutAnAutoPickMinimon) {
         EXPECT_EQ(db.Sent().size(), c.on ? 0u : 1u) << "switched off and saved";
     }
     ItemDestroy::TheAutoPickHooks() = {};
+}
+
+TEST_F(ItemPickAuto, TheWorldManagersFirstOptionIsTheSavedFlag) {
+    for (const uint8_t option : {1, 0}) {
+        SCOPED_TRACE(int(option));
+        Packet p(23);
+        p.Put<uint16_t>(0, MakeCommandWord(4, 211));
+        p.Put<uint32_t>(4, 501);
+        p.Put<uint8_t>(16, option);
+        WorldManagerSession s;
+        PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD(s, p.data(), p.n);
+        EXPECT_EQ(AutoPickup::IsOn(*alice), option == 1);
+        EXPECT_EQ(alice->sp_BriefRecord()[BriefRecord::Char::kAutoPickUp], option);
+    }
 }
 
 } // namespace
