@@ -1,12 +1,14 @@
 #include "item/AutoPickup.h"
 
-#include <unordered_map>
-
 #include "foundation/CallTrace.h"
 #include "item/ItemBoxPlayer.h"
+#include "item/ItemDB.h"
+#include "item/ItemDestroy.h"
 #include "item/MinimonUse.h"
 #include "mob/MinimonDataBox.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
+#include "world/BriefRecords.h"
 #include "server/DispatchTables.h"
 #include "server/GameDBSession.h"
 #include "server/LinkHandshake.h"
@@ -24,22 +26,12 @@ namespace AutoPickup {
 namespace {
 
 constexpr uint32_t kModes = 0x46;  // normal, fight, riding
-constexpr uint8_t kAutoPickBit = 1u << 3;
 
-// The flags byte of each player, by handle, kept for the character it was set for.
-struct Flags {
-    uint32_t charNo = 0;
-    uint8_t bits = 0;
-};
-std::unordered_map<uint16_t, Flags>& All() {
-    static std::unordered_map<uint16_t, Flags> all;
-    return all;
-}
-uint8_t& BitsOf(Player& p) {
-    Flags& f = All()[uint16_t(p.so_GetHandle())];
-    const uint32_t charNo = player::ObjectOps::Of(p).sp_GetCharNo(p);
-    if (f.charNo != charNo) f = Flags{charNo, 0};
-    return f.bits;
+// The flag lives in the player's state (fresh for each connection) and is
+// shown to others in the brief record.
+void Store(Player& p, bool on) {
+    if (PlayerState* s = PlayerState::Of(p)) s->autoPick = on ? 1 : 0;
+    p.sp_BriefRecord()[BriefRecord::Char::kAutoPickUp] = on ? 1 : 0;
 }
 
 void SendState(Player& p, uint16_t code) {
@@ -67,18 +59,43 @@ void Save(Player& p, uint8_t flag) {
 
 void Handler(Player& p, NETCOMMAND* packet, int n, uint16_t) { sp_Packet_4_188(p, packet, n); }
 
+bool IsOnHook(Player& p) { return IsOn(p); }
+void SetHook(Player& p, int flag) { sp_SetAutoPick(p, flag != 0 ? 1 : 0); }
+
 } // namespace
 
-bool IsOn(Player& p) { return (BitsOf(p) & kAutoPickBit) != 0; }
+bool IsOn(Player& p) {
+    const PlayerState* s = PlayerState::Of(p);
+    return s != nullptr && s->autoPick != 0;
+}
+
+bool sp_IsAutoPickMinimon(Player& p, int slot) {
+    const ItemEquipment& equipment = PlayerItems::OfPlayer(p).inventory.equipment;
+    return slot >= 0 && slot < equipment.ib_Capacity() &&
+           g_MinimonDataBox.mmdb_GetMinimonType(equipment.ib_Cell(slot).iic_Item.ir_ItemID) ==
+               CMinimonDataBox::kAutoPick;
+}
 
 bool WearsAutoPickMinimon(Player& p) {
-    const ItemEquipment& equipment = PlayerItems::OfPlayer(p).inventory.equipment;
     for (int slot : Minimon::kSlots)
-        if (slot < equipment.ib_Capacity() &&
-            g_MinimonDataBox.mmdb_GetMinimonType(equipment.ib_Cell(slot).iic_Item.ir_ItemID) ==
-                CMinimonDataBox::kAutoPick)
-            return true;
+        if (sp_IsAutoPickMinimon(p, slot)) return true;
     return false;
+}
+
+void sp_CheckAutoPickMinimon(Player& p) {
+    if (IsOn(p) && !WearsAutoPickMinimon(p)) sp_SetAutoPick(p, 0);
+}
+
+void sp_AfterEquipAnswer(const NETCOMMAND* packet, int n) {
+    if (n < 8) return;
+    Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
+    if (p != nullptr) sp_CheckAutoPickMinimon(*p);
+}
+
+void sp_AutoPickAtLogin(Player& p) {
+    // The brief record outlives the connection that set it: shown afresh.
+    Store(p, IsOn(p));
+    if (WearsAutoPickMinimon(p)) sp_SetAutoPick(p, IsOn(p) ? 1 : 0);
 }
 
 void sp_SetAutoPick(Player& p, uint8_t flag) {
@@ -86,8 +103,7 @@ void sp_SetAutoPick(Player& p, uint8_t flag) {
     const bool on = flag != 0;
     if (on == IsOn(p)) return SendState(p, kDone);
     if (on && !WearsAutoPickMinimon(p)) return SendState(p, kRefused);
-    uint8_t& bits = BitsOf(p);
-    bits = uint8_t(on ? bits | kAutoPickBit : bits & ~kAutoPickBit);
+    Store(p, on);
     SendState(p, kDone);
     Save(p, on ? 1 : 0);
 }
@@ -100,6 +116,13 @@ void sp_Packet_4_188(Player& p, const NETCOMMAND* packet, int n) {
     sp_SetAutoPick(p, PacketField<uint8_t>(packet, 2));
 }
 
-void Register() { g_ClientProtocol.pft_Store(4, 188, &Handler); }
+void Register() {
+    g_ClientProtocol.pft_Store(4, 188, &Handler);
+    // A destruction may take the minimon that allowed it.
+    ItemDestroy::AutoPickHooks& hooks = ItemDestroy::TheAutoPickHooks();
+    hooks.isOn = &IsOnHook;
+    hooks.isPickMinimon = &sp_IsAutoPickMinimon;
+    hooks.set = &SetHook;
+}
 
 } // namespace AutoPickup

@@ -21,12 +21,22 @@ void sp_Packet_4_188(Player& p, const NETCOMMAND* packet, int n);
 // sp_SetAutoPick: also for logging in (the saved option), equipping,
 // unequipping and destroying an item.
 void sp_SetAutoPick(Player& p, uint8_t flag);
-// The player's switch (bit 3 of his flags byte).
+// The player's switch (kept in his state, shown in the brief record).
 bool IsOn(Player& p);
-// A worn auto-pick minimon (type 1) in slot 25 or 28.
+// The equipment slot wears an auto-pick minimon (type 1).
+bool sp_IsAutoPickMinimon(Player& p, int slot);
+// A worn auto-pick minimon in slot 25 or 28.
 bool WearsAutoPickMinimon(Player& p);
+// After the worn items changed (an equip, an unequip, a destruction, a
+// drop confirmed): switched off when on without an auto-pick minimon.
+void sp_CheckAutoPickMinimon(Player& p);
+// The same for the player an equip or unequip answer names.
+void sp_AfterEquipAnswer(const NETCOMMAND* packet, int n);
+// The login step: the flag shown afresh and, with an auto-pick minimon
+// worn, re-applied (its notice sent).
+void sp_AutoPickAtLogin(Player& p);
 
-// Installs the 4/188 handler.
+// Installs the 4/188 handler and the destruction's check.
 void Register();
 
 } // namespace AutoPickup

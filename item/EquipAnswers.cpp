@@ -1,15 +1,18 @@
 // The dispatch entries of equipping and unequipping (item/ItemEquip.h).
+#include "item/AutoPickup.h"
 #include "item/ItemEquip.h"
 #include "item/ItemPacketHandlers.h"
 
 void ItemGameDBPackets::gds_NC_ITEMDB_EQUIPSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemEquip::gds_NC_ITEMDB_EQUIPSUC_ACK(packet, n);
+    AutoPickup::sp_AfterEquipAnswer(packet, n);
 }
 void ItemGameDBPackets::gds_NC_ITEMDB_EQUIPFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemEquip::gds_NC_ITEMDB_EQUIPFAIL_ACK(packet, n);
 }
 void ItemGameDBPackets::gds_NC_ITEMDB_UNEQUIPSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemEquip::gds_NC_ITEMDB_UNEQUIPSUC_ACK(packet, n);
+    AutoPickup::sp_AfterEquipAnswer(packet, n);
 }
 void ItemGameDBPackets::gds_NC_ITEMDB_UNEQUIPFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     ItemEquip::gds_NC_ITEMDB_UNEQUIPFAIL_ACK(packet, n);

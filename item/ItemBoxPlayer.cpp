@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "item/AutoPickup.h"
 #include "item/CostumeCharge.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
@@ -51,6 +52,9 @@ public:
     }
     void sp_SendUseItemMinimonInfo_Client(OrvelObject& self) override {
         Minimon::sp_SendUseItemMinimonInfo_Client(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+    }
+    void sp_AutoPickAtLogin(OrvelObject& self) override {
+        AutoPickup::sp_AutoPickAtLogin(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
     }
     void sp_UseItemMinimon_Routine(OrvelObject& self) override {
         Minimon::sp_UseItemMinimon_Routine(static_cast<OrvelObjectClass::OrvelPlayer&>(self));

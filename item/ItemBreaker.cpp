@@ -50,6 +50,14 @@ const ItemInventoryCell* InventoryCell(Player& p, uint16_t location) {
     return &items.inventory.inventory.ib_Cell(slot);
 }
 
+// The cell a drop asks about: the inventory's, or a worn item's.
+const ItemInventoryCell* DroppableCell(Player& p, uint16_t location) {
+    if (Loc::icl_Box(location) != ItemBoxType::Equipment) return InventoryCell(p, location);
+    const ItemEquipment& equipment = PlayerItems::OfPlayer(p).inventory.equipment;
+    const int slot = Loc::icl_Slot(location);
+    return slot < equipment.ib_Capacity() ? &equipment.ib_Cell(slot) : nullptr;
+}
+
 uint16_t NoMiniHouse(Player&, uint8_t, ItemBag** box) {
     *box = nullptr;
     return ItemBreaker::kNotInMiniHouse;
@@ -199,7 +207,7 @@ namespace ItemDropper {
 bool id_Drop(Player& p, uint16_t location, const uint8_t place[kPlaceBytes], uint16_t* code) {
     FUNCTION_TRACE("ItemDropper::id_Drop");
     *code = ItemBreaker::kNotDone;
-    const ItemInventoryCell* cell = InventoryCell(p, location);
+    const ItemInventoryCell* cell = DroppableCell(p, location);
     if (cell == nullptr || cell->iic_Item.ir_IsEmpty()) return false;
     uint8_t data[ServerMenuActor::kDataSize] = {};
     if (!LockForQuestion(p, location, data, kLockAt, code)) return false;

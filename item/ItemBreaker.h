@@ -53,7 +53,7 @@ using Player = OrvelObjectClass::OrvelPlayer;
 // The menu data of the drop question.
 constexpr int kPlaceAt = 8, kPlaceBytes = 14, kLockAt = 22;
 
-// The drop question for an inventory cell with the drop's place and amount
+// The drop question for an inventory or worn cell with the drop's place and amount
 // (14 bytes); true when it was put.
 bool id_Drop(Player& player, uint16_t cellLocation, const uint8_t place[kPlaceBytes], uint16_t* code);
 

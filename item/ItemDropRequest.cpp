@@ -13,9 +13,14 @@
 #include "item/ItemBelongAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemBreaker.h"
+#include "item/AutoPickup.h"
 #include "item/ItemDB.h"
+#include "item/ItemEquip.h"
+#include "item/RideItem.h"
+#include "foundation/ServerTick.h"
 #include "mob/MobPlayerState.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "server/GameLogSession.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolPacket.h"
@@ -92,10 +97,10 @@ DropState Judge(uint16_t handle, const Pending& e) {
     Player* again = g_OrvelObjectManager.som_FindPlayer(e.charNo);
     if (again == nullptr || again->so_GetSerial() == e.serial || again->so_GetFieldMap() == nullptr)
         return DropState::Doubt;
-    const ItemInventory& inv = PlayerItems::OfPlayer(*again).inventory.inventory;
+    const ItemBag* box = PlayerItems::OfPlayer(*again).inventory.ci_Box(uint8_t(Loc::icl_Box(e.loc)));
     const uint16_t slot = uint16_t(Loc::icl_Slot(e.loc));
-    if (slot >= inv.ib_Capacity()) return DropState::Done;
-    const ItemInventoryCell& cell = inv.ib_Cell(slot);
+    if (box == nullptr || slot >= box->ib_Capacity()) return DropState::Done;
+    const ItemInventoryCell& cell = box->ib_Cell(slot);
     const bool there = !cell.iic_Item.ir_IsEmpty() && cell.iic_Item.ir_RegNo == e.stackRegNo;
     if (e.whole) return there ? DropState::NotDone : DropState::Done;
     return there && LotOf(cell) == e.lotAfter ? DropState::Done : DropState::NotDone;
@@ -160,12 +165,31 @@ void SendDropLog(const ItemRecord& record, OrvelDropItem& item, Player& p) {
     if (out.pp_SetPacketLen(b.pb_Length())) GameLogLinks().sls_SendPacket(out);
 }
 
+// A production or item-use cast holds the inventory until its end.
+bool InventoryBusy(Player& p) {
+    const PlayerState* s = PlayerState::Of(p);
+    return s != nullptr && int32_t(ServerTick::Now() - s->itemBusyUntil) < 0;
+}
 
-const ItemInventoryCell* InventoryCell(Player& p, uint16_t slot) {
+// The riding player's mount item, or the food a feeding of it is taking.
+bool IsMountOrFeed(Player& p, uint16_t slot) {
+    const ride_item::Rider& r = ride_item::RiderOf(p);
+    if (r.rideCell >= 0 && uint16_t(r.rideCell) == slot) return true;
+    return r.feed.active && Loc::icl_Box(r.feed.foodWord) == ItemBoxType::Inventory &&
+           Loc::icl_Slot(r.feed.foodWord) == slot;
+}
+
+// The occupied cell a confirmed drop takes: the usable inventory or the
+// equipment.
+const ItemInventoryCell* DropCell(Player& p, uint16_t loc) {
     PlayerItems& items = PlayerItems::OfPlayer(p);
-    const ItemInventory& inv = items.inventory.inventory;
-    if (int(slot) >= inv.ib_Capacity() || int(slot) >= inv.ib_UsableSize(&items.owner)) return nullptr;
-    const ItemInventoryCell& cell = inv.ib_Cell(slot);
+    const uint8_t box = uint8_t(Loc::icl_Box(loc));
+    const int slot = int(Loc::icl_Slot(loc));
+    const ItemBag* bag = items.inventory.ci_Box(box);
+    if (bag == nullptr || slot >= bag->ib_Capacity()) return nullptr;
+    if (box == ItemBoxType::Inventory && slot >= items.inventory.inventory.ib_UsableSize(&items.owner))
+        return nullptr;
+    const ItemInventoryCell& cell = bag->ib_Cell(slot);
     return cell.iic_Item.ir_IsEmpty() || cell.iic_Kind == nullptr ? nullptr : &cell;
 }
 
@@ -175,14 +199,19 @@ void DropAll(Player& p, uint16_t loc, const ItemInventoryCell& cell) {
     const ItemRecord& item = cell.iic_Item;
     const uint16_t object = Reserve(p, item);
     if (object == 0) return;
-    ItemDB::Request r(p, 1, name, {kAnswer, kNotNow});
+    const bool worn = Loc::icl_Box(loc) == ItemBoxType::Equipment;
+    ItemDB::Request r(p, worn ? 3 : 1, name, {kAnswer, kNotNow});
     if (!r.Ok()) return FreeObject(object, kFreeRefusedDrop);
     const uint32_t charNo = player::ObjectOps::Of(p).sp_GetCharNo(p);
     PacketBuild b(r.Packet(), 13, 22);
     b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u16(item.ir_ItemID).bytes(&item.ir_RegNo, 8).u16(loc);
     b.bytes(&item, sizeof item);
     if (!r.Send(b.pb_Length())) return FreeObject(object, kFreeRefusedDrop);
+    // A worn item's slot is marked taken off, as a destruction of it does.
+    const int32_t slot = int32_t(Loc::icl_Slot(loc));
+    if (worn) r.Locks().icl_EquipLocation(r.LockIndex(), slot, int32_t(loc));
     r.Locks().icl_ClearItem(r.LockIndex(), loc, loc, loc);
+    if (worn) r.Locks().icl_EquipLocation(r.LockIndex(), slot, int32_t(loc), -1, 0);
     Waiting()[uint16_t(p.so_GetHandle())].push_back(
         {charNo, r.LockIndex(), object, true, item, p.so_GetSerial(), loc, item.ir_RegNo, 0, 0});
     r.Done();
@@ -243,7 +272,15 @@ void Success(const NETCOMMAND* packet, int n, int need, bool whole, const char* 
     Pending d;
     if (!TakeOldest(packet, &p, &d)) return;
     if (d.whole != whole) g_Assert.ac_AssertFail(name, d.lockIndex);
-    ItemDB::Apply(*p, d.lockIndex, name);
+    if (Loc::icl_Box(d.loc) == ItemBoxType::Equipment) {
+        // Taken off only now: those in view see the slot empty, the worn
+        // effects go, and a dropped auto-pick minimon ends automatic pick-up.
+        ItemEquip::ApplyAndShow(*p, d.lockIndex, name);
+        ItemEquip::AfterWornChange(*p);
+        AutoPickup::sp_CheckAutoPickMinimon(*p);
+    } else {
+        ItemDB::Apply(*p, d.lockIndex, name);
+    }
     // The record the zone locked shows where it was reserved, whatever the
     // answer carries.
     OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(d.object);
@@ -299,9 +336,9 @@ void sp_NC_ITEM_DROP_REQ(Player& p, const NETCOMMAND* packet, int n) {
     case ItemBoxType::Equipment:
     case ItemBoxType::Inventory:
         if (miniHouse) return Answer(p, kWrongMap);
-        if (box == ItemBoxType::Inventory && p.so_GetMode() == kRidingMode &&
-            player::ObjectOps::Of(p).sp_GetRideItemSlot(p) == slot)
-            return Answer(p, kRiding);
+        if (box != ItemBoxType::Inventory) break;
+        if (InventoryBusy(p)) return Answer(p, kNotNow);
+        if (p.so_GetMode() == kRidingMode && IsMountOrFeed(p, slot)) return Answer(p, kRiding);
         break;
     case 3:
     case 13:
@@ -339,15 +376,17 @@ void sp_ItemDropConfirmed(Player& p, const uint8_t* data) {
     const uint16_t loc = uint16_t(body[0] | body[1] << 8);
     uint32_t count = 0;
     std::memcpy(&count, body + 2, 4);
-    if (Loc::icl_Box(loc) != ItemBoxType::Inventory || count == 0) return Answer(p, kBadCell);
-    const uint16_t slot = uint16_t(Loc::icl_Slot(loc));
+    const uint8_t box = uint8_t(Loc::icl_Box(loc));
+    if ((box != ItemBoxType::Inventory && box != ItemBoxType::Equipment) || count == 0) return Answer(p, kBadCell);
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
-    if (locks == nullptr || locks->icl_IsLocked(ItemBoxType::Inventory, slot)) return Answer(p, kNotNow);
-    const ItemInventoryCell* cell = InventoryCell(p, slot);
+    if (locks == nullptr || locks->icl_IsLocked(box, uint16_t(Loc::icl_Slot(loc)))) return Answer(p, kNotNow);
+    const ItemInventoryCell* cell = DropCell(p, loc);
     if (cell == nullptr) return Answer(p, kBadCell);
     Sweep();
     const uint32_t lot = LotOf(*cell);
-    if (!cell->iic_Kind->iac_IsLotItem() || count >= lot) return DropAll(p, loc, *cell);
+    // A worn item goes whole.
+    if (box == ItemBoxType::Equipment || !cell->iic_Kind->iac_IsLotItem() || count >= lot)
+        return DropAll(p, loc, *cell);
     DropLot(p, loc, *cell, count);
 }
 

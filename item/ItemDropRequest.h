@@ -1,5 +1,6 @@
 #pragma once
-// Dropping an item from the inventory to the ground. The request (12/7) is
+// Dropping an item from the inventory or the equipment to the ground (a worn
+// item goes whole, taken off on the success answer). The request (12/7) is
 // checked, then asked about (ItemDropper's warning, or ItemBreaker's offer
 // for an item that may not be dropped). A confirmed drop reserves its
 // ground-item object first, locks the cell with what it will hold and asks

@@ -282,6 +282,9 @@ public:
     // --- minimons ---
     // 4/291 to the player and 4/300 to those around, at map login.
     virtual void sp_SendUseItemMinimonInfo_Client(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The login's automatic pick-up step: the saved flag shown, and
+    // re-applied (its notice sent) while an auto-pick minimon is worn.
+    virtual void sp_AutoPickAtLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The auto-use minimon's round: it uses the listed items it may.
     virtual void sp_UseItemMinimon_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The minimon record with every save: 16/53 to the database, 16/54 to

@@ -83,6 +83,7 @@ void ItemLotInspectorClear(Player& player) {
     (void)player;
 }
 void AutoPickAndMinimon(Player& player) {
+    item::ObjectOps::Of(player).sp_AutoPickAtLogin(player);
     item::ObjectOps::Of(player).sp_SendUseItemMinimonInfo_Client(player);
 }
 void ServerMenuReset(Player& player) {

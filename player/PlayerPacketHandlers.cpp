@@ -427,6 +427,9 @@ void PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD(WorldManagerS
     }
     player::ObjectOps& ops = player::ObjectOps::Of(*p);
     ops.sp_SetOptions(*p, in->option1, in->option2);
+    // Option byte A: the saved automatic pick-up flag.
+    if (PlayerState* s = PlayerState::Of(*p))
+        s->autoPick = p->sp_BriefRecord()[BriefRecord::Char::kAutoPickUp] = in->option1 != 0;
     ops.sp_SetChatBlock(*p, in->chatBlock);
 }
 

@@ -188,6 +188,14 @@ struct PlayerState : ObjectFeatureState {
     // The pending call-back event of the next map link (player/LinkCallBack.h).
     std::shared_ptr<LinkCallBack::CallBackEvent> linkCallBack;
 
+    // ---- Dropping and automatic pick-up (item/ItemDropRequest.h, item/AutoPickup.h) ----
+    // The server tick before which no inventory item may be dropped: the end
+    // of a production or item-use cast, set where such a cast starts.
+    uint32_t itemBusyUntil = 0;
+    // The automatic pick-up flag (shown as the brief record's byte 196): the
+    // world manager's saved option at login (4/211), then sp_SetAutoPick.
+    uint8_t autoPick = 0;
+
     // ---- The base record's values ----
     // The level as the game uses it: raised to 1, limited to 150.
     uint8_t Level() const { return base.level < 1 ? 1 : base.level > 150 ? 150 : base.level; }

@@ -6,7 +6,9 @@
 // pick (834); a part of a stack and the whole stack are dropped and picked
 // up again. A refused partial drop leaves the stack and the ground as they
 // were; a link cut during a pick cuts the player, and the next login shows
-// each item either in the inventory or on the ground, never both.
+// each item either in the inventory or on the ground, never both. A worn
+// sword whose drop the database refuses stays worn; confirmed, it lies on
+// the ground and the store no longer holds it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,12 +17,14 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
 #include "player/CharacterDataRecords.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/DropTables.h"
+#include "tools/worldgen/EquipItems.h"
 
 namespace {
 
@@ -201,6 +205,60 @@ TEST_F(PickupProcess, ARefusedPartialDropAndACutLinkDuringAPickLoseNothing) {
     for (const Frame& f : again.got) shown = shown || bladeShown(f);
     if (!shown) shown = again.Until(bladeShown, 5000).has_value();
     EXPECT_TRUE(shown) << again.Printed();
+}
+
+TEST_F(PickupProcess, AWornItemDropsOnlyWhenTheDatabaseAgrees) {
+    namespace equip = worldgen::equipsample;
+    constexpr uint8_t kWeaponSlot = 12;
+    ASSERT_NO_FATAL_FAILURE(Place(0, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY));
+    Start();
+    // The sword is worn when he logs in (a weapon's form: no titles, sockets or options).
+    std::vector<uint8_t> form(65, 0);
+    for (int t = 0; t < 3; ++t) form[size_t(7 + 6 * t)] = form[size_t(8 + 6 * t)] = 0xFF;
+    form[25] = form[26] = 0xFF;
+    for (size_t k = 48; k < 57; ++k) form[k] = 0xFF;
+    form[64] = 1;
+    peers::CharacterItems items = Stored();
+    std::string error;
+    ASSERT_TRUE(items.Add({8, kWeaponSlot, 0x7100000000000001ull, equip::kSword, form}, &error)) << error;
+    local_->Items().Put(Character(0).charNo, items);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF) << a.Printed();
+    auto worn = [&] {
+        for (const peers::StoredItem& i : Stored().items)
+            if (i.itemID == equip::kSword) return i.box == 8 && i.slot == kWeaponSlot;
+        return false;
+    };
+    bool swordShown = false;
+    // 12/7 for the weapon slot, confirmed: the final 12/8.
+    auto drop = [&]() -> std::optional<uint16_t> {
+        std::string body(6, '\0');
+        const uint16_t loc = 8 << 10 | kWeaponSlot;
+        const uint32_t one = 1;
+        std::memcpy(body.data(), &loc, 2);
+        std::memcpy(body.data() + 2, &one, 4);
+        if (!a.client->SendScrambled(Command(12, 7), body)) return std::nullopt;
+        std::optional<Frame> asked = a.Until([](const Frame& f) { return f.command == Command(12, 8); });
+        if (!asked || U16(asked->body, 0) != 769) return asked ? std::optional<uint16_t>(U16(asked->body, 0)) : std::nullopt;
+        if (!a.client->SendScrambled(Command(15, 2), std::string(1, '\0'))) return std::nullopt;
+        std::optional<Frame> done = a.Until([&](const Frame& f) {
+            swordShown = swordShown || GroundItemOf(f, equip::kSword);
+            return f.command == Command(12, 8);
+        });
+        return done ? std::optional<uint16_t>(U16(done->body, 0)) : std::nullopt;
+    };
+    local_->ItemPlay().RefuseWith(777);
+    EXPECT_EQ(drop(), std::optional<uint16_t>(777)) << a.Printed();
+    local_->ItemPlay().RefuseWith(0);
+    a.Until([&](const Frame& f) { return swordShown = swordShown || GroundItemOf(f, equip::kSword); }, 2000);
+    EXPECT_FALSE(swordShown) << "a refused drop puts nothing down";
+    EXPECT_TRUE(worn()) << "the store still has it worn";
+    // Still connected and still wearing it: the next drop is done.
+    EXPECT_EQ(drop(), std::optional<uint16_t>(769)) << a.Printed();
+    if (!swordShown) a.Until([&](const Frame& f) { return swordShown = GroundItemOf(f, equip::kSword); }, 3000);
+    EXPECT_TRUE(swordShown) << a.Printed();
+    EXPECT_FALSE(worn());
+    for (const peers::StoredItem& i : Stored().items) EXPECT_NE(i.itemID, equip::kSword);
 }
 
 } // namespace

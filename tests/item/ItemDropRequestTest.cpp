@@ -11,10 +11,14 @@
 
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
+#include "item/ItemBelongAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemBreaker.h"
 #include "item/ItemDB.h"
 #include "item/ItemDropRequest.h"
+#include "item/AutoPickup.h"
+#include "item/RideItem.h"
+#include "foundation/ServerTick.h"
 #include "mob/MobPlayerState.h"
 #include "mob/ServerMenu.h"
 #include "player/PlayerState.h"
@@ -22,6 +26,7 @@
 #include "support/LinkCapture.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
+#include "tools/worldgen/EquipItems.h"
 #include "world/BehaviourTestSupport.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
@@ -298,6 +303,115 @@ TEST_F(ItemDrop_, ADropInDoubtWaitsHiddenUntilTheNextLoginTells) {
             g->so_Unmark(0, false, 3);
             g_OrvelObjectManager.som_FreeObject(uint16_t(g->so_GetHandle()), 0, 99);
         }
+    }
+}
+
+uint32_t g_now = 1000;
+uint32_t TestClock() { return g_now; }
+
+TEST_F(ItemDrop_, AnInventoryItemWaitsForTheCastAndTheMountStays) {
+    ServerTick::SetSource(&TestClock);
+    Put(2, 10);
+    Items().inventory.equipment.ib_MutableCell(12)->iic_Store(Cell(2).iic_Item);
+    struct Case {
+        const char* name;
+        uint32_t busyUntil;
+        uint8_t mode;
+        int16_t rideCell;
+        int feedSlot;  // -1: no feeding under way
+        uint16_t loc;
+        std::string answer;
+    };
+    const uint16_t two = Loc::icl_Make(kInv, 2);
+    const Case cases[] = {
+        {"a cast ends later", g_now + 5, 1, -1, -1, two, "error 12/8 770;"},
+        {"the cast has ended", g_now, 1, -1, -1, two, "error 12/8 769;"},
+        {"the cast holds no worn item", g_now + 5, 1, -1, -1, Loc::icl_Make(8, 12), "error 12/8 769;"},
+        {"riding: the mount's cell", 0, 6, 2, -1, two, "error 12/8 783;"},
+        {"riding: the food a feeding takes", 0, 6, -1, 2, two, "error 12/8 783;"},
+        {"riding: another cell", 0, 6, 3, 4, two, "error 12/8 769;"},
+        {"the mount's cell off the mount", 0, 1, 2, -1, two, "error 12/8 769;"},
+        {"the cast comes before the mount", g_now + 5, 6, 2, -1, two, "error 12/8 770;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerState::Of(*alice)->itemBusyUntil = c.busyUntil;
+        alice->so_SetMode(c.mode);
+        ride_item::Rider& r = ride_item::RiderOf(*alice);
+        r.rideCell = c.rideCell;
+        r.feed.active = c.feedSlot >= 0;
+        r.feed.foodWord = c.feedSlot >= 0 ? Loc::icl_Make(kInv, uint16_t(c.feedSlot)) : 0;
+        Request(c.loc, 1);
+        EXPECT_EQ(Calls(), c.answer);
+        // A question asked is cancelled again.
+        bool withoutRange = false;
+        if (c.answer == "error 12/8 769;") ServerMenu::sp_GetServerMenuActor(*alice)->sma_Reply(*alice, 1, &withoutRange);
+        Calls();
+        EXPECT_EQ(Lot(2), 10u);
+        EXPECT_EQ(Locks().icl_Count(), 0);
+    }
+    ride_item::Forget(*alice);
+    ServerTick::SetSource(nullptr);
+}
+
+TEST_F(ItemDrop_, AWornItemLeavesOnlyWhenTheDatabaseConfirms) {
+    constexpr uint16_t kSword = worldgen::equipsample::kSword;
+    // The sample's sword, which anybody may drop (belong type 0).
+    worldgen::AddEquipItems(world.world);
+    ASSERT_TRUE(world.Write());
+    ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr);
+    ASSERT_EQ(g_ItemBelongAttribute.iba_TryLoad(world.Path("BelongTypeInfo.orv").c_str()), nullptr);
+    const uint16_t loc = Loc::icl_Make(8, 12);
+    ItemRecord sword;
+    sword.ir_Clear();
+    sword.ir_RegNo = 0x2012;
+    sword.ir_ItemID = kSword;
+    ItemInventoryCell& worn = *Items().inventory.equipment.ib_MutableCell(12);
+    worn.iic_Store(sword);
+    // Automatic pick-up is on with no minimon worn (as a saved option may be).
+    PlayerState::Of(*alice)->autoPick = 1;
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "confirmed");
+        Request(loc, 5);
+        EXPECT_EQ(Calls(), "error 12/8 769;");
+        Confirm();
+        std::vector<std::string> sent = db.Sent();
+        ASSERT_EQ(sent.size(), 1u) << Calls();
+        EXPECT_EQ(U16(sent[0], 0), MakeCommandWord(13, 22));
+        EXPECT_EQ(sent[0].size(), 131u);
+        EXPECT_EQ(U16(sent[0], 8), kSword);
+        EXPECT_EQ(U64(sent[0], 10), 0x2012u);
+        EXPECT_EQ(U16(sent[0], 18), loc);
+        // Still worn while the database decides.
+        EXPECT_EQ(worn.iic_Item.ir_ItemID, kSword);
+        EXPECT_TRUE(Locks().icl_IsLocked(uint8_t(8), uint16_t(12)));
+        if (refused) {
+            Packet no = Answer(24, 10);
+            no.Put<uint16_t>(8, 5);
+            ItemDropRequest::gds_NC_ITEMDB_DROPALLFAIL_ACK(no.data(), no.n);
+            EXPECT_EQ(Calls(), "error 12/8 5;");
+            EXPECT_EQ(worn.iic_Item.ir_ItemID, kSword);
+            EXPECT_EQ(worn.iic_Item.ir_RegNo, 0x2012u);
+            EXPECT_TRUE(Ground().empty());
+            EXPECT_TRUE(AutoPickup::IsOn(*alice));
+            EXPECT_TRUE(db.Sent().empty());
+        } else {
+            Packet yes = Answer(23, 8 + 111);
+            ItemDropRequest::gds_NC_ITEMDB_DROPALLSUC_ACK(yes.data(), yes.n);
+            EXPECT_NE(Calls().find("error 12/8 769;"), std::string::npos);
+            EXPECT_TRUE(worn.iic_Item.ir_IsEmpty());
+            ASSERT_EQ(Ground().size(), 1u);
+            EXPECT_EQ(Ground()[0]->sdi_Record().ItemID(), kSword);
+            EXPECT_FALSE(Ground()[0]->sdi_IsReserved());
+            // The worn items changed without an auto-pick minimon: it goes off and is saved.
+            EXPECT_FALSE(AutoPickup::IsOn(*alice));
+            sent = db.Sent();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(U16(sent[0], 0), MakeCommandWord(16, 28));
+        }
+        EXPECT_FALSE(Locks().icl_IsLocked(uint8_t(8), uint16_t(12)));
+        EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
     }
 }
 

@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "item/AutoPickup.h"
+#include "item/ItemDestroy.h"
+#include "item/ItemService.h"
+#include "player/EnterZoneSteps.h"
+#include "player/PlayerPacketHandlers.h"
+#include "server/WorldManagerSession.h"
+#include "world/ObjectOpsTable.h"
+#include "world/BriefRecords.h"
 #include "mob/MinimonDataBox.h"
 #include "ItemPickFixture.h"
 
@@ -87,6 +94,102 @@ TEST_F(ItemPickAuto, TheSwitchNeedsAnAutoPickMinimonAndIsSavedWhenItChanges) {
             EXPECT_EQ(U16(saved[0], 2), s.state);
             EXPECT_EQ(U32(saved[0], 4), 501u);
         }
+    }
+}
+
+TEST_F(ItemPickAuto, TheLoginShowsTheSavedFlagAndReappliesItWithAMinimon) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    InstallPlayerItemBoxes();
+    struct Case {
+        const char* name;
+        uint8_t saved;     // the world manager's option
+        uint8_t stale;     // the brief byte a former player of the object left
+        uint16_t wear25;   // 0: nothing
+        bool notice;       // 4/189 7680 and 4/190
+    };
+    const Case cases[] = {
+        {"on with the picker: told", 1, 0, kPicker, true},
+        {"on without a minimon: kept, not told", 1, 0, 0, false},
+        {"off with the picker: told off", 0, 1, kPicker, true},
+        {"off with an auto-use minimon: shown off", 0, 1, kUser, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerItems::OfPlayer(*alice).inventory.equipment.ib_MutableCell(25)->iic_Clear();
+        if (c.wear25 != 0) Wear(25, c.wear25);
+        PlayerState::Of(*alice)->autoPick = c.saved;
+        alice->sp_BriefRecord()[BriefRecord::Char::kAutoPickUp] = c.stale;
+        Sent(alice);
+        EnterZoneSteps::AutoPickAndMinimon(*alice);
+        EXPECT_EQ(alice->sp_BriefRecord()[BriefRecord::Char::kAutoPickUp], c.saved);
+        EXPECT_EQ(AutoPickup::IsOn(*alice), c.saved == 1);
+        const std::vector<std::string> told = Of(alice, 4, 189);
+        ASSERT_EQ(told.size(), c.notice ? 1u : 0u);
+        if (c.notice) {
+            EXPECT_EQ(U16(told[0], 2), AutoPickup::kDone);
+            EXPECT_EQ(uint8_t(told[0][4]), c.saved);
+        }
+        EXPECT_TRUE(db.Sent().empty()) << "nothing changed, nothing saved";
+    }
+    ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
+}
+
+TEST_F(ItemPickAuto, ChangesOfTheWornItemsEndItWithoutAnAutoPickMinimon) {
+    ItemDestroy::TheAutoPickHooks() = {};
+    AutoPickup::Register();
+    auto answer = [&](uint32_t command, uint32_t charNo) {
+        Packet a(12);
+        a.Put<uint16_t>(0, MakeCommandWord(13, command));
+        a.Put<uint16_t>(2, H(alice));
+        a.Put<uint32_t>(4, charNo);
+        a.Put<uint16_t>(8, 0xFFF0);  // a lock index nobody holds
+        a.Put<uint16_t>(10, ItemDestroy::kDestroyed);
+        return a;
+    };
+    struct Case {
+        const char* name;
+        uint16_t wear25, wear28;  // 0: nothing, what the change left worn
+        uint32_t command;         // 17 equip, 20 unequip, 90 destruction
+        uint32_t charNo;
+        bool on;                  // after the answer
+    };
+    const Case cases[] = {
+        {"equipped over the only picker", 0, kUser, 17, 501, false},
+        {"one picker taken off, the other still worn", 0, kPicker, 20, 501, true},
+        {"the last picker taken off", 0, 0, 20, 501, false},
+        {"the picker destroyed", kUser, 0, 90, 501, false},
+        {"the picker still worn after a destruction", kPicker, 0, 90, 501, true},
+        {"an answer for another character", 0, 0, 20, 999, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        for (uint16_t slot : {25, 28}) PlayerItems::OfPlayer(*alice).inventory.equipment.ib_MutableCell(slot)->iic_Clear();
+        PlayerState::Of(*alice)->autoPick = 1;
+        if (c.wear25 != 0) Wear(25, c.wear25);
+        if (c.wear28 != 0) Wear(28, c.wear28);
+        Packet a = answer(c.command, c.charNo);
+        if (c.command == 90)
+            ItemDestroy::gds_NC_ITEMDB_DESTROY_ACK(a.data(), a.n);
+        else
+            AutoPickup::sp_AfterEquipAnswer(a.data(), a.n);
+        EXPECT_EQ(AutoPickup::IsOn(*alice), c.on);
+        EXPECT_EQ(db.Sent().size(), c.on ? 0u : 1u) << "switched off and saved";
+    }
+    ItemDestroy::TheAutoPickHooks() = {};
+}
+
+TEST_F(ItemPickAuto, TheWorldManagersFirstOptionIsTheSavedFlag) {
+    for (const uint8_t option : {1, 0}) {
+        SCOPED_TRACE(int(option));
+        Packet p(23);
+        p.Put<uint16_t>(0, MakeCommandWord(4, 211));
+        p.Put<uint32_t>(4, 501);
+        p.Put<uint8_t>(16, option);
+        WorldManagerSession s;
+        PlayerWorldManagerPackets::wms_NC_CHAR_ZONE_SINGLE_OPTION_CMD(s, p.data(), p.n);
+        EXPECT_EQ(AutoPickup::IsOn(*alice), option == 1);
+        EXPECT_EQ(alice->sp_BriefRecord()[BriefRecord::Char::kAutoPickUp], option);
     }
 }
 
