@@ -71,8 +71,6 @@ struct EquipState {
     PendingViewList pending;
     // Set while an equip request waits for the database.
     uint8_t equipPending = 0;
-    // Automatic pick-up (an auto-pick minimon keeps it on).
-    bool autoPick = false;
 
     void Reset() { *this = EquipState{}; }
 };

@@ -377,8 +377,6 @@ void sp_EquipPendingClear(Player& p) {
     itemfeature::ObjectOps::Of(p).sp_DecorationActivCheck(p);
 }
 
-void sp_SetAutoPick(Player& p, bool on) { EquipView::StateOf(p).autoPick = on; }
-bool sp_AutoPick(Player& p) { return EquipView::StateOf(p).autoPick; }
 
 uint64_t sp_GetItemWhoEquipClassGrup(Player& p) {
     const PlayerState* s = PlayerState::Of(p);
@@ -436,13 +434,11 @@ void sp_NC_ITEM_EQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) {
     plan.offCount = kept;
     if (const uint16_t refusal = TakeFreeCells(p, plan); refusal != 0) return Answer(p, refusal);
     if (plan.bind) ItemAttributeClassContainer::Get()[id].iac_SetBelongWord(plan.item, 1);
-    const int formerType = MinimonType(WornAt(p, plan.d).ir_ItemID);
     SendEquip(p, plan, name);
     if (!sp_EquipPending(p)) return;
     int offSlots[kSlots];
     for (int i = 0; i < plan.offCount; ++i) offSlots[i] = plan.off[i].slot;
     EquipView::MarkEquipChange(p, id, plan.d, offSlots, plan.offCount);
-    if (formerType == 1 && MinimonType(id) != 1) sp_SetAutoPick(p, false);
 }
 
 void sp_NC_ITEM_RINGEQUIP_REQ(Player& p, const NETCOMMAND* packet, int n) { EquipNamedSlot(p, packet, n, true); }
@@ -562,9 +558,6 @@ void gds_NC_ITEMDB_EQUIPFAIL_ACK(const NETCOMMAND* packet, int n) {
 void gds_NC_ITEMDB_UNEQUIPSUC_ACK(const NETCOMMAND* packet, int n) {
     Player* p = ApplyConfirmed("GameDBSession::gds_NC_ITEMDB_UNEQUIPSUC_ACK", packet, n);
     if (p == nullptr) return;
-    const bool autoPickWorn =
-        MinimonType(WornAt(*p, 25).ir_ItemID) == 1 || MinimonType(WornAt(*p, 28).ir_ItemID) == 1;
-    if (!autoPickWorn && sp_AutoPick(*p)) sp_SetAutoPick(*p, false);
     AfterChange(*p, false);
 }
 

@@ -53,9 +53,6 @@ void sp_EquipPendingClear(Player& p);
 bool sp_EquipPending(Player& p);
 // Bit c set for every class c of the player's class line; 1 without one.
 uint64_t sp_GetItemWhoEquipClassGrup(Player& p);
-// Automatic pick-up, kept on by an auto-pick minimon.
-void sp_SetAutoPick(Player& p, bool on);
-bool sp_AutoPick(Player& p);
 // The minimon kind of an item: 1 auto-pick, 2 auto-use, 0 none.
 int MinimonType(uint16_t itemID);
 // The value of the item's random option 13 (0 without one): it lowers the

@@ -343,8 +343,7 @@ TEST_F(EquipRequests, UnequipChecksAndAnswers) {
         EXPECT_EQ(Calls(), c.answer);
         EXPECT_EQ(db.Sent().size(), c.answer[0] == 0 ? 1u : 0u);
     }
-    // A refusal frees the cells; a success moves the item and switches
-    // automatic pick-up off, no auto-pick minimon being worn.
+    // A refusal frees the cells; a success moves the item.
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     Reset();
     PutEq(12, kSword);
@@ -356,14 +355,12 @@ TEST_F(EquipRequests, UnequipChecksAndAnswers) {
     EXPECT_EQ(Calls(), "error 12/19 706;");
     EXPECT_EQ(Eq().ib_Cell(12).iic_Item.ir_ItemID, kSword);
     EXPECT_EQ(Locks().icl_Count(), 0);
-    ItemEquip::sp_SetAutoPick(*alice, true);
     Unequip(12, 3);
     sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     Answer(20, U16(sent[0], 18));
     EXPECT_EQ(Calls(), "error 12/17 641;");
     EXPECT_EQ(Inv().ib_Cell(3).iic_Item.ir_ItemID, kSword);
-    EXPECT_FALSE(ItemEquip::sp_AutoPick(*alice));
 }
 
 TEST_F(EquipRequests, ShortBodiesAndStrangersAreDropped) {
