@@ -24,6 +24,10 @@
 #include "world/FieldListRow.h"
 #include "world/MoveTestSupport.h"
 #include "mob/HorseTable.h"
+#include "mob/MobService.h"
+#include "mob/MobServiceImpl.h"
+#include "mob/MoverDataBox.h"
+#include "mob/MoverSeats.h"
 #include "mob/MobTableRows.h"
 #include "mob/MoverUpgradeDataBox.h"
 #include "player/PlayerState.h"
@@ -33,6 +37,7 @@
 #include "support/RecordHandlerFixture.h"
 #include "support/TableRows.h"
 #include "world/BriefRecords.h"
+#include "world/OrvelMover.h"
 
 namespace {
 
@@ -557,6 +562,61 @@ TEST_F(RiderOnAMap, TheCancelOfCastsEndsTheRideCastAndFreesItsCell) {
     r.rideState = ride_item::kOnMover;
     player::ObjectOps::Of(*alice).sp_CancelCasts(*alice);
     EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOff);
+}
+
+} // namespace
+
+namespace {
+
+// The owner dies seated on its mover: it gets off, the mover goes, and its
+// ride item's lock and active bit end.
+TEST_F(RiderOnAMap, AnOwnerWhoDiesOnItsMoverIsOffItWithTheRideItemFree) {
+    static MobPlayerOps mobOps;
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &mobOps);
+    mover::InstallMoverOps();
+    mover::MainRow main;
+    main.id = 5;
+    main.seats = 3;
+    mover::Entry entry;
+    entry.main = &main;
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+
+    ObjectHandle h = kNoObject;
+    auto* m = static_cast<OrvelObjectClass::OrvelMover*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mover));
+    ASSERT_NE(m, nullptr);
+    m->so_SetFieldMap(map->map.get());
+    *m->so_GetLocation() = {1000, 1000};
+    m->so_SetMode(1);
+    map->map->fmb_LinkObject(m);
+    m->so_SetMarked(true);
+    mover::MoverSeats* s = mover::SeatsOf(*m);
+    s->Reset();
+    s->SetData(&entry);
+    s->owner = alice;
+    s->ownerCharNo = 501;
+    ASSERT_EQ(mover::PlayerGetOn(*alice, m, 0), 0);
+    PutHorse(0, 50, true);
+    ride_item::Rider& r = ride_item::RiderOf(*alice);
+    r.initialized = true;
+    r.rideCell = 0;
+    r.rideState = ride_item::kOnMover;
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*alice);
+    r.riddenLock = locks->icl_NextIndex();
+    ASSERT_TRUE(locks->icl_OnlyLock(r.riddenLock, kInv, 0));
+    locks->icl_AdvanceIndex();
+    r.riddenLocked = true;
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOnMover);
+
+    death::PlayerKilledBy(*alice, nullptr, 100);
+    EXPECT_EQ(alice->sp_GetMover(), nullptr);
+    EXPECT_NE(alice->so_GetMode(), 6);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOff);
+    EXPECT_NE(g_OrvelObjectManager.som_GetObject(h), m);
+    EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+    AnswerSaves(db);
+    EXPECT_FALSE(Locked(0));
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 } // namespace
