@@ -568,45 +568,65 @@ TEST_F(RiderOnAMap, TheCancelOfCastsEndsTheRideCastAndFreesItsCell) {
 
 namespace {
 
+// The owner seated on its mover with the ride item of slot 0 locked and
+// active, as its summon leaves it.
+class OwnerOnAMover : public RiderOnAMap {
+protected:
+    void SetUp() override {
+        RiderOnAMap::SetUp();
+        if (HasFatalFailure()) return;
+        ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &mobOps);
+        mover::InstallMoverOps();
+        main.id = 5;
+        main.seats = 3;
+        entry.main = &main;
+        m = static_cast<OrvelObjectClass::OrvelMover*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mover));
+        ASSERT_NE(m, nullptr);
+        m->so_SetFieldMap(map->map.get());
+        *m->so_GetLocation() = {1000, 1000};
+        m->so_SetMode(1);
+        map->map->fmb_LinkObject(m);
+        m->so_SetMarked(true);
+        mover::MoverSeats* s = mover::SeatsOf(*m);
+        s->Reset();
+        s->SetData(&entry);
+        s->owner = alice;
+        s->ownerCharNo = 501;
+        ASSERT_EQ(mover::PlayerGetOn(*alice, m, 0), 0);
+        PutHorse(0, 50, true);
+        ride_item::Rider& r = ride_item::RiderOf(*alice);
+        r.initialized = true;
+        r.rideCell = 0;
+        r.rideState = ride_item::kOnMover;
+        InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*alice);
+        r.riddenLock = locks->icl_NextIndex();
+        ASSERT_TRUE(locks->icl_OnlyLock(r.riddenLock, kInv, 0));
+        locks->icl_AdvanceIndex();
+        r.riddenLocked = true;
+    }
+    void TearDown() override {
+        if (m != nullptr && g_OrvelObjectManager.som_GetObject(h) == m) {
+            mover::SeatsOf(*m)->Reset();
+            m->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(h, 0, 0);
+        }
+        ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
+        ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        RiderOnAMap::TearDown();
+    }
+
+    MobPlayerOps mobOps;
+    mover::MainRow main;
+    mover::Entry entry;
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelMover* m = nullptr;
+};
+
 // The owner dies seated on its mover: it gets off, the mover goes, and its
 // ride item's lock and active bit end.
-TEST_F(RiderOnAMap, AnOwnerWhoDiesOnItsMoverIsOffItWithTheRideItemFree) {
-    static MobPlayerOps mobOps;
-    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &mobOps);
-    mover::InstallMoverOps();
-    mover::MainRow main;
-    main.id = 5;
-    main.seats = 3;
-    mover::Entry entry;
-    entry.main = &main;
+TEST_F(OwnerOnAMover, AnOwnerWhoDiesOnItsMoverIsOffItWithTheRideItemFree) {
     zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
-
-    ObjectHandle h = kNoObject;
-    auto* m = static_cast<OrvelObjectClass::OrvelMover*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mover));
-    ASSERT_NE(m, nullptr);
-    m->so_SetFieldMap(map->map.get());
-    *m->so_GetLocation() = {1000, 1000};
-    m->so_SetMode(1);
-    map->map->fmb_LinkObject(m);
-    m->so_SetMarked(true);
-    mover::MoverSeats* s = mover::SeatsOf(*m);
-    s->Reset();
-    s->SetData(&entry);
-    s->owner = alice;
-    s->ownerCharNo = 501;
-    ASSERT_EQ(mover::PlayerGetOn(*alice, m, 0), 0);
-    PutHorse(0, 50, true);
-    ride_item::Rider& r = ride_item::RiderOf(*alice);
-    r.initialized = true;
-    r.rideCell = 0;
-    r.rideState = ride_item::kOnMover;
-    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*alice);
-    r.riddenLock = locks->icl_NextIndex();
-    ASSERT_TRUE(locks->icl_OnlyLock(r.riddenLock, kInv, 0));
-    locks->icl_AdvanceIndex();
-    r.riddenLocked = true;
     EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOnMover);
-
     death::PlayerKilledBy(*alice, nullptr, 100);
     EXPECT_EQ(alice->sp_GetMover(), nullptr);
     EXPECT_NE(alice->so_GetMode(), 6);
@@ -615,8 +635,22 @@ TEST_F(RiderOnAMap, AnOwnerWhoDiesOnItsMoverIsOffItWithTheRideItemFree) {
     EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
     AnswerSaves(db);
     EXPECT_FALSE(Locked(0));
-    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
-    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, nullptr);
+}
+
+// A change of dimension takes the owner off and keeps the item's lock for
+// the summon that follows; a summon that fails leaves the player on foot
+// with the item free (the slot holds no mover's item here).
+TEST_F(OwnerOnAMover, AChangeOfDimensionWhoseSummonFailsLeavesTheOwnerOnFootWithTheItemFree) {
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    alice->so_MoveToDimension(0, 65536);
+    EXPECT_EQ(alice->so_GetDimension(), uint64_t(65536) << 32);
+    EXPECT_EQ(alice->sp_GetMover(), nullptr);
+    EXPECT_EQ(alice->so_GetMode(), 1);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOff);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideItemSlot(*alice), 0);
+    EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+    AnswerSaves(db);
+    EXPECT_FALSE(Locked(0));
 }
 
 } // namespace
