@@ -386,6 +386,7 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
     PlayerState* s = PlayerState::Of(*player);
     player::ObjectOps& ops = player::ObjectOps::Of(self);
     if (self.so_GetMode() == 5) ops.sp_CloseStreetBooth(self);
+    if (self.so_GetMode() == 6 && ops.sp_GetRideState(self) == 2) mob::ObjectOps::Of(self).sp_MoverSystem_RideOff(self, 0);
     if (self.so_GetMode() == 6) ops.sp_HorseOff(self);
     if (s != nullptr && !s->scheduler.ts_LogoutPending()) s->scheduler.ts_Cancel();
     ops.sp_CancelCasts(self);

@@ -1,4 +1,5 @@
 #include "item/RideItem.h"
+#include "item/RideService.h"
 
 #include <cstdio>
 #include <cstring>
@@ -331,6 +332,8 @@ void sp_HorseCast(Player& p, int16_t cell) {
 void sp_HorseCastCancel(Player& p) {
     Rider& r = RiderOf(p);
     const bool was = r.castingCell >= 0 || r.castLocked;
+    // A mover's cast that ends without its mover leaves the player on foot.
+    if (r.castingCell >= 0 && r.rideState == kOnMover && p.sp_GetMover() == nullptr) r.rideState = kOff;
     r.castingCell = -1;
     FreeLock(p, &r.castLocked, r.castLock);
     if (was) Send(p, 72, 0, false);
@@ -383,7 +386,7 @@ int32_t sp_HorseOn(Player& p, bool sendCoolTime) {
     // The active bit reaches the database, so the next login mounts again.
     sp_HorseItemSave(p);
     uint16_t index = 0;
-    if (LockCell(p, r.rideCell, &index)) {
+    if (!r.riddenLocked && LockCell(p, r.rideCell, &index)) {
         r.riddenLock = index;
         r.riddenLocked = true;
     }
@@ -589,7 +592,9 @@ void sp_MoverSystem_Cast(Player& p, int16_t cell) {
     Send(p, 71, uint16_t(t > 0xFFFF ? 0xFFFF : t), true);
 }
 
-bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime) {
+namespace {
+
+bool SummonItem(Player& p, bool sendCoolTime) {
     const char* name = "OrvelPlayer::sp_MoverSystem_SummonItem";
     FUNCTION_TRACE(name);
     Rider& r = RiderOf(p);
@@ -625,13 +630,24 @@ bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime) {
     Send(p, 72, 0, false);
     r.rideState = kOnMover;
     horse::attr::SetActive(c->iic_Item.ir_Attr, true);
+    // A change of dimension keeps the lock of the mover it took away.
     uint16_t index = 0;
-    if (LockCell(p, r.rideCell, &index)) {
+    if (!r.riddenLocked && LockCell(p, r.rideCell, &index)) {
         r.riddenLock = index;
         r.riddenLocked = true;
     }
     if (DateOnFirstRide(*c, m->main->term)) sp_HorseItemSave(p);
     return true;
+}
+
+} // namespace
+
+bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime) {
+    if (SummonItem(p, sendCoolTime)) return true;
+    // Nothing is ridden: no lock the last mover left may hold the item.
+    Rider& r = RiderOf(p);
+    if (p.sp_GetMover() == nullptr && p.so_GetMode() != kRiddenMode) FreeLock(p, &r.riddenLocked, r.riddenLock);
+    return false;
 }
 
 namespace {
@@ -780,7 +796,72 @@ bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
     return false;
 }
 
+void sp_SetRideItemSlot(Player& p, uint16_t slot) {
+    Rider& r = RiderOf(p);
+    r.rideCell = slot < uint16_t(Inventory(p).ib_Capacity()) ? int16_t(slot) : int16_t(-1);
+    const ItemInventoryCell* c = CellAt(p, r.rideCell);
+    const horse::Entry* e =
+        c != nullptr && !c->iic_Item.ir_IsEmpty() ? horse::g_RideTable.rpdb_Find(c->iic_Item.ir_ItemID) : nullptr;
+    r.row = e != nullptr ? e->row : nullptr;
+}
+
+uint16_t sp_GetRideItemSlot(Player& p) {
+    // A passenger's mover is its owner's: the passenger has no ride item in it.
+    if (OrvelObjectClass::OrvelMover* m = p.sp_GetMover()) {
+        const mover::MoverSeats* s = mover::SeatsOf(*m);
+        if (s == nullptr || s->owner != &p) return 0xFFFF;
+    }
+    const int16_t cell = RiderOf(p).rideCell;
+    return cell < 0 ? uint16_t(0xFFFF) : uint16_t(cell);
+}
+
+namespace {
+
+Player* AsPlayer(const OrvelObjectClass::OrvelObject& o) {
+    if (o.so_ObjectType() != ObjectKind::Player) return nullptr;
+    return static_cast<Player*>(const_cast<OrvelObjectClass::OrvelObject*>(&o));
+}
+
+class RideService : public ride::Service {
+public:
+    uint8_t sp_GetRideState(const OrvelObjectClass::OrvelObject& self) override {
+        Player* p = AsPlayer(self);
+        if (p == nullptr) return kOff;
+        // A passenger rides a mover as much as its owner does.
+        if (p->sp_GetMover() != nullptr) return kOnMover;
+        return uint8_t(RiderOf(*p).rideState);
+    }
+    void sp_SetRideState(OrvelObjectClass::OrvelObject& self, uint8_t state) override {
+        if (Player* p = AsPlayer(self)) RiderOf(*p).rideState = state;
+    }
+    uint16_t sp_GetRideItemSlot(const OrvelObjectClass::OrvelObject& self) override {
+        Player* p = AsPlayer(self);
+        return p != nullptr ? ride_item::sp_GetRideItemSlot(*p) : uint16_t(0xFFFF);
+    }
+    void sp_SetRideItemSlot(OrvelObjectClass::OrvelObject& self, uint16_t slot) override {
+        if (Player* p = AsPlayer(self)) ride_item::sp_SetRideItemSlot(*p, slot);
+    }
+    void sp_HorseOff(OrvelObjectClass::OrvelObject& self) override {
+        if (Player* p = AsPlayer(self)) ride_item::sp_HorseOff(*p);
+    }
+    int32_t sp_HorseOn(OrvelObjectClass::OrvelObject& self, int how) override {
+        Player* p = AsPlayer(self);
+        return p != nullptr ? ride_item::sp_HorseOn(*p, how != 0) : 0;
+    }
+    bool sp_MoverSystem_SummonItem(OrvelObjectClass::OrvelObject& self, int how) override {
+        Player* p = AsPlayer(self);
+        return p != nullptr && ride_item::sp_MoverSystem_SummonItem(*p, how != 0);
+    }
+    void sp_HorseCastCancel(OrvelObjectClass::OrvelObject& self) override {
+        if (Player* p = AsPlayer(self)) ride_item::sp_HorseCastCancel(*p);
+    }
+};
+
+} // namespace
+
 void Install() {
+    static RideService service;
+    ServiceSlot<ride::Service>::Install(&service);
     horse::SetFeedHandler(&sp_NC_ACT_RIDE_FEEDING_REQ);
     mover::RideItemHooks hooks;
     hooks.hunger = &MoverHunger;

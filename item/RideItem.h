@@ -99,13 +99,18 @@ void so_ply_ItemUseResultPacket(Player& p, uint16_t code, uint8_t kind);
 uint16_t sp_SendRideFail(Player& p, uint16_t code);
 void sp_SendHorseHungry(Player& p, uint16_t hunger);
 int32_t sp_GetRideState(Player& p);
+// The ride item's inventory slot, 0xFFFF for none (and for a passenger);
+// setting it takes the riding-table row of the item there.
+uint16_t sp_GetRideItemSlot(Player& p);
+void sp_SetRideItemSlot(Player& p, uint16_t slot);
 // An item use (12/21) of a ride item or a horse food; false when the item
 // is neither (the use goes on elsewhere).
 bool UseRequest(Player& p, const NETCOMMAND* packet, int n);
 // The map's riding flag.
 bool MapAllowsRiding(Player& p);
 
-// Installs the 8/68 road from the monster subsystem's handler.
+// Installs the ride service (item/RideService.h) and the 8/68 road from the
+// monster subsystem's handler.
 void Install();
 
 } // namespace ride_item

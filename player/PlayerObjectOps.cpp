@@ -11,6 +11,7 @@
 #include "foundation/OrvelLog.h"
 #include "item/BoothService.h"
 #include "item/ItemService.h"
+#include "item/RideService.h"
 #include "player/CharacterSaver.h"
 #include "player/ClassChange.h"
 #include "player/CharacterTitle.h"
@@ -271,6 +272,28 @@ public:
         if (PlayerState* s = State(self)) s->shapeBackup.csb_Restore(Player(self).sp_BriefRecord());
     }
     void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) override { booth::service().sp_CloseStreetBooth(self); }
+    // --- the ride (item/RideService.h): horses and the mover's ride item ---
+    uint8_t sp_GetRideState(const OrvelObjectClass::OrvelObject& self) override {
+        return ride::service().sp_GetRideState(self);
+    }
+    void sp_SetRideState(OrvelObjectClass::OrvelObject& self, uint8_t state) override {
+        ride::service().sp_SetRideState(self, state);
+    }
+    uint16_t sp_GetRideItemSlot(const OrvelObjectClass::OrvelObject& self) override {
+        return ride::service().sp_GetRideItemSlot(self);
+    }
+    void sp_SetRideItemSlot(OrvelObjectClass::OrvelObject& self, uint16_t slot) override {
+        ride::service().sp_SetRideItemSlot(self, slot);
+    }
+    void sp_HorseOff(OrvelObjectClass::OrvelObject& self) override { ride::service().sp_HorseOff(self); }
+    int32_t sp_HorseOn(OrvelObjectClass::OrvelObject& self, int how) override {
+        return ride::service().sp_HorseOn(self, how);
+    }
+    bool sp_MoverSystem_SummonItem(OrvelObjectClass::OrvelObject& self, int how) override {
+        return ride::service().sp_MoverSystem_SummonItem(self, how);
+    }
+    // The horse's ride cast is the one running cast built so far.
+    void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override { ride::service().sp_HorseCastCancel(self); }
 
     // --- entering the zone (player/EnterZone.cpp) ---
     bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {

@@ -1,7 +1,8 @@
 // A horse over the real zoneserver: the client uses its ride item, the cast
 // ends on a horse, it feeds the horse with 8/68 and one unit of food leaves
 // the database peer's store; the ride item's save brings the new hunger; a
-// player coming later sees the rider on its ride.
+// player coming later sees the rider on its ride; a rider killed gets off
+// and rides again after reviving.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +11,7 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/StoragePlay.h"
+#include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/HorseRows.h"
 
 namespace {
@@ -119,6 +121,51 @@ TEST_F(HorseProcess, APlayerComingLaterSeesTheRiderOnItsRide) {
     ASSERT_EQ(record.size(), kCharBriefSize);
     EXPECT_EQ(uint8_t(record[31]), 6);   // riding
     EXPECT_EQ(U16(record, 80), 1);       // the row's ride look
+}
+
+// Killed on its horse by an operator's fixed damage, the rider is off it
+// (8/66) with the ride item free: after reviving, the same item rides again.
+TEST_F(HorseProcess, ARiderKilledGetsOffAndRidesAgainAfterReviving) {
+    Place(0, worldgen::battlemaps::kArena, 1500, 1500);
+    Place(1, worldgen::battlemaps::kArena, 1560, 1500);
+    EditCharacters([](size_t i, peers::StoredCharacter& c) {
+        if (i == 1) c.adminLevel = 100;
+    });
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GiveHorse();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(b.Until([&](const Frame& f) { return Shows(f, a.handle); }, 20000).has_value()) << b.Printed();
+    std::string use;
+    use.push_back(char(kHorseSlot));
+    use.push_back(char(9));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
+    ASSERT_EQ(Value(a, Command(8, 70), 20000), std::optional<uint16_t>(40)) << a.Printed();
+
+    const std::string chat = "&staticdamage 1000000";
+    ASSERT_TRUE(b.client->SendScrambled(Command(8, 1), std::string(1, char(chat.size())) + chat));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
+    ASSERT_TRUE(b.client->SendScrambled(Command(9, 1), U16Body(a.handle)));
+    ASSERT_TRUE(b.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << b.Printed();
+    ASSERT_TRUE(b.client->SendScrambled(Command(9, 43)));
+    bool off = false, dead = false;
+    a.Until([&](const Frame& f) {
+        off = off || f.command == Command(8, 66);
+        dead = dead || f.command == Command(4, 77);
+        return off && dead;
+    }, 60000);
+    ASSERT_TRUE(dead) << a.Printed();
+    EXPECT_TRUE(off) << a.Printed();
+    ASSERT_TRUE(b.client->SendScrambled(Command(9, 50)));
+
+    // Revived in town, the horse's cast starts and ends on it again.
+    ASSERT_TRUE(a.client->SendScrambled(Command(4, 78)));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(4, 79); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(6, 3)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
+    EXPECT_EQ(Value(a, Command(8, 71)), std::optional<uint16_t>(horses::kCastMs)) << a.Printed();
+    EXPECT_EQ(Value(a, Command(8, 70), 20000), std::optional<uint16_t>(40)) << a.Printed();
 }
 
 } // namespace

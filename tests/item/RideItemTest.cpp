@@ -1,10 +1,12 @@
 // A player on a horse: feeding takes one unit of food through the database
 // and raises hunger only once it is confirmed; refusals; the ride at login
-// on a map that forbids riding; the ride item's save.
+// on a map that forbids riding; the ride item's save; a rider's death, a
+// change of dimension and a cancel of casts.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,16 @@
 #include "item/ItemDB.h"
 #include "item/ItemReloc.h"
 #include "item/RideItem.h"
+#include "item/RideService.h"
+#include "combat/Death.h"
+#include "player/PlayerObjectOps.h"
+#include "world/FieldListRow.h"
+#include "world/MoveTestSupport.h"
 #include "mob/HorseTable.h"
+#include "mob/MobService.h"
+#include "mob/MobServiceImpl.h"
+#include "mob/MoverDataBox.h"
+#include "mob/MoverSeats.h"
 #include "mob/MobTableRows.h"
 #include "mob/MoverUpgradeDataBox.h"
 #include "player/PlayerState.h"
@@ -26,6 +37,7 @@
 #include "support/RecordHandlerFixture.h"
 #include "support/TableRows.h"
 #include "world/BriefRecords.h"
+#include "world/OrvelMover.h"
 
 namespace {
 
@@ -390,6 +402,7 @@ TEST_F(Horses, TheRiderShowsItsRideAndGetsItsWalkingLookBack) {
 // The grade's riding recovery starts with the ride item's first ride (the
 // one that dates it) and stops at the dismount.
 TEST_F(Horses, TheFirstRideStartsTheGradesRidingRecoveryAndTheDismountStopsIt) {
+    const std::string oldRoot = DataRoot();
     SetDataRoot(world.Root().c_str());
     auto u16 = [](auto row, int at, uint16_t v) { return std::memcpy(row.raw + at, &v, 2), row; };
     MoverUpgradeEffect effect{};
@@ -424,6 +437,220 @@ TEST_F(Horses, TheFirstRideStartsTheGradesRidingRecoveryAndTheDismountStopsIt) {
     // No grade: the tables of the other tests.
     table_test::Put(std::vector<RareMoverSubRate>{});
     EXPECT_FALSE(g_MoverUpgradeDataBox.mudb_Load());
+    SetDataRoot(oldRoot.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// The rider stands on a map that allows riding, and the player kind has
+// its own operations: a death and a change of dimension reach the ride
+// through them.
+class RiderOnAMap : public Horses {
+protected:
+    void SetUp() override {
+        Horses::SetUp();
+        map = std::make_unique<move_test::OneMap>(MapFileWriter::BlockBitmap::ForSize(2000, 2000), nullptr,
+                                                  &g_OrvelObjectManager);
+        ASSERT_EQ(map->stop, nullptr) << map->stop;
+        map->row[FieldListRow::kRiding] = 1;
+        map->map->fm_SetTopView(1);
+        PlayerObjectOps_Install();
+        ride_item::Install();
+        PlayerState::Of(*alice)->nCharRegNo = 501;
+        alice->so_SetFieldMap(map->map.get());
+        *alice->so_GetLocation() = {1000, 1000};
+        map->map->fmb_LinkObject(alice);
+        alice->so_SetMarked(true);
+    }
+    void TearDown() override {
+        alice->so_Unmark(0, false, 0);
+        ServiceSlot<ride::Service>::Install(nullptr);
+        Horses::TearDown();
+    }
+    bool Locked(uint16_t slot) { return ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, slot)); }
+    // Every ride item save the database was sent is answered as done.
+    void AnswerSaves(zone_test::LinkCapture<GameDBSession>& db) {
+        for (const std::string& sent : db.Sent())
+            if (Command(sent) == MakeCommandWord(13, 73)) ChangeAnswer(sent, 2305);
+    }
+
+    std::unique_ptr<move_test::OneMap> map;
+};
+
+TEST_F(RiderOnAMap, ARiderWhoDiesIsOffTheHorseWithTheRideItemFreeAndRidesAgain) {
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    PutHorse(0, 50, false);
+    ASSERT_NO_FATAL_FAILURE(Mount(db));
+    ASSERT_TRUE(Locked(0));
+
+    death::PlayerKilledBy(*alice, nullptr, 100);
+    EXPECT_NE(alice->so_GetMode(), 6);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOff);
+    EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+    EXPECT_EQ(ToClient(8, 66).size(), 1u);
+    AnswerSaves(db);
+    EXPECT_FALSE(Locked(0));
+
+    // Revived, the same item casts and mounts again.
+    alice->so_SetMode(1);
+    ride_item::sp_HorseCast(*alice, 0);
+    EXPECT_TRUE(Locked(0));
+    clock.AdvanceMs(row.castTime);
+    ride_item::Round(*alice);
+    EXPECT_EQ(alice->so_GetMode(), 6);
+    EXPECT_EQ(ride_item::RiderOf(*alice).rideState, ride_item::kOnHorse);
+}
+
+TEST_F(RiderOnAMap, AChangeOfDimensionTakesTheRiderOffAndMountsAgainWhereTheMapAllowsIt) {
+    struct Case {
+        const char* what;
+        uint8_t riding;
+        bool mounted;
+    } cases[] = {{"riding allowed", 1, true}, {"riding forbidden", 0, false}};
+    uint32_t second = 65536;
+    for (const Case& c : cases) {
+        zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+        PutHorse(3, 50, false);
+        ride_item::RiderOf(*alice).initialized = true;
+        ride_item::sp_SetRideItemSlot(*alice, 3);
+        ASSERT_EQ(ride_item::sp_HorseOn(*alice, false), 1) << c.what;
+        AnswerSaves(db);
+        alice->sp_OutputBatch().pcb_Clear();
+        map->row[FieldListRow::kRiding] = c.riding;
+
+        alice->so_MoveToDimension(0, second);
+        EXPECT_EQ(alice->so_GetDimension(), uint64_t(second) << 32) << c.what;
+        // Off first (8/66), then on again (8/63) when the map allows it.
+        EXPECT_EQ(ToClient(8, 66).size(), 1u) << c.what;
+        EXPECT_EQ(ToClient(8, 63).size(), c.mounted ? 1u : 0u) << c.what;
+        EXPECT_EQ(alice->so_GetMode(), c.mounted ? 6 : 1) << c.what;
+        EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice),
+                  c.mounted ? ride_item::kOnHorse : ride_item::kOff) << c.what;
+        EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideItemSlot(*alice), 3) << c.what;
+        EXPECT_EQ(horse::attr::Active(Cell(3).iic_Item.ir_Attr), c.mounted) << c.what;
+        AnswerSaves(db);
+        EXPECT_EQ(Locked(3), c.mounted) << c.what;
+        // Off for the next case; every lock free.
+        ride_item::sp_HorseOff(*alice);
+        AnswerSaves(db);
+        EXPECT_FALSE(Locked(3)) << c.what;
+        alice->so_MoveToDimension(0, 0);
+        second += 65536;
+    }
+}
+
+// A move cancels the cast through the player's cancel of casts: the cell
+// lock goes and 8/72 tells it; a mover's cast leaves no mover ride state.
+TEST_F(RiderOnAMap, TheCancelOfCastsEndsTheRideCastAndFreesItsCell) {
+    PutHorse(0, 50, false);
+    ride_item::Rider& r = ride_item::RiderOf(*alice);
+    r.initialized = true;
+    ride_item::sp_HorseCast(*alice, 0);
+    ASSERT_TRUE(Locked(0));
+    alice->sp_OutputBatch().pcb_Clear();
+    player::ObjectOps::Of(*alice).sp_CancelCasts(*alice);
+    EXPECT_EQ(r.castingCell, -1);
+    EXPECT_FALSE(Locked(0));
+    EXPECT_EQ(ToClient(8, 72).size(), 1u);
+    clock.AdvanceMs(row.castTime);
+    ride_item::Round(*alice);
+    EXPECT_EQ(alice->so_GetMode(), 1);
+
+    r.castingCell = r.rideCell = 0;
+    r.rideState = ride_item::kOnMover;
+    player::ObjectOps::Of(*alice).sp_CancelCasts(*alice);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOff);
+}
+
+} // namespace
+
+namespace {
+
+// The owner seated on its mover with the ride item of slot 0 locked and
+// active, as its summon leaves it.
+class OwnerOnAMover : public RiderOnAMap {
+protected:
+    void SetUp() override {
+        RiderOnAMap::SetUp();
+        if (HasFatalFailure()) return;
+        ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, &mobOps);
+        mover::InstallMoverOps();
+        main.id = 5;
+        main.seats = 3;
+        entry.main = &main;
+        m = static_cast<OrvelObjectClass::OrvelMover*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mover));
+        ASSERT_NE(m, nullptr);
+        m->so_SetFieldMap(map->map.get());
+        *m->so_GetLocation() = {1000, 1000};
+        m->so_SetMode(1);
+        map->map->fmb_LinkObject(m);
+        m->so_SetMarked(true);
+        mover::MoverSeats* s = mover::SeatsOf(*m);
+        s->Reset();
+        s->SetData(&entry);
+        s->owner = alice;
+        s->ownerCharNo = 501;
+        ASSERT_EQ(mover::PlayerGetOn(*alice, m, 0), 0);
+        PutHorse(0, 50, true);
+        ride_item::Rider& r = ride_item::RiderOf(*alice);
+        r.initialized = true;
+        r.rideCell = 0;
+        r.rideState = ride_item::kOnMover;
+        InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*alice);
+        r.riddenLock = locks->icl_NextIndex();
+        ASSERT_TRUE(locks->icl_OnlyLock(r.riddenLock, kInv, 0));
+        locks->icl_AdvanceIndex();
+        r.riddenLocked = true;
+    }
+    void TearDown() override {
+        if (m != nullptr && g_OrvelObjectManager.som_GetObject(h) == m) {
+            mover::SeatsOf(*m)->Reset();
+            m->so_Unmark(0, false, 0);
+            g_OrvelObjectManager.som_FreeObject(h, 0, 0);
+        }
+        ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
+        ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        RiderOnAMap::TearDown();
+    }
+
+    MobPlayerOps mobOps;
+    mover::MainRow main;
+    mover::Entry entry;
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelMover* m = nullptr;
+};
+
+// The owner dies seated on its mover: it gets off, the mover goes, and its
+// ride item's lock and active bit end.
+TEST_F(OwnerOnAMover, AnOwnerWhoDiesOnItsMoverIsOffItWithTheRideItemFree) {
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOnMover);
+    death::PlayerKilledBy(*alice, nullptr, 100);
+    EXPECT_EQ(alice->sp_GetMover(), nullptr);
+    EXPECT_NE(alice->so_GetMode(), 6);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOff);
+    EXPECT_NE(g_OrvelObjectManager.som_GetObject(h), m);
+    EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+    AnswerSaves(db);
+    EXPECT_FALSE(Locked(0));
+}
+
+// A change of dimension takes the owner off and keeps the item's lock for
+// the summon that follows; a summon that fails leaves the player on foot
+// with the item free (the slot holds no mover's item here).
+TEST_F(OwnerOnAMover, AChangeOfDimensionWhoseSummonFailsLeavesTheOwnerOnFootWithTheItemFree) {
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    alice->so_MoveToDimension(0, 65536);
+    EXPECT_EQ(alice->so_GetDimension(), uint64_t(65536) << 32);
+    EXPECT_EQ(alice->sp_GetMover(), nullptr);
+    EXPECT_EQ(alice->so_GetMode(), 1);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideState(*alice), ride_item::kOff);
+    EXPECT_EQ(player::ObjectOps::Of(*alice).sp_GetRideItemSlot(*alice), 0);
+    EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
+    AnswerSaves(db);
+    EXPECT_FALSE(Locked(0));
 }
 
 } // namespace
