@@ -36,6 +36,7 @@
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
+#include "world/BriefRecords.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
 
@@ -271,6 +272,12 @@ public:
         if (PlayerState* s = State(self)) s->shapeBackup.csb_Restore(Player(self).sp_BriefRecord());
     }
     void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) override { booth::service().sp_CloseStreetBooth(self); }
+    bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::sp_MakeTentBriefInfo(Player(self));
+    }
+    void sp_CopyTentLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[12]) override {
+        memcpy(out, Player(self).sp_BriefRecord() + BriefRecord::Char::kLook, PlayerHooks::kTentLookBytes);
+    }
 
     // --- entering the zone (player/EnterZone.cpp) ---
     bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {
