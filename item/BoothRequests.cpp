@@ -292,7 +292,9 @@ void sp_NC_BOOTH_OPEN_REQ(Player& p, const NETCOMMAND* packet, int n) {
 void CloseStreetBooth(Player& p) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_CloseStreetBooth");
     PlayerBooths& booths = BoothsOf(p);
-    // Whatever happens, the map's search forgets the booth.
+    // Whatever happens, the map's search forgets the booth, and its wanted
+    // counts forget the trades still in doubt (a cut link never answers them).
+    ForgetWanted(p);
     CloseIndex(p, "OrvelObjectClass::OrvelPlayer::sp_NC_BOOTH_CLOSE_REQ - 상점 닫기 적용 실패");
     if (p.so_GetMode() != kModeBooth) return;
     StreetBooth& booth = booths.Current();

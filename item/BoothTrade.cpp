@@ -326,6 +326,8 @@ bool RequestSplit(const Deal& d) {
 
 } // namespace
 
+void ForgetWanted(const Player& owner) { Wanted().erase(&owner); }
+
 // ---- the selling booth: the owner sells, the visitor buys ----
 
 void StreetBoothSell::sb_Trade(Player& ownerPlayer, Player& visitor, uint8_t b, uint16_t c) {

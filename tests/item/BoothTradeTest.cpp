@@ -200,6 +200,25 @@ TEST_F(BoothTrade, ABuyingBoothWantingFiveTakesFiveThenNoMore) {
     EXPECT_EQ(Trade(*visitor, *owner, 0, 1), booth::kRefused);
 }
 
+TEST_F(BoothTrade, ABuyingBoothClosedWithATradeInDoubtWantsAgainWhatItOpensWith) {
+    owner = Trader(1000, 1000);
+    visitor = Trader(1100, 1000);
+    Put(*owner, 0, Herb(0x100, 1, kWanted));
+    Put(*visitor, 0, Herb(0x200, 5, kWanted));
+    ASSERT_EQ(Open(*owner, false, {{0, 0, 2, 5}}), booth::kDone);
+    {
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        EXPECT_EQ(Trade(*visitor, *owner, 0, 5), 0);
+    }
+    // The link went: both are cut, the owner's leaving closes his booth.
+    EXPECT_TRUE(ItemDB::CheckLinks(*visitor));
+    EXPECT_TRUE(ItemDB::CheckLinks(*owner));
+    booth::CloseStreetBooth(*owner);
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    ASSERT_EQ(Open(*owner, false, {{0, 0, 2, 5}}), booth::kDone);
+    EXPECT_EQ(Trade(*visitor, *owner, 0, 5), 0);
+}
+
 TEST_F(BoothTrade, ACutLinkFreesBothSidesAndCutsBoth) {
     ASSERT_NO_FATAL_FAILURE(SellingBooth(10));
     {
