@@ -119,14 +119,6 @@ void SetMenuOpen(Player& p, bool open) {
     }
 }
 
-// The tent look: the booth kind where the look block starts, then ten 0xFF.
-void WriteTentLook(Player& p, bool selling) {
-    uint8_t* r = p.sp_BriefRecord();
-    const uint16_t kind = selling ? 1 : 0;
-    std::memcpy(r + BriefRecord::Char::kLook, &kind, 2);
-    std::memset(r + BriefRecord::Char::kLook + 2, 0xFF, 10);
-}
-
 // 26/23: the booth is gone.
 void SendGone(Player& p) {
     PacketBuilder<16> out;
@@ -270,8 +262,13 @@ uint16_t OpenBooth(Player& p, const NETCOMMAND* packet, int n) {
     std::memcpy(booth.sign, packet + 2, kSignBytes);
     booth.signValue = PacketField<uint16_t>(packet, 2 + kSignBytes);
     booth.owner = owner;
+    // The look is kept once; the tent look is the player's own (his tent
+    // object's), as the tent he pitches shows it.
     ops.sp_SaveNormalLook(p);
-    WriteTentLook(p, selling);
+    if (!ops.sp_MakeTentBriefInfo(p)) {
+        ops.sp_RestoreNormalLook(p);
+        return fail(kNoTent);
+    }
 
     p.so_SetMode(kModeBooth);
     mob::ObjectOps& pets = mob::ObjectOps::Of(p);
@@ -295,7 +292,9 @@ void sp_NC_BOOTH_OPEN_REQ(Player& p, const NETCOMMAND* packet, int n) {
 void CloseStreetBooth(Player& p) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_CloseStreetBooth");
     PlayerBooths& booths = BoothsOf(p);
-    // Whatever happens, the map's search forgets the booth.
+    // Whatever happens, the map's search forgets the booth, and its wanted
+    // counts forget the trades still in doubt (a cut link never answers them).
+    ForgetWanted(p);
     CloseIndex(p, "OrvelObjectClass::OrvelPlayer::sp_NC_BOOTH_CLOSE_REQ - 상점 닫기 적용 실패");
     if (p.so_GetMode() != kModeBooth) return;
     StreetBooth& booth = booths.Current();

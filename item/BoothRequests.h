@@ -28,6 +28,9 @@ void gds_NC_ITEMDB_BOOTHTRADE_ACK(const NETCOMMAND* packet, int n);
 // Closes the player's booth (the close request, death, leaving the map):
 // locks freed, look restored, mode normal, the map's search forgets it.
 void CloseStreetBooth(Player& p);
+// Forgets the buying booth's wanted counts still waiting for the database
+// (its booth closes; an answer that comes later lowers nothing).
+void ForgetWanted(const Player& owner);
 // 36/16 when the size differs from the one last sent.
 void so_ply_SendBoothSize(Player& p);
 

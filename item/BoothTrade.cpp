@@ -65,6 +65,25 @@ bool PassesBoothTest(const ItemInventoryCell& cell) {
            g_ItemBelongAttribute.iba_MayTrade(ItemBelongAttribute::iba_ItemBelongType(cell.iic_Item.ir_ItemID),
                                               cell.iic_Kind->iac_GetBelongWord(cell.iic_Item));
 }
+// The kinds whose attributes carry the flag a buying booth tests: the
+// first byte of their end date (the packed date's year byte). 0 is an item
+// whose term never started; a running or unlimited term keeps the item
+// out of buying booths.
+bool FlagByteClear(const ItemInventoryCell& cell) {
+    switch (cell.iic_Kind->iac_ItemClass()) {
+    case 4: case 5: case 6: case 7: case 8:  // amulet, weapon, armour, shield, boots
+    case 9:                                  // furniture
+    case 23:                                 // mount
+    case 27:                                 // action item
+    case 38:                                 // bracelet
+        break;
+    default:
+        return true;
+    }
+    ItemRecord copy = cell.iic_Item;
+    const uint8_t* date = cell.iic_Kind->iac_GetEndDate(copy);
+    return date == nullptr || date[0] == 0;
+}
 uint32_t LotOf(const ItemInventoryCell& c) { return c.iic_Kind->iac_IsLotItem() ? c.iic_GetLot() : 1; }
 uint32_t MaxLotOf(const ItemInventoryCell& c) {
     return c.iic_Kind->iac_IsLotItem() ? ItemAttributeClassContainer::Get().iacc_MaxLot(c.iic_Item.ir_ItemID) : 1;
@@ -307,6 +326,8 @@ bool RequestSplit(const Deal& d) {
 
 } // namespace
 
+void ForgetWanted(const Player& owner) { Wanted().erase(&owner); }
+
 // ---- the selling booth: the owner sells, the visitor buys ----
 
 void StreetBoothSell::sb_Trade(Player& ownerPlayer, Player& visitor, uint8_t b, uint16_t c) {
@@ -357,7 +378,8 @@ void StreetBoothBuy::sb_Trade(Player& ownerPlayer, Player& visitor, uint8_t s, u
     Locks* visitorLocks = ItemDB::LockListOf(visitor);
     if (visitorLocks->icl_IsLocked(ItemBoxType::Inventory, s)) return Answer(visitor, kLocked);
     const ItemInventoryCell& cell = Inventory(visitor).ib_Cell(s);
-    if (cell.iic_Item.ir_IsEmpty() || cell.iic_Kind == nullptr) return Answer(visitor, kRefused);
+    if (cell.iic_Item.ir_IsEmpty() || cell.iic_Kind == nullptr || !FlagByteClear(cell))
+        return Answer(visitor, kRefused);
     const uint32_t lot = LotOf(cell);
     if (lot < c) return Answer(visitor, kOverCount);
     if (!PassesBoothTest(cell)) return Answer(visitor, kRefused);

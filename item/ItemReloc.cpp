@@ -8,6 +8,7 @@
 #include "foundation/TextLog.h"
 #include "item/ItemBelongAttribute.h"
 #include "item/ItemBoxPlayer.h"
+#include "item/ItemCreate.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
 #include "item/ItemEquip.h"
@@ -17,6 +18,7 @@
 #include "item/ItemStorage.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
+#include "server/ZoneServer.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
@@ -412,6 +414,24 @@ bool so_ply_Script_CostumeTakeOff(Player& p, int slot, uint16_t itemId) {
     const uint16_t cell = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(found));
     if (items.inventory.equipment.ib_Cell(slot).iic_Item.ir_IsEmpty()) return ItemDestroy::sp_DestroyItemA(p, cell);
     return sp_DestroyNReloc(p, equip, cell);
+}
+
+bool so_ply_Script_CostumeCreate(Player& p, int slot, uint16_t itemId, const char* options) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_Script_CostumeCreate");
+    PlayerItems& items = PlayerItems::OfPlayer(p);
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (locks == nullptr || slot < 0 || slot >= items.inventory.equipment.ib_Capacity() ||
+        locks->icl_IsLocked(Loc::icl_Make(ItemBoxType::Equipment, uint16_t(slot))))
+        return false;
+    ItemRecord item;
+    const ServerInfo::MyServerInfo& own = TheZoneServer().zs_MyServerInfo();
+    MakeItemRegNo(item, itemId, ItemCreation::Costume, uint32_t(own.zone), uint32_t(own.world));
+    const ItemAttributeClass& kind = KindOf(item);
+    kind.iac_ApplyOption(itemId, item, "-o");
+    for (const char* c = options; c != nullptr && *c != '\0'; ++c)
+        if (*c == '-') kind.iac_ApplyOption(itemId, item, c);
+    item.ir_ItemID = itemId;
+    return ItemCreate::sp_CreateItemByAdmin(p, ItemBoxType::Equipment, uint16_t(slot), item);
 }
 
 void gds_NC_ITEMDB_DESTROY_ACK(const NETCOMMAND* packet, int n) {

@@ -91,6 +91,11 @@ bool sp_DestroyNReloc(Player& p, uint16_t fromWord, uint16_t toWord);
 // first unlocked inventory cell holding the item id, whose item is
 // destroyed; with the slot empty that item is only destroyed.
 bool so_ply_Script_CostumeTakeOff(Player& p, int slot, uint16_t itemId);
+// A costume put on by a script: a new item (creation type 7, "-o" and then
+// every "-" option of the text) asked into the free equipment slot with
+// 13/1; it is worn when the database confirms. False when the slot is
+// outside the equipment or locked, or nothing was sent.
+bool so_ply_Script_CostumeCreate(Player& p, int slot, uint16_t itemId, const char* options);
 void gds_NC_ITEMDB_DESTROY_ACK(const NETCOMMAND* packet, int n);
 
 void gds_NC_ITEMDB_RELOCSUC_ACK(const NETCOMMAND* packet, int n);

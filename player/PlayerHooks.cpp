@@ -253,6 +253,23 @@ void so_BriefEquipSetRiding(uint8_t* record, const EquipLook& look) {
     SetSlot(record, kLookRide, look.RideId());
 }
 
+void so_BriefTentSet(uint8_t* record, uint16_t tentId) {
+    SetSlot(record, R::kLook, tentId);
+    memset(record + R::kLook + 2, 0xFF, kTentLookBytes - 2);
+}
+
+TentObjectSource& TheTentObjectSource() {
+    static TentObjectSource source = [](const Player&) -> int32_t { return 0; };
+    return source;
+}
+
+bool sp_MakeTentBriefInfo(Player& player) {
+    const int32_t id = TheTentObjectSource() != nullptr ? TheTentObjectSource()(player) : -1;
+    if (id < 0 || id > 0xFFFF) return false;
+    so_BriefTentSet(player.sp_BriefRecord(), uint16_t(id));
+    return true;
+}
+
 namespace {
 
 // The equipment as the item features show it. Appearance ids, upgrade

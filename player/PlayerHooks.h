@@ -96,6 +96,17 @@ inline constexpr int kLookUpgrades = 77, kLookRide = 80;
 void so_briefequipset(uint8_t* record, const EquipLook& look);
 // The normal block and the ride's id.
 void so_BriefEquipSetRiding(uint8_t* record, const EquipLook& look);
+// The tent form (tent, street booth, mini house): the id of the player's
+// tent object where the block starts, then ten 0xFF; the rest stays.
+inline constexpr int kTentLookBytes = 12;
+void so_BriefTentSet(uint8_t* record, uint16_t tentId);
+// The id of the player's tent object: the active mini-house skin's id;
+// -1 when he has none. The mini house replaces the source; until then every
+// player has the basic one, id 0.
+using TentObjectSource = int32_t (*)(const Player& player);
+TentObjectSource& TheTentObjectSource();
+// Writes the tent form for the player's tent object; false without one.
+bool sp_MakeTentBriefInfo(Player& player);
 // The equipment look the player's mode shows: modes 0-3 the normal one,
 // 6 the riding one, 4 and 5 the look kept behind the tent; else nothing.
 void sp_BriefEquipmentSetting(Player& player, const EquipLook& look);

@@ -37,6 +37,7 @@
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
+#include "world/BriefRecords.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelPlayer.h"
 
@@ -294,6 +295,12 @@ public:
     }
     // The horse's ride cast is the one running cast built so far.
     void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override { ride::service().sp_HorseCastCancel(self); }
+    bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::sp_MakeTentBriefInfo(Player(self));
+    }
+    void sp_CopyTentLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[12]) override {
+        memcpy(out, Player(self).sp_BriefRecord() + BriefRecord::Char::kLook, PlayerHooks::kTentLookBytes);
+    }
 
     // --- entering the zone (player/EnterZone.cpp) ---
     bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject& self) override {

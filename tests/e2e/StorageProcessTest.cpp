@@ -5,13 +5,16 @@
 // totals (carried and stored) as they were.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
+#include "tools/peers/LocalWorld.h"
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/NPCFiles.h"
 
@@ -173,6 +176,70 @@ TEST_F(StorageProcess, ACutDatabaseLinkLosesNothing) {
         local_->Items().Get(peers::ItemDBPlay::kAccountKey | Character(0).userNo).value_or(peers::CharacterItems{});
     EXPECT_EQ(shared.storageMoney, 250u);
     EXPECT_EQ(Held(), before);
+}
+
+// The database peer alone: the guild storage's money taken out (13/116)
+// pays the character and lowers the guild's storage together, or changes
+// neither.
+class GuildMoneyPeer : public ::testing::Test {
+protected:
+    static constexpr uint32_t kChar = 111, kGuild = 5;
+    static constexpr uint32_t kGuildEntry = peers::kGuildKey | kGuild;
+    void SetUp() override {
+        peers::CharacterStore store;
+        std::string error;
+        ASSERT_TRUE(store.Parse("character user=11 char=111 id=Aldric class=1 level=3 map=Rou x=10 y=20\n", &error));
+        world = std::make_unique<peers::LocalWorld>(store);
+        peers::CharacterItems items;
+        ASSERT_TRUE(items.Parse("money 1000\n", &error)) << error;
+        world->Items().Put(kChar, items);
+        peers::CharacterItems guild;
+        guild.storageMoney = 500;
+        world->Items().Put(kGuildEntry, guild);
+        ASSERT_TRUE(world->Start("127.0.0.1", {}));
+        link = std::make_unique<peers::TcpPeer>();
+        ASSERT_TRUE(link->Connect("127.0.0.1", world->BoundPorts().gameDB));
+        auto ready = link->ReceiveFrame();
+        ASSERT_TRUE(ready && ready->command == peers::Command(2, 1));
+        link->SendFrame(peers::Command(2, 2), std::string("\x06\x02\x00\x00\x00\x01\x00", 7));
+        auto confirm = link->ReceiveFrame();
+        ASSERT_TRUE(confirm && confirm->command == peers::Command(2, 3));
+    }
+    // 13/116 for the amount; the answer's {money, code}.
+    std::pair<uint64_t, uint16_t> Withdraw(uint64_t amount, uint32_t guild = kGuild) {
+        std::string b = Word16(0x21);
+        const uint32_t charNo = kChar;
+        b.append(reinterpret_cast<const char*>(&charNo), 4);
+        b += Word16(9);
+        b.append(reinterpret_cast<const char*>(&guild), 4);
+        b += Word64(amount);
+        link->SendFrame(peers::Command(13, 116), b);
+        auto a = link->ReceiveFrame(5000);
+        if (!a || a->command != peers::Command(13, 117) || a->body.size() != 18) return {0, 0};
+        EXPECT_EQ(U16(a->body, 6), 9u);  // the lock index
+        uint64_t money = 0;
+        std::memcpy(&money, a->body.data() + 8, 8);
+        return {money, U16(a->body, 16)};
+    }
+    uint64_t Carried() { return world->Items().Get(kChar)->money; }
+    uint64_t Stored() { return world->Items().Get(kGuildEntry)->storageMoney; }
+
+    std::unique_ptr<peers::LocalWorld> world;
+    std::unique_ptr<peers::TcpPeer> link;
+};
+
+TEST_F(GuildMoneyPeer, TheGuildStoragePaysTheCharacterBothOrNeither) {
+    EXPECT_EQ(Withdraw(200), std::make_pair(uint64_t(300), uint16_t(5248)));
+    EXPECT_EQ(Carried(), 1200u);
+    EXPECT_EQ(Stored(), 300u);
+    // More than the storage holds, no guild, a refusing database: nothing moves.
+    EXPECT_NE(Withdraw(301).second, 5248);
+    EXPECT_NE(Withdraw(10, 0).second, 5248);
+    world->ItemPlay().RefuseWith(777);
+    EXPECT_EQ(Withdraw(10).second, 777);
+    world->ItemPlay().RefuseWith(0);
+    EXPECT_EQ(Carried() + Stored(), 1500u);
+    EXPECT_EQ(Carried(), 1200u);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "item/ItemDB.h"
 #include "item/ItemService.h"
 #include "item/PlayerMoney.h"
+#include "player/PlayerHooks.h"
 #include "player/PlayerState.h"
 #include "server/ClientSession.h"
 #include "server/GameDBSession.h"
@@ -67,6 +68,9 @@ struct Offer {
 struct BoothOps : move_test::TestPlayerOps {
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override { return 7000u + self.so_OwnHandle(); }
     uint32_t sp_GetUserNo(const OrvelObjectClass::OrvelObject& self) override { return 8000u + self.so_OwnHandle(); }
+    bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::sp_MakeTentBriefInfo(static_cast<Player&>(self));
+    }
 };
 
 class BoothFixture : public move_test::MoveFixture {

@@ -200,6 +200,25 @@ TEST_F(BoothTrade, ABuyingBoothWantingFiveTakesFiveThenNoMore) {
     EXPECT_EQ(Trade(*visitor, *owner, 0, 1), booth::kRefused);
 }
 
+TEST_F(BoothTrade, ABuyingBoothClosedWithATradeInDoubtWantsAgainWhatItOpensWith) {
+    owner = Trader(1000, 1000);
+    visitor = Trader(1100, 1000);
+    Put(*owner, 0, Herb(0x100, 1, kWanted));
+    Put(*visitor, 0, Herb(0x200, 5, kWanted));
+    ASSERT_EQ(Open(*owner, false, {{0, 0, 2, 5}}), booth::kDone);
+    {
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        EXPECT_EQ(Trade(*visitor, *owner, 0, 5), 0);
+    }
+    // The link went: both are cut, the owner's leaving closes his booth.
+    EXPECT_TRUE(ItemDB::CheckLinks(*visitor));
+    EXPECT_TRUE(ItemDB::CheckLinks(*owner));
+    booth::CloseStreetBooth(*owner);
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    ASSERT_EQ(Open(*owner, false, {{0, 0, 2, 5}}), booth::kDone);
+    EXPECT_EQ(Trade(*visitor, *owner, 0, 5), 0);
+}
+
 TEST_F(BoothTrade, ACutLinkFreesBothSidesAndCutsBoth) {
     ASSERT_NO_FATAL_FAILURE(SellingBooth(10));
     {
@@ -237,6 +256,42 @@ TEST_F(BoothTradeSingle, AnItemThatDoesNotStackGoesOnlyWhole) {
     const std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(At<uint16_t>(sent[0], 0), Word(13, 83));
+}
+
+} // namespace
+
+namespace {
+
+using namespace booth_test;
+
+class BoothTradeTerm : public BoothFixture {};
+
+// The year byte of a weapon's end date (attribute byte 59) decides.
+TEST_F(BoothTradeTerm, ABuyingBoothTakesOnlyAWeaponWhoseTermNeverStarted) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    Player& owner = *Trader(1000, 1000);
+    Player& visitor = *Trader(1100, 1000);
+    ItemRecord blade;
+    blade.ir_RegNo = 0x100;
+    blade.ir_ItemID = worldgen::boothsample::kBoothBlade;
+    Put(owner, 0, blade);
+    ASSERT_EQ(Open(owner, false, {{0, 0, 40, 3}}), booth::kDone);
+    const struct {
+        uint8_t year;
+        uint16_t code;
+    } cases[] = {{15, booth::kRefused}, {255, booth::kRefused}, {0, 0}};
+    for (uint16_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(int(cases[i].year));
+        ItemRecord r = blade;
+        r.ir_RegNo = 0x200 + i;
+        r.ir_Attr[59] = cases[i].year;
+        Put(visitor, i, r);
+        EXPECT_EQ(Trade(visitor, owner, uint8_t(i), 1), cases[i].code);
+    }
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(At<uint16_t>(sent[0], 0), Word(13, 83));
+    EXPECT_EQ(At<uint64_t>(sent[0], 27), 0x202u);
 }
 
 } // namespace

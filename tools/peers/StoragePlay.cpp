@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "tools/peers/PlayBytes.h"
 
@@ -61,6 +62,38 @@ void TeachMoney(ItemDBPlay& play, uint32_t command, bool deposit) {
     play.Teach(Word(13, command), r);
 }
 
+// 13/116 {handle, charNo, lock 6, guild 8, amount 12}: the guild storage
+// pays the character, both written together; 13/117 {lock, the guild
+// storage's money after, code}.
+void TeachGuildMoney(ItemDBPlay& play) {
+    constexpr uint16_t kGuildDone = 5248;
+    auto after = std::make_shared<uint64_t>(0);
+    ItemDBPlay::PairRule r;
+    r.characters = [](const Frame& f, uint32_t* charNo, uint32_t* guild) {
+        const uint32_t g = Field<uint32_t>(f.body, 8);
+        if (f.body.size() < 20 || g == 0 || g >= kGuildKey) return false;
+        *charNo = Field<uint32_t>(f.body, 2);
+        *guild = kGuildKey | g;
+        return *charNo < kGuildKey;
+    };
+    r.apply = [after](const Frame& f, CharacterItems& character, CharacterItems& guild, uint16_t* code) {
+        const uint64_t amount = Field<uint64_t>(f.body, 12);
+        if (guild.storageMoney < amount || character.money > ~uint64_t(0) - amount) return *code = kMoney, false;
+        guild.storageMoney -= amount;
+        character.money += amount;
+        *after = guild.storageMoney;
+        return true;
+    };
+    r.answers = [after](const Frame& f, bool ok, uint16_t code) {
+        Frame a = Head(f, 117);
+        Put<uint16_t>(a.body, Field<uint16_t>(f.body, 6));
+        Put<uint64_t>(a.body, ok ? *after : 0);
+        Put<uint16_t>(a.body, ok ? kGuildDone : code);
+        return std::vector<Frame>{a};
+    };
+    play.TeachPair(Word(13, 116), r);
+}
+
 } // namespace
 
 uint32_t StoredLot(const StoredItem& i) {
@@ -102,6 +135,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
 
     TeachMoney(play, 95, true);
     TeachMoney(play, 97, false);
+    TeachGuildMoney(play);
 
     // 13/40 {.., lock 14, source regNo 16, destination word 24, source word 26}.
     ItemDBPlay::Rule move = MoveRule(34);

@@ -25,6 +25,9 @@ namespace boothsample {
 // item type of their own) and each has its own search key.
 constexpr uint16_t kBoothHerb = 240;  // stacks to 50, search key 1
 constexpr uint16_t kBoothOre = 241;   // stacks to 500, search key 2
+// A weapon that may be wanted: its end date's year byte decides whether a
+// buying booth takes it.
+constexpr uint16_t kBoothBlade = 320;
 constexpr uint32_t kBoothHerbMaxLot = 50, kBoothOreMaxLot = 500;
 } // namespace boothsample
 
@@ -35,7 +38,9 @@ void AddBoothItems(World& w) {
         uint16_t id;
         const char* name;
         uint32_t itemClass, maxLot, searchKey;
-    } goods[] = {{kBoothHerb, "BoothHerb", 0, kBoothHerbMaxLot, 1}, {kBoothOre, "BoothOre", 1, kBoothOreMaxLot, 2}};
+    } goods[] = {{kBoothHerb, "BoothHerb", 0, kBoothHerbMaxLot, 1},
+                 {kBoothOre, "BoothOre", 1, kBoothOreMaxLot, 2},
+                 {kBoothBlade, "BoothBlade", 5, 1, 0}};
     for (const Good& g : goods) {
         w.AddItem(g.id, g.name, "Etc", 0, 0, g.itemClass);
         uint8_t* info = reinterpret_cast<uint8_t*>(&w.itemInfo.back());
