@@ -9,6 +9,7 @@
 #include "abstate/AbnormalStateDictionary.h"
 #include "combat/PassiveDataBox.h"
 #include "combat/SkillDataBox.h"
+#include "combat/skill/CharacterPassiveList.h"
 #include "combat/skill/SkillExtras.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/OrvelScript.h"
@@ -45,6 +46,11 @@ TEST(GeneratedSkills, LoadJoinedWithTheirStepsAreasTogglesAndStates) {
     abstate::Install(nullptr);
     EXPECT_EQ(AssertLog(), "");
     EXPECT_EQ(passives.pdb_PowerOfLove(), kPowerOfLove);
+    const PassiveDataBox::SetAbstateEntry* love = passives.pdb_FirstSetAbstate(kPowerOfLove);
+    ASSERT_NE(love, nullptr) << "the passive's set-abstate entry";
+    EXPECT_EQ(passive_row::Condition(love->row), 2);
+    char state[33];
+    EXPECT_STREQ(passive_row::AbstateName(love->row, state), worldgen::abstates::kBuff.name);
 
     const SkillDataIndex* strike = g_SkillDataBox.sdb_FindSkill(kStrike);
     ASSERT_NE(strike, nullptr);
