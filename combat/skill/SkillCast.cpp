@@ -585,6 +585,9 @@ void smo_CastRoutine(Object& self) {
         LocationRecord point = r.location;
         if (target != nullptr) point = *target->so_GetLocation();
         magicfield::smo_MagicFieldSpread(self, skill, point, r.empower);
+    } else if (IsPartnerSummon(skill)) {
+        CheckCost(self, skill, true);
+        skillblast::smo_PartnerSummonBlast(self, skill);
     } else if (skill->sdi_HasSpecial(52) && objectCast && target != nullptr &&
                skill->sdi_Read<int32_t>(skill->SkillInfo, I::kTargetCount) == 1) {
         blasted = skillblast::smo_SkillBash_BlastObj(self, skill, target, r.empower);

@@ -104,6 +104,25 @@ TEST_F(CastChecks, TheTargetDecidesRefusalsInTheirOrder) {
     EXPECT_TRUE(Has(sent, 6, 29)) << "the player hears why the summon may not go";
 }
 
+TEST_F(CastChecks, APartnerSummonsCastEndAsksTheRingAndBlastsAtTheCaster) {
+    Skill summon(9006, SkillDataBox::kSpecialSkillNames[SkillDataBox::kSpecialSkills - 1]);
+    summon.Col<int32_t>(I::kTargetType, 5).Col<int32_t>(I::kTargetCount, 1).Col<uint8_t>(I::kInstant, 1);
+    LoadWithSpecials({}, summon);
+    OrvelPlayer* a = Caster(500, {9006});
+    static std::vector<OrvelPlayer*> asked;
+    asked.clear();
+    skillblast::g_RequestPartnerSummon = [](OrvelPlayer& p) { asked.push_back(&p); };
+    skillcast::smo_SkillBash_Casting(*a, g_SkillDataBox.sdb_FindSkill(9006), a, nullptr, -1);
+    ASSERT_NE(skillcast::CastEnd(*a), 0u);
+    Drain();
+    skillcast::smo_CastRoutine(*a);
+    skillblast::g_RequestPartnerSummon = nullptr;
+    EXPECT_EQ(skillcast::CastEnd(*a), 0u);
+    EXPECT_EQ(asked, std::vector<OrvelPlayer*>{a});
+    EXPECT_TRUE(Has(Sent(*a), 9, 87));
+    EXPECT_EQ(skillblast::g_SkillBlastContainer.sbec_CountOf(a->so_OwnHandle()), 1u) << "the blast at the caster";
+}
+
 TEST_F(CastChecks, FearAbortsARunningCastAndReports4044Once) {
     Load({Bolt(100, 300, 5000), Bolt(29203, 300, 5000)});
     OrvelPlayer* a = Caster(500, {100, 29203});
