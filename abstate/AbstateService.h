@@ -70,6 +70,9 @@ public:
 
     // The state that holds a polymorph back to none, for a fresh login.
     virtual void so_ResetPolymorph(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Login completion: the look of a held state of argument 59 (the state
+    // that holds the look) is told to the player.
+    virtual void so_LoginPolymorph(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // so_MakeAbstateBriefInfo: the object's states in use, in the order of
     // its list, as 12-byte 7/25 entries (at most 29); answers the count.
     virtual uint8_t so_MakeAbstateBriefInfo(const OrvelObjectClass::OrvelObject& self, uint8_t* entries) {

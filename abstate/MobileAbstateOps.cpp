@@ -8,6 +8,7 @@
 #include "abstate/SubAbnormalStateActor.h"
 #include "combat/CombatObjectOps.h"
 #include "combat/CombatService.h"
+#include "combat/skill/Polymorph.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "player/PlayerObserver.h"
@@ -104,6 +105,19 @@ bool MobileAbstateOps::asl_Find(const OrvelObject& self, uint16_t index, abstate
     if (e == nullptr) return false;
     Found(*e, out);
     return true;
+}
+
+void MobileAbstateOps::so_ResetPolymorph(OrvelObject& self) { polymorph::sp_ForgetPolymorphState(self); }
+
+void MobileAbstateOps::so_LoginPolymorph(OrvelObject& self) {
+    constexpr uint32_t kPolymorphKey = 59;
+    const uint16_t held = polymorph::HeldBy(self);
+    AbstateListInObject* list = AbstateListOf(self);
+    if (held == polymorph::kSkillHeld || list == nullptr) return;
+    const AbstateElementInObject* e = list->asl_Find(held);
+    const auto* slot = e != nullptr ? TheAbstateActorTable().aat_Slot(*e) : nullptr;
+    if (slot == nullptr || !AbnormalStateDictionary::HasAbStateArgument(*slot, kPolymorphKey)) return;
+    polymorph::sp_LoginPolymorph(self, uint16_t(AbnormalStateDictionary::GetAbStateArgument(*slot, kPolymorphKey)));
 }
 
 bool MobileAbstateOps::asl_FindWithArgument(const OrvelObject& self, uint16_t key, abstate::AbstateFound* out) {

@@ -12,6 +12,8 @@ public:
     // The object's list, made on first use.
     static AbstateListInObject& List(OrvelObject& self);
 
+    void so_ResetPolymorph(OrvelObject& self) override;
+    void so_LoginPolymorph(OrvelObject& self) override;
     uint8_t so_MakeAbstateBriefInfo(const OrvelObject& self, uint8_t* entries) override;
     void asl_SendAfterLogin(OrvelObject& self) override;
     const abstate::AbstateBits& so_GetAbstateBits(const OrvelObject& self) override;

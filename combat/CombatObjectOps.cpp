@@ -11,6 +11,7 @@
 #include "combat/skill/SkillCast.h"
 #include "foundation/CallTrace.h"
 #include "item/ItemService.h"
+#include "mob/MobService.h"
 #include "player/MobileClass.h"
 #include "player/PlayerState.h"
 #include "world/OrvelPlayer.h"
@@ -94,6 +95,12 @@ uint16_t MobileObjectOps::smo_CastingSkill(const Object& self) { return skillcas
 void MobileObjectOps::sp_castabort(Object& self) { skillcast::sp_castabort(self); }
 void MobileObjectOps::smo_DropCast(Object& self) { skillcast::smo_DropCast(self); }
 void MobileObjectOps::smo_CastRoutine(Object& self) { skillcast::smo_CastRoutine(self); }
+void MobileObjectOps::sp_SetSkillCoolTime(Object& self, uint16_t skill, uint32_t coolMs, int32_t group,
+                                          uint32_t groupMs, uint32_t cutMs) {
+    (void)cutMs;
+    if (self.so_ObjectType() == ObjectKind::Mover)
+        mob::ObjectOps::Of(self).msl_SetCoolTime(self, skill, int32_t(coolMs), group, int32_t(groupMs));
+}
 void MobileObjectOps::sp_SkillShiftCancel(Object& self) { skillcast::sp_SkillShiftCancel(self); }
 void MobileObjectOps::smo_SkillBash_Casting(Object& self, const SkillDataIndex* skill, Object* target,
                                             const LocationRecord* point, int32_t delayMs) {

@@ -67,6 +67,9 @@ public:
     void sp_castabort(OrvelObjectClass::OrvelObject& self) override;
     void smo_DropCast(OrvelObjectClass::OrvelObject& self) override;
     void smo_CastRoutine(OrvelObjectClass::OrvelObject& self) override;
+    // A mount's cool times live in its own skill list (no cut).
+    void sp_SetSkillCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t skill, uint32_t coolMs, int32_t group,
+                             uint32_t groupMs, uint32_t cutMs) override;
     void sp_SkillShiftCancel(OrvelObjectClass::OrvelObject& self) override;
     void smo_SkillBash_Casting(OrvelObjectClass::OrvelObject& self, const SkillDataIndex* skill,
                                OrvelObjectClass::OrvelObject* target, const LocationRecord* point,

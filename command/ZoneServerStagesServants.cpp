@@ -5,7 +5,9 @@
 #include "combat/skill/EquipStrip.h"
 #include "combat/skill/Polymorph.h"
 #include "combat/skill/ServantSummon.h"
+#include "combat/skill/SkillBlast.h"
 #include "mob/MobExplosion.h"
+#include "social/WeddingRing.h"
 #include "world/ObjectCasts.h"
 
 namespace skill_extras {
@@ -32,6 +34,7 @@ void InstallSkillExtrasHooks() {
     g_ExtrasHooks.stateAttribute = &state_reset::so_smo_AbnormalStateAttribute;
     g_ExtrasHooks.polymorph = &polymorph::smo_ply_Polymorph;
     g_ExtrasHooks.stripSlot = &equip_strip::StripSlot;
+    skillblast::g_RequestPartnerSummon = &WeddingRing::RequestPartnerSummon;
     polymorph::g_EraseState = [](Object& player, uint16_t index, uint16_t code) -> uint16_t {
         OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
         return p != nullptr ? AbstateClientPackets::EraseAbstate(*p, index, code) : code;

@@ -8,6 +8,7 @@
 #include "player/CharacterSaver.h"
 #include "player/WorldEventList.h"
 
+#include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
 #include "item/BoothService.h"
 #include "item/ItemService.h"
@@ -39,7 +40,7 @@ void EndUnsavedStates(Player& player) {
     (void)player;
 }
 void ApplyPolymorph(Player& player) {
-    (void)player;
+    abstate::ObjectOps::Of(player).so_LoginPolymorph(player);
 }
 uint32_t MapProtectionMs(const FieldMap& map) {
     (void)map;

@@ -126,4 +126,14 @@ void sp_NC_CHAR_DEPOLYMORPH_CMD(OrvelObject& player) {
     if (g_EraseState != nullptr) g_EraseState(player, held, kEraseRefused);
 }
 
+void sp_ForgetPolymorphState(OrvelObject& player) {
+    if (Held* h = HeldOf(player)) *h = {player.so_GetSerial(), kSkillHeld};
+}
+
+void sp_LoginPolymorph(OrvelObject& player, uint16_t look) {
+    const uint16_t held = HeldBy(player);
+    if (held == kSkillHeld || look == kNoLook) return;
+    sp_SetPolymorph(player, look, held, false);
+}
+
 } // namespace polymorph

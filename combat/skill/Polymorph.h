@@ -33,6 +33,11 @@ void smo_ply_Polymorph(OrvelObject& player, const skill_extras::SkillRecord* rec
 void sp_EndPolymorph(OrvelObject& player);
 // 4/176, no body.
 void sp_NC_CHAR_DEPOLYMORPH_CMD(OrvelObject& player);
+// A fresh login: no state holds the look yet.
+void sp_ForgetPolymorphState(OrvelObject& player);
+// Login completion: a look held by a state (not a skill's) is told to the
+// player alone; the look of argument 59 is the state's.
+void sp_LoginPolymorph(OrvelObject& player, uint16_t look);
 
 // The player's cancel of a held state with the default code (the abstate
 // subsystem's erase); installed at start.

@@ -118,6 +118,11 @@ int mdt_SkillBlast_Summon(Object& caster, Object* target, uint16_t skill, const 
             continue;
         }
         ++made;
+        if (auto* field = dynamic_cast<FieldMap*>(caster.so_GetFieldMap())) {
+            const ServantSummonArgument argument{mapName, int32_t(o->so_OwnHandle()), servant->so_GetIndexName(),
+                                                 int32_t(caster.so_OwnHandle())};
+            field->fm_ScriptEvent(FieldMap::ServantSummon, &argument);
+        }
         DropState(*o, kProtected);
         if (r.shot != 0 && r.summonCount > 0)
             servant->so_serv_SetPattern(r.shot, direction, (180 / r.summonCount) / 2, caster.so_GetLocationX(),

@@ -19,6 +19,7 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/RandomTable.h"
 #include "foundation/ServerTick.h"
+#include "player/PlayerService.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
 #include "world/MapBlockInformation.h"
@@ -575,6 +576,20 @@ bool smo_SkillBash_BlastObj(Object& caster, const SkillDataIndex* skill, Object*
     Send87(caster, s.serial, skill->sdi_ID());
     g_SkillBlastContainer.sbec_Store(s.serial, skill, caster, target, &point, counter, s.setItemSlot, nullptr, 1);
     return true;
+}
+
+void (*g_RequestPartnerSummon)(OrvelObjectClass::OrvelPlayer& summoner) = nullptr;
+
+void smo_PartnerSummonBlast(Object& caster, const SkillDataIndex* skill) {
+    const skillcast::CastState& s = CombatObjectState::Of(caster).cast;
+    OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&caster);
+    if (p != nullptr && !player::ObjectOps::Of(caster).sp_InMiniHouse(caster) && g_RequestPartnerSummon != nullptr)
+        g_RequestPartnerSummon(*p);
+    smo_SkillResultPacket(caster);
+    skillcast::SetBlastHold(caster, false);
+    Send87(caster, s.serial, skill->sdi_ID());
+    const LocationRecord point = *caster.so_GetLocation();
+    g_SkillBlastContainer.sbec_Store(s.serial, skill, caster, &caster, &point, -1, s.setItemSlot, nullptr, 1);
 }
 
 void smo_SkillChainBlast(Object& caster, const SkillDataIndex* skill, uint16_t serial, Object& previous, Object* next,

@@ -113,6 +113,13 @@ Object* TakeRandom(std::vector<Candidate>& candidates);
 bool smo_SkillBash_BlastObj(Object& caster, const SkillDataIndex* skill, Object* target, uint16_t empower);
 bool smo_SkillBash_BlastLoc(Object& caster, const SkillDataIndex* skill, const LocationRecord& point,
                             uint16_t empower);
+// The partner summon's cast end: the summon request over the zone ring
+// (not from inside a mini house), the after-skill step, 9/87 and the blast at
+// the caster itself.
+void smo_PartnerSummonBlast(Object& caster, const SkillDataIndex* skill);
+// The wedding feature's summon request for the caster's partner; installed at
+// start (social sits above combat).
+extern void (*g_RequestPartnerSummon)(OrvelObjectClass::OrvelPlayer& summoner);
 // One chain link from the previous target (the next one found when none).
 void smo_SkillChainBlast(Object& caster, const SkillDataIndex* skill, uint16_t serial, Object& previous,
                          Object* next, uint16_t itemSlot, uint8_t link);

@@ -35,6 +35,7 @@
 #include "world/ObjectCasts.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelMobileObject.h"
+#include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
@@ -584,6 +585,9 @@ void smo_CastRoutine(Object& self) {
         LocationRecord point = r.location;
         if (target != nullptr) point = *target->so_GetLocation();
         magicfield::smo_MagicFieldSpread(self, skill, point, r.empower);
+    } else if (IsPartnerSummon(skill)) {
+        CheckCost(self, skill, true);
+        skillblast::smo_PartnerSummonBlast(self, skill);
     } else if (skill->sdi_HasSpecial(52) && objectCast && target != nullptr &&
                skill->sdi_Read<int32_t>(skill->SkillInfo, I::kTargetCount) == 1) {
         blasted = skillblast::smo_SkillBash_BlastObj(self, skill, target, r.empower);
@@ -615,12 +619,26 @@ void smo_CastRoutine(Object& self) {
 
 // --- requests ---
 
+namespace {
+
+// A rider's casts are its mount's: the mount answers them (its own skills and
+// cool times) and tells its refusals at once, so the rider's error word stays
+// clear.
+Object* RiddenMount(Player& player) {
+    if (player.so_GetMode() != 6) return nullptr;
+    OrvelObjectClass::OrvelMover* mover = player.sp_GetMover();
+    return mover != nullptr && mover->so_ObjectType() == ObjectKind::Mover ? mover : nullptr;
+}
+
+} // namespace
+
 void sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ(Player& player, const NETCOMMAND* packet, int n) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ");
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_BAT_SKILLBASH_OBJ_CAST_REQ";
     if (!PacketHasLength(name, n, 6)) return;
     const uint16_t id = PacketField<uint16_t>(packet, 2);
     const uint16_t handle = PacketField<uint16_t>(packet, 4);
+    if (Object* mount = RiddenMount(player)) return so_smv_SkillBash_Object(*mount, id, handle, &player);
     CastState& s = State(player);
     s.errorWord = kRefused;
     auto fail = [&](uint16_t code) { s.errorWord = code; };
@@ -696,6 +714,7 @@ void sp_NC_BAT_SKILLBASH_FLD_CAST_REQ(Player& player, const NETCOMMAND* packet, 
     if (!PacketHasLength(name, n, 12)) return;
     const uint16_t id = PacketField<uint16_t>(packet, 2);
     const LocationRecord point{PacketField<int32_t>(packet, 4), PacketField<int32_t>(packet, 8)};
+    if (Object* mount = RiddenMount(player)) return so_smv_SkillBash_Field(*mount, id, point.x, point.y, &player);
     CastState& s = State(player);
     s.errorWord = kRefused;
     auto fail = [&](uint16_t code) { s.errorWord = code; };

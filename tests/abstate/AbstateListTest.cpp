@@ -15,6 +15,7 @@
 #include "abstate/MobileAbstateOps.h"
 #include "abstate/SubAbnormalStateActor.h"
 #include "combat/AbstateResetTable.h"
+#include "combat/skill/Polymorph.h"
 #include "foundation/OrvelScript.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
@@ -24,6 +25,7 @@
 #include "world/OrvelMob.h"
 #include "world/OrvelPlayer.h"
 #include "world/ScanTestSupport.h"
+#include "support/PacketBytes.h"
 
 namespace {
 
@@ -41,8 +43,9 @@ using OrvelObjectClass::OrvelPlayer;
 // States of the tables below, by ID; the index is the ID + 9 but where named.
 enum : uint16_t {
     kGroup10 = 1, kGroup20, kGroup20b, kOtherKey, kStack, kPlain, kLevels, kShield, kGood, kBad, kChild, kMain,
-    kOrphan, kFree = 100 // kFree .. kFree + 29: thirty states outside every group
+    kOrphan, kForm, kFree = 100 // kFree .. kFree + 29: thirty states outside every group
 };
+constexpr uint32_t kFormIndex = 60, kFormLook = 142; // shows its holder as monster 142 (key 59)
 constexpr uint32_t kShieldIndex = 16; // a rest-count element (key 17)
 
 // Character numbers, HP and error answers of the players.
@@ -91,6 +94,8 @@ protected:
             std::string name = "Free" + std::to_string(i);
             t.states.push_back(State(uint16_t(kFree + i), name.c_str(), 100u + i, "Plain"));
         }
+        t.subs.push_back(Sub("Form", 999, 0, 1000, {{59, int32_t(kFormLook)}}));
+        t.states.push_back(State(kForm, "Form", kFormIndex, "Form"));
         t.Load();
     }
     void TearDown() override {
@@ -511,6 +516,43 @@ TEST_F(HeldStates, AreaDamageReportsCarryEveryRecordEvenNone) {
     EXPECT_EQ(uint8_t(reports[1][6]), 3);
     EXPECT_EQ(reports[1].substr(19, 12), std::string(12, '\0')); // the dead object's record
     EXPECT_EQ(At<uint16_t>(reports[1], 31), 2);
+}
+
+// A state's look is told again to the player alone when its login completes;
+// a fresh login forgets which state held it until the state is set again.
+TEST_F(HeldStates, AStatesLookIsToldToThePlayerAtLoginCompletion) {
+    Sink watcherSink;
+    auto* p = static_cast<OrvelPlayer*>(Place(ObjectKind::Player));
+    p->so_FirstActionAfterSocketConnect();  // its own output batch
+    p->so_SetMode(1);
+    auto told = [&] {
+        std::vector<std::string> out;
+        for (const std::string& f : zone_test::BatchFrames(p->sp_OutputBatch()))
+            if (zone_test::Command(f) == (4 << 10 | 175)) out.push_back(f);
+        p->sp_OutputBatch().pcb_Clear();
+        return out;
+    };
+    Watcher(&watcherSink);
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*p);
+    ops.so_ResetPolymorph(*p);
+    ASSERT_TRUE(Set(p, kForm, 1, 60000));
+    EXPECT_EQ(polymorph::Look(*p), kFormLook);
+    EXPECT_EQ(polymorph::HeldBy(*p), kFormIndex);
+
+    told();
+    watcherSink.packets.clear();
+    ops.so_LoginPolymorph(*p);
+    const std::vector<std::string> login = told();
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(At<uint16_t>(login[0], 2), p->so_GetHandle());
+    EXPECT_EQ(At<uint16_t>(login[0], 4), kFormLook);
+    EXPECT_EQ(At<uint32_t>(login[0], 6), kFormIndex);
+    EXPECT_TRUE(watcherSink.Of(4, 175).empty()) << "the others see the look in the brief";
+
+    ops.so_ResetPolymorph(*p);  // the next login, before the state is set again
+    told();
+    ops.so_LoginPolymorph(*p);
+    EXPECT_TRUE(told().empty());
 }
 
 } // namespace

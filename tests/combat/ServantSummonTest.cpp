@@ -13,6 +13,10 @@
 #include "combat/skill/SkillExtras.h"
 #include "foundation/OrvelRadian.h"
 #include "foundation/OrvelScript.h"
+#include "lua/LuaScriptScenario.h"
+#include "lua/LuaService.h"
+#include "mob/MobService.h"
+#include "world/FieldMap.h"
 #include "world/BriefRecords.h"
 #include "world/OrvelServant.h"
 #include "SkillEffectScene.h"
@@ -145,6 +149,50 @@ TEST_F(ServantSummon, ASummonStopsAtAFullPoolAndReleasesAServantItCannotPlace) {
     ASSERT_EQ(held.size(), size_t(ObjectPoolCapacity(ObjectKind::Servant)));
     EXPECT_EQ(mdt_SkillBlast_Summon(*caster, nullptr, kCall, &at, 0), 0);
     for (ObjectHandle h : held) g_OrvelObjectManager.som_FreeObject(h, 0, 0);
+}
+
+// Placing always succeeds; the map's script calls are kept with what they got.
+struct PlacingServants : mob::ObjectOps {
+    int so_mob_Regenerate(OrvelObject&, const mob::RegenPlace&) override { return 0; }
+};
+struct RecordingScript : lua::Service {
+    RecordingScript() { lua::Install(this); }
+    ~RecordingScript() override { lua::Install(nullptr); }
+    int32_t lss_FuncExec(LuaScriptScenario* script, const char* function, const void* argument) override {
+        if (script != &scenario) return 0;
+        const auto& a = *static_cast<const ServantSummonArgument*>(argument);
+        calls.push_back(std::string(function) + " " + a.mapName + " " + std::to_string(a.caster));
+        servants.push_back(a.servant);
+        return 0;
+    }
+    LuaScriptScenario scenario;
+    std::vector<std::string> calls;
+    std::vector<int32_t> servants;
+};
+
+TEST_F(ServantSummon, EachServantPlacedFiresTheMapsServantSummonFunction) {
+    ASSERT_EQ(Read(std::string(kBreedHead) + BreedRow("Bolt80", 2, "Caster", 0)), nullptr);
+    PlacingServants placing;
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Servant, &placing);
+    RecordingScript script;
+    auto* field = dynamic_cast<FieldMap*>(caster->so_GetFieldMap());
+    ASSERT_NE(field, nullptr);
+    const LocationRecord at = *caster->so_GetLocation();
+    field->fm_SetScript(&script.scenario);
+    ASSERT_TRUE(field->fm_SetScriptFunction(FieldMap::ServantSummon, "OnServant"));
+    EXPECT_EQ(mdt_SkillBlast_Summon(*caster, nullptr, kCall, &at, 0), 2);
+    const std::string call = "OnServant Field " + std::to_string(caster->so_OwnHandle());
+    EXPECT_EQ(script.calls, (std::vector<std::string>{call, call}));
+    ASSERT_EQ(script.servants.size(), 2u);
+    EXPECT_NE(script.servants[0], script.servants[1]);
+    for (int32_t h : script.servants) {
+        OrvelObject* o = g_OrvelObjectManager.som_GetObject(ObjectHandle(h));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->so_ObjectType(), ObjectKind::Servant);
+    }
+    for (int32_t h : script.servants) g_OrvelObjectManager.som_FreeObject(ObjectHandle(h), 0, 0);
+    field->fm_SetScript(nullptr);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Servant, nullptr);
 }
 
 TEST_F(ServantSummon, AServantWhoseMastersSlotIsFreedOrReusedActsForNoOne) {

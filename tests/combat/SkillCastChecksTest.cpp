@@ -6,6 +6,9 @@
 #include "item/ItemService.h"
 #include "mob/MobService.h"
 #include "SkillCastScene.h"
+#include "combat/skill/MoverSkillList.h"
+#include "mob/MobTableRows.h"
+#include "world/OrvelMover.h"
 
 namespace cast_test {
 namespace {
@@ -99,6 +102,25 @@ TEST_F(CastChecks, TheTargetDecidesRefusalsInTheirOrder) {
     ObjectCast(*a, 9006, b->so_OwnHandle());
     const std::vector<std::string> sent = Sent(*a);
     EXPECT_TRUE(Has(sent, 6, 29)) << "the player hears why the summon may not go";
+}
+
+TEST_F(CastChecks, APartnerSummonsCastEndAsksTheRingAndBlastsAtTheCaster) {
+    Skill summon(9006, SkillDataBox::kSpecialSkillNames[SkillDataBox::kSpecialSkills - 1]);
+    summon.Col<int32_t>(I::kTargetType, 5).Col<int32_t>(I::kTargetCount, 1).Col<uint8_t>(I::kInstant, 1);
+    LoadWithSpecials({}, summon);
+    OrvelPlayer* a = Caster(500, {9006});
+    static std::vector<OrvelPlayer*> asked;
+    asked.clear();
+    skillblast::g_RequestPartnerSummon = [](OrvelPlayer& p) { asked.push_back(&p); };
+    skillcast::smo_SkillBash_Casting(*a, g_SkillDataBox.sdb_FindSkill(9006), a, nullptr, -1);
+    ASSERT_NE(skillcast::CastEnd(*a), 0u);
+    Drain();
+    skillcast::smo_CastRoutine(*a);
+    skillblast::g_RequestPartnerSummon = nullptr;
+    EXPECT_EQ(skillcast::CastEnd(*a), 0u);
+    EXPECT_EQ(asked, std::vector<OrvelPlayer*>{a});
+    EXPECT_TRUE(Has(Sent(*a), 9, 87));
+    EXPECT_EQ(skillblast::g_SkillBlastContainer.sbec_CountOf(a->so_OwnHandle()), 1u) << "the blast at the caster";
 }
 
 TEST_F(CastChecks, FearAbortsARunningCastAndReports4044Once) {
@@ -230,6 +252,75 @@ TEST_F(CastChecks, AMountCastsForItsRiderAndTellsItsRefusalsAtOnce) {
         Drain();
     }
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mob, nullptr);
+}
+
+// A mover's real skill list behind the mover operations.
+struct MountList : mob::ObjectOps {
+    MoverSkillList list;
+    bool msl_CoolTimeCheck(const OrvelObject&, uint16_t skill) override { return list.msl_CoolTimeCheck(skill); }
+    void msl_SetCoolTime(OrvelObject&, int32_t a, int32_t b, int32_t c, int32_t d) override {
+        list.msl_SetCoolTime(uint16_t(a), uint32_t(b), c, uint32_t(d));
+    }
+};
+
+TEST_F(CastChecks, ARidersCastRequestsAreItsMountsAndItsCoolTimeIsTheMounts) {
+    MountList mountOps;
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, &mountOps);
+    Skill ram = Bolt(100, 300, 0, 0);
+    ram.Col<uint32_t>(I::kCoolTime, 3000);
+    Load({ram, Bolt(101, 300, 0, 0)});
+    MoverUseSkill row{};
+    std::memcpy(row.raw + MoverSkillList::kSkillName, "Bolt100", 7);
+    mountOps.list.msl_Store({&row});
+
+    OrvelObjectClass::OrvelMover* mount = zone.Take<OrvelObjectClass::OrvelMover>(ObjectKind::Mover);
+    ASSERT_NE(mount, nullptr);
+    mount->so_SetMode(1);
+    MapZone::Place(mount, zone.Find("Field"), 500, 500);
+    taken.push_back(mount);
+    // The rider knows the skill itself too: while riding, the mount answers.
+    OrvelPlayer* rider = Caster(500, {100, 101});
+    OrvelPlayer* b = Enter(600);
+    rider->so_SetMode(6);
+    rider->sp_SetMover(mount);
+    Drain();
+
+    struct Case {
+        const char* what;
+        bool field;
+        uint16_t skill;
+        uint16_t code;  // 0: the mount casts
+    } const cases[] = {
+        {"a skill the mount has not learned", false, 101, skillcast::kCoolTime},
+        {"at an object", false, 100, 0},
+        {"again within the mount's cool time", false, 100, skillcast::kCoolTime},
+        {"at a point within the cool time", true, 100, skillcast::kCoolTime},
+    };
+    for (const Case& c : cases) {
+        if (c.field)
+            PointCast(*rider, c.skill, 600, 500);
+        else
+            ObjectCast(*rider, c.skill, b->so_OwnHandle());
+        EXPECT_EQ(Refusals(Sent(*rider)), c.code ? std::vector<uint16_t>{c.code} : std::vector<uint16_t>{}) << c.what;
+        EXPECT_EQ(skillcast::CastEnd(*rider), 0u) << c.what;
+        EXPECT_EQ(CombatObjectState::Of(*rider).cast.errorWord, 0) << c.what << ": nothing left to report later";
+        if (c.code == 0) {
+            ASSERT_NE(skillcast::CastEnd(*mount), 0u) << c.what;
+            skillcast::smo_CastRoutine(*mount);  // no cast time: it ends at once
+            EXPECT_EQ(skillcast::CastEnd(*mount), 0u) << c.what;
+        }
+    }
+    ASSERT_EQ(mountOps.list.msl_Entries().size(), 1u);
+    EXPECT_GT(mountOps.list.msl_Entries()[0].coolEnd, ServerTick::Now()) << "the mount's list holds the cool time";
+    EXPECT_TRUE(CharacterSkillStore::OfPlayer(*rider).skills.csl_CoolTimeCheck(100)) << "not the rider's";
+
+    // Off the mount the same request is the rider's own again (mode 6 without
+    // a mount refuses as any cast outside mode 2).
+    rider->sp_SetMover(nullptr);
+    ObjectCast(*rider, 100, b->so_OwnHandle());
+    skillcast::sp_ReportCastError(*rider);
+    EXPECT_EQ(Refusals(Sent(*rider)), std::vector<uint16_t>{skillcast::kNotMode2});
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
 }
 
 } // namespace

@@ -22,7 +22,10 @@ struct CastCombat : combat::MobileObjectOps {
     void smo_BashStop(OrvelObject&, bool) override { ++bashStops; }
     void sp_SetSkillCoolTime(OrvelObject& self, uint16_t skill, uint32_t coolMs, int32_t group, uint32_t groupMs,
                              uint32_t cutMs) override {
-        if (self.so_ObjectType() == ObjectKind::Player) ::sp_SetSkillCoolTime(self, skill, coolMs, group, groupMs, cutMs);
+        if (self.so_ObjectType() == ObjectKind::Player)
+            ::sp_SetSkillCoolTime(self, skill, coolMs, group, groupMs, cutMs);
+        else
+            combat::MobileObjectOps::sp_SetSkillCoolTime(self, skill, coolMs, group, groupMs, cutMs);
     }
 };
 

@@ -1,14 +1,18 @@
 // Skill casts over the real zoneserver on the battle map: the mage casts its
 // bolt at another player and its circle at a point; both sides see the cast
-// start, and once the cast time has passed the blast's result arrives.
+// start, and once the cast time has passed the blast's result arrives. A
+// rider's cast is its wagon's.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/ZoneProcess.h"
+#include "tools/peers/ItemStore.h"
 #include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/SkillTables.h"
 
 namespace {
@@ -63,6 +67,36 @@ TEST_F(SkillCastProcess, CastAtAPlayerAndAtAPointUntilTheResults) {
                                                             I32Body(1500)));
     std::optional<Frame> refused = a.Until([](const Frame& f) { return f.command == Command(9, 52); });
     ASSERT_TRUE(refused.has_value()) << a.Printed();
+    EXPECT_EQ(U16(refused->body, 0), 4040);
+}
+
+// A rider's cast request is its mount's: the sample wagon has learned no
+// skill, so it answers the rider at once with 4040 (its own cool-time list),
+// where a rider's own cast would be refused for its mode (4032).
+TEST_F(SkillCastProcess, ARidersCastIsAnsweredByItsWagon) {
+    namespace movers = worldgen::movers;
+    constexpr uint8_t kTicketSlot = 20;
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const peers::StoredCharacter& owner = Character(0);
+    peers::CharacterItems items = local_->Items().Get(owner.charNo).value_or(peers::CharacterItems{});
+    std::vector<uint8_t> ticket(19, 0);
+    ticket[0] = 40;
+    const uint32_t hp = movers::kHp;
+    std::memcpy(ticket.data() + 12, &hp, 4);
+    items.items.push_back({9, kTicketSlot, 0x7200000000000001ull, movers::kTicket, ticket});
+    local_->Items().Put(owner.charNo, items);
+    Player a = Enter(owner.id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(kTicketSlot), char(9)}));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(51, 2); }, 20000).has_value()) << a.Printed();
+
+    std::string at;
+    const int32_t x = int32_t(owner.x), y = int32_t(owner.y);
+    at.append(reinterpret_cast<const char*>(&x), 4).append(reinterpret_cast<const char*>(&y), 4);
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 65), U16Body(worldgen::skills::kFireCircle) + at));
+    std::optional<Frame> refused = a.Until([](const Frame& f) { return f.command == Command(9, 52); });
+    ASSERT_TRUE(refused && refused->body.size() >= 2) << a.Printed();
     EXPECT_EQ(U16(refused->body, 0), 4040);
 }
 

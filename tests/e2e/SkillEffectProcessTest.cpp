@@ -1,12 +1,14 @@
 // Skill effects over the real zoneserver on the battle map: the mage's bolt
 // hits the cleric and both clients get the same 9/82 with the cleric's
-// record and HP; the cleric's heal then reports the HP it gave back.
+// record and HP; the cleric's heal then reports the HP it gave back; the
+// cleric's mirror guard reflects the bolt.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
+#include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/SkillTables.h"
@@ -64,6 +66,39 @@ TEST_F(SkillEffectProcess, ABoltHitsThePlayerAndAHealGivesHPBack) {
     EXPECT_EQ(U16(heal->body, 5), b.handle);
     EXPECT_EQ(uint8_t(heal->body[7]) & 0x10, 0x10);
     EXPECT_EQ(U32(heal->body, 17 - 4), hpAfterBolt + U32(heal->body, 9));
+}
+
+// The cleric's mirror guard sends a share of the mage's bolt back: the mage
+// and the cleric are shown the reflection (9/91) with the guard's state.
+TEST_F(SkillEffectProcess, AMirrorGuardSendsABoltsShareBackToTheMage) {
+    ASSERT_NO_FATAL_FAILURE(MageAndClericOnArena());
+    EditCharacters([](size_t i, peers::StoredCharacter& c) {
+        if (i == 1) c.skills.push_back(peers::StoredSkill{worldgen::skills::kMirrorGuard, 0, 0, 0, 0});
+    });
+    Start();
+    Player b = Enter(Character(1).id);
+    ASSERT_NE(b.handle, 0xFFFF);
+    Player a = Enter(Character(3).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
+
+    ASSERT_TRUE(b.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kMirrorGuard) + U16Body(b.handle)));
+    std::optional<Frame> guard = b.Until([](const Frame& f) { return f.command == Command(9, 78); });
+    ASSERT_TRUE(guard.has_value()) << b.Printed();
+    ASSERT_TRUE(Result(b, U16(guard->body, 4)).has_value()) << b.Printed();
+
+    // A miss is reflected as a hit is: the bolt always sends its share back.
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kFireBolt) + U16Body(b.handle)));
+    auto reflected = [&](const Frame& f) { return f.command == Command(9, 91) && f.body.size() >= 14; };
+    std::optional<Frame> seenByA = a.Until(reflected);
+    ASSERT_TRUE(seenByA.has_value()) << a.Printed();
+    // {state, reflector, taker, taker's HP, damage, serial}
+    EXPECT_EQ(U16(seenByA->body, 0), worldgen::abstates::kReflect.index);
+    EXPECT_EQ(U16(seenByA->body, 2), b.handle);
+    EXPECT_EQ(U16(seenByA->body, 4), a.handle);
+    EXPECT_TRUE(b.Until(reflected).has_value()) << b.Printed();
 }
 
 TEST_F(SkillEffectProcess, AChargeCarriesTheFighterPastItsTarget) {

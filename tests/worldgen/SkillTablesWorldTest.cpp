@@ -9,6 +9,10 @@
 #include "abstate/AbnormalStateDictionary.h"
 #include "combat/PassiveDataBox.h"
 #include "combat/SkillDataBox.h"
+#include "combat/skill/CharacterPassiveList.h"
+#include "combat/skill/SkillExtras.h"
+#include "foundation/MobDataBox.h"
+#include "foundation/OrvelScript.h"
 #include "support/TempDir.h"
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/SkillTables.h"
@@ -42,6 +46,11 @@ TEST(GeneratedSkills, LoadJoinedWithTheirStepsAreasTogglesAndStates) {
     abstate::Install(nullptr);
     EXPECT_EQ(AssertLog(), "");
     EXPECT_EQ(passives.pdb_PowerOfLove(), kPowerOfLove);
+    const PassiveDataBox::SetAbstateEntry* love = passives.pdb_FirstSetAbstate(kPowerOfLove);
+    ASSERT_NE(love, nullptr) << "the passive's set-abstate entry";
+    EXPECT_EQ(passive_row::Condition(love->row), 2);
+    char state[33];
+    EXPECT_STREQ(passive_row::AbstateName(love->row, state), worldgen::abstates::kBuff.name);
 
     const SkillDataIndex* strike = g_SkillDataBox.sdb_FindSkill(kStrike);
     ASSERT_NE(strike, nullptr);
@@ -55,6 +64,20 @@ TEST(GeneratedSkills, LoadJoinedWithTheirStepsAreasTogglesAndStates) {
     EXPECT_EQ(g_SkillDataBox.sdb_FindSkill(kHeal)->SpecialArgs[1].value, 150);
     EXPECT_EQ(g_SkillDataBox.sdb_FindSkill(kPowerUp)->AbStates[0].index, worldgen::abstates::kBuff.index);
     EXPECT_TRUE(g_SkillDataBox.sdb_FindSkill(kGuardAura)->sdi_IsToggle());
+
+    // The skill extras: the strike's expand row reaches both of its steps.
+    ASSERT_EQ(g_MobDataBox.mdb_TryLoad(), nullptr);  // the summon rows name monsters
+    OrvelScript extras;
+    ASSERT_TRUE(extras.ss_ReadFile("../9Data/Orvel/World/MiscDataTable.txt"));
+    const char* fatal = skill_extras::g_SkillExtras.Load(extras);
+    ASSERT_EQ(fatal, nullptr) << fatal;
+    for (uint16_t step : {kStrike, kStrike2}) {
+        const skill_extras::ExpandEntry* e = skill_extras::g_SkillExtras.FindExpand(step);
+        ASSERT_NE(e, nullptr) << step;
+        EXPECT_EQ(e->condition, 2) << "slowed";
+        EXPECT_EQ(e->damageRate, 1500);
+    }
+    skill_extras::g_SkillExtras.Clear();
 }
 
 } // namespace

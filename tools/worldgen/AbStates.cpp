@@ -73,6 +73,7 @@ void WriteAbStateTables(TableOut& out) {
     subs.push_back(Sub(13, "SubBlessing", SubAbStateInfo::kEveryStrength, 0, 8, 3600000, {{1, 5}}));
     subs.push_back(Sub(14, "SubArrivalProtect", SubAbStateInfo::kEveryStrength, 0, 9, 10000, {}));
     subs.push_back(Sub(15, "SubEventBonus", SubAbStateInfo::kEveryStrength, 0, 10, 3600000, {{1, 5}}));
+    subs.push_back(Sub(16, "SubReflect", SubAbStateInfo::kEveryStrength, 0, 11, 600000, {{61, kReflectPerMille}}));
 
     std::vector<AbnormalStateInfo> states = {
         State(kBuff, "SubPowerUp", 1, kKeptAlive),
@@ -85,6 +86,7 @@ void WriteAbStateTables(TableOut& out) {
         State(kKeptOverDeath, "SubBlessing", 1, kKeptAlways),
         State(kArrival, "SubArrivalProtect", 1, kNotKept),
         State(kEventBonus, "SubEventBonus", 1, kNotKept),
+        State(kReflect, "SubReflect", 1, kNotKept),
     };
     states[1].ResistType = 2;
     states[4].StackLimit = 3;

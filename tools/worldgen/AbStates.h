@@ -1,7 +1,8 @@
 #pragma once
 // The sample world's abnormal states: a buff, a debuff, a damage-over-time
 // state, a shield, a stacking state, a party aura with its member state, one
-// kept over death, the arrival protection and a timed event's bonus, with
+// kept over death, the arrival protection, a timed event's bonus and a
+// reflection, with
 // their sub-states and save types. Tests reach them by these names.
 #include <cstdint>
 
@@ -27,6 +28,9 @@ constexpr SampleAbState kKeptOverDeath{"StaBlessing", 108, 10};
 constexpr SampleAbState kArrival{"StaArrivalProtect", 109, 291};
 // What a timed world event gives: a good state a player may cancel.
 constexpr SampleAbState kEventBonus{"StaEventBonus", 110, 11};
+// 200 per mille of every hit's damage back to its dealer, at any distance.
+constexpr SampleAbState kReflect{"StaReflect", 111, 12};
+constexpr int32_t kReflectPerMille = 200;
 } // namespace abstates
 
 // AbState.orv, AbStateSaveTypeInfo.orv and SubAbState.orv.

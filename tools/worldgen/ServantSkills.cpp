@@ -62,4 +62,14 @@ TextTable ServantPolymorphTable() {
     return t;
 }
 
+TextTable ServantExpandTable() {
+    TextTable t{"ExpandSkill",
+                {"byte", "string[32]", "string[32]", "word", "string[32]", "word", "byte"},
+                {"No", "Skill", "Condition", "Rate", "AbState", "Critical", "Check"},
+                {}};
+    // Both steps of the fighter's strike hit a slowed target half again as hard.
+    t.records.push_back({"1", "FighterStrike", "Slow", "1500", "-", "20", "1"});
+    return t;
+}
+
 } // namespace worldgen

@@ -29,5 +29,7 @@ void AddServantMonsters(DataBoxWorld& w);
 // "SkillBreedMob" and "Polymorph" of "World/MiscDataTable.txt".
 TextTable ServantBreedTable();
 TextTable ServantPolymorphTable();
+// "ExpandSkill": the strike's steps against a slowed target.
+TextTable ServantExpandTable();
 
 } // namespace worldgen

@@ -23,14 +23,15 @@ void AppendEffectSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillI
         {skills::kBlink, "MageBlink", 1, 0, 1, 0, 360, 6, 0, 0, 1, 2, 0, {}},
         {skills::kIronSkin, "KnightIronSkin", 1, 0, 1, 0, 360, 4, 0, 0, 1, 2, 0, {}},
         {skills::kWard, "ClericWard", 1, 0, 1, 0, 360, 3, 0, 0, 1, 2, 0, {}},
+        {skills::kMirrorGuard, "ClericMirrorGuard", 1, 0, 1, 0, 360, 3, 0, 0, 1, 2, 0, {}},
     };
     for (const skillrows::CastRow& r : kRows) skillrows::AppendCastRow(r, info, server);
-    // The ward's state, strength 1, always set.
+    // The ward's and the guard's states, strength 1, always set.
     for (ActiveSkill& row : info) {
         uint16_t id = 0;
         std::memcpy(&id, row.raw + I::kID, sizeof id);
-        if (id != skills::kWard) continue;
-        skillrows::Text(row, I::kAbState, abstates::kKeptOverDeath.name);
+        if (id != skills::kWard && id != skills::kMirrorGuard) continue;
+        skillrows::Text(row, I::kAbState, id == skills::kWard ? abstates::kKeptOverDeath.name : abstates::kReflect.name);
         skillrows::Put<int32_t>(row, I::kAbState + 32, 1);
         skillrows::Put<int32_t>(row, I::kAbState + 36, 1000);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The sample world's skills for the effects a blast can have beyond damage
 // and heals: a cross counter, a drain, a charge, a pull, a teleport, a
-// toggle and a self ward that death does not end; and the training dummy,
+// toggle, a self ward that death does not end and a reflecting guard; and
+// the training dummy,
 // a monster that stands still on the arena and is worth a level's last
 // experience to the sample fighter.
 #include <cstdint>
@@ -21,6 +22,7 @@ constexpr uint16_t kPull = 103;          // draws the target to the caster
 constexpr uint16_t kBlink = 104;         // a teleport (kind 6)
 constexpr uint16_t kIronSkin = 105;      // a toggle, kept while HP stays above 20%
 constexpr uint16_t kWard = 106;          // sets "StaBlessing" on its target
+constexpr uint16_t kMirrorGuard = 130;   // sets "StaReflect": a fifth of each hit goes back
 } // namespace skills
 
 namespace training {

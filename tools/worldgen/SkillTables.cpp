@@ -182,7 +182,15 @@ void WriteSkillTables(TableOut& out) {
     Text(love, 2, "PowerofLove01");
     Text(love, 70, "-");
     Write<PassiveSkill>(out, {love});
-    Write<PSkillSetAbstate>(out, {});
+    // The passive's set-abstate entry: at learning and login (condition 2)
+    // its holder always gets the buff.
+    PSkillSetAbstate loveState{};
+    Text(loveState, 0, "PowerofLove01");
+    Put<int32_t>(loveState, 32, 2);
+    Put<uint16_t>(loveState, 36, 1000);
+    Text(loveState, 38, abstates::kBuff.name);
+    loveState.raw[70] = 1;
+    Write<PSkillSetAbstate>(out, {loveState});
 }
 
 } // namespace worldgen

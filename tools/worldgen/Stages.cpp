@@ -111,7 +111,7 @@ bool WriteCombatTexts(const fs::path& world) {
            WriteTextFile(world / "MiscDataTable.txt",
                          TextDocument("Skill extras", {ServantBreedTable(), Empty("AbStateReset"),
                                                        StripTable(), ServantPolymorphTable(),
-                                                       Empty("ExpandSkill")}));
+                                                       ServantExpandTable()}));
 }
 
 bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
