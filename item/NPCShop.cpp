@@ -8,18 +8,25 @@
 #include "foundation/ItemDataBox.h"
 #include "foundation/OrvelScript.h"
 #include "item/SellItemManager.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/MerchantCityData.h"
 #include "mob/MobPlayerState.h"
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
 #include "player/CharClassManager.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
+#include "server/GameDBSession.h"
+#include "server/LinkHandshake.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "server/ProtocolPacket.h"
 #include "world/PacketBuild.h"
 #include "server/StartupLoad.h"
 #include "world/FieldMapBase.h"
 #include "item/ItemDB.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelPlayer.h"
 
 namespace NPCShop {
 
@@ -89,12 +96,13 @@ void PortionStone(Object& player) {
         std::memcpy(&v, raw + o, 4);
         return v;
     };
-    // No price factor is kept yet: 1000 per mille.
-    constexpr uint64_t kFactor = 1000;
+    // Bytes 32 and 44 are the most stones a player may hold, scaled by the
+    // per-mille stone rates of his charged effects (1000 without them).
+    const itemfeature::ChargedParameters charged = itemfeature::ObjectOps::Of(player).sp_ChargedParameters(player);
     PacketBuilder<64> out;
     PacketBuild b(out, 15, 5);
-    b.u32(at(28)).u32(uint16_t(uint64_t(at(32)) * kFactor / 1000)).u32(at(36));
-    b.u32(at(40)).u32(uint16_t(uint64_t(at(44)) * kFactor / 1000)).u32(at(48));
+    b.u32(at(28)).u32(uint16_t(uint64_t(at(32)) * charged.hpStoneRate / 1000)).u32(at(36));
+    b.u32(at(40)).u32(uint16_t(uint64_t(at(44)) * charged.spStoneRate / 1000)).u32(at(48));
     if (!b.pb_Finish()) {
         g_Assert.ac_AssertFail("NPCRole_Merchant::nrm_PortionStone : Packet Too Long", b.pb_Length());
         return;
@@ -220,6 +228,24 @@ std::vector<uint16_t> TableGoods(const uint8_t* argument, uint8_t city) {
     return ids;
 }
 
+static void GuildStorageAsk(Object& player) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_GUILD_STORAGEOPEN_REQ";
+    if (player.so_ObjectType() != ObjectKind::Player) return;
+    const PlayerState* s = PlayerState::Of(static_cast<const OrvelObjectClass::OrvelPlayer&>(player));
+    if (s == nullptr || s->guildNo == 0) return;
+    player::ObjectOps& ops = player::ObjectOps::Of(player);
+    const uint16_t handle = uint16_t(player.so_GetHandle());
+    const uint32_t charNo = ops.sp_GetCharNo(player);
+    PacketBuilder<32> list;
+    PacketBuild l(list, 13, 113);
+    l.u16(handle).u32(charNo).u32(s->guildNo);
+    if (LinkHandlers::SetLength(list, l.pb_Length(), name)) GameDBLinks().sls_SendPacket(list);
+    PacketBuilder<32> grade;
+    PacketBuild g(grade, 29, 158);
+    g.u16(handle).u32(charNo);
+    if (LinkHandlers::SetLength(grade, g.pb_Length(), name)) WorldManagerLinks().sls_SendPacket(grade);
+}
+
 void ShopOpen(Object& player, NPCRole_Merchant& role, const NPCEntry& entry, uint16_t npcHandle) {
     FUNCTION_TRACE("NPCRole_Merchant::nrm_ShopMenuOpen");
     const uint8_t* argument = role.nrb_Argument();
@@ -227,6 +253,9 @@ void ShopOpen(Object& player, NPCRole_Merchant& role, const NPCEntry& entry, uin
         PortionStone(player);
         return;
     }
+    // A guild merchant first asks for the guild's storage and the player's
+    // withdraw grade, which the guild-token goods are bought into.
+    if (role.nrb_ArgumentIs("Guild")) GuildStorageAsk(player);
     uint32_t tableCommand = 0, listCommand = 0;
     if (!ShopCommands(argument, &tableCommand, &listCommand)) return;
     if (const NPCItemListTable::List* list = g_NPCItemList.nilt_MenuPacket(NPCName(entry).c_str()))

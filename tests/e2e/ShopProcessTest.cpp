@@ -1,96 +1,11 @@
 // Merchants over real sockets with the database peer: a client opens the
 // item merchant's shop, sells, buys back and buys; the peer refusing, holding
 // its answers and cutting the link mid-purchase loses nothing.
-#include <gtest/gtest.h>
-
-#include <cstddef>
-#include <cstring>
-#include <map>
-#include <optional>
-#include <string>
-
-#include "e2e/ZoneProcess.h"
-#include "player/CharacterDataRecords.h"
-#include "tools/peers/ItemStore.h"
-#include "tools/worldgen/NPCFiles.h"
-#include "tools/worldgen/ShopItems.h"
+#include "e2e/ShopClient.h"
 
 namespace {
 
 using namespace zone_e2e;
-namespace shop = worldgen::shopsample;
-
-constexpr uint16_t kHerbSlot = 10, kDaggerSlot = 11;
-constexpr uint32_t kHerbLot = 20;
-
-std::string U16s(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-std::string U32s(uint32_t v) { return U16s(uint16_t(v)) + U16s(uint16_t(v >> 16)); }
-
-class ShopProcess : public ZoneProcess {
-protected:
-    void SetUp() override {
-        ZoneProcess::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        StartWithItems();
-        if (HasFatalFailure()) return;
-        // The first character holds 20 herbs and a dagger besides his own items.
-        const peers::StoredCharacter& c = Character(0);
-        peers::CharacterItems items = local_->Items().Get(c.charNo).value_or(peers::CharacterItems{});
-        std::string error;
-        ASSERT_TRUE(items.Add({9, kHerbSlot, 0x51000001, shop::kHerb, {uint8_t(kHerbLot)}}, &error)) << error;
-        std::vector<uint8_t> dagger(65, 0);
-        dagger[64] = 1;
-        ASSERT_TRUE(items.Add({9, kDaggerSlot, 0x51000002, shop::kDagger, dagger}, &error)) << error;
-        local_->Items().Put(c.charNo, items);
-        before_ = items;
-    }
-
-    // In play with the item merchant's shop open (its 15/11 received).
-    Player OpenShop() {
-        Player p = Enter(Character(0).id);
-        EXPECT_NE(p.handle, 0xFFFF);
-        std::optional<uint16_t> merchant;
-        p.Until([&](const Frame& f) {
-            auto one = [&](size_t at) {
-                if (U16(f.body, at + 3) == worldgen::npcsample::kShopkeeperId &&
-                    int32_t(U32(f.body, at + 5)) == shop::kItemMerchantX &&
-                    int32_t(U32(f.body, at + 9)) == shop::kItemMerchantY)
-                    merchant = U16(f.body, at);
-            };
-            if (f.command == Command(7, 8) && f.body.size() >= kMobBriefSize) one(0);
-            if (f.command == Command(7, 9) && !f.body.empty())
-                for (size_t i = 0; i < uint8_t(f.body[0]) && 1 + (i + 1) * kMobBriefSize <= f.body.size(); ++i)
-                    one(1 + i * kMobBriefSize);
-            return merchant.has_value();
-        }, 20000);
-        EXPECT_TRUE(merchant) << p.Printed();
-        if (!merchant) return p;
-        EXPECT_TRUE(p.client->SendScrambled(Command(8, 10), U16s(*merchant)));
-        shopList_ = p.Until([](const Frame& f) { return f.command == Command(15, 11); });
-        EXPECT_TRUE(shopList_) << p.Printed();
-        return p;
-    }
-    // The next answer of one of the commands (12/4, 12/5, 12/90).
-    static std::optional<Frame> AnswerOf(Player& p, uint16_t command, int ms = 10000) {
-        return p.Until([command](const Frame& f) { return f.command == command; }, ms);
-    }
-    static uint16_t Code(const std::optional<Frame>& f) { return f && f->body.size() >= 2 ? U16(f->body, 0) : 0; }
-    bool Sell(Player& p, uint16_t slot, uint32_t count) {
-        return p.client->SendScrambled(Command(12, 6), std::string(1, char(slot)) + U32s(count));
-    }
-    bool Buy(Player& p, uint16_t id, uint32_t count) {
-        return p.client->SendScrambled(Command(12, 3), U16s(id) + U32s(count));
-    }
-    peers::CharacterItems Stored() { return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{}); }
-    static const peers::StoredItem* Cell(const peers::CharacterItems& items, uint16_t slot) {
-        for (const peers::StoredItem& i : items.items)
-            if (i.box == 9 && i.slot == slot) return &i;
-        return nullptr;
-    }
-
-    peers::CharacterItems before_;
-    std::optional<Frame> shopList_;
-};
 
 TEST_F(ShopProcess, AClientSellsBuysBackAndBuysAtTheItemMerchant) {
     Player p = OpenShop();
@@ -191,6 +106,63 @@ TEST_F(ShopProcess, ALinkCutMidPurchaseCutsThePlayerAndTheNextLoginShowsWhatTheS
     uint64_t money = 0;
     memcpy(&money, base->body.data() + offsetof(layout::CharBaseRecord, money), 8);
     EXPECT_EQ(money, after.money);
+}
+
+TEST_F(ShopProcess, ItemMoneyPurchasesTakeTheHerbsOnlyWhenTheDatabaseConfirms) {
+    // A charm stack of 1 for the stack purchases.
+    constexpr uint16_t kCharmSlot = 12;
+    peers::CharacterItems items = Stored();
+    std::string error;
+    ASSERT_TRUE(items.Add({9, kCharmSlot, 0x51000003, shop::kHerbCharm, {1}}, &error)) << error;
+    local_->Items().Put(Character(0).charNo, items);
+    Player p = OpenShop();
+    ASSERT_TRUE(shopList_) << p.Printed();
+    // The lot the store holds in a cell.
+    auto lotAt = [&](uint16_t slot) {
+        const peers::CharacterItems now = Stored();
+        const peers::StoredItem* i = Cell(now, slot);
+        return i != nullptr && !i->attributes.empty() ? uint32_t(i->attributes[0]) : 0u;
+    };
+    auto herbs = [&] { return lotAt(kHerbSlot); };
+    auto charms = [&] { return lotAt(kCharmSlot); };
+
+    // A sword for 3 of the 20 herbs, into a free cell (13/176).
+    ASSERT_TRUE(Buy(p, shop::kCardSword, 1));
+    EXPECT_EQ(Code(AnswerOf(p, Command(12, 4))), 513) << p.Printed();
+    EXPECT_EQ(herbs(), kHerbLot - 3);
+    EXPECT_EQ(Stored().items.size(), items.items.size() + 1);
+    // 4 charms onto the stack of 1 for 8 herbs (13/177).
+    ASSERT_TRUE(Buy(p, shop::kHerbCharm, 4));
+    EXPECT_EQ(Code(AnswerOf(p, Command(12, 4))), 513) << p.Printed();
+    EXPECT_EQ(herbs(), kHerbLot - 11);
+    EXPECT_EQ(charms(), 5u);
+
+    // A held answer: the next purchase finds the list busy, then the first applies.
+    local_->ItemPlay().HoldAnswers(-1);
+    ASSERT_TRUE(Buy(p, shop::kHerbCharm, 1));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 177)) == 2; }));
+    ASSERT_TRUE(Buy(p, shop::kHerbCharm, 1));
+    EXPECT_EQ(Code(AnswerOf(p, Command(12, 4))), 516) << p.Printed();
+    local_->ItemPlay().Release();
+    EXPECT_EQ(Code(AnswerOf(p, Command(12, 4))), 513) << p.Printed();
+    EXPECT_EQ(herbs(), kHerbLot - 13);
+    EXPECT_EQ(charms(), 6u);
+
+    // Refused by the database: 12865, nothing taken, the waiting ended.
+    local_->ItemPlay().RefuseWith(2000);
+    ASSERT_TRUE(Buy(p, shop::kHerbCharm, 1));
+    EXPECT_EQ(Code(AnswerOf(p, Command(12, 4))), 12865) << p.Printed();
+    local_->ItemPlay().RefuseWith(0);
+    EXPECT_EQ(herbs(), kHerbLot - 13);
+    EXPECT_EQ(charms(), 6u);
+    // The zone still counts 7 herbs: 8 are too few, 6 are bought.
+    ASSERT_TRUE(Buy(p, shop::kHerbCharm, 4));
+    EXPECT_EQ(Code(AnswerOf(p, Command(12, 4))), 527) << p.Printed();
+    EXPECT_EQ(DatabaseGot(Command(13, 177)), 3u);
+    ASSERT_TRUE(Buy(p, shop::kHerbCharm, 3));
+    EXPECT_EQ(Code(AnswerOf(p, Command(12, 4))), 513) << p.Printed();
+    EXPECT_EQ(herbs(), kHerbLot - 19);
+    EXPECT_EQ(charms(), 9u);
 }
 
 } // namespace

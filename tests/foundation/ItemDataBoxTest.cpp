@@ -38,7 +38,7 @@ TEST(ItemDataBox, SampleWorldLoadsWithSpecialIdsAndCompanionRows) {
     ItemDataBox box;
     ASSERT_EQ(Load(w, box), nullptr) << w.FailureLog();
 
-    EXPECT_EQ(box.idb_GetEntryCount(), 321u);
+    EXPECT_EQ(box.idb_GetEntryCount(), 341u);
     const uint16_t* special = box.idb_GetSpecialID();
     EXPECT_EQ(special[0], box.idb_IndexFromName("Cen"));
     EXPECT_EQ(special[1], 0xFFFF);

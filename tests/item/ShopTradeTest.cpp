@@ -18,12 +18,15 @@
 #include "item/NPCShop.h"
 #include "item/PlayerMoney.h"
 #include "item/SellItemManager.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/MobPlayerState.h"
 #include "mob/NPCConversation.h"
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
+#include "player/CharClassManager.h"
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
+#include "server/WorldManagerSession.h"
 #include "support/LinkCapture.h"
 #include "support/RecordHandlerFixture.h"
 #include "tools/worldgen/ShopItems.h"
@@ -356,6 +359,70 @@ TEST_F(Shop, ASoldItemIsBoughtBackIntoAStackOrAFreeCellForWhatItPaid) {
     EXPECT_EQ(SellItemManager::Of(*alice)->simg_Count(), 1);
     Send(SellItemManager::sp_NC_ITEM_REPURCHASE_REQ, Word(7));
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/90 13930"});
+}
+
+struct StoneRates : itemfeature::ObjectOps {
+    itemfeature::ChargedParameters sp_ChargedParameters(const OrvelObjectClass::OrvelObject&) override { return rates; }
+    itemfeature::ChargedParameters rates;
+};
+
+TEST_F(Shop, TheGuildMerchantAsksForTheStorageAndTheStoneMerchantScalesItsLimits) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    zone_test::LinkCapture<WorldManagerSession> wm(WorldManagerLinks());
+    NPCRole_Merchant guild{reinterpret_cast<const uint8_t*>("Guild\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0")};
+    auto shopSent = [&] {
+        bool list = false;
+        for (const std::string& f : Packets(*alice)) list = list || At<uint16_t>(f, 0) == (15 << 10 | 11);
+        alice->sp_OutputBatch().pcb_Clear();
+        return list;
+    };
+    // Without a guild only the shop goes out.
+    NPCShop::ShopOpen(*alice, guild, entry, 77);
+    EXPECT_TRUE(shopSent());
+    EXPECT_TRUE(db.Sent().empty());
+    EXPECT_TRUE(wm.Sent().empty());
+    PlayerState::Of(*alice)->guildNo = 4242;
+    NPCShop::ShopOpen(*alice, guild, entry, 77);
+    EXPECT_TRUE(shopSent());
+    const std::vector<std::string> list = db.Sent(), grade = wm.Sent();
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0].size(), 12u);
+    EXPECT_EQ(At<uint16_t>(list[0], 0), 13 << 10 | 113);
+    EXPECT_EQ(At<uint16_t>(list[0], 2), Handle(alice));
+    EXPECT_EQ(At<uint32_t>(list[0], 4), Rec(*alice).charNo);
+    EXPECT_EQ(At<uint32_t>(list[0], 8), 4242u);
+    ASSERT_EQ(grade.size(), 1u);
+    ASSERT_EQ(grade[0].size(), 8u);
+    EXPECT_EQ(At<uint16_t>(grade[0], 0), 29 << 10 | 158);
+    EXPECT_EQ(At<uint32_t>(grade[0], 4), Rec(*alice).charNo);
+
+    // 15/5: the most stones held scale by the charged per-mille rates.
+    CharClassLevelRow row{};
+    row.level = 10, row.hpStoneAmount = 50, row.hpStoneMax = 100, row.hpStonePrice = 30;
+    row.spStoneAmount = 40, row.spStoneMax = 200, row.spStonePrice = 20;
+    g_CharClassManager.ccm_Object(0).cc_SetRow(10, row);
+    StoneRates stones;
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &stones);
+    NPCRole_Merchant stone{reinterpret_cast<const uint8_t*>("SoulStone\0\0\0\0\0\0\0\0\0\0\0")};
+    struct Case {
+        uint16_t hpRate, spRate;
+        uint32_t hpMost, spMost;
+    } cases[] = {{1000, 1000, 100, 200}, {1500, 500, 150, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hpRate);
+        stones.rates.hpStoneRate = c.hpRate;
+        stones.rates.spStoneRate = c.spRate;
+        NPCShop::ShopOpen(*alice, stone, entry, 77);
+        const std::vector<std::string> sent = Packets(*alice);
+        alice->sp_OutputBatch().pcb_Clear();
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].size(), 26u);
+        EXPECT_EQ(At<uint16_t>(sent[0], 0), 15 << 10 | 5);
+        const uint32_t want[6] = {50, c.hpMost, 30, 40, c.spMost, 20};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(At<uint32_t>(sent[0], 2 + 4 * size_t(i)), want[i]) << i;
+    }
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    g_CharClassManager.ccm_Object(0).cc_SetRow(10, CharClassLevelRow{});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "tools/peers/PlayBytes.h"
+#include "tools/peers/PlayRules.h"
+#include "tools/peers/StoragePlay.h"
 
 namespace peers {
 
@@ -26,43 +28,23 @@ bool Pay(CharacterItems& items, uint64_t money, uint32_t fame, uint16_t* code) {
     return true;
 }
 
-// {head, lock} on success; {head, code, lock} on failure; the lock at lockAt.
+// The sales and purchases: {head, lock} on success, {head, code, lock} on
+// failure.
 void TeachPair(ItemDBPlay& play, uint32_t request, uint32_t ok, uint32_t fail, size_t lockAt, size_t least,
-               std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
-    ItemDBPlay::Rule r;
-    r.character = [least](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, least); };
-    r.apply = std::move(apply);
-    r.success = [ok, lockAt](const Frame& f, const CharacterItems&) { return LockAnswer(f, ok, lockAt); };
-    r.failure = [fail, lockAt](const Frame& f, uint16_t code) { return Failure(f, fail, lockAt, code); };
-    play.Teach(Word(13, request), r);
+               ApplyFn apply) {
+    play.Teach(Word(13, request), LockPairRule(ok, fail, lockAt, least, std::move(apply)));
 }
 
 // Repurchases answer {head, code, lock} either way.
-void TeachRepurchase(ItemDBPlay& play, uint32_t request, uint32_t answer, size_t least,
-                     std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
-    ItemDBPlay::Rule r;
-    r.character = [least](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, least); };
-    r.apply = std::move(apply);
-    auto build = [answer](const Frame& f, uint16_t code) { return Failure(f, answer, 6, code); };
-    r.success = [build](const Frame& f, const CharacterItems&) { return build(f, 13928); };
-    r.failure = build;
-    play.Teach(Word(13, request), r);
+void TeachRepurchase(ItemDBPlay& play, uint32_t request, uint32_t answer, size_t least, ApplyFn apply) {
+    play.Teach(Word(13, request), CodeLockRule(answer, 13928, 6, least, std::move(apply)));
 }
 
-// Item-money purchases: {lock, charNo, handle, ...}; answer 13/178.
-void TeachItemMoney(ItemDBPlay& play, uint32_t request, size_t least,
-                    std::function<bool(const Frame&, CharacterItems&, uint16_t*)> apply) {
-    ItemDBPlay::Rule r;
-    r.character = [least](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, least); };
-    r.apply = std::move(apply);
-    auto build = [](const Frame& f, uint16_t result) {
-        Frame a = LockAnswer(f, 178, 6);
-        Put<uint16_t>(a.body, result);
-        return a;
-    };
-    r.success = [build](const Frame& f, const CharacterItems&) { return build(f, 12864); };
-    r.failure = build;
-    play.Teach(Word(13, request), r);
+// Item-money purchases {lock, charNo, handle, ...}: the head the rule copies
+// is {lock, charNo} and the "lock" after it the handle, which is 13/178's
+// own layout {lock, charNo, handle, result}.
+void TeachItemMoney(ItemDBPlay& play, uint32_t request, size_t least, ApplyFn apply) {
+    play.Teach(Word(13, request), LockCodeRule(178, 12864, 6, least, std::move(apply)));
 }
 
 // The currency cells named at from: k records {regNo, location} taken whole.
@@ -75,6 +57,21 @@ bool TakeWhole(const Frame& f, CharacterItems& items, size_t from, int k, uint16
         items.items.erase(items.items.begin() + (s - items.items.data()));
     }
     return true;
+}
+
+// The currency stack taken in part loses its units (none: all ones).
+bool TakePart(CharacterItems& items, uint64_t regNo, uint32_t units, uint16_t* code) {
+    if (units == 0) return true;
+    StoredItem* s = ByRegNo(items, regNo);
+    if (s == nullptr || StoredLot(*s) <= units || !SetStoredLot(*s, StoredLot(*s) - units))
+        return *code = kNoCurrency, false;
+    return true;
+}
+
+const StoredItem* SameKind(const CharacterItems& items, uint16_t itemID) {
+    for (const StoredItem& i : items.items)
+        if (i.itemID == itemID) return &i;
+    return nullptr;
 }
 
 } // namespace
@@ -133,34 +130,29 @@ void TeachShopRequests(ItemDBPlay& play) {
     // 13/176: created items into free cells, currency taken.
     TeachItemMoney(play, 176, 34, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const int k = Field<uint8_t>(f.body, 32), m = Field<uint8_t>(f.body, 33);
-        const uint64_t partReg = Field<uint64_t>(f.body, 14);
-        const uint32_t partUnits = Field<uint32_t>(f.body, 24);
         if (34 + size_t(m) * 113 + size_t(k) * 10 > f.body.size()) return *code = kNoCurrency, false;
         if (!TakeWhole(f, items, 34 + size_t(m) * 113, k, code)) return false;
-        if (partUnits != 0) {
-            // The part-taken stack's new lot lives in its attribute form,
-            // which the zone keeps; the store only checks it is there.
-            bool found = false;
-            for (const StoredItem& i : items.items) found = found || i.regNo == partReg;
-            if (!found) return *code = kNoCurrency, false;
-        }
+        if (!TakePart(items, Field<uint64_t>(f.body, 14), Field<uint32_t>(f.body, 24), code)) return false;
         for (int i = 0; i < m; ++i) {
             const size_t at = 34 + size_t(i) * 113;
             const uint16_t loc = Field<uint16_t>(f.body, at + 10);
             if (loc >> 10 != 9) continue;  // chest contents travel inside their chest
             StoredItem s{9, uint16_t(loc & 0x3FF), Field<uint64_t>(f.body, at), Field<uint16_t>(f.body, at + 8),
                          std::vector<uint8_t>(f.body.begin() + long(at + 12), f.body.begin() + long(at + 113))};
+            // The store keeps the item's own attribute form: a lot item's
+            // form is its lot, in the width of its kind's stack.
+            if (const StoredItem* same = SameKind(items, s.itemID)) s.attributes.resize(same->attributes.size());
             if (!items.Add(s, nullptr)) return *code = kCellTaken, false;
         }
         return true;
     });
-    // 13/177: into a stack (its lot kept by the zone), currency taken.
+    // 13/177: units into a stack, currency taken.
     TeachItemMoney(play, 177, 47, [](const Frame& f, CharacterItems& items, uint16_t* code) {
-        const int k = Field<uint8_t>(f.body, 46);
-        bool found = false;
-        for (const StoredItem& i : items.items) found = found || i.regNo == Field<uint64_t>(f.body, 14);
-        if (!found) return *code = kNoSuchItem, false;
-        return TakeWhole(f, items, 47, k, code);
+        StoredItem* target = ByRegNo(items, Field<uint64_t>(f.body, 14));
+        if (target == nullptr || target->itemID != Field<uint16_t>(f.body, 22)) return *code = kNoSuchItem, false;
+        if (!SetStoredLot(*target, StoredLot(*target) + Field<uint32_t>(f.body, 24))) return *code = kNoSuchItem, false;
+        if (!TakePart(items, Field<uint64_t>(f.body, 32), Field<uint32_t>(f.body, 42), code)) return false;
+        return TakeWhole(f, items, 47, Field<uint8_t>(f.body, 46), code);
     });
 }
 

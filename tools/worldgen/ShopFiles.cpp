@@ -20,7 +20,7 @@ bool WriteShopFiles(const GenOptions& o) {
                   columns,
                   {
                       {"0", "ShopHerb", "-", "ShopDagger", "FameCharm", "CoinTicket", "GuildBanner"},
-                      {"1", "CardSword", "HighBlade", "ShopBindStone", "ShopChest", "-", "-"},
+                      {"1", "CardSword", "HighBlade", "ShopBindStone", "ShopChest", "HerbCharm", "-"},
                   }};
     return WriteTextFile(DataFolder(o) / "NPCItemList" / (std::string(kListNPC) + ".txt"),
                          TextDocument("The item merchant's goods", {tab}));

@@ -1,9 +1,10 @@
 #pragma once
-// The sample world's merchant goods (ids 220-259): priced in money, fame,
+// The sample world's merchant goods (ids 220-229 and 340-349): priced in money, fame,
 // gamble coins, guild tokens and currency items, with the merchants that
 // sell them. Tests reach them by these names.
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "foundation/DataBoxFields.h"
 
@@ -20,15 +21,16 @@ constexpr uint16_t kHighBlade = 226;    // level 99
 constexpr uint16_t kTableArrow = 227;   // the table-form weapon shop's; stacks to 500
 constexpr uint16_t kShopBind = 228;     // a bind item
 constexpr uint16_t kShopChest = 229;    // sells for 7
+constexpr uint16_t kHerbCharm = 340;    // stacks to 10; 2 herbs each
 constexpr uint32_t kHerbMaxLot = 50, kHerbBuy = 10, kHerbSell = 4, kDaggerBuy = 100, kDaggerSell = 40;
-constexpr uint32_t kCardSwordHerbs = 3;
+constexpr uint32_t kCardSwordHerbs = 3, kHerbCharmHerbs = 2, kHerbCharmMaxLot = 10;
 // The list-file merchant ("Item") and the table-form one ("Weapon"), with
 // the shopkeeper's face, near the start point of the town.
 constexpr int32_t kItemMerchantX = 2100, kItemMerchantY = 1000;
 constexpr int32_t kWeaponMerchantX = 2100, kWeaponMerchantY = 1300;
 constexpr const char* kListNPC = "Shopkeeper";
 // Positions in the list file (row x 6 + column; "-" cells stay free).
-constexpr uint8_t kHerbPosition = 0, kDaggerPosition = 2;
+constexpr uint8_t kHerbPosition = 0, kDaggerPosition = 2, kHerbCharmPosition = 10;
 } // namespace shopsample
 
 namespace shopdetail {
@@ -57,6 +59,7 @@ void AddShopItems(World& w) {
         {kTableArrow, "TableArrow", "Etc", 1, 500, 2, 1, 0, 0, 0, 0, "Weapon"},
         {kShopBind, "ShopBindStone", "Etc", 13, 1, 1, 1, 0, 0, 0, 0, "Item"},
         {kShopChest, "ShopChest", "Etc", 15, 1, 1, 7, 0, 0, 0, 0, "Item"},
+        {kHerbCharm, "HerbCharm", "Potion", 0, kHerbCharmMaxLot, 0, 1, 0, 0, 0, 0, "Item"},
     };
     for (const Good& g : goods) {
         w.AddItem(g.id, g.name, g.sort, 0, 0, g.itemClass);
@@ -72,10 +75,13 @@ void AddShopItems(World& w) {
         std::memcpy(server + 36, g.shopKind, std::strlen(g.shopKind));
         server[56] = 1;  // sold in city 0, the towns without a row
     }
-    auto m = World::Money("CardSword", "ShopHerb");
-    const uint16_t amount = kCardSwordHerbs;
-    std::memcpy(reinterpret_cast<uint8_t*>(&m) + 64, &amount, 2);
-    w.itemMoney.push_back(m);
+    const std::pair<const char*, uint16_t> paidInHerbs[] = {{"CardSword", uint16_t(kCardSwordHerbs)},
+                                                             {"HerbCharm", uint16_t(kHerbCharmHerbs)}};
+    for (const auto& [good, amount] : paidInHerbs) {
+        auto m = World::Money(good, "ShopHerb");
+        std::memcpy(reinterpret_cast<uint8_t*>(&m) + 64, &amount, 2);
+        w.itemMoney.push_back(m);
+    }
 }
 
 } // namespace worldgen
