@@ -12,6 +12,7 @@
 #include "combat/skill/CharacterPassiveList.h"
 #include "combat/skill/SkillExtras.h"
 #include "foundation/MobDataBox.h"
+#include "foundation/MobResistTable.h"
 #include "foundation/OrvelScript.h"
 #include "support/TempDir.h"
 #include "tools/worldgen/AbStates.h"
@@ -66,7 +67,9 @@ TEST(GeneratedSkills, LoadJoinedWithTheirStepsAreasTogglesAndStates) {
     EXPECT_TRUE(g_SkillDataBox.sdb_FindSkill(kGuardAura)->sdi_IsToggle());
 
     // The skill extras: the strike's expand row reaches both of its steps.
-    ASSERT_EQ(g_MobDataBox.mdb_TryLoad(), nullptr);  // the summon rows name monsters
+    ASSERT_TRUE(g_MobResistTable.Load());  // the monsters name their resistances
+    const char* mobFailure = g_MobDataBox.mdb_TryLoad();  // the summon rows name monsters
+    ASSERT_EQ(mobFailure, nullptr) << mobFailure;
     OrvelScript extras;
     ASSERT_TRUE(extras.ss_ReadFile("../9Data/Orvel/World/MiscDataTable.txt"));
     const char* fatal = skill_extras::g_SkillExtras.Load(extras);
