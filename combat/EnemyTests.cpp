@@ -498,6 +498,19 @@ bool smo_ICanHealTo(Object& self, Object* target) {
     }
 }
 
+bool so_mob_CanBeAttackedByPlayer(Object& self, Object* player) {
+    switch (RuleOf(self)) {
+    case Rule::Pet: return false;
+    case Rule::Servant: {
+        // The servant is fair game exactly when its master is.
+        Object* master = ServantMaster(self);
+        if (master == nullptr || master == &self || player == nullptr) return true;
+        return so_mobile_ICanDamageTo(*player, master, "so_mob_CanBeAttackedByPlayer");
+    }
+    default: return CastToOrvelMob(&self) != nullptr && !IsSameSide(self, player);
+    }
+}
+
 bool so_mobile_IsImmortal(Object& self) {
     switch (RuleOf(self)) {
     case Rule::Player: {

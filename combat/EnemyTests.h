@@ -26,6 +26,9 @@ bool so_mobile_IsEnemy(Object& self, Object* other);
 bool so_mobile_ICanDamageTo(Object& self, Object* target, const char* caller);
 bool smo_ICanHealTo(Object& self, Object* target);
 bool so_mobile_IsImmortal(Object& self);
+// Whether a player's attack may start on self: monsters unless on the
+// player's side, servants as their master, pets and other objects never.
+bool so_mob_CanBeAttackedByPlayer(Object& self, Object* player);
 
 // --- facts the rules read ---
 // A servant's master player present in mode 1, 2 or 4 on its map; null for

@@ -352,6 +352,8 @@ void sp_NC_BAT_BASHSTART_CMD(Player& p) {
         if (verdict == enemy::BashVerdict::RefusedAskWar)
             sp_GuildWarRequest(enemy::so_GetGuildNo(&p), enemy::so_GetGuildNo(target));
         if (verdict != enemy::BashVerdict::Allowed) return refuse();
+    } else if (!enemy::so_mob_CanBeAttackedByPlayer(*target, &p)) {
+        return refuse();
     }
 
     ps->attackFlags |= PlayerSwing::kAttacking;

@@ -202,12 +202,21 @@ void to_SendInform(Player& player) {
 }
 
 void so_ply_TargetChange(Player& player, Object* target) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::so_ply_TargetChange";
+    if (target == to_Object(player)) return;
+    if (target != nullptr && Untargetable(*target)) return;
+    SendHandle(player, kTargetChanged, target != nullptr ? target->so_OwnHandle() : uint16_t(0xFFFF), name);
+    combat::ObjectOps& combat = combat::ObjectOps::Of(player);
+    combat.smo_BashStop(player, false);
+    combat.sp_castabort(player);
+    // A pending logout or kick-out is not the player's action to drop: a
+    // party member's volley must not keep a kicked player in the zone.
+    PlayerState* s = PlayerState::Of(player);
+    if (s != nullptr && !s->scheduler.ts_LogoutPending()) s->scheduler.ts_Cancel();
     if (target == nullptr) {
         to_Clear(player);
-        SendHandle(player, kTargetChanged, 0xFFFF, "OrvelObjectClass::OrvelPlayer::so_ply_TargetChange");
         return;
     }
-    SendHandle(player, kTargetChanged, target->so_OwnHandle(), "OrvelObjectClass::OrvelPlayer::so_ply_TargetChange");
     to_SetTarget(player, *target, target->so_OwnHandle());
 }
 

@@ -7,6 +7,7 @@
 #include "server/ClientSession.h"
 #include "social/SocialService.h"
 #include "world/OrvelMover.h"
+#include "world/OrvelPet.h"
 #include "world/OrvelServant.h"
 
 namespace {
@@ -264,6 +265,55 @@ TEST_F(Sides, TheCoolTimeCutRunsOnlyWithItsBit) {
     enemy::sp_ChineCastCutNow(*p);
     enemy::sp_ChineCastCut(*p);
     EXPECT_EQ(states.coolTimeCuts, 2);
+}
+
+TEST_F(Sides, WhatAPlayersAttackMayStartOn) {
+    OrvelPlayer* master = Player("Field", 500);
+    OrvelPlayer* rival = Player("Field", 650);
+    OrvelPlayer* friendly = Player("Field", 700);
+    // On the battle map every player may hit every other.
+    OrvelPlayer* fighter = Player("Battle", 500);
+    OrvelPlayer* foe = Player("Battle", 600);
+    OrvelMob* wild = Monster(600);
+    wild->sm_SetSideTypeOverride(0);  // side 1
+    OrvelMob* tame = Monster(610);
+    tame->sm_SetSideTypeOverride(1);  // the players' side 2
+    OrvelServant* held = Servant(550, master);
+    OrvelServant* alone = Servant(560, nullptr);
+    OrvelServant* fighters = zone.Take<OrvelServant>(ObjectKind::Servant);
+    ASSERT_NE(fighters, nullptr);
+    fighters->so_SetMode(2);
+    MapZone::Place(fighters, zone.Find("Battle"), 550, 500);
+    fighters->so_SetHP(100);
+    fighters->so_serv_SetMaster(fighter);
+    taken.push_back(fighters);
+    OrvelObjectClass::OrvelPet* pet = zone.Take<OrvelObjectClass::OrvelPet>(ObjectKind::Pet);
+    ASSERT_NE(pet, nullptr);
+    pet->so_SetMode(2);
+    MapZone::Place(pet, zone.First(), 580, 500);
+    taken.push_back(pet);
+    ClientSession session, fighterSession;  // the masters are present
+    master->so_ply_SetClientSession(&session);
+    fighter->so_ply_SetClientSession(&fighterSession);
+    struct Case {
+        const char* what;
+        OrvelObject* target;
+        OrvelPlayer* attacker;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"a monster of another side", wild, friendly, true},
+        {"a monster of the players' side", tame, friendly, false},
+        {"a pet", pet, friendly, false},
+        {"a servant without a master", alone, friendly, true},
+        {"a servant whose master the attacker may hit", fighters, foe, true},
+        {"a servant whose master the attacker may not hit", held, rival, false},
+        {"a player", rival, friendly, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enemy::so_mob_CanBeAttackedByPlayer(*c.target, c.attacker), c.allowed) << c.what;
+    master->so_ply_SetClientSession(nullptr);
+    fighter->so_ply_SetClientSession(nullptr);
 }
 
 } // namespace

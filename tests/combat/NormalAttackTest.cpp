@@ -336,6 +336,32 @@ TEST_F(NormalAttack, ABurstOfStartsGainsNoSwing) {
     EXPECT_EQ(na::SwingOf(*a).swingNumber, 0);
 }
 
+TEST_F(NormalAttack, AStartNeedsAMonsterOfAnotherSide) {
+    OrvelObjectClass::OrvelPet* pet = zone.Take<OrvelObjectClass::OrvelPet>(ObjectKind::Pet);
+    ASSERT_NE(pet, nullptr);
+    pet->so_SetMode(2);
+    MapZone::Place(pet, zone.Find("Field"), 550, 500);
+    taken.push_back(pet);
+    struct Case {
+        const char* what;
+        OrvelObject* target;
+        int32_t sideType;  // the monster's side code
+        bool started;
+    };
+    const Case cases[] = {
+        {"a monster of the players' side", m, 1, false},
+        {"a pet", pet, -1, false},
+        {"a monster of another side", m, 0, true},
+    };
+    for (const Case& c : cases) {
+        StopCmd(*a);
+        m->sm_SetSideTypeOverride(c.sideType);
+        Aim(*a, *c.target);
+        Start(*a);
+        EXPECT_EQ(Scheduler(*a).ts_IsSwing(), c.started) << c.what;
+    }
+}
+
 TEST_F(NormalAttack, PetsAreNeverHitAndTheNoHitPacketFlagHidesTheHit) {
     OrvelObjectClass::OrvelPet* pet = zone.Take<OrvelObjectClass::OrvelPet>(ObjectKind::Pet);
     if (pet != nullptr) {

@@ -272,4 +272,63 @@ TEST_F(Targets, TargetingTheSoulHolderTellsTheSoulCount) {
     EXPECT_EQ(frames.back().size(), 5u);
 }
 
+
+TEST_F(Targets, AForcedTargetChangeSkipsTheSameAndUntargetableAndStopsTheRest) {
+    OrvelPlayer* a = Enter(500);
+    OrvelMob* m = Monster(600);
+    OrvelMob* other = Monster(650);
+    PlayerState& s = *PlayerState::Of(*a);
+    const TimeScheduler::Action idle = +[](OrvelPlayer&) { return 0; };
+    struct Case {
+        const char* what;
+        uint32_t kind;  // the first monster's data kind
+        bool aimed;     // the player already aims at m
+        bool toNone;    // the change is to no target
+        bool changes;
+    };
+    const Case cases[] = {
+        {"already the target", 5, true, false, false},
+        {"no target to none", 5, false, true, false},
+        {"kind 12", 12, false, false, false},
+        {"kind 13", 13, false, false, false},
+        {"kind 24", 24, false, false, false},
+        {"kind 27", 27, false, false, false},
+        {"kind 29", 29, false, false, false},
+        {"an ordinary monster", 5, false, false, true},
+        {"to none", 5, true, true, true},
+    };
+    for (const Case& c : cases) {
+        MonsterData(*m, c.kind);
+        targets::to_Clear(*a);
+        if (c.aimed) targets::to_SetTarget(*a, *m, m->so_OwnHandle());
+        else targets::to_SetTarget(*a, *other, other->so_OwnHandle());
+        if (c.toNone && !c.aimed) targets::to_Clear(*a);
+        OrvelObject* before = targets::to_Object(*a);
+        s.scheduler.ts_Set(idle, 0, TimeScheduler::Cast, 1000);
+        Sent(*a);
+        const int stops = combat.bashStops, aborts = combat.castAborts;
+        targets::so_ply_TargetChange(*a, c.toNone ? nullptr : m);
+        const std::vector<std::string> frames = Sent(*a);
+        EXPECT_EQ(combat.bashStops - stops, c.changes ? 1 : 0) << c.what;
+        EXPECT_EQ(combat.castAborts - aborts, c.changes ? 1 : 0) << c.what;
+        EXPECT_EQ(s.scheduler.ts_IsPending(), !c.changes) << c.what;
+        if (!c.changes) {
+            EXPECT_TRUE(frames.empty()) << c.what;
+            EXPECT_EQ(targets::to_Object(*a), before) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(frames.empty()) << c.what;
+        EXPECT_EQ(Word(frames[0]), Command(9, 77)) << c.what;
+        EXPECT_EQ(Word(frames[0], 2), c.toNone ? 0xFFFF : m->so_OwnHandle()) << c.what;
+        EXPECT_EQ(targets::to_Object(*a), c.toNone ? nullptr : m) << c.what;
+    }
+    // A waiting logout outlives the change.
+    targets::to_Clear(*a);
+    s.scheduler.ts_Set(idle, 0, TimeScheduler::Logout, 1000);
+    targets::so_ply_TargetChange(*a, other);
+    EXPECT_EQ(targets::to_Object(*a), other);
+    EXPECT_TRUE(s.scheduler.ts_LogoutPending());
+    s.scheduler.ts_Cancel();
+}
+
 } // namespace

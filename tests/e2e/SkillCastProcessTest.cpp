@@ -13,6 +13,7 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/MoverRows.h"
+#include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/SkillTables.h"
 
 namespace {
@@ -70,9 +71,10 @@ TEST_F(SkillCastProcess, CastAtAPlayerAndAtAPointUntilTheResults) {
     EXPECT_EQ(U16(refused->body, 0), 4040);
 }
 
-// A rider's cast request is its mount's: the sample wagon has learned no
-// skill, so it answers the rider at once with 4040 (its own cool-time list),
-// where a rider's own cast would be refused for its mode (4032).
+// A rider's cast request is its mount's: a skill the sample wagon has not
+// learned is answered at once with 4040 (its own cool-time list), where a
+// rider's own cast would be refused for its mode (4032); the wagon's own
+// skill is cast and blasts.
 TEST_F(SkillCastProcess, ARidersCastIsAnsweredByItsWagon) {
     namespace movers = worldgen::movers;
     constexpr uint8_t kTicketSlot = 20;
@@ -98,6 +100,12 @@ TEST_F(SkillCastProcess, ARidersCastIsAnsweredByItsWagon) {
     std::optional<Frame> refused = a.Until([](const Frame& f) { return f.command == Command(9, 52); });
     ASSERT_TRUE(refused && refused->body.size() >= 2) << a.Printed();
     EXPECT_EQ(U16(refused->body, 0), 4040);
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 65), U16Body(worldgen::skills::kWagonStomp) + at));
+    std::optional<Frame> answer =
+        a.Until([](const Frame& f) { return f.command == Command(9, 52) || f.command == Command(9, 82); });
+    ASSERT_TRUE(answer.has_value()) << a.Printed();
+    EXPECT_EQ(answer->command, Command(9, 82)) << a.Printed();
 }
 
 } // namespace

@@ -103,7 +103,10 @@ void WriteWagon(TableOut& out) {
     SetName(item, 0, 32, "Wagon");
     SetName(item, 32, 32, "WagonTicket");
     Write<MoverItem>(out, {item});
-    Write<MoverUseSkill>(out, {});
+    MoverUseSkill stomp{};
+    SetName(stomp, 0, 32, "Wagon");
+    SetName(stomp, 32, 32, "WagonStomp");
+    Write<MoverUseSkill>(out, {stomp});
 }
 
 } // namespace

@@ -24,12 +24,15 @@ void AppendEffectSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillI
         {skills::kIronSkin, "KnightIronSkin", 1, 0, 1, 0, 360, 4, 0, 0, 1, 2, 0, {}},
         {skills::kWard, "ClericWard", 1, 0, 1, 0, 360, 3, 0, 0, 1, 2, 0, {}},
         {skills::kMirrorGuard, "ClericMirrorGuard", 1, 0, 1, 0, 360, 3, 0, 0, 1, 2, 0, {}},
+        {skills::kWagonStomp, "WagonStomp", 1, 0, 5, 200, 360, 2, 0, 0, 1, 1, 1, {}},
     };
     for (const skillrows::CastRow& r : kRows) skillrows::AppendCastRow(r, info, server);
     // The ward's and the guard's states, strength 1, always set.
     for (ActiveSkill& row : info) {
         uint16_t id = 0;
         std::memcpy(&id, row.raw + I::kID, sizeof id);
+        // A wagon has no SP to pay with.
+        if (id == skills::kWagonStomp) skillrows::Put<int32_t>(row, I::kSP, 0);
         if (id != skills::kWard && id != skills::kMirrorGuard) continue;
         skillrows::Text(row, I::kAbState, id == skills::kWard ? abstates::kKeptOverDeath.name : abstates::kReflect.name);
         skillrows::Put<int32_t>(row, I::kAbState + 32, 1);

@@ -23,6 +23,7 @@ constexpr uint16_t kBlink = 104;         // a teleport (kind 6)
 constexpr uint16_t kIronSkin = 105;      // a toggle, kept while HP stays above 20%
 constexpr uint16_t kWard = 106;          // sets "StaBlessing" on its target
 constexpr uint16_t kMirrorGuard = 130;   // sets "StaReflect": a fifth of each hit goes back
+constexpr uint16_t kWagonStomp = 131;    // the sample wagon's own area blast, cast for its rider
 } // namespace skills
 
 namespace training {
