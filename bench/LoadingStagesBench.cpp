@@ -62,7 +62,12 @@ struct BenchWorld {
         clientPort = o.portBase;
         if (!worldgen::GenerateWorld(o)) std::abort();
         if (large) MakeLarge(o);
-        fs::path built = fs::canonical("/proc/self/exe").parent_path().parent_path() / "zoneserver";
+        // ZONE_BENCH_SERVER names another server binary (an earlier build, for
+        // a before-and-after run on the same world).
+        const char* other = std::getenv("ZONE_BENCH_SERVER");
+        fs::path built = other != nullptr && *other != 0
+                             ? fs::path(other)
+                             : fs::canonical("/proc/self/exe").parent_path().parent_path() / "zoneserver";
         server = worldgen::ServerFolder(o) / "zoneserver";
         fs::copy_file(built, server);
         fs::create_directories(root / "units");

@@ -10,6 +10,7 @@
 #include "server/LinkHandshake.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolPacket.h"
+#include "world/AreaScanStep.h"
 #include "world/AxialListIterator.h"
 #include "world/MobRowColumns.h"
 #include "world/ObjectCasts.h"
@@ -279,14 +280,15 @@ void so_mobile_Broadcast2ndTarget(Object& self, Object* second, int line) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelMobileObject::so_mobile_Broadcast2ndTarget");
     if (line < 0 || line >= 2 || self.so_GetFieldMap() == nullptr) return;
     TargetInform inform(second, uint8_t(line));
-    self.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), self.so_GetLocation(), 0, nullptr, &inform, true, kNoObject);
+    // Only players are told: the scan reads no other kind.
+    AreaScan::RangeOfKinds(self, *self.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), &inform, true);
 }
 
 void so_EscapeFromTarget(Object& self) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelObject::so_EscapeFromTarget");
     if (self.so_GetFieldMap() == nullptr) return;
     TargetChange change(self.so_OwnHandle());
-    self.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), self.so_GetLocation(), 0, nullptr, &change, false, kNoObject);
+    AreaScan::RangeOfKinds(self, *self.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), &change, false);
 }
 
 // --- the monster's target ---

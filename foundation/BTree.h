@@ -1,7 +1,9 @@
 #pragma once
-// The name trie: one level per byte, 256 children a node, so a lookup costs
-// one step per character however many names are stored. Case-sensitive and
-// encoding-blind: callers upper-case where their table wants it.
+// The name trie: one level per byte, so a lookup costs one step per
+// character however many names are stored. A node keeps its first few
+// children in a short list and takes a table of 256 once it has more, so a
+// table of thousands of names costs kilobytes, not megabytes. Case-sensitive
+// and encoding-blind: callers upper-case where their table wants it.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -36,6 +38,15 @@ public:
     int32_t bt_Value() const { return value_; }
 
 private:
+    static constexpr int kListed = 6;
+    const BTree* Child(unsigned char byte) const;
+    // The child's slot, made empty when missing; null when no memory.
+    BTree** Slot(unsigned char byte);
+
     int32_t value_ = -1;
-    BTree* children_[256] = {};
+    uint8_t listed_ = 0;
+    uint8_t keys_[kListed] = {};
+    BTree* list_[kListed] = {};
+    // Every child by its byte, once more than kListed (then the list is empty).
+    BTree** table_ = nullptr;
 };

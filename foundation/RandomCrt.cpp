@@ -9,6 +9,8 @@ std::atomic<uint32_t> g_state{1};
 
 void srand(uint32_t seed) { g_state.store(seed, std::memory_order_relaxed); }
 
+uint32_t state() { return g_state.load(std::memory_order_relaxed); }
+
 int rand() {
     uint32_t s = g_state.load(std::memory_order_relaxed) * 214013u + 2531011u;
     g_state.store(s, std::memory_order_relaxed);

@@ -14,5 +14,12 @@ constexpr int kRandMax = 32767;
 void srand(uint32_t seed);
 // Next value: state = state * 214013 + 2531011, bits 16-30 of the state.
 int rand();
+// The state itself, for a caller that runs many steps on a copy of it and
+// puts it back (srand), drawing exactly what as many rand() calls would.
+uint32_t state();
+inline int Step(uint32_t& state) {
+    state = state * 214013u + 2531011u;
+    return int((state >> 16) & 0x7FFF);
+}
 
 } // namespace crt

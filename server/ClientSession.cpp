@@ -146,7 +146,11 @@ void ClientSession::zbs_Parsing(OrvelObjectClass::OrvelPlayer* player, uint16_t 
 }
 
 int ClientSession::cs_ParseReceived(OrvelObjectClass::OrvelPlayer* player, uint16_t extra, int limit) {
+    // Nothing arrived since a parse that ended on an incomplete frame: no
+    // frame can be complete now, and the buffer is not read.
+    if (!zbs_TakeInput()) return 0;
     int parsed = 0;
+    bool drained = false;
     CPacket& frame = Packet();
     while (parsed < limit) {
         int32_t state = zbs_GetState();
@@ -157,6 +161,7 @@ int ClientSession::cs_ParseReceived(OrvelObjectClass::OrvelPlayer* player, uint1
             break;
         }
         if (check == CPacket::kMore) {
+            drained = true;
             if (frame.cp_Compact() == 1) zbs_ReadMore();
             break;
         }
@@ -166,6 +171,8 @@ int ClientSession::cs_ParseReceived(OrvelObjectClass::OrvelPlayer* player, uint1
         if (!cs_IsRealSession()) break;
         frame.cp_Consume();
     }
+    // Stopped before the buffer's last complete frame: the next parse reads on.
+    if (!drained) zbs_NoteInput();
     return parsed;
 }
 

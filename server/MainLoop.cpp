@@ -52,7 +52,7 @@ bool StartThread(Fn fn) {
 }
 
 void WaitFlag(const std::atomic<uint8_t>& flag, uint8_t value) {
-    while (flag.load() != value) platform::SleepMs(5);
+    while (flag.load() != value) platform::SleepMs(1);
 }
 
 } // namespace

@@ -108,4 +108,5 @@ void CPacket::cp_Reset() {
     }
     read_ = start_;
     fill_.store(0, std::memory_order_release);
+    if (arrival_ != nullptr) arrival_->store(true, std::memory_order_release);
 }

@@ -34,6 +34,11 @@ public:
     enum CheckResult { kMore = 0, kComplete = 1, kBad = 2 };
 
     CPacket();
+    // Without its buffer until the first cp_Reset (a session's, at its first
+    // connection): a pool of idle sessions touches no buffer memory. Until
+    // then it holds nothing and has no room.
+    enum DeferredTag { kDeferred };
+    explicit CPacket(DeferredTag) : capacity_(0) {}
     ~CPacket();
     CPacket(const CPacket&) = delete;
     CPacket& operator=(const CPacket&) = delete;
@@ -66,7 +71,13 @@ public:
     int32_t Fill() const { return fill_.load(std::memory_order_acquire); }
     int32_t FreeSpace() const { return capacity_ - Fill(); }
     char* WriteArea() const { return start_ + Fill(); }
-    void cp_AddFill(int32_t bytes) { fill_.fetch_add(bytes, std::memory_order_release); }
+    void cp_AddFill(int32_t bytes) {
+        fill_.fetch_add(bytes, std::memory_order_release);
+        if (arrival_ != nullptr) arrival_->store(true, std::memory_order_release);
+    }
+    // A flag raised after every cp_AddFill and cp_Reset (the owning session's
+    // "input arrived"), so the parser can pass over a buffer that got nothing.
+    void cp_SetArrivalFlag(std::atomic<bool>* flag) { arrival_ = flag; }
     char* ReadPosition() const { return read_; }
     int32_t Available() const;
 
@@ -75,4 +86,5 @@ private:
     int32_t capacity_ = kCapacity;
     char* read_ = nullptr;
     std::atomic<int32_t> fill_{0};
+    std::atomic<bool>* arrival_ = nullptr;
 };

@@ -35,8 +35,9 @@ int SocketAcceptor::Start() {
     if (thread_.joinable())
         thread_.join();
     thread_ = std::thread(&SocketAcceptor::Run, this);
+    // The start waits on this: a short step keeps it off the first seed's path.
     while (!running_.load(std::memory_order_acquire))
-        Sleep(5);
+        Sleep(1);
     return 1;
 }
 
@@ -263,7 +264,7 @@ void SocketAcceptor::WaitForWork() {
     if (full)
         Sleep(1);
     else if (count == 0)
-        Sleep(kIdleWaitMs);
+        Sleep(1);  // no listener yet: the start's listen requests come next
     else if (platform::net::PollAnyReadable(sockets, count, int(kIdleWaitMs)) < 0)
         Sleep(1);
 }

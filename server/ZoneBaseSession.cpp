@@ -70,7 +70,8 @@ void IOCPProcessSession::Error(IOContext* context, int error, uint32_t generatio
         s.zbs_SetState(ZoneBaseSession::kClosing);
 }
 
-ZoneBaseSession::ZoneBaseSession() : handler_(*this) {
+ZoneBaseSession::ZoneBaseSession() : packet_(CPacket::kDeferred), handler_(*this) {
+    packet_.cp_SetArrivalFlag(&inputPending_);
     socket_.SetHandler(&handler_, this);
     zbs_ResetTimes();
 }

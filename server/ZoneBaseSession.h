@@ -82,7 +82,12 @@ public:
     void zbs_ResetTimes();
 
     CSocket_IOCP& Socket() { return socket_; }
-    CPacket& Packet() { return packet_; }
+    // The receive buffer is made at the first connection (or here, for a
+    // session never connected): an idle pool touches none of them.
+    CPacket& Packet() {
+        if (packet_.Start() == nullptr) packet_.cp_Reset();
+        return packet_;
+    }
     const platform::net::SocketAddress& PeerAddress() const { return socket_.PeerAddress(); }
     uint32_t Generation() const { return generation_.load(std::memory_order_acquire); }
     // The key completions carry (the session's slot number).
@@ -98,6 +103,14 @@ public:
         readyHook_ = hook;
         readyList_ = list;
     }
+    // True once per arrival of bytes (or a new connection) since the last
+    // take: the parser (main thread) takes it before it parses, and gives it
+    // back when it stops with complete frames still in the buffer.
+    bool zbs_TakeInput() {
+        if (!inputPending_.load(std::memory_order_acquire)) return false;
+        return inputPending_.exchange(false, std::memory_order_acq_rel);
+    }
+    void zbs_NoteInput() { inputPending_.store(true, std::memory_order_release); }
     // Taken off the ready list (main thread): the next arrival lists it again.
     void zbs_Unlist() { listed_.store(false, std::memory_order_release); }
     void zbs_SetKey(uint32_t key) { key_ = key; }
@@ -109,6 +122,9 @@ private:
 
     static inline std::atomic<uint32_t> cutCheckEpoch_{0};
     std::atomic<int32_t> state_{kIdle};
+    // Beside the state, which the parser reads anyway: a round's idle
+    // sessions cost it no read of the buffer.
+    std::atomic<bool> inputPending_{true};
     uint32_t kind_ = kDefaultKind;
     std::atomic<uint32_t> lastReceive_{0};
     std::atomic<uint32_t> lastSend_{0};

@@ -761,6 +761,18 @@ bool RangeOfKinds(OrvelObject& scanner, const LocationRecord& point, uint32_t ra
                            includeSelf, kNoObject, 0, kinds);
 }
 
+bool RangeOfKinds(OrvelObject& scanner, const LocationRecord& point, uint32_t range, uint32_t kinds,
+                  OrvelObjectClass::ScanCallback callback, bool includeSelf) {
+    FieldMapBase* map = scanner.so_GetFieldMap();
+    if (map == nullptr || IsMiniHouseMap(map))
+        return scanner.so_AllOfRange_Class0(g_ScanSerial.sc_Next(), &point, range, nullptr, callback, includeSelf,
+                                            kNoObject);
+    if (range == 0)
+        range = scanner.so_ViewRange();
+    return AllOfRangeNomal(&scanner, g_ScanSerial.sc_Next(), &point, range, nullptr, CallbackVisit{callback},
+                           includeSelf, kNoObject, 4, kinds);
+}
+
 bool AllInMapBySight(OrvelObject& scanner, OrvelObjectClass::ScanCallback callback, const int64_t within[4]) {
     FieldMapBase* map = scanner.so_GetFieldMap();
     if (map == nullptr || IsMiniHouseMap(map))

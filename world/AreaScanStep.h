@@ -17,6 +17,9 @@ namespace AreaScan {
 // them all.
 bool RangeOfKinds(OrvelObjectClass::OrvelObject& scanner, const LocationRecord& point, uint32_t range,
                   uint32_t kinds, AxialListIterator* visitor, bool includeSelf);
+// The same with a member callback (so_AllOfRange_Class0's form).
+bool RangeOfKinds(OrvelObjectClass::OrvelObject& scanner, const LocationRecord& point, uint32_t range,
+                  uint32_t kinds, OrvelObjectClass::ScanCallback callback, bool includeSelf);
 
 // so_AllInMap0 without the scanner, meeting only the objects of brief sight
 // class c (0-3) within sqrt(within[c]) of the scanner, within[c] < 0 none of

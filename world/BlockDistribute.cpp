@@ -1,8 +1,11 @@
 #include "world/BlockDistribute.h"
 
+#include <new>
+
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/RandomTable.h"
+#include "platform/LargePages.h"
 #include "world/MapBlockInformation.h"
 
 namespace BlockDistribute {
@@ -45,9 +48,36 @@ bool BlockingDistribute::bd_RandomPoint(uint32_t* x, uint32_t* y) const {
     return true;
 }
 
+BlockingDistribute& BlockDistributeManager::NodeArena::na_Push() {
+    const size_t block = used_ / kBlock;
+    if (block == blocks_.size()) {
+        void* fresh = platform::AllocateLarge(kBlockBytes);
+        if (fresh == nullptr)
+            throw std::bad_alloc();
+        blocks_.push_back(fresh);
+    }
+    // Trivially destructible: a node cut off is simply built over.
+    BlockingDistribute* n = new (static_cast<BlockingDistribute*>(blocks_[block]) + used_ % kBlock)
+        BlockingDistribute();
+    ++used_;
+    return *n;
+}
+
+void BlockDistributeManager::NodeArena::na_TruncateTo(size_t size) {
+    if (size < used_)
+        used_ = size;
+}
+
+void BlockDistributeManager::NodeArena::na_Clear() {
+    for (void* b : blocks_)
+        platform::FreeLarge(b, kBlockBytes);
+    blocks_.clear();
+    used_ = 0;
+}
+
 BlockingDistribute* BlockDistributeManager::Build(MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2,
                                                   uint16_t y1, uint16_t y2) {
-    BlockingDistribute& n = bdm_Nodes.emplace_back();
+    BlockingDistribute& n = bdm_Nodes.na_Push();
     n.bd_InUse = 1;
     n.bd_X1 = x1;
     n.bd_X2 = x2;
@@ -58,16 +88,18 @@ BlockingDistribute* BlockDistributeManager::Build(MapBlock::MapBlockInformation&
         return &n;
     }
     uint16_t mx = uint16_t((uint32_t(x1) + x2) / 2), my = uint16_t((uint32_t(y1) + y2) / 2);
-    n.bd_Child[0] = Build(info, x1, mx, y1, my);
-    n.bd_Child[1] = Build(info, x1, mx, my, y2);
-    n.bd_Child[2] = Build(info, mx, x2, y1, my);
-    n.bd_Child[3] = Build(info, mx, x2, my, y2);
-    for (BlockingDistribute*& c : n.bd_Child) {
+    const uint16_t bounds[4][4] = {{x1, mx, y1, my}, {x1, mx, my, y2}, {mx, x2, y1, my}, {mx, x2, my, y2}};
+    for (int k = 0; k < 4; ++k) {
+        // An unwalkable child's whole subtree is unwalkable (a node's count is
+        // its children's sum) and was built last: it is dropped as a block.
+        const size_t mark = bdm_Nodes.na_Size();
+        BlockingDistribute* c = Build(info, bounds[k][0], bounds[k][1], bounds[k][2], bounds[k][3]);
         if (c->bd_Walkable == 0) {
-            c->bd_InUse = 0;
-            c = nullptr;
+            bdm_Nodes.na_TruncateTo(mark);
+            n.bd_Child[k] = nullptr;
             continue;
         }
+        n.bd_Child[k] = c;
         ++n.bd_ChildCount;
         n.bd_Walkable += c->bd_Walkable;
     }
@@ -100,7 +132,6 @@ BlockingDistribute* BlockDistributeManager::bdm_TryFind(const char* mapName, Map
         return nullptr;
     }
     BlockingDistribute* root = Build(info, uint16_t(x1), uint16_t(x2), uint16_t(y1), uint16_t(y2));
-    bdm_Nodes.remove_if([](const BlockingDistribute& n) { return n.bd_InUse == 0; });
     bdm_Entries[i].name = name;
     bdm_Entries[i].root = root;
     return root;
@@ -111,7 +142,7 @@ void BlockDistributeManager::bdm_Clear() {
         e.name.fn_Clear();
         e.root = nullptr;
     }
-    bdm_Nodes.clear();
+    bdm_Nodes.na_Clear();
 }
 
 } // namespace BlockDistribute

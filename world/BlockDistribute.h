@@ -2,8 +2,9 @@
 // The block distribution of a map: a quad tree whose leaves (patches of about
 // 50 to 100 units) say whether their middle is walkable, so that a random
 // walkable point can be drawn fairly without scanning the map.
+#include <cstddef>
 #include <cstdint>
-#include <list>
+#include <vector>
 
 #include "foundation/Names.h"
 #include "world/WorldLoad.h"
@@ -54,9 +55,32 @@ public:
     }
     // Forgets every tree and node (tests).
     void bdm_Clear();
-    size_t bdm_NodeCount() const { return bdm_Nodes.size(); }
+    size_t bdm_NodeCount() const { return bdm_Nodes.na_Size(); }
 
 private:
+    // The nodes of every tree, in the order built, in blocks that never move:
+    // a subtree found unwalkable is the tail of the arena and is cut off
+    // whole, so a node costs no allocation of its own.
+    // Blocks of 2 MiB in huge pages where the kernel gives them: a large
+    // map's tree faults a few pages, not a thousand.
+    class NodeArena {
+    public:
+        NodeArena() = default;
+        NodeArena(const NodeArena&) = delete;
+        NodeArena& operator=(const NodeArena&) = delete;
+        ~NodeArena() { na_Clear(); }
+        BlockingDistribute& na_Push();
+        size_t na_Size() const { return used_; }
+        void na_TruncateTo(size_t size);
+        void na_Clear();
+
+    private:
+        static constexpr size_t kBlockBytes = size_t(2) << 20;
+        static constexpr size_t kBlock = kBlockBytes / sizeof(BlockingDistribute);
+        std::vector<void*> blocks_;
+        size_t used_ = 0;
+    };
+
     BlockingDistribute* Build(MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2, uint16_t y1,
                               uint16_t y2);
 
@@ -65,7 +89,7 @@ private:
         BlockingDistribute* root = nullptr;
     };
     Entry bdm_Entries[kMaxEntry];
-    std::list<BlockingDistribute> bdm_Nodes;
+    NodeArena bdm_Nodes;
 };
 
 extern BlockDistributeManager g_BlockDistributeManager;

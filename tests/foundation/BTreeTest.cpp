@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,33 @@ TEST(BTree, FreeDropsEveryNameAndTheTreeIsReusable) {
     EXPECT_EQ(tree.bt_Find("name150"), 1);
     tree.bt_Init();
     EXPECT_EQ(tree.bt_Find("name150"), -1);
+}
+
+// A node's first children are listed and its later ones tabled: every name
+// stays found across the change, and bytes never stored stay absent.
+TEST(BTree, NodesOfFewAndOfManyChildrenFindTheSameNames) {
+    BTree tree;
+    std::vector<std::string> names;
+    for (int b = 255; b >= 1; b -= 2) {
+        names.push_back(std::string("k") + char(b));
+        names.push_back(std::string("k") + char(b) + "tail");
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(tree.bt_Insert(names[i].c_str(), int32_t(i)));
+        // Everything stored so far, before and after the node's change.
+        for (size_t j = 0; j <= i; j += 7) ASSERT_EQ(tree.bt_Find(names[j].c_str()), int32_t(j)) << i << " " << j;
+    }
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(tree.bt_Find(names[i].c_str()), int32_t(i)) << i;
+    for (int b = 254; b >= 2; b -= 2) EXPECT_EQ(tree.bt_Find((std::string("k") + char(b)).c_str()), -1) << b;
+    EXPECT_EQ(tree.bt_Find("k"), -1);
+    EXPECT_EQ(tree.bt_Find("\xFFtail"), -1);
+    // Three children only: a listed node.
+    BTree small;
+    small.bt_Insert("ab", 1);
+    small.bt_Insert("ac", 2);
+    small.bt_Insert("ad", 3);
+    EXPECT_EQ(small.bt_Find("ac"), 2);
+    EXPECT_EQ(small.bt_Find("ae"), -1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,3 +219,27 @@ TEST_F(RandomTableTest, GeneratorSeededFromTheFifteenBitSource) {
 }
 
 } // namespace
+
+TEST(RandomRingFill, DrawsTheGeneratorStepByStepAsTheShuffleWasWritten) {
+    for (uint32_t n : {1u, 37u, 100u, 1000u}) {
+        crt::srand(4242 + n);
+        RandomRing reference;
+        reference.cursor = 0;
+        reference.mask = RandomRing::kSize - 1;
+        for (uint32_t j = 0; j < RandomRing::kSize; ++j) reference.values[j] = uint16_t(j * n / RandomRing::kSize);
+        for (uint32_t k = 0; k < RandomRing::kSize; ++k) {
+            const uint32_t t = uint32_t(double(crt::rand()) * 16384.0 / 32767.0);
+            if (t < RandomRing::kSize) std::swap(reference.values[k], reference.values[t]);
+        }
+        for (uint16_t& v : reference.values)
+            if (v >= n) v = 0;
+        const int nextAfter = crt::rand();
+
+        crt::srand(4242 + n);
+        auto ring = std::make_unique<RandomRing>();
+        ring->rr_Fill(n);
+        EXPECT_EQ(0, std::memcmp(ring->values, reference.values, sizeof ring->values)) << n;
+        // The generator stands where as many rand() calls leave it.
+        EXPECT_EQ(crt::rand(), nextAfter) << n;
+    }
+}

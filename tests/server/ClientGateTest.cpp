@@ -287,6 +287,40 @@ TEST_F(ClientGate, NoPlayerIsLogged) {
               std::string::npos);
 }
 
+// The receive step reads a buffer only when bytes came since its last parse
+// ended on an incomplete frame; frames left by the round's limit are read on.
+TEST_F(ClientGate, TheParserReadsOnlyAfterBytesCameOrFramesWereLeft) {
+    session.cs_SetSessionAuthMode(ClientSession::kAuthLoggedIn);
+    CPacket& p = session.Packet();
+    p.cp_Reset();
+    std::string stream;
+    uint16_t index = Index();
+    for (char tag : {'a', 'b', 'c', 'd'}) {
+        std::string packet = std::string{char(MakeCommandWord(8, 11) & 0xff), char(MakeCommandWord(8, 11) >> 8), tag};
+        index = g_ClientScrambleTable.cst_Apply(packet.data(), int(packet.size()), index);
+        stream += std::string(1, char(packet.size())) + packet;
+    }
+    // Three frames and the first two bytes of the fourth.
+    const size_t cut = stream.size() - 2;
+    memcpy(p.WriteArea(), stream.data(), cut);
+    p.cp_AddFill(int32_t(cut));
+
+    EXPECT_EQ(session.cs_ParseReceived(AsPlayer(port.player), 0, 2), 2);
+    EXPECT_EQ(session.cs_ParseReceived(AsPlayer(port.player), 0, 2), 1);  // the one the limit left
+    EXPECT_EQ(session.cs_ParseReceived(AsPlayer(port.player), 0, 2), 0);
+    EXPECT_FALSE(session.zbs_TakeInput()) << "a drained buffer waits for bytes";
+
+    memcpy(p.WriteArea(), stream.data() + cut, 2);
+    p.cp_AddFill(2);
+    EXPECT_EQ(session.cs_ParseReceived(AsPlayer(port.player), 0, 2), 1);
+    ASSERT_EQ(g_calls.size(), 4u);
+    for (size_t i = 0; i < g_calls.size(); ++i) EXPECT_EQ(g_calls[i].packet.back(), "abcd"[i]) << i;
+
+    // A new connection's buffer is read at once.
+    p.cp_Reset();
+    EXPECT_TRUE(session.zbs_TakeInput());
+}
+
 TEST(ClientScramble, TheIndexWrapsAt499) {
     uint8_t key[ClientScrambleTable::kSize];
     for (int i = 0; i < ClientScrambleTable::kSize; ++i) key[i] = uint8_t(i);

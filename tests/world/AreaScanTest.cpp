@@ -7,6 +7,7 @@
 #include "world/AxialListPacketBroadcast.h"
 #include "world/MapRearrangeObserver.h"
 #include "world/OrvelPlayer.h"
+#include "world/TargetInform.h"
 
 using namespace OrvelObjectClass;
 using scan_test::Recorder;
@@ -143,6 +144,24 @@ TEST_F(AreaScans, AFourthNestedScanIsRefusedWhileTheOuterOnesFinish) {
     EXPECT_EQ(AreaScan::NestLevel(), 0);
     EXPECT_EQ(AreaScan::Stats().nestRefused, uint64_t(four.refused));
     EXPECT_EQ(Count(ReadLogs("BroadCastLog"), "Too many Broadcast Nest"), size_t(four.refused));
+}
+
+TEST_F(AreaScans, TheTargetInformScanMeetsOnlyTheKindsThatKeepATarget) {
+    OrvelObject* hit = map->Place(ObjectKind::Mob, 1000, 1000);
+    map->Place(ObjectKind::Player, 1100, 1000);
+    map->Place(ObjectKind::Mob, 900, 1000);
+    map->Place(ObjectKind::NPC, 1000, 1200);
+    map->Place(ObjectKind::DropItem, 1000, 1050);
+    map->Place(ObjectKind::MagicField, 1050, 1050);
+    map->Place(ObjectKind::Effect, 950, 950);
+    AreaScan::ResetStats();
+    targets::so_ply_Send2WhoTargetMe(*hit);
+    EXPECT_EQ(AreaScan::Stats().visits, 3u);
+    // The view itself holds all six.
+    AreaScan::ResetStats();
+    EXPECT_TRUE(hit->so_AllOfRange_Class0(g_ScanSerial.sc_Next(), hit->so_GetLocation(), 0, nullptr,
+                                          &OrvelObject::so_ply_Send2WhoTargetMe, false, kNoObject));
+    EXPECT_EQ(AreaScan::Stats().visits, 6u);
 }
 
 TEST_F(AreaScans, RangeZeroIsTheViewDistanceOrTheWholeMap) {

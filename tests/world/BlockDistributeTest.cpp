@@ -141,3 +141,51 @@ TEST(BlockDistributeTree, BoundsOfSixtyThousandStopTheLoad) {
     EXPECT_STREQ(info.mbi_TryLoad("Big", &w, &h), "BlockDistribute::BlockingDistribute::BlockingDistribute");
     EXPECT_NE(tree.AssertLog().find("Too small size[60000]"), std::string::npos);
 }
+
+namespace {
+// The nodes reachable from n; every inner node's count is its children's sum
+// and no kept child is unwalkable.
+size_t CheckedNodes(const BlockingDistribute* n) {
+    size_t nodes = 1;
+    uint32_t sum = 0;
+    int children = 0;
+    for (const BlockingDistribute* c : n->bd_Child) {
+        if (c == nullptr) continue;
+        EXPECT_GT(c->bd_Walkable, 0u);
+        nodes += CheckedNodes(c);
+        sum += c->bd_Walkable;
+        ++children;
+    }
+    EXPECT_EQ(children, n->bd_ChildCount);
+    if (children > 0) EXPECT_EQ(sum, n->bd_Walkable);
+    return nodes;
+}
+} // namespace
+
+TEST(BlockDistributeTree, BlockedAreasLeaveNoNodesAndAnEarlierTreeStaysWhole) {
+    DataTree tree;
+    BlockBitmap lake = BlockBitmap::ForSize(1600, 1600);
+    lake.BlockRect(0, 0, 800, 800);
+    lake.BlockRect(1000, 1200, 1300, 1500);
+    tree.WriteBlock("Lake", ".orbd", lake.File());
+    BlockBitmap half = BlockBitmap::ForSize(800, 800);
+    half.BlockRect(400, 0, 800, 800);
+    tree.WriteBlock("Half", ".orbd", half.File());
+    MapBlockInformation first, second;
+    uint32_t w, h;
+    ASSERT_EQ(first.mbi_TryLoad("Lake", &w, &h), nullptr);
+    const size_t firstNodes = BlockDistribute::g_BlockDistributeManager.bdm_NodeCount();
+    ASSERT_EQ(second.mbi_TryLoad("Half", &w, &h), nullptr);
+    const BlockingDistribute* a = first.mbi_Distribution();
+    const BlockingDistribute* b = second.mbi_Distribution();
+    EXPECT_EQ(CheckedNodes(a), firstNodes);
+    EXPECT_EQ(CheckedNodes(a) + CheckedNodes(b), BlockDistribute::g_BlockDistributeManager.bdm_NodeCount());
+    for (int i = 0; i < 300; ++i) {
+        uint32_t x = 0, y = 0;
+        ASSERT_TRUE(a->bd_RandomPoint(&x, &y));
+        EXPECT_FALSE(first.mbi_IsMoveBlock(x, y)) << x << "," << y;
+        ASSERT_TRUE(b->bd_RandomPoint(&x, &y));
+        EXPECT_FALSE(second.mbi_IsMoveBlock(x, y)) << x << "," << y;
+        EXPECT_LT(x, 400u);
+    }
+}
