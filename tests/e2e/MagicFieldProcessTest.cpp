@@ -29,11 +29,8 @@ protected:
 TEST_F(MagicFieldProcess, AFieldCastAtAPointIsShownToTheClientsAround) {
     ASSERT_NO_FATAL_FAILURE(MoveToArena());
     Start();
-    Player b = Enter(Character(1).id);
-    ASSERT_NE(b.handle, 0xFFFF);
-    Player a = Enter(Character(3).id);
-    ASSERT_NE(a.handle, 0xFFFF);
-    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    Player b, a;
+    ASSERT_NO_FATAL_FAILURE(EnterAndSee(b, 1, a, 3));
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
 
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 65), U16Body(worldgen::skills::kMeteorField) + I32Body(1650) +

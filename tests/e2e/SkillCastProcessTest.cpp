@@ -25,11 +25,8 @@ using SkillCastProcess = ZoneProcess;
 TEST_F(SkillCastProcess, CastAtAPlayerAndAtAPointUntilTheResults) {
     ASSERT_NO_FATAL_FAILURE(MageAndClericOnArena());
     Start();
-    Player b = Enter(Character(1).id);
-    ASSERT_NE(b.handle, 0xFFFF);
-    Player a = Enter(Character(3).id);
-    ASSERT_NE(a.handle, 0xFFFF);
-    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    Player b, a;
+    ASSERT_NO_FATAL_FAILURE(EnterAndSee(b, 1, a, 3));
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
 
     // At the player: 9/78 and 9/53 to the caster, 9/79 to the one around.

@@ -350,6 +350,14 @@ protected:
             if (i == 1) c.hp = 30;
         });
     }
+    // Character `first` enters, then `second`, who is shown the first.
+    void EnterAndSee(Player& a, int first, Player& b, int second) {
+        a = Enter(Character(first).id);
+        ASSERT_NE(a.handle, 0xFFFF);
+        b = Enter(Character(second).id);
+        ASSERT_NE(b.handle, 0xFFFF);
+        ASSERT_TRUE(b.Until([&](const Frame& f) { return Shows(f, a.handle); }).has_value()) << b.Printed();
+    }
     size_t WorldManagerGot(uint16_t command) { return local_->WorldManager().FramesOf(command).size(); }
     size_t DatabaseGot(uint16_t command) { return local_->GameDB().FramesOf(command).size(); }
     const peers::StoredCharacter& Character(int i) const { return store_.Characters()[size_t(i)]; }
