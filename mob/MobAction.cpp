@@ -63,7 +63,7 @@ uint32_t Now() { return ServerTick::Now(); }
 uint32_t PerMille() { return mob::g_PerMilleDraw(); }
 uint32_t Ring(int n) { return mob::g_RingDraw(n); }
 
-bool Gone(const OrvelObject& o) { return o.so_GetMode() == 3 || o.so_GetMode() == 0 || o.so_IsDead(); }
+bool Gone(const OrvelObject& o) { return mob::sm_IsGone(o); }
 
 OrvelObject* ByHandle(uint16_t handle, uint32_t serial) {
     if (handle == 0xFFFF) return nullptr;
@@ -398,12 +398,11 @@ uint16_t MobActionNeededTarget::mab_TargetHandle(const mob::MobBrain& brain) con
 }
 
 OrvelObject* MobActionNeededTarget::mab_Target(const mob::MobBrain& brain) const {
-    return ByHandle(brain.targetHandle, brain.targetSerial);
+    return mob::sm_BrainTarget(brain);
 }
 
 MobActionBase* MobActionNeededTarget::mant_SetTarget(mob::MobBrain& brain, OrvelObject* target) {
-    brain.targetHandle = target != nullptr ? target->so_OwnHandle() : 0xFFFF;
-    brain.targetSerial = target != nullptr ? target->so_GetSerial() : 0;
+    mob::sm_SetBrainTarget(brain, target);
     return this;
 }
 
@@ -772,6 +771,17 @@ namespace mob {
 
 using OrvelObjectClass::OrvelMob;
 using OrvelObjectClass::OrvelObject;
+
+bool sm_IsGone(const OrvelObject& o) { return o.so_GetMode() == 3 || o.so_GetMode() == 0 || o.so_IsDead(); }
+
+OrvelObject* sm_BrainTarget(const MobBrain& brain) {
+    return MobTacticElement::ByHandle(brain.targetHandle, brain.targetSerial);
+}
+
+void sm_SetBrainTarget(MobBrain& brain, OrvelObject* target) {
+    brain.targetHandle = target != nullptr ? target->so_OwnHandle() : 0xFFFF;
+    brain.targetSerial = target != nullptr ? target->so_GetSerial() : 0;
+}
 
 uint32_t sm_AttackRange(OrvelMob& owner, const OrvelObject& target) {
     MobSpawnState* st = MobSpawnState::Of(owner);

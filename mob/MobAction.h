@@ -274,6 +274,12 @@ constexpr size_t kRunDistance = 77;  // 16-bit
 // The draws of the actions' shared ring of range n (tests fix them).
 extern uint32_t (*g_RingDraw)(int n);
 
+// Out of play: logged off, not yet placed, or dead.
+bool sm_IsGone(const OrvelObjectClass::OrvelObject& o);
+// The brain's target while the object at its handle is still the one chosen.
+OrvelObjectClass::OrvelObject* sm_BrainTarget(const MobBrain& brain);
+void sm_SetBrainTarget(MobBrain& brain, OrvelObjectClass::OrvelObject* target);
+
 // The attack range of the owner's current weapon toward the target.
 uint32_t sm_AttackRange(OrvelObjectClass::OrvelMob& owner, const OrvelObjectClass::OrvelObject& target);
 

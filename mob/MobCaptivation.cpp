@@ -107,19 +107,6 @@ namespace {
 using Step = CaptiveBrain::Step;
 using OrvelObjectClass::OrvelPlayer;
 
-OrvelObject* SlotTarget(const MobBrain& b) {
-    if (b.targetHandle == 0xFFFF) return nullptr;
-    OrvelObject* o = g_OrvelObjectManager.som_GetObject(b.targetHandle);
-    return o != nullptr && o->so_GetSerial() == b.targetSerial ? o : nullptr;
-}
-
-void SetSlot(MobBrain& b, OrvelObject* t) {
-    b.targetHandle = t != nullptr ? t->so_OwnHandle() : 0xFFFF;
-    b.targetSerial = t != nullptr ? t->so_GetSerial() : 0;
-}
-
-bool Gone(const OrvelObject& o) { return o.so_GetMode() == 3 || o.so_GetMode() == 0 || o.so_IsDead(); }
-
 bool Swinging(OrvelPlayer& p) {
     const normal_attack::PlayerSwing* s = normal_attack::PlayerSwingOf(p);
     return s != nullptr && (s->attackFlags & normal_attack::PlayerSwing::kAttacking) != 0;
@@ -149,7 +136,7 @@ Step Targetting(CaptiveBrain& c, OrvelPlayer& p) {
     OrvelObject* target = c.selector.mts_CurrentTarget();
     combat::ObjectOps& combat = combat::ObjectOps::Of(p);
     if (target != combat.so_GetTarget(p) && Swinging(p)) combat.smo_BashStop(p, false);
-    SetSlot(c.brain, target);
+    sm_SetBrainTarget(c.brain, target);
     sm_SetSelectedTarget(c.brain, c.brain.targetHandle);
     // A player has no wander of its own (no monster row): it looks again.
     return target != nullptr && p.so_IsSameDimension(target) ? Step::Attack : Step::Targetting;
@@ -214,13 +201,13 @@ Step Attack(CaptiveBrain& c, OrvelPlayer& p, OrvelObject& target) {
 void sp_CaptiveThink(OrvelObject& player) {
     CaptiveBrain* c = CaptiveOf(player);
     auto* p = CastToPlayer(&player);
-    if (c == nullptr || p == nullptr || Gone(player)) return;
+    if (c == nullptr || p == nullptr || sm_IsGone(player)) return;
     if (c->step == Step::Targetting) {
         c->step = Targetting(*c, *p);
         return;
     }
-    OrvelObject* target = SlotTarget(c->brain);
-    if (target == nullptr || Gone(*target)) {
+    OrvelObject* target = sm_BrainTarget(c->brain);
+    if (target == nullptr || sm_IsGone(*target)) {
         c->step = Step::Targetting;
         return;
     }
