@@ -1,6 +1,7 @@
 #include "item/RideItem.h"
 #include "item/RideService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -133,10 +134,16 @@ bool DateOnFirstRide(ItemInventoryCell& c, uint16_t termHours) {
     return true;
 }
 
-// The "UseRide" skill's cool time: the time less the grade's cool reduction
-// per mille; with send the client is told in whole seconds.
+// A time less a grade's reduction per mille; a row above 1000 takes it all
+// rather than wrapping to an endless time.
+uint32_t Reduced(uint32_t ms, uint16_t perMille) {
+    return ms - uint32_t(uint64_t(ms) * std::min<uint16_t>(perMille, 1000) / 1000);
+}
+
+// The "UseRide" skill's cool time: the time less the grade's cool reduction;
+// with send the client is told in whole seconds.
 void RideCoolTime(Player& p, uint32_t coolMs, const mover::GradeEffect* g, bool send) {
-    if (g != nullptr) coolMs -= uint32_t(uint64_t(coolMs) * g->coolReduction / 1000);
+    if (g != nullptr) coolMs = Reduced(coolMs, g->coolReduction);
     const int32_t found = SkillDataBoxNames::SkillNameTrie().bt_Find("UseRide");
     if (found < 0) return;
     const uint16_t id = SkillDataBoxNames::IDOf(found);
@@ -316,7 +323,7 @@ void sp_HorseCast(Player& p, int16_t cell) {
     const horse::RideRow* row = horse::g_RideTable.CastRow(c->iic_Item.ir_ItemID);
     if (row == nullptr || c->iic_Kind == nullptr || c->iic_Kind->iac_ItemClass() != kRidingClass) return;
     uint32_t t = row->castTime;
-    if (const mover::GradeEffect* g = GradeOf(c)) t -= t * g->castReduction / 1000;
+    if (const mover::GradeEffect* g = GradeOf(c)) t = Reduced(t, g->castReduction);
     uint16_t index = 0;
     if (!LockCell(p, cell, &index)) return;
     r.castEnd = ServerTick::Now() + t * 10 / 1000;
@@ -576,7 +583,7 @@ void sp_MoverSystem_Cast(Player& p, int16_t cell) {
         return;
     }
     uint32_t t = m->main->castMs;
-    if (const mover::GradeEffect* g = GradeOf(c)) t -= t * g->castReduction / 1000;
+    if (const mover::GradeEffect* g = GradeOf(c)) t = Reduced(t, g->castReduction);
     uint16_t index = 0;
     if (!LockCell(p, cell, &index)) {
         so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
