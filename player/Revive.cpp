@@ -142,6 +142,13 @@ void sp_ReviveReqProcess(Player& player) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_ReviveReqProcess");
     FieldMap* map = dynamic_cast<FieldMap*>(player.so_GetFieldMap());
     if (player.so_GetMode() != kModeDead || map == nullptr) return;
+    // The revive ends in a link, which an item operation in flight (a ride
+    // item saved at the death) refuses: the player would stand revived and
+    // unlinked. He stays dead and the routine revives him once it is done.
+    if (item::ObjectOps::Of(player).icl_IsBusy(player) != 0) {
+        if (PlayerState* s = PlayerState::Of(player)) s->earliestReviveTick = ServerTick::Now() | 1u;
+        return;
+    }
     sp_ClearDeathBookkeeping(player);
 
     char mapText[13] = {};

@@ -125,7 +125,9 @@ TEST_F(HorseProcess, APlayerComingLaterSeesTheRiderOnItsRide) {
 
 // Killed on its horse by an operator's fixed damage, the rider is off it
 // (8/66) with the ride item free: after reviving, the same item rides again.
-TEST_F(HorseProcess, ARiderKilledGetsOff) {
+// The revive asked while the death's item save is still out waits for it
+// instead of leaving the player revived without his link.
+TEST_F(HorseProcess, ARiderKilledGetsOffAndRidesAgainAfterReviving) {
     Place(0, worldgen::battlemaps::kArena, 1500, 1500);
     Place(1, worldgen::battlemaps::kArena, 1560, 1500);
     EditCharacters([](size_t i, peers::StoredCharacter& c) {
@@ -143,6 +145,7 @@ TEST_F(HorseProcess, ARiderKilledGetsOff) {
     ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
     ASSERT_EQ(Value(a, Command(8, 70), 20000), std::optional<uint16_t>(40)) << a.Printed();
 
+    local_->ItemPlay().HoldAnswers(-1);
     const std::string chat = "&staticdamage 1000000";
     ASSERT_TRUE(b.client->SendScrambled(Command(8, 1), std::string(1, char(chat.size())) + chat));
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
@@ -158,8 +161,15 @@ TEST_F(HorseProcess, ARiderKilledGetsOff) {
     ASSERT_TRUE(dead) << a.Printed();
     EXPECT_TRUE(off) << a.Printed();
     ASSERT_TRUE(b.client->SendScrambled(Command(9, 50)));
-    // Riding again after the revive is not asserted: the revive of a rider
-    // killed on his horse is refused now and then, a fault not yet found.
+
+    // Revived in town, the horse's cast starts and ends on it again.
+    ASSERT_TRUE(a.client->SendScrambled(Command(4, 78)));
+    local_->ItemPlay().Release();
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(4, 79); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(6, 3)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
+    EXPECT_EQ(Value(a, Command(8, 71)), std::optional<uint16_t>(horses::kCastMs)) << a.Printed();
+    EXPECT_EQ(Value(a, Command(8, 70), 20000), std::optional<uint16_t>(40)) << a.Printed();
 }
 
 } // namespace
