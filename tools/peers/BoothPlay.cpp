@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tools/peers/PlayBytes.h"
+#include "tools/peers/PlayRules.h"
 #include "tools/peers/StoragePlay.h"
 
 namespace peers {
@@ -17,14 +18,6 @@ constexpr uint16_t kNoSuchItem = 2660, kCellTaken = 2661, kBadLot = 2662, kMoney
 // Body offsets of the head all three share.
 constexpr size_t kSellerHandle = 0, kSellerChar = 2, kBuyerHandle = 6, kBuyerChar = 8, kSellerLock = 20,
                  kBuyerLock = 22, kSelling = 24;
-
-bool SetLot(StoredItem& i, uint32_t lot) {
-    const size_t n = i.attributes.size();
-    if (n != 1 && n != 2 && n != 4) return lot == 1;
-    if (n < 4 && lot >> (8 * n) != 0) return false;
-    for (size_t k = 0; k < n; ++k) i.attributes[k] = uint8_t(lot >> (8 * k));
-    return true;
-}
 
 bool MoveMoney(CharacterItems& seller, CharacterItems& buyer, uint64_t price) {
     if (buyer.money < price || seller.money > std::numeric_limits<uint64_t>::max() - price) return false;
@@ -110,8 +103,8 @@ void TeachBoothRequests(ItemDBPlay& play, ItemStore& store, ItemDBPlay::Seed see
         if (units == 0 || lot < units || (whole != (lot == units)) || Field<uint16_t>(f.body, 54) != lot - units ||
             Field<uint16_t>(f.body, 56) != StoredLot(*b) + units)
             return *code = kBadLot, false;
-        if (!SetLot(*b, StoredLot(*b) + units)) return *code = kBadLot, false;
-        if (!whole && !SetLot(*s, lot - units)) return *code = kBadLot, false;
+        if (!SetStoredLot(*b, StoredLot(*b) + units)) return *code = kBadLot, false;
+        if (!whole && !SetStoredLot(*s, lot - units)) return *code = kBadLot, false;
         if (!MoveMoney(seller, buyer, Field<uint64_t>(f.body, 45))) return *code = kMoney, false;
         if (whole) Remove(seller, s->regNo);
         return true;
@@ -130,7 +123,7 @@ void TeachBoothRequests(ItemDBPlay& play, ItemStore& store, ItemDBPlay::Seed see
         if (units == 0 || units >= lot || Field<uint16_t>(f.body, 83) != lot - units || Field<uint16_t>(f.body, 85) != units)
             return *code = kBadLot, false;
         StoredItem made = *s;
-        if (!SetLot(made, units) || !SetLot(*s, lot - units)) return *code = kBadLot, false;
+        if (!SetStoredLot(made, units) || !SetStoredLot(*s, lot - units)) return *code = kBadLot, false;
         if (!MoveMoney(seller, buyer, Field<uint64_t>(f.body, 75))) return *code = kMoney, false;
         made.regNo = fresh;
         made.box = 9;

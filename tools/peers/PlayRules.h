@@ -57,9 +57,14 @@ inline ItemDBPlay::Rule LockCodeRule(uint32_t answer, uint16_t done, size_t lock
 // Writes a lot into a stored item's lot form (1, 2 or 4 bytes, the width
 // the item was stored with); false when the form cannot hold it or the item
 // has no lot form (then only a lot of 1 fits).
-inline bool SetStoredLot(StoredItem& item, uint32_t lot) {
+inline bool IsLotForm(const StoredItem& item) {
     const size_t n = item.attributes.size();
-    if (n != 1 && n != 2 && n != 4) return lot == 1;
+    return n == 1 || n == 2 || n == 4;
+}
+
+inline bool SetStoredLot(StoredItem& item, uint32_t lot) {
+    if (!IsLotForm(item)) return lot == 1;
+    const size_t n = item.attributes.size();
     if (n < 4 && lot >> (8 * n) != 0) return false;
     for (size_t k = 0; k < n; ++k) item.attributes[k] = uint8_t(lot >> (8 * k));
     return true;

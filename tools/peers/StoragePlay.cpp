@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tools/peers/PlayBytes.h"
+#include "tools/peers/PlayRules.h"
 
 namespace peers {
 
@@ -17,22 +18,8 @@ constexpr uint16_t kNoSuchItem = 600, kOccupied = 601, kShort = 602, kLot = 603,
 constexpr uint16_t kStorageDone = 3968;
 constexpr size_t kPageSlots = 36;
 
-bool IsLotForm(const StoredItem& i) {
-    const size_t n = i.attributes.size();
-    return n == 1 || n == 2 || n == 4;
-}
-
-bool SetLot(StoredItem& i, uint32_t lot) {
-    if (!IsLotForm(i)) return lot == 1;
-    const size_t n = i.attributes.size();
-    if (n < 4 && lot >> (8 * n) != 0) return false;
-    for (size_t k = 0; k < n; ++k) i.attributes[k] = uint8_t(lot >> (8 * k));
-    return true;
-}
-
 ItemDBPlay::Rule MoveRule(size_t need) {
-    ItemDBPlay::Rule r;
-    r.character = [need](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, need); };
+    ItemDBPlay::Rule r = CharRule(need);
     r.account = true;
     return r;
 }
@@ -181,7 +168,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 26));
         if (s == nullptr || d == nullptr || s == d || s->itemID != d->itemID) return *code = kNoSuchItem, false;
         const uint32_t sum = StoredLot(*s) + StoredLot(*d);
-        if (StoredLot(*s) != Field<uint32_t>(f.body, 38) || !SetLot(*d, sum)) return *code = kLot, false;
+        if (StoredLot(*s) != Field<uint32_t>(f.body, 38) || !SetStoredLot(*d, sum)) return *code = kLot, false;
         Remove(items, s->regNo);
         return true;
     };
@@ -206,7 +193,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         StoredItem* d = ByRegNo(items, Field<uint64_t>(f.body, 28));
         const uint32_t moved = Field<uint16_t>(f.body, 10);
         if (s == nullptr || d == nullptr || s == d || s->itemID != d->itemID) return *code = kNoSuchItem, false;
-        if (StoredLot(*s) <= moved || !SetLot(*s, StoredLot(*s) - moved) || !SetLot(*d, StoredLot(*d) + moved))
+        if (StoredLot(*s) <= moved || !SetStoredLot(*s, StoredLot(*s) - moved) || !SetStoredLot(*d, StoredLot(*d) + moved))
             return *code = kLot, false;
         return true;
     };
@@ -239,7 +226,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         if (At(items, to) != nullptr) return *code = kOccupied, false;
         if (!IsLotForm(*s) || lot == 0 || lot >= StoredLot(*s)) return *code = kLot, false;
         StoredItem fresh = *s;
-        if (!SetLot(*s, StoredLot(*s) - lot) || !SetLot(fresh, lot)) return *code = kLot, false;
+        if (!SetStoredLot(*s, StoredLot(*s) - lot) || !SetStoredLot(fresh, lot)) return *code = kLot, false;
         fresh.regNo = Field<uint64_t>(f.body, 52);
         fresh.box = uint8_t(to >> 10);
         fresh.slot = uint16_t(to & 0x3FF);
