@@ -37,8 +37,14 @@ private:
     static size_t Cell(int32_t dx, int32_t dy) { return size_t(dx + kReach) * kSide + size_t(dy + kReach); }
     static void Fit(int32_t& dx, int32_t& dy, uint32_t* factor);
     static void Place(int32_t dx, int32_t dy, double a, uint8_t* directions, void* bestCells);
+    static void PlaceColumn(int32_t x, uint8_t* directions, void* bestCells);
 
-    std::unique_ptr<uint8_t[]> direction_;
+    // The cells' directions, in a block of huge pages where the kernel
+    // gives them (4 MiB filled at once).
+    struct LargeFree {
+        void operator()(uint8_t* block) const;
+    };
+    std::unique_ptr<uint8_t[], LargeFree> direction_;
     DirectDistancePoint steps_[kDirections];
 };
 
