@@ -1,6 +1,5 @@
 #include "world/DirectDistanceTable.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -96,22 +95,24 @@ public:
 
     void Run() {
         constexpr int32_t R = DirectDistanceTable::kReach;
-        int32_t samples[2 * 4 * 92 + 2];
+        // Ascending: y grows as the crossing t falls.
+        int32_t samples[4 * 90 + 2];
         int n = 0;
         samples[n++] = 1;
-        samples[n++] = R;
-        for (int half = 1; half <= 90; ++half) {
+        for (int half = 90; half >= 1; --half) {
             // t = half / 2 where y = x / tan(half / 2 * pi / 90).
             const double y = double(x_) / std::tan(half * 0.5 * kPi / 90);
-            if (!(y > -2) || y > R + 2)
+            if (!(y > -2))
                 continue;
+            if (y > R + 2)
+                break;
             const int32_t base = int32_t(std::floor(y));
             for (int32_t k = base - 1; k <= base + 2; ++k)
-                if (k >= 1 && k <= R)
+                if (k > samples[n - 1] && k <= R)
                     samples[n++] = k;
         }
-        std::sort(samples, samples + n);
-        n = int(std::unique(samples, samples + n) - samples);
+        if (samples[n - 1] != R)
+            samples[n++] = R;
 
         int previous[4];
         Compute(samples[0], previous);
