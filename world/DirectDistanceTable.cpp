@@ -219,6 +219,11 @@ void DirectDistanceTable::ddt_Initialize() {
     direction_ = std::move(directions);
 }
 
+void DirectDistanceTable::ddt_FillBeside() {
+    ddt_AwaitFill();
+    filler_ = std::thread([this] { ddt_Initialize(); });
+}
+
 void DirectDistanceTable::Fit(int32_t& dx, int32_t& dy, uint32_t* factor) {
     uint32_t c = 1;
     while (dx < -kReach || dx > kReach || dy < -kReach || dy > kReach) {

@@ -5,6 +5,7 @@
 // along +y, 45 along +x, 90 along -y, 135 along -x.
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 struct DirectDistancePoint {
     int32_t x = 0;
@@ -17,8 +18,25 @@ public:
     static constexpr int32_t kSide = 2 * kReach + 1; // 2049
     static constexpr int kDirections = 180;
 
+    DirectDistanceTable() = default;
+    DirectDistanceTable(const DirectDistanceTable&) = delete;
+    DirectDistanceTable& operator=(const DirectDistanceTable&) = delete;
+    ~DirectDistanceTable() {
+        // A fill that stops the process ends it from its own thread.
+        if (filler_.joinable() && filler_.get_id() == std::this_thread::get_id())
+            filler_.detach();
+        ddt_AwaitFill();
+    }
+
     // Fills the table; a direction it cannot place stops the server.
     void ddt_Initialize();
+    // The same on a thread of its own; nothing may read the table until
+    // ddt_AwaitFill returns.
+    void ddt_FillBeside();
+    void ddt_AwaitFill() {
+        if (filler_.joinable())
+            filler_.join();
+    }
     bool ddt_IsReady() const { return direction_ != nullptr; }
 
     // Length of (dx, dy): longer offsets are halved until they fit, and the
@@ -46,6 +64,7 @@ private:
     };
     std::unique_ptr<uint8_t[], LargeFree> direction_;
     DirectDistancePoint steps_[kDirections];
+    std::thread filler_;
 };
 
 extern DirectDistanceTable g_DirectDistanceTable;
