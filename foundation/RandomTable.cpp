@@ -89,12 +89,9 @@ void RandomTable::Plan() {
         seeds_[i] = state;
         state = crt::Jump(state, RandomRing::kSize);
     }
+    // The rings themselves are not touched (a page each): a ring's cursor and
+    // mask are set when it is filled.
     crt::srand(state);
-    for (RandomRing* group : {rings, spareRings})
-        for (int n = 0; n < (group == rings ? kRingCount : kSpareRingCount); ++n) {
-            group[n].cursor = 0;
-            group[n].mask = RandomRing::kSize - 1;
-        }
     uint32_t words[16];
     for (uint32_t& w : words)
         w = uint32_t(crt::rand());

@@ -44,7 +44,8 @@ public:
     // generator's current state (tests seed it first for a fixed table).
     void rt_Fill();
     // The same plan with every ring left for its first use: the generator
-    // and the C-library-style state end where rt_Fill leaves them.
+    // and the C-library-style state end where rt_Fill leaves them. A ring's
+    // fields are its own only once it is filled (rt_Prepare).
     void rt_FillLazily();
     // Fills ring n (0 .. 100) now if it waits for its first use.
     void rt_Prepare(int n) {

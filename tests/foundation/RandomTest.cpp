@@ -301,10 +301,10 @@ TEST(RandomTableLazy, FirstDrawAfterStartFindsItsRingReady) {
     EXPECT_EQ(first, g_RandomTable.rings[42].values[g_RandomTable.rings[42].cursor]);
     crt::srand(5);
     g_RandomTable.rt_FillLazily();
-    EXPECT_EQ(g_RandomTable.rings[42].cursor, 0u);
     const uint16_t drawn = g_RandomTable.rt_TableRandom(42);
     // Ring 42 starts where the 42 rings before it leave the generator.
     auto reference = std::make_unique<RandomRing>();
     reference->rr_FillFrom(42, crt::Jump(5, 42 * RandomRing::kSize));
     EXPECT_EQ(drawn, reference->values[1]);
+    EXPECT_EQ(g_RandomTable.rings[42].cursor, 1u);
 }
