@@ -8,6 +8,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/OrvelRadian.h"
+#include "platform/CrashSignals.h"
 #include "platform/LargePages.h"
 
 DirectDistanceTable g_DirectDistanceTable;
@@ -221,7 +222,10 @@ void DirectDistanceTable::ddt_Initialize() {
 
 void DirectDistanceTable::ddt_FillBeside() {
     ddt_AwaitFill();
-    filler_ = std::thread([this] { ddt_Initialize(); });
+    filler_ = std::thread([this] {
+        platform::EnsureThreadSignalStack();
+        ddt_Initialize();
+    });
 }
 
 void DirectDistanceTable::Fit(int32_t& dx, int32_t& dy, uint32_t* factor) {
