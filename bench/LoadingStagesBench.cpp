@@ -18,13 +18,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "foundation/RandomCrt.h"
+#include "foundation/RandomTable.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/Maps.h"
 #include "tools/worldgen/Stages.h"
 #include "tools/worldgen/WorldGen.h"
+#include "world/DirectDistanceTable.h"
 #include "world/FieldListWriter.h"
 
 extern char** environ;
@@ -218,6 +222,32 @@ void BM_StartUpFirstSeedSampleWorld(benchmark::State& state) {
     state.counters["cpu_ms_until_seed"] = cpuSum * 1000 / double(state.iterations());
 }
 void BM_StartUpLargeWorld(benchmark::State& state) { StartUp(state, true); }
+
+// The start's own tables, apart: the direction table filled (on its own
+// thread at start), the random table filled whole or planned for filling on
+// first draw.
+void BM_DirectionTableFill(benchmark::State& state) {
+    for (auto _ : state) {
+        auto table = std::make_unique<DirectDistanceTable>();
+        table->ddt_Initialize();
+        benchmark::DoNotOptimize(table->ddt_Direction(3, 5));
+    }
+}
+void BM_RandomTableFill(benchmark::State& state) {
+    auto table = std::make_unique<RandomTable>();
+    const bool whole = state.range(0) != 0;
+    for (auto _ : state) {
+        crt::srand(7);
+        if (whole)
+            table->rt_Fill();
+        else
+            table->rt_FillLazily();
+        benchmark::DoNotOptimize(table->rt_TableRandom(100));
+    }
+    state.SetLabel(whole ? "every ring" : "rings on first draw (one drawn)");
+}
+BENCHMARK(BM_DirectionTableFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomTableFill)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_StartUpSampleWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartUpFirstSeedSampleWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

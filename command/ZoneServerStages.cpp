@@ -52,6 +52,7 @@
 #include "world/RecallPointTable.h"
 #include "world/SubLayerInteract.h"
 #include "world/TownPortalData.h"
+#include "world/WorldService.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ void RunLoadingStages(ZoneServer& zs) {
     zs.ZoneServer_zs_start_yellow();
     zs.ZoneServer_zs_start_sky();
     zs.ZoneServer_zs_start_home();
+    // The maps and every stage after them may ask for directions: the table
+    // filled since the start must be whole (its checks stop the start).
+    WorldService::Get().ddt_AwaitFill();
     zs.ZoneServer_zs_start_wide();
     zs.ZoneServer_zs_start_sun();
     zs.ZoneServer_zs_start_star();

@@ -21,5 +21,20 @@ inline int Step(uint32_t& state) {
     state = state * 214013u + 2531011u;
     return int((state >> 16) & 0x7FFF);
 }
+// The state that many steps from state leave, in O(log steps) products:
+// k steps are one affine map, state * A + C, built by squaring.
+constexpr uint32_t Jump(uint32_t state, uint64_t steps) {
+    uint32_t mulStep = 214013u, addStep = 2531011u; // the map of 2^i steps
+    uint32_t mul = 1, add = 0;                       // the map gathered so far
+    for (; steps != 0; steps >>= 1) {
+        if (steps & 1) {
+            mul *= mulStep;
+            add = add * mulStep + addStep;
+        }
+        addStep = addStep * mulStep + addStep;
+        mulStep *= mulStep;
+    }
+    return state * mul + add;
+}
 
 } // namespace crt

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -40,12 +39,11 @@ void ZoneServer::zs_LoadStages() {
     FUNCTION_TRACE("ZoneServer::zs_StartThread");
     zs_ReadServerInformation();
     WorldService& world = WorldService::Get();
-    // The distance table and the object pools share nothing and are the
-    // largest builds of the start: the table is filled beside the pools, and
-    // both are done before anything else of the start runs.
-    std::thread directions([&world] { world.ddt_Initialize(); });
+    // The distance table is filled on a thread of its own while the pools
+    // and the first tables load; the stage sequence waits for it before the
+    // maps, the first stage that may ask for a direction.
+    world.ddt_FillBeside();
     world.som_Initialize();
-    directions.join();
     zs_SetLuaPath();
     g_ServerClock.sc_Init();
     ClearMessageFile();
@@ -56,4 +54,5 @@ void ZoneServer::zs_LoadStages() {
         g_Assert.ac_AssertExit("ZoneServer::zs_start_old");
     }
     Sequence()(*this);
+    world.ddt_AwaitFill();
 }

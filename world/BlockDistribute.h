@@ -21,11 +21,13 @@ public:
 
     // x runs from the first x bound down to the second, y from the first y
     // bound up to the second.
+    // In this order a node is 48 bytes, not 56 (the trees are most of a
+    // map's memory touched at load).
     uint16_t bd_X1 = 0, bd_X2 = 0, bd_Y1 = 0, bd_Y2 = 0;
     BlockingDistribute* bd_Child[4] = {};
-    uint16_t bd_ChildCount = 0;
     // 32 bits: a large, mostly open map has more than 65,535 walkable leaves.
     uint32_t bd_Walkable = 0;
+    uint16_t bd_ChildCount = 0;
     uint8_t bd_InUse = 0;
 
     // A random walkable point (the middle of a walkable leaf); false, leaving
@@ -37,6 +39,8 @@ public:
     using Draw = uint32_t (*)();
     static void bd_SetDraw(Draw draw);
 };
+
+static_assert(sizeof(BlockingDistribute) <= 48, "a block distribution node grew");
 
 class BlockDistributeManager {
 public:

@@ -5,6 +5,7 @@
 // along +y, 45 along +x, 90 along -y, 135 along -x.
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 struct DirectDistancePoint {
     int32_t x = 0;
@@ -17,8 +18,25 @@ public:
     static constexpr int32_t kSide = 2 * kReach + 1; // 2049
     static constexpr int kDirections = 180;
 
+    DirectDistanceTable() = default;
+    DirectDistanceTable(const DirectDistanceTable&) = delete;
+    DirectDistanceTable& operator=(const DirectDistanceTable&) = delete;
+    ~DirectDistanceTable() {
+        // A fill that stops the process ends it from its own thread.
+        if (filler_.joinable() && filler_.get_id() == std::this_thread::get_id())
+            filler_.detach();
+        ddt_AwaitFill();
+    }
+
     // Fills the table; a direction it cannot place stops the server.
     void ddt_Initialize();
+    // The same on a thread of its own; nothing may read the table until
+    // ddt_AwaitFill returns.
+    void ddt_FillBeside();
+    void ddt_AwaitFill() {
+        if (filler_.joinable())
+            filler_.join();
+    }
     bool ddt_IsReady() const { return direction_ != nullptr; }
 
     // Length of (dx, dy): longer offsets are halved until they fit, and the
@@ -37,9 +55,16 @@ private:
     static size_t Cell(int32_t dx, int32_t dy) { return size_t(dx + kReach) * kSide + size_t(dy + kReach); }
     static void Fit(int32_t& dx, int32_t& dy, uint32_t* factor);
     static void Place(int32_t dx, int32_t dy, double a, uint8_t* directions, void* bestCells);
+    static void PlaceColumn(int32_t x, uint8_t* directions, void* bestCells);
 
-    std::unique_ptr<uint8_t[]> direction_;
+    // The cells' directions, in a block of huge pages where the kernel
+    // gives them (4 MiB filled at once).
+    struct LargeFree {
+        void operator()(uint8_t* block) const;
+    };
+    std::unique_ptr<uint8_t[], LargeFree> direction_;
     DirectDistancePoint steps_[kDirections];
+    std::thread filler_;
 };
 
 extern DirectDistanceTable g_DirectDistanceTable;

@@ -39,6 +39,14 @@ bool OrvelObjectEachList::soel_Bind(ListHandle i, OrvelObject* object) {
     return true;
 }
 
+void OrvelObjectEachList::MakeUpTo(ListHandle i) {
+    // One at a time, so a constructor that throws leaves the made ones whole.
+    while (soel_Made <= i) {
+        soel_Maker(soel_Pool, soel_Made, soel_Manager);
+        ++soel_Made;
+    }
+}
+
 bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHandle kind) {
     (void)list;
     bool walked = true;
@@ -119,7 +127,7 @@ OrvelObjectManager::~OrvelObjectManager() {
         g_globalEnded = true;
     for (uint8_t k = 0; k < ObjectKind::Count; ++k)
         if (pools_[k] != nullptr) {
-            poolDeleters_[k](pools_[k], ObjectPoolCapacity(k));
+            poolDeleters_[k](pools_[k], kindLists_[k]->soel_Made, ObjectPoolCapacity(k));
             pools_[k] = nullptr;
         }
 }
@@ -127,28 +135,19 @@ OrvelObjectManager::~OrvelObjectManager() {
 template <class T>
 void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
     uint16_t capacity = ObjectPoolCapacity(kind);
-    // The pools are most of what the start touches: in huge pages where the
-    // kernel gives them, each slot constructed in place as new[] would.
+    // The pools are most of what the start would touch: a block mapped in
+    // huge pages where the kernel gives them, whose slots are constructed in
+    // place on first need, so a slot never used faults no page.
     void* block = platform::AllocateLarge(sizeof(T) * capacity);
     if (block == nullptr) {
         g_Assert.ac_AssertFail("__LARGEOBJECTBUFFER Needed", allocStep);
         g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
     }
     T* pool = static_cast<T*>(block);
-    uint16_t made = 0;
-    try {
-        for (; made < capacity; ++made)
-            new (&pool[made]) T();
-    } catch (...) {
-        while (made > 0)
-            pool[--made].~T();
-        platform::FreeLarge(block, sizeof(T) * capacity);
-        throw;
-    }
-    pools_[kind] = pool;
-    poolDeleters_[kind] = [](OrvelObject* p, uint16_t count) {
+    pools_[kind] = block;
+    poolDeleters_[kind] = [](void* p, uint16_t made, uint16_t count) {
         T* slots = static_cast<T*>(p);
-        for (uint16_t i = count; i > 0; --i)
+        for (uint16_t i = made; i > 0; --i)
             slots[i - 1].~T();
         platform::FreeLarge(slots, sizeof(T) * count);
     };
@@ -158,9 +157,15 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
             g_Assert.ac_AssertFail("OrvelObjectList::OrvelObjectList", bindStep);
             g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
         }
-        pool[i].handle_ = pool[i].so_RemakeHandle(i);
-        pool[i].pool_ = this;
     }
+    list.soel_Pool = block;
+    list.soel_Manager = this;
+    list.soel_Made = 0;
+    list.soel_Maker = [](void* p, uint16_t i, OrvelObjectManager* manager) {
+        T* object = new (static_cast<T*>(p) + i) T();
+        object->handle_ = object->so_RemakeHandle(i);
+        object->pool_ = manager;
+    };
 }
 
 void OrvelObjectManager::som_Initialize() {
@@ -231,6 +236,7 @@ OrvelObject* OrvelObjectManager::som_GetObjectAbsolute(uint16_t handle) const {
     uint8_t kind = oh_Decode(handle, &index);
     if (kind >= ObjectKind::Count || kindTable_[kind] == nullptr)
         return nullptr;
+    kindTable_[kind]->soel_Ready(index);
     return kindTable_[kind]->l_GetByHandle(index);
 }
 
@@ -319,7 +325,9 @@ bool OrvelObjectManager::som_RunRoutines() { return l_ForEach(&OrvelObjectEachLi
 void OrvelObjectManager::som_CheckHandleTable() {
     for (uint8_t k = 0; k < ObjectKind::Count; ++k) {
         OrvelObjectEachList& list = *kindLists_[k];
-        for (uint16_t i = 0; i < list.l_Capacity(); ++i) {
+        // A slot not yet constructed gets its handle when it is.
+        const uint16_t made = list.l_Capacity() < list.soel_MadeCount() ? list.l_Capacity() : list.soel_MadeCount();
+        for (uint16_t i = 0; i < made; ++i) {
             bool inUse = false;
             OrvelObject* object = list.l_GetByHandle(i, &inUse);
             if (object == nullptr)
@@ -344,8 +352,9 @@ void OrvelObjectManager::som_SetFeatureStateMaker(ObjectFeature feature, uint8_t
     if (pools_[kind] == nullptr)
         return;
     // States of the old maker go; the new maker makes each on first use.
+    // Slots not yet constructed have no state to drop.
     OrvelObjectEachList& list = *kindLists_[kind];
-    for (uint16_t i = 0; i < list.l_Capacity(); ++i)
+    for (uint16_t i = 0; i < list.l_Capacity() && i < list.soel_MadeCount(); ++i)
         if (OrvelObject* object = list.l_GetByHandle(i))
             object->so_SetFeatureState(feature, nullptr);
 }

@@ -10,6 +10,8 @@
 #include "world/ObjectFeature.h"
 #include "world/OrvelObject.h"
 
+class OrvelObjectManager;
+
 namespace OrvelObjectClass {
 class OrvelPlayer;
 class OrvelNPC;
@@ -17,9 +19,31 @@ class OrvelMover;
 } // namespace OrvelObjectClass
 
 // The objects of one kind. Slot i stands for pool object i for the whole run.
+// The pool objects are constructed on first need, in slot order (a slot
+// taken, or looked up by handle): the slots never used cost no memory.
 class OrvelObjectEachList : public List<OrvelObjectClass::OrvelObject> {
 public:
+    // Constructs pool object index of the pool block at pool.
+    using SlotMaker = void (*)(void* pool, uint16_t index, OrvelObjectManager* manager);
+
     explicit OrvelObjectEachList(uint16_t capacity) : List(capacity) {}
+
+    OrvelObjectClass::OrvelObject* l_AllocA(ListHandle hnd) override {
+        soel_Ready(hnd);
+        return List::l_AllocA(hnd);
+    }
+    OrvelObjectClass::OrvelObject* l_AllocZ(ListHandle hnd) override {
+        soel_Ready(hnd);
+        return List::l_AllocZ(hnd);
+    }
+
+    // Constructs the pool objects up to slot i, unless they are.
+    void soel_Ready(ListHandle i) {
+        if (i >= soel_Made && i < capacity_ && soel_Maker != nullptr)
+            MakeUpTo(i);
+    }
+    // Slots 0 .. soel_Made - 1 hold objects.
+    uint16_t soel_MadeCount() const { return soel_Made; }
 
     // One round of the kind's routines, run by the manager's l_ForEach (the
     // manager's slot number is the kind). False when a routine answered
@@ -33,6 +57,15 @@ public:
 
     uint32_t soel_NextReportTick = 0;
     uint32_t soel_StopCount = 0;
+
+private:
+    friend class OrvelObjectManager; // sets the maker with the pool
+    void MakeUpTo(ListHandle i);
+
+    SlotMaker soel_Maker = nullptr;
+    void* soel_Pool = nullptr;
+    OrvelObjectManager* soel_Manager = nullptr;
+    uint16_t soel_Made = 0;
 };
 
 class OrvelObjectManager : public List<OrvelObjectEachList> {
@@ -43,8 +76,8 @@ public:
     OrvelObjectManager();
     ~OrvelObjectManager() override;
 
-    // Builds the pools and binds them to the kind lists; once, at start.
-    // Fatal on failure.
+    // Maps the pools and binds them to the kind lists; once, at start.
+    // Fatal on failure. Each pool object is constructed on first need.
     void som_Initialize();
     bool som_IsInitialized() const { return pools_[0] != nullptr; }
     // The global manager has been destroyed (the end of the process).
@@ -55,7 +88,8 @@ public:
     OrvelObjectClass::OrvelObject* som_AllocObject(ObjectHandle* out, uint16_t kind);
     // The object of a handle whose slot is in use, else null.
     OrvelObjectClass::OrvelObject* som_GetObject(uint16_t handle) const;
-    // The pool object of a handle, in use or not; null for no kind.
+    // The pool object of a handle, in use or not (constructed now if it was
+    // not yet); null for no kind.
     OrvelObjectClass::OrvelObject* som_GetObjectAbsolute(uint16_t handle) const;
     // Returns the object to its pool; keep = 1 keeps it. The caller code
     // only shows in the failure log.
@@ -107,9 +141,10 @@ private:
 
     static constexpr int kMaxNestedReleases = 8;
 
-    // Indexed by kind; each owns an array of its class.
-    OrvelObjectClass::OrvelObject* pools_[ObjectKind::Count] = {};
-    void (*poolDeleters_[ObjectKind::Count])(OrvelObjectClass::OrvelObject*, uint16_t capacity) = {};
+    // Indexed by kind; each owns a block of capacity objects of its class,
+    // the first made ones constructed.
+    void* pools_[ObjectKind::Count] = {};
+    void (*poolDeleters_[ObjectKind::Count])(void* pool, uint16_t made, uint16_t capacity) = {};
     std::unique_ptr<OrvelObjectEachList> kindLists_[ObjectKind::Count];
     OrvelObjectEachList* kindTable_[ObjectKind::Count] = {};
     FeatureStateMaker makers_[ObjectKind::Count][kObjectFeatureCount] = {};

@@ -26,6 +26,10 @@ public:
     // and the direction and distance table.
     virtual void som_Initialize() {}
     virtual void ddt_Initialize() {}
+    // The same table filled on a thread of its own while the start goes on;
+    // ddt_AwaitFill waits until it is filled (here: filled at once).
+    virtual void ddt_FillBeside() { ddt_Initialize(); }
+    virtual void ddt_AwaitFill() {}
     // Fills the shared default records world objects and items start from.
     virtual void InitObjectDefaults() {}
     // Sets the charge count of the two empty costume-weapon records back to

@@ -15,6 +15,8 @@
 
 void WorldServiceImpl::som_Initialize() { g_OrvelObjectManager.som_Initialize(); }
 void WorldServiceImpl::ddt_Initialize() { g_DirectDistanceTable.ddt_Initialize(); }
+void WorldServiceImpl::ddt_FillBeside() { g_DirectDistanceTable.ddt_FillBeside(); }
+void WorldServiceImpl::ddt_AwaitFill() { g_DirectDistanceTable.ddt_AwaitFill(); }
 void WorldServiceImpl::som_ClearReleaseFailures() { g_OrvelObjectManager.som_ClearFailedReleases(); }
 void WorldServiceImpl::som_CheckHandleTables() { g_OrvelObjectManager.som_CheckHandleTable(); }
 void WorldServiceImpl::som_RoutineAll() { g_OrvelObjectManager.som_RunRoutines(); }

@@ -7,6 +7,8 @@ class WorldServiceImpl : public WorldService {
 public:
     void som_Initialize() override;
     void ddt_Initialize() override;
+    void ddt_FillBeside() override;
+    void ddt_AwaitFill() override;
     void som_ClearReleaseFailures() override;
     void som_CheckHandleTables() override;
     void som_RoutineAll() override;

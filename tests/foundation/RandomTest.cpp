@@ -243,3 +243,68 @@ TEST(RandomRingFill, DrawsTheGeneratorStepByStepAsTheShuffleWasWritten) {
         EXPECT_EQ(crt::rand(), nextAfter) << n;
     }
 }
+
+TEST(CrtJump, LandsWhereAsManyStepsLand) {
+    for (uint32_t seed : {0u, 1u, 0xDEADBEEFu}) {
+        uint32_t stepped = seed;
+        uint64_t done = 0;
+        for (uint64_t steps : {0ull, 1ull, 2ull, 3ull, 255ull, 16384ull, 100000ull}) {
+            for (; done < steps; ++done) crt::Step(stepped);
+            EXPECT_EQ(crt::Jump(seed, steps), stepped) << seed << " " << steps;
+        }
+    }
+    // The generator's period is 2^32: a full turn comes back.
+    EXPECT_EQ(crt::Jump(12345, uint64_t(1) << 32), 12345u);
+}
+
+// A table filled on first draw holds, ring for ring, what the eager fill
+// holds, and leaves the generators where the eager fill leaves them.
+TEST(RandomTableLazy, RingsFilledOnFirstUseEqualTheEagerFill) {
+    for (uint32_t seed : {1u, 20260101u, 0xFFFFFFFFu}) {
+        auto eager = std::make_unique<RandomTable>();
+        crt::srand(seed);
+        eager->rt_Fill();
+        const int eagerNext = crt::rand();
+
+        auto lazy = std::make_unique<RandomTable>();
+        crt::srand(seed);
+        lazy->rt_FillLazily();
+        EXPECT_EQ(crt::rand(), eagerNext) << seed;
+        EXPECT_EQ(0, std::memcmp(&lazy->wr, &eager->wr, sizeof lazy->wr)) << seed;
+
+        // Drawn out of order, as a running server would; the generator's
+        // state moves no further whatever rings are filled late.
+        crt::srand(77);
+        for (int n : {100, 1, 37, 2, 99, 50}) {
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(lazy->rt_TableRandom(n), eager->rt_TableRandom(n)) << seed << " ring " << n;
+        }
+        EXPECT_EQ(crt::state(), 77u);
+        for (int n = 0; n < RandomTable::kRingCount; ++n) {
+            lazy->rt_Prepare(n);
+            ASSERT_EQ(0, std::memcmp(lazy->rings[n].values, eager->rings[n].values, sizeof eager->rings[n].values))
+                << seed << " ring " << n;
+            ASSERT_EQ(lazy->rings[n].cursor, eager->rings[n].cursor) << seed << " ring " << n;
+        }
+        for (int i = 0; i < RandomTable::kSpareRingCount; ++i)
+            ASSERT_EQ(0, std::memcmp(lazy->rt_SpareRing(i).values, eager->spareRings[i].values,
+                                     sizeof eager->spareRings[i].values))
+                << seed << " spare " << i;
+    }
+}
+
+// The process's table is made lazily at start: its first draw of a ring
+// reads position 1 of a ring already filled, and a refill starts it over.
+TEST(RandomTableLazy, FirstDrawAfterStartFindsItsRingReady) {
+    const uint16_t first = g_RandomTable.rt_TableRandom(42);
+    EXPECT_LT(first, 42);
+    EXPECT_EQ(first, g_RandomTable.rings[42].values[g_RandomTable.rings[42].cursor]);
+    crt::srand(5);
+    g_RandomTable.rt_FillLazily();
+    const uint16_t drawn = g_RandomTable.rt_TableRandom(42);
+    // Ring 42 starts where the 42 rings before it leave the generator.
+    auto reference = std::make_unique<RandomRing>();
+    reference->rr_FillFrom(42, crt::Jump(5, 42 * RandomRing::kSize));
+    EXPECT_EQ(drawn, reference->values[1]);
+    EXPECT_EQ(g_RandomTable.rings[42].cursor, 1u);
+}

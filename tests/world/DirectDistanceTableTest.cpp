@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "support/TempDir.h"
 #include "world/DirectDistanceTable.h"
@@ -164,3 +165,27 @@ TEST(DirectDistanceTable, AdvanceAndRotate) {
 }
 
 } // namespace
+
+// Filled on a thread of its own, the table is the same once waited for; a
+// wait with no fill under way returns at once.
+TEST(DirectDistanceTable, FilledBesideIsTheSameOnceWaitedFor) {
+    const DirectDistanceTable& reference = Table();
+    zone_test::ScopedTempDir dir;
+    auto beside = std::make_unique<DirectDistanceTable>();
+    beside->ddt_AwaitFill();
+    EXPECT_FALSE(beside->ddt_IsReady());
+    beside->ddt_FillBeside();
+    beside->ddt_AwaitFill();
+    ASSERT_TRUE(beside->ddt_IsReady());
+    for (int32_t dx = -1024; dx <= 1024; dx += 7)
+        for (int32_t dy = -1024; dy <= 1024; dy += 5)
+            ASSERT_EQ(beside->ddt_Direction(dx, dy), reference.ddt_Direction(dx, dy)) << dx << "," << dy;
+    for (int d = 0; d < DirectDistanceTable::kDirections; ++d) {
+        EXPECT_EQ(beside->ddt_UnitStep(d).x, reference.ddt_UnitStep(d).x) << d;
+        EXPECT_EQ(beside->ddt_UnitStep(d).y, reference.ddt_UnitStep(d).y) << d;
+    }
+    // A table dropped while it fills waits for its filler first.
+    auto dropped = std::make_unique<DirectDistanceTable>();
+    dropped->ddt_FillBeside();
+    dropped.reset();
+}

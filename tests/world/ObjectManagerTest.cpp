@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -248,6 +249,73 @@ TEST_F(ObjectManager, FindNPCByMobIdAndMoverByLink) {
     EXPECT_EQ(m.som_FindMover(h, 7), m.som_GetObject(h));
     EXPECT_EQ(m.som_FindMover(h, 8), nullptr);
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mover, nullptr);
+}
+
+// Pool objects are constructed on first need. A manager whose every slot is
+// made at once (as the pools once were) and one that makes them as they come
+// must give the same handles, in the same order, from the same addresses'
+// point of view: the free chain and the objects' own handles are the same.
+TEST(ObjectManagerLazySlots, SlotsMadeOnFirstNeedActAsSlotsMadeAtStart) {
+    zone_test::ScopedTempDir dir;
+    world_test::FixedTick tick;
+    struct Case {
+        uint8_t kind;
+        uint16_t lookAhead; // a slot looked up by handle before any is taken
+    };
+    const Case cases[] = {{ObjectKind::Player, 0}, {ObjectKind::Mob, 7}, {ObjectKind::AxialFlag, 0},
+                          {ObjectKind::DropItem, 2999}, {ObjectKind::Pet, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        auto lazy = std::make_unique<OrvelObjectManager>();
+        auto eager = std::make_unique<OrvelObjectManager>();
+        lazy->som_Initialize();
+        eager->som_Initialize();
+        const uint16_t cap = ObjectPoolCapacity(c.kind);
+        EXPECT_EQ(lazy->som_GetKindList(c.kind)->soel_MadeCount(), 0);
+        ASSERT_NE(eager->som_GetObjectAbsolute(oh_Make(c.kind, cap - 1)), nullptr);
+        EXPECT_EQ(eager->som_GetKindList(c.kind)->soel_MadeCount(), cap);
+
+        OrvelObject* ahead = lazy->som_GetObjectAbsolute(oh_Make(c.kind, c.lookAhead));
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(ahead->so_GetHandle(), oh_Make(c.kind, c.lookAhead));
+        EXPECT_EQ(lazy->som_GetKindList(c.kind)->soel_MadeCount(), c.lookAhead + 1);
+
+        // Take five, give back the second and fourth, take three more: the
+        // freed ones come back after the never-used ones.
+        std::vector<ObjectHandle> got[2];
+        OrvelObjectManager* managers[2] = {lazy.get(), eager.get()};
+        for (int side = 0; side < 2; ++side) {
+            OrvelObjectManager& m = *managers[side];
+            ObjectHandle h = 0;
+            for (int i = 0; i < 5; ++i) {
+                OrvelObject* o = m.som_AllocObject(&h, c.kind);
+                ASSERT_NE(o, nullptr);
+                EXPECT_EQ(o->so_GetHandle(), h);
+                EXPECT_EQ(o->so_ObjectType(), c.kind);
+                EXPECT_EQ(o, m.som_GetObjectAbsolute(h));
+                got[side].push_back(h);
+            }
+            EXPECT_TRUE(m.som_FreeObject(got[side][1], 0, 1));
+            EXPECT_TRUE(m.som_FreeObject(got[side][3], 0, 1));
+            for (int i = 0; i < 3; ++i) {
+                OrvelObject* o = m.som_AllocObject(&h, c.kind);
+                ASSERT_NE(o, nullptr);
+                EXPECT_EQ(o->so_GetHandle(), h);
+                got[side].push_back(h);
+            }
+            EXPECT_EQ(m.som_GetKindList(c.kind)->l_Count(), 6);
+        }
+        EXPECT_EQ(got[0], got[1]);
+        // The slot looked up ahead is the object its handle gives, in use or not.
+        EXPECT_EQ(lazy->som_GetObjectAbsolute(oh_Make(c.kind, c.lookAhead)), ahead);
+        if (c.lookAhead == 0)
+            EXPECT_EQ(lazy->som_GetObject(oh_Make(c.kind, 0)), ahead);
+        // Only the slots used so far (0 .. 7) were made.
+        EXPECT_EQ(lazy->som_GetKindList(c.kind)->soel_MadeCount(), std::max<uint16_t>(c.lookAhead + 1, 8));
+        lazy->som_CheckHandleTable();
+        eager->som_CheckHandleTable();
+        EXPECT_EQ(ReadLogs("OrvelObjectHandleLog"), "");
+    }
 }
 
 } // namespace
