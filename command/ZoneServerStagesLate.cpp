@@ -197,15 +197,10 @@ int ZoneServer::ZoneServer_zs_start_sink() {
     stage::Line("gQuestData");
     const uint32_t quests = gQuestData.GetQuestCount();
     if (quests > CQuestData::kMaxQuest) stage::Fail("Too Many Quest - MAXQUEST 수정 필요", 0, "");
-    // Every player object gets its quest list, in pool order.
-    const uint16_t players = ObjectPoolCapacity(ObjectKind::Player);
-    for (uint16_t i = 0; i < players; ++i) {
-        OrvelObjectClass::OrvelObject* player =
-            g_OrvelObjectManager.som_GetObjectAbsolute(oh_Make(ObjectKind::Player, i));
-        if (!player || !CQuest::OfPlayer(*player).Reserve(int32_t(quests))) {
-            g_Assert.ac_AssertFail("Fail to player quest bf alloc", int(i), int(quests));
-            g_Assert.ac_AssertExit(kSink);
-        }
+    // Every player slot gets its quest list, in pool order, from one block.
+    if (!CQuest::ReserveForPlayers(ObjectPoolCapacity(ObjectKind::Player), int32_t(quests))) {
+        g_Assert.ac_AssertFail("Fail to player quest bf alloc", 0, int(quests));
+        g_Assert.ac_AssertExit(kSink);
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A player's quest records (32 bytes each). The loading stage "sink" gives
-// every player object its list with room for every quest of the quest data.
+// every player slot its list with room for every quest of the quest data,
+// carved in pool order from one zeroed block: the start touches no page of
+// it and constructs no player for it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,11 +53,24 @@ public:
     void SetRewardPending(bool on) { rewardPending_ = on; }
     bool RewardPending() const { return rewardPending_; }
 
-    // The quest list of a player object (made on first use).
+    // The quest list of a player object (made on first use, on its slot's
+    // part of the block when there is one).
     static CQuest& OfPlayer(OrvelObjectClass::OrvelObject& player);
+    // The block of players lists of n records each; false when it cannot be
+    // had. A later call gives the lists made after it a new block.
+    static bool ReserveForPlayers(uint16_t players, int32_t n);
 
 private:
-    std::unique_ptr<uint8_t[]> records_;
+    // The newest block; earlier ones stay mapped for the lists made on them.
+    struct Block {
+        uint8_t* memory = nullptr;
+        uint16_t players = 0;
+        int32_t records = 0;
+    };
+    static Block& PlayersBlock();
+
+    uint8_t* records_ = nullptr;  // owned_ or a slot's part of the block
+    std::unique_ptr<uint8_t[]> owned_;
     int32_t capacity_ = 0;
     int32_t count_ = 0;
     // Done (10-byte) and repeatable (32-byte) records and the read quests,

@@ -102,12 +102,12 @@ void CQuest::StoreDoing(const uint8_t* body, int n) {
     for (int i = 0; i < e.count; ++i) {
         const uint8_t* record = e.first + i * kRecordSize;
         int32_t at = 0;
-        while (at < count_ && QuestId(records_.get() + size_t(at) * kRecordSize) != QuestId(record)) ++at;
+        while (at < count_ && QuestId(records_ + size_t(at) * kRecordSize) != QuestId(record)) ++at;
         if (at == count_) {
             if (count_ >= capacity_) continue;
             ++count_;
         }
-        memcpy(records_.get() + size_t(at) * kRecordSize, record, kRecordSize);
+        memcpy(records_ + size_t(at) * kRecordSize, record, kRecordSize);
     }
 }
 
@@ -135,7 +135,7 @@ void CQuest::StoreRepeat(const uint8_t* body, int n) {
 }
 
 const uint8_t* CQuest::DoingRecord(int32_t i) const {
-    return i >= 0 && i < count_ ? records_.get() + size_t(i) * kRecordSize : nullptr;
+    return i >= 0 && i < count_ ? records_ + size_t(i) * kRecordSize : nullptr;
 }
 
 void InstallQuestStores() {

@@ -14,6 +14,9 @@
 #include "script/ScriptServiceImpl.h"
 #include "support/TempDir.h"
 #include "world/FieldMap.h"
+#include "world/ObjectHandle.h"
+#include "world/OrvelObject.h"
+#include "world/OrvelObjectManager.h"
 
 namespace {
 
@@ -110,6 +113,44 @@ TEST(PlayerQuestList, ReservesRoomForEveryQuest) {
     EXPECT_EQ(quests.Capacity(), 3000);
     ASSERT_TRUE(quests.Reserve(0));
     EXPECT_FALSE(quests.Reserve(-1));
+}
+
+// The start's block gives each player slot its own zeroed list; a list
+// asked to grow past it takes an array of its own.
+TEST(PlayerQuestList, EachPlayerSlotTakesItsOwnPartOfTheStartBlock) {
+    OrvelObjectManager pools;
+    pools.som_Initialize();
+    ASSERT_TRUE(CQuest::ReserveForPlayers(ObjectPoolCapacity(ObjectKind::Player), 4));
+    ObjectHandle h1 = kNoObject, h2 = kNoObject;
+    OrvelObjectClass::OrvelObject* first = pools.som_AllocObject(&h1, ObjectKind::Player);
+    OrvelObjectClass::OrvelObject* second = pools.som_AllocObject(&h2, ObjectKind::Player);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    CQuest& a = CQuest::OfPlayer(*first);
+    CQuest& b = CQuest::OfPlayer(*second);
+    EXPECT_EQ(a.Capacity(), 4);
+    EXPECT_EQ(b.Capacity(), 4);
+    auto store = [](CQuest& q, uint8_t mark) {
+        std::vector<uint8_t> body(6 + 4 * CQuest::kRecordSize, 0);
+        body[4] = 1;
+        body[5] = 4;
+        for (int i = 0; i < 4; ++i) {
+            body[6 + i * CQuest::kRecordSize] = uint8_t(10 + i);
+            body[6 + i * CQuest::kRecordSize + 31] = mark;
+        }
+        q.StoreDoing(body.data(), int(body.size()));
+    };
+    store(a, 0xEE);
+    store(b, 0x11);
+    ASSERT_EQ(a.Count(), 4);
+    ASSERT_EQ(b.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.DoingRecord(i)[31], 0xEE) << i;
+        EXPECT_EQ(b.DoingRecord(i)[31], 0x11) << i;
+    }
+    ASSERT_TRUE(a.Reserve(6));  // past the slot's part: an array of its own
+    EXPECT_EQ(a.Capacity(), 6);
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(b.DoingRecord(3)[31], 0x11);
 }
 
 class ScenarioShelfTest : public ::testing::Test {
