@@ -24,6 +24,7 @@
 
 #include "foundation/RandomCrt.h"
 #include "foundation/RandomTable.h"
+#include "tools/worldgen/DataBoxes.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/Maps.h"
 #include "tools/worldgen/Stages.h"
@@ -87,7 +88,7 @@ struct BenchWorld {
 
     // Thousands of monsters and items, dozens of maps, the most quests.
     static void MakeLarge(const worldgen::GenOptions& o) {
-        worldgen::DataBoxWorld w = worldgen::DataBoxWorld::Sample();
+        worldgen::DataBoxWorld w = worldgen::SampleDataBoxWorld();
         char name[40];
         for (int i = 0; i < 3000; ++i) {
             std::snprintf(name, sizeof name, "Mob_%05d", i);

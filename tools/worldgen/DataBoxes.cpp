@@ -16,7 +16,7 @@
 
 namespace worldgen {
 
-bool WriteDataBoxTables(const GenOptions& o) {
+DataBoxWorld SampleDataBoxWorld() {
     DataBoxWorld world = DataBoxWorld::Sample();
     AddItemRules(world);
     AddEquipItems(world);
@@ -28,7 +28,11 @@ bool WriteDataBoxTables(const GenOptions& o) {
     drops::AddDropMonsters(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
-    if (world.Write(DataFolder(o))) return true;
+    return world;
+}
+
+bool WriteDataBoxTables(const GenOptions& o) {
+    if (SampleDataBoxWorld().Write(DataFolder(o))) return true;
     fprintf(stderr, "cannot write the monster, item and map tables in %s\n", DataFolder(o).c_str());
     return false;
 }

@@ -5,6 +5,10 @@
 
 namespace worldgen {
 
+struct DataBoxWorld;
+
+// The sample world's rows whole, as WriteDataBoxTables writes them.
+DataBoxWorld SampleDataBoxWorld();
 bool WriteDataBoxTables(const GenOptions& o);
 
 } // namespace worldgen
