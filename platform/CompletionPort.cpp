@@ -408,6 +408,24 @@ bool CompletionPort::TrySend(Channel& ch, CompletionEvent& ev) {
     return true;
 }
 
+// The caller holds ch.lock and a write is posted: the bytes a send took
+// count, and what is left goes on plainly (or waits for the writable edge).
+bool CompletionPort::SettleSend(Channel& ch, long n, CompletionEvent& ev) {
+    if (n > 0)
+        ch.writeDone += uint32_t(n);
+    if (n == 0 || (n < 0 && n != -EAGAIN && n != -EWOULDBLOCK && n != -EINTR)) {
+        ch.writeDeferred = false;
+        Fill(ch, ev, CompletionEvent::kWrite);
+        ev.bytes = ch.writeDone;
+        ev.error = n < 0 ? int(-n) : EPIPE;
+        ev.context = ch.writeContext;
+        ch.writePending = false;
+        ch.writeData = nullptr;
+        return true;
+    }
+    return TrySend(ch, ev);
+}
+
 void CompletionPort::SendDeferred(ChannelRef ref) {
     Channel* ch = Find(ref.id);
     if (ch == nullptr)
@@ -430,23 +448,80 @@ void CompletionPort::SendDeferredOf(Lane& lane) {
             return;
         sends.swap(lane.sends);
     }
-    for (const ChannelRef& ref : sends) {
+    CompletionEvent done[kBatch];
+    size_t next = 0;
+    while (next < sends.size()) {
+        int count = 0;
+        std::unique_lock<std::mutex> ringHold(lane.ringLock, std::try_to_lock);
+        if (ringHold.owns_lock() && lane.ring.IsOpen()) {
+            next = SendBatch(lane, sends, next, done, &count);
+        } else {
+            ringHold = {};
+            const ChannelRef& ref = sends[next++];
+            if (Channel* ch = Find(ref.id)) {
+                std::lock_guard<std::mutex> l(ch->lock);
+                // Sent meanwhile (a writable edge, a shutdown) or ended: nothing left.
+                if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred &&
+                    TrySend(*ch, done[count]))
+                    ++count;
+            }
+        }
+        if (count > 0) {
+            std::lock_guard<std::mutex> g(lane.lock);
+            for (int i = 0; i < count; ++i)
+                lane.queue.push_back(done[i]);
+        }
+    }
+}
+
+// Up to kBatch deferred writes from sends[from] in one submission of the
+// lane's ring (the caller holds its lock); answers where the next batch
+// starts. Channels stay locked across the submission, as in
+// HandleReadyBatch; one whose lock is taken is sent plainly at once.
+size_t CompletionPort::SendBatch(Lane& lane, const std::vector<ChannelRef>& sends, size_t from,
+                                 CompletionEvent* done, int* count) {
+    Channel* held[kBatch];
+    Channel* writes[kBatch];
+    size_t later[kBatch];
+    int heldCount = 0, writeCount = 0, laterCount = 0;
+    size_t i = from;
+    for (; i < sends.size() && i - from < size_t(kBatch); ++i) {
+        const ChannelRef& ref = sends[i];
         Channel* ch = Find(ref.id);
         if (ch == nullptr)
             continue;
-        CompletionEvent ev;
-        bool done = false;
-        {
-            std::lock_guard<std::mutex> l(ch->lock);
-            // Sent meanwhile (a writable edge, a shutdown) or ended: nothing left.
-            if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred)
-                done = TrySend(*ch, ev);
+        if (!ch->lock.try_lock()) {
+            later[laterCount++] = i;
+            continue;
         }
-        if (done) {
-            std::lock_guard<std::mutex> g(lane.lock);
-            lane.queue.push_back(ev);
-        }
+        held[heldCount++] = ch;
+        if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred &&
+            lane.ring.PrepareSend(ch->fd, ch->writeData + ch->writeDone, ch->writeSize - ch->writeDone,
+                                  uint64_t(writeCount)))
+            writes[writeCount++] = ch;
     }
+    bool settled[kBatch] = {};
+    lane.ring.SubmitAndReap([&](uint64_t tag, int32_t result) {
+        if (tag >= uint64_t(writeCount) || settled[tag])
+            return;
+        settled[tag] = true;
+        if (SettleSend(*writes[tag], result, done[*count]))
+            ++*count;
+    });
+    for (int w = 0; w < writeCount; ++w)
+        if (!settled[w] && TrySend(*writes[w], done[*count]))
+            ++*count;
+    for (int h = 0; h < heldCount; ++h)
+        held[h]->lock.unlock();
+    for (int l = 0; l < laterCount; ++l) {
+        const ChannelRef& ref = sends[later[l]];
+        Channel* ch = Find(ref.id);
+        std::lock_guard<std::mutex> hold(ch->lock);
+        if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred &&
+            TrySend(*ch, done[*count]))
+            ++*count;
+    }
+    return i;
 }
 
 bool CompletionPort::Post(ChannelRef ref, void* context, uint32_t bytes) {

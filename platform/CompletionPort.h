@@ -139,6 +139,9 @@ private:
     bool TrySend(Channel& ch, CompletionEvent& ev);
     // The lane's deferred writes (the caller holds no lock).
     void SendDeferredOf(Lane& lane);
+    size_t SendBatch(Lane& lane, const std::vector<ChannelRef>& sends, size_t from, CompletionEvent* done,
+                     int* count);
+    bool SettleSend(Channel& ch, long result, CompletionEvent& ev);
     void Fill(Channel& ch, CompletionEvent& ev, uint32_t op);
     void ReleaseId(int32_t id);
 

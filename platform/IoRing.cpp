@@ -73,29 +73,29 @@ bool IoRing::Open(uint32_t entries) {
     sqTailLocal_ = *sqTail_;
     prepared_ = 0;
 
-    // The whole design rests on receives that never wait in the kernel:
-    // one with a byte waiting and one without must both complete inside
-    // the submitting call. A kernel that does otherwise is not used.
+    // The whole design rests on operations that never wait in the kernel: a
+    // send, a receive with a byte waiting and one without must all complete
+    // inside the submitting call. A kernel that does otherwise is not used.
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         Close();
         return false;
     }
     char byte = 'x', got[2] = {};
-    bool fine = ::send(pair[1], &byte, 1, MSG_NOSIGNAL) == 1 && PrepareRecv(pair[0], got, 2, 1) &&
+    bool fine = PrepareSend(pair[1], &byte, 1, 0) && PrepareRecv(pair[0], got, 2, 1) &&
                 PrepareRecv(pair[0], got + 1, 1, 2);
     if (fine) {
         __atomic_store_n(sqTail_, sqTailLocal_, __ATOMIC_RELEASE);
         uint32_t n = prepared_;
         prepared_ = 0;
         fine = EnterCall(fd_, n, 0, 0) == int(n);
-        int32_t first = 0, second = 0;
+        int32_t results[3] = {};
         uint32_t seen = 0;
         Reap([&](uint64_t tag, int32_t result) {
             ++seen;
-            (tag == 1 ? first : second) = result;
+            results[tag % 3] = result;
         });
-        fine = fine && seen == 2 && first == 1 && got[0] == 'x' && second == -EAGAIN;
+        fine = fine && seen == 3 && results[0] == 1 && results[1] == 1 && got[0] == 'x' && results[2] == -EAGAIN;
     }
     ::close(pair[0]);
     ::close(pair[1]);
@@ -114,15 +114,23 @@ void IoRing::Close() {
 }
 
 bool IoRing::PrepareRecv(int socket, void* buffer, uint32_t size, uint64_t tag) {
+    return Prepare(IORING_OP_RECV, socket, buffer, size, MSG_DONTWAIT, tag);
+}
+
+bool IoRing::PrepareSend(int socket, const void* data, uint32_t size, uint64_t tag) {
+    return Prepare(IORING_OP_SEND, socket, data, size, MSG_DONTWAIT | MSG_NOSIGNAL, tag);
+}
+
+bool IoRing::Prepare(uint8_t opcode, int socket, const void* buffer, uint32_t size, uint32_t flags, uint64_t tag) {
     if (!IsOpen() || prepared_ >= entries_) return false;
     uint32_t index = sqTailLocal_ & sqMask_;
     io_uring_sqe* sqe = static_cast<io_uring_sqe*>(sqes_) + index;
     memset(sqe, 0, sizeof *sqe);
-    sqe->opcode = IORING_OP_RECV;
+    sqe->opcode = opcode;
     sqe->fd = socket;
     sqe->addr = reinterpret_cast<uint64_t>(buffer);
     sqe->len = size;
-    sqe->msg_flags = MSG_DONTWAIT;
+    sqe->msg_flags = flags;
     sqe->user_data = tag;
     sqArray_[index] = index;
     ++sqTailLocal_;

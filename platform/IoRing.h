@@ -25,10 +25,12 @@ public:
 
     // Queues a receive of at most size bytes; false when the batch is full.
     bool PrepareRecv(int socket, void* buffer, uint32_t size, uint64_t tag);
+    // Queues a send (no signal on a closed peer); false when full.
+    bool PrepareSend(int socket, const void* data, uint32_t size, uint64_t tag);
 
     // Submits what was prepared and waits until each operation completed;
-    // sink(tag, result) per completion, result as recv answers (bytes, 0 at
-    // the end of the stream) or -errno. Answers false when the system call
+    // sink(tag, result) per completion, result as recv or send answer
+    // (bytes, 0 at the end of the stream) or -errno. Answers false when the system call
     // failed: the ring is then closed, and operations that did not complete
     // got no call (the caller does them another way).
     template <class Sink>
@@ -41,6 +43,7 @@ public:
     }
 
 private:
+    bool Prepare(uint8_t opcode, int socket, const void* buffer, uint32_t size, uint32_t flags, uint64_t tag);
     struct Cqe {
         uint64_t user_data;
         int32_t res;

@@ -294,7 +294,7 @@ TEST(CompletionPort, LanesKeepTheirSocketsAndPostsApart) {
 // One wait collects many sockets' events; each receive must land in its own
 // socket's buffer and name its own context, whether the receives go one by
 // one or in one submission (which also meets an end of stream and a reset
-// among them).
+// among them). The same for many deferred writes sent together.
 TEST(CompletionPort, ManySocketsReadyInOneWaitEachGetTheirOwnBytes) {
     for (CompletionPort::Receives form : {CompletionPort::kPlain, CompletionPort::kBatched}) {
         SCOPED_TRACE(form);
@@ -349,6 +349,24 @@ TEST(CompletionPort, ManySocketsReadyInOneWaitEachGetTheirOwnBytes) {
         }
         for (int i = 0; i < kSockets; ++i)
             EXPECT_EQ(seen[i], 1) << i;
+        // Deferred writes of many sockets leave together on the next wait.
+        std::vector<std::string> replies;
+        for (int i = 0; i < kSockets; ++i)
+            replies.push_back("reply " + std::to_string(i));
+        for (int i = 0; i < kSockets; ++i)
+            if (i != 7 && i != 9)
+                ASSERT_TRUE(port.Write(channels[i], replies[i].data(), uint32_t(replies[i].size()), &tags[i],
+                                       nullptr, true));
+        for (int got = 0; got < kSockets - 2; ++got) {
+            ASSERT_TRUE(Next(port, ev, 5000)) << got;
+            ASSERT_EQ(ev.op, CompletionEvent::kWrite);
+            int i = *static_cast<int*>(ev.context);
+            EXPECT_EQ(ev.error, 0);
+            EXPECT_EQ(ev.bytes, replies[i].size());
+        }
+        for (int i = 0; i < kSockets; ++i)
+            if (i != 7 && i != 9)
+                EXPECT_EQ(zone_test::ReceiveExactly(pairs[i]->peer, replies[i].size(), 5000), replies[i]);
         for (ChannelRef c : channels)
             port.Dissociate(c);
     }
