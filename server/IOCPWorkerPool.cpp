@@ -85,6 +85,7 @@ bool IOCPWorkerPool::Post(platform::ChannelRef channel, IOContext* context, uint
 
 void IOCPWorkerPool::Run(Worker* w) {
     IOCPWorkerPool& pool = *w->pool;
+    platform::NameThisThread("zone-net");
     DebugMessage("<IOCP WORKTHREAD #%d RUNNING>", int(w->index));
     uint32_t expected = kStarting;
     {
