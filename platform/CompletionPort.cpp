@@ -495,10 +495,13 @@ size_t CompletionPort::SendBatch(Lane& lane, const std::vector<ChannelRef>& send
             continue;
         }
         held[heldCount++] = ch;
-        if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred &&
-            lane.ring.PrepareSend(ch->fd, ch->writeData + ch->writeDone, ch->writeSize - ch->writeDone,
-                                  uint64_t(writeCount)))
-            writes[writeCount++] = ch;
+        if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred) {
+            if (lane.ring.PrepareSend(ch->fd, ch->writeData + ch->writeDone, ch->writeSize - ch->writeDone,
+                                      uint64_t(writeCount)))
+                writes[writeCount++] = ch;
+            else if (TrySend(*ch, done[*count]))
+                ++*count;
+        }
     }
     bool settled[kBatch] = {};
     lane.ring.SubmitAndReap([&](uint64_t tag, int32_t result) {
@@ -650,8 +653,12 @@ int CompletionPort::HandleReadyBatch(Lane& lane, const epoll_event* ready, int n
         held[heldCount++] = ch;
         if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) {
             ch->readReady = true;
-            if (ch->readPending && lane.ring.PrepareRecv(ch->fd, ch->readBuffer, ch->readSize, uint64_t(readCount)))
-                reads[readCount++] = ch;
+            if (ch->readPending) {
+                if (lane.ring.PrepareRecv(ch->fd, ch->readBuffer, ch->readSize, uint64_t(readCount)))
+                    reads[readCount++] = ch;
+                else if (TryRecv(*ch, done[count]))
+                    ++count;
+            }
         }
         if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && TrySend(*ch, done[count]))
             ++count;
