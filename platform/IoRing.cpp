@@ -2,13 +2,20 @@
 
 #include <cerrno>
 #include <cstring>
-#include <linux/io_uring.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if __has_include(<linux/io_uring.h>)
+#include <linux/io_uring.h>
+#endif
+
 namespace platform {
+
+// Headers older than the socket operations (Linux 5.7) build a ring that
+// never opens: the port then works plainly.
+#if defined(IORING_FEAT_FAST_POLL) && defined(__NR_io_uring_setup)
 
 namespace {
 
@@ -154,5 +161,17 @@ bool IoRing::Enter() {
     }
     return false;
 }
+
+#else
+
+IoRing::~IoRing() {}
+bool IoRing::Open(uint32_t) { return false; }
+void IoRing::Close() {}
+bool IoRing::PrepareRecv(int, void*, uint32_t, uint64_t) { return false; }
+bool IoRing::PrepareSend(int, const void*, uint32_t, uint64_t) { return false; }
+bool IoRing::Prepare(uint8_t, int, const void*, uint32_t, uint32_t, uint64_t) { return false; }
+bool IoRing::Enter() { return false; }
+
+#endif
 
 } // namespace platform
