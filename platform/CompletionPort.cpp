@@ -116,7 +116,7 @@ bool CompletionPort::Create(int lanes, Receives receives) {
     // Room for one submission per wait: a receive per event.
     bool batched = receives == kBatched;
     for (int i = 0; i < lanes && batched; ++i)
-        batched = made[i]->ring.Open(kBatch);
+        batched = made[i]->ring.Open(kSubmission);
     for (int i = 0; i < lanes; ++i) {
         if (!batched)
             made[i]->ring.Close();
@@ -474,18 +474,18 @@ void CompletionPort::SendDeferredOf(Lane& lane) {
     }
 }
 
-// Up to kBatch deferred writes from sends[from] in one submission of the
+// Up to kSubmission deferred writes from sends[from] in one submission of the
 // lane's ring (the caller holds its lock); answers where the next batch
 // starts. Channels stay locked across the submission, as in
 // HandleReadyBatch; one whose lock is taken is sent plainly at once.
 size_t CompletionPort::SendBatch(Lane& lane, const std::vector<ChannelRef>& sends, size_t from,
                                  CompletionEvent* done, int* count) {
-    Channel* held[kBatch];
-    Channel* writes[kBatch];
-    size_t later[kBatch];
+    Channel* held[kSubmission];
+    Channel* writes[kSubmission];
+    size_t later[kSubmission];
     int heldCount = 0, writeCount = 0, laterCount = 0;
     size_t i = from;
-    for (; i < sends.size() && i - from < size_t(kBatch); ++i) {
+    for (; i < sends.size() && i - from < size_t(kSubmission); ++i) {
         const ChannelRef& ref = sends[i];
         Channel* ch = Find(ref.id);
         if (ch == nullptr)
@@ -503,7 +503,7 @@ size_t CompletionPort::SendBatch(Lane& lane, const std::vector<ChannelRef>& send
                 ++*count;
         }
     }
-    bool settled[kBatch] = {};
+    bool settled[kSubmission] = {};
     lane.ring.SubmitAndReap([&](uint64_t tag, int32_t result) {
         if (tag >= uint64_t(writeCount) || settled[tag])
             return;
@@ -625,6 +625,13 @@ int CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent*
 // of the lane has it) is handled plainly afterwards, so no two waiters can
 // hold each other's channels.
 int CompletionPort::HandleReadyBatch(Lane& lane, const epoll_event* ready, int n, CompletionEvent* done) {
+    int count = 0;
+    for (int at = 0; at < n; at += kSubmission)
+        count += HandleReadySubmission(lane, ready + at, n - at < kSubmission ? n - at : kSubmission, done + count);
+    return count;
+}
+
+int CompletionPort::HandleReadySubmission(Lane& lane, const epoll_event* ready, int n, CompletionEvent* done) {
     std::unique_lock<std::mutex> ringHold(lane.ringLock, std::try_to_lock);
     if (!ringHold.owns_lock() || !lane.ring.IsOpen()) {
         int count = 0;
@@ -632,11 +639,11 @@ int CompletionPort::HandleReadyBatch(Lane& lane, const epoll_event* ready, int n
             count += HandleReady(ready[i].data.u64, ready[i].events, done + count);
         return count;
     }
-    Channel* held[kBatch];
-    Channel* reads[kBatch];
-    int later[kBatch];
+    Channel* held[kSubmission];
+    Channel* reads[kSubmission];
+    int later[kSubmission];
     int heldCount = 0, readCount = 0, laterCount = 0, count = 0;
-    for (int i = 0; i < n && i < kBatch; ++i) {
+    for (int i = 0; i < n && i < kSubmission; ++i) {
         uint64_t data = ready[i].data.u64;
         uint32_t events = ready[i].events;
         Channel* ch = Find(int32_t(uint32_t(data)));
@@ -663,7 +670,7 @@ int CompletionPort::HandleReadyBatch(Lane& lane, const epoll_event* ready, int n
         if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && TrySend(*ch, done[count]))
             ++count;
     }
-    bool settled[kBatch] = {};
+    bool settled[kSubmission] = {};
     lane.ring.SubmitAndReap([&](uint64_t tag, int32_t result) {
         if (tag >= uint64_t(readCount) || settled[tag])
             return;

@@ -116,6 +116,9 @@ public:
 private:
     struct Channel;
     struct Lane;
+    // Channels one submission holds locked at once: few enough for lock
+    // checkers (the thread sanitizer follows at most 64 held locks).
+    static constexpr int kSubmission = 32;
     static constexpr int kChunkBits = 8;
     static constexpr int kChunkSize = 1 << kChunkBits;
     static constexpr int kMaxChunks = 1024;
@@ -131,6 +134,7 @@ private:
     // The same for a whole wait's events, the receives in one submission of
     // the lane's ring; done holds 2 per event.
     int HandleReadyBatch(Lane& lane, const ::epoll_event* ready, int n, CompletionEvent* done);
+    int HandleReadySubmission(Lane& lane, const ::epoll_event* ready, int n, CompletionEvent* done);
     // Receives into the posted read; true when the read completed (ev filled).
     bool TryRecv(Channel& ch, CompletionEvent& ev);
     // Settles a posted read with a receive's result (bytes, or -errno).
