@@ -68,6 +68,12 @@ tsan_stage() {
     echo "thread sanitizer: ${t}_tests"
     (cd "$dir/tests" && ZONE_BUILD_DIR="$root/$dir" ZONE_SOURCE_DIR="$root" "./${t}_tests" --gtest_brief=1) || failed=1
   done
+  # The network layer's other receive form, as a system without io_uring runs it.
+  for t in platform server; do
+    echo "thread sanitizer: ${t}_tests, plain receives"
+    (cd "$dir/tests" && ZONE_NET_RECEIVE=plain ZONE_BUILD_DIR="$root/$dir" ZONE_SOURCE_DIR="$root" \
+      "./${t}_tests" --gtest_brief=1) || failed=1
+  done
   if [ "$failed" -ne 0 ]; then
     echo "thread sanitizer: FAILED" >&2
     return 1

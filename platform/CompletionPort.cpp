@@ -1,5 +1,8 @@
 #include "platform/CompletionPort.h"
 
+#include "platform/IoRing.h"
+#include "platform/Process.h"
+
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -47,6 +50,10 @@ struct CompletionPort::Lane {
     int sleepers = 0;         // threads inside epoll_wait
     bool wakePosted = false;  // the eventfd holds a token not yet read
     std::vector<ChannelRef> sends;  // deferred writes to start
+    // The batched receives' ring (open only in that form); one waiter at a
+    // time uses it, another receives plainly meanwhile.
+    IoRing ring;
+    std::mutex ringLock;
 };
 
 namespace {
@@ -71,7 +78,13 @@ CompletionPort::~CompletionPort() {
         delete[] chunk.load(std::memory_order_relaxed);
 }
 
-bool CompletionPort::Create(int lanes) {
+CompletionPort::Receives CompletionPort::ReceivesSetting() {
+    return Setting("ZONE_NET_RECEIVE", "batched") == "plain" ? kPlain : kBatched;
+}
+
+bool CompletionPort::Create(int lanes, Receives receives) {
+    if (receives == kFromSetting)
+        receives = ReceivesSetting();
     if (IsOpen())
         return true;
     if (lanes < 1)
@@ -100,8 +113,16 @@ bool CompletionPort::Create(int lanes) {
         }
         made[i] = std::move(lane);
     }
-    for (int i = 0; i < lanes; ++i)
+    // Room for one submission per wait: a receive per event.
+    bool batched = receives == kBatched;
+    for (int i = 0; i < lanes && batched; ++i)
+        batched = made[i]->ring.Open(kSubmission);
+    for (int i = 0; i < lanes; ++i) {
+        if (!batched)
+            made[i]->ring.Close();
         lanes_[i] = std::move(made[i]);
+    }
+    receives_ = batched ? kBatched : kPlain;
     laneCount_ = lanes;
     epoll_.store(lanes_[0]->epoll, std::memory_order_release);
     return true;
@@ -130,6 +151,10 @@ void CompletionPort::Close() {
         {
             std::lock_guard<std::mutex> g(lane.lock);
             lane.queue.clear();
+        }
+        {
+            std::lock_guard<std::mutex> g(lane.ringLock);
+            lane.ring.Close();
         }
         ::close(lane.wake);
         ::close(lane.epoll);
@@ -254,16 +279,23 @@ bool CompletionPort::TryRecv(Channel& ch, CompletionEvent& ev) {
     do {
         n = ::recv(ch.fd, ch.readBuffer, ch.readSize, MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    return SettleRecv(ch, n < 0 ? -long(errno) : long(n), ev);
+}
+
+// The caller holds ch.lock and a read is posted.
+bool CompletionPort::SettleRecv(Channel& ch, long n, CompletionEvent& ev) {
+    if (n == -EAGAIN || n == -EWOULDBLOCK) {
         ch.readReady = false;
         return false;
     }
+    if (n == -EINTR)
+        return TryRecv(ch, ev);
     // A full buffer may have left bytes behind; an end or an error stays
     // visible to the next read.
     ch.readReady = n <= 0 || uint32_t(n) == ch.readSize;
     Fill(ch, ev, CompletionEvent::kRead);
     ev.bytes = n > 0 ? uint32_t(n) : 0;
-    ev.error = n < 0 ? errno : 0;
+    ev.error = n < 0 ? int(-n) : 0;
     ev.context = ch.readContext;
     ch.readPending = false;
     ch.readBuffer = nullptr;
@@ -376,6 +408,24 @@ bool CompletionPort::TrySend(Channel& ch, CompletionEvent& ev) {
     return true;
 }
 
+// The caller holds ch.lock and a write is posted: the bytes a send took
+// count, and what is left goes on plainly (or waits for the writable edge).
+bool CompletionPort::SettleSend(Channel& ch, long n, CompletionEvent& ev) {
+    if (n > 0)
+        ch.writeDone += uint32_t(n);
+    if (n == 0 || (n < 0 && n != -EAGAIN && n != -EWOULDBLOCK && n != -EINTR)) {
+        ch.writeDeferred = false;
+        Fill(ch, ev, CompletionEvent::kWrite);
+        ev.bytes = ch.writeDone;
+        ev.error = n < 0 ? int(-n) : EPIPE;
+        ev.context = ch.writeContext;
+        ch.writePending = false;
+        ch.writeData = nullptr;
+        return true;
+    }
+    return TrySend(ch, ev);
+}
+
 void CompletionPort::SendDeferred(ChannelRef ref) {
     Channel* ch = Find(ref.id);
     if (ch == nullptr)
@@ -398,23 +448,83 @@ void CompletionPort::SendDeferredOf(Lane& lane) {
             return;
         sends.swap(lane.sends);
     }
-    for (const ChannelRef& ref : sends) {
+    CompletionEvent done[kBatch];
+    size_t next = 0;
+    while (next < sends.size()) {
+        int count = 0;
+        std::unique_lock<std::mutex> ringHold(lane.ringLock, std::try_to_lock);
+        if (ringHold.owns_lock() && lane.ring.IsOpen()) {
+            next = SendBatch(lane, sends, next, done, &count);
+        } else {
+            ringHold = {};
+            const ChannelRef& ref = sends[next++];
+            if (Channel* ch = Find(ref.id)) {
+                std::lock_guard<std::mutex> l(ch->lock);
+                // Sent meanwhile (a writable edge, a shutdown) or ended: nothing left.
+                if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred &&
+                    TrySend(*ch, done[count]))
+                    ++count;
+            }
+        }
+        if (count > 0) {
+            std::lock_guard<std::mutex> g(lane.lock);
+            for (int i = 0; i < count; ++i)
+                lane.queue.push_back(done[i]);
+        }
+    }
+}
+
+// Up to kSubmission deferred writes from sends[from] in one submission of the
+// lane's ring (the caller holds its lock); answers where the next batch
+// starts. Channels stay locked across the submission, as in
+// HandleReadyBatch; one whose lock is taken is sent plainly at once.
+size_t CompletionPort::SendBatch(Lane& lane, const std::vector<ChannelRef>& sends, size_t from,
+                                 CompletionEvent* done, int* count) {
+    Channel* held[kSubmission];
+    Channel* writes[kSubmission];
+    size_t later[kSubmission];
+    int heldCount = 0, writeCount = 0, laterCount = 0;
+    size_t i = from;
+    for (; i < sends.size() && i - from < size_t(kSubmission); ++i) {
+        const ChannelRef& ref = sends[i];
         Channel* ch = Find(ref.id);
         if (ch == nullptr)
             continue;
-        CompletionEvent ev;
-        bool done = false;
-        {
-            std::lock_guard<std::mutex> l(ch->lock);
-            // Sent meanwhile (a writable edge, a shutdown) or ended: nothing left.
-            if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred)
-                done = TrySend(*ch, ev);
+        if (!ch->lock.try_lock()) {
+            later[laterCount++] = i;
+            continue;
         }
-        if (done) {
-            std::lock_guard<std::mutex> g(lane.lock);
-            lane.queue.push_back(ev);
+        held[heldCount++] = ch;
+        if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred) {
+            if (lane.ring.PrepareSend(ch->fd, ch->writeData + ch->writeDone, ch->writeSize - ch->writeDone,
+                                      uint64_t(writeCount)))
+                writes[writeCount++] = ch;
+            else if (TrySend(*ch, done[*count]))
+                ++*count;
         }
     }
+    bool settled[kSubmission] = {};
+    lane.ring.SubmitAndReap([&](uint64_t tag, int32_t result) {
+        if (tag >= uint64_t(writeCount) || settled[tag])
+            return;
+        settled[tag] = true;
+        if (SettleSend(*writes[tag], result, done[*count]))
+            ++*count;
+    });
+    for (int w = 0; w < writeCount; ++w)
+        if (!settled[w] && TrySend(*writes[w], done[*count]))
+            ++*count;
+    for (int h = 0; h < heldCount; ++h)
+        held[h]->lock.unlock();
+    for (int l = 0; l < laterCount; ++l) {
+        const ChannelRef& ref = sends[later[l]];
+        Channel* ch = Find(ref.id);
+        std::lock_guard<std::mutex> hold(ch->lock);
+        if (ch->live && ch->sequence == ref.sequence && ch->writePending && ch->writeDeferred &&
+            TrySend(*ch, done[*count]))
+            ++*count;
+    }
+    return i;
 }
 
 bool CompletionPort::Post(ChannelRef ref, void* context, uint32_t bytes) {
@@ -509,6 +619,77 @@ int CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent*
     return count;
 }
 
+// Each channel stays locked from the look at its state to the end of the
+// submission: no other thread reads into its buffer, ends it or sees a
+// stale readiness meanwhile. A channel whose lock is taken (another waiter
+// of the lane has it) is handled plainly afterwards, so no two waiters can
+// hold each other's channels.
+int CompletionPort::HandleReadyBatch(Lane& lane, const epoll_event* ready, int n, CompletionEvent* done) {
+    int count = 0;
+    for (int at = 0; at < n; at += kSubmission)
+        count += HandleReadySubmission(lane, ready + at, n - at < kSubmission ? n - at : kSubmission, done + count);
+    return count;
+}
+
+int CompletionPort::HandleReadySubmission(Lane& lane, const epoll_event* ready, int n, CompletionEvent* done) {
+    std::unique_lock<std::mutex> ringHold(lane.ringLock, std::try_to_lock);
+    if (!ringHold.owns_lock() || !lane.ring.IsOpen()) {
+        int count = 0;
+        for (int i = 0; i < n; ++i)
+            count += HandleReady(ready[i].data.u64, ready[i].events, done + count);
+        return count;
+    }
+    Channel* held[kSubmission];
+    Channel* reads[kSubmission];
+    int later[kSubmission];
+    int heldCount = 0, readCount = 0, laterCount = 0, count = 0;
+    for (int i = 0; i < n && i < kSubmission; ++i) {
+        uint64_t data = ready[i].data.u64;
+        uint32_t events = ready[i].events;
+        Channel* ch = Find(int32_t(uint32_t(data)));
+        if (ch == nullptr)
+            continue;
+        if (!ch->lock.try_lock()) {
+            later[laterCount++] = i;
+            continue;
+        }
+        if (!ch->live || ch->sequence != uint32_t(data >> 32)) {
+            ch->lock.unlock();
+            continue;
+        }
+        held[heldCount++] = ch;
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) {
+            ch->readReady = true;
+            if (ch->readPending) {
+                if (lane.ring.PrepareRecv(ch->fd, ch->readBuffer, ch->readSize, uint64_t(readCount)))
+                    reads[readCount++] = ch;
+                else if (TryRecv(*ch, done[count]))
+                    ++count;
+            }
+        }
+        if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && TrySend(*ch, done[count]))
+            ++count;
+    }
+    bool settled[kSubmission] = {};
+    lane.ring.SubmitAndReap([&](uint64_t tag, int32_t result) {
+        if (tag >= uint64_t(readCount) || settled[tag])
+            return;
+        settled[tag] = true;
+        if (SettleRecv(*reads[tag], result, done[count]))
+            ++count;
+    });
+    // A ring that failed leaves its receives to the plain call.
+    for (int r = 0; r < readCount; ++r)
+        if (!settled[r] && TryRecv(*reads[r], done[count]))
+            ++count;
+    for (int h = 0; h < heldCount; ++h)
+        held[h]->lock.unlock();
+    ringHold.unlock();
+    for (int l = 0; l < laterCount; ++l)
+        count += HandleReady(ready[later[l]].data.u64, ready[later[l]].events, done + count);
+    return count;
+}
+
 CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& out, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     if (!IsOpen())
@@ -577,7 +758,8 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
                 return kTimeout;
             continue;
         }
-        int count = 0;
+        // The wake token out of the way, the socket events go together.
+        int sockets = 0;
         for (int i = 0; i < n; ++i) {
             if (ready[i].data.u64 == kWakeTag) {
                 uint64_t token = 0;
@@ -587,9 +769,16 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
                 lane.wakePosted = false;
                 continue;
             }
-            count += HandleReady(ready[i].data.u64, ready[i].events, found + count);
-            t_gather = true;
+            ready[sockets++] = ready[i];
         }
+        if (sockets > 0)
+            t_gather = true;
+        int count = 0;
+        if (receives_ == kBatched)
+            count = HandleReadyBatch(lane, ready, sockets, found);
+        else
+            for (int i = 0; i < sockets; ++i)
+                count += HandleReady(ready[i].data.u64, ready[i].events, found + count);
         if (count > 0) {
             std::lock_guard<std::mutex> g(lane.lock);
             for (int i = 0; i < count; ++i)

@@ -25,6 +25,8 @@
 #include <mutex>
 #include <vector>
 
+struct epoll_event;
+
 namespace platform {
 
 // One registration of a socket with a port.
@@ -57,10 +59,19 @@ public:
     static constexpr int kMaxLanes = 64;
     static constexpr int kBatch = 64;
 
-    // Idempotent (the first call fixes the lane count, 1..kMaxLanes); false
-    // when the system refuses.
-    bool Create(int lanes = 1);
+    // How the receives of one wait reach the kernel: one recv call each
+    // (kPlain), or all of them in one io_uring submission (kBatched; the
+    // readiness still comes from epoll). kFromSetting: batched unless
+    // ZONE_NET_RECEIVE=plain.
+    enum Receives { kPlain = 0, kBatched = 1, kFromSetting = 2 };
+    static Receives ReceivesSetting();
+
+    // Idempotent (the first call fixes the lane count, 1..kMaxLanes, and the
+    // receive form); false when the system refuses. A batched form the
+    // system refuses falls back to plain (ReceiveForm() tells).
+    bool Create(int lanes = 1, Receives receives = kFromSetting);
     int Lanes() const { return laneCount_; }
+    Receives ReceiveForm() const { return receives_; }
     // After a wait that brought socket events, a worker first sleeps this
     // long before it waits again, so that the next wait collects several
     // events instead of one wake-up per frame. Completions queued meanwhile
@@ -105,6 +116,9 @@ public:
 private:
     struct Channel;
     struct Lane;
+    // Channels one submission holds locked at once: few enough for lock
+    // checkers (the thread sanitizer follows at most 64 held locks).
+    static constexpr int kSubmission = 32;
     static constexpr int kChunkBits = 8;
     static constexpr int kChunkSize = 1 << kChunkBits;
     static constexpr int kMaxChunks = 1024;
@@ -117,17 +131,27 @@ private:
     bool Claim(const CompletionEvent& event);
     // Does the I/O the socket is ready for; completions go to done (at most 2).
     int HandleReady(uint64_t data, uint32_t events, CompletionEvent* done);
+    // The same for a whole wait's events, the receives in one submission of
+    // the lane's ring; done holds 2 per event.
+    int HandleReadyBatch(Lane& lane, const ::epoll_event* ready, int n, CompletionEvent* done);
+    int HandleReadySubmission(Lane& lane, const ::epoll_event* ready, int n, CompletionEvent* done);
     // Receives into the posted read; true when the read completed (ev filled).
     bool TryRecv(Channel& ch, CompletionEvent& ev);
+    // Settles a posted read with a receive's result (bytes, or -errno).
+    bool SettleRecv(Channel& ch, long result, CompletionEvent& ev);
     // Sends the channel's write; true when it finished (ev filled).
     bool TrySend(Channel& ch, CompletionEvent& ev);
     // The lane's deferred writes (the caller holds no lock).
     void SendDeferredOf(Lane& lane);
+    size_t SendBatch(Lane& lane, const std::vector<ChannelRef>& sends, size_t from, CompletionEvent* done,
+                     int* count);
+    bool SettleSend(Channel& ch, long result, CompletionEvent& ev);
     void Fill(Channel& ch, CompletionEvent& ev, uint32_t op);
     void ReleaseId(int32_t id);
 
     std::atomic<int> epoll_{-1};  // lane 0's set; -1 once closed
     int laneCount_ = 0;
+    Receives receives_ = kPlain;
     std::unique_ptr<Lane> lanes_[kMaxLanes];
     std::atomic<uint32_t> postTurn_{0};
     std::atomic<uint32_t> gatherUs_{0};

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,5 +47,7 @@ FileOwner OwnerOf(const std::string& path) {
     o.writableByOthers = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return o;
 }
+
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 } // namespace platform

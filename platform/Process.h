@@ -14,6 +14,9 @@ long SettingNumber(const char* name, long fallback);
 void SleepMs(uint32_t ms);
 // Number of processors (at least 1).
 unsigned ProcessorCount();
+// Names the calling thread (at most 15 characters shown), so that tools
+// and /proc tell the threads apart.
+void NameThisThread(const char* name);
 
 // File ownership facts the self-update checks before trusting a file.
 struct FileOwner {

@@ -28,8 +28,19 @@ uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
     return workers_[index].state.load(std::memory_order_acquire);
 }
 
+bool IOCPWorkerPool::CreatePort(int lanes) {
+    if (port_.IsOpen())
+        return true;
+    platform::CompletionPort::Receives asked = platform::CompletionPort::ReceivesSetting();
+    if (!port_.Create(lanes, asked))
+        return false;
+    if (asked == platform::CompletionPort::kBatched && port_.ReceiveForm() != asked)
+        DebugMessage("<IOCP> io_uring refused: one receive call per socket event (epoll only)");
+    return true;
+}
+
 int IOCPWorkerPool::Start(int count, bool wait) {
-    if (!port_.Create(count > 0 ? count : 1))
+    if (!CreatePort(count > 0 ? count : 1))
         return 0;
     long gather = platform::SettingNumber("ZONE_NET_GATHER_US", long(kGatherMicros));
     port_.SetGatherMicros(gather < 0 || gather > 10000 ? kGatherMicros : uint32_t(gather));
@@ -63,7 +74,7 @@ int IOCPWorkerPool::Start(int count, bool wait) {
 }
 
 platform::ChannelRef IOCPWorkerPool::Register(int socket, uint32_t key, uint32_t generation) {
-    if (!port_.Create())
+    if (!CreatePort(1))
         return {};
     return port_.Associate(socket, key, generation);
 }
@@ -74,6 +85,7 @@ bool IOCPWorkerPool::Post(platform::ChannelRef channel, IOContext* context, uint
 
 void IOCPWorkerPool::Run(Worker* w) {
     IOCPWorkerPool& pool = *w->pool;
+    platform::NameThisThread("zone-net");
     DebugMessage("<IOCP WORKTHREAD #%d RUNNING>", int(w->index));
     uint32_t expected = kStarting;
     {

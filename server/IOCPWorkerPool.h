@@ -67,6 +67,10 @@ private:
         IOCPWorkerPool* pool = nullptr;
     };
 
+    // The receives of a wait go to the kernel in one io_uring submission
+    // unless ZONE_NET_RECEIVE=plain (one recv each); a system without a
+    // working io_uring falls back to plain, with one log line.
+    bool CreatePort(int lanes);
     void StopWorkers();
     static void Run(Worker* worker);
 

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+
+#include "platform/IoRing.h"
 #include "platform/NetSocket.h"
 #include "platform/SpinLock.h"
 #include "support/Loopback.h"
@@ -284,6 +289,98 @@ TEST(CompletionPort, LanesKeepTheirSocketsAndPostsApart) {
     port.Done(ev);
     port.Dissociate(ca);
     port.Dissociate(cb);
+}
+
+// One wait collects many sockets' events; each receive must land in its own
+// socket's buffer and name its own context, whether the receives go one by
+// one or in one submission (which also meets an end of stream and a reset
+// among them). The same for many deferred writes sent together.
+TEST(CompletionPort, ManySocketsReadyInOneWaitEachGetTheirOwnBytes) {
+    for (CompletionPort::Receives form : {CompletionPort::kPlain, CompletionPort::kBatched}) {
+        SCOPED_TRACE(form);
+        CompletionPort port;
+        ASSERT_TRUE(port.Create(1, form));
+        constexpr int kSockets = 40;
+        std::vector<std::unique_ptr<Pair>> pairs;
+        std::vector<ChannelRef> channels;
+        std::vector<std::array<char, 32>> buffers(kSockets);
+        std::vector<int> tags(kSockets);
+        for (int i = 0; i < kSockets; ++i) {
+            pairs.push_back(std::make_unique<Pair>());
+            channels.push_back(port.Associate(pairs[i]->ours, uint32_t(i), 1));
+            ASSERT_TRUE(channels[i].valid());
+            tags[i] = i;
+            buffers[i].fill(0);
+            ASSERT_TRUE(port.Read(channels[i], buffers[i].data(), 32, &tags[i], nullptr));
+        }
+        // Nothing waited at the posts: the reads are all parked on the edge.
+        for (int i = 0; i < kSockets; ++i) {
+            if (i == 7) {
+                net::ShutdownSend(pairs[i]->peer);
+            } else if (i == 9) {
+                linger hard{1, 0};
+                setsockopt(pairs[i]->peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                net::Close(pairs[i]->peer);
+                pairs[i]->peer = -1;
+            } else {
+                std::string text = "socket " + std::to_string(i);
+                ASSERT_TRUE(net::SendAll(pairs[i]->peer, text.data(), text.size()));
+            }
+        }
+        std::vector<int> seen(kSockets, 0);
+        CompletionEvent ev;
+        for (int got = 0; got < kSockets; ++got) {
+            ASSERT_TRUE(Next(port, ev, 5000)) << got;
+            ASSERT_EQ(ev.op, CompletionEvent::kRead);
+            ASSERT_NE(ev.context, nullptr);
+            int i = *static_cast<int*>(ev.context);
+            ASSERT_EQ(uint32_t(i), ev.key);
+            ++seen[i];
+            if (i == 7) {
+                EXPECT_EQ(ev.bytes, 0u);
+                EXPECT_EQ(ev.error, 0);
+            } else if (i == 9) {
+                EXPECT_EQ(ev.bytes, 0u);
+                EXPECT_EQ(ev.error, ECONNRESET);
+            } else {
+                std::string text = "socket " + std::to_string(i);
+                EXPECT_EQ(std::string(buffers[i].data(), ev.bytes), text);
+            }
+        }
+        for (int i = 0; i < kSockets; ++i)
+            EXPECT_EQ(seen[i], 1) << i;
+        // Deferred writes of many sockets leave together on the next wait.
+        std::vector<std::string> replies;
+        for (int i = 0; i < kSockets; ++i)
+            replies.push_back("reply " + std::to_string(i));
+        for (int i = 0; i < kSockets; ++i)
+            if (i != 7 && i != 9)
+                ASSERT_TRUE(port.Write(channels[i], replies[i].data(), uint32_t(replies[i].size()), &tags[i],
+                                       nullptr, true));
+        for (int got = 0; got < kSockets - 2; ++got) {
+            ASSERT_TRUE(Next(port, ev, 5000)) << got;
+            ASSERT_EQ(ev.op, CompletionEvent::kWrite);
+            int i = *static_cast<int*>(ev.context);
+            EXPECT_EQ(ev.error, 0);
+            EXPECT_EQ(ev.bytes, replies[i].size());
+        }
+        for (int i = 0; i < kSockets; ++i)
+            if (i != 7 && i != 9)
+                EXPECT_EQ(zone_test::ReceiveExactly(pairs[i]->peer, replies[i].size(), 5000), replies[i]);
+        for (ChannelRef c : channels)
+            port.Dissociate(c);
+    }
+}
+
+// The batched form opens where the system allows it; where it does not, the
+// port says so and works plainly (the test above covers both).
+TEST(CompletionPort, AskedFormIsKeptOrFallsBackToPlain) {
+    CompletionPort plain, batched;
+    ASSERT_TRUE(plain.Create(2, CompletionPort::kPlain));
+    EXPECT_EQ(plain.ReceiveForm(), CompletionPort::kPlain);
+    ASSERT_TRUE(batched.Create(2, CompletionPort::kBatched));
+    platform::IoRing probe;
+    EXPECT_EQ(batched.ReceiveForm() == CompletionPort::kBatched, probe.Open(4));
 }
 
 TEST(SpinLock, KeepsOutOtherThreads) {

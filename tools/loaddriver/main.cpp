@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,6 +87,33 @@ double CpuSeconds(pid_t pid) {
         if (i == 15) stime = std::stoull(field);
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// utime + stime of each thread of a process, in seconds, by thread id; the
+// names beside them.
+std::map<int, double> ThreadCpu(pid_t pid, std::map<int, std::string>* names = nullptr) {
+    std::map<int, double> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        int tid = atoi(entry.path().filename().c_str());
+        std::ifstream in(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stoull(field);
+            if (i == 15) stime = std::stoull(field);
+        }
+        out[tid] = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+        if (names != nullptr) {
+            std::ifstream comm(entry.path() / "comm");
+            std::getline(comm, (*names)[tid]);
+        }
+    }
+    return out;
 }
 
 // Each client comes from an address of its own in 127.0.0.0/8 (the server
@@ -280,6 +308,10 @@ int main(int argc, char** argv) {
         return (CpuSeconds(server) - before) / Seconds(Clock::now() - t0);
     };
     double idleOne = -1, idleAll = -1, loaded = -1;
+    // Per thread: the idle CPU with every client, and the CPU under load.
+    std::map<int, double> idleStart, idleEnd, loadStart, loadEnd;
+    std::map<int, std::string> threadNames;
+    double idleSeconds = 0;
     long frames = 0;
     double loadSeconds = 0;
     if (seeded >= 0) {
@@ -295,12 +327,16 @@ int main(int argc, char** argv) {
             clients.push_back(c);
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        idleStart = ThreadCpu(server);
         idleAll = measure(o.seconds);
+        idleEnd = ThreadCpu(server);
+        idleSeconds = o.seconds;
 
         // One small frame (the heartbeat answer 2/5, which the gate takes
         // after the login request) per client RATE times a second, spread
         // evenly over each millisecond.
         const double perSecond = double(clients.size()) * o.rate;
+        loadStart = ThreadCpu(server);
         double cpuBefore = CpuSeconds(server);
         auto t0 = Clock::now();
         size_t next = 0;
@@ -317,6 +353,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         loadSeconds = Seconds(Clock::now() - t0);
         loaded = (CpuSeconds(server) - cpuBefore) / loadSeconds;
+        loadEnd = ThreadCpu(server, &threadNames);
     }
     int cut = 0;
     for (const LoadClient& c : clients) cut += !Drain(c.fd);
@@ -331,6 +368,20 @@ int main(int argc, char** argv) {
     printf("server CPU at %.0f frames/s:   %.2f %% of a core\n", frames / loadSeconds, loaded * 100);
     if (frames > 0)
         printf("server CPU per received frame: %.2f us\n", (loaded - idleAll) * loadSeconds / double(frames) * 1e6);
+
+    // Each thread's share of the cost per frame (its CPU under load minus its
+    // idle CPU): the network workers apart from the main loop, whose idle
+    // cost is the noisier.
+    if (frames > 0 && idleSeconds > 0) {
+        for (const auto& [tid, end] : loadEnd) {
+            if (!loadStart.count(tid) || !idleStart.count(tid) || !idleEnd.count(tid)) continue;
+            double load = (end - loadStart[tid]) / loadSeconds;
+            double idle = (idleEnd[tid] - idleStart[tid]) / idleSeconds;
+            if (load < 0.005) continue;
+            printf("  thread %d %-14s %6.2f %% of a core idle, %6.2f %% loaded, %6.2f us per frame\n", tid,
+                   threadNames[tid].c_str(), idle * 100, load * 100, (load - idle) * loadSeconds / double(frames) * 1e6);
+        }
+    }
 
     for (const LoadClient& c : clients) close(c.fd);
     kill(server, SIGTERM);
