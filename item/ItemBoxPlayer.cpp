@@ -134,7 +134,7 @@ public:
         if (InventoryLocking::InventoryCellLockList* l = ItemDB::LockListOf(self)) l->icl_Free(&self, lockIndex);
     }
     bool sp_ItemDBLinkCheck(OrvelObject& self) override {
-        ride_item::Round(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+        ride_item::RoundIfDue(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
         return ItemDB::CheckLinks(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
     }
     // --- the stat reset and the class exchange (item/PlayerItemRequests.h) ---
