@@ -231,6 +231,8 @@ public:
         kWorkStopNotice = 0x10,    // an attack stop waits to be sent
         kWorkKymOutside = 0x20,    // the "Kym" watch saw the player outside
         kWorkCastError = 0x40,     // a cast refusal may wait to be told
+        kWorkItemLinks = 0x80,     // item requests wait for the database's answers
+        kWorkMinimon = 0x100,      // the minimon's automatic use may be on
     };
     bool sp_HasRoutineWork(uint16_t bits) const { return (routineWork_ & bits) != 0; }
     void sp_RaiseRoutineWork(uint16_t bits) { routineWork_ = uint16_t(routineWork_ | bits); }
