@@ -379,6 +379,10 @@ TEST_F(Road, ACutLinkFreesTheRequestsInDoubtAndCutsThePlayer) {
 // round after it was sent (its mark), and finds the cut.
 TEST_F(Road, ThePlayersRoutineFindsTheCutLinkOfARequestInFlight) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    InstallPlayerItemBoxes();
+    struct Restore {
+        ~Restore() { ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr); }
+    } restore;
     auto routine = [&] { return item::ObjectOps::Of(*alice).sp_ItemDBLinkCheck(*alice); };
     EXPECT_FALSE(routine());
     {

@@ -346,6 +346,10 @@ TEST_F(MinimonUse_, TheRoutineTakesUnlockedCellsStopsAtTheFirstUseAndWaitsForALo
 // The player's routine skips the automatic use while both lists are off and
 // takes it up in the round after a list is switched on.
 TEST_F(MinimonUse_, ThePlayersRoutineUsesTheItemOnceAListIsSwitchedOn) {
+    InstallPlayerItemBoxes();
+    struct Restore {
+        ~Restore() { ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr); }
+    } restore;
     auto routine = [&] { item::ObjectOps::Of(*alice).sp_UseItemMinimon_Routine(*alice); };
     Wear(25, kUseMinimon);
     Put(4, kPotion, 3);
