@@ -624,6 +624,7 @@ void smo_BashStop(Object& self, bool onlyPending) {
         if (s == nullptr || ps == nullptr) return;
         if (onlyPending && !s->scheduler.ts_IsSwing()) return;
         ps->stopNotice = true;
+        p.sp_RaiseRoutineWork(Player::kWorkStopNotice);
         item::ObjectOps::Of(p).sp_CostumChargeReport(p);
         ps->attackFlags &= uint8_t(~PlayerSwing::kAttacking);
         if (s->scheduler.ts_IsSwing()) {
@@ -637,6 +638,7 @@ void smo_BashStop(Object& self, bool onlyPending) {
 }
 
 void sp_FlushAttackStopNotice(Player& p) {
+    p.sp_LowerRoutineWork(Player::kWorkStopNotice);
     CombatObjectState& s = CombatObjectState::Of(p);
     if (!s.playerSwing || !s.playerSwing->stopNotice) return;
     s.playerSwing->stopNotice = false;
@@ -668,12 +670,18 @@ void sm_SetAttackRow(Object& self, const combat::AttackRow* row) {
 // --- observers ---
 
 void registerObsersver(Player& p, std::unique_ptr<Observer> observer) {
-    if (PlayerSwing* ps = PlayerSwingOf(p); ps != nullptr && observer) ps->observers.push_back(std::move(observer));
+    if (PlayerSwing* ps = PlayerSwingOf(p); ps != nullptr && observer) {
+        ps->observers.push_back(std::move(observer));
+        p.sp_RaiseRoutineWork(Player::kWorkObservers);
+    }
 }
 
 void sp_NotifyObservers(Player& p, int32_t code, int32_t a, int32_t b) {
     PlayerSwing* ps = PlayerSwingOf(p);
-    if (ps == nullptr || ps->observers.empty()) return;
+    if (ps == nullptr || ps->observers.empty()) {
+        p.sp_LowerRoutineWork(Player::kWorkObservers);
+        return;
+    }
     // An observer may register another while it is offered the event:
     // offer only those present at the start, by index.
     const size_t n = ps->observers.size();
@@ -684,6 +692,7 @@ void sp_NotifyObservers(Player& p, int32_t code, int32_t a, int32_t b) {
     for (size_t i = 0; i < ps->observers.size(); ++i)
         if (i >= n || !drop[i]) ps->observers[kept++] = std::move(ps->observers[i]);
     ps->observers.resize(kept);
+    if (ps->observers.empty()) p.sp_LowerRoutineWork(Player::kWorkObservers);
 }
 
 void sp_RemoveObserverOfKey(Player& p, int32_t key) {

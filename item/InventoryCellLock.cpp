@@ -8,7 +8,9 @@
 #include "foundation/TextLog.h"
 #include "item/ItemDB.h"
 #include "item/ItemReleaser.h"
+#include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelPlayer.h"
 
 namespace InventoryLocking {
 
@@ -100,6 +102,8 @@ bool InventoryCellLockList::icl_Reserve(int n) {
 bool InventoryCellLockList::icl_AddPending(const Pending& p) {
     if (pendingCount_ >= kCapacity) return false;
     pending_[pendingCount_++] = p;
+    // The owner's routine watches the request's link until it is answered.
+    if (auto* player = CastToPlayer(owner_)) player->sp_RaiseRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkItemLinks);
     return true;
 }
 

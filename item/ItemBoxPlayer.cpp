@@ -57,7 +57,8 @@ public:
         AutoPickup::sp_AutoPickAtLogin(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
     }
     void sp_UseItemMinimon_Routine(OrvelObject& self) override {
-        Minimon::sp_UseItemMinimon_Routine(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+        auto& player = static_cast<OrvelObjectClass::OrvelPlayer&>(self);
+        if (player.sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkMinimon)) Minimon::sp_UseItemMinimon_Routine(player);
     }
     void sp_SaveUseItemMinimonInfo_DB(OrvelObject& self) override {
         Minimon::sp_SaveUseItemMinimonInfo_DB(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
@@ -134,8 +135,10 @@ public:
         if (InventoryLocking::InventoryCellLockList* l = ItemDB::LockListOf(self)) l->icl_Free(&self, lockIndex);
     }
     bool sp_ItemDBLinkCheck(OrvelObject& self) override {
-        ride_item::Round(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
-        return ItemDB::CheckLinks(static_cast<OrvelObjectClass::OrvelPlayer&>(self));
+        auto& player = static_cast<OrvelObjectClass::OrvelPlayer&>(self);
+        ride_item::RoundIfDue(player);
+        // Only a player with requests in flight has links to watch.
+        return player.sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkItemLinks) && ItemDB::CheckLinks(player);
     }
     // --- the stat reset and the class exchange (item/PlayerItemRequests.h) ---
     bool sp_FindInventoryItem(const OrvelObject& self, uint16_t itemID, CellItem* out) override {

@@ -127,7 +127,10 @@ bool AmountsInDoubt(Player& player) {
 
 bool CheckLinks(Player& player) {
     InventoryLocking::InventoryCellLockList* l = LockListOf(player);
-    if (l == nullptr || l->icl_PendingCount() == 0) return false;
+    if (l == nullptr || l->icl_PendingCount() == 0) {
+        player.sp_LowerRoutineWork(Player::kWorkItemLinks);
+        return false;
+    }
     bool cut = false;
     for (int i = 0; i < l->icl_PendingCount();) {
         const InventoryLocking::InventoryCellLockList::Pending p = l->icl_PendingAt(i);

@@ -139,7 +139,12 @@ void StoreLook(Player& p, uint8_t look) {
 
 } // namespace
 
-PlayerMinimon& Of(Player& p) { return PlayerItems::OfPlayer(p).minimon; }
+// Whoever takes the fields may switch the automatic use on: the routine
+// looks again, and lowers the mark while it is off.
+PlayerMinimon& Of(Player& p) {
+    p.sp_RaiseRoutineWork(Player::kWorkMinimon);
+    return PlayerItems::OfPlayer(p).minimon;
+}
 
 void SetRecord(Player& p, const uint8_t record[sizeof(Record)]) {
     PlayerMinimon& m = Of(p);
@@ -225,7 +230,8 @@ void RemoveEntry(Player& p, bool charged, int index) {
 
 void sp_UseItemMinimon_Routine(Player& p) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_UseItemMinimon_Routine");
-    if (!IsAutoUseOn(p) || p.so_IsDead()) return;
+    if (!IsAutoUseOn(p)) return p.sp_LowerRoutineWork(Player::kWorkMinimon);
+    if (p.so_IsDead()) return;
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
     // A locked inventory (a request waiting for its answer) waits too.
     if (locks == nullptr || locks->icl_IsBusy()) return;

@@ -279,7 +279,11 @@ Rider& RiderOf(Player& p) {
         r = Rider{};
         r.charNo = charNo;
         r.connectTick = connect;
+        p.sp_LowerRoutineWork(Player::kWorkRideLoginDone);
     }
+    // Whoever takes the fields may start a cast, a ride or a feeding: the
+    // next round looks, and lowers the mark if nothing waits.
+    p.sp_RaiseRoutineWork(Player::kWorkRide);
     return r;
 }
 
@@ -456,8 +460,36 @@ void sp_RideInitialize(Player& p) {
     }
 }
 
+namespace {
+
+void RoundSteps(Player& p, Rider& r);
+
+// After a round: the login step is done for this connection once the rider
+// is initialized, and the mark falls when no cast, feeding answer or horse
+// waits (nor the login step, once the player has a map).
+void Settle(Player& p, const Rider& r) {
+    if (r.initialized) p.sp_SetRideLoginDone();
+    const bool waits = r.castingCell >= 0 || r.feed.active || r.rideState == kOnHorse ||
+                       (!r.initialized && p.so_GetFieldMap() != nullptr);
+    if (!waits) p.sp_LowerRoutineWork(Player::kWorkRide);
+}
+
+} // namespace
+
 void Round(Player& p) {
     Rider& r = RiderOf(p);
+    RoundSteps(p, r);
+    Settle(p, r);
+}
+
+void RoundIfDue(Player& p) {
+    if (!p.sp_HasRoutineWork(Player::kWorkRide) && (p.so_GetFieldMap() == nullptr || p.sp_RideLoginDone())) return;
+    Round(p);
+}
+
+namespace {
+
+void RoundSteps(Player& p, Rider& r) {
     if (!r.initialized) {
         // The first round of a character on this object is its login.
         if (p.so_GetFieldMap() == nullptr) return;
@@ -486,6 +518,8 @@ void Round(Player& p) {
     }
     r.nextHungerTick = horse::NextHungerTick(now, *r.row);
 }
+
+} // namespace
 
 void sp_NC_ACT_RIDE_FEEDING_REQ(Player& p, const NETCOMMAND* packet, int n) {
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ACT_RIDE_FEEDING_REQ";

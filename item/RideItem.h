@@ -88,6 +88,9 @@ bool sp_MoverSystem_SummonItem(Player& p, bool sendCoolTime);
 void sp_RideInitialize(Player& p);
 // Each round: the cast's end, the hunger step, a feeding's answer.
 void Round(Player& p);
+// The player's routine: the round, when the player's ride mark is up or his
+// ride's login step waits for this connection's map.
+void RoundIfDue(Player& p);
 // 8/68 {food slot}.
 void sp_NC_ACT_RIDE_FEEDING_REQ(Player& p, const NETCOMMAND* packet, int n);
 // 13/73 for the ride cell; a mover item with 0 hit points is destroyed.

@@ -88,6 +88,7 @@ void smo_SetCaptivated(OrvelObject& object, bool flag) {
     }
     if (CaptiveOf(object) != nullptr) return;
     st->captive = std::make_unique<CaptiveBrain>();
+    if (auto* player = CastToPlayer(&object)) player->sp_RaiseRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkCaptive);
     CaptiveBrain& c = *st->captive;
     c.serial = object.so_GetSerial();
     c.brain.action = &MobTacticElement::Shared().targetting;
@@ -201,6 +202,8 @@ Step Attack(CaptiveBrain& c, OrvelPlayer& p, OrvelObject& target) {
 void sp_CaptiveThink(OrvelObject& player) {
     CaptiveBrain* c = CaptiveOf(player);
     auto* p = CastToPlayer(&player);
+    // The player's mark falls with the brain; the routine then skips him.
+    if (c == nullptr && p != nullptr) p->sp_LowerRoutineWork(OrvelPlayer::kWorkCaptive);
     if (c == nullptr || p == nullptr || sm_IsGone(player)) return;
     if (c->step == Step::Targetting) {
         c->step = Targetting(*c, *p);

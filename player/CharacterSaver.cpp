@@ -110,11 +110,19 @@ void SendList(Player& player, const PlayerState& s, ProtocolCommand word, int en
 } // namespace
 
 void WholeSaver::ws_StartPeriodic(Player& player) {
-    if (PlayerState* s = PlayerState::Of(player)) s->nextSaveTick = ServerTick::Now() + kPeriodicSaveTicks;
+    PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr) return;
+    s->nextSaveTick = ServerTick::Now() + kPeriodicSaveTicks;
+    player.sp_SetSaveDueTick(s->nextSaveTick);
 }
 
+// The player keeps a copy of the due tick (only the saver sets it), so the
+// check of every round reads the state only once the tick has come.
 void WholeSaver::ws_PeriodicCheck(Player& player) {
+    const uint32_t due = player.sp_SaveDueTick();
+    if (due == 0 || int32_t(ServerTick::Now() - due) < 0) return;
     const PlayerState* s = PlayerState::Of(player);
+    player.sp_SetSaveDueTick(s != nullptr ? s->nextSaveTick : 0);
     if (s == nullptr || s->nextSaveTick == 0) return;
     if (int32_t(ServerTick::Now() - s->nextSaveTick) >= 0) ws_save2DB(player, true, kPeriodic);
 }
@@ -128,6 +136,7 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
     s->saves.reason = reason;
     if (player.so_GetMode() == 0) return;
     s->nextSaveTick = ServerTick::Now() + kPeriodicSaveTicks;
+    player.sp_SetSaveDueTick(s->nextSaveTick);
 
     {
         auto* o = Begin<NC_CHARSAVE_PKCOUNT_REQ>(proto::NC_CHARSAVE_PKCOUNT_REQ);

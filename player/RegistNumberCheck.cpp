@@ -119,7 +119,10 @@ void LinkReserveClear() {
 }
 
 void sp_KymbrosaRegionCheck(Player& player) {
-    if (PlayerState* s = PlayerState::Of(player)) KymRegionCheck(player, *s, OnKymMap(player));
+    // Off the map and not seen outside: nothing to clear, nothing to log.
+    const bool onKym = OnKymMap(player);
+    if (!onKym && !player.sp_HasRoutineWork(Player::kWorkKymOutside)) return;
+    if (PlayerState* s = PlayerState::Of(player)) KymRegionCheck(player, *s, onKym);
 }
 
 void KymRegionCheck(Player& player, PlayerState& s, bool onKym) {
@@ -127,11 +130,13 @@ void KymRegionCheck(Player& player, PlayerState& s, bool onKym) {
     const bool outside = onKym && (x < 6000 || x > 20000 || y < 6000 || y > 20000);
     if (!outside) {
         s.kymOutside = false;
+        player.sp_LowerRoutineWork(Player::kWorkKymOutside);
         return;
     }
     const uint32_t now = ServerTick::Now();
     if (s.kymOutside && now - s.kymLoggedTick < kKymLogInterval) return;
     s.kymOutside = true;
+    player.sp_RaiseRoutineWork(Player::kWorkKymOutside);
     s.kymLoggedTick = now;
     char head[96];
     snprintf(head, sizeof head, "%u:%u  %d/%d", now, s.nCharRegNo, x, y);

@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
+#include "world/OrvelPlayer.h"
 
 namespace {
 
@@ -29,7 +30,18 @@ void TimeScheduler::ts_SetTicks(Action action, int32_t waiting, int32_t kind, ui
     Schedule(action, waiting, kind, TickAfter(delayTicks));
 }
 
+TimeScheduler& TimeScheduler::operator=(const TimeScheduler& other) {
+    fireTick_ = other.fireTick_;
+    action_ = other.action_;
+    waiting_ = other.waiting_;
+    kind_ = other.kind_;
+    pending_ = other.pending_;
+    Changed();
+    return *this;
+}
+
 void TimeScheduler::Schedule(Action action, int32_t waiting, int32_t kind, uint32_t fireTick) {
+    Changed();
     if (pending_ && kind_ == Logout) {
         g_Assert.ac_AssertFail("OrvelPlayer::TimeScheduler::ts_Set - ", kind);
         // A swing or cast must not pull a logout or kick-out forward (nor
@@ -47,7 +59,10 @@ void TimeScheduler::Schedule(Action action, int32_t waiting, int32_t kind, uint3
 void TimeScheduler::ts_Cancel() { ts_Init(); }
 
 int TimeScheduler::ts_Poll(OrvelObjectClass::OrvelPlayer& player) {
-    return pending_ ? ts_TimerCheck(player) : 0;
+    if (player.sp_SchedulerIdleAt() == s_changes) return 0;
+    if (pending_) return ts_TimerCheck(player);
+    player.sp_SetSchedulerIdleAt(s_changes);
+    return 0;
 }
 
 int TimeScheduler::ts_TimerCheck(OrvelObjectClass::OrvelPlayer& player) {

@@ -17,7 +17,17 @@ public:
 
     enum Kind : int32_t { None = 0, Cast = 1, SwingStart = 2, Swing = 3, Logout = 4 };
 
-    TimeScheduler() { ts_Init(); }
+    TimeScheduler() {
+        ts_Init();
+        Changed();
+    }
+    // A copy may be pending without a scheduling: it counts as a change.
+    TimeScheduler(const TimeScheduler& other)
+        : fireTick_(other.fireTick_), action_(other.action_), waiting_(other.waiting_), kind_(other.kind_),
+          pending_(other.pending_) {
+        Changed();
+    }
+    TimeScheduler& operator=(const TimeScheduler& other);
 
     // Idle: nothing pending; the poll answers 0.
     void ts_Init();
@@ -40,10 +50,17 @@ public:
     Action ts_Action() const { return action_; }
     uint32_t ts_FireTick() const { return fireTick_; }
     int32_t ts_WaitingResult() const { return waiting_; }
+    // Counts every scheduling (and every scheduler made or copied), never 0:
+    // a player whose scheduler was idle at a count, polled again at the same
+    // count, is still idle, and the poll reads nothing of his state.
+    static uint32_t ts_ChangeCount() { return s_changes; }
 
 private:
     int ts_TimerCheck(OrvelObjectClass::OrvelPlayer& player);
     void Schedule(Action action, int32_t waiting, int32_t kind, uint32_t fireTick);
+    static void Changed() { s_changes = s_changes + 1 != 0 ? s_changes + 1 : 1; }
+
+    static inline uint32_t s_changes = 1;
 
     uint32_t fireTick_ = 0;
     Action action_ = nullptr;

@@ -243,9 +243,10 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (ops.sp_TimeScheduler(*this)) return true;
     if (so_IsMarked()) ops.sp_PeriodicWork(*this);
     if (smo_IsFear()) ops.sp_FearReaction(*this);
-    MobService::Get().sp_CaptiveThink(*this);
-    ops.sp_ObserverCheck(*this);
-    combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
+    // Each of these raises its mark while it has work (OrvelPlayer.h).
+    if (sp_HasRoutineWork(kWorkCaptive)) MobService::Get().sp_CaptiveThink(*this);
+    if (sp_HasRoutineWork(kWorkObservers)) ops.sp_ObserverCheck(*this);
+    if (sp_HasRoutineWork(kWorkStopNotice)) combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
     item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);
 
@@ -330,7 +331,8 @@ void PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) 
     // A handler that took the session away leaves the rest to the next owner.
     if (player.so_ply_GetClientSession() != session) return;
     // One cast refusal a round, the last one's code.
-    combat::ObjectOps::Of(player).sp_ReportCastError(player);
+    if (player.sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkCastError))
+        combat::ObjectOps::Of(player).sp_ReportCastError(player);
     // The round's share is used up: the rest, and the flush, wait for next round.
     if (parsed >= PlayerRoutine_kFramesPerRound) return;
 

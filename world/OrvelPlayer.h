@@ -218,6 +218,43 @@ public:
     // The routine (world/ObjectRoutines.cpp).
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
+    // --- the routine's work marks ---
+    // A subsystem raises its mark whenever its per-round check may have
+    // something to do, and the check lowers it once it finds nothing; the
+    // routine skips a check whose mark is down, so an idle player's round
+    // reads none of the subsystems' state.
+    enum RoutineWork : uint16_t {
+        kWorkRide = 0x01,          // a ride cast, a horse's hunger, a feeding answer
+        kWorkRideLoginDone = 0x02, // the ride's login step ran (sp_RideLoginDone)
+        kWorkCaptive = 0x04,       // a captive brain thinks for the player
+        kWorkObservers = 0x08,     // observers wait for the player's events
+        kWorkStopNotice = 0x10,    // an attack stop waits to be sent
+        kWorkKymOutside = 0x20,    // the "Kym" watch saw the player outside
+        kWorkCastError = 0x40,     // a cast refusal may wait to be told
+        kWorkItemLinks = 0x80,     // item requests wait for the database's answers
+        kWorkMinimon = 0x100,      // the minimon's automatic use may be on
+    };
+    bool sp_HasRoutineWork(uint16_t bits) const { return (routineWork_ & bits) != 0; }
+    void sp_RaiseRoutineWork(uint16_t bits) { routineWork_ = uint16_t(routineWork_ | bits); }
+    void sp_LowerRoutineWork(uint16_t bits) { routineWork_ = uint16_t(routineWork_ & ~bits); }
+    // The ride's login step ran for this occupant of the slot and connection.
+    bool sp_RideLoginDone() const {
+        return sp_HasRoutineWork(kWorkRideLoginDone) && rideLoginSerial_ == so_GetSerial() &&
+               rideLoginConnect_ == connectTick_;
+    }
+    void sp_SetRideLoginDone() {
+        rideLoginSerial_ = so_GetSerial();
+        rideLoginConnect_ = connectTick_;
+        sp_RaiseRoutineWork(kWorkRideLoginDone);
+    }
+    // The tick of the next periodic save as the saver set it (0: none).
+    uint32_t sp_SaveDueTick() const { return saveDueTick_; }
+    void sp_SetSaveDueTick(uint32_t tick) { saveDueTick_ = tick; }
+    // The time schedulers' change count when this player's was last found
+    // idle (0: not known).
+    uint32_t sp_SchedulerIdleAt() const { return schedulerIdleAt_; }
+    void sp_SetSchedulerIdleAt(uint32_t count) { schedulerIdleAt_ = count; }
+
     // The placeholder every player without a client refers to; the session
     // layer installs it at start.
     static ClientSession* s_PlaceholderSession;
@@ -237,6 +274,11 @@ private:
     PacketContainerBase* mapSink_ = &PacketContainerBase::pcb_Null();
     uint8_t flags_ = 0;
     uint32_t connectTick_ = 0;
+    uint16_t routineWork_ = 0;
+    uint32_t rideLoginSerial_ = 0;
+    uint32_t rideLoginConnect_ = 0;
+    uint32_t saveDueTick_ = 0;
+    uint32_t schedulerIdleAt_ = 0;
     uint8_t connectFrom_ = 0;
     OrvelMover* mover_ = nullptr;
     uint8_t seat_ = 10;

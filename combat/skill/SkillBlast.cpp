@@ -26,6 +26,7 @@
 #include "world/MobRowColumns.h"
 #include "world/ObjectBroadcast.h"
 #include "world/ObjectCasts.h"
+#include "world/OrvelPlayer.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelObjectManager.h"
 #include "world/PacketBuild.h"
@@ -460,7 +461,10 @@ void SkillBlastEffectContainer::Apply(const BlastEntry& entry) {
                     !states.so_IsAbstateActive(*target, skillcast::kBarred);
         }
         if (!valid) {
-            if (e.hitIndex == 0 && IsPlayer(*caster)) CombatObjectState::Of(*caster).cast.errorWord = skillcast::kNoLocation;
+            if (e.hitIndex == 0 && IsPlayer(*caster)) {
+                CombatObjectState::Of(*caster).cast.errorWord = skillcast::kNoLocation;
+                if (auto* p = CastToPlayer(caster)) p->sp_RaiseRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkCastError);
+            }
             return;
         }
         g_SkillDamageSender.sds_Initialize();

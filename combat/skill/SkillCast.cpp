@@ -52,7 +52,12 @@ constexpr uint32_t kLineReach = 10000;
 // The blast-hold bit of the mobile state byte.
 constexpr uint8_t kHoldBit = Mobile::kSkillInProgress;
 
-CastState& State(Object& o) { return CombatObjectState::Of(o).cast; }
+// Whoever takes a player's cast state may leave a refusal for his routine
+// to tell: its mark goes up.
+CastState& State(Object& o) {
+    if (auto* p = CastToPlayer(&o)) p->sp_RaiseRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkCastError);
+    return CombatObjectState::Of(o).cast;
+}
 const CastState* Find(const Object& o) {
     const CombatObjectState* c = CombatObjectState::Find(o);
     return c != nullptr ? &c->cast : nullptr;
@@ -850,9 +855,10 @@ void so_smv_SkillBash_Field(Object& mount, uint16_t id, int32_t x, int32_t y, Pl
 
 void sp_ReportCastError(Player& player) {
     const CastState* found = Find(player);
+    player.sp_LowerRoutineWork(Player::kWorkCastError);
     if (found == nullptr || found->errorWord == 0) return;
     const uint16_t code = found->errorWord;
-    State(player).errorWord = 0;
+    CombatObjectState::Of(player).cast.errorWord = 0;
     SendCode(player, 52, code);
 }
 

@@ -510,6 +510,42 @@ TEST_F(NormalAttack, ObserversAreOfferedInOrderAndLeaveWhenTheyAnswerSo) {
     EXPECT_TRUE(na::sp_HasObserver(*a, 3));
 }
 
+// The player's routine reaches the stop notice and the observers only while
+// they wait (its marks): the stop is told once, the time and party tick go to
+// each observer every round until the last one leaves.
+TEST_F(NormalAttack, ThePlayersRoutineTellsTheStopOnceAndOffersTheTimeWhileObserversStay) {
+    auto round = [&] { a->so_Routine(nullptr, 0); };
+    const uint16_t stopped = Command(9, 61);
+    round();
+    Drain();
+    combat::ObjectOps::Of(*a).smo_BashStop(*a, false);
+    round();
+    EXPECT_EQ(Count(Sent(*a), stopped), 1);
+    round();
+    EXPECT_EQ(Count(Sent(*a), stopped), 0);
+
+    std::vector<int32_t> log;
+    na::registerObsersver(*a, std::make_unique<Watcher>(1, &log, 0));
+    na::registerObsersver(*a, std::make_unique<Watcher>(2, &log, 0));
+    round();
+    EXPECT_EQ(log, (std::vector<int32_t>{100, 200, 100 - 1, 200 - 1, 106, 206}));
+    na::sp_RemoveObserverOfKey(*a, 1);
+    log.clear();
+    round();
+    EXPECT_EQ(log, (std::vector<int32_t>{200, 200 - 1, 206}));
+    na::sp_RemoveObserverOfKey(*a, 2);
+    round();
+    EXPECT_FALSE(a->sp_HasRoutineWork(OrvelPlayer::kWorkObservers | OrvelPlayer::kWorkStopNotice));
+    // A new observer is offered the time at the next round.
+    na::registerObsersver(*a, std::make_unique<Watcher>(3, &log, 2));
+    log.clear();
+    round();
+    EXPECT_EQ(log, (std::vector<int32_t>{300}));
+    EXPECT_FALSE(na::sp_HasObserver(*a, 3));
+    round();
+    EXPECT_EQ(log, (std::vector<int32_t>{300}));
+}
+
 TEST_F(NormalAttack, AMonsterHitLoosensItsHoldOnTheTargetWhenItsStateRollPasses) {
     Aggro aggro;
     ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mob, &aggro);

@@ -1,5 +1,7 @@
 // The cast requests, the cast start and the cast end step.
 #include "SkillCastScene.h"
+#include "server/ClientSession.h"
+#include "world/ObjectRoutines.h"
 
 namespace cast_test {
 namespace {
@@ -17,6 +19,41 @@ TEST_F(SkillCast, TwoRefusalsInOneTickReportTheLastCodeOnce) {
     skillcast::sp_ReportCastError(*a);
     skillcast::sp_ReportCastError(*a);
     EXPECT_EQ(Refusals(Sent(*a)), std::vector<uint16_t>{skillcast::kRange});
+}
+
+// The player's receive step tells a refusal in the round after the request
+// left it, once; the rounds between tell nothing.
+TEST_F(SkillCast, TheReceiveStepTellsTheRefusalOnceInTheNextRound) {
+    struct Written : ClientSession {
+        int zbs_Write(const void* data, uint32_t length) override {
+            bytes.append(static_cast<const char*>(data), length);
+            return 1;
+        }
+        std::string bytes;
+    } session;
+    Load({Bolt(100, 50)});
+    OrvelPlayer* a = Caster(500, {100});
+    OrvelPlayer* b = Enter(900);
+    Drain();
+    session.zbs_SetState(ZoneBaseSession::kConnected);
+    a->so_ply_SetClientSession(&session);
+    struct Restore {
+        OrvelPlayer* p;
+        ~Restore() { p->so_ply_SetClientSession(OrvelPlayer::s_PlaceholderSession); }
+    } restore{a};
+    const uint16_t word = Command(9, 52);
+    const std::string refusal{char(4), char(word & 0xFF), char(word >> 8), char(skillcast::kRange & 0xFF),
+                              char(skillcast::kRange >> 8)};
+    auto told = [&] {
+        size_t n = 0;
+        for (size_t at = session.bytes.find(refusal); at != std::string::npos; at = session.bytes.find(refusal, at + 1)) ++n;
+        return n;
+    };
+    for (int round = 0; round < 3; ++round) PlayerRoutine_Parse(*a, 0);
+    EXPECT_EQ(told(), 0u);
+    ObjectCast(*a, 100, b->so_OwnHandle());
+    for (int round = 0; round < 3; ++round) PlayerRoutine_Parse(*a, 0);
+    EXPECT_EQ(told(), 1u);
 }
 
 TEST_F(SkillCast, ReachIsTheTargetRadiusAndTheSkillReachWithinSight) {

@@ -11,6 +11,7 @@
 #include "item/InventoryCellLock.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
+#include "item/ItemService.h"
 #include "item/ItemPacketHandlers.h"
 #include "item/ItemReleaser.h"
 #include "item/ItemReleaserMessages.h"
@@ -372,6 +373,30 @@ TEST_F(Road, ACutLinkFreesTheRequestsInDoubtAndCutsThePlayer) {
     // The late answer finds nothing to apply.
     EXPECT_FALSE(ItemDB::Apply(*alice, index, "Test"));
     EXPECT_EQ(State(alice).Money(), 1000u);
+}
+
+// The player's routine watches the link of a request in flight from the
+// round after it was sent (its mark), and finds the cut.
+TEST_F(Road, ThePlayersRoutineFindsTheCutLinkOfARequestInFlight) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    InstallPlayerItemBoxes();
+    struct Restore {
+        ~Restore() { ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr); }
+    } restore;
+    auto routine = [&] { return item::ObjectOps::Of(*alice).sp_ItemDBLinkCheck(*alice); };
+    EXPECT_FALSE(routine());
+    {
+        ItemDB::Request r(*alice, 1, "Test::Req", fail);
+        ASSERT_TRUE(r.Ok());
+        r.Packet().pp_SetProtocol(13, 122);
+        ASSERT_TRUE(r.Send(8));
+        r.Done();
+    }
+    EXPECT_FALSE(routine());
+    GameDBLinks().sls_Cut(0);
+    EXPECT_TRUE(routine());
+    EXPECT_EQ(Rec(*alice).calls, std::vector<std::string>{"error 12/5 777"});
+    EXPECT_EQ(Locks(alice).icl_Count(), 0);
 }
 
 TEST_F(Road, TheFameSaveWaitsUntilNoOtherAmountIsPending) {

@@ -343,6 +343,25 @@ TEST_F(MinimonUse_, TheRoutineTakesUnlockedCellsStopsAtTheFirstUseAndWaitsForALo
     EXPECT_EQ(Sent(), "");
 }
 
+// The player's routine skips the automatic use while both lists are off and
+// takes it up in the round after a list is switched on.
+TEST_F(MinimonUse_, ThePlayersRoutineUsesTheItemOnceAListIsSwitchedOn) {
+    InstallPlayerItemBoxes();
+    struct Restore {
+        ~Restore() { ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr); }
+    } restore;
+    auto routine = [&] { item::ObjectOps::Of(*alice).sp_UseItemMinimon_Routine(*alice); };
+    Wear(25, kUseMinimon);
+    Put(4, kPotion, 3);
+    routine();
+    routine();
+    EXPECT_TRUE(road.cells.empty());
+    On(false, {kPotion});
+    Sent();
+    routine();
+    EXPECT_EQ(road.cells, std::vector<uint16_t>{ItemCellLocation::icl_Make(ItemBoxType::Inventory, 4)});
+}
+
 TEST_F(MinimonUse_, TheRecordIsSavedWholeAndTheWorldManagersMustNameTheCharacter) {
     Wear(25, kUseMinimon);
     On(false, {kPotion, E, kSword});

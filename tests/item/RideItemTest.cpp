@@ -479,6 +479,37 @@ protected:
     std::unique_ptr<move_test::OneMap> map;
 };
 
+// The player's routine runs the ride's round only while it waits for
+// something: the login step on the map, the hunger of a mounted horse, the
+// end of a cast. On foot with nothing waiting the mark falls.
+TEST_F(RiderOnAMap, TheRoutinesRideRoundComesForEachWaitOfTheRide) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    auto round = [&] { ride_item::RoundIfDue(*alice); };
+    PutHorse(0, 50, true);
+    round();
+    ASSERT_EQ(alice->so_GetMode(), 6) << "the login step mounts the active horse";
+    AnswerSaves(db);
+    clock.AdvanceMs(900);
+    round();
+    EXPECT_EQ(Hunger(0), 50);
+    clock.AdvanceMs(100);
+    round();
+    EXPECT_EQ(Hunger(0), 45);
+
+    ride_item::sp_HorseOff(*alice);
+    AnswerSaves(db);
+    round();
+    EXPECT_FALSE(alice->sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkRide));
+    ride_item::sp_HorseCast(*alice, 0);
+    clock.AdvanceMs(1900);
+    round();
+    EXPECT_EQ(alice->so_GetMode(), 1);
+    clock.AdvanceMs(100);
+    round();
+    EXPECT_EQ(alice->so_GetMode(), 6) << "the cast's end mounts";
+    AnswerSaves(db);
+}
+
 TEST_F(RiderOnAMap, ARiderWhoDiesIsOffTheHorseWithTheRideItemFreeAndRidesAgain) {
     zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
     PutHorse(0, 50, false);

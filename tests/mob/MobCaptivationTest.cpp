@@ -85,6 +85,24 @@ TEST_F(Captive, TheNextPlayerInTheSlotInheritsNeitherCaptivityNorAvoidance) {
     g_OrvelObjectManager.som_FreeObject(q->so_OwnHandle(), 0, 0);
 }
 
+// The player's routine thinks for him while he is captive, from the first
+// round after the captivation, and drops its mark once he is free.
+TEST_F(Captive, ThePlayersRoutineThinksForHimWhileHeIsCaptive) {
+    MobService::Install(&service);
+    struct Restore {
+        ~Restore() { MobService::Install(nullptr); }
+    } restore;
+    OrvelPlayer* p = Player(3000, 3000);
+    OrvelPlayer* other = Player(3100, 3000);
+    p->so_Routine(nullptr, 0);
+    service.smo_SetCaptivated(*p, true);
+    p->so_Routine(nullptr, 0);
+    EXPECT_EQ(mob::CaptiveBrainOf(*p)->targetHandle, other->so_OwnHandle());
+    service.smo_SetCaptivated(*p, false);
+    p->so_Routine(nullptr, 0);
+    EXPECT_FALSE(p->sp_HasRoutineWork(OrvelPlayer::kWorkCaptive));
+}
+
 // The captive goes for the first free player in view; other captives,
 // hidden players and corpses are passed over.
 TEST_F(Captive, TheCaptiveTakesTheFirstFreePlayerInView) {

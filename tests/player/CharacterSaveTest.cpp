@@ -310,6 +310,34 @@ TEST_F(CharacterSaveTest, ThePeriodicSave) {
     log.Sent();
 }
 
+// The due tick of the connection before does not carry over: a reset
+// connection saves only after its own entry, 600 s after it.
+TEST_F(CharacterSaveTest, APeriodicSaveFollowsTheConnectionsOwnEntry) {
+    auto routine = [&] { player::ObjectOps::Of(*player).sp_TimeScheduler(*player); };
+    struct Case {
+        const char* what;
+        bool entersAgain;
+    } cases[] = {{"reset, never entered", false}, {"reset, entered 10 s before the old due tick", true}};
+    for (const Case& c : cases) {
+        const uint32_t start = Now();
+        g_WholeSaver.ws_StartPeriodic(*player);
+        player::ObjectOps::Of(*player).sp_ResetForConnection(*player);
+        state->nCharRegNo = 501;
+        SetTick(start + 5900);
+        if (c.entersAgain) g_WholeSaver.ws_StartPeriodic(*player);
+        for (uint32_t t : {6000u, 6001u, 11899u}) {
+            SetTick(start + t);
+            routine();
+            EXPECT_TRUE(db.Sent().empty()) << c.what << " at " << t;
+        }
+        SetTick(start + 11900);
+        routine();
+        EXPECT_EQ(db.Sent().empty(), !c.entersAgain) << c.what;
+        SetTick(start + 20000);
+    }
+    log.Sent();
+}
+
 TEST_F(CharacterSaveTest, TheAllAnswerTellsTheWorldManagerFromLevelSixty) {
     struct Case {
         uint8_t level;

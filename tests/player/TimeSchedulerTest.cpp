@@ -3,6 +3,7 @@
 // a pending logout that only another logout step may move.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,32 @@ TEST_F(TimeSchedulerTest, ANewConnectionStartsIdle) {
     player->so_FirstActionAfterSocketConnect();
     EXPECT_FALSE(ts().ts_IsPending());
     EXPECT_FALSE(Poll());
+}
+
+// A player found idle is not read again until some scheduler changes; every
+// way an action can reach his scheduler after that is still polled in the
+// next round.
+TEST_F(TimeSchedulerTest, AnIdlePlayerIsPolledAgainOnceAnActionCanHaveCome) {
+    TimeScheduler pendingCast;
+    pendingCast.ts_Set(&Cast, 0, TimeScheduler::Cast, 0);
+    struct Case {
+        const char* how;
+        std::function<void()> arm;
+        bool endsRoutine;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {"scheduled", [&] { ts().ts_Set(&Cast, 0, TimeScheduler::Cast, 0); }, false, {"cast"}},
+        {"a kick-out scheduled", [&] { ts().ts_Set(&Kickout, 1, TimeScheduler::Logout, 100); }, true, {}},
+        {"a pending scheduler copied in", [&] { ts() = pendingCast; }, false, {"cast"}},
+    };
+    for (const Case& c : cases) {
+        ts().ts_Cancel();
+        Ran().clear();
+        for (int round = 0; round < 3; ++round) ASSERT_FALSE(Poll()) << c.how;
+        c.arm();
+        EXPECT_EQ(Poll(), c.endsRoutine) << c.how;
+        EXPECT_EQ(Ran(), c.ran) << c.how;
+    }
 }
 
 } // namespace
