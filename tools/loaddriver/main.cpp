@@ -73,9 +73,10 @@ int Run(const std::vector<std::string>& args, const fs::path& cwd, pid_t* child 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// utime + stime of a /proc stat file (a process's or a thread's), in
+// seconds; -1 when it cannot be read.
+double StatCpuSeconds(const fs::path& stat) {
+    std::ifstream in(stat);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t close = text.rfind(')');
     if (close == std::string::npos) return -1;
@@ -89,6 +90,9 @@ double CpuSeconds(pid_t pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// utime + stime of a process, in seconds.
+double CpuSeconds(pid_t pid) { return StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
 // utime + stime of each thread of a process, in seconds, by thread id; the
 // names beside them.
 std::map<int, double> ThreadCpu(pid_t pid, std::map<int, std::string>* names = nullptr) {
@@ -96,18 +100,9 @@ std::map<int, double> ThreadCpu(pid_t pid, std::map<int, std::string>* names = n
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         int tid = atoi(entry.path().filename().c_str());
-        std::ifstream in(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        size_t close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14) utime = std::stoull(field);
-            if (i == 15) stime = std::stoull(field);
-        }
-        out[tid] = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+        const double cpu = StatCpuSeconds(entry.path() / "stat");
+        if (cpu < 0) continue;
+        out[tid] = cpu;
         if (names != nullptr) {
             std::ifstream comm(entry.path() / "comm");
             std::getline(comm, (*names)[tid]);
