@@ -111,7 +111,8 @@ bool OrvelScript::ReadLine(FILE* f) {
     lineLength_ = 0;
     pos_ = 0;
     int c;
-    while (lineLength_ < kLineChunk && (c = getc(f)) != EOF) {
+    // The document's FILE is this parser's alone: no lock per character.
+    while (lineLength_ < kLineChunk && (c = getc_unlocked(f)) != EOF) {
         line_[lineLength_++] = uint8_t(c);
         if (c == '\n') break;
     }
@@ -463,6 +464,8 @@ bool OrvelScript::ss_ReadFile(const char* path) {
     errorMessage_ = "Undefined Error";
     FILE* f = path ? fopen(path, "rb") : nullptr;
     if (!f) return Fail("File not found");
+    // Large tables in few reads.
+    setvbuf(f, nullptr, _IOFBF, size_t(64) << 10);
     bool ok = Parse(f);
     fclose(f);
     return ok;

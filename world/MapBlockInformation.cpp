@@ -40,7 +40,8 @@ const char* ReadBitmap(FILE* f, uint32_t* x, uint32_t* y, std::unique_ptr<uint8_
         g_Assert.ac_AssertFail("MapBlockInformation::mbi_Load : Error in alloc mamory", int(*x), int(*y));
         return fatal;
     }
-    bytes->reset(new (std::nothrow) uint8_t[n ? size_t(n) : 1]());
+    // Not zeroed: every byte is read below or the load stops.
+    bytes->reset(new (std::nothrow) uint8_t[n ? size_t(n) : 1]);
     if (!*bytes) {
         g_Assert.ac_AssertFail("MapBlockInformation::mbi_Load : Error in alloc mamory", int(*x), int(*y));
         return fatal;
