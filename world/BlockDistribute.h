@@ -56,7 +56,6 @@ public:
     // The caller hands the bitmap as it was at load (doors closed): the block
     // information builds before its first door opens.
     BlockingDistribute* bdm_Root(int entry, const MapBlock::MapBlockInformation& info);
-    bool bdm_IsBuilt(int entry) const { return entry >= 0 && entry < bdm_Used && bdm_Entries[entry].root; }
 
     // Reserve and build at once (tests, benchmarks).
     BlockingDistribute* bdm_TryFind(const char* mapName, MapBlock::MapBlockInformation& info, uint32_t x1,
