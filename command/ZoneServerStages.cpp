@@ -62,9 +62,9 @@ void RunLoadingStages(ZoneServer& zs) {
     zs.ZoneServer_zs_start_yellow();
     zs.ZoneServer_zs_start_sky();
     zs.ZoneServer_zs_start_home();
-    // The maps and every stage after them may ask for directions: the table
-    // filled since the start must be whole (its checks stop the start).
-    WorldService::Get().ddt_AwaitFill();
+    // The direction table keeps filling beside the maps: a stage that asks
+    // for a direction first waits for it, and the start waits for it whole
+    // before the clients' port opens (its checks stop the start).
     zs.ZoneServer_zs_start_wide();
     zs.ZoneServer_zs_start_sun();
     zs.ZoneServer_zs_start_star();

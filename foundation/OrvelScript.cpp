@@ -111,7 +111,8 @@ bool OrvelScript::ReadLine(FILE* f) {
     lineLength_ = 0;
     pos_ = 0;
     int c;
-    while (lineLength_ < kLineChunk && (c = getc(f)) != EOF) {
+    // The document's FILE is this parser's alone: no lock per character.
+    while (lineLength_ < kLineChunk && (c = getc_unlocked(f)) != EOF) {
         line_[lineLength_++] = uint8_t(c);
         if (c == '\n') break;
     }
@@ -463,6 +464,8 @@ bool OrvelScript::ss_ReadFile(const char* path) {
     errorMessage_ = "Undefined Error";
     FILE* f = path ? fopen(path, "rb") : nullptr;
     if (!f) return Fail("File not found");
+    // Large tables in few reads.
+    setvbuf(f, nullptr, _IOFBF, size_t(64) << 10);
     bool ok = Parse(f);
     fclose(f);
     return ok;
@@ -582,9 +585,39 @@ uint8_t* OrvelScript::FindRecord(const char* table, const char* column, const ch
         c = t->FindColumn(Name5(column));
         if (c < 0) return nullptr;
     }
+    // The text read once for the column's kind, not once per record (as
+    // f_Match would): the same answers.
+    const int kind = any ? 0 : t->columns[size_t(c)]->ch_Kind();
+    Name5 name;
+    size_t length = 0;
+    int32_t number = 0;
+    if (kind == kORIndex) {
+        name = Name5(text);
+    } else if (kind == kORString) {
+        if (!text) return nullptr;
+        length = strlen(text);
+    } else if (!any && !ParseDecimal(text, number)) {
+        return nullptr;
+    }
+    const size_t size = any ? 0 : size_t(t->columns[size_t(c)]->ch_Size());
+    auto matches = [&](const uint8_t* bytes) {
+        switch (kind) {
+        case kORIndex:
+            return memcmp(name.fn_Bytes, bytes, kORNameLength) == 0;
+        case kORString:
+            return strnlen(reinterpret_cast<const char*>(bytes), size) == length && memcmp(text, bytes, length) == 0;
+        case kORByte:
+            return uint32_t(number) == bytes[0];
+        case kORWord:
+            return uint32_t(number) == uint32_t(bytes[0] | bytes[1] << 8);
+        default:
+            return uint32_t(number) == (uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                        uint32_t(bytes[3]) << 24);
+        }
+    };
     int counted = 0;
     for (uint32_t r = 0; r < t->records.size(); ++r) {
-        if (!any && (t->records[r].fieldCount <= c || !t->Field(r, c).f_Match(text))) continue;
+        if (!any && (t->records[r].fieldCount <= c || !matches(t->Field(r, c).bytes))) continue;
         if (counted++ == k) {
             if (index) *index = r;
             return t->records[r].data.get();

@@ -39,9 +39,9 @@ void ZoneServer::zs_LoadStages() {
     FUNCTION_TRACE("ZoneServer::zs_StartThread");
     zs_ReadServerInformation();
     WorldService& world = WorldService::Get();
-    // The distance table is filled on a thread of its own while the pools
-    // and the first tables load; the stage sequence waits for it before the
-    // maps, the first stage that may ask for a direction.
+    // The distance table is filled on a thread of its own while the stages
+    // load; a stage that asks for a direction first waits for it, and the
+    // start waits for it whole below, before the clients' port opens.
     world.ddt_FillBeside();
     world.som_Initialize();
     zs_SetLuaPath();

@@ -75,7 +75,7 @@ void BlockDistributeManager::NodeArena::na_Clear() {
     used_ = 0;
 }
 
-BlockingDistribute* BlockDistributeManager::Build(MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2,
+BlockingDistribute* BlockDistributeManager::Build(const MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2,
                                                   uint16_t y1, uint16_t y2) {
     BlockingDistribute& n = bdm_Nodes.na_Push();
     n.bd_InUse = 1;
@@ -106,42 +106,61 @@ BlockingDistribute* BlockDistributeManager::Build(MapBlock::MapBlockInformation&
     return &n;
 }
 
-BlockingDistribute* BlockDistributeManager::bdm_TryFind(const char* mapName, MapBlock::MapBlockInformation& info,
-                                                        uint32_t x1, uint32_t x2, uint32_t y1, uint32_t y2,
-                                                        WorldLoadStop* stop) {
+int BlockDistributeManager::bdm_TryReserve(const char* mapName, MapBlock::MapBlockInformation& info, uint32_t x1,
+                                           uint32_t x2, uint32_t y1, uint32_t y2, WorldLoadStop* stop) {
     FUNCTION_TRACE("BlockDistribute::BlockDistributeManager::bdm_Find");
     *stop = nullptr;
     Name3 name(mapName);
     int i = 0;
-    for (; i < kMaxEntry && bdm_Entries[i].root; ++i) {
+    for (; i < bdm_Used; ++i) {
         if (bdm_Entries[i].name == name) {
             info.mbi_Doors().mda_CloseAllDoor(info);
-            return bdm_Entries[i].root;
+            return i;
         }
     }
     if (i == kMaxEntry) {
         g_Assert.ac_AssertFail("BlockDistribute::BlockDistributeManager::bdm_Find : Too many BlockDistribute", mapName);
         *stop = "BlockDistribute::BlockDistributeManager::bdm_Find";
-        return nullptr;
+        return -1;
     }
     info.mbi_Doors().mda_CloseAllDoor(info);
     if (x1 >= BlockingDistribute::kMaxBound || x2 >= BlockingDistribute::kMaxBound ||
         y1 >= BlockingDistribute::kMaxBound || y2 >= BlockingDistribute::kMaxBound) {
         g_Assert.ac_AssertFail("Too small size", int(x1 > y2 ? x1 : y2));
         *stop = "BlockDistribute::BlockingDistribute::BlockingDistribute";
+        return -1;
+    }
+    Entry& e = bdm_Entries[i];
+    e.name = name;
+    e.x1 = uint16_t(x1);
+    e.x2 = uint16_t(x2);
+    e.y1 = uint16_t(y1);
+    e.y2 = uint16_t(y2);
+    e.root = nullptr;
+    ++bdm_Used;
+    return i;
+}
+
+BlockingDistribute* BlockDistributeManager::bdm_Root(int entry, const MapBlock::MapBlockInformation& info) {
+    if (entry < 0 || entry >= bdm_Used) return nullptr;
+    Entry& e = bdm_Entries[entry];
+    if (e.root) return e.root;
+    // Built in play now: a block refused leaves the arena as it was and the
+    // map without a random point until a later call succeeds.
+    const size_t mark = bdm_Nodes.na_Size();
+    try {
+        e.root = Build(info, e.x1, e.x2, e.y1, e.y2);
+    } catch (const std::bad_alloc&) {
+        bdm_Nodes.na_TruncateTo(mark);
+        g_Assert.ac_AssertFail("BlockDistribute::BlockDistributeManager::bdm_Root : Out of memory", int(entry));
         return nullptr;
     }
-    BlockingDistribute* root = Build(info, uint16_t(x1), uint16_t(x2), uint16_t(y1), uint16_t(y2));
-    bdm_Entries[i].name = name;
-    bdm_Entries[i].root = root;
-    return root;
+    return e.root;
 }
 
 void BlockDistributeManager::bdm_Clear() {
-    for (Entry& e : bdm_Entries) {
-        e.name.fn_Clear();
-        e.root = nullptr;
-    }
+    for (Entry& e : bdm_Entries) e = Entry();
+    bdm_Used = 0;
     bdm_Nodes.na_Clear();
 }
 

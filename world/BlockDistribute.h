@@ -46,10 +46,23 @@ class BlockDistributeManager {
 public:
     static constexpr int kMaxEntry = 64;
 
-    // The tree of the map name, built over the given bounds on first request;
-    // every call first closes all doors of the block information.
+    // The map name's entry, taken on its first request with the given bounds
+    // (the checks and lines of the load); its tree is built on first need
+    // (bdm_Root). Every call first closes all doors of the block information.
+    // -1 with the fatal text in stop when the load must stop.
+    int bdm_TryReserve(const char* mapName, MapBlock::MapBlockInformation& info, uint32_t x1, uint32_t x2,
+                       uint32_t y1, uint32_t y2, WorldLoadStop* stop);
+    // The entry's tree, built from the block information on the first call.
+    // The caller hands the bitmap as it was at load (doors closed): the block
+    // information builds before its first door opens.
+    BlockingDistribute* bdm_Root(int entry, const MapBlock::MapBlockInformation& info);
+
+    // Reserve and build at once (tests, benchmarks).
     BlockingDistribute* bdm_TryFind(const char* mapName, MapBlock::MapBlockInformation& info, uint32_t x1,
-                                    uint32_t x2, uint32_t y1, uint32_t y2, WorldLoadStop* stop);
+                                    uint32_t x2, uint32_t y1, uint32_t y2, WorldLoadStop* stop) {
+        int entry = bdm_TryReserve(mapName, info, x1, x2, y1, y2, stop);
+        return entry < 0 ? nullptr : bdm_Root(entry, info);
+    }
     BlockingDistribute* bdm_Find(const char* mapName, MapBlock::MapBlockInformation& info, uint32_t x1, uint32_t x2,
                                  uint32_t y1, uint32_t y2) {
         WorldLoadStop stop = nullptr;
@@ -85,14 +98,16 @@ private:
         size_t used_ = 0;
     };
 
-    BlockingDistribute* Build(MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2, uint16_t y1,
+    BlockingDistribute* Build(const MapBlock::MapBlockInformation& info, uint16_t x1, uint16_t x2, uint16_t y1,
                               uint16_t y2);
 
     struct Entry {
         Name3 name;
-        BlockingDistribute* root = nullptr;
+        uint16_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        BlockingDistribute* root = nullptr;  // null until first needed
     };
     Entry bdm_Entries[kMaxEntry];
+    int bdm_Used = 0;
     NodeArena bdm_Nodes;
 };
 

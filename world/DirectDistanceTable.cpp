@@ -217,11 +217,14 @@ void DirectDistanceTable::ddt_Initialize() {
         int32_t len = int32_t(std::sqrt(double(p.x) * p.x + double(p.y) * p.y));
         steps_[d] = {p.x * kReach / len, p.y * kReach / len};
     }
+    ready_.store(nullptr, std::memory_order_relaxed);
     direction_ = std::move(directions);
+    ready_.store(direction_.get(), std::memory_order_release);
 }
 
 void DirectDistanceTable::ddt_FillBeside() {
     ddt_AwaitFill();
+    filling_ = true;
     filler_ = std::thread([this] {
         platform::EnsureThreadSignalStack();
         ddt_Initialize();
@@ -248,7 +251,7 @@ uint32_t DirectDistanceTable::ddt_Distance(int32_t dx, int32_t dy) const {
 
 uint8_t DirectDistanceTable::ddt_Direction(int32_t dx, int32_t dy) const {
     Fit(dx, dy, nullptr);
-    return direction_[Cell(dx, dy)];
+    return Ready()[Cell(dx, dy)];
 }
 
 int DirectDistanceTable::ddt_OrvelRadianDiff(int a, int b, int* sign) {
@@ -268,6 +271,7 @@ int DirectDistanceTable::ddt_OrvelRadianDiff(int a, int b, int* sign) {
 }
 
 DirectDistancePoint& DirectDistanceTable::ddt_Advance(int d, int32_t distance, DirectDistancePoint& point) const {
+    Ready();
     const DirectDistancePoint& step = steps_[WrapDirection(d)];
     point.x += int32_t(int64_t(distance) * step.x / kReach);
     point.y += int32_t(int64_t(distance) * step.y / kReach);

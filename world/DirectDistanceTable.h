@@ -3,6 +3,7 @@
 // (dx, dy) in -1024..1024, built once at start, and the unit step of each of
 // the 180 directions; lengths are the truncated root of the same offsets. Directions are two-degree units, 0
 // along +y, 45 along +x, 90 along -y, 135 along -x.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -30,14 +31,16 @@ public:
 
     // Fills the table; a direction it cannot place stops the server.
     void ddt_Initialize();
-    // The same on a thread of its own; nothing may read the table until
-    // ddt_AwaitFill returns.
+    // The same on a thread of its own. A reader that comes before the fill
+    // ends waits for it (only the thread that started the fill may read
+    // before ddt_AwaitFill returned).
     void ddt_FillBeside();
     void ddt_AwaitFill() {
         if (filler_.joinable())
             filler_.join();
+        filling_ = false;
     }
-    bool ddt_IsReady() const { return direction_ != nullptr; }
+    bool ddt_IsReady() const { return Ready() != nullptr; }
 
     // Length of (dx, dy): longer offsets are halved until they fit, and the
     // length scaled back, at the cost of precision.
@@ -47,11 +50,22 @@ public:
     // (toward larger directions), else -1.
     static int ddt_OrvelRadianDiff(int a, int b, int* sign);
     // The 1024-long step of a direction (0..179).
-    DirectDistancePoint ddt_UnitStep(int direction) const { return steps_[direction]; }
+    DirectDistancePoint ddt_UnitStep(int direction) const {
+        Ready();
+        return steps_[direction];
+    }
     // Moves the point distance units along direction d (any d, wrapped).
     DirectDistancePoint& ddt_Advance(int d, int32_t distance, DirectDistancePoint& point) const;
 
 private:
+    // The filled cells; waits for a fill under way.
+    const uint8_t* Ready() const {
+        const uint8_t* cells = ready_.load(std::memory_order_acquire);
+        if (cells != nullptr || !filling_)
+            return cells;
+        const_cast<DirectDistanceTable*>(this)->ddt_AwaitFill();
+        return ready_.load(std::memory_order_acquire);
+    }
     static size_t Cell(int32_t dx, int32_t dy) { return size_t(dx + kReach) * kSide + size_t(dy + kReach); }
     static void Fit(int32_t& dx, int32_t& dy, uint32_t* factor);
     static void Place(int32_t dx, int32_t dy, double a, uint8_t* directions, void* bestCells);
@@ -64,6 +78,9 @@ private:
     };
     std::unique_ptr<uint8_t[], LargeFree> direction_;
     DirectDistancePoint steps_[kDirections];
+    // Set once every cell and step is written.
+    std::atomic<const uint8_t*> ready_{nullptr};
+    bool filling_ = false;
     std::thread filler_;
 };
 

@@ -40,7 +40,8 @@ const char* ReadBitmap(FILE* f, uint32_t* x, uint32_t* y, std::unique_ptr<uint8_
         g_Assert.ac_AssertFail("MapBlockInformation::mbi_Load : Error in alloc mamory", int(*x), int(*y));
         return fatal;
     }
-    bytes->reset(new (std::nothrow) uint8_t[n ? size_t(n) : 1]());
+    // Not zeroed: every byte is read below or the load stops.
+    bytes->reset(new (std::nothrow) uint8_t[n ? size_t(n) : 1]);
     if (!*bytes) {
         g_Assert.ac_AssertFail("MapBlockInformation::mbi_Load : Error in alloc mamory", int(*x), int(*y));
         return fatal;
@@ -119,17 +120,25 @@ WorldLoadStop MapBlockInformation::mbi_TryLoad(const char* baseName, uint32_t* w
         }
     }
 
-    // 7. The block distribution (it closes every door first). The tree spans
-    // the map's own width on x and height on y.
+    // 7. The block distribution's entry (it closes every door first). The
+    // tree spans the map's own width on x and height on y; it is built on
+    // first need, most maps never drawing a random point.
     WorldLoadStop stop = nullptr;
-    mbi_Distribute = BlockDistribute::g_BlockDistributeManager.bdm_TryFind(
+    mbi_Distribute = nullptr;
+    mbi_DistributeEntry = BlockDistribute::g_BlockDistributeManager.bdm_TryReserve(
         baseName, *this, mbi_MapWidth, 0, 0, mbi_MapHeight, &stop);
     if (stop) return stop;
-    if (!mbi_Distribute) {
+    if (mbi_DistributeEntry < 0) {
         g_Assert.ac_AssertFail("MapBlock::MapBlockInformation::mbi_Load : BlockDist fail", baseName);
         return kLoadFatal;
     }
     return nullptr;
+}
+
+BlockDistribute::BlockingDistribute* MapBlockInformation::mbi_Distribution() const {
+    if (!mbi_Distribute && mbi_DistributeEntry >= 0)
+        mbi_Distribute = BlockDistribute::g_BlockDistributeManager.bdm_Root(mbi_DistributeEntry, *this);
+    return mbi_Distribute;
 }
 
 bool MapBlockInformation::mbi_IsCellBlocked(uint32_t cx, uint32_t cy) const {

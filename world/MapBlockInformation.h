@@ -32,7 +32,8 @@ public:
     MapBlockInformation(const MapBlockInformation&) = delete;
     MapBlockInformation& operator=(const MapBlockInformation&) = delete;
 
-    // Reads the four files of the base name and builds the block distribution.
+    // Reads the four files of the base name and closes every door; the block
+    // distribution is only reserved, built on its first need.
     WorldLoadStop mbi_TryLoad(const char* baseName, uint32_t* width, uint32_t* height);
     void mbi_Load(const char* baseName, uint32_t* width, uint32_t* height) {
         WorldStopOnFailure(mbi_TryLoad(baseName, width, height));
@@ -64,7 +65,9 @@ public:
 
     const AreaInfoData& mbi_Areas() const { return mbi_AreaInfo; }
     MapDoorArray& mbi_Doors() { return mbi_DoorArray; }
-    BlockDistribute::BlockingDistribute* mbi_Distribution() const { return mbi_Distribute; }
+    // The random-point tree of the bitmap as loaded (doors closed), built on
+    // the first call or before the first door opens, whichever comes first.
+    BlockDistribute::BlockingDistribute* mbi_Distribution() const;
 
 private:
     uint32_t mbi_MapWidth = 0, mbi_MapHeight = 0;
@@ -73,7 +76,8 @@ private:
     std::unique_ptr<uint8_t[]> mbi_AttackBlock;
     uint32_t mbi_X = 0, mbi_Y = 0;
     AreaInfoData mbi_AreaInfo;
-    BlockDistribute::BlockingDistribute* mbi_Distribute = nullptr;
+    int mbi_DistributeEntry = -1;
+    mutable BlockDistribute::BlockingDistribute* mbi_Distribute = nullptr;
     MapDoorArray mbi_DoorArray;
 };
 

@@ -91,6 +91,10 @@ const char* MapDoorArray::mda_Read(FILE* f) {
 
 void MapDoorArray::mdbe_DoorAction(MapBlockInformation& info, const MapDoorBlockElement& door, int action) const {
     bool open = action == 1;
+    // The map's random-point tree sees the bitmap as loaded, doors closed; a
+    // close on that bitmap changes nothing (the closed images are in it), so
+    // the first open is the first change.
+    if (open) info.mbi_Distribution();
     const uint8_t* source = mda_Images.data() + door.mdbe_Offset + (open ? door.mdbe_Bytes : 0);
     uint32_t rowBytes = door.mdbe_RowBytes();
     uint32_t firstByte = door.mdbe_X0 / 8;

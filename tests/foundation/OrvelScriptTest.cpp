@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -201,6 +203,37 @@ TEST(OrvelScript, QueriesFindRecordsByColumnOrderAndKey) {
     doc.ss_ClearError();
     EXPECT_STREQ(doc.ss_ErrorMessage(), "Noerr");
     EXPECT_EQ(doc.ss_ErrorLine(), 0);
+}
+
+// A search answers the k-th record whose field matches the text as the
+// field itself judges it, for every kind and for texts that are no number.
+TEST(OrvelScript, SearchesMatchAsTheFieldsThemselvesDo) {
+    zone_test::ScopedTempDir dir;
+    zone_test::WriteFile("doc.txt", "#table\tT\n#columntype\tindex\tstring[6]\tbyte\tword\tdword\n"
+                                    "#columnname\tI\tS\tB\tW\tD\n"
+                                    "#record\tAb\tcat\t5\t700\t-1\n#record\tab\tcatnip\t255\t0x2bc\t4294967295\n"
+                                    "#record\tAb\tca\t05\t700\t7\n#end\n");
+    OrvelScript doc;
+    ASSERT_TRUE(doc.ss_ReadFile("doc.txt")) << doc.ss_ErrorMessage();
+    const ORTable* t = doc.ss_FindTable("T");
+    ASSERT_NE(t, nullptr);
+    const char* texts[] = {"Ab", "ab", "cat", "catnip", "catnipx", "ca", "", "5", "05", "255", "700", "0x2bc",
+                           "-1", "4294967295", "7", "x", " 7", "7x"};
+    for (int c = 0; c < int(t->columns.size()); ++c) {
+        const std::string column(1, "ISBWD"[c]);
+        for (const char* text : texts) {
+            std::vector<uint32_t> expected;
+            for (uint32_t r = 0; r < t->records.size(); ++r)
+                if (t->Field(r, c).f_Match(text)) expected.push_back(r);
+            for (int k = 0; k <= int(expected.size()); ++k) {
+                const uint8_t* want = k < int(expected.size()) ? doc.ss_GetRecordByOrder("T", expected[size_t(k)]) : nullptr;
+                EXPECT_EQ(doc.ss_FindRecord("T", column.c_str(), text, k), want) << column << " " << text << " " << k;
+            }
+        }
+    }
+    EXPECT_EQ(doc.ss_FindRecordInt("T", "D", -1, 0), doc.ss_GetRecordByOrder("T", 0));
+    EXPECT_EQ(doc.ss_FindRecordInt("T", "D", -1, 1), doc.ss_GetRecordByOrder("T", 1));
+    EXPECT_EQ(doc.ss_FindRecord("T", "S", nullptr, 0), nullptr);
 }
 
 TEST(OrvelScript, KeyedTablesHoldAtMost1023Records) {

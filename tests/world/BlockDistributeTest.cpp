@@ -174,9 +174,9 @@ TEST(BlockDistributeTree, BlockedAreasLeaveNoNodesAndAnEarlierTreeStaysWhole) {
     MapBlockInformation first, second;
     uint32_t w, h;
     ASSERT_EQ(first.mbi_TryLoad("Lake", &w, &h), nullptr);
+    const BlockingDistribute* a = first.mbi_Distribution();
     const size_t firstNodes = BlockDistribute::g_BlockDistributeManager.bdm_NodeCount();
     ASSERT_EQ(second.mbi_TryLoad("Half", &w, &h), nullptr);
-    const BlockingDistribute* a = first.mbi_Distribution();
     const BlockingDistribute* b = second.mbi_Distribution();
     EXPECT_EQ(CheckedNodes(a), firstNodes);
     EXPECT_EQ(CheckedNodes(a) + CheckedNodes(b), BlockDistribute::g_BlockDistributeManager.bdm_NodeCount());
@@ -188,4 +188,66 @@ TEST(BlockDistributeTree, BlockedAreasLeaveNoNodesAndAnEarlierTreeStaysWhole) {
         EXPECT_FALSE(second.mbi_IsMoveBlock(x, y)) << x << "," << y;
         EXPECT_LT(x, 400u);
     }
+}
+
+namespace {
+bool SameTree(const BlockingDistribute* a, const BlockingDistribute* b) {
+    if (!a || !b) return a == b;
+    if (a->bd_X1 != b->bd_X1 || a->bd_X2 != b->bd_X2 || a->bd_Y1 != b->bd_Y1 || a->bd_Y2 != b->bd_Y2 ||
+        a->bd_Walkable != b->bd_Walkable || a->bd_ChildCount != b->bd_ChildCount || a->bd_InUse != b->bd_InUse)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!SameTree(a->bd_Child[i], b->bd_Child[i])) return false;
+    return true;
+}
+} // namespace
+
+TEST(BlockDistributeTree, BuiltOnFirstNeedItSeesTheMapAsLoadedWithItsDoorsClosed) {
+    DataTree tree;
+    const BlockBitmap open = BlockBitmap::ForSize(1600, 1600);
+    // Closed, the door blocks a band through the leaves' middles at y 125 and 175.
+    const std::string doors = MapFileWriter::DoorFile({MapFileWriter::SolidDoor("Band", 0, 16, 255, 31)});
+    for (const char* base : {"Gate", "Eager"}) {
+        tree.WriteBlock(base, ".orbd", open.File());
+        tree.WriteBlock(base, ".sbi", doors);
+    }
+    tree.WriteBlock("Opened", ".orbd", open.File());
+    auto& manager = BlockDistribute::g_BlockDistributeManager;
+    uint32_t w, h;
+
+    // Two maps of one base name share an entry; loading builds nothing.
+    MapBlockInformation first, second;
+    ASSERT_EQ(first.mbi_TryLoad("Gate", &w, &h), nullptr);
+    ASSERT_EQ(second.mbi_TryLoad("Gate", &w, &h), nullptr);
+    EXPECT_EQ(manager.bdm_NodeCount(), 0u);
+
+    // The second map's door opens (and closes, and opens) before any tree is asked for;
+    // the first map's opens too.
+    ASSERT_TRUE(second.mbi_DoorAction(Name8("Band"), 1));
+    ASSERT_TRUE(second.mbi_DoorAction(Name8("Band"), 0));
+    ASSERT_TRUE(second.mbi_DoorAction(Name8("Band"), 1));
+    ASSERT_TRUE(first.mbi_DoorAction(Name8("Band"), 1));
+    EXPECT_FALSE(first.mbi_IsMoveBlock(825, 125));
+
+    MapBlockInformation eager, opened;
+    ASSERT_EQ(eager.mbi_TryLoad("Eager", &w, &h), nullptr);
+    const BlockingDistribute* reference = eager.mbi_Distribution();
+    ASSERT_EQ(opened.mbi_TryLoad("Opened", &w, &h), nullptr);
+    // The band matters: the tree of the opened bitmap differs.
+    ASSERT_FALSE(SameTree(reference, opened.mbi_Distribution()));
+
+    const BlockingDistribute* lazy = first.mbi_Distribution();
+    EXPECT_EQ(lazy, second.mbi_Distribution());
+    EXPECT_TRUE(SameTree(reference, lazy));
+    for (int i = 0; i < 200; ++i) {
+        uint32_t x = 0, y = 0;
+        ASSERT_TRUE(lazy->bd_RandomPoint(&x, &y));
+        EXPECT_TRUE(y < 100 || y > 200) << y;
+    }
+    // Built once: later door actions leave it.
+    const size_t nodes = manager.bdm_NodeCount();
+    ASSERT_TRUE(first.mbi_DoorAction(Name8("Band"), 0));
+    ASSERT_TRUE(first.mbi_DoorAction(Name8("Band"), 1));
+    EXPECT_EQ(first.mbi_Distribution(), lazy);
+    EXPECT_EQ(manager.bdm_NodeCount(), nodes);
 }

@@ -184,6 +184,21 @@ TEST(DirectDistanceTable, FilledBesideIsTheSameOnceWaitedFor) {
         EXPECT_EQ(beside->ddt_UnitStep(d).x, reference.ddt_UnitStep(d).x) << d;
         EXPECT_EQ(beside->ddt_UnitStep(d).y, reference.ddt_UnitStep(d).y) << d;
     }
+    // A reader that comes while the table fills waits for it: steps and
+    // cells read at once are the whole table's.
+    for (int reader = 0; reader < 3; ++reader) {
+        auto early = std::make_unique<DirectDistanceTable>();
+        early->ddt_FillBeside();
+        if (reader == 0) {
+            EXPECT_EQ(early->ddt_UnitStep(17).x, reference.ddt_UnitStep(17).x);
+        } else if (reader == 1) {
+            EXPECT_EQ(early->ddt_Direction(1000, -3), reference.ddt_Direction(1000, -3));
+        } else {
+            DirectDistancePoint a{0, 0}, b{0, 0};
+            EXPECT_EQ(early->ddt_Advance(61, 5000, a).x, reference.ddt_Advance(61, 5000, b).x);
+        }
+        EXPECT_TRUE(early->ddt_IsReady());
+    }
     // A table dropped while it fills waits for its filler first.
     auto dropped = std::make_unique<DirectDistanceTable>();
     dropped->ddt_FillBeside();
