@@ -11,6 +11,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
 #include "player/PlayerService.h"
+#include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
 #include "world/OrvelObjectManager.h"
 
@@ -233,6 +234,8 @@ bool AbstateListInObject::asl_AbstateSet(const AbstateSetArgs& a, OrvelObject* h
         return false;
     }
     if (a.strength < 1 || a.strength > 39) return false;
+    // A sleeping holder's routine must tick the state from the next round.
+    if (auto* mobile = CastToMobileObject(holder)) mobile->smo_WakeRoutine();
     const AbStateStrengthSlot& slot = a.entry->slot[a.strength];
     const uint32_t index = a.entry->row->AbStateIndex;
     if (index >= abstate::kAbstateCount) return false;

@@ -173,6 +173,8 @@ public:
     // --- the routine and moves ---
     // asl_Routine: the object's states tick (they may set the fear flag).
     virtual void asl_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Holds a state or aura (the routine has states to tick).
+    virtual bool asl_HoldsAny(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // aeo_Walk of every state of the object: a walk or run request began.
     virtual void aeo_Walk(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // aeo_Attack of every state of the object: its holder attacks; the

@@ -259,6 +259,11 @@ void MobileAbstateOps::asl_Routine(OrvelObject& self) {
     if (AbstateListInObject* list = AbstateListOf(self)) list->asl_Routine(&self);
 }
 
+bool MobileAbstateOps::asl_HoldsAny(const OrvelObject& self) {
+    const AbstateListInObject* list = AbstateListOf(self);
+    return list != nullptr && list->asl_Count() != 0;
+}
+
 bool MobileAbstateOps::asd_StateTime(uint16_t index, uint32_t* ms) {
     const AbnormalStateDictionary::AbStateEntry* entry = AbState::as_FromIndex(index);
     if (entry == nullptr || entry->row == nullptr) return false;

@@ -41,6 +41,7 @@ public:
     void so_AbnormalState_BroadcastReset(OrvelObject& self, uint16_t index) override;
 
     void asl_Routine(OrvelObject& self) override;
+    bool asl_HoldsAny(const OrvelObject& self) override;
     bool asd_StateTime(uint16_t index, uint32_t* ms) override;
     bool so_AbstateRemain(const OrvelObject& self, uint16_t index, uint32_t* ms) override;
     bool so_SetAbstateForMs(OrvelObject& self, uint16_t index, uint32_t ms) override;

@@ -120,6 +120,8 @@ public:
     // csl_Toggle_CheckUsable: each round, toggles that can no longer be on
     // switch off with their states; csl_Toggle_CancelAll: every toggle off.
     virtual void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Some toggle skill is on (its check must run each round).
+    virtual bool csl_Toggle_AnyOn(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void csl_Toggle_CancelAll(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // smo_DealDamage: self deals the damage to the taker; afterwards the
     // taker's HP getter answers its HP.

@@ -176,6 +176,13 @@ public:
         PlayerObserver::Notify(self, event, value, 0);
     }
     void sp_ObserverCheck(OrvelObjectClass::OrvelObject& self) override { PlayerObserver::sp_ObserverRoutine(self); }
+    // Read once a tick at most (an idle player's last round of the tick).
+    bool sp_RoutineIdle(OrvelObjectClass::OrvelObject& self) override {
+        if (Player(self).sp_SchedulerIdleAt() != TimeScheduler::ts_ChangeCount()) return false;
+        combat::ObjectOps& combat = combat::ObjectOps::Of(self);
+        if (combat.smo_CastingSkill(self) != 0xFFFF || combat.csl_Toggle_AnyOn(self)) return false;
+        return !abstate::ObjectOps::Of(self).asl_HoldsAny(self);
+    }
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
         combat::ObjectOps::Of(self).nadt_Routine(self);
         combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);

@@ -423,6 +423,9 @@ public:
     virtual void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_FearReaction(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_ObserverCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Nothing of the player's features needs a round before the tick moves
+    // (no scheduling, cast, toggle or abnormal state): the routine may sleep.
+    virtual bool sp_RoutineIdle(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // The last-packet tick the routine stamps when a frame arrives.
     virtual void sp_SetLastPacketTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) { (void)self, (void)tick; }
     // The object's tent-point hook: may a tent stand at the player's position?

@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
@@ -14,6 +15,11 @@ int NoAction(OrvelObjectClass::OrvelPlayer&) { return 0; }
 uint32_t TickAfter(uint64_t ticks) { return uint32_t(std::min<uint64_t>(ServerTick::Now() + ticks, UINT32_MAX)); }
 
 } // namespace
+
+void TimeScheduler::Changed() {
+    s_changes = s_changes + 1 != 0 ? s_changes + 1 : 1;
+    g_OrvelObjectManager.som_WakeAllPlayers();
+}
 
 void TimeScheduler::ts_Init() {
     fireTick_ = 0;

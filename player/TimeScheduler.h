@@ -58,7 +58,8 @@ public:
 private:
     int ts_TimerCheck(OrvelObjectClass::OrvelPlayer& player);
     void Schedule(Action action, int32_t waiting, int32_t kind, uint32_t fireTick);
-    static void Changed() { s_changes = s_changes + 1 != 0 ? s_changes + 1 : 1; }
+    // Also wakes every sleeping player: a scheduling may be for any of them.
+    static void Changed();
 
     static inline uint32_t s_changes = 1;
 

@@ -148,6 +148,9 @@ void ZoneServer::zs_disconnect() {
     net.clients.csm_TakeReady(ready);
     for (ClientSession* s : ready)
         if (s->zbs_GetState() != ZoneBaseSession::kIdle) FrameCheck(*s, now, frameCutMs, limits);
+    // Their players parse in this round's walk, sleeping or not.
+    for (ClientSession* s : ready)
+        WorldService::Get().som_WakePlayer(s->cs_GetPlayerHandle());
 
     // The walk over every session: only when a mark asked for it (a session
     // marked closing, a number cut), when the server tick moved (the login

@@ -9,6 +9,7 @@
 #include "world/MoveSight.h"
 #include "world/OrvelMobileObject.h"
 #include "player/PlayerService.h"
+#include "world/ObjectCasts.h"
 
 void MoveManager::mm_MoveStart(const LocationRecord* destination, int32_t speed, int32_t mode) {
     if (speed <= 0 || owner_ == nullptr)
@@ -21,6 +22,7 @@ void MoveManager::mm_MoveStart(const LocationRecord* destination, int32_t speed,
     if (destination->x == here.x && destination->y == here.y)
         return;
     mode_ = mode;
+    if (auto* mobile = CastToMobileObject(owner_)) mobile->smo_WakeRoutine();
     start_ = here;
     startTime_ = lastStepTime_ = previousStepTime_ = platform::NowMs();
     elapsed_ = 0;

@@ -250,9 +250,24 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
     item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);
 
-    PlayerRoutine_Parse(*this, extra);
+    const bool quiet = PlayerRoutine_Parse(*this, extra);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
+    if (quiet && sp_RoutineMaySleep()) sp_SleepThrough(ServerTick::Now());
     return true;
+}
+
+// Until the tick moves nothing in the round can differ, unless a wake comes:
+// the player is alive, stands still on its map (or waits off the map for its
+// login), has no mark, no pending parameter, fear or hold, and its features
+// hold nothing timed by rounds. The round that parsed frames is never the
+// last (its effects clear next).
+bool OrvelPlayer::sp_RoutineMaySleep() {
+    const uint8_t mode = so_GetMode();
+    if (mode == 3 || (mode != 0 && (!so_IsMarked() || so_GetFieldMap() == nullptr))) return false;
+    if ((routineWork_ & ~kWorkRideLoginDone) != 0 || smo_IsParameterChanged()) return false;
+    if ((smo_GetStateByte() & (kFear | kHold | kOutOfMap | kSkillInProgress)) != 0) return false;
+    if (so_GetMoveState() != 0 || so_HasMoveStep() || OutsideItsMap(*this)) return false;
+    return player::ObjectOps::Of(*this).sp_RoutineIdle(*this);
 }
 
 // --- mover ---
@@ -318,34 +333,38 @@ bool OrvelBandit::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 
 // --- the player's packets ---
 
-void PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) {
+bool PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) {
     ClientSession* session = player.so_ply_GetClientSession();
-    if (session == nullptr) return;
+    if (session == nullptr) return false;
     const int32_t state = session->zbs_GetState();
-    if (state != ZoneBaseSession::kAccepted && state != ZoneBaseSession::kConnected) return;
+    if (state != ZoneBaseSession::kAccepted && state != ZoneBaseSession::kConnected) return false;
 
     const int parsed = session->cs_ParseReceived(&player, extra, PlayerRoutine_kFramesPerRound);
     if (parsed > 0) player::ObjectOps::Of(player).sp_SetLastPacketTick(player, ServerTick::Now());
     for (int i = 0; i < parsed; ++i) g_SleepManager.sm_CountPacket();
 
     // A handler that took the session away leaves the rest to the next owner.
-    if (player.so_ply_GetClientSession() != session) return;
+    if (player.so_ply_GetClientSession() != session) return false;
     // One cast refusal a round, the last one's code.
     if (player.sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkCastError))
         combat::ObjectOps::Of(player).sp_ReportCastError(player);
     // The round's share is used up: the rest, and the flush, wait for next round.
-    if (parsed >= PlayerRoutine_kFramesPerRound) return;
+    if (parsed >= PlayerRoutine_kFramesPerRound) return false;
 
     const int32_t after = session->zbs_GetState();
     if (after == ZoneBaseSession::kClosing) {
         if (session->Packet().cp_Check() == CPacket::kBad)
             Logs::MoreDisconnectLog << "Char as abnormal packet " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;
-        return;
+        return false;
     }
-    if (after != ZoneBaseSession::kAccepted && after != ZoneBaseSession::kConnected) return;
+    if (after != ZoneBaseSession::kAccepted && after != ZoneBaseSession::kConnected) return false;
     // Only a player with output pays for the flush.
     if (player.sp_OutputBatch().pcb_Length() != 0 && !player.so_PacketBufferFlush()) {
         Logs::MoreDisconnectLog << "Char as write fail " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;
         session->zbs_SetState(ZoneBaseSession::kClosing);
+        return false;
     }
+    // Unread bytes (a partial frame, or bytes that came during the parse)
+    // keep the player awake; later bytes list the session and wake it.
+    return parsed == 0 && player.sp_OutputBatch().pcb_Length() == 0 && session->Packet().Available() == 0;
 }

@@ -122,6 +122,7 @@ void OrvelMobileObject::smo_UpdateMoveWatch() {
 void OrvelMobileObject::smo_SetHold(bool on) {
     so_mobile_StopHere();
     stateByte_ = uint8_t(on ? stateByte_ | kHold : stateByte_ & ~kHold);
+    smo_WakeRoutine();
 }
 
 bool OrvelMobileObject::smo_PaySkillSP(uint16_t skill) {

@@ -40,7 +40,10 @@ public:
 
     // --- mode and life ---
     uint8_t so_GetMode() const override { return *mode_; }
-    void so_SetMode(uint8_t mode) override { *mode_ = mode; }
+    void so_SetMode(uint8_t mode) override {
+        *mode_ = mode;
+        smo_WakeRoutine();
+    }
     // Modes 1, 2, 4 and 6.
     bool smo_IsActiveMode() const { return (86u >> (so_GetMode() & 31)) & 1; }
     void so_SetDeadFlag() override { deadFlag_ = 1; }
@@ -110,7 +113,10 @@ public:
     bool so_IsKingdomQuestEnemy(OrvelObject* other) override;
 
     // --- leaving and re-entering the map ---
-    void so_RetrateFromMap() override { stateByte_ |= kOutOfMap; }
+    void so_RetrateFromMap() override {
+        stateByte_ |= kOutOfMap;
+        smo_WakeRoutine();
+    }
     void so_RetreatFromMapByImmeditely() override;
     // Puts the object back on its own map at the point, as after a logout
     // and a login.
@@ -123,7 +129,12 @@ public:
     // --- server-driven movement (world/ServerMove.cpp) ---
     static constexpr uint8_t kFear = 0x04; // cleared each routine, set by the fear state
     bool smo_IsFear() const { return (stateByte_ & kFear) != 0; }
-    void smo_SetFear(bool on) { stateByte_ = uint8_t(on ? stateByte_ | kFear : stateByte_ & ~kFear); }
+    void smo_SetFear(bool on) {
+        stateByte_ = uint8_t(on ? stateByte_ | kFear : stateByte_ & ~kFear);
+        if (on) smo_WakeRoutine();
+    }
+    // The routine runs in the next walk (a sleeping player wakes).
+    virtual void smo_WakeRoutine() {}
     bool smo_IsRemoveMarked() const { return (stateByte_ & kOutOfMap) != 0; }
     // Whether the next sub-step may go to (x, y); a refusal has stopped the
     // object already. Monsters, pets and servants go anywhere.
@@ -174,17 +185,26 @@ public:
     uint32_t& smo_RecentHitIndex() { return recentHitIndex_; }
     void smo_ClearRecentHits() { recentHits_[recentHitIndex_ & kRecentHitMask].kind = 0; }
 
-    void smo_SetParameterChanged() override { parameterChanged_ = true; }
+    void smo_SetParameterChanged() override {
+        parameterChanged_ = true;
+        smo_WakeRoutine();
+    }
     bool smo_IsParameterChanged() const { return parameterChanged_; }
     uint8_t smo_GetStateByte() const { return stateByte_; }
-    void smo_SetStateByte(uint8_t b) { stateByte_ = b; }
+    void smo_SetStateByte(uint8_t b) {
+        stateByte_ = b;
+        smo_WakeRoutine();
+    }
     bool smo_IsHold() const { return (stateByte_ & kHold) != 0; }
     // Stops, then sets or clears the hold flag.
     void smo_SetHold(bool on);
     bool smo_StateBit1() const { return (stateByte_ & 0x02) != 0; }
     bool smo_StateBit2() const { return (stateByte_ & 0x04) != 0; }
     bool smo_StateBit7() const { return (stateByte_ & 0x80) != 0; }
-    void smo_SetStateBit7(bool on) { stateByte_ = uint8_t(on ? stateByte_ | 0x80 : stateByte_ & ~0x80); }
+    void smo_SetStateBit7(bool on) {
+        stateByte_ = uint8_t(on ? stateByte_ | 0x80 : stateByte_ & ~0x80);
+        smo_WakeRoutine();
+    }
 
     // The point-report sequence: every HP report of the object takes the next.
     uint16_t smo_NextPointSequence() { return ++pointSequence_; }

@@ -1,6 +1,7 @@
 #include "world/OrvelObjectManager.h"
 
 #include <new>
+#include <type_traits>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -50,6 +51,8 @@ void OrvelObjectEachList::MakeUpTo(ListHandle i) {
 bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHandle kind) {
     (void)list;
     bool walked = true;
+    const uint32_t tick = ServerTick::Now();
+    const uint32_t* sleeping = soel_SleepTicks;
     if (slots_ != nullptr) {
         ListHandle hnd = slots_[sentinel_].next;
         while (hnd < capacity_) {
@@ -60,6 +63,10 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             }
             // Taken first, so a routine may release its own object.
             ListHandle next = s.next;
+            if (sleeping != nullptr && sleeping[hnd] == tick) {
+                hnd = next;
+                continue;
+            }
             if (!s.element->so_Routine(this, hnd)) {
                 walked = false;
                 break;
@@ -158,6 +165,12 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
             g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
         }
     }
+    if (kind == ObjectKind::Player) {
+        playerSleepTicks_ = std::make_unique<uint32_t[]>(capacity);
+        for (uint16_t i = 0; i < capacity; ++i)
+            playerSleepTicks_[i] = OrvelObjectEachList::kAwake;
+        list.soel_SleepTicks = playerSleepTicks_.get();
+    }
     list.soel_Pool = block;
     list.soel_Manager = this;
     list.soel_Made = 0;
@@ -165,6 +178,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
         T* object = new (static_cast<T*>(p) + i) T();
         object->handle_ = object->so_RemakeHandle(i);
         object->pool_ = manager;
+        if constexpr (std::is_same_v<T, OrvelPlayer>)
+            object->sp_SetSleepEntry(manager->playerSleepTicks_.get() + i);
     };
 }
 
@@ -217,6 +232,8 @@ OrvelObject* OrvelObjectManager::som_AllocObject(ObjectHandle* out, uint16_t kin
     ObjectHandle handle = oh_Make(uint8_t(kind), index);
     if (out)
         *out = handle;
+    if (kind == ObjectKind::Player)
+        som_WakePlayer(handle);
     static uint32_t s_serial = 0;
     object->serial_ = ++s_serial;
     object->so_ClearForcedSpeeds();
@@ -271,6 +288,8 @@ bool OrvelObjectManager::som_FreeObject(uint16_t handle, int32_t keep, int32_t c
         g_Assert.ac_AssertFail("OrvelObjectList::pl_freeobject", 0, callerCode);
         return false;
     }
+    if (kind == ObjectKind::Player)
+        som_WakePlayer(handle);
     return kindTable_[kind]->l_Free(index);
 }
 
@@ -318,6 +337,21 @@ bool OrvelMoverFinder::lid_Call(OrvelObject* element, ListHandle) {
 
 OrvelObjectEachList* OrvelObjectManager::som_GetKindList(uint16_t kind) {
     return kindLists_[kind < ObjectKind::Count ? kind : 0].get();
+}
+
+static_assert(OrvelObjectEachList::kAwake == OrvelPlayer::kAwake);
+
+void OrvelObjectManager::som_WakePlayer(ObjectHandle handle) {
+    const uint16_t index = uint16_t(handle - kObjectKindRanges[ObjectKind::Player].first);
+    if (playerSleepTicks_ != nullptr && index < ObjectPoolCapacity(ObjectKind::Player))
+        playerSleepTicks_[index] = OrvelObjectEachList::kAwake;
+}
+
+void OrvelObjectManager::som_WakeAllPlayers() {
+    if (playerSleepTicks_ == nullptr)
+        return;
+    for (uint16_t i = 0; i < ObjectPoolCapacity(ObjectKind::Player); ++i)
+        playerSleepTicks_[i] = OrvelObjectEachList::kAwake;
 }
 
 bool OrvelObjectManager::som_RunRoutines() { return l_ForEach(&OrvelObjectEachList::soel_Routine); }

@@ -57,6 +57,11 @@ public:
 
     uint32_t soel_NextReportTick = 0;
     uint32_t soel_StopCount = 0;
+    // Per slot, the server tick its object sleeps through (kAwake: none):
+    // the walk skips a slot whose entry equals the tick, so a sleeper runs
+    // again when the tick moves or its entry is cleared. Only the players'.
+    static constexpr uint32_t kAwake = 0xFFFFFFFFu;
+    uint32_t* soel_SleepTicks = nullptr;
 
 private:
     friend class OrvelObjectManager; // sets the maker with the pool
@@ -100,6 +105,11 @@ public:
     OrvelObjectClass::OrvelNPC* som_FindNPC(const Name5& name);
     OrvelObjectClass::OrvelNPC* som_FindNPC(uint16_t mobId);
     OrvelObjectClass::OrvelMover* som_FindMover(uint32_t key1, uint32_t key2);
+
+    // A player's slot runs in the next walk (a handle of no player: nothing).
+    void som_WakePlayer(ObjectHandle handle);
+    // Every player's slot runs in the next walk.
+    void som_WakeAllPlayers();
 
     // The list of a kind; 13 or more gives the sentinels'.
     OrvelObjectEachList* som_GetKindList(uint16_t kind);
@@ -149,6 +159,7 @@ private:
     OrvelObjectEachList* kindTable_[ObjectKind::Count] = {};
     FeatureStateMaker makers_[ObjectKind::Count][kObjectFeatureCount] = {};
     std::unique_ptr<FailedReleases> failedReleases_;
+    std::unique_ptr<uint32_t[]> playerSleepTicks_;
     // Handles whose release is under way: a nested release of one of them
     // (from a kind's clean-up) is refused, so no slot is freed twice.
     ObjectHandle releasing_[kMaxNestedReleases] = {};

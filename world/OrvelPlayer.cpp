@@ -64,6 +64,7 @@ void OrvelPlayer::so_ResetToMapCenter(int code) {
 }
 
 void OrvelPlayer::so_UnlinkFromLists() {
+    sp_Wake();
     player::ObjectOps::Of(*this).sp_LogoutDuringParty(*this);
     // A dead character's sheltered states leave with it (saved before).
     abstate::ObjectOps::Of(*this).as_ReleaseShelters(*this);
@@ -165,6 +166,7 @@ constexpr ProtocolCommand kDisconnectNotice{DEPT_USER, 26};
 // takes the player off its map and frees it, never under its caller.
 void OrvelPlayer::so_Disconnect(int code, int value, int silent) {
     (void)value;
+    sp_Wake();
     if (code != 1665) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_Disconnect", code);
     if (silent == 0) {
         player::ObjectOps& ops = player::ObjectOps::Of(*this);
@@ -185,6 +187,7 @@ void OrvelPlayer::so_Disconnect(int code, int value, int silent) {
 }
 
 void OrvelPlayer::so_Unmark(int kind, bool announce, int reason) {
+    sp_Wake();
     if (!player::ObjectOps::Of(*this).sp_Unmark(*this, kind, announce, reason))
         OrvelMobileObject::so_Unmark(kind, announce, reason);
 }

@@ -217,6 +217,8 @@ public:
 
     // The routine (world/ObjectRoutines.cpp).
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
+    // The round just run leaves nothing for the rest of the tick.
+    bool sp_RoutineMaySleep();
 
     // --- the routine's work marks ---
     // A subsystem raises its mark whenever its per-round check may have
@@ -235,7 +237,10 @@ public:
         kWorkMinimon = 0x100,      // the minimon's automatic use may be on
     };
     bool sp_HasRoutineWork(uint16_t bits) const { return (routineWork_ & bits) != 0; }
-    void sp_RaiseRoutineWork(uint16_t bits) { routineWork_ = uint16_t(routineWork_ | bits); }
+    void sp_RaiseRoutineWork(uint16_t bits) {
+        routineWork_ = uint16_t(routineWork_ | bits);
+        sp_Wake();
+    }
     void sp_LowerRoutineWork(uint16_t bits) { routineWork_ = uint16_t(routineWork_ & ~bits); }
     // The ride's login step ran for this occupant of the slot and connection.
     bool sp_RideLoginDone() const {
@@ -255,6 +260,24 @@ public:
     uint32_t sp_SchedulerIdleAt() const { return schedulerIdleAt_; }
     void sp_SetSchedulerIdleAt(uint32_t count) { schedulerIdleAt_ = count; }
 
+    // --- sleep: a player with nothing to do is left out of the round's walk
+    // until the server tick moves (every timed rule counts ticks) or a wake
+    // clears its slot's entry. Whatever may give the routine work wakes the
+    // player: input, output, a work mark, a mode, move, hold, fear, parameter
+    // or abnormal-state change, a scheduling (all players), a disconnect.
+    static constexpr uint32_t kAwake = 0xFFFFFFFFu;
+    void sp_Wake() {
+        if (sleepEntry_ != nullptr) *sleepEntry_ = kAwake;
+    }
+    // Left out of the walk for the rest of this tick.
+    void sp_SleepThrough(uint32_t tick) {
+        if (sleepEntry_ != nullptr && tick != kAwake) *sleepEntry_ = tick;
+    }
+    bool sp_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && *sleepEntry_ == tick; }
+    void smo_WakeRoutine() override { sp_Wake(); }
+    // The slot's entry in its pool's sleep table (none outside a pool).
+    void sp_SetSleepEntry(uint32_t* entry) { sleepEntry_ = entry; }
+
     // The placeholder every player without a client refers to; the session
     // layer installs it at start.
     static ClientSession* s_PlaceholderSession;
@@ -263,13 +286,23 @@ private:
     // The steps every change of dimension shares (Dimension.cpp).
     int32_t ChangeDimension(uint64_t pair, bool wholeMap);
 
+    // The output batch wakes its player: the flush is the routine's.
+    struct WakingBatch : PacketContainer {
+        explicit WakingBatch(OrvelPlayer* owner) : owner_(owner) {}
+        void pcb_Append(OrvelPlayer* player, const ProtocolPacket& packet) override {
+            PacketContainer::pcb_Append(player, packet);
+            owner_->sp_Wake();
+        }
+        OrvelPlayer* owner_;
+    };
+
     CharBriefPacket brief_{7, 6};
     PlayerPositionRecord position_{brief_};
     LocationRecord loginLocation_;
     uint8_t loginFacing_ = 0;
     FieldStateRecord fieldStateRecord_;
     ClientSession* session_ = s_PlaceholderSession;
-    PacketContainer batch_;
+    WakingBatch batch_{this};
     PacketContainerBase* outputSink_ = &PacketContainerBase::pcb_Null();
     PacketContainerBase* mapSink_ = &PacketContainerBase::pcb_Null();
     uint8_t flags_ = 0;
@@ -279,6 +312,7 @@ private:
     uint32_t rideLoginConnect_ = 0;
     uint32_t saveDueTick_ = 0;
     uint32_t schedulerIdleAt_ = 0;
+    uint32_t* sleepEntry_ = nullptr;
     uint8_t connectFrom_ = 0;
     OrvelMover* mover_ = nullptr;
     uint8_t seat_ = 10;

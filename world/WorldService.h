@@ -43,6 +43,8 @@ public:
     virtual void som_RoutineAll() {}
     // Player objects in use (the operator tools' status answer).
     virtual uint32_t som_PlayersInUse() { return 0; }
+    // The player of a handle runs its routine in the next walk (input came).
+    virtual void som_WakePlayer(uint16_t handle) { (void)handle; }
     // The map clusters' schedule and their routine walk
     // (MapClusterManager::MapCluster::mc_Routine).
     virtual ClusterSchedule& mcm_Schedule() { return schedule_; }

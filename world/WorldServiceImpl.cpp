@@ -20,6 +20,7 @@ void WorldServiceImpl::ddt_AwaitFill() { g_DirectDistanceTable.ddt_AwaitFill(); 
 void WorldServiceImpl::som_ClearReleaseFailures() { g_OrvelObjectManager.som_ClearFailedReleases(); }
 void WorldServiceImpl::som_CheckHandleTables() { g_OrvelObjectManager.som_CheckHandleTable(); }
 void WorldServiceImpl::som_RoutineAll() { g_OrvelObjectManager.som_RunRoutines(); }
+void WorldServiceImpl::som_WakePlayer(uint16_t handle) { g_OrvelObjectManager.som_WakePlayer(handle); }
 uint32_t WorldServiceImpl::som_PlayersInUse() {
     OrvelObjectEachList* players = g_OrvelObjectManager.som_GetKindList(ObjectKind::Player);
     return players != nullptr ? players->l_Count() : 0;

@@ -13,6 +13,7 @@ public:
     void som_CheckHandleTables() override;
     void som_RoutineAll() override;
     uint32_t som_PlayersInUse() override;
+    void som_WakePlayer(uint16_t handle) override;
     // The map clusters: every 150 ticks.
     ClusterSchedule& mcm_Schedule() override;
     void mcm_RoutineAll() override;

@@ -156,3 +156,21 @@ TEST_F(TimeSchedulerTest, AnIdlePlayerIsPolledAgainOnceAnActionCanHaveCome) {
 }
 
 } // namespace
+
+TEST_F(TimeSchedulerTest, ASchedulingWakesASleepingPlayerWhoThenStaysAwakeUntilItRan) {
+    player::ObjectOps& ops = player::ObjectOps::Of(*player);
+    EXPECT_FALSE(Poll());
+    EXPECT_TRUE(ops.sp_RoutineIdle(*player));
+    player->sp_SleepThrough(ServerTick::Now());
+    ASSERT_TRUE(player->sp_IsAsleep(ServerTick::Now()));
+    ts().ts_Set(&Cast, 0, TimeScheduler::Cast, 300);
+    EXPECT_FALSE(player->sp_IsAsleep(ServerTick::Now()));
+    for (int round = 0; round < 3; ++round, Advance(1)) {
+        EXPECT_FALSE(Poll());
+        EXPECT_FALSE(ops.sp_RoutineIdle(*player));
+    }
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(Ran(), std::vector<std::string>{"cast"});
+    EXPECT_FALSE(Poll());
+    EXPECT_TRUE(ops.sp_RoutineIdle(*player));
+}
