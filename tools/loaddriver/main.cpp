@@ -1,5 +1,6 @@
 // zone_loaddriver --build DIR [--clients N] [--rate PER_CLIENT_PER_S]
 //                 [--seconds S] [--port-base P] [--bare GATHER_US]
+//                 [--bare-form plain|ring]
 // Generates a sample world in a fresh folder, starts the zoneserver of DIR in
 // it and drives it over loopback only:
 //   1. the time from the start until the first client holds its seed frame;
@@ -14,6 +15,8 @@
 // after each wait that brought events, as the server's network does) takes
 // the server's place under the same client load: its CPU per frame is the
 // host's kernel floor of a TCP receive with its loopback acknowledgement.
+// --bare-form ring gives a wait's receives to the kernel in one io_uring
+// submission, as the server does.
 // Counts and times are bounded (N <= 5000, S <= 60); the server is stopped
 // and the folder removed at the end.
 #include <fcntl.h>
@@ -42,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/IoRing.h"
 #include "player/MapLoginPackets.h"
 #include "server/ClientScramble.h"
 #include "server/ProtocolCommands.h"
@@ -216,7 +220,7 @@ bool Drain(int s) {
 // The bare receiver: accepts on the port and reads every socket until the
 // process is ended. Runs in a child process of its own, so that its CPU is
 // read the way the server's is.
-[[noreturn]] void BareReceiver(int port, int gatherUs) {
+[[noreturn]] void BareReceiver(int port, int gatherUs, bool ring) {
     int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int one = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -233,8 +237,20 @@ bool Drain(int s) {
     epoll_ctl(ep, EPOLL_CTL_ADD, listener, &ev);
     epoll_event ready[64];
     char sink[8192];
+    static char sinks[64][512];
+    platform::IoRing uring;
+    if (ring && !uring.Open(64)) _exit(3);
     for (;;) {
         int n = epoll_wait(ep, ready, 64, 1000);
+        if (ring) {
+            int prepared = 0;
+            for (int i = 0; i < n; ++i)
+                if (ready[i].data.fd != listener)
+                    uring.PrepareRecv(ready[i].data.fd, sinks[prepared++], sizeof sinks[0], uint64_t(ready[i].data.fd));
+            uring.SubmitAndReap([&](uint64_t fd, int32_t result) {
+                if (result == 0 || (result < 0 && result != -EAGAIN && result != -EINTR)) close(int(fd));
+            });
+        }
         for (int i = 0; i < n; ++i) {
             int fd = ready[i].data.fd;
             if (fd == listener) {
@@ -247,6 +263,7 @@ bool Drain(int s) {
                 }
                 continue;
             }
+            if (ring) continue;
             for (;;) {
                 ssize_t got = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
                 if (got == ssize_t(sizeof sink)) continue;
@@ -267,6 +284,7 @@ bool SendBare(const LoadClient& c) {
 struct Options {
     fs::path build;
     int bareGatherUs = -1;  // >= 0: the bare receiver in place of the server
+    bool bareRing = false;
     int clients = 1500;
     int rate = 10;
     int seconds = 10;
@@ -284,6 +302,7 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (!strcmp(a, "--seconds")) o.seconds = atoi(v);
         else if (!strcmp(a, "--port-base")) o.portBase = atoi(v);
         else if (!strcmp(a, "--bare")) o.bareGatherUs = std::clamp(atoi(v), 0, 10000);
+        else if (!strcmp(a, "--bare-form")) o.bareRing = !strcmp(v, "ring");
         else return false;
         ++i;
     }
@@ -292,7 +311,7 @@ bool Parse(int argc, char** argv, Options& o) {
     o.seconds = std::clamp(o.seconds, 1, 60);
     if (o.portBase == 0) o.portBase = 30000 + int(getpid() % 1000) * 20;
     if (o.build.empty() && o.bareGatherUs < 0) return false;
-    o.build = fs::absolute(o.build);
+    if (!o.build.empty()) o.build = fs::absolute(o.build);
     return true;
 }
 
@@ -301,7 +320,7 @@ bool Parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) {
-        fprintf(stderr, "usage: %s --build DIR [--clients N] [--rate R] [--seconds S] [--port-base P] [--bare GATHER_US]\n", argv[0]);
+        fprintf(stderr, "usage: %s --build DIR [--clients N] [--rate R] [--seconds S] [--port-base P] [--bare GATHER_US] [--bare-form plain|ring]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -318,7 +337,7 @@ int main(int argc, char** argv) {
     if (bare) {
         server = fork();
         if (server < 0) return 1;
-        if (server == 0) BareReceiver(o.portBase, o.bareGatherUs);
+        if (server == 0) BareReceiver(o.portBase, o.bareGatherUs, o.bareRing);
     } else {
         char pattern[] = "/tmp/zone_load_XXXXXX";
         if (!mkdtemp(pattern)) return 1;
@@ -426,7 +445,9 @@ int main(int argc, char** argv) {
     int cut = 0;
     for (const LoadClient& c : clients) cut += !Drain(c.fd);
 
-    if (bare) printf("bare receiver (epoll + recv, %d us pause after a wait with events) in place of the server\n", o.bareGatherUs);
+    if (bare)
+        printf("bare receiver (epoll + %s, %d us pause after a wait with events) in place of the server\n",
+               o.bareRing ? "one io_uring submission of the receives" : "recv", o.bareGatherUs);
     printf("clients connected:             %zu (failed connects %d, failed sends %d, cut by the server %d)\n",
            clients.size(), failed, sendFailures, cut);
     printf("first client seeded after:     %.0f ms (server CPU until then %.0f ms)\n", seeded * 1000,
