@@ -83,11 +83,21 @@ TEST_F(SessionIO, TwentyThousandBytesArriveIntactAndInOrder) {
     net::Close(client);
 }
 
+// The main loop's form: this thread gathers the receive readiness and
+// receives; the workers only send and take the resumes.
+struct SessionIOGathered : SessionIO {
+    void SetUp() override {
+        pool.SetReadiness(platform::CompletionPort::kGathered);
+        SessionIO::SetUp();
+    }
+};
+
 // The receive path: frames parsed in place by this (main) thread while the
-// workers fill the buffer; a full buffer is compacted and the read re-armed.
-TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) {
+// workers (or this thread's gathers) fill the buffer; a full buffer is
+// compacted and the read re-armed.
+void FramesAcrossAFullBufferArriveWhole(SessionIO& t) {
     TestSession s;
-    int client = Connect(s);
+    int client = t.Connect(s);
     std::vector<std::string> sent;
     std::string stream;
     for (int i = 0; i < 40; ++i) {
@@ -99,6 +109,7 @@ TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) {
     int compactions = 0;
     CPacket& p = s.Packet();
     bool ok = zone_test::WaitFor([&] {
+        t.pool.Gather();
         for (;;) {
             int check = p.cp_Check();
             if (check == CPacket::kComplete) {
@@ -120,6 +131,20 @@ TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) {
     EXPECT_GT(compactions, 0);
     EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kAccepted);
     net::Close(client);
+}
+
+TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) { FramesAcrossAFullBufferArriveWhole(*this); }
+TEST_F(SessionIOGathered, FramesAcrossAFullBufferArriveWhole) { FramesAcrossAFullBufferArriveWhole(*this); }
+
+// A peer's end reaches the session through the gather too.
+TEST_F(SessionIOGathered, PeerCloseMarksTheSessionClosing) {
+    TestSession s;
+    int client = Connect(s);
+    net::Close(client);
+    EXPECT_TRUE(zone_test::WaitFor([&] {
+        pool.Gather();
+        return s.zbs_GetState() == ZoneBaseSession::kClosing;
+    }));
 }
 
 TEST_F(SessionIO, PeerCloseMarksTheSessionClosing) {
