@@ -63,7 +63,7 @@ public:
     void cp_Reset();
     uint16_t cp_CommandWord() const;
 
-    // Receive side. The worker that completed a read publishes the bytes it
+    // Receive side. The thread that handled a read publishes the bytes it
     // wrote with cp_AddFill (release); the main thread reads the fill count
     // (acquire) before it reads those bytes.
     char* Start() const { return start_; }
