@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/NetSocket.h"
+#include "server/IOBufferContainer.h"
 #include "server/IOCPWorkerPool.h"
 #include "server/PacketFrame.h"
 #include "server/ZoneBaseSession.h"
@@ -102,6 +103,8 @@ struct CompletionEcho {
     std::atomic<bool> stop{false};
     std::thread main;
     explicit CompletionEcho(bool batched = false) {
+        // The send buffers outlive the rig, which ends at the process's exit.
+        IOBufferContainer::Instance();
         if (batched) {
             StartBatched();
             return;
@@ -124,6 +127,11 @@ struct CompletionEcho {
                 }
             }
         });
+    }
+    ~CompletionEcho() {
+        stop = true;
+        main.join();
+        pool.Stop();
     }
     void StartBatched() {
         pool.Start(IOCPWorkerPool::DefaultWorkerCount(), true);
@@ -198,16 +206,17 @@ void RunEcho(benchmark::State& state, Rig& rig) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
 }
 
-// Made once and left running: the worker pool is slow to start.
+// Made once and left running until the exit: the worker pool is slow to
+// start.
 void BM_EchoCompletionLayer(benchmark::State& state) {
-    static CompletionEcho* rig = new CompletionEcho;
-    RunEcho(state, *rig);
+    static CompletionEcho rig;
+    RunEcho(state, rig);
 }
 BENCHMARK(BM_EchoCompletionLayer)->UseRealTime();
 
 void BM_EchoCompletionLayerBatched(benchmark::State& state) {
-    static CompletionEcho* rig = new CompletionEcho(true);
-    RunEcho(state, *rig);
+    static CompletionEcho rig(true);
+    RunEcho(state, rig);
 }
 BENCHMARK(BM_EchoCompletionLayerBatched)->UseRealTime();
 

@@ -50,6 +50,9 @@ struct CompletionPort::Lane {
     int sleepers = 0;         // threads inside epoll_wait
     bool wakePosted = false;  // the eventfd holds a token not yet read
     std::vector<ChannelRef> sends;  // deferred writes to start
+    // kGathered: reads posted while bytes were known to wait (no edge will
+    // come for them); the next Gather receives them.
+    std::vector<ChannelRef> readsDue;
     // The batched receives' ring (open only in that form); one waiter at a
     // time uses it, another receives plainly meanwhile.
     IoRing ring;
@@ -151,6 +154,7 @@ void CompletionPort::Close() {
         {
             std::lock_guard<std::mutex> g(lane.lock);
             lane.queue.clear();
+            lane.readsDue.clear();
         }
         {
             std::lock_guard<std::mutex> g(lane.ringLock);
@@ -314,8 +318,17 @@ bool CompletionPort::Read(ChannelRef ref, void* buffer, uint32_t size, void* con
                 ch->readBuffer = static_cast<char*>(buffer);
                 ch->readSize = size;
                 ch->readContext = context;
+                if (!ch->readReady)
+                    return true;
+                if (ReadinessOwner() == kGathered) {
+                    // The gathering thread receives it: no worker wakes.
+                    Lane& lane = LaneOf(ref.id);
+                    std::lock_guard<std::mutex> g(lane.lock);
+                    lane.readsDue.push_back(ref);
+                    return true;
+                }
                 CompletionEvent ev;
-                if (ch->readReady && TryRecv(*ch, ev))
+                if (TryRecv(*ch, ev))
                     Enqueue(LaneOf(ref.id), ev);
                 return true;
             }
@@ -614,8 +627,12 @@ int CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent*
         if (ch->readPending && TryRecv(*ch, done[count]))
             ++count;
     }
-    if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && TrySend(*ch, done[count]))
-        ++count;
+    if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
+        if (ReadinessOwner() == kGathered)
+            HandWriteToLane(*ch);
+        else if (TrySend(*ch, done[count]))
+            ++count;
+    }
     return count;
 }
 
@@ -667,8 +684,12 @@ int CompletionPort::HandleReadySubmission(Lane& lane, const epoll_event* ready, 
                     ++count;
             }
         }
-        if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && TrySend(*ch, done[count]))
-            ++count;
+        if (ch->writePending && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
+            if (ReadinessOwner() == kGathered)
+                HandWriteToLane(*ch);
+            else if (TrySend(*ch, done[count]))
+                ++count;
+        }
     }
     bool settled[kSubmission] = {};
     lane.ring.SubmitAndReap([&](uint64_t tag, int32_t result) {
@@ -742,6 +763,28 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0)
             left = 0;
+        if (ReadinessOwner() == kGathered) {
+            // The sockets' readiness is another thread's: only a queued
+            // completion or a deferred write wakes this one.
+            pollfd wake{lane.wake, POLLIN, 0};
+            timespec pause{time_t(left / 1000), long(left % 1000) * 1000000};
+            int r = ppoll(&wake, 1, &pause, nullptr);
+            bool token = r > 0 && (wake.revents & POLLIN) != 0;
+            if (token) {
+                uint64_t value = 0;
+                ssize_t rc = ::read(lane.wake, &value, sizeof value);
+                (void)rc;
+            }
+            {
+                std::lock_guard<std::mutex> g(lane.lock);
+                lane.sleepers--;
+                if (token)
+                    lane.wakePosted = false;
+            }
+            if (r == 0 && Clock::now() >= deadline)
+                return kTimeout;
+            continue;
+        }
         int n = epoll_wait(lane.epoll, ready, kBatch, int(left));
         int failure = n < 0 ? errno : 0;
         {
@@ -785,6 +828,95 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
                 lane.queue.push_back(found[i]);
         }
     }
+}
+
+// The caller holds ch.lock and a write is posted: the lane's worker sends
+// it (or what is left of it) with its deferred writes.
+void CompletionPort::HandWriteToLane(Channel& ch) {
+    if (ch.writeDeferred)
+        return;
+    ch.writeDeferred = true;
+    Lane& lane = LaneOf(ch.id);
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> g(lane.lock);
+        lane.sends.push_back({ch.id, ch.sequence});
+        if (lane.sleepers > 0 && !lane.wakePosted) {
+            lane.wakePosted = true;
+            wake = true;
+        }
+    }
+    if (wake)
+        WakeLane(lane);
+}
+
+int CompletionPort::Deliver(Lane& lane, const CompletionEvent* done, int count, Handler handle) {
+    int handled = 0;
+    for (int i = 0; i < count; ++i) {
+        if (done[i].op != CompletionEvent::kRead) {
+            Enqueue(lane, done[i]);
+            continue;
+        }
+        if (!Claim(done[i]))
+            continue;
+        handle(done[i]);
+        Done(done[i]);
+        ++handled;
+    }
+    return handled;
+}
+
+int CompletionPort::Gather(Handler handle) {
+    if (!IsOpen() || ReadinessOwner() != kGathered || handle == nullptr)
+        return 0;
+    // Swapped with the lane's, so both keep their room.
+    thread_local std::vector<ChannelRef> due;
+    epoll_event ready[kBatch];
+    CompletionEvent found[2 * kBatch];
+    int handled = 0;
+    for (int li = 0; li < laneCount_; ++li) {
+        Lane& lane = *lanes_[li];
+        due.clear();
+        {
+            std::lock_guard<std::mutex> g(lane.lock);
+            due.swap(lane.readsDue);
+        }
+        for (const ChannelRef& ref : due) {
+            Channel* ch = Find(ref.id);
+            if (ch == nullptr)
+                continue;
+            CompletionEvent ev;
+            bool done;
+            {
+                std::lock_guard<std::mutex> l(ch->lock);
+                done = ch->live && ch->sequence == ref.sequence && ch->readPending && ch->readReady &&
+                       TryRecv(*ch, ev);
+            }
+            if (done)
+                handled += Deliver(lane, &ev, 1, handle);
+        }
+        // A full batch may leave more: a few more, bounded so that one call
+        // cannot hold its thread for long.
+        for (int pass = 0; pass < 16; ++pass) {
+            int n = epoll_wait(lane.epoll, ready, kBatch, 0);
+            if (n <= 0)
+                break;
+            int sockets = 0;
+            for (int i = 0; i < n; ++i)
+                if (ready[i].data.u64 != kWakeTag)
+                    ready[sockets++] = ready[i];
+            int count = 0;
+            if (receives_ == kBatched)
+                count = HandleReadyBatch(lane, ready, sockets, found);
+            else
+                for (int i = 0; i < sockets; ++i)
+                    count += HandleReady(ready[i].data.u64, ready[i].events, found + count);
+            handled += Deliver(lane, found, count, handle);
+            if (n < kBatch)
+                break;
+        }
+    }
+    return handled;
 }
 
 void CompletionPort::Done(const CompletionEvent& event) {

@@ -78,6 +78,23 @@ public:
     // wait at most this long; 0 (the default) waits at once.
     void SetGatherMicros(uint32_t us) { gatherUs_.store(us, std::memory_order_relaxed); }
     bool IsOpen() const { return epoll_.load(std::memory_order_acquire) >= 0; }
+
+    // Who collects the sockets' readiness: each lane's workers in their
+    // waits (kWorkers), or one caller's Gather (kGathered: the workers then
+    // sleep only until a completion is queued or a deferred write handed to
+    // them, and a thread that runs every millisecond anyway receives without
+    // any worker waking). Set before the first Wait.
+    enum Readiness { kWorkers = 0, kGathered = 1 };
+    void SetReadiness(Readiness r) { readiness_.store(r, std::memory_order_relaxed); }
+    Readiness ReadinessOwner() const { return Readiness(readiness_.load(std::memory_order_relaxed)); }
+    // kGathered only (else 0): takes every lane's readiness without waiting,
+    // receives into each posted read that has bytes (a wait's worth in one
+    // submission, as a worker does) and hands each read completion to handle
+    // on the calling thread (claimed and marked done around the call). A
+    // socket ready for a write in flight is handed to its lane's worker.
+    // Answers the read completions handled.
+    using Handler = void (*)(const CompletionEvent&);
+    int Gather(Handler handle);
     // Only once no thread waits any more. Registrations still open end.
     void Close();
 
@@ -148,6 +165,10 @@ private:
     bool SettleSend(Channel& ch, long result, CompletionEvent& ev);
     void Fill(Channel& ch, CompletionEvent& ev, uint32_t op);
     void ReleaseId(int32_t id);
+    // kGathered: the writes a socket's readiness found waiting go to the lane.
+    void HandWriteToLane(Channel& ch);
+    // kGathered: hands read completions to handle, the rest to the lane.
+    int Deliver(Lane& lane, const CompletionEvent* done, int count, Handler handle);
 
     std::atomic<int> epoll_{-1};  // lane 0's set; -1 once closed
     int laneCount_ = 0;
@@ -155,6 +176,7 @@ private:
     std::unique_ptr<Lane> lanes_[kMaxLanes];
     std::atomic<uint32_t> postTurn_{0};
     std::atomic<uint32_t> gatherUs_{0};
+    std::atomic<int> readiness_{kWorkers};
     std::atomic<Channel*> chunks_[kMaxChunks] = {};
     std::mutex tableLock_;
     std::vector<int32_t> freeIds_;

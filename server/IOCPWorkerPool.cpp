@@ -22,6 +22,11 @@ int IOCPWorkerPool::DefaultWorkerCount() {
     return int(cores < most ? cores : most);
 }
 
+platform::CompletionPort::Readiness IOCPWorkerPool::ReadinessSetting() {
+    return platform::Setting("ZONE_NET_GATHER", "main") == "workers" ? platform::CompletionPort::kWorkers
+                                                                       : platform::CompletionPort::kGathered;
+}
+
 uint32_t IOCPWorkerPool::WorkerStateOf(int index) const {
     if (index < 0 || index >= count_ || !workers_)
         return kClosed;

@@ -41,6 +41,15 @@ public:
     void Stop();
 
     platform::CompletionPort& Port() { return port_; }
+    // Who collects the sockets' receive readiness (before Start): the
+    // workers, or the main loop through Gather once a round, so that under
+    // load no worker wakes for the reads. ZONE_NET_GATHER=workers asks for
+    // the workers; the main loop otherwise.
+    void SetReadiness(platform::CompletionPort::Readiness owner) { port_.SetReadiness(owner); }
+    static platform::CompletionPort::Readiness ReadinessSetting();
+    // The round's receives, their completions handled on the calling
+    // thread; nothing when the workers own the readiness.
+    int Gather() { return port_.Gather(&Dispatch); }
     // Hands one completion to its context's handler, as a worker does; the
     // caller still marks the event done.
     static void Dispatch(const platform::CompletionEvent& ev) {

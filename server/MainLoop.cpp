@@ -85,6 +85,7 @@ int ZoneServer::zs_StartThread(ZoneServer& zs) {
 
 int ZoneServer::ZoneServer_zs_service_iocp() {
     IOCPWorkerPool& pool = TheZoneNetwork().pool;
+    pool.SetReadiness(IOCPWorkerPool::ReadinessSetting());
     if (pool.Start(IOCPWorkerPool::DefaultWorkerCount(), true) <= 0) {
         g_Assert.ac_AssertFail("ZoneServer::zs_servicestart : IOCP fail", 0);
         g_Assert.ac_AssertExit("ZoneServer_zs_service_iocp");
@@ -206,6 +207,8 @@ int ZoneServer::zs_mainthreadfunction(ZoneServer& zs) {
 void ZoneServer::zs_MainRound() {
     g_FunctionProfiler.fp_Arm();
     g_ServerClock.sc_Advance();
+    // The round's received bytes, before the steps that parse them.
+    TheZoneNetwork().pool.Gather();
     WorldService& world = WorldService::Get();
     world.ResetEmptyWeaponCharges();
     zs_disconnect();

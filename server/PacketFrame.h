@@ -63,7 +63,7 @@ public:
     void cp_Reset();
     uint16_t cp_CommandWord() const;
 
-    // Receive side. The worker that completed a read publishes the bytes it
+    // Receive side. The thread that handled a read publishes the bytes it
     // wrote with cp_AddFill (release); the main thread reads the fill count
     // (acquire) before it reads those bytes.
     char* Start() const { return start_; }
@@ -71,9 +71,12 @@ public:
     int32_t Fill() const { return fill_.load(std::memory_order_acquire); }
     int32_t FreeSpace() const { return capacity_ - Fill(); }
     char* WriteArea() const { return start_ + Fill(); }
-    void cp_AddFill(int32_t bytes) {
-        fill_.fetch_add(bytes, std::memory_order_release);
+    // Answers the fill this call made (the buffer is full when it equals the
+    // capacity, whatever a compaction did since).
+    int32_t cp_AddFill(int32_t bytes) {
+        int32_t filled = fill_.fetch_add(bytes, std::memory_order_release) + bytes;
         if (arrival_ != nullptr) arrival_->store(true, std::memory_order_release);
+        return filled;
     }
     // A flag raised after every cp_AddFill and cp_Reset (the owning session's
     // "input arrived"), so the parser can pass over a buffer that got nothing.

@@ -29,15 +29,19 @@ int IOCPProcessSession::Completion(IOContext* context, uint32_t bytes, uint32_t 
             s.zbs_SetState(ZoneBaseSession::kClosing);
             return 0;
         }
-        packet.cp_AddFill(int32_t(bytes));
+        const int32_t filled = packet.cp_AddFill(int32_t(bytes));
         if (s.readyHook_ != nullptr && !s.listed_.exchange(true, std::memory_order_acq_rel))
             s.readyHook_(s.readyList_, s);
-        // The worker owns the read: it posts the next one while the buffer
-        // has room. A full buffer parks the read until the main thread has
-        // compacted it and sends a resume.
-        int32_t free = packet.FreeSpace();
+        // The read's handler posts the next one while the buffer has room. A
+        // full buffer parks the read until the main thread has compacted it
+        // and sends a resume. The fill this completion made decides, not a
+        // fresh look: the main thread may compact a full buffer meanwhile,
+        // and a read posted then would land beside the resume's (bytes
+        // written twice at one place, the stream out of step). Below full
+        // nothing but this handler moves the fill.
+        const int32_t free = packet.Capacity() - filled;
         if (free > 0)
-            s.socket_.Read(packet.WriteArea(), uint32_t(free), nullptr);
+            s.socket_.Read(packet.Start() + filled, uint32_t(free), nullptr);
         return 1;
     }
     case IOContext::kResume: {

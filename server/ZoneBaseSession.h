@@ -17,7 +17,7 @@ class OrvelPlayer;
 class IOCPWorkerPool;
 class ZoneBaseSession;
 
-// The completion handler of a session (worker threads).
+// The completion handler of a session (a worker, or the main loop in its gather).
 class IOCPProcessSession : public CIOCP_Process_Interfece {
 public:
     explicit IOCPProcessSession(ZoneBaseSession& session) : session_(session) {}

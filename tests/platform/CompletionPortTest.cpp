@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <cerrno>
 #include <cstring>
@@ -370,6 +371,147 @@ TEST(CompletionPort, ManySocketsReadyInOneWaitEachGetTheirOwnBytes) {
         for (ChannelRef c : channels)
             port.Dissociate(c);
     }
+}
+
+// What a gathering thread's handler saw (the handler is a plain function).
+struct Gathered {
+    std::thread::id thread;
+    std::vector<CompletionEvent> reads;
+    bool otherThread = false;
+};
+Gathered g_gathered;
+void NoteGathered(const CompletionEvent& ev) {
+    if (std::this_thread::get_id() != g_gathered.thread)
+        g_gathered.otherThread = true;
+    g_gathered.reads.push_back(ev);
+}
+
+// A worker of each lane meanwhile: under gathered readiness it must see no
+// read, only the completions handed to it.
+struct LaneWorkers {
+    CompletionPort& port;
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> writes{0};
+    std::atomic<uint64_t> writtenBytes{0};
+    std::vector<std::thread> threads;
+    explicit LaneWorkers(CompletionPort& p) : port(p) {
+        for (int lane = 0; lane < port.Lanes(); ++lane)
+            threads.emplace_back([this, lane] {
+                CompletionEvent ev;
+                while (!stop.load())
+                    if (port.Wait(lane, ev, 20) == CompletionPort::kEvent) {
+                        if (ev.op == CompletionEvent::kRead) ++reads;
+                        if (ev.op == CompletionEvent::kWrite) {
+                            ++writes;
+                            writtenBytes += ev.bytes;
+                        }
+                        port.Done(ev);
+                    }
+            });
+    }
+    ~LaneWorkers() {
+        stop = true;
+        for (std::thread& t : threads) t.join();
+    }
+};
+
+TEST(CompletionPort, GatheredReadinessReceivesOnTheCallerAndLeavesWritesToTheLanes) {
+    for (CompletionPort::Receives form : {CompletionPort::kPlain, CompletionPort::kBatched}) {
+        SCOPED_TRACE(form);
+        CompletionPort port;
+        ASSERT_TRUE(port.Create(2, form));
+        port.SetReadiness(CompletionPort::kGathered);
+        g_gathered = {};
+        g_gathered.thread = std::this_thread::get_id();
+        LaneWorkers workers(port);
+        constexpr int kSockets = 24;
+        constexpr uint32_t kSmall = 4;  // the last socket reads 4 bytes at a time
+        std::vector<std::unique_ptr<Pair>> pairs;
+        std::vector<ChannelRef> channels;
+        std::vector<std::array<char, 32>> buffers(kSockets);
+        for (int i = 0; i < kSockets; ++i) {
+            pairs.push_back(std::make_unique<Pair>());
+            channels.push_back(port.Associate(pairs[i]->ours, uint32_t(i), 1));
+            ASSERT_TRUE(channels[i].valid());
+            ASSERT_TRUE(port.Read(channels[i], buffers[i].data(), i == kSockets - 1 ? kSmall : 32, nullptr, nullptr));
+        }
+        // Nothing waits yet: a gather finds no bytes and parks every read.
+        EXPECT_EQ(port.Gather(&NoteGathered), 0);
+        std::vector<std::string> sent(kSockets), got(kSockets);
+        for (int i = 0; i < kSockets; ++i) {
+            sent[i] = "socket " + std::to_string(i);
+            ASSERT_TRUE(net::SendAll(pairs[i]->peer, sent[i].data(), sent[i].size()));
+        }
+        // Each read completion is handled on this thread; the small reader's
+        // next read is posted from the handler and received by a later
+        // gather, though no new edge comes for its bytes.
+        for (int round = 0; round < 2000; ++round) {
+            size_t before = g_gathered.reads.size();
+            port.Gather(&NoteGathered);
+            for (size_t r = before; r < g_gathered.reads.size(); ++r) {
+                const CompletionEvent& ev = g_gathered.reads[r];
+                ASSERT_EQ(ev.op, CompletionEvent::kRead);
+                ASSERT_EQ(ev.error, 0);
+                int i = int(ev.key);
+                got[i].append(buffers[i].data(), ev.bytes);
+                if (got[i].size() < sent[i].size())
+                    ASSERT_TRUE(port.Read(channels[i], buffers[i].data(), i == kSockets - 1 ? kSmall : 32, nullptr,
+                                          nullptr));
+            }
+            if (got == sent) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(got, sent);
+        EXPECT_FALSE(g_gathered.otherThread);
+        // Deferred writes still leave from the lanes' workers.
+        for (int i = 0; i < kSockets; ++i)
+            ASSERT_TRUE(port.Write(channels[i], sent[i].data(), uint32_t(sent[i].size()), nullptr, nullptr, true));
+        for (int i = 0; i < kSockets; ++i)
+            EXPECT_EQ(zone_test::ReceiveExactly(pairs[i]->peer, sent[i].size(), 5000), sent[i]);
+        for (int wait = 0; wait < 500 && workers.writes.load() < kSockets; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(workers.writes.load(), kSockets);
+        EXPECT_EQ(workers.reads.load(), 0);
+        for (ChannelRef c : channels)
+            port.Dissociate(c);
+    }
+}
+
+// A write the system takes in pieces waits for room: the gathering thread
+// sees the writable edge and the lane's worker finishes the write.
+TEST(CompletionPort, GatheredReadinessHandsAShortWriteBackToItsLane) {
+    CompletionPort port;
+    ASSERT_TRUE(port.Create(1));
+    port.SetReadiness(CompletionPort::kGathered);
+    g_gathered = {};
+    g_gathered.thread = std::this_thread::get_id();
+    LaneWorkers workers(port);
+    Pair p;
+    net::SetSendBuffer(p.ours, 16384);
+    net::SetReceiveBuffer(p.peer, 16384);
+    ChannelRef ch = port.Associate(p.ours, 1, 1);
+    std::vector<char> data(1 << 20);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 251);
+    ASSERT_TRUE(port.Write(ch, data.data(), uint32_t(data.size()), nullptr, nullptr));
+    std::atomic<bool> received{false};
+    std::string got;
+    std::thread reader([&] {
+        got = zone_test::ReceiveExactly(p.peer, data.size(), 20000);
+        received = true;
+    });
+    for (int round = 0; round < 20000 && !(received.load() && workers.writes.load() == 1); ++round) {
+        port.Gather(&NoteGathered);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    reader.join();
+    ASSERT_EQ(got.size(), data.size());
+    EXPECT_EQ(0, memcmp(got.data(), data.data(), data.size()));
+    EXPECT_EQ(workers.writes.load(), 1);
+    EXPECT_EQ(workers.writtenBytes.load(), data.size());
+    EXPECT_TRUE(g_gathered.reads.empty());
+    port.Dissociate(ch);
 }
 
 // The batched form opens where the system allows it; where it does not, the

@@ -83,11 +83,21 @@ TEST_F(SessionIO, TwentyThousandBytesArriveIntactAndInOrder) {
     net::Close(client);
 }
 
+// The main loop's form: this thread gathers the receive readiness and
+// receives; the workers only send and take the resumes.
+struct SessionIOGathered : SessionIO {
+    void SetUp() override {
+        pool.SetReadiness(platform::CompletionPort::kGathered);
+        SessionIO::SetUp();
+    }
+};
+
 // The receive path: frames parsed in place by this (main) thread while the
-// workers fill the buffer; a full buffer is compacted and the read re-armed.
-TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) {
+// workers (or this thread's gathers) fill the buffer; a full buffer is
+// compacted and the read re-armed.
+void FramesAcrossAFullBufferArriveWhole(SessionIO& t) {
     TestSession s;
-    int client = Connect(s);
+    int client = t.Connect(s);
     std::vector<std::string> sent;
     std::string stream;
     for (int i = 0; i < 40; ++i) {
@@ -99,6 +109,7 @@ TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) {
     int compactions = 0;
     CPacket& p = s.Packet();
     bool ok = zone_test::WaitFor([&] {
+        t.pool.Gather();
         for (;;) {
             int check = p.cp_Check();
             if (check == CPacket::kComplete) {
@@ -120,6 +131,73 @@ TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) {
     EXPECT_GT(compactions, 0);
     EXPECT_EQ(s.zbs_GetState(), ZoneBaseSession::kAccepted);
     net::Close(client);
+}
+
+TEST_F(SessionIO, FramesAcrossAFullBufferArriveWhole) { FramesAcrossAFullBufferArriveWhole(*this); }
+TEST_F(SessionIOGathered, FramesAcrossAFullBufferArriveWhole) { FramesAcrossAFullBufferArriveWhole(*this); }
+
+// The parser compacting a full buffer at the worst moment: inside the read's
+// handler, right after the bytes that filled it were counted (the hook runs
+// there), with more bytes already waiting. Only the resume may post the
+// next read then; a second read posted beside it would write where the
+// first one's bytes lie and put the stream out of step.
+struct CompactingParser {
+    std::vector<std::string> got;
+    std::atomic<size_t> count{0};
+    int compactions = 0;
+    static void Hook(void* list, ZoneBaseSession& session) {
+        auto& self = *static_cast<CompactingParser*>(list);
+        session.zbs_Unlist();
+        CPacket& p = session.Packet();
+        while (p.cp_Check() == CPacket::kComplete) {
+            self.got.emplace_back(p.cp_Body(), size_t(p.cp_DataLength() - 2));
+            p.cp_Consume();
+        }
+        if (p.cp_Compact() == 1) {
+            ++self.compactions;
+            session.zbs_ReadMore();
+        }
+        self.count.store(self.got.size(), std::memory_order_release);
+    }
+};
+
+void CompactionInsideTheHandlerKeepsTheStream(SessionIO& t) {
+    CompactingParser parser;  // outlives the session, whose handler calls it
+    TestSession s;
+    s.zbs_SetReadyList(&CompactingParser::Hook, &parser);
+    int client = t.Connect(s);
+    std::vector<std::string> sent;
+    std::string stream;
+    for (int i = 0; i < 60; ++i) {
+        sent.push_back(Pattern(700 + i * 53, i));
+        stream += Frame(uint16_t(MakeCommandWord(8, uint32_t(i))), sent.back());
+    }
+    ASSERT_TRUE(net::SendAll(client, stream.data(), uint32_t(stream.size())));
+    EXPECT_TRUE(zone_test::WaitFor([&] {
+        t.pool.Gather();
+        return parser.count.load(std::memory_order_acquire) >= sent.size() ||
+               s.zbs_GetState() == ZoneBaseSession::kClosing;
+    }));
+    ASSERT_EQ(parser.count.load(std::memory_order_acquire), sent.size());
+    EXPECT_EQ(parser.got, sent);
+    EXPECT_GT(parser.compactions, 0);
+    net::Close(client);
+}
+
+TEST_F(SessionIO, CompactionInsideTheReadHandlerKeepsTheStream) { CompactionInsideTheHandlerKeepsTheStream(*this); }
+TEST_F(SessionIOGathered, CompactionInsideTheReadHandlerKeepsTheStream) {
+    CompactionInsideTheHandlerKeepsTheStream(*this);
+}
+
+// A peer's end reaches the session through the gather too.
+TEST_F(SessionIOGathered, PeerCloseMarksTheSessionClosing) {
+    TestSession s;
+    int client = Connect(s);
+    net::Close(client);
+    EXPECT_TRUE(zone_test::WaitFor([&] {
+        pool.Gather();
+        return s.zbs_GetState() == ZoneBaseSession::kClosing;
+    }));
 }
 
 TEST_F(SessionIO, PeerCloseMarksTheSessionClosing) {

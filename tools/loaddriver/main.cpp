@@ -1,5 +1,6 @@
 // zone_loaddriver --build DIR [--clients N] [--rate PER_CLIENT_PER_S]
-//                 [--seconds S] [--port-base P]
+//                 [--seconds S] [--port-base P] [--bare GATHER_US]
+//                 [--bare-form plain|ring]
 // Generates a sample world in a fresh folder, starts the zoneserver of DIR in
 // it and drives it over loopback only:
 //   1. the time from the start until the first client holds its seed frame;
@@ -9,6 +10,13 @@
 // Each client passes the login gate's first step (a map login request with
 // the world's digests, scrambled with its seed, as a game client sends it;
 // no world manager answers it), so that its frames are taken, not refused.
+// With --bare, a bare receiver (one thread: epoll, then one recv per ready
+// socket, the bytes discarded, no application work; it pauses GATHER_US
+// after each wait that brought events, as the server's network does) takes
+// the server's place under the same client load: its CPU per frame is the
+// host's kernel floor of a TCP receive with its loopback acknowledgement.
+// --bare-form ring gives a wait's receives to the kernel in one io_uring
+// submission, as the server does.
 // Counts and times are bounded (N <= 5000, S <= 60); the server is stopped
 // and the folder removed at the end.
 #include <fcntl.h>
@@ -17,6 +25,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -36,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/IoRing.h"
 #include "player/MapLoginPackets.h"
 #include "server/ClientScramble.h"
 #include "server/ProtocolCommands.h"
@@ -207,8 +217,74 @@ bool Drain(int s) {
     }
 }
 
+// The bare receiver: accepts on the port and reads every socket until the
+// process is ended. Runs in a child process of its own, so that its CPU is
+// read the way the server's is.
+[[noreturn]] void BareReceiver(int port, int gatherUs, bool ring) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4096) != 0)
+        _exit(1);
+    int ep = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = listener;
+    epoll_ctl(ep, EPOLL_CTL_ADD, listener, &ev);
+    epoll_event ready[64];
+    char sink[8192];
+    static char sinks[64][512];
+    platform::IoRing uring;
+    if (ring && !uring.Open(64)) _exit(3);
+    for (;;) {
+        int n = epoll_wait(ep, ready, 64, 1000);
+        if (ring) {
+            int prepared = 0;
+            for (int i = 0; i < n; ++i)
+                if (ready[i].data.fd != listener)
+                    uring.PrepareRecv(ready[i].data.fd, sinks[prepared++], sizeof sinks[0], uint64_t(ready[i].data.fd));
+            uring.SubmitAndReap([&](uint64_t fd, int32_t result) {
+                if (result == 0 || (result < 0 && result != -EAGAIN && result != -EINTR)) close(int(fd));
+            });
+        }
+        for (int i = 0; i < n; ++i) {
+            int fd = ready[i].data.fd;
+            if (fd == listener) {
+                int s;
+                while ((s = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
+                    epoll_event e{};
+                    e.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+                    e.data.fd = s;
+                    epoll_ctl(ep, EPOLL_CTL_ADD, s, &e);
+                }
+                continue;
+            }
+            if (ring) continue;
+            for (;;) {
+                ssize_t got = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+                if (got == ssize_t(sizeof sink)) continue;
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) close(fd);
+                break;
+            }
+        }
+        if (n > 0 && gatherUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(gatherUs));
+    }
+}
+
+// The bare receiver's frame: as long as the scrambled heartbeat answer.
+bool SendBare(const LoadClient& c) {
+    const unsigned char frame[3] = {2, 5, 8};
+    return send(c.fd, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL) == ssize_t(sizeof frame);
+}
+
 struct Options {
     fs::path build;
+    int bareGatherUs = -1;  // >= 0: the bare receiver in place of the server
+    bool bareRing = false;
     int clients = 1500;
     int rate = 10;
     int seconds = 10;
@@ -225,6 +301,8 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (!strcmp(a, "--rate")) o.rate = atoi(v);
         else if (!strcmp(a, "--seconds")) o.seconds = atoi(v);
         else if (!strcmp(a, "--port-base")) o.portBase = atoi(v);
+        else if (!strcmp(a, "--bare")) o.bareGatherUs = std::clamp(atoi(v), 0, 10000);
+        else if (!strcmp(a, "--bare-form")) o.bareRing = !strcmp(v, "ring");
         else return false;
         ++i;
     }
@@ -232,8 +310,8 @@ bool Parse(int argc, char** argv, Options& o) {
     o.rate = std::clamp(o.rate, 1, 1000);
     o.seconds = std::clamp(o.seconds, 1, 60);
     if (o.portBase == 0) o.portBase = 30000 + int(getpid() % 1000) * 20;
-    if (o.build.empty()) return false;
-    o.build = fs::absolute(o.build);
+    if (o.build.empty() && o.bareGatherUs < 0) return false;
+    if (!o.build.empty()) o.build = fs::absolute(o.build);
     return true;
 }
 
@@ -242,7 +320,7 @@ bool Parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) {
-        fprintf(stderr, "usage: %s --build DIR [--clients N] [--rate R] [--seconds S] [--port-base P]\n", argv[0]);
+        fprintf(stderr, "usage: %s --build DIR [--clients N] [--rate R] [--seconds S] [--port-base P] [--bare GATHER_US] [--bare-form plain|ring]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -251,38 +329,51 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
-    char pattern[] = "/tmp/zone_load_XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    fs::path work = pattern;
-    fs::path world = work / "world";
-    fs::path folder = world / "ZoneServer";
-    if (Run({(o.build / "tools/worldgen/zone_worldgen").string(), "--out", world.string(), "--port-base",
-             std::to_string(o.portBase)}, work) != 0) {
-        fprintf(stderr, "the world generator failed\n");
-        return 1;
-    }
-    fs::copy_file(o.build / "zoneserver", folder / "zoneserver");
-    fs::create_directories(work / "units");
-    setenv("ZONE_UNIT_DIR", (work / "units").c_str(), 1);
-    if (Run({(folder / "zoneserver").string()}, folder) != 254) {
-        fprintf(stderr, "the installing start failed\n");
-        return 1;
-    }
-
+    const bool bare = o.bareGatherUs >= 0;
     Login login;
-    if (!login.Load(world)) {
-        fprintf(stderr, "the world's scramble key or client data are missing\n");
-        return 1;
-    }
-
+    fs::path work;
     pid_t server = -1;
-    auto started = Clock::now();
-    if (Run({(folder / "zoneserver").string()}, folder, &server) != 0) return 1;
+    Clock::time_point started = Clock::now();
+    if (bare) {
+        server = fork();
+        if (server < 0) return 1;
+        if (server == 0) BareReceiver(o.portBase, o.bareGatherUs, o.bareRing);
+    } else {
+        char pattern[] = "/tmp/zone_load_XXXXXX";
+        if (!mkdtemp(pattern)) return 1;
+        work = pattern;
+        fs::path world = work / "world";
+        fs::path folder = world / "ZoneServer";
+        if (Run({(o.build / "tools/worldgen/zone_worldgen").string(), "--out", world.string(), "--port-base",
+                 std::to_string(o.portBase)}, work) != 0) {
+            fprintf(stderr, "the world generator failed\n");
+            return 1;
+        }
+        fs::copy_file(o.build / "zoneserver", folder / "zoneserver");
+        fs::create_directories(work / "units");
+        setenv("ZONE_UNIT_DIR", (work / "units").c_str(), 1);
+        if (Run({(folder / "zoneserver").string()}, folder) != 254) {
+            fprintf(stderr, "the installing start failed\n");
+            return 1;
+        }
+        if (!login.Load(world)) {
+            fprintf(stderr, "the world's scramble key or client data are missing\n");
+            return 1;
+        }
+        started = Clock::now();
+        if (Run({(folder / "zoneserver").string()}, folder, &server) != 0) return 1;
+    }
     std::vector<LoadClient> clients;
     double seeded = -1, seedCpu = -1;
     while (Seconds(Clock::now() - started) < 30) {
         int s = ConnectLoopback(o.portBase, 0);
         LoadClient c{s, 0};
+        if (s >= 0 && bare) {
+            seeded = Seconds(Clock::now() - started);
+            seedCpu = CpuSeconds(server);
+            clients.push_back(c);
+            break;
+        }
         if (s >= 0 && ReadSeed(s, 2000, &c.index)) {
             seeded = Seconds(Clock::now() - started);
             seedCpu = CpuSeconds(server);
@@ -314,7 +405,8 @@ int main(int argc, char** argv) {
         idleOne = measure(o.seconds);
         while (int(clients.size()) < o.clients) {
             LoadClient c;
-            if (!login.Connect(o.portBase, int(clients.size()) + failed, &c, 5000)) {
+            if (bare) c.fd = ConnectLoopback(o.portBase, int(clients.size()) + failed);
+            if (bare ? c.fd < 0 : !login.Connect(o.portBase, int(clients.size()) + failed, &c, 5000)) {
                 ++failed;
                 if (failed > 50) break;
                 continue;
@@ -340,7 +432,7 @@ int main(int argc, char** argv) {
             for (; frames < due; ++frames) {
                 LoadClient& c = clients[next];
                 next = (next + 1) % clients.size();
-                if (!login.Send(c, uint16_t(2 << 10 | 5))) ++sendFailures;
+                if (bare ? !SendBare(c) : !login.Send(c, uint16_t(2 << 10 | 5))) ++sendFailures;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
@@ -353,6 +445,9 @@ int main(int argc, char** argv) {
     int cut = 0;
     for (const LoadClient& c : clients) cut += !Drain(c.fd);
 
+    if (bare)
+        printf("bare receiver (epoll + %s, %d us pause after a wait with events) in place of the server\n",
+               o.bareRing ? "one io_uring submission of the receives" : "recv", o.bareGatherUs);
     printf("clients connected:             %zu (failed connects %d, failed sends %d, cut by the server %d)\n",
            clients.size(), failed, sendFailures, cut);
     printf("first client seeded after:     %.0f ms (server CPU until then %.0f ms)\n", seeded * 1000,
@@ -383,6 +478,6 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(server, &status, 0);
     std::error_code ec;
-    fs::remove_all(work, ec);
+    if (!work.empty()) fs::remove_all(work, ec);
     return seeded >= 0 && cut == 0 ? 0 : 1;
 }
