@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -167,6 +168,25 @@ int PollAnyReadable(const int* sockets, int count, int timeoutMs) {
     if (rc < 0)
         return errno == EINTR ? 0 : -1;
     return rc;
+}
+
+int MakeWakeSignal() { return eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+void SignalWake(int wake) {
+    if (wake < 0)
+        return;
+    uint64_t one = 1;
+    // A full counter already wakes the reader.
+    ssize_t n = ::write(wake, &one, sizeof one);
+    (void)n;
+}
+
+void DrainWake(int wake) {
+    if (wake < 0)
+        return;
+    uint64_t count = 0;
+    ssize_t n = ::read(wake, &count, sizeof count);
+    (void)n;
 }
 
 bool LocalAddress(int s, SocketAddress* out) {

@@ -55,6 +55,11 @@ int PollReadable(int socket, int timeoutMs);
 // Waits until one of count sockets is readable or the time-out passes;
 // answers how many are readable (0 on time-out), -1 when poll failed.
 int PollAnyReadable(const int* sockets, int count, int timeoutMs);
+// A descriptor that polls readable once signalled, until drained: it wakes a
+// thread asleep on its sockets. -1 when none could be made; Close ends it.
+int MakeWakeSignal();
+void SignalWake(int wake);
+void DrainWake(int wake);
 bool LocalAddress(int socket, SocketAddress* out);
 bool PeerAddress(int socket, SocketAddress* out);
 

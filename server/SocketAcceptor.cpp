@@ -12,7 +12,7 @@ constexpr uint32_t kBackoffFirstMs = 10;
 constexpr uint32_t kBackoffMaxMs = 1000;
 } // namespace
 
-SocketAcceptor::SocketAcceptor() = default;
+SocketAcceptor::SocketAcceptor() : wake_(platform::net::MakeWakeSignal()) {}
 
 SocketAcceptor::~SocketAcceptor() {
     Stop();
@@ -24,6 +24,8 @@ SocketAcceptor::~SocketAcceptor() {
     AcceptedSocket a;
     while (Pop(&a, true))
         platform::net::Close(a.socket);
+    if (wake_ != -1)
+        platform::net::Close(wake_);
 }
 
 int SocketAcceptor::Start() {
@@ -49,6 +51,7 @@ void SocketAcceptor::Stop() {
     }
     if (thread_.joinable()) {
         stop_.store(true, std::memory_order_release);
+        platform::net::SignalWake(wake_);
         while (running_.load(std::memory_order_acquire))
             Sleep(5);
         thread_.join();
@@ -75,6 +78,8 @@ int SocketAcceptor::Listen_Add(const char* address, uint32_t port, uint32_t kind
             entry->state.store(ListenEntry::kAsked, std::memory_order_release);
         }
     }
+    if (entry != nullptr)
+        platform::net::SignalWake(wake_);
     if (entry == nullptr) {
         DebugMessage("*FAILED Listen_Add - LISTEN ARRAY BUFFER FULL, need more buffer define*");
         return 0;
@@ -236,11 +241,10 @@ bool SocketAcceptor::Pass() {
     return false;
 }
 
-// Idle, the thread sleeps in poll on its listening sockets (woken by the
-// next connection), waking every kIdleWaitMs to serve new listen requests
-// and the stop flag.
+// Idle, the thread sleeps in poll on its listening sockets and its wake
+// signal (a listen request, the stop), and every kIdleWaitMs in any case.
 void SocketAcceptor::WaitForWork() {
-    int sockets[kListenEntries];
+    int sockets[kListenEntries + 1];  // and the wake signal
     int count = 0;
     bool asked = false;
     {
@@ -261,12 +265,21 @@ void SocketAcceptor::WaitForWork() {
     }
     // A full ring leaves connections in the backlog, so the listeners stay
     // readable: poll would not wait. Look again soon instead.
-    if (full)
+    if (full) {
         Sleep(1);
-    else if (count == 0)
-        Sleep(1);  // no listener yet: the start's listen requests come next
-    else if (platform::net::PollAnyReadable(sockets, count, int(kIdleWaitMs)) < 0)
+        return;
+    }
+    if (wake_ != -1)
+        sockets[count++] = wake_;
+    if (count == 0) {
+        Sleep(1);  // no wake signal, no listener yet
+        return;
+    }
+    const int ready = platform::net::PollAnyReadable(sockets, count, int(kIdleWaitMs));
+    if (ready < 0)
         Sleep(1);
+    else if (ready > 0)
+        platform::net::DrainWake(wake_);
 }
 
 void SocketAcceptor::Run() {

@@ -94,6 +94,9 @@ private:
     int nextEntry_ = 0;
     // Back-off while the process is out of descriptors (ms, 0 none).
     uint32_t backoffMs_ = 0;
+    // Signalled by a listen request and by Stop, so the idle poll need not
+    // run out first.
+    int wake_ = -1;
     std::atomic<uint32_t> resourceFailures_{0};
     std::atomic<AcceptCall> accept_{&platform::net::Accept};
 };
