@@ -643,6 +643,11 @@ int CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent*
 // hold each other's channels.
 int CompletionPort::HandleReadyBatch(Lane& lane, const epoll_event* ready, int n, CompletionEvent* done) {
     int count = 0;
+    if (receives_ != kBatched) {
+        for (int i = 0; i < n; ++i)
+            count += HandleReady(ready[i].data.u64, ready[i].events, done + count);
+        return count;
+    }
     for (int at = 0; at < n; at += kSubmission)
         count += HandleReadySubmission(lane, ready + at, n - at < kSubmission ? n - at : kSubmission, done + count);
     return count;
@@ -816,12 +821,7 @@ CompletionPort::WaitResult CompletionPort::Wait(int laneIndex, CompletionEvent& 
         }
         if (sockets > 0)
             t_gather = true;
-        int count = 0;
-        if (receives_ == kBatched)
-            count = HandleReadyBatch(lane, ready, sockets, found);
-        else
-            for (int i = 0; i < sockets; ++i)
-                count += HandleReady(ready[i].data.u64, ready[i].events, found + count);
+        const int count = HandleReadyBatch(lane, ready, sockets, found);
         if (count > 0) {
             std::lock_guard<std::mutex> g(lane.lock);
             for (int i = 0; i < count; ++i)
@@ -905,12 +905,7 @@ int CompletionPort::Gather(Handler handle) {
             for (int i = 0; i < n; ++i)
                 if (ready[i].data.u64 != kWakeTag)
                     ready[sockets++] = ready[i];
-            int count = 0;
-            if (receives_ == kBatched)
-                count = HandleReadyBatch(lane, ready, sockets, found);
-            else
-                for (int i = 0; i < sockets; ++i)
-                    count += HandleReady(ready[i].data.u64, ready[i].events, found + count);
+            const int count = HandleReadyBatch(lane, ready, sockets, found);
             handled += Deliver(lane, found, count, handle);
             if (n < kBatch)
                 break;

@@ -148,8 +148,8 @@ private:
     bool Claim(const CompletionEvent& event);
     // Does the I/O the socket is ready for; completions go to done (at most 2).
     int HandleReady(uint64_t data, uint32_t events, CompletionEvent* done);
-    // The same for a whole wait's events, the receives in one submission of
-    // the lane's ring; done holds 2 per event.
+    // The same for a whole wait's events: in the batched form the receives
+    // go in one submission of the lane's ring; done holds 2 per event.
     int HandleReadyBatch(Lane& lane, const ::epoll_event* ready, int n, CompletionEvent* done);
     int HandleReadySubmission(Lane& lane, const ::epoll_event* ready, int n, CompletionEvent* done);
     // Receives into the posted read; true when the read completed (ev filled).
