@@ -62,35 +62,26 @@ int ScriptAtom::sa_Step(int, QuillScriptStack::FrameStack*, int32_t*) { return 0
 bool ScriptAtom::sa_Value(ScriptValue*, QuillScriptStack::FrameStack*) { return false; }
 bool ScriptAtom::sa_IsNamed(const char*) { return false; }
 
-bool Id::sa_Load(QuillTokenReader* tr) {
-    if (!tr->tr_ReadToken(&text))
+namespace {
+// Reads one token into text when it is of the kind; otherwise puts it back.
+bool QuillLoadLeaf(QuillTokenReader* tr, ScriptValue* text, bool (*fits)(ScriptValue*)) {
+    if (!tr->tr_ReadToken(text))
         return false;
-    if (QuillIdentifierToken(text))
+    if (fits(text))
         return true;
-    tr->tr_PutBack(text.text);
-    ScriptValueClear(&text);
+    tr->tr_PutBack(text->text);
+    ScriptValueClear(text);
     return false;
 }
+bool QuillFitsIdentifier(ScriptValue* t) { return QuillIdentifierToken(*t); }
+bool QuillFitsDigits(ScriptValue* t) { return QuillDigitsToken(*t); }
+// The string's quotes go.
+bool QuillFitsString(ScriptValue* t) { return t->text[0] == '"' && ScriptValueUnquote(t); }
+} // namespace
 
-bool Number::sa_Load(QuillTokenReader* tr) {
-    if (!tr->tr_ReadToken(&text))
-        return false;
-    if (QuillDigitsToken(text))
-        return true;
-    tr->tr_PutBack(text.text);
-    ScriptValueClear(&text);
-    return false;
-}
-
-bool String::sa_Load(QuillTokenReader* tr) {
-    if (!tr->tr_ReadToken(&text))
-        return false;
-    if (text.text[0] == '"' && ScriptValueUnquote(&text))
-        return true;
-    tr->tr_PutBack(text.text);
-    ScriptValueClear(&text);
-    return false;
-}
+bool Id::sa_Load(QuillTokenReader* tr) { return QuillLoadLeaf(tr, &text, QuillFitsIdentifier); }
+bool Number::sa_Load(QuillTokenReader* tr) { return QuillLoadLeaf(tr, &text, QuillFitsDigits); }
+bool String::sa_Load(QuillTokenReader* tr) { return QuillLoadLeaf(tr, &text, QuillFitsString); }
 
 Identify::Identify() = default;
 Identify::~Identify() = default;
@@ -339,8 +330,6 @@ bool Block::sa_Load(QuillTokenReader* tr) {
         auto s = std::make_unique<Statement>();
         if (!s->sa_Load(tr))
             return false;
-        if (statements.size() == statements.capacity())
-            statements.reserve(statements.size() + 8);
         statements.push_back(std::move(s));
     }
 }
@@ -360,8 +349,6 @@ bool Script::sa_Load(QuillTokenReader* tr) {
         auto b = std::make_unique<Block>();
         if (!b->sa_Load(tr))
             return false;
-        if (blocks.size() == blocks.capacity())
-            blocks.reserve(blocks.size() + 4);
         blocks.push_back(std::move(b));
     }
 }
