@@ -27,6 +27,7 @@
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerHooks.h"
 #include "player/PlayerNotices.h"
+#include "player/OrvelCommonParameter.h"
 #include "player/PlayerObserver.h"
 #include "player/PlayerPoints.h"
 #include "player/RegistNumberCheck.h"
@@ -39,6 +40,7 @@
 #include "server/WorldManagerSession.h"
 #include "world/BriefRecords.h"
 #include "world/OrvelMover.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
@@ -156,6 +158,48 @@ public:
     }
     void sp_GetChatColors(const OrvelObjectClass::OrvelObject& self, uint8_t* c1, uint8_t* c2) override {
         ::sp_GetChatColors(Player(self), c1, c2);
+    }
+    // Names, class and chat answer for a player in play only: a free slot or a
+    // player whose character data never came in answers as no player.
+    const Name5& sp_GetCharName(const OrvelObjectClass::OrvelObject& self) override {
+        static_assert(sizeof(Name5) == sizeof(layout::CharBaseRecord::charID) && alignof(Name5) == 1);
+        if (const PlayerState* s = Playing(self)) return *reinterpret_cast<const Name5*>(s->base.charID);
+        return player::ObjectOps::sp_GetCharName(self);
+    }
+    uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = Playing(self);
+        return s != nullptr ? s->ClassId() : 0;
+    }
+    uint8_t sp_GetChatFlag(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = Playing(self);
+        return s != nullptr ? s->operatorChat : 0;
+    }
+    bool sp_IsChatBlocked(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = Playing(self);
+        return s != nullptr && s->chatBlockValue != 0;
+    }
+    void sp_SetChatBlock(OrvelObjectClass::OrvelObject& self, uint32_t value) override {
+        if (PlayerState* s = State(self)) s->chatBlockValue = value;
+    }
+    // Only a player in play keeps a shout cool-down; any other object is refused
+    // no shout by it (its handler asks for a player first).
+    uint32_t* sp_ShoutTime(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState* s = Playing(self);
+        return s != nullptr ? &s->shoutReadyTick : nullptr;
+    }
+    uint32_t scp_ShoutLevel() override { return g_OrvelCommonParameter.scp_ShoutLevel(); }
+    uint32_t scp_ShoutDelay() override { return g_OrvelCommonParameter.scp_ShoutDelay(); }
+    uint32_t sp_GetRegistNumber(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->nUserRegNo : 0;
+    }
+    // Banned or cut (the session layer marks both): broadcasts pass it over.
+    bool sp_IsDisconnected(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s == nullptr || s->banned;
+    }
+    void so_ply_NC_MISC_WHSHANDLEREPAIR_CMD(OrvelObjectClass::OrvelObject& self, uint16_t wmsHandle) override {
+        if (PlayerState* s = State(self)) s->nWMSHandle = wmsHandle;
     }
     int32_t so_GetHP(const OrvelObjectClass::OrvelObject& self) override { return int32_t(points::HP(Player(self))); }
     int32_t so_GetSP(const OrvelObjectClass::OrvelObject& self) override { return int32_t(points::SP(Player(self))); }
@@ -452,6 +496,14 @@ private:
     }
     static PlayerState* State(const OrvelObjectClass::OrvelObject& self) {
         return PlayerState::Of(Player(self));
+    }
+    // A player in play: a player object whose slot is in use and whose
+    // character data came in; null for anything else.
+    static PlayerState* Playing(const OrvelObjectClass::OrvelObject& self) {
+        if (self.so_ObjectType() != ObjectKind::Player) return nullptr;
+        if (g_OrvelObjectManager.som_GetObject(uint16_t(self.so_OwnHandle())) != &self) return nullptr;
+        PlayerState* s = State(self);
+        return s != nullptr && s->baseStored ? s : nullptr;
     }
 };
 
