@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: abstate
 // What world calls in the abnormal-state subsystem. Header-only: neutral
 // answers until the subsystem installs its behaviour for the mobile kinds
 // (ObjectOpsTable) and keeps each object's states in its feature slot.

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: combat
 // What the lower subsystems call in the combat and skill subsystem. Header
 // only: the neutral bodies answer until that subsystem installs its own
 // service and, for world objects, its behaviour for the kinds (ObjectOpsTable).

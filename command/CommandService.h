@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: command
 // What world calls in the operator-command subsystem. Header only: neutral
 // answers until the subsystem installs its own service at start.
 #include <cstdint>

@@ -37,6 +37,25 @@ bool OpsInstalled() {
     return true;
 }
 
+// The behaviour installed for every kind gives the operation a body of its
+// own, not the neutral one. g++ resolves a bound member-function pointer to
+// the function a call would run; other compilers check the install alone.
+template <class Ops, auto fn, const auto& kinds>
+bool OperationInstalled() {
+    for (uint8_t kind : kinds) {
+        if (!ObjectOpsTable<Ops>::Installed(kind)) return false;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+        Ops& mine = ObjectOpsTable<Ops>::OfKind(kind);
+        Ops& neutral = ObjectOpsTable<Ops>::Neutral();
+        if ((void*)(mine.*fn) == (void*)(neutral.*fn)) return false;
+#pragma GCC diagnostic pop
+#endif
+    }
+    return true;
+}
+
 bool CommandServiceInstalled() { return &command::service() != &command::NeutralService(); }
 
 template <ObjectFeature feature>
@@ -51,12 +70,17 @@ const InstallExpectation kInstalls[] = {
     {"world", "WorldService", &WorldService::Installed},
     {"player", "player::ObjectOps for players", &OpsInstalled<player::ObjectOps, kPlayers>},
     {"player", "state maker for players", &PlayerStateMaker<ObjectFeature::Player>},
+    {"player", "sp_GetCharName for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::sp_GetCharName, kPlayers>},
+    {"player", "sp_GetClass for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::sp_GetClass, kPlayers>},
+    {"player", "sp_ShoutTime for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::sp_ShoutTime, kPlayers>},
+    {"player", "sp_IsChatBlocked for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::sp_IsChatBlocked, kPlayers>},
     {"combat", "CombatService", &CombatService::Installed},
     {"combat", "combat::ObjectOps for the mobile kinds", &OpsInstalled<combat::ObjectOps, combat::kMobileKinds>},
     {"abstate", "abstate::Service", &ServiceSlot<abstate::Service>::Installed},
     {"abstate", "abstate::ObjectOps for the mobile kinds", &OpsInstalled<abstate::ObjectOps, combat::kMobileKinds>},
     {"abstate", "abstate::ObjectOps for players", &OpsInstalled<abstate::ObjectOps, kPlayers>},
     {"item", "item::ObjectOps for players", &OpsInstalled<item::ObjectOps, kPlayers>},
+    {"item", "sp_EquipParameters for players", &OperationInstalled<item::ObjectOps, &item::ObjectOps::sp_EquipParameters, kPlayers>},
     {"mob", "MobService", &MobService::Installed},
     {"mob", "mob::ObjectOps for players", &OpsInstalled<mob::ObjectOps, kPlayers>},
     {"mob", "state maker for players", &PlayerStateMaker<ObjectFeature::Mob>},

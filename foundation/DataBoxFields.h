@@ -139,6 +139,13 @@ constexpr size_t kSellPrice = 215;      // 32-bit
 constexpr size_t kWeaponAttrib = 232;  // 32-bit key into WeaponAttrib; 2 and 10 reach far
 constexpr size_t kUpgradeLimit = 240;   // 8-bit
 constexpr size_t kBelongType = 274;     // 32-bit
+// The worn item's attack and defence: eight unsigned 16-bit base columns,
+// then the WC, MA, AC and MR rates (unsigned 16-bit per mille). The row
+// gives them no fixed place elsewhere; they sit in its free bytes 278-301.
+// A rate of 0 reads as 1000, so a row that never wrote them changes nothing.
+constexpr size_t kWCmin = 278, kWCmax = 280, kAC = 282, kMAmin = 284, kMAmax = 286, kMR = 288, kTH = 290,
+                 kTB = 292;
+constexpr size_t kWCRate = 294, kMARate = 296, kACRate = 298, kMRRate = 300;
 constexpr size_t kSetName = 342, kSetNameWidth = 32;
 constexpr size_t kKind = 374;          // 32-bit
 } // namespace ItemInfoField

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: house
 // Housing operations on world objects. Header only: the neutral bodies
 // answer until the housing subsystem installs its own per kind.
 #include <cstdint>

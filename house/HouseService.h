@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: house
 // What the lower subsystems call in the housing and games-of-chance subsystem.
 // Header only: the neutral bodies answer until that subsystem installs its own.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: item
 // The street booths' way in for the subsystems below items: closing a
 // player's booth (death, a change of dimension, leaving the map) and
 // sending him his booth size.

@@ -13,6 +13,7 @@
 #include "item/ItemTableRows.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "itemfeature/ItemFeatureTableRows.h"
+#include "mob/HorseTable.h"
 
 namespace ItemKinds {
 
@@ -408,8 +409,8 @@ class ItemAttrCls_Riding final : public Classed<FixedKind<19>, 23> {
 public:
     uint16_t iac_ApplyOption(uint16_t itemID, ItemRecord& cell, const char*) const override {
         Zero(cell.ir_Attr, 0, 19);
-        Put16(cell.ir_Attr, 0, itemfeature::service().RidingItem_GetHGPoint(itemID));
-        Put32(cell.ir_Attr, 12, itemfeature::service().RidingItem_GetAbilityValue(itemID));
+        Put16(cell.ir_Attr, 0, horse::RidingItem_GetHGPoint(itemID));
+        Put32(cell.ir_Attr, 12, horse::RidingItem_GetAbilityValue(itemID));
         return itemID;
     }
     uint8_t* iac_GetEndDate(ItemRecord& r) const override { return r.ir_Attr + 2; }

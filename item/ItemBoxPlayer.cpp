@@ -5,6 +5,7 @@
 
 #include "item/AutoPickup.h"
 #include "item/CostumeCharge.h"
+#include "item/EquipParameters.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
 #include "item/PlayerItemRequests.h"
@@ -67,6 +68,9 @@ public:
         Minimon::sp_SaveUseItemMinimonInfo_World(static_cast<OrvelObjectClass::OrvelPlayer&>(self), worldManagerHandle);
     }
     void sp_ResetEquipViewForLogin(OrvelObject& self) override { PlayerItems::OfPlayer(self).equip.Reset(); }
+    void sp_EquipParameters(OrvelObject& self, Parameter::Container& c) override {
+        EquipParameters::sp_EquipParameters(self, c);
+    }
     void so_ply_SetSellItemInfo(OrvelObject& self, const uint8_t* data, int n) override {
         SellItemManager::so_ply_SetSellItemInfo(self, data, n);
     }

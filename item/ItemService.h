@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: item
 // What the lower subsystems call in the item, inventory and trade subsystem.
 // Header only: the neutral bodies answer until the subsystem installs its
 // service and its behaviour for the kinds (ObjectOpsTable) at start.
@@ -60,7 +61,9 @@ public:
     // item-action group cool times emptied.
     virtual void sp_ResetItemsForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_ResetEquipViewForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // neutral-owner: itemfeature
     virtual void sp_ClearItemActionCoolTimes(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // neutral-owner: item
     // --- the character's boxes (the world manager's and the database's records) ---
     // ib_Initializetotal: a box of that type (9 inventory, 8 equipment, 12
     // mini house, 15 action items, 6 account storage) loaded with count item
@@ -104,10 +107,14 @@ public:
         (void)self, (void)shield, (void)notify;
     }
     // The end of an item-production cast and of an item-use cast.
+    // neutral-owner: itemfeature
     virtual void smo_ply_ItemProduce(OrvelObjectClass::OrvelObject& self, uint16_t skillId) { (void)self, (void)skillId; }
+    // neutral-owner: item
+    // neutral-owner: itemfeature
     virtual void smo_ply_ItemUse(OrvelObjectClass::OrvelObject& self, const void* use, uint8_t a, uint8_t b) {
         (void)self, (void)use, (void)a, (void)b;
     }
+    // neutral-owner: item
     // The attack stop's notices (12/55, 12/102) and saves (13/143, 13/200).
     virtual void sp_CostumChargeReport(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The item id in an equipment slot (0 to 29); 0xFFFF for none.

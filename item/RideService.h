@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: item
 // The ride's way in for the subsystems below items: a death, a change of
 // dimension and the cancel of a player's casts reach the horse and the
 // mover's ride item through it. Ride states: 0 on a horse, 2 on (or casting)

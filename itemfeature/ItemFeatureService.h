@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: itemfeature
 // What world calls in the item-use, upgrade and production subsystem.
 // Header only: the neutral bodies answer until the subsystem installs its
 // behaviour for the kinds (ObjectOpsTable) at start.
@@ -148,9 +149,6 @@ public:
     virtual uint16_t wtd_TitleFromName(const char* name) { return (void)name, 0xFFFF; }
     // CostumWeaponItem_GetCharge: a costume item's starting charge.
     virtual uint32_t CostumWeaponItem_GetCharge(uint16_t itemID) { return (void)itemID, 0; }
-    // The riding tables' mount points and ability value of a mount item.
-    virtual uint16_t RidingItem_GetHGPoint(uint16_t itemID) { return (void)itemID, 0; }
-    virtual uint32_t RidingItem_GetAbilityValue(uint16_t itemID) { return (void)itemID, 0; }
 };
 
 inline Service& service() { return ServiceSlot<Service>::Get(); }

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: lua
 // What world calls in the Lua subsystem. Header only: neutral answers until
 // the subsystem installs its own service at start.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: mob
 // What a map asks of the monster subsystem while it loads. Header-only:
 // neutral until the subsystem installs its own service at start.
 namespace mob {

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: mob
 // What the lower subsystems call in the monster, NPC and pet subsystem. Header
 // only: the neutral bodies answer until that subsystem installs its own service
 // and, for world objects, its behaviour for its kinds (ObjectOpsTable).
@@ -173,9 +174,11 @@ public:
 
     // --- monsters ---
     // OrvelMob::mb_SendMyGuildInfo: the monster's guild information to a player.
+    // neutral-owner: social
     virtual void mb_SendMyGuildInfo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
         (void)self, (void)player;
     }
+    // neutral-owner: mob
     // MobRoaming::MobRoamingCursor::mrc_Restart: point 1, forward.
     virtual void mrc_Restart(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // MobChat::MobChatManager's lines of a monster taking damage and dying.
@@ -313,7 +316,9 @@ public:
     virtual bool serv_LifeTimeOver(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void serv_BehaviourStep(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // A bandit's scenario movement.
+    // neutral-owner: lua
     virtual void smo_MoveByScenario(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // neutral-owner: mob
 
     // --- damage and death of a monster (combat calls them) ---
     // so_mob_GetMonEXP: the monster's own experience; 0 means the table's.

@@ -148,6 +148,8 @@ void sp_KeepFromDoubleLogin(Player& player) {
 void sp_GhostBan(Player& player) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_GhostBan");
     if (player.so_GetFieldMap() == nullptr) return;
+    // A player without a name has no ghost: an empty name would match everyone else without one.
+    if (player.so_GetName().fn_IsEmpty()) return;
     GhostBanScan scan(player, player.so_GetName());
     player.so_AllInMap1(&scan, false);
 }

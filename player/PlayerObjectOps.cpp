@@ -12,6 +12,7 @@
 #include "item/BoothService.h"
 #include "item/ItemService.h"
 #include "item/RideService.h"
+#include "player/CharClass.h"
 #include "player/CharacterSaver.h"
 #include "player/ClassChange.h"
 #include "player/CharacterTitle.h"
@@ -27,6 +28,7 @@
 #include "player/PlayerServiceImpl.h"
 #include "player/PlayerHooks.h"
 #include "player/PlayerNotices.h"
+#include "player/OrvelCommonParameter.h"
 #include "player/PlayerObserver.h"
 #include "player/PlayerPoints.h"
 #include "player/RegistNumberCheck.h"
@@ -39,6 +41,7 @@
 #include "server/WorldManagerSession.h"
 #include "world/BriefRecords.h"
 #include "world/OrvelMover.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
@@ -48,6 +51,8 @@ constexpr int kDisconnectRegistNumber = 1673;
 constexpr uint32_t kNoRegistNumber = 0xFFFFFFFFu;
 // The seat of a player who sits on none.
 constexpr uint8_t kNoSeat = 10;
+// The inventory's box type.
+constexpr uint8_t kPlayerOpsInventoryBox = 9;
 
 // A player without its connection state answers as no player (and the
 // lookup logs it).
@@ -157,6 +162,89 @@ public:
     void sp_GetChatColors(const OrvelObjectClass::OrvelObject& self, uint8_t* c1, uint8_t* c2) override {
         ::sp_GetChatColors(Player(self), c1, c2);
     }
+    // Names, class and chat answer for a player in play only: a free slot or a
+    // player whose character data never came in answers as no player.
+    const Name5& sp_GetCharName(const OrvelObjectClass::OrvelObject& self) override {
+        static_assert(sizeof(Name5) == sizeof(layout::CharBaseRecord::charID) && alignof(Name5) == 1);
+        if (const PlayerState* s = Playing(self)) return *reinterpret_cast<const Name5*>(s->base.charID);
+        return player::ObjectOps::sp_GetCharName(self);
+    }
+    uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = Playing(self);
+        return s != nullptr ? s->ClassId() : 0;
+    }
+    uint8_t sp_GetChatFlag(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = Playing(self);
+        return s != nullptr ? s->operatorChat : 0;
+    }
+    bool sp_IsChatBlocked(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = Playing(self);
+        return s != nullptr && s->chatBlockValue != 0;
+    }
+    void sp_SetChatBlock(OrvelObjectClass::OrvelObject& self, uint32_t value) override {
+        if (PlayerState* s = State(self)) s->chatBlockValue = value;
+    }
+    // Only a player in play keeps a shout cool-down; any other object is refused
+    // no shout by it (its handler asks for a player first).
+    uint32_t* sp_ShoutTime(OrvelObjectClass::OrvelObject& self) override {
+        PlayerState* s = Playing(self);
+        return s != nullptr ? &s->shoutReadyTick : nullptr;
+    }
+    uint32_t scp_ShoutLevel() override { return g_OrvelCommonParameter.scp_ShoutLevel(); }
+    uint32_t scp_ShoutDelay() override { return g_OrvelCommonParameter.scp_ShoutDelay(); }
+    uint32_t sp_GetRegistNumber(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr ? s->nUserRegNo : 0;
+    }
+    // Banned or cut (the session layer marks both): broadcasts pass it over.
+    bool sp_IsDisconnected(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s == nullptr || s->banned;
+    }
+    void so_ply_NC_MISC_WHSHANDLEREPAIR_CMD(OrvelObjectClass::OrvelObject& self, uint16_t wmsHandle) override {
+        if (PlayerState* s = State(self)) s->nWMSHandle = wmsHandle;
+    }
+    void sp_SetOptions(OrvelObjectClass::OrvelObject& self, uint8_t a, uint8_t b) override {
+        if (PlayerState* s = State(self)) s->optionA = a, s->optionB = b;
+    }
+    // --- the parameter container's movement locks and single values ---
+    uint8_t pc_MoveLockBits(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = Playing(self);
+        return s != nullptr ? uint8_t(s->parameters.container.AbsActionBlock & 0x07) : 0;
+    }
+    int32_t pc_Component(const OrvelObjectClass::OrvelObject& self, int kind, int source) override {
+        const PlayerState* s = Playing(self);
+        if (s == nullptr || kind < 0 || kind >= Parameter::kKinds) return player::ObjectOps::pc_Component(self, kind, source);
+        return s->parameters.container.c_Component(Parameter::ComponentId(kind, source));
+    }
+    // --- the inventory, as the item subsystem keeps it ---
+    uint8_t sp_InventorySlotCount(const OrvelObjectClass::OrvelObject& self) override {
+        if (Playing(self) == nullptr) return 0;
+        const int n = item::ObjectOps::Of(self).ib_Capacity(self, kPlayerOpsInventoryBox);
+        return uint8_t(n < 0 ? 0 : n > 255 ? 255 : n);
+    }
+    uint16_t sp_InventoryItemID(const OrvelObjectClass::OrvelObject& self, uint8_t slot) override {
+        item::ObjectOps::CellItem cell;
+        if (Playing(self) == nullptr || !item::ObjectOps::Of(self).sp_InventoryCellItem(self, slot, &cell)) return 0xFFFF;
+        return cell.id;
+    }
+    uint32_t sp_FindItemFromInventory(const OrvelObjectClass::OrvelObject& self, uint16_t itemID) override {
+        if (Playing(self) == nullptr) return 0;
+        const int32_t lot = item::ObjectOps::Of(self).ib_GetItemLot(self, item::ObjectOps::Inventory, itemID);
+        return lot > 0 ? uint32_t(lot) : 0;
+    }
+    // The brief record's current action: the action byte, then its 16-bit value.
+    void sp_SetCurrentAction(OrvelObjectClass::OrvelObject& self, uint8_t action, uint16_t value) override {
+        if (Playing(self) == nullptr) return;
+        uint8_t* r = Player(self).sp_BriefRecord();
+        r[BriefRecord::Char::kActionWord] = action;
+        BriefRecord::Put16(r, BriefRecord::Char::kActionWord + 1, value);
+    }
+    // --- the LP of the Sentinel line ---
+    bool sp_LPTick(OrvelObjectClass::OrvelObject& self) override { return points::LPTick(Player(self)); }
+    void sp_LPRegenerate(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = Playing(self)) points::GainLP(Player(self), s->points.lpRegen);
+    }
     int32_t so_GetHP(const OrvelObjectClass::OrvelObject& self) override { return int32_t(points::HP(Player(self))); }
     int32_t so_GetSP(const OrvelObjectClass::OrvelObject& self) override { return int32_t(points::SP(Player(self))); }
     uint32_t so_GetMaxHP(const OrvelObjectClass::OrvelObject& self) override { return points::MaxHP(Player(self)); }
@@ -187,6 +275,8 @@ public:
         combat::ObjectOps::Of(self).nadt_Routine(self);
         combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);
         points::Routine(Player(self));
+        if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
+            s->parameters.charClass->cc_Routine(Player(self));
         if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
     }
 
@@ -452,6 +542,14 @@ private:
     }
     static PlayerState* State(const OrvelObjectClass::OrvelObject& self) {
         return PlayerState::Of(Player(self));
+    }
+    // A player in play: a player object whose slot is in use and whose
+    // character data came in; null for anything else.
+    static PlayerState* Playing(const OrvelObjectClass::OrvelObject& self) {
+        if (self.so_ObjectType() != ObjectKind::Player) return nullptr;
+        if (g_OrvelObjectManager.som_GetObject(uint16_t(self.so_OwnHandle())) != &self) return nullptr;
+        PlayerState* s = State(self);
+        return s != nullptr && s->baseStored ? s : nullptr;
     }
 };
 

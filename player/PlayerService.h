@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: player
 // What the lower subsystems call in the player subsystem. Header only: the
 // neutral bodies answer until the player subsystem installs its own service
 // and, for world objects, its behaviour for the player kind (ObjectOpsTable).
@@ -103,7 +104,9 @@ public:
 
     // Marks the player offline in its party (name kept, object cleared)
     // when its object goes back to the pool.
+    // neutral-owner: social
     virtual void sp_LogoutDuringParty(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // neutral-owner: player
     // The character number; -1 for none.
     virtual uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) {
         (void)self;
@@ -143,20 +146,30 @@ public:
     // The operator level (0 for ordinary players) and the guild number (0 none).
     virtual uint8_t sp_GetAdminLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     // so_mobile_Teleport to a point, and the teleport to anywhere.
+    // neutral-owner: script
     virtual void so_mobile_Teleport(OrvelObjectClass::OrvelObject& self, const LocationRecord& point) {
         (void)self, (void)point;
     }
+    // neutral-owner: player
+    // neutral-owner: script
     virtual void so_TeleportAnywhere(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // neutral-owner: player
     // so_scene_EraseItem (item index, -1).
+    // neutral-owner: script
     virtual void so_scene_EraseItem(OrvelObjectClass::OrvelObject& self, uint16_t itemIndex) {
         (void)self, (void)itemIndex;
     }
+    // neutral-owner: player
     // The player's kill count in a kingdom quest, its reward, and the win or
     // loss it records (counted only on a kingdom-quest map).
+    // neutral-owner: script
     virtual uint32_t sp_KQKillCount(const OrvelObjectClass::OrvelObject& self, int32_t quest) {
         return (void)self, (void)quest, 0;
     }
+    // neutral-owner: player
+    // neutral-owner: script
     virtual void so_ply_KQRewardStruct(OrvelObjectClass::OrvelObject& self, int32_t quest) { (void)self, (void)quest; }
+    // neutral-owner: player
     virtual void sp_KQRecordResult(OrvelObjectClass::OrvelObject& self, bool win) { (void)self, (void)win; }
     // sp_RunLinkCallBackEvent: runs the pending call-back event of a map
     // link; false when there is none.
@@ -174,7 +187,9 @@ public:
     }
 
     // --- what a change of dimension asks of a player ---
+    // neutral-owner: house
     virtual bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // neutral-owner: player
     virtual void sp_tradebreak(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // so_ply_SendMoveFail: the player's position as the server has it.
@@ -407,9 +422,11 @@ public:
     virtual uint16_t sp_InventoryItemID(const OrvelObjectClass::OrvelObject& self, uint8_t slot) {
         return (void)self, (void)slot, 0xFFFF;
     }
+    // neutral-owner: itemfeature
     virtual bool sp_ItemActionValue(const OrvelObjectClass::OrvelObject& self, uint16_t itemID, uint8_t* action) {
         return (void)self, (void)itemID, (void)action, false;
     }
+    // neutral-owner: player
     // The player's routine hooks: the region check, the revive time, the
     // soul link, the attack-delay component, the time scheduler (true ends
     // the routine for this round), the periodic work, the fear reactions
@@ -455,9 +472,11 @@ public:
     // The NPC's reaction after a purchase (1: the menu closes).
     virtual void so_ply_NpcReaction(OrvelObjectClass::OrvelObject& self, int reaction) { (void)self, (void)reaction; }
     // An item's cool time: kept (milliseconds) and told to the client (seconds).
+    // neutral-owner: itemfeature
     virtual void sp_SetCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t id, uint32_t ms) {
         (void)self, (void)id, (void)ms;
     }
+    // neutral-owner: player
     virtual void so_ply_NewSkillCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t id, uint32_t seconds) {
         (void)self, (void)id, (void)seconds;
     }
@@ -508,7 +527,9 @@ public:
 
     // --- instance-dungeon level selection ---
     // sp_IsTrading: true while the player has a trade partner.
+    // neutral-owner: shared
     virtual bool sp_IsTrading(const OrvelObjectClass::OrvelObject& self) { return sp_GetTradePartner(self) != nullptr; }
+    // neutral-owner: player
 
     // --- fixed answers, hooks and notices (player/PlayerHooks.h,
     // player/PlayerNotices.h); every other kind answers 0 and sends nothing ---

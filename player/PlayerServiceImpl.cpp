@@ -5,6 +5,8 @@
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "player/CharacterTitleData.h"
+#include "player/Experience.h"
+#include "player/OrvelCommonParameter.h"
 #include "player/PlayerObjectOps.h"
 #include "player/WorldEventList.h"
 #include "server/ClientScramble.h"
@@ -30,6 +32,12 @@ PlayerState* PlayerState::Of(const OrvelPlayer& player) {
 }
 
 void PlayerServiceImpl::wel_Routine() { g_WorldEventList.wel_Routine(); }
+
+// The common parameters' level limit, never past the experience table.
+uint8_t PlayerServiceImpl::LevelCap() {
+    const uint8_t limit = g_OrvelCommonParameter.scp_LevelLimit();
+    return limit < Experience::kMaxLevel ? limit : Experience::kMaxLevel;
+}
 
 const char* PlayerServiceImpl::GetCharacterTitleText(uint32_t title, uint32_t level) {
     return TitleTable::Text(title, level);

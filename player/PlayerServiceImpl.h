@@ -11,6 +11,7 @@ public:
     void wel_Routine() override;
     const char* GetCharacterTitleText(uint32_t title, uint32_t level) override;
     bool ct_CounterFlag(int counter) override;
+    uint8_t LevelCap() override;
     uint16_t sp_EncSeedSet(Player& player) override;
     void sp_SetClientIP(Player& player, const uint8_t address[4]) override;
     ScrambleState* sp_ScrambleState(Player& player) override;

@@ -76,6 +76,14 @@ struct PlayerState : ObjectFeatureState {
     uint8_t chatColor1 = 0;
     uint8_t chatColor2 = 0;
 
+    // The world manager's chat-block value (2/101, 4/211): non-zero sends
+    // the player's chat and shouts back to itself alone.
+    uint32_t chatBlockValue = 0;
+    // The world manager's two option bytes (4/211): the option bit's byte and the option byte.
+    uint8_t optionA = 0;
+    uint8_t optionB = 0;
+    // The server tick before which the player may not shout again (0: none yet).
+    uint32_t shoutReadyTick = 0;
     // Chat block in server clock ticks.
     uint32_t chatBlockStart = 0;
     uint32_t chatBlockEnd = 0;

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: script
 // What world calls in the quest and event-script subsystem. Header-only:
 // neutral answers until the subsystem installs its own service and kind
 // behaviour at start.

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: server
 // The service wrapper. On Linux a service runs in the foreground under a
 // supervisor: SIGTERM and SIGINT are its stop control, installing and removing
 // write and delete a systemd unit file (platform/ServiceUnit.h).

@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: social
 // What the lower subsystems call in the party, guild and wedding subsystem.
 // Header only: the neutral bodies answer until that subsystem installs its own.
 #include <cstdint>

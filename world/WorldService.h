@@ -1,4 +1,5 @@
 #pragma once
+// neutral-owner: world
 // What the server frame calls in the world subsystem (objects, maps, clusters).
 // Header only: the neutral bodies answer until the world installs its own.
 #include <cstdint>

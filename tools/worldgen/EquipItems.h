@@ -126,6 +126,23 @@ inline void AddEquipItems(DataBoxWorld& w) {
         SetU32(w.itemInfo.back(), ItemInfoField::kMaxLot, 1);
         item_rules::SetItemRules(w, i.id, i.belong, 1, "", "");
     }
+    // Attack and defence: the sword adds WC, the shield AC; both keep every rate at 1000.
+    struct Gear {
+        uint16_t id;
+        uint16_t wcMin, wcMax, ac;
+    };
+    for (const Gear& g : {Gear{kSword, 12, 18, 0}, Gear{kShield, 0, 0, 9}}) {
+        for (size_t k = 0; k < w.itemInfo.size(); ++k) {
+            ItemInfo& info = w.itemInfo[k];
+            if (DataBoxField::U16(&info, ItemInfoField::kID) != g.id) continue;
+            SetU16(info, ItemInfoField::kWCmin, g.wcMin);
+            SetU16(info, ItemInfoField::kWCmax, g.wcMax);
+            SetU16(info, ItemInfoField::kAC, g.ac);
+            for (size_t rate : {ItemInfoField::kWCRate, ItemInfoField::kMARate, ItemInfoField::kACRate,
+                                ItemInfoField::kMRRate})
+                SetU16(info, rate, 1000);
+        }
+    }
 }
 
 
