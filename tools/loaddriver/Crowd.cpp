@@ -502,7 +502,7 @@ int RunCrowd(const CrowdOptions& o) {
     Crowd crowd(o, area, store, key, digests);
     const auto loginStart = Clock::now();
     const int64_t loginCpuBefore = Sum(ThreadRunNs(server));
-    const bool allIn = crowd.LogIn(port, 32, 600);
+    const bool allIn = crowd.LogIn(port, 64, 1800);
     const double loginSeconds = Seconds(Clock::now() - loginStart);
     const double loginCpu = double(Sum(ThreadRunNs(server)) - loginCpuBefore) / 1e9;
     const long logins = crowd.Totals().logins;

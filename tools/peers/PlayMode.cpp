@@ -161,7 +161,10 @@ int RunPlayMode(int argc, char** argv) {
             return 3;
         }
     }
-    if (!client.SendScrambled(proto::NC_MAP_LOGINCOMPLETE_CMD.Word())) return 3;
+    if (!client.SendScrambled(proto::NC_MAP_LOGINCOMPLETE_CMD.Word())) {
+        printf("the zone closed the connection\n");
+        return 3;
+    }
 
     LineInput input(inputFd);
     const bool echo = !script.empty();
@@ -170,10 +173,16 @@ int RunPlayMode(int argc, char** argv) {
         while (!input.Next(&line)) {
             if (input.Ended()) {
                 Take(client, view, 200);
+                printf("end of the commands\n");
                 return 0;
             }
             // Frames as they come while the input has no whole line yet.
-            Say(view.Tick());
+            // Frames the peer already holds first: the socket no longer
+            // tells of them.
+            if (!Take(client, view, 0)) {
+                printf("the zone closed the connection\n");
+                return 3;
+            }
             pollfd fds[2] = {{client.Peer().Socket(), POLLIN, 0}, {input.Fd(), POLLIN, 0}};
             std::optional<Clock::time_point> tick = view.NextTick();
             poll(fds, 2, tick ? std::min(MsUntil(*tick) + 1, 1000) : 1000);
