@@ -162,4 +162,46 @@ TEST(LocalWorldProcess, ServesAGeneratedWorldsWorldManagerUntilStopped) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// --characters: a crowd of generated characters beside the stored ones, each
+// served as a stored one is; a crowd above the bound refuses to start.
+TEST(LocalWorldProcess, HoldsACrowdOfGeneratedCharactersOnDemand) {
+    const char* build = zone_test::BuildDir();
+    if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+    zone_test::ScopedTempDir dir;
+    const int base = zone_test::PortBaseFor(40000, 2000, 10);
+    ASSERT_EQ(zone_test::RunProcess({std::string(build) + "/tools/worldgen/zone_worldgen", "--out", "world",
+                                     "--port-base", std::to_string(base)}),
+              0);
+    const std::string program = std::string(build) + "/tools/peers/zone_localworld";
+    const std::string world = (dir.path() / "world").string();
+    for (const char* bad : {"3001", "0", "x"})
+        EXPECT_EQ(zone_test::RunProcess({program, world, "--quiet", "--characters", bad}), 2) << bad;
+    EXPECT_EQ(zone_test::RunProcess({program, world, "--quiet", "--characters", "2", "--crowd-area", "Rou:1,2"}), 2);
+
+    pid_t pid = zone_test::SpawnProcess({program, world, "--quiet", "--characters", "3", "--crowd-area",
+                                         "RouN:100,200,300,400"});
+    ASSERT_GT(pid, 0);
+    FakeZone zone;
+    bool linked = peers::ServerPeer::WaitFor([&] { return zone.Link(uint16_t(base + 10)); }, 20000);
+    if (linked) {
+        auto ack = zone.Register(3, "Crowd3");
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->command, Command(4, 76));
+        const uint32_t charNo = Le32(ack->body, 10);
+        EXPECT_NE(charNo, 0xFFFFFFFFu) << "a crowd character is known";
+        std::vector<Frame> data = zone.AskData(3, charNo, "Crowd3");
+        ASSERT_GE(data.size(), 3u);
+        EXPECT_EQ(data.front().command, Command(4, 31));
+        EXPECT_EQ(data.back().command, Command(4, 29));
+        auto unknown = zone.Register(4, "Crowd4");
+        ASSERT_TRUE(unknown);
+        EXPECT_EQ(Le32(unknown->body, 10), 0xFFFFFFFFu) << "three, no more";
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(linked);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 } // namespace

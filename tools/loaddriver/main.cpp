@@ -19,6 +19,12 @@
 // submission, as the server does.
 // Counts and times are bounded (N <= 5000, S <= 60); the server is stopped
 // and the folder removed at the end.
+//
+// zone_loaddriver --build DIR --players N [--seconds S] [--warmup W]
+//                 [--area MAP:X0,Y0,X1,Y1] [--skill-every K] [--port-base P]
+// The crowd (Crowd.cpp): N generated characters (N <= 3000) logged in and
+// played on one map for W + S seconds (S <= 600); reports logins a second,
+// the server's CPU per 100 ms window and the bytes each player receives.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,100 +57,14 @@
 #include "server/ProtocolCommands.h"
 #include "tools/peers/ClientDataDigests.h"
 #include "tools/peers/GameClient.h"
+#include "tools/peers/CrowdCharacters.h"
 #include "tools/peers/LoginMode.h"
-
-extern char** environ;
+#include "tools/loaddriver/LoadCommon.h"
+#include "tools/loaddriver/Crowd.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-int Run(const std::vector<std::string>& args, const fs::path& cwd, pid_t* child = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    if (child != nullptr) {
-        *child = pid;
-        return 0;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// utime + stime of a /proc stat file (a process's or a thread's), in
-// seconds; -1 when it cannot be read.
-double StatCpuSeconds(const fs::path& stat) {
-    std::ifstream in(stat);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) { return StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
-
-// utime + stime of each thread of a process, in seconds, by thread id; the
-// names beside them.
-std::map<int, double> ThreadCpu(pid_t pid, std::map<int, std::string>* names = nullptr) {
-    std::map<int, double> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        int tid = atoi(entry.path().filename().c_str());
-        const double cpu = StatCpuSeconds(entry.path() / "stat");
-        if (cpu < 0) continue;
-        out[tid] = cpu;
-        if (names != nullptr) {
-            std::ifstream comm(entry.path() / "comm");
-            std::getline(comm, (*names)[tid]);
-        }
-    }
-    return out;
-}
-
-// Each client comes from an address of its own in 127.0.0.0/8 (the server
-// allows only a few unauthenticated sessions per address).
-int ConnectLoopback(int port, int index) {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return -1;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7f000000u | uint32_t(1 + (index / 250)) << 8 | uint32_t(1 + index % 250));
-    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        close(s);
-        return -1;
-    }
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return -1;
-    }
-    int one = 1;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return s;
-}
+using namespace loaddriver;
 
 // Waits for the 5-byte seed frame [4][2/7][seed]; false on time-out or end.
 bool ReadSeed(int s, int timeoutMs, uint16_t* seed = nullptr) {
@@ -315,9 +235,40 @@ bool Parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+bool ParseCrowd(int argc, char** argv, CrowdOptions& o) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* a = argv[i];
+        const char* v = argv[i + 1];
+        if (!strcmp(a, "--build")) o.build = fs::absolute(v);
+        else if (!strcmp(a, "--players")) o.players = atoi(v);
+        else if (!strcmp(a, "--seconds")) o.seconds = atoi(v);
+        else if (!strcmp(a, "--warmup")) o.warmup = atoi(v);
+        else if (!strcmp(a, "--area")) o.area = v;
+        else if (!strcmp(a, "--skill-every")) o.skillEvery = atoi(v);
+        else if (!strcmp(a, "--port-base")) o.portBase = atoi(v);
+        else return false;
+    }
+    if (argc % 2 != 1 || o.build.empty() || o.players < 1 || o.players > peers::kMaxCrowd) return false;
+    o.seconds = std::clamp(o.seconds, 1, 600);
+    o.warmup = std::clamp(o.warmup, 0, 600);
+    if (o.portBase == 0) o.portBase = 30000 + int(getpid() % 1000) * 20;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!strcmp(argv[i], "--players")) {
+            CrowdOptions crowd;
+            if (!ParseCrowd(argc, argv, crowd)) {
+                fprintf(stderr, "usage: %s --build DIR --players N (1 to %d) [--seconds S] [--warmup W] "
+                                "[--area MAP:X0,Y0,X1,Y1] [--skill-every K] [--port-base P]\n",
+                        argv[0], peers::kMaxCrowd);
+                return 2;
+            }
+            return RunCrowd(crowd);
+        }
     Options o;
     if (!Parse(argc, argv, o)) {
         fprintf(stderr, "usage: %s --build DIR [--clients N] [--rate R] [--seconds S] [--port-base P] [--bare GATHER_US] [--bare-form plain|ring]\n", argv[0]);

@@ -1,9 +1,12 @@
 // zone_localworld WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...
+//                 [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]]
 // Serves a generated world's world manager, game database and game log on
 // the ports its zone's server information names, with the characters of
 // the world's store, until SIGINT or SIGTERM. Prints each packet received.
 // Each --event is a timed world event giving every player that state from
 // now for SECONDS (3600 when not given), pushed once the zone has linked.
+// --characters adds N generated characters (Crowd1 to CrowdN, at most 3,000)
+// standing in the area, for a crowd of clients (tools/peers/CrowdCharacters.h).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/peers/CrowdCharacters.h"
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/LocalWorldRecords.h"
 #include "tools/peers/PacketNames.h"
@@ -28,7 +32,9 @@ const char* PeerName(peers::LocalWorld::Peer p) {
     return "?";
 }
 
-const char* kUsage = "usage: %s WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...\n";
+const char* kUsage =
+    "usage: %s WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...\n"
+    "       [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]]\n";
 
 struct EventArg {
     uint16_t abstateID;
@@ -56,10 +62,15 @@ int main(int argc, char** argv) {
     std::string world, storePath;
     bool quiet = false;
     std::vector<EventArg> events;
+    int crowd = 0;
+    peers::CrowdArea crowdArea;
     for (int i = 1; i < argc; ++i) {
         EventArg event{};
         if (!strcmp(argv[i], "--store") && i + 1 < argc) storePath = argv[++i];
         else if (!strcmp(argv[i], "--quiet")) quiet = true;
+        else if (!strcmp(argv[i], "--characters") && i + 1 < argc) crowd = atoi(argv[++i]) == 0 ? -1 : atoi(argv[i]);
+        else if (!strcmp(argv[i], "--crowd-area") && i + 1 < argc && peers::ParseCrowdArea(argv[i + 1], &crowdArea))
+            ++i;
         else if (!strcmp(argv[i], "--event") && i + 1 < argc && ParseEvent(argv[i + 1], &event)) {
             events.push_back(event);
             ++i;
@@ -88,6 +99,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zone_localworld: %s: %s\n", storePath.c_str(), error.c_str());
         return 1;
     }
+    const size_t storedCount = store.Characters().size();
+    if (crowd != 0 && !peers::AddCrowd(store, crowd, crowdArea, &error)) {
+        fprintf(stderr, "zone_localworld: %s\n", error.c_str());
+        return 2;
+    }
     peers::LocalWorld::Ports ports;
     if (!peers::LocalWorldPortsOf(world, &ports, &host, &error)) {
         fprintf(stderr, "zone_localworld: %s\n", error.c_str());
@@ -113,7 +129,8 @@ int main(int argc, char** argv) {
     }
     printf("local world on %s: world manager %u, game database %u, game log %u; characters:", host.c_str(),
            ports.worldManager, ports.gameDB, ports.gameLog);
-    for (const peers::StoredCharacter& c : local.Store().Characters()) printf(" %s", c.id.c_str());
+    for (size_t i = 0; i < storedCount; ++i) printf(" %s", local.Store().Characters()[i].id.c_str());
+    if (crowd > 0) printf(" and a crowd of %d (%s to %s)", crowd, peers::CrowdName(1).c_str(), peers::CrowdName(crowd).c_str());
     printf("\n");
     fflush(stdout);
     // The events wait for the zone's first confirmed world-manager link.

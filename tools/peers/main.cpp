@@ -4,12 +4,16 @@
 // zone_testclient --login WORLD CHARID [--wms N] [--wait MS] [--stay]
 //   Logs a stored character of a generated world into its zone as a game
 //   client does (see LoginMode.cpp).
+// zone_testclient --play WORLD CHARID [--wms N] [--script FILE] [--packets]
+//   Logs in the same way, then plays with commands in words from standard
+//   input or the file and prints what the character sees (see PlayView.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tools/peers/LoginMode.h"
+#include "tools/peers/PlayMode.h"
 #include "tools/peers/TcpPeer.h"
 
 namespace {
@@ -44,11 +48,13 @@ bool ParsePacket(const char* arg, uint16_t& command, std::string& body) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "--login") == 0) return peers::RunLoginMode(argc - 2, argv + 2);
+    if (argc > 1 && strcmp(argv[1], "--play") == 0) return peers::RunPlayMode(argc - 2, argv + 2);
     if (argc < 3) {
         fprintf(stderr,
                 "usage: %s HOST PORT [DEPT/CMD[:HEXBODY]]... [--wait MS]\n"
-                "       %s --login WORLD CHARID [--wms N] [--wait MS] [--stay]\n",
-                argv[0], argv[0]);
+                "       %s --login WORLD CHARID [--wms N] [--wait MS] [--stay]\n"
+                "       %s --play WORLD CHARID [--wms N] [--script FILE] [--packets]\n",
+                argv[0], argv[0], argv[0]);
         return 2;
     }
     int waitMs = 2000;

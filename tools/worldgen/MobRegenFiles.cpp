@@ -1,4 +1,5 @@
 #include "tools/worldgen/MobRegenFiles.h"
+#include "tools/worldgen/WideField.h"
 
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/BossMonsters.h"
@@ -23,7 +24,14 @@ RegenMobRow Quick(const char* group, const char* mob, int count, int threshold, 
 
 } // namespace
 
+namespace {
+bool g_wideAtOnce = false;
+} // namespace
+
+void SetWideFieldAtOnce(bool atOnce) { g_wideAtOnce = atOnce; }
+
 std::vector<RegenFile> SampleRegenFiles() {
+    const bool wideAtOnce = g_wideAtOnce;
     std::vector<RegenFile> files;
     // The start map: the players stand around (2000, 1000).
     files.push_back({"Rou",
@@ -62,7 +70,7 @@ std::vector<RegenFile> SampleRegenFiles() {
         const std::string name = "Wide" + std::to_string(n);
         const int x = 1000 + (n % 12) * 1250, y = 1000 + (n / 12) * 1250;
         wide.groups.push_back({name, 'N', x, y, 500, 500, 0});
-        wide.mobs.push_back({name, "Slime", count, 0, {60, 30, 120, 10, 30, 0, 600, 300, 3600, 0, 7200, 0}});
+        wide.mobs.push_back({name, "Slime", count, 0, {60, 30, 120, 10, 30, 0, 600, wideAtOnce ? 1 : 300, 3600, 0, 7200, 0}});
         left -= count;
     }
     files.push_back(wide);

@@ -1,11 +1,14 @@
 // zone_worldgen --out DIR [--port-base N] [--seed N] [--characters-only] [--player-texts-only]
+//               [--wide-field-at-once]
 // --characters-only writes only the local world's character store;
 // --player-texts-only only the class files and the common parameters.
+// --wide-field-at-once places the large field's monsters at the start.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tools/worldgen/PlayerTexts.h"
+#include "tools/worldgen/WideField.h"
 #include "tools/worldgen/WorldGen.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +23,9 @@ int main(int argc, char** argv) {
         else if (!strcmp(a, "--seed") && v) { o.seed = uint32_t(strtoul(v, nullptr, 10)); ++i; }
         else if (!strcmp(a, "--characters-only")) charactersOnly = true;
         else if (!strcmp(a, "--player-texts-only")) playerTextsOnly = true;
+        else if (!strcmp(a, "--wide-field-at-once")) worldgen::SetWideFieldAtOnce(true);
         else {
-            fprintf(stderr, "usage: %s --out DIR [--port-base N] [--seed N] [--characters-only] [--player-texts-only]\n",
+            fprintf(stderr, "usage: %s --out DIR [--port-base N] [--seed N] [--characters-only] [--player-texts-only] [--wide-field-at-once]\n",
                     argv[0]);
             return 2;
         }
