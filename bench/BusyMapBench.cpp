@@ -21,7 +21,10 @@
 //
 // Counters: round time (median and p99 by nearest rank, ms), grid entries
 // read per scan, visits per scan, packets per round and bytes per player per
-// second of game time. All but the times follow from the fixed seed.
+// second of game time, and (main-loop rounds) the heap allocations a round
+// makes. All but the times follow from the fixed seed. ...Uncut runs the
+// round without AreaScan::UseRoundCuts; ...UniformCurve/N the uniform density
+// with N players.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,9 +65,14 @@
 namespace busymap_alloc {
 bool g_counting = false;
 uint64_t g_allocations = 0;
+// A debugger's breakpoint for the allocations a round makes.
+[[gnu::noinline]] void Made(std::size_t n) { asm volatile("" : : "r"(n) : "memory"); }
 } // namespace busymap_alloc
 void* operator new(std::size_t n) {
-    if (busymap_alloc::g_counting) ++busymap_alloc::g_allocations;
+    if (busymap_alloc::g_counting) {
+        ++busymap_alloc::g_allocations;
+        busymap_alloc::Made(n);
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }

@@ -809,6 +809,12 @@ struct StepCandidate {
     uint8_t kind;
 };
 std::vector<StepCandidate> g_stepCandidates;
+// The cells a step reads, listed before they are read.
+struct StepCell {
+    uint32_t cx;
+    uint32_t cy;
+};
+std::vector<StepCell> g_stepCells;
 bool g_stepBusy = false;
 
 void OrdinaryScan(OrvelObject& mover, const LocationRecord& point, AxialListIterator* visitor) {
@@ -934,6 +940,40 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
         const int64_t dy = std::max<int64_t>({0, int64_t(box.y0) - py, py - int64_t(box.y1)});
         return uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy);
     };
+    // Tests a cell's points and keeps the candidates of the step's phases.
+    auto readCell = [&](uint32_t cx, uint32_t cy) {
+        const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
+        const size_t n = cell.size();
+        if (n == 0 && g_roundCuts)
+            return;
+        const ScanGrid::Point* points = grid->sg_Points(cx, cy).data();
+        const size_t players = grid->sg_Players(cx, cy);
+        read += n;
+        for (size_t k = 0; k < n; ++k) {
+            // The points decide; an entry is read only for what a phase may keep.
+            const ScanGrid::Point p = points[k];
+            const int64_t x = int64_t(uint32_t(p.x)), y = int64_t(uint32_t(p.y));
+            uint64_t qe = 0, ql = 0;
+            const bool inEnter = InRange(x - ex, y - ey, r, r2, &qe);
+            const bool inLeave = InRange(x - lx, y - ly, r, r2, &ql);
+            if (!inEnter && !inLeave)
+                continue;
+            const bool enters = inEnter && DistanceSquare(p.x, p.y, before) >= s.enterBelow;
+            const bool leavesBy = inLeave && DistanceSquare(p.x, p.y, s.enterPoint) >= s.leaveBelow;
+            const bool player = k < players;  // players stand first in a cell
+            if (g_stepFilter && !(s.entering && enters) && !(s.leaving && leavesBy) && !(s.inView && inEnter && player))
+                continue;
+            const ScanGrid::Entry& e = cell[k];
+            if (e.object == &mover)
+                continue;
+            const bool leaves = leavesBy && KindKept(leaveKinds, e.kind);
+            if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
+                (s.inView && inEnter && e.kind == ObjectKind::Player))
+                g_stepCandidates.push_back(
+                    {e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+        }
+    };
+    g_stepCells.clear();
     const int64_t allColumns = int64_t(grid->sg_Columns()) - 1;
     for (uint32_t cy = std::min(a.y0, b.y0); cy <= std::max(a.y1, b.y1); ++cy) {
         // Each row's inner cells by two spans (one root per circle): those
@@ -970,39 +1010,23 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
                     (!s.leaving || farthest(box, s.enterPoint) < s.leaveBelow))
                     return;
             }
-            const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
-            const size_t n = cell.size();
-            if (n == 0 && g_roundCuts)
+            if (g_roundCuts) {
+                // Listed first, read below: the cells' points are fetched
+                // together instead of one miss after another.
+                const std::vector<ScanGrid::Point>& points = grid->sg_Points(cx, cy);
+                if (!points.empty()) {
+                    __builtin_prefetch(points.data());
+                    g_stepCells.push_back({cx, cy});
+                }
                 return;
-            const ScanGrid::Point* points = grid->sg_Points(cx, cy).data();
-            const size_t players = grid->sg_Players(cx, cy);
-            read += n;
-            for (size_t k = 0; k < n; ++k) {
-                // The points decide; an entry is read only for what a phase may keep.
-                const ScanGrid::Point p = points[k];
-                const int64_t x = int64_t(uint32_t(p.x)), y = int64_t(uint32_t(p.y));
-                uint64_t qe = 0, ql = 0;
-                const bool inEnter = InRange(x - ex, y - ey, r, r2, &qe);
-                const bool inLeave = InRange(x - lx, y - ly, r, r2, &ql);
-                if (!inEnter && !inLeave)
-                    continue;
-                const bool enters = inEnter && DistanceSquare(p.x, p.y, before) >= s.enterBelow;
-                const bool leavesBy = inLeave && DistanceSquare(p.x, p.y, s.enterPoint) >= s.leaveBelow;
-                const bool player = k < players;  // players stand first in a cell
-                if (g_stepFilter && !(s.entering && enters) && !(s.leaving && leavesBy) && !(s.inView && inEnter && player))
-                    continue;
-                const ScanGrid::Entry& e = cell[k];
-                if (e.object == &mover)
-                    continue;
-                const bool leaves = leavesBy && KindKept(leaveKinds, e.kind);
-                if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
-                    (s.inView && inEnter && e.kind == ObjectKind::Player))
-                    g_stepCandidates.push_back(
-                        {e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
             }
+            readCell(cx, cy);
         });
     }
+    for (const StepCell& c : g_stepCells)
+        readCell(c.cx, c.cy);
     g_stats.candidates += read;
+
     uint64_t changes = grid->sg_Changes();
 
     // What was read stays the map's while nothing but the mover's own entry
