@@ -68,7 +68,8 @@ uint64_t g_allocations = 0;
 // A debugger's breakpoint for the allocations a round makes.
 [[gnu::noinline]] void Made(std::size_t n) { asm volatile("" : : "r"(n) : "memory"); }
 } // namespace busymap_alloc
-void* operator new(std::size_t n) {
+// Out of line: the compiler must not pair an inlined free with the new it sees.
+[[gnu::noinline]] void* operator new(std::size_t n) {
     if (busymap_alloc::g_counting) {
         ++busymap_alloc::g_allocations;
         busymap_alloc::Made(n);
@@ -76,11 +77,11 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #define BUSYMAP_COUNT_ALLOCATIONS 1
 #endif
 

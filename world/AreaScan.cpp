@@ -810,11 +810,11 @@ struct StepCandidate {
 };
 std::vector<StepCandidate> g_stepCandidates;
 // The cells a step reads, listed before they are read.
-struct StepCell {
+struct ScanStepCell {
     uint32_t cx;
     uint32_t cy;
 };
-std::vector<StepCell> g_stepCells;
+std::vector<ScanStepCell> g_scanStepCells;
 bool g_stepBusy = false;
 
 void OrdinaryScan(OrvelObject& mover, const LocationRecord& point, AxialListIterator* visitor) {
@@ -973,7 +973,7 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
                     {e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
         }
     };
-    g_stepCells.clear();
+    g_scanStepCells.clear();
     const int64_t allColumns = int64_t(grid->sg_Columns()) - 1;
     for (uint32_t cy = std::min(a.y0, b.y0); cy <= std::max(a.y1, b.y1); ++cy) {
         // Each row's inner cells by two spans (one root per circle): those
@@ -1016,14 +1016,14 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
                 const std::vector<ScanGrid::Point>& points = grid->sg_Points(cx, cy);
                 if (!points.empty()) {
                     __builtin_prefetch(points.data());
-                    g_stepCells.push_back({cx, cy});
+                    g_scanStepCells.push_back({cx, cy});
                 }
                 return;
             }
             readCell(cx, cy);
         });
     }
-    for (const StepCell& c : g_stepCells)
+    for (const ScanStepCell& c : g_scanStepCells)
         readCell(c.cx, c.cy);
     g_stats.candidates += read;
 
