@@ -21,15 +21,21 @@
 //
 // Counters: round time (median and p99 by nearest rank, ms), grid entries
 // read per scan, visits per scan, packets per round and bytes per player per
-// second of game time. All but the times follow from the fixed seed.
+// second of game time, and (main-loop rounds) the heap allocations a round
+// makes. All but the times follow from the fixed seed. ...Uncut runs the
+// round without AreaScan::UseRoundCuts; ...UniformCurve/N the uniform density
+// with N players.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <unistd.h>
@@ -50,6 +56,34 @@
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/SubLayerInteract.h"
+
+
+// Heap allocations made while a round runs (operator new; the benchmark's
+// own bookkeeping between rounds is not counted): the round's steady state
+// should make none.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace busymap_alloc {
+bool g_counting = false;
+uint64_t g_allocations = 0;
+// A debugger's breakpoint for the allocations a round makes.
+[[gnu::noinline]] void Made(std::size_t n) { asm volatile("" : : "r"(n) : "memory"); }
+} // namespace busymap_alloc
+// Out of line: the compiler must not pair an inlined free with the new it sees.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+    if (busymap_alloc::g_counting) {
+        ++busymap_alloc::g_allocations;
+        busymap_alloc::Made(n);
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#define BUSYMAP_COUNT_ALLOCATIONS 1
+#endif
 
 namespace {
 
@@ -263,7 +297,7 @@ double Percentile(std::vector<double> ms, int percent) {
 }
 
 void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, bool combat = false,
-                      bool auras = false, bool casting = false, bool brains = false) {
+                      bool auras = false, bool casting = false, bool brains = false, int curvePlayers = 0) {
     AreaScan::UseWholeMapGrid(!before);
     AreaScan::UseCornerSkip(!before);
     busymap::Options options;
@@ -295,16 +329,32 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         options.brainsAggressive = worldgen::brains::kHornet;
         options.brainsPassive = worldgen::brains::kDeer;
     }
+    if (curvePlayers > 0) {
+        // The uniform density of 1,500 players and 8,000 monsters on the
+        // 16,000-unit field, kept for fewer players in a smaller square.
+        options.players = curvePlayers;
+        options.monsters = int(int64_t(options.monsters) * curvePlayers / 1500);
+        options.areaSide = uint32_t(std::lround(16000.0 * std::sqrt(curvePlayers / 1500.0)));
+    }
     options.quiet = true;
     busymap::Scene scene(options);
     mob::g_AICounters() = {};
-    std::vector<double> ms, cpu, starts, main, exchanges;
+    std::vector<double> ms, cpu, starts, main, exchanges, allocations;
+    const bool trace = std::getenv("ZONE_BUSYMAP_TRACE") != nullptr;
     for (auto _ : state) {
         scene.Between();
         timespec c0{}, c1{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         auto start = std::chrono::steady_clock::now();
+#ifdef BUSYMAP_COUNT_ALLOCATIONS
+        const uint64_t allocationsBefore = busymap_alloc::g_allocations;
+        busymap_alloc::g_counting = true;
+#endif
         scene.Round();
+#ifdef BUSYMAP_COUNT_ALLOCATIONS
+        busymap_alloc::g_counting = false;
+        allocations.push_back(double(busymap_alloc::g_allocations - allocationsBefore));
+#endif
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         state.SetIterationTime(seconds);
@@ -313,6 +363,11 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         starts.push_back(scene.LastParts().starts);
         main.push_back(scene.LastParts().mainRound);
         exchanges.push_back(scene.LastParts().exchanges);
+        // ZONE_BUSYMAP_TRACE: every round's times on stderr, to find what makes the slow ones.
+        if (trace)
+            std::fprintf(stderr, "round %zu cpu %.3f wall %.3f main %.3f starts %.3f exchanges %.3f allocs %.0f\n",
+                         cpu.size() - 1, cpu.back(), ms.back(), main.back(), starts.back(), exchanges.back(),
+                         allocations.empty() ? -1.0 : allocations.back());
     }
     busymap::Work w = scene.Finish();
     AreaScan::UseWholeMapGrid(true);
@@ -327,6 +382,12 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
     state.counters["ms_walk_starts"] = Percentile(starts, 50);
     state.counters["ms_zs_MainRound"] = Percentile(main, 50);
     state.counters["ms_full_exchanges"] = Percentile(exchanges, 50);
+    if (!allocations.empty()) {
+        // Over the second half of the run: the steady state.
+        std::vector<double> late(allocations.begin() + ptrdiff_t(allocations.size() / 2), allocations.end());
+        state.counters["allocs_per_round_median"] = Percentile(late, 50);
+        state.counters["allocs_per_round_max"] = Percentile(late, 100);
+    }
     state.counters["cand_per_scan"] = double(w.candidates) / scans;
     state.counters["visits_per_scan"] = double(w.visits) / scans;
     state.counters["scans_per_round"] = double(w.scans) / rounds;
@@ -378,6 +439,41 @@ BENCHMARK(BM_BusyMapMainRoundUniformBefore)->Iterations(MainRounds())->UseManual
 BENCHMARK(BM_BusyMapMainRoundCrowdedTownBefore)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapMainRoundUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMapMainRoundCrowdedTown)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same rounds without this round's cuts (AreaScan::UseRoundCuts(false)):
+// the figures before, measured beside the after ones in one run.
+void BM_BusyMapMainRoundUniformUncut(benchmark::State& state) {
+    AreaScan::UseRoundCuts(false);
+    BusyMapMainRound(state, false);
+    AreaScan::UseRoundCuts(true);
+}
+void BM_BusyMapMainRoundCrowdedTownUncut(benchmark::State& state) {
+    AreaScan::UseRoundCuts(false);
+    BusyMapMainRound(state, true);
+    AreaScan::UseRoundCuts(true);
+}
+void BM_BusyMapMainRoundBrainsUniformUncut(benchmark::State& state) {
+    AreaScan::UseRoundCuts(false);
+    BusyMapMainRound(state, false, false, false, false, false, true);
+    AreaScan::UseRoundCuts(true);
+}
+BENCHMARK(BM_BusyMapMainRoundUniformUncut)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundCrowdedTownUncut)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMapMainRoundBrainsUniformUncut)
+    ->Iterations(MainRounds())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The cost curve: the uniform round with fewer players at the same density
+// (the player pool holds 1,500, so that is the top of the curve).
+void BM_BusyMapMainRoundUniformCurve(benchmark::State& state) {
+    BusyMapMainRound(state, false, false, false, false, false, false, int(state.range(0)));
+}
+BENCHMARK(BM_BusyMapMainRoundUniformCurve)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(1500)
+    ->Iterations(MainRounds())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // Real players (class, level rows, parameters) of whom a tenth a round fight
 // the nearest monster in view.
 void BM_BusyMapMainRoundCombatUniform(benchmark::State& state) { BusyMapMainRound(state, false, false, true); }

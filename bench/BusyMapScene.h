@@ -111,6 +111,10 @@ struct Options {
     // with crowdMonsters the monsters too.
     uint32_t townSide = 0;
     bool crowdMonsters = false;
+    // Everyone stands in a square of this side at the map's centre (0: the
+    // whole map): fewer players and monsters at the same density (the cost
+    // curve).
+    uint32_t areaSide = 0;
     // Logs and failure lines off (the benchmark); a test keeps them.
     bool quiet = false;
     uint32_t seed = 1;
@@ -368,14 +372,16 @@ public:
         const uint32_t side = map.fm_Width < map.fm_Height ? map.fm_Width : map.fm_Height;
         // The town stands in the south-west quarter, clear of the lake.
         const uint32_t townLow = side / 4 - o.townSide / 2;
+        const uint32_t area = o.areaSide != 0 && o.areaSide < side ? o.areaSide : side;
+        const uint32_t areaLow = (side - area) / 2;
         clients_.resize(size_t(o.players));
         for (int i = 0; i < o.players; ++i) {
-            LocationRecord at = o.townSide ? FreePoint(townLow, o.townSide) : FreePoint(0, side);
+            LocationRecord at = o.townSide ? FreePoint(townLow, o.townSide) : FreePoint(areaLow, area);
             Connect(clients_[size_t(i)], i, at);
         }
         for (int i = 0; i < o.monsters; ++i) {
             monsters_.push_back(
-                Spawn(o.townSide && o.crowdMonsters ? FreePoint(townLow, o.townSide) : FreePoint(0, side)));
+                Spawn(o.townSide && o.crowdMonsters ? FreePoint(townLow, o.townSide) : FreePoint(areaLow, area)));
             diedRound_.push_back(kAlive);
         }
         fights_.assign(clients_.size(), -1);

@@ -2,6 +2,8 @@
 // walks over the map's coordinate-sorted lists, and the mini-house map's
 // scans over the occupants of the scanner's house.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -36,6 +38,7 @@ bool g_stepFilter = true;
 bool g_wholeMapGrid = true;
 // Cells wholly outside a scan's circles are not read.
 bool g_cornerSkip = true;
+bool g_roundCuts = true;
 } // namespace
 
 int32_t NestLevel() { return g_level; }
@@ -43,6 +46,7 @@ void UseGrid(bool on) { g_useGrid = on; }
 void UseReadLess(bool on) { g_playersFirst = g_stepFilter = on; }
 void UseWholeMapGrid(bool on) { g_wholeMapGrid = on; }
 void UseCornerSkip(bool on) { g_cornerSkip = on; }
+void UseRoundCuts(bool on) { g_roundCuts = on; }
 bool GridInUse() { return g_useGrid; }
 const uint32_t* WalkSerials() { return g_walkSerial; }
 Counters& Stats() { return g_stats; }
@@ -184,6 +188,90 @@ bool InRange(int64_t dx, int64_t dy, uint64_t r, uint64_t r2, uint64_t* q) {
     return *q >= sx && *q < r2;
 }
 
+// The inner columns [lo, hi] of one row of cells that a test keeps (empty
+// when lo > hi): a scan finds them by one root a row instead of testing each
+// cell of its square.
+struct ScanRowSpan {
+    int64_t lo;
+    int64_t hi;
+};
+
+uint64_t ScanFloorSqrt(uint64_t v) {
+    uint64_t w = uint64_t(std::sqrt(double(v)));
+    while (w > 0 && w * w > v)
+        --w;
+    while ((w + 1) * (w + 1) <= v)
+        ++w;
+    return w;
+}
+
+// The cell side is 1 << this.
+int ScanCellShift(const ScanGrid& grid) { return std::countr_zero(grid.sg_CellBox(0, 0).x1 + 1); }
+
+// Radii from here on reach everything: no span is cut.
+constexpr uint64_t kScanSpanLimit = uint64_t(1) << 31;
+
+// The cells of row cy holding a point nearer than sqrt(r2) to (px, py): the
+// cells whose nearest point is (what the corner test keeps).
+ScanRowSpan ScanRowReach(const ScanGrid& grid, uint32_t cy, int64_t px, int64_t py, uint64_t r2) {
+    if (r2 >= kScanSpanLimit * kScanSpanLimit)
+        return {0, int64_t(grid.sg_Columns()) - 1};
+    const ScanGrid::CellRect row = grid.sg_CellBox(0, cy);
+    const int64_t dy = std::max<int64_t>({0, int64_t(row.y0) - py, py - int64_t(row.y1)});
+    if (uint64_t(dy) >= kScanSpanLimit || uint64_t(dy) * uint64_t(dy) >= r2)
+        return {1, 0};
+    const int64_t w = int64_t(ScanFloorSqrt(r2 - 1 - uint64_t(dy) * uint64_t(dy)));
+    // A cell is kept when its box meets [px - w, px + w].
+    if (px + w < 0)
+        return {1, 0};
+    const int s = ScanCellShift(grid);
+    return {std::max<int64_t>(px - w, 0) >> s, (px + w) >> s};
+}
+
+// The cells of row cy lying wholly nearer than sqrt(b2) to (px, py): the
+// cells whose farthest point is (what a step's test passes over).
+ScanRowSpan ScanRowInside(const ScanGrid& grid, uint32_t cy, int64_t px, int64_t py, uint64_t b2) {
+    const ScanGrid::CellRect row = grid.sg_CellBox(0, cy);
+    const int64_t dy = std::max(std::abs(int64_t(row.y0) - py), std::abs(int64_t(row.y1) - py));
+    if (b2 >= kScanSpanLimit * kScanSpanLimit || uint64_t(dy) >= kScanSpanLimit || uint64_t(dy) * uint64_t(dy) >= b2)
+        return {1, 0};
+    const int64_t w = int64_t(ScanFloorSqrt(b2 - 1 - uint64_t(dy) * uint64_t(dy)));
+    // A cell is passed over when its box lies within [px - w, px + w].
+    const int s = ScanCellShift(grid);
+    const int64_t side = int64_t(1) << s;
+    const int64_t left = px - w, right = px + w + 1;
+    if (right < side)
+        return {1, 0};
+    return {left <= 0 ? 0 : (left + side - 1) >> s, (right >> s) - 1};
+}
+
+// Calls read(cx) for each cell of row cy in [x0, x1] that the scan must read:
+// the grid's edge cells always (they also hold the objects off the map), the
+// inner ones within `keep` and outside `pass`.
+template <class Read>
+void ScanRowCells(const ScanGrid& grid, uint32_t cy, uint32_t x0, uint32_t x1, ScanRowSpan keep, ScanRowSpan pass,
+                  Read read) {
+    const uint32_t last = grid.sg_Columns() - 1;
+    if (cy == 0 || cy + 1 >= grid.sg_Rows() || last < 2) {
+        for (uint32_t cx = x0; cx <= x1; ++cx)
+            read(cx);
+        return;
+    }
+    if (x0 == 0)
+        read(0u);
+    const int64_t lo = std::max<int64_t>({keep.lo, int64_t(x0), 1});
+    const int64_t hi = std::min<int64_t>({keep.hi, int64_t(x1), int64_t(last) - 1});
+    for (int64_t cx = lo; cx <= hi; ++cx) {
+        if (cx >= pass.lo && cx <= pass.hi) {
+            cx = pass.hi;
+            continue;
+        }
+        read(uint32_t(cx));
+    }
+    if (x1 == last)
+        read(last);
+}
+
 // A visit through a callback or a visitor.
 struct CallbackVisit {
     OrvelObjectClass::ScanCallback callback;
@@ -266,7 +354,7 @@ bool KindKept(uint32_t kinds, uint8_t kind) { return kind < 32 ? ((kinds >> kind
 // upward.
 template <class Visit>
 GridResult VisitFound(OrvelObject* scanner, ScanGrid& grid, std::vector<Found>& found, int64_t px, int64_t py,
-                      const ScanCone* cone, const Visit& visit, ObjectHandle excluded) {
+                      const ScanCone* cone, const Visit& visit, ObjectHandle excluded, bool anyOrder = false) {
     int32_t threshold = cone ? OrvelRadian::sr_Cos(cone->angle / 2) : 0;
     // Checks on what is in range only: the entry must still be the object's
     // point and both its links in their lists, or the walk decides (and
@@ -294,6 +382,17 @@ GridResult VisitFound(OrvelObject* scanner, ScanGrid& grid, std::vector<Found>& 
         found[kept++] = found[k];
     }
     found.resize(kept);
+    if (anyOrder && g_roundCuts) {
+        // A visitor whose answers do not depend on the order (one packet to
+        // each player met) is spared the sort and the ranking.
+        for (size_t k = 0; k < found.size(); ++k) {
+            if (found[k].object->so_YLink().cn_Grid != &grid)
+                continue;
+            if (!Call(visit, scanner, found[k].object, found[k].q))
+                return GridResult::Ended;
+        }
+        return GridResult::Done;
+    }
 
     // The y list's order: by key, and objects of equal key as linked.
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.y < b.y; });
@@ -423,7 +522,7 @@ bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, c
 template <class Visit>
 GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRecord* point, uint32_t range,
                           const ScanCone* cone, const Visit& visit, ObjectHandle excluded, int level,
-                          uint32_t kinds) {
+                          uint32_t kinds, bool anyOrder) {
     ++g_stats.gridScans;
     const uint64_t r = range;
     const uint64_t r2 = r * r;
@@ -435,21 +534,27 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
     found.clear();
     const ScanGrid::CellRect rect = grid.sg_Cover(px, py, r);
     uint64_t read = 0;
+    const bool playersOnly = kinds == KindBit(ObjectKind::Player) && g_playersFirst;
     for (uint32_t cy = rect.y0; cy <= rect.y1; ++cy) {
-        for (uint32_t cx = rect.x0; cx <= rect.x1; ++cx) {
-            if (g_cornerSkip && grid.sg_IsInner(cx, cy)) {
-                // A corner cell wholly outside the circle holds nothing in range.
+        // Inner cells wholly outside the circle hold nothing in range.
+        const ScanRowSpan keep = g_cornerSkip && g_roundCuts ? ScanRowReach(grid, cy, px, py, r2)
+                                                             : ScanRowSpan{0, int64_t(grid.sg_Columns()) - 1};
+        ScanRowCells(grid, cy, rect.x0, rect.x1, keep, ScanRowSpan{1, 0}, [&](uint32_t cx) {
+            if (!g_roundCuts && g_cornerSkip && grid.sg_IsInner(cx, cy)) {
                 const ScanGrid::CellRect box = grid.sg_CellBox(cx, cy);
                 const int64_t dx = std::max<int64_t>({0, int64_t(box.x0) - px, px - int64_t(box.x1)});
                 const int64_t dy = std::max<int64_t>({0, int64_t(box.y0) - py, py - int64_t(box.y1)});
                 if (uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy) >= r2)
-                    continue;
+                    return;
             }
+            // Players stand first in a cell: a players-only scan reads them
+            // alone, and only their count where there are none.
+            const size_t n = playersOnly ? grid.sg_Players(cx, cy) : grid.sg_Cell(cx, cy).size();
+            read += n;
+            if (n == 0 && g_roundCuts)
+                return;
             const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
             const ScanGrid::Point* points = grid.sg_Points(cx, cy).data();
-            // Players stand first in a cell: a players-only scan reads them alone.
-            const size_t n = kinds == KindBit(ObjectKind::Player) && g_playersFirst ? grid.sg_Players(cx, cy) : cell.size();
-            read += n;
             for (size_t k = 0; k < n; ++k) {
                 uint64_t q;
                 if (!InRange(int64_t(uint32_t(points[k].x)) - px, int64_t(uint32_t(points[k].y)) - py, r, r2, &q))
@@ -459,10 +564,10 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
                     continue;
                 found.push_back({e.y, 0, e.object, Clamp(q), e.x});
             }
-        }
+        });
     }
     g_stats.candidates += read;
-    return VisitFound(scanner, grid, found, px, py, cone, visit, excluded);
+    return VisitFound(scanner, grid, found, px, py, cone, visit, excluded, anyOrder);
 }
 
 // so_AllOfRangeNomal_Class2 (visitor, fault base 0) and
@@ -470,7 +575,7 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
 template <class Visit>
 bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord* point, uint32_t range,
                      const ScanCone* cone, const Visit& visit, bool includeSelf, ObjectHandle excluded,
-                     int faultBase, uint32_t kinds = kAllKinds) {
+                     int faultBase, uint32_t kinds = kAllKinds, bool anyOrder = false) {
     NestLevelGuard guard;
     int level = guard.level();
     if (level == 0)
@@ -481,7 +586,8 @@ bool AllOfRangeNomal(OrvelObject* scanner, uint32_t serial, const LocationRecord
     FieldMapBase* map = scanner->so_GetFieldMap();
     ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
     if (g_useGrid && grid != nullptr && grid->sg_IsExact() && scanner->so_YLink().cn_Grid == grid) {
-        GridResult result = GridRangeNomal(scanner, *grid, point, range, cone, visit, excluded, level, kinds);
+        GridResult result =
+            GridRangeNomal(scanner, *grid, point, range, cone, visit, excluded, level, kinds, anyOrder);
         if (result == GridResult::Ended)
             return false;
         if (result == GridResult::Done)
@@ -703,6 +809,12 @@ struct StepCandidate {
     uint8_t kind;
 };
 std::vector<StepCandidate> g_stepCandidates;
+// The cells a step reads, listed before they are read.
+struct ScanStepCell {
+    uint32_t cx;
+    uint32_t cy;
+};
+std::vector<ScanStepCell> g_scanStepCells;
 bool g_stepBusy = false;
 
 void OrdinaryScan(OrvelObject& mover, const LocationRecord& point, AxialListIterator* visitor) {
@@ -773,6 +885,15 @@ bool RangeOfKinds(OrvelObject& scanner, const LocationRecord& point, uint32_t ra
                            includeSelf, kNoObject, 4, kinds);
 }
 
+bool PlayersInViewAnyOrder(OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf) {
+    FieldMapBase* map = scanner.so_GetFieldMap();
+    if (map == nullptr || IsMiniHouseMap(map))
+        return scanner.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), scanner.so_GetLocation(), 0, nullptr, visitor,
+                                            includeSelf, kNoObject);
+    return AllOfRangeNomal(&scanner, g_ScanSerial.sc_Next(), scanner.so_GetLocation(), scanner.so_ViewRange(), nullptr,
+                           VisitorVisit{visitor}, includeSelf, kNoObject, 0, KindBit(ObjectKind::Player), true);
+}
+
 bool AllInMapBySight(OrvelObject& scanner, OrvelObjectClass::ScanCallback callback, const int64_t within[4]) {
     FieldMapBase* map = scanner.so_GetFieldMap();
     if (map == nullptr || IsMiniHouseMap(map))
@@ -819,48 +940,93 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
         const int64_t dy = std::max<int64_t>({0, int64_t(box.y0) - py, py - int64_t(box.y1)});
         return uint64_t(dx) * uint64_t(dx) + uint64_t(dy) * uint64_t(dy);
     };
+    // Tests a cell's points and keeps the candidates of the step's phases.
+    auto readCell = [&](uint32_t cx, uint32_t cy) {
+        const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
+        const size_t n = cell.size();
+        if (n == 0 && g_roundCuts)
+            return;
+        const ScanGrid::Point* points = grid->sg_Points(cx, cy).data();
+        const size_t players = grid->sg_Players(cx, cy);
+        read += n;
+        for (size_t k = 0; k < n; ++k) {
+            // The points decide; an entry is read only for what a phase may keep.
+            const ScanGrid::Point p = points[k];
+            const int64_t x = int64_t(uint32_t(p.x)), y = int64_t(uint32_t(p.y));
+            uint64_t qe = 0, ql = 0;
+            const bool inEnter = InRange(x - ex, y - ey, r, r2, &qe);
+            const bool inLeave = InRange(x - lx, y - ly, r, r2, &ql);
+            if (!inEnter && !inLeave)
+                continue;
+            const bool enters = inEnter && DistanceSquare(p.x, p.y, before) >= s.enterBelow;
+            const bool leavesBy = inLeave && DistanceSquare(p.x, p.y, s.enterPoint) >= s.leaveBelow;
+            const bool player = k < players;  // players stand first in a cell
+            if (g_stepFilter && !(s.entering && enters) && !(s.leaving && leavesBy) && !(s.inView && inEnter && player))
+                continue;
+            const ScanGrid::Entry& e = cell[k];
+            if (e.object == &mover)
+                continue;
+            const bool leaves = leavesBy && KindKept(leaveKinds, e.kind);
+            if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
+                (s.inView && inEnter && e.kind == ObjectKind::Player))
+                g_stepCandidates.push_back(
+                    {e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+        }
+    };
+    g_scanStepCells.clear();
+    const int64_t allColumns = int64_t(grid->sg_Columns()) - 1;
     for (uint32_t cy = std::min(a.y0, b.y0); cy <= std::max(a.y1, b.y1); ++cy) {
-        for (uint32_t cx = std::min(a.x0, b.x0); cx <= std::max(a.x1, b.x1); ++cx) {
-            if (g_stepFilter && grid->sg_IsInner(cx, cy)) {
-                const ScanGrid::CellRect box = grid->sg_CellBox(cx, cy);
-                // Wholly outside both circles: nothing in it is in view of either point.
-                if (g_cornerSkip && nearest(box, ex, ey) >= r2 && nearest(box, lx, ly) >= r2)
-                    continue;
-                if (!s.inView && (!s.entering || farthest(box, before) < s.enterBelow) &&
-                    (!s.leaving || farthest(box, s.enterPoint) < s.leaveBelow))
-                    continue;
+        // Each row's inner cells by two spans (one root per circle): those
+        // within view of either point, less those wholly within the map radius
+        // of the point before the move and of the entering point, where
+        // nothing enters or leaves.
+        ScanRowSpan keep{0, allColumns}, pass{1, 0};
+        if (g_stepFilter && g_roundCuts) {
+            if (g_cornerSkip) {
+                const ScanRowSpan ke = ScanRowReach(*grid, cy, ex, ey, r2);
+                const ScanRowSpan kl = ScanRowReach(*grid, cy, lx, ly, r2);
+                keep = ke.lo > ke.hi ? kl : kl.lo > kl.hi ? ke : ScanRowSpan{std::min(ke.lo, kl.lo), std::max(ke.hi, kl.hi)};
             }
-            const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
-            const ScanGrid::Point* points = grid->sg_Points(cx, cy).data();
-            const size_t n = cell.size();
-            const size_t players = grid->sg_Players(cx, cy);
-            read += n;
-            for (size_t k = 0; k < n; ++k) {
-                // The points decide; an entry is read only for what a phase may keep.
-                const ScanGrid::Point p = points[k];
-                const int64_t x = int64_t(uint32_t(p.x)), y = int64_t(uint32_t(p.y));
-                uint64_t qe = 0, ql = 0;
-                const bool inEnter = InRange(x - ex, y - ey, r, r2, &qe);
-                const bool inLeave = InRange(x - lx, y - ly, r, r2, &ql);
-                if (!inEnter && !inLeave)
-                    continue;
-                const bool enters = inEnter && DistanceSquare(p.x, p.y, before) >= s.enterBelow;
-                const bool leavesBy = inLeave && DistanceSquare(p.x, p.y, s.enterPoint) >= s.leaveBelow;
-                const bool player = k < players;  // players stand first in a cell
-                if (g_stepFilter && !(s.entering && enters) && !(s.leaving && leavesBy) && !(s.inView && inEnter && player))
-                    continue;
-                const ScanGrid::Entry& e = cell[k];
-                if (e.object == &mover)
-                    continue;
-                const bool leaves = leavesBy && KindKept(leaveKinds, e.kind);
-                if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
-                    (s.inView && inEnter && e.kind == ObjectKind::Player))
-                    g_stepCandidates.push_back(
-                        {e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+            if (!s.inView) {
+                pass = {0, allColumns};
+                if (s.entering) {
+                    const ScanRowSpan in = ScanRowInside(*grid, cy, before.x, before.y, s.enterBelow);
+                    pass = {std::max(pass.lo, in.lo), std::min(pass.hi, in.hi)};
+                }
+                if (s.leaving) {
+                    const ScanRowSpan in = ScanRowInside(*grid, cy, s.enterPoint.x, s.enterPoint.y, s.leaveBelow);
+                    pass = {std::max(pass.lo, in.lo), std::min(pass.hi, in.hi)};
+                }
             }
         }
+        const uint32_t x0 = std::min(a.x0, b.x0), x1 = std::max(a.x1, b.x1);
+        ScanRowCells(*grid, cy, x0, x1, keep, pass, [&](uint32_t cx) {
+            if (g_stepFilter && grid->sg_IsInner(cx, cy)) {
+                // The spans' union may bridge a gap between the circles.
+                const ScanGrid::CellRect box = grid->sg_CellBox(cx, cy);
+                if (g_cornerSkip && nearest(box, ex, ey) >= r2 && nearest(box, lx, ly) >= r2)
+                    return;
+                if (!g_roundCuts && !s.inView && (!s.entering || farthest(box, before) < s.enterBelow) &&
+                    (!s.leaving || farthest(box, s.enterPoint) < s.leaveBelow))
+                    return;
+            }
+            if (g_roundCuts) {
+                // Listed first, read below: the cells' points are fetched
+                // together instead of one miss after another.
+                const std::vector<ScanGrid::Point>& points = grid->sg_Points(cx, cy);
+                if (!points.empty()) {
+                    __builtin_prefetch(points.data());
+                    g_scanStepCells.push_back({cx, cy});
+                }
+                return;
+            }
+            readCell(cx, cy);
+        });
     }
+    for (const ScanStepCell& c : g_scanStepCells)
+        readCell(c.cx, c.cy);
     g_stats.candidates += read;
+
     uint64_t changes = grid->sg_Changes();
 
     // What was read stays the map's while nothing but the mover's own entry

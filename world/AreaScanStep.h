@@ -21,6 +21,17 @@ bool RangeOfKinds(OrvelObjectClass::OrvelObject& scanner, const LocationRecord& 
 bool RangeOfKinds(OrvelObjectClass::OrvelObject& scanner, const LocationRecord& point, uint32_t range,
                   uint32_t kinds, OrvelObjectClass::ScanCallback callback, bool includeSelf);
 
+// RangeOfKinds of the players in view of the scanner's point, met in any
+// order (the scanner last with includeSelf): for visitors whose work on each
+// player does not depend on the others, such as a broadcast's one packet to
+// each. Where the grid cannot answer, the walk offers every kind in its order.
+bool PlayersInViewAnyOrder(OrvelObjectClass::OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf);
+
+// The round's cuts (on by default): scans find each row's cells by one root
+// per circle instead of testing every cell of their square, and broadcasts
+// meet their players in any order. Off, for the benchmark's figures before.
+void UseRoundCuts(bool on);
+
 // so_AllInMap0 without the scanner, meeting only the objects of brief sight
 // class c (0-3) within sqrt(within[c]) of the scanner, within[c] < 0 none of
 // them (other classes always); each visit is given so_DistanceSquare as the

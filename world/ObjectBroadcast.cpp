@@ -11,9 +11,9 @@ bool ObjectBroadcast_InView(OrvelObjectClass::OrvelObject& from, ProtocolPacket&
     AxialListPacketBroadcast broadcast(packet, length);
     if (broadcast.alpb_Length() == 0)
         return false;
-    // Only players receive it: the scan passes over the other kinds.
-    AreaScan::RangeOfKinds(from, *from.so_GetLocation(), 0, AreaScan::KindBit(ObjectKind::Player), &broadcast,
-                           includeSelf);
+    // Only players receive it, one packet each whatever the order: the scan
+    // passes over the other kinds and does not sort what it meets.
+    AreaScan::PlayersInViewAnyOrder(from, &broadcast, includeSelf);
     return true;
 }
 

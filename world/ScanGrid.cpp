@@ -9,6 +9,11 @@
 using OrvelObjectClass::OrvelObject;
 using SlantedCoordList::CoordedNode;
 
+namespace {
+// Entries a cell makes room for when it first holds one.
+constexpr size_t kScanGridCellFirstRoom = 8;
+} // namespace
+
 void ScanGrid::sg_Init(uint32_t width, uint32_t height) {
     sg_Clear();
     shift_ = kBaseShift;
@@ -74,6 +79,13 @@ void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     yLink.cn_Grid = this;
     yLink.cn_GridCell = cell;
     uint32_t at = uint32_t(entries.size());
+    if (entries.size() == entries.capacity()) {
+        // Room for a crowded cell from the first entry on: objects walking in
+        // and out must not grow it by one, two and four in the round.
+        const size_t room = std::max<size_t>(kScanGridCellFirstRoom, entries.capacity() * 2);
+        entries.reserve(room);
+        points_[cell].reserve(room);
+    }
     entries.push_back(entry);
     points_[cell].push_back({entry.x, entry.y});
     if (entry.kind == ObjectKind::Player) {

@@ -3,6 +3,7 @@
 // order, with the same distances and answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ScanTestSupport.h"
@@ -246,6 +247,14 @@ TEST_F(ScanGridSideBySide, PlayersOnlyScansReadThePlayersOfEachCellAndMeetWhatTh
         if (scanner->so_ObjectType() != ObjectKind::Player)
             players.emplace_back(scanner, 0u);
         ASSERT_EQ(read.seen, players) << "round " << round;
+        // A broadcast's scan meets the same players in any order, the scanner last.
+        Trace any;
+        AreaScan::PlayersInViewAnyOrder(*scanner, &any, true);
+        ASSERT_FALSE(any.seen.empty());
+        ASSERT_EQ(any.seen.back(), players.back()) << "round " << round;
+        std::sort(any.seen.begin(), any.seen.end() - 1);
+        std::sort(players.begin(), players.end() - 1);
+        ASSERT_EQ(any.seen, players) << "round " << round;
     }
 }
 
