@@ -51,7 +51,7 @@ protected:
 TEST_F(LuaProcess, TheLurkersScriptHoldsItBackAndItsTriggersTellTheGameLogWhoIsNear) {
     // The first character beside the lurker, the second far out of its range.
     ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, luamob::kLurkerX + 150, luamob::kLurkerY));
-    ASSERT_NO_FATAL_FAILURE(Place(1, luamob::kMap, luamob::kLurkerX + 1500, luamob::kLurkerY));
+    ASSERT_NO_FATAL_FAILURE(Place(1, luamob::kMap, luamob::kLurkerX, luamob::kLurkerY - 800));
     Start();
     Player far = Enter(Character(1).id);
     ASSERT_NE(far.handle, 0xFFFF);
