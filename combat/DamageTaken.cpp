@@ -16,6 +16,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
+#include "lua/LuaService.h"
 #include "mob/MobService.h"
 #include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
@@ -83,6 +84,11 @@ void MobileObjectOps::so_DamagedBy(OrvelObject& self, OrvelObject* attacker, int
         return;
     } else if (IsMonster(kind)) {
         MobDamagedBy(self, attacker, damage, aggroRate);
+        if (self.so_GetAIBinding().instance != nullptr) {
+            LuaScriptArgument::LuaArgumentMobDamaged damaged(self.so_GetFieldMap(), attacker, self.so_GetMaxHP(),
+                                                            uint32_t(self.so_GetHP()), &self);
+            self.so_AIScriptEvent(AIScriptBinding::MobDamaged, damaged);
+        }
     } else if (kind == ObjectKind::Mover) {
         const int32_t hp = self.so_GetHP();
         self.so_SetHP(hp > damage ? hp - damage : 0);

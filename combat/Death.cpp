@@ -20,6 +20,7 @@
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
+#include "lua/LuaService.h"
 #include "mob/MobService.h"
 #include "player/PlayerObserver.h"
 #include "player/ExperiencePlayer.h"
@@ -471,9 +472,12 @@ namespace combat {
 
 void MobileObjectOps::so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* killer,
                                   int32_t damage, int32_t aggroRate, int drop) {
+    const bool wasAlive = self.so_GetMode() != 3;
+    const ObjectHandle handle = self.so_OwnHandle();
+    const uint32_t serial = self.so_GetSerial();
     switch (self.so_ObjectType()) {
-    case ObjectKind::Player: death::PlayerKilledBy(self, killer, damage); return;
-    case ObjectKind::Mover: death::MoverKilledBy(self, killer, damage); return;
+    case ObjectKind::Player: death::PlayerKilledBy(self, killer, damage); break;
+    case ObjectKind::Mover: death::MoverKilledBy(self, killer, damage); break;
     case ObjectKind::NPC:
         // An NPC placed from the NPC table does not die.
         if (MobService::Get().nm_FindNPC(uint16_t(self.so_OwnHandle()))) {
@@ -481,14 +485,26 @@ void MobileObjectOps::so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObje
             return;
         }
         death::MobKilledBy(self, killer, damage, aggroRate, drop);
-        return;
+        break;
     case ObjectKind::Mob:
     case ObjectKind::Servant:
     case ObjectKind::Pet:
-    case ObjectKind::Bandit: death::MobKilledBy(self, killer, damage, aggroRate, drop); return;
+    case ObjectKind::Bandit: death::MobKilledBy(self, killer, damage, aggroRate, drop); break;
     default:
         death::CommonKilledBy(self, killer, damage);
+        break;
+    }
+    // The scripts hear a death that happened here: the dead object's "ObjectDied"
+    // function, then its map's (a mover already left its slot).
+    if (!wasAlive || self.so_GetMode() != 3 || g_OrvelObjectManager.som_GetObject(handle) != &self ||
+        self.so_GetSerial() != serial)
         return;
+    FieldMap* map = dynamic_cast<FieldMap*>(self.so_GetFieldMap());
+    LuaScriptArgument::LuaArgumentObjectDied died(map, killer, &self);
+    self.so_AIScriptEvent(AIScriptBinding::ObjectDied, died);
+    if (map != nullptr) {
+        LuaScriptArgument::LuaArgumentObjectDied onMap(map, killer, &self);
+        map->fm_ScriptEvent(FieldMap::ObjectDied, onMap);
     }
 }
 

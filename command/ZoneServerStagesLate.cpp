@@ -326,8 +326,8 @@ int ZoneServer::ZoneServer_zs_start_tough() {
     g_KQRegenTable.kqrt_Load();
     stage::Line("g_AIScriptMobContainer");
     stage::Line("g_AIScriptPetContainer");
-    g_AIScriptMobContainer.aismc_Load();
-    g_AIScriptPetContainer.aispc_Load();
+    if (const char* stop = g_AIScriptMobContainer.aismc_Load()) g_Assert.ac_AssertExit(stop);
+    if (const char* stop = g_AIScriptPetContainer.aispc_Load()) g_Assert.ac_AssertExit(stop);
     // Every client-shared table must have been read: the mini-house and
     // charged-effect tables of this stage are the last of them.
     stage::Line("OrvDataFile");

@@ -8,6 +8,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/PlayerMoney.h"
+#include "lua/LuaService.h"
 #include "mob/PetSystem.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
@@ -148,6 +149,7 @@ void PetItemUse_Request(OrvelPlayer& p, const NETCOMMAND* packet, int n) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USE_REQ : Try to use empty cell", 0);
         return Refuse(p, pets::kUseEmpty, in->box, in->slot);
     }
+    lua::service().tui_PullItemUseTriggers(p, cell->iic_Item.ir_ItemID);
     if (cell->iic_Kind != nullptr && cell->iic_Kind->iac_ItemClass() == kPetClass) pets::sp_PetSystem_Cast(p, in->slot);
 }
 

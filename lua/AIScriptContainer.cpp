@@ -2,16 +2,18 @@
 
 #include <cstdio>
 
+#include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
 #include "foundation/MobDataBox.h"
+#include "lua/LuaScriptScenario.h"
 
 AIScriptMobContainer g_AIScriptMobContainer;
 AIScriptPetContainer g_AIScriptPetContainer;
 
 namespace {
 
-bool Readable(const std::string& path) {
+bool AIScriptReadable(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return false;
     fclose(f);
@@ -19,38 +21,65 @@ bool Readable(const std::string& path) {
 }
 
 // The index name that follows the id in a MobInfo row.
-constexpr size_t kMobInfoName = 2, kMobInfoNameWidth = 32;
+constexpr size_t kAIScriptMobInfoName = 2, kAIScriptMobInfoNameWidth = 32;
+
+// Loads one file into the map; false (logged) when it does not load.
+template <class Key>
+bool AIScriptLoadOne(std::map<Key, std::unique_ptr<LuaScriptScenario>>& scripts, Key key, const std::string& path,
+                     const char* failure) {
+    if (!AIScriptReadable(path)) return true;
+    auto scenario = std::make_unique<LuaScriptScenario>();
+    if (!scenario->ls_Load(path.c_str())) {
+        g_Assert.ac_AssertFail(failure, path.c_str());
+        return false;
+    }
+    scripts.emplace(key, std::move(scenario));  // a key already present keeps its scenario
+    return true;
+}
 
 } // namespace
 
-void AIScriptMobContainer::aismc_Load() {
+AIScriptMobContainer::AIScriptMobContainer() = default;
+AIScriptMobContainer::~AIScriptMobContainer() = default;
+AIScriptPetContainer::AIScriptPetContainer() = default;
+AIScriptPetContainer::~AIScriptPetContainer() = default;
+
+const char* AIScriptMobContainer::aismc_Load() {
     FUNCTION_TRACE("AIScriptMobContainer::aismc_Load");
-    scripts_.clear();
     const uint32_t count = g_MobDataBox.mdb_GetIDCount();
     for (uint32_t id = 0; id < count; ++id) {
         const MobDataBox::MobEntry* entry = g_MobDataBox[id];
         if (!entry || !entry->info) continue;
-        DataBoxField::Name name(entry->info, kMobInfoName, kMobInfoNameWidth);
-        std::string path = std::string("../9Data/Orvel/LuaScript/AIScript/") + name.c_str() + ".lua";
-        if (Readable(path)) scripts_[uint16_t(id)] = path;
+        DataBoxField::Name name(entry->info, kAIScriptMobInfoName, kAIScriptMobInfoNameWidth);
+        const std::string path = std::string("../9Data/Orvel/LuaScript/AIScript/") + name.c_str() + ".lua";
+        if (!AIScriptLoadOne(scripts_, uint16_t(id), path, "AIScriptMobContainer::aismc_Load : AIScript load error"))
+            return "AIScriptMobContainer::aismc_Load";
     }
+    return nullptr;
 }
 
-const std::string* AIScriptMobContainer::aismc_Find(uint16_t mobId) const {
+LuaScriptScenario* AIScriptMobContainer::aismc_Find(uint16_t mobId) const {
     auto it = scripts_.find(mobId);
-    return it == scripts_.end() ? nullptr : &it->second;
+    return it == scripts_.end() ? nullptr : it->second.get();
 }
 
-void AIScriptPetContainer::aispc_Load() {
+const char* AIScriptPetContainer::aispc_Load() {
     FUNCTION_TRACE("AIScriptPetContainer::aispc_Load");
-    scripts_.clear();
     for (uint32_t i = 0; i < 2; ++i) {
-        std::string path = std::string("../9Data/Orvel/LuaScript/PetSystem/") + kNames[i] + ".lua";
-        if (Readable(path)) scripts_[i] = path;
+        const std::string path = std::string("../9Data/Orvel/LuaScript/PetSystem/") + kNames[i] + ".lua";
+        if (!AIScriptLoadOne(scripts_, i, path, "AIScriptPetContainer::aispc_Load : AIScript load error"))
+            return "AIScriptPetContainer::aispc_Load";
     }
+    return nullptr;
 }
 
-const std::string* AIScriptPetContainer::aispc_Find(uint32_t index) const {
+const char* AIScriptPetContainer::aispc_Reload() {
+    for (auto& [index, scenario] : scripts_) retired_.push_back(std::move(scenario));
+    scripts_.clear();
+    return aispc_Load();
+}
+
+LuaScriptScenario* AIScriptPetContainer::aispc_Find(uint32_t index) const {
     auto it = scripts_.find(index);
-    return it == scripts_.end() ? nullptr : &it->second;
+    return it == scripts_.end() ? nullptr : it->second.get();
 }

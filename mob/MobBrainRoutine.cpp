@@ -46,12 +46,27 @@ void EndMob(OrvelObject& self, int reason) {
 
 // The Lua AI call: 2 (think natively) without a script, or before the world
 // manager's time arrived (the zone clock not yet synchronised).
-int32_t LuaAI(OrvelObject& self, MobSpawnState& st) {
-    if (st.aiScript == nullptr || g_WorldTimeRecord.received == 0) return 2;
-    char map[13] = {};
-    if (const FieldMapBase* m = self.so_GetFieldMap()) std::memcpy(map, m->fm_Name.fn_Bytes, 12);
-    return lua::service().lss_MobAI(st.aiScript, st.aiFunction, self.so_OwnHandle(), map);
+int32_t LuaAI(OrvelObject& self) {
+    const AIScriptBinding& ai = self.so_GetAIBinding();
+    if (ai.instance == nullptr || g_WorldTimeRecord.received == 0) return 2;
+    LuaScriptArgument::LuaArgumentMobAI argument(self.so_OwnHandle(), self.so_GetFieldMap());
+    lua::service().lss_Routine(ai.instance, ai.names[AIScriptBinding::Entrance], argument);
+    return argument.la_Result();
 }
+
+} // namespace
+
+int sm_ScriptRoutine(OrvelObject& self, bool afterWorldTime) {
+    const AIScriptBinding& ai = self.so_GetAIBinding();
+    if (ai.instance == nullptr || (afterWorldTime && g_WorldTimeRecord.received == 0)) return -1;
+    const ObjectHandle ownHandle = self.so_OwnHandle();
+    const uint32_t ownSerial = self.so_GetSerial();
+    LuaScriptArgument::LuaArgumentMobAI argument(ownHandle, self.so_GetFieldMap());
+    lua::service().lss_Routine(ai.instance, ai.names[AIScriptBinding::Entrance], argument);
+    return g_OrvelObjectManager.som_GetObject(ownHandle) == &self && self.so_GetSerial() == ownSerial ? -1 : 1;
+}
+
+namespace {
 
 void TellDeath(OrvelObject& self, MobSpawnState& st) {
     PacketBuilder<64> packet;
@@ -107,7 +122,7 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
     mob->sm_CheckActivationDelay();
     // 9. Suspended: only the Lua AI.
     if (HasAbstate(self, kAbstateSuspendA) || HasAbstate(self, kAbstateSuspendB)) {
-        LuaAI(self, *st);
+        LuaAI(self);
         return 1;
     }
     // 10. The battle and recovery steps.
@@ -118,7 +133,7 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
         sm_DuringRecover(*mob);
     // 11.
     if (mob->smo_IsFear()) {
-        LuaAI(self, *st);
+        LuaAI(self);
         return 1;
     }
     // 12.
@@ -135,7 +150,7 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
             EndMob(self, 8);
             return 1;
         }
-        LuaAI(self, *st);
+        LuaAI(self);
         return 1;
     }
     // 14. A living monster without data cannot think; it leaves (once
@@ -150,7 +165,7 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
     // 15. Boss buffs.
     if (mob->sm_GetMobData()->flags & BossFieldContent::kFlagBuffBoss) BossFieldContent::sm_IBuffToBuffee(*mob);
     // 16.
-    const int32_t answer = LuaAI(self, *st);
+    const int32_t answer = LuaAI(self);
     // 17. The native think.
     if (mob->sm_GetActivationFlag() != 0 && !mob->so_IsDead() && self.so_GetHP() > 0 && mob->so_GetMoveState() != 3 &&
         brain != nullptr) {

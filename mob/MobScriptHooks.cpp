@@ -18,18 +18,11 @@ using OrvelObjectClass::OrvelObject;
 
 namespace {
 
-struct Hook {
-    const char* name;
-    int32_t offset;
-};
-constexpr Hook kHooks[MobScriptRecord::kHooks] = {{"Entrance", 4},   {"NPCClick", 32},    {"NPCMenu", 60},
-                                                  {"MobDamaged", 88}, {"ObjectDied", 116}, {"NPCAction", 144},
-                                                  {"MobAttack", 172}};
-
-int HookIndex(int32_t offset) {
-    for (int i = 0; i < MobScriptRecord::kHooks; ++i)
-        if (kHooks[i].offset == offset) return i;
-    return -1;
+// The hook names sit 28 bytes apart from offset 4 of the script record.
+int MobHookIndexOfOffset(int32_t offset) {
+    if (offset < 4 || (offset - 4) % AIScriptBinding::kNameSize != 0) return -1;
+    const int32_t i = (offset - 4) / AIScriptBinding::kNameSize;
+    return i < AIScriptBinding::kNames ? int(i) : -1;
 }
 
 bool MayNotAttack(OrvelMob& mob) { return (player::ObjectOps::Of(mob).pc_MoveLockBits(mob) & 4) != 0; }
@@ -37,31 +30,19 @@ bool MayNotAttack(OrvelMob& mob) { return (player::ObjectOps::Of(mob).pc_MoveLoc
 } // namespace
 
 int32_t cAIScriptFunc(const char* hook) {
-    if (hook == nullptr) return -1;
-    for (const Hook& h : kHooks)
-        if (std::strcmp(h.name, hook) == 0) return h.offset;
-    return -1;
+    const int i = AIScriptBinding::ab_SlotOf(hook);
+    return i < 0 ? -1 : 4 + i * int32_t(AIScriptBinding::kNameSize);
 }
 
 bool so_LuaFunctionSet(OrvelMob& mob, int32_t offset, const char* name) {
-    MobSpawnState* st = MobSpawnState::Of(mob);
-    MobBrain* brain = BrainOf(mob);
-    const int i = HookIndex(offset);
-    if (st == nullptr || brain == nullptr || st->aiScript == nullptr || i < 0 || name == nullptr) return false;
-    char* to = brain->script.hooks[i];
-    std::strncpy(to, name, MobScriptRecord::kNameSize - 1);
-    to[MobScriptRecord::kNameSize - 1] = '\0';
-    if (i == 0) {
-        std::strncpy(st->aiFunction, name, sizeof st->aiFunction - 1);
-        st->aiFunction[sizeof st->aiFunction - 1] = '\0';
-    }
-    return true;
+    const int i = MobHookIndexOfOffset(offset);
+    if (mob.so_GetAIBinding().instance == nullptr || i < 0 || name == nullptr) return false;
+    return mob.so_AIBinding().ab_SetName(i, name);
 }
 
 const char* sm_HookFunction(OrvelMob& mob, int32_t offset) {
-    MobBrain* brain = BrainOf(mob);
-    const int i = HookIndex(offset);
-    return brain != nullptr && i >= 0 ? brain->script.hooks[i] : "";
+    const int i = MobHookIndexOfOffset(offset);
+    return i >= 0 ? mob.so_GetAIBinding().names[i] : "";
 }
 
 uint16_t so_mob_CurrentTarget(OrvelMob& mob) {

@@ -37,13 +37,10 @@ void so_mob_SetIsPlayerSide(OrvelObjectClass::OrvelMob& mob, int32_t side);
 void so_mob_IsItemDropSetAtScript(OrvelObjectClass::OrvelMob& mob, uint8_t flag);
 void so_mob_SetSubstituteMob(OrvelObjectClass::OrvelMob& mob, uint16_t id);
 
-// The monster's script record beside its AI script: the hook names and the
-// values scripts set that the tables otherwise give.
+// The values scripts set on a monster that the tables otherwise give (the
+// hook names live on the object's AIScriptBinding).
 struct MobScriptRecord {
-    static constexpr int kHooks = 7;
-    static constexpr size_t kNameSize = 28;
     static constexpr size_t kResistSize = 52;
-    char hooks[kHooks][kNameSize] = {};
     int32_t experience = -1;
     int32_t ac = -1, mr = -1, hpRegen = -1;
     uint8_t resist[kResistSize] = {};

@@ -1,4 +1,6 @@
 #include "mob/MobSpawn.h"
+
+#include "lua/LuaService.h"
 #include "mob/NeighborhoodChecker.h"
 #include "mob/MobBrain.h"
 
@@ -215,6 +217,14 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
         return 2;
     }
     sm_InitBriefInfo(self, place);
+    // The AI script of its id, when its data has a server row; the routine
+    // function carries the monster's index name.
+    self.so_ClearAIBinding();
+    if (ServerRow(*mob) != nullptr) {
+        AIScriptBinding& ai = self.so_AIBinding();
+        ai.instance = lua::service().aismc_Find(place.mobId);
+        if (ai.instance != nullptr) ai.ab_SetName(AIScriptBinding::Entrance, mob->so_GetIndexName());
+    }
     const uint8_t* info = mob->sm_GetMobData()->info ? mob->sm_GetMobData()->info->raw : nullptr;
     st->level = place.level > 0 ? place.level : info ? DataBoxField::U8(info, MobInfoColumn::kLevel) : 0;
     if (const uint8_t* server = ServerRow(*mob)) {
@@ -358,6 +368,12 @@ int PetSpawnOps::spt_Regenerate(OrvelObjectClass::OrvelObject& self, const PetPl
     st->roamFlags &= 0xFF00;
     st->roamDistance = 0;
     pet->sm_SetMobData(MobDataBox::kNoMob);
+    self.so_ClearAIBinding();
+    {
+        AIScriptBinding& ai = self.so_AIBinding();
+        ai.instance = lua::service().aispc_Find(1);
+        if (ai.instance != nullptr) ai.ab_SetName(AIScriptBinding::Entrance, lua::service().aispc_Name(1));
+    }
     st->level = 0;
     st->breeder = nullptr;
     MobRoaming::so_mob_RoamingPathSet(*pet, nullptr);

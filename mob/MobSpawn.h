@@ -66,12 +66,10 @@ struct MobSpawnState : MobState {
     MobExplosionElement::ServantExplosion explosion;
     char loginMap[12] = {};
     // The AI: its brain (made with the state), weapons and sequence, the
-    // Lua AI scenario and function (none: the native AI thinks every round),
-    // the report ring, and a round-walk fault logged once.
+    // report ring, and a round-walk fault logged once. The Lua AI script is
+    // the object's AIScriptBinding (none: the native AI thinks every round).
     std::unique_ptr<MobBrain> brain;
     MobWeaponState weapons;
-    LuaScriptScenario* aiScript = nullptr;
-    char aiFunction[32] = {};
     SpyNet::ReportRing reports;
     uint8_t noDataLogged = 0;
     // The NPC-action triggers of its monster id, taken at placing (none for most).
@@ -125,9 +123,16 @@ public:
     bool serv_SetAIAction(OrvelObjectClass::OrvelObject& self, int ai, OrvelObjectClass::OrvelObject* target) override;
 };
 
+// The "Entrance" call of an NPC's or pet's routine (an NPC's only once the
+// world manager's time has come); 1 when the script freed the object (its
+// round ends there), else -1 (world's round goes on).
+int sm_ScriptRoutine(OrvelObjectClass::OrvelObject& self, bool afterWorldTime);
+
 class NPCSpawnOps : public MobSpawnOps {
 public:
-    int sm_Routine(OrvelObjectClass::OrvelObject&, OrvelObjectEachList*, uint16_t) override { return -1; }
+    int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList*, uint16_t) override {
+        return sm_ScriptRoutine(self, true);
+    }
     int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
     void so_npc_FromTable(OrvelObjectClass::OrvelObject& self) override;
     // The NPC's round (after its mobile routine): table NPCs do not stay
@@ -145,7 +150,9 @@ protected:
 
 class PetSpawnOps : public MobSpawnOps {
 public:
-    int sm_Routine(OrvelObjectClass::OrvelObject&, OrvelObjectEachList*, uint16_t) override { return -1; }
+    int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList*, uint16_t) override {
+        return sm_ScriptRoutine(self, false);
+    }
     int spt_Regenerate(OrvelObjectClass::OrvelObject& self, const PetPlace& place) override;
 };
 

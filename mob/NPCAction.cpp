@@ -481,13 +481,8 @@ private:
 class CallLuaAction : public IAction {
 public:
     void act(Object& object, Object& player) const override {
-        auto* mob = CastToOrvelMob(&object);
-        mob::MobSpawnState* st = mob::MobSpawnState::Of(object);
-        if (mob == nullptr || st == nullptr || st->aiScript == nullptr) return;
-        const char* function = mob::sm_HookFunction(*mob, mob::cAIScriptFunc("NPCAction"));
-        if (function == nullptr || function[0] == 0) return;
-        const LuaArgumentNPCAction argument{uint16_t(object.so_OwnHandle()), uint16_t(player.so_OwnHandle())};
-        lua::service().lss_FuncExec(st->aiScript, function, &argument);
+        LuaScriptArgument::LuaArgumentNPCAction argument(object.so_GetFieldMap(), &object, &player);
+        object.so_AIScriptEvent(AIScriptBinding::NPCAction, argument);
     }
 };
 

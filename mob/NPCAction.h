@@ -74,12 +74,6 @@ public:
     virtual void act(Object& object, Object& player) const = 0;
 };
 
-// "CallLua": the object's own script's "NPCAction" function gets this.
-struct LuaArgumentNPCAction {
-    uint16_t object;
-    uint16_t player;
-};
-
 // The tables' rows as the readers take them.
 struct ConditionRow {
     std::string word, argument;

@@ -193,12 +193,17 @@ void sp_NC_ACT_NPCCLICK_CMD(OrvelObject& player, const uint8_t* body, size_t len
         return;
     }
     const uint8_t kind = object->so_ObjectType();
-    if (kind == ObjectKind::Mob || kind == ObjectKind::Door) {
-        lua::service().so_ClickScript(*object, player);
+    // A scripted monster or door always calls its click function (an empty
+    // name is a reported failure); an NPC only when its slot is set.
+    const AIScriptBinding& ai = object->so_GetAIBinding();
+    if (ai.instance != nullptr && (kind == ObjectKind::Mob || kind == ObjectKind::Door ||
+                                   (kind == ObjectKind::NPC && ai.names[AIScriptBinding::NPCClick][0] != 0))) {
+        LuaScriptArgument::LuaArgumentNPCClick argument(object, &player, "");
+        object->so_AIScriptFuncExec2(ai.names[AIScriptBinding::NPCClick], argument);
         sp_EndOfTrade(player, true);
         return;
     }
-    if (kind == ObjectKind::NPC && lua::service().so_ClickScript(*object, player)) {
+    if (kind == ObjectKind::Mob || kind == ObjectKind::Door) {
         sp_EndOfTrade(player, true);
         return;
     }
@@ -244,7 +249,8 @@ void sp_NC_ACT_NPC_MENU_CMD(OrvelObject& player, const uint8_t* body, size_t len
         sp_EndOfTrade(player, true);
         return;
     }
-    lua::service().so_MenuScript(*npc, player, body[0]);
+    LuaScriptArgument::LuaArgumentNPCMenu argument(npc, &player, body[0]);
+    npc->so_AIScriptEvent(AIScriptBinding::NPCMenu, argument);
 }
 
 void sp_NC_MENU_SERVERMENU_ACK(OrvelObject& player, const uint8_t* body, size_t length) {

@@ -11,6 +11,7 @@
 #include "foundation/DataBoxFields.h"
 #include "foundation/MapDataBox.h"
 #include "foundation/ServerTick.h"
+#include "lua/LuaService.h"
 #include "player/EnterZoneSteps.h"
 #include "player/PlayerPacketHandlers.h"
 #include "player/PlayerService.h"
@@ -510,5 +511,6 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
             GameDBLinks().sls_SendPacket(out);
         }
     }
-    map->fm_ScriptEvent(FieldMap::MapLogin, &p);
+    LuaScriptArgument::LuaArgumentPlayerLogin login(map, &p);
+    map->fm_ScriptEvent(FieldMap::MapLogin, login);
 }

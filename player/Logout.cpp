@@ -7,6 +7,7 @@
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "house/HouseObjectOps.h"
+#include "lua/LuaService.h"
 #include "mob/MobService.h"
 #include "player/CharacterSaver.h"
 #include "player/PlayerPacketHandlers.h"
@@ -19,6 +20,7 @@
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
+#include "world/FieldMap.h"
 #include "world/ObjectMode.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
@@ -166,6 +168,10 @@ void so_Unmark(Player& player, int kind, bool announce, int reason) {
     case 2:
         if (kind != 2) g_WholeSaver.ws_save2DB(player, false, reason);
         GetOffMover(player);
+        if (auto* map = dynamic_cast<FieldMap*>(player.so_GetFieldMap())) {
+            LuaScriptArgument::LuaArgumentPlayerLogout logout(map, &player);
+            map->fm_ScriptEvent(FieldMap::MapLogout, logout);
+        }
         player.sp_TakeOffMap(announce);
         {
             house::ObjectOps& house = house::ObjectOps::Of(player);

@@ -133,7 +133,11 @@ int sp_CastingBarEnd(Player& player) {
     if (s == nullptr || s->castingBarNPC == 0xFFFF) return 0;
     OrvelObjectClass::OrvelObject* npc = NearNPC(player, s->castingBarNPC);
     if (npc == nullptr) return 0;
-    lua::service().npc_ScriptEvent(*npc, lua::Service::kNpcEventCastingBarEnd, player);
+    {
+        // The casting bar's end is the NPC's menu answer 0.
+        LuaScriptArgument::LuaArgumentNPCMenu argument(npc, &player, 0);
+        npc->so_AIScriptEvent(AIScriptBinding::NPCMenu, argument);
+    }
     BroadcastBar(player, 117);
     s->castingBarNPC = 0xFFFF;
     memset(player.sp_BriefRecord() + R::kCaption, 0, R::kCaptionWidth);
@@ -362,6 +366,6 @@ void PlayerClientPackets::sp_NC_CHAR_TUTORIAL_STEP_ACK(OrvelObjectClass::OrvelPl
     auto* map = dynamic_cast<FieldMap*>(player.so_GetFieldMap());
     if (s == nullptr || s->tutorialState != 0 || map == nullptr || map->fm_GetLuaScriptScenario()->scenario == nullptr)
         return;
-    lua::LuaArgumentTutorialStep argument{map, &player, PacketField<uint8_t>(packet, 2), 0};
-    map->fm_ScriptEvent(FieldMap::Tutorial, &argument);
+    LuaScriptArgument::LuaArgumentTutorialStep argument(map, &player, PacketField<uint8_t>(packet, 2), 0);
+    map->fm_ScriptEvent(FieldMap::Tutorial, argument);
 }

@@ -215,7 +215,7 @@ bool FieldMap::fm_SetScriptFunction(int event, const char* name) {
     return true;
 }
 
-int32_t FieldMap::fm_ScriptEvent(int event, const void* argument) {
+int32_t FieldMap::fm_ScriptEvent(int event, LuaScriptArgument::LuaArgumentDefault& argument) {
     if (!fm_Script.scenario || event < 0 || event >= kScriptEvents || fm_Script.functions[event].empty()) return 0;
     return lua::service().lss_FuncExec(fm_Script.scenario, fm_Script.functions[event].c_str(), argument);
 }

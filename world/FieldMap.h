@@ -15,6 +15,9 @@
 #include "world/WorldLoad.h"
 
 class LuaScriptScenario;
+namespace LuaScriptArgument {
+class LuaArgumentDefault;
+}
 class FieldEnvironment;
 class GuildTournamentSystem;
 namespace Movie {
@@ -137,7 +140,7 @@ public:
     FieldScript* fm_GetLuaScriptScenario() { return &fm_Script; }
     void fm_SetScript(LuaScriptScenario* scenario);
     bool fm_SetScriptFunction(int event, const char* name);
-    int32_t fm_ScriptEvent(int event, const void* argument);
+    int32_t fm_ScriptEvent(int event, LuaScriptArgument::LuaArgumentDefault& argument);
 
     // --- placement and removal (FieldMapMarking.cpp) ---
     // Puts the object into the lists and, without the no-search flag, looks

@@ -124,7 +124,11 @@ bool OrvelEffectObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         EndObject(*this, 5);
         return true;
     }
-    if (script_ != nullptr) lua::service().lss_Routine(script_, so_OwnHandle(), so_GetFieldMap());
+    const AIScriptBinding& ai = so_GetAIBinding();
+    if (ai.instance != nullptr && ai.names[AIScriptBinding::Entrance][0] != 0) {
+        LuaScriptArgument::LuaArgumentMobAI argument(so_OwnHandle(), so_GetFieldMap());
+        lua::service().lss_Routine(ai.instance, ai.names[AIScriptBinding::Entrance], argument);
+    }
     return true;
 }
 

@@ -48,7 +48,7 @@ public:
     }
     void seo_SetEndTick(uint32_t tick) { endTick_ = tick; }
     uint32_t seo_GetEndTick() const { return endTick_; }
-    void seo_SetScript(LuaScriptScenario* script) { script_ = script; }
+    void seo_SetScript(LuaScriptScenario* script) { so_AIBinding().instance = script; }
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
     uint32_t seo_RemainTime() const { return remainTime_; }
     void seo_SetRemainTime(uint32_t t) { remainTime_ = t; }
@@ -60,7 +60,6 @@ private:
     uint32_t followPeriod_ = 0;
     uint32_t nextFollow_ = 0;
     uint32_t endTick_ = 0;
-    LuaScriptScenario* script_ = nullptr;
 };
 
 } // namespace OrvelObjectClass

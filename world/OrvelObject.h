@@ -55,12 +55,23 @@ struct ListCheckStruct {
     }
 };
 
-// The object's Lua AI script and its seven callback names.
+namespace LuaScriptArgument {
+class LuaArgumentDefault;
+}
+
+// The object's Lua AI script and its seven event function names: the one
+// home of an object's script (monsters, NPCs, pets, doors, effects).
 struct AIScriptBinding {
     static constexpr int kNames = 7;
     static constexpr int kNameSize = 28;
+    enum Slot : int { Entrance, NPCClick, NPCMenu, MobDamaged, ObjectDied, NPCAction, MobAttack };
     LuaScriptScenario* instance = nullptr;
     char names[kNames][kNameSize] = {};
+
+    // The slot of an event name; -1 for none (compared exactly).
+    static int ab_SlotOf(const char* event);
+    // Stores the function name (cut to fit); false for a bad slot.
+    bool ab_SetName(int slot, const char* name);
 };
 
 namespace OrvelObjectClass {
@@ -275,6 +286,11 @@ public:
     // --- AI binding ---
     virtual void so_ClearAIBinding();
     const AIScriptBinding& so_GetAIBinding() const { return aiBinding_; }
+    AIScriptBinding& so_AIBinding() { return aiBinding_; }
+    // Calls the named function of the object's AI script; 0 without a script.
+    int32_t so_AIScriptFuncExec2(const char* function, LuaScriptArgument::LuaArgumentDefault& argument);
+    // The event's slot: no call (0) without a script or with an empty name.
+    int32_t so_AIScriptEvent(int slot, LuaScriptArgument::LuaArgumentDefault& argument);
 
     // --- location and distance ---
     int32_t so_GetLocationX() const { return location_->x; }

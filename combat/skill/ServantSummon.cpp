@@ -8,6 +8,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/OrvelRadian.h"
+#include "lua/LuaService.h"
 #include "mob/MobService.h"
 #include "world/FieldMap.h"
 #include "world/MapBlockInformation.h"
@@ -119,9 +120,8 @@ int mdt_SkillBlast_Summon(Object& caster, Object* target, uint16_t skill, const 
         }
         ++made;
         if (auto* field = dynamic_cast<FieldMap*>(caster.so_GetFieldMap())) {
-            const ServantSummonArgument argument{mapName, int32_t(o->so_OwnHandle()), servant->so_GetIndexName(),
-                                                 int32_t(caster.so_OwnHandle())};
-            field->fm_ScriptEvent(FieldMap::ServantSummon, &argument);
+            LuaScriptArgument::LuaArgumentServantSummon argument(field, o, &caster);
+            field->fm_ScriptEvent(FieldMap::ServantSummon, argument);
         }
         DropState(*o, kProtected);
         if (r.shot != 0 && r.summonCount > 0)

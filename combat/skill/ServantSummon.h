@@ -26,17 +26,6 @@ constexpr uint32_t kServantStateMs = 4200000000u;
 bool mdt_Summon_RegenLoc(const SkillRecord* record, int n, const Object* caster, const LocationRecord* location,
                          LocationRecord* point, uint8_t* direction);
 
-// What the map's "ServantSummon" script function is given after each servant
-// placed: the map's name, the servant's handle and index name, the caster's
-// handle. The Lua host reads it when it comes; until then the map's event
-// runs through the scenario's least form.
-struct ServantSummonArgument {
-    const char* mapName = "";
-    int32_t servant = -1;
-    const char* servantName = "";
-    int32_t caster = -1;
-};
-
 // The summon of the blast: only for a record with a monster whose multi flag
 // equals the blast kind (0 one object or point, 1 each target of an area).
 // Each servant placed fires the map's "ServantSummon" script event. Stops at the first servant that cannot be taken or placed, keeping those

@@ -13,7 +13,6 @@
 #include "combat/skill/SkillExtras.h"
 #include "foundation/OrvelRadian.h"
 #include "foundation/OrvelScript.h"
-#include "lua/LuaScriptScenario.h"
 #include "lua/LuaService.h"
 #include "mob/MobService.h"
 #include "world/FieldMap.h"
@@ -158,14 +157,17 @@ struct PlacingServants : mob::ObjectOps {
 struct RecordingScript : lua::Service {
     RecordingScript() { lua::Install(this); }
     ~RecordingScript() override { lua::Install(nullptr); }
-    int32_t lss_FuncExec(LuaScriptScenario* script, const char* function, const void* argument) override {
-        if (script != &scenario) return 0;
-        const auto& a = *static_cast<const ServantSummonArgument*>(argument);
-        calls.push_back(std::string(function) + " " + a.mapName + " " + std::to_string(a.caster));
-        servants.push_back(a.servant);
+    int32_t lss_FuncExec(LuaScriptScenario* script, const char* function,
+                         LuaScriptArgument::LuaArgumentDefault& argument) override {
+        if (script != scenario || argument.la_Kind() != LuaScriptArgument::LuaArgumentKind::ServantSummon) return 0;
+        const auto& a = static_cast<const LuaScriptArgument::LuaArgumentServantSummon&>(argument);
+        calls.push_back(std::string(function) + " " + std::string(a.map->fm_Name.fn_Bytes, a.map->fm_Name.fn_Length()) + " " +
+                        std::to_string(a.summoner->so_OwnHandle()));
+        servants.push_back(a.servant->so_OwnHandle());
         return 0;
     }
-    LuaScriptScenario scenario;
+    int scenarioTag = 0;  // any scenario address; never run here
+    LuaScriptScenario* scenario = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
     std::vector<std::string> calls;
     std::vector<int32_t> servants;
 };
@@ -178,7 +180,7 @@ TEST_F(ServantSummon, EachServantPlacedFiresTheMapsServantSummonFunction) {
     auto* field = dynamic_cast<FieldMap*>(caster->so_GetFieldMap());
     ASSERT_NE(field, nullptr);
     const LocationRecord at = *caster->so_GetLocation();
-    field->fm_SetScript(&script.scenario);
+    field->fm_SetScript(script.scenario);
     ASSERT_TRUE(field->fm_SetScriptFunction(FieldMap::ServantSummon, "OnServant"));
     EXPECT_EQ(mdt_SkillBlast_Summon(*caster, nullptr, kCall, &at, 0), 2);
     const std::string call = "OnServant Field " + std::to_string(caster->so_OwnHandle());

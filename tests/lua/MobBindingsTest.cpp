@@ -5,7 +5,7 @@
 #include <lua5.2/lua.hpp>
 
 #include "lua/LuaScriptScenario.h"
-#include "lua/MobBindings.h"
+#include "lua/LuaGlobals.h"
 #include "mob/MobScriptHooks.h"
 
 using namespace brain_test;
@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         BrainFixture::SetUp();
         L = luaL_newstate();
-        lua::RegisterMobBindings(L);
+        lua::lg_RegisterGlobals(L);
     }
     void TearDown() override {
         lua_close(L);
@@ -51,7 +51,7 @@ TEST_F(Bindings, EventFunctionsNeedAnAIScriptAndAKnownEvent) {
     OrvelMob* m = AddMob(kDeer, 1000, 1000);
     const std::string h = H(*m);
     EXPECT_EQ(Run("cAIScriptFunc(" + h + ", 'MobAttack', 'OnAttack')"), "nil") << "no AI script";
-    State(*m).aiScript = &script;
+    m->so_AIBinding().instance = &script;
     struct Case {
         std::string call, answer;
     } cases[] = {

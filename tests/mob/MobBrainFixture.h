@@ -67,9 +67,9 @@ struct RecordingCombat : combat::MobileObjectOps {
 struct FakeLua : lua::Service {
     int32_t answer = 2;
     int calls = 0;
-    int32_t lss_MobAI(LuaScriptScenario*, const char*, uint16_t, const char*) override {
+    void lss_Routine(LuaScriptScenario*, const char*, LuaScriptArgument::LuaArgumentDefault& argument) override {
         ++calls;
-        return answer;
+        argument.la_SetResult(answer);
     }
 };
 
@@ -213,7 +213,7 @@ protected:
         st->deathTick = 0;
         st->deathTold = 0;
         st->killer = kNoObject;
-        st->aiScript = nullptr;
+        m->so_ClearAIBinding();
         st->lifeTimer.pt_Start(0);
         mob::ObjectOps::Of(*m).sm_SetBrain(*m);
         mob::sm_StartBrain(*m, false, false);

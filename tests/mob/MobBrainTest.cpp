@@ -20,7 +20,7 @@ protected:
     OrvelMob* Counted(CountingAction& action, bool script) {
         OrvelMob* m = AddMob(kDeer, 1000, 1000);
         Brain(*m).action = &action;
-        if (script) State(*m).aiScript = reinterpret_cast<LuaScriptScenario*>(&lua);
+        if (script) m->so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(&lua);
         return m;
     }
     int Frames(OrvelObjectClass::OrvelPlayer& p, uint16_t word) {

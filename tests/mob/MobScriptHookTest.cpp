@@ -18,13 +18,13 @@ TEST_F(MobScriptHooks, HookNamesNeedAKnownHookAndAnAIScript) {
     EXPECT_EQ(mob::cAIScriptFunc("MobDamaged"), 88);
     EXPECT_EQ(mob::cAIScriptFunc("Unknown"), -1);
     EXPECT_FALSE(mob::so_LuaFunctionSet(*m, 88, "OnHit")) << "no AI script";
-    State(*m).aiScript = reinterpret_cast<LuaScriptScenario*>(m);  // any scenario; never called here
+    m->so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(m);  // any scenario; never called here
     EXPECT_FALSE(mob::so_LuaFunctionSet(*m, mob::cAIScriptFunc("Unknown"), "OnHit"));
     EXPECT_TRUE(mob::so_LuaFunctionSet(*m, 88, "OnHit"));
     EXPECT_STREQ(mob::sm_HookFunction(*m, 88), "OnHit");
     EXPECT_TRUE(mob::so_LuaFunctionSet(*m, 4, "Think"));
-    EXPECT_STREQ(State(*m).aiFunction, "Think") << "Entrance is the routine's function";
-    State(*m).aiScript = nullptr;
+    EXPECT_STREQ(m->so_GetAIBinding().names[AIScriptBinding::Entrance], "Think") << "Entrance is the routine's function";
+    m->so_ClearAIBinding();
 }
 
 TEST_F(MobScriptHooks, AScriptedSkillIsRegisteredForTheNextAttackOrStartedAtOnce) {

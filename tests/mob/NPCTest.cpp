@@ -164,10 +164,14 @@ TEST_F(NPCList, TableNPCsAreFoundByHalvingRunTimeOnesOnlyByTheScan) {
 // Counts the click scripts that run.
 class ScriptCount : public lua::Service {
 public:
-    bool so_ClickScript(OrvelObject&, OrvelObject&) override { return ++clicks, hasScript; }
-    void so_MenuScript(OrvelObject&, OrvelObject&, uint8_t) override { ++menus; }
+    int32_t lss_FuncExec(LuaScriptScenario*, const char*, LuaScriptArgument::LuaArgumentDefault& a) override {
+        if (a.la_Kind() == LuaScriptArgument::LuaArgumentKind::NPCClick) ++clicks;
+        if (a.la_Kind() == LuaScriptArgument::LuaArgumentKind::NPCMenu) ++menus;
+        return 1;
+    }
+    // Gives the object a script (any address; the service above runs it).
+    void Script(OrvelObject& o) { o.so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(this); }
     int clicks = 0, menus = 0;
-    bool hasScript = true;
 };
 
 class NPCClick : public ::testing::Test {
@@ -220,6 +224,7 @@ TEST_F(NPCClick, OnlyWhatThePlayerCouldTalkToRunsItsScript) {
         if (c.otherDimension) mob->so_SetDimension(7, 7);
         if (c.hidden) mob->so_SetMarked(false);
         mob->so_GetFieldState()->subLayer = c.layer;
+        scripts.Script(*mob);
         scripts.clicks = 0;
         Click(*mob);
         EXPECT_EQ(scripts.clicks, c.runs ? 1 : 0);
@@ -285,7 +290,6 @@ TEST_F(NPCClick, AGateOfOneDestinationAsksYesNoOfSeveralSendsItsList) {
     } level10;
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &level10);
     auto& p = static_cast<OrvelObjectClass::OrvelPlayer&>(*player);
-    scripts.hasScript = false;  // the NPCs' roles act
     p.so_FirstActionAfterSocketConnect();  // its packets go to its batch
     *p.so_GetLocation() = {5000, 5000};
     p.so_SetMode(1);

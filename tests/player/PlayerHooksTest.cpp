@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "lua/LuaScriptScenario.h"
 #include "lua/LuaService.h"
 #include "player/PlayerFixture.h"
 #include "player/ParameterPlayer.h"
@@ -35,13 +34,17 @@ public:
 
 // What the Lua side was asked.
 struct LuaCalls : lua::Service {
-    void npc_ScriptEvent(OrvelObjectClass::OrvelObject& npc, int event, OrvelObjectClass::OrvelObject& who) override {
-        calls.push_back("npc " + std::to_string(npc.so_OwnHandle()) + " " + std::to_string(event) + " " +
-                        std::to_string(who.so_OwnHandle()));
-    }
-    int32_t lss_FuncExec(LuaScriptScenario*, const char* function, const void* argument) override {
-        const auto* a = static_cast<const lua::LuaArgumentTutorialStep*>(argument);
-        calls.push_back(std::string(function) + " " + std::to_string(a->first) + " " + std::to_string(a->second));
+    int32_t lss_FuncExec(LuaScriptScenario*, const char* function,
+                         LuaScriptArgument::LuaArgumentDefault& argument) override {
+        using LuaScriptArgument::LuaArgumentKind;
+        if (argument.la_Kind() == LuaArgumentKind::NPCMenu) {
+            const auto& a = static_cast<const LuaScriptArgument::LuaArgumentNPCMenu&>(argument);
+            calls.push_back(std::string(function) + " " + std::to_string(a.npc->so_OwnHandle()) + " " +
+                            std::to_string(a.answer) + " " + std::to_string(a.player->so_OwnHandle()));
+        } else if (argument.la_Kind() == LuaArgumentKind::TutorialStep) {
+            const auto& a = static_cast<const LuaScriptArgument::LuaArgumentTutorialStep&>(argument);
+            calls.push_back(std::string(function) + " " + std::to_string(a.first) + " " + std::to_string(a.second));
+        }
         return 1;
     }
     std::vector<std::string> calls;
@@ -173,6 +176,9 @@ TEST_F(PlayerHooksTest, ACastingBarEndsWithTheNPCsEventWhileTheNPCStaysNear) {
     ASSERT_NE(npc, nullptr);
     npc->so_SetFieldMap(&map);
     const uint16_t npcHandle = uint16_t(npc->so_OwnHandle());
+    int scenarioTag = 0;  // the NPC's menu script; the service above runs it
+    npc->so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
+    npc->so_AIBinding().ab_SetName(AIScriptBinding::NPCMenu, "Menu");
     uint8_t* caption = player->sp_BriefRecord() + BriefRecord::Char::kCaption;
 
     // Refused without a message: dead, no text, no NPC.
@@ -202,7 +208,7 @@ TEST_F(PlayerHooksTest, ACastingBarEndsWithTheNPCsEventWhileTheNPCStaysNear) {
     Advance(10);
     EXPECT_FALSE(Ops().sp_TimeScheduler(*player));
     ASSERT_EQ(lua.calls.size(), 1u);
-    EXPECT_EQ(lua.calls[0], "npc " + std::to_string(npcHandle) + " 60 " + std::to_string(player->so_OwnHandle()));
+    EXPECT_EQ(lua.calls[0], "Menu " + std::to_string(npcHandle) + " 0 " + std::to_string(player->so_OwnHandle()));
     EXPECT_EQ(state->castingBarNPC, 0xFFFF);
     EXPECT_EQ(caption[0], 0);
     npc->so_SetFieldMap(nullptr);
@@ -210,8 +216,8 @@ TEST_F(PlayerHooksTest, ACastingBarEndsWithTheNPCsEventWhileTheNPCStaysNear) {
 }
 
 TEST_F(PlayerHooksTest, TheTutorialStepReachesTheMapScenarioOnlyWithItsByteAndDuringTheTutorial) {
-    LuaScriptScenario scenario;
-    map.fm_GetLuaScriptScenario()->scenario = &scenario;
+    int scenarioTag = 0;  // any scenario address; the service above runs it
+    map.fm_GetLuaScriptScenario()->scenario = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
     map.fm_GetLuaScriptScenario()->functions[FieldMap::Tutorial] = "Tutorial";
     const uint8_t step[3] = {0x17, 0x11, 7};
     auto report = [&](int n) {

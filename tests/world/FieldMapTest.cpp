@@ -4,7 +4,6 @@
 #include <map>
 
 #include "abstate/AbstateService.h"
-#include "lua/LuaScriptScenario.h"
 #include "lua/LuaService.h"
 #include "world/FieldListRow.h"
 #include "world/MapBuffDataBox.h"
@@ -28,13 +27,14 @@ class RecordingLua : public lua::Service {
 public:
     RecordingLua() { lua::Install(this); }
     ~RecordingLua() override { lua::Install(nullptr); }
-    int32_t lss_FuncExec(LuaScriptScenario* script, const char* function, const void*) override {
-        if (script != &scenario)
+    int32_t lss_FuncExec(LuaScriptScenario* script, const char* function, LuaScriptArgument::LuaArgumentDefault&) override {
+        if (script != scenario)
             return 0;
         calls.push_back(function);
         return 7;
     }
-    LuaScriptScenario scenario;
+    int scenarioTag = 0;  // any scenario address; never run here
+    LuaScriptScenario* scenario = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
     std::vector<std::string> calls;
 };
 
@@ -196,18 +196,19 @@ TEST(FieldMapAreas, AreasAndRandomPointsOfALoadedMap) {
 
 TEST(FieldMapScript, FieldScriptEvents) {
     FieldMap map("S");
+    LuaScriptArgument::LuaArgumentDefault none;
     EXPECT_FALSE(map.fm_SetScriptFunction(FieldMap::MapLogin, "OnLogin"));
-    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, nullptr), 0);
+    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, none), 0);
     RecordingLua lua;
-    map.fm_SetScript(&lua.scenario);
+    map.fm_SetScript(lua.scenario);
     EXPECT_TRUE(map.fm_SetScriptFunction(FieldMap::MapLogin, "OnLogin"));
     EXPECT_FALSE(map.fm_SetScriptFunction(FieldMap::kScriptEvents, "Past"));
-    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, nullptr), 7);
-    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::ItemUse, nullptr), 0);  // no function for that event
-    EXPECT_EQ(map.fm_ScriptEvent(-1, nullptr), 0);
+    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, none), 7);
+    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::ItemUse, none), 0);  // no function for that event
+    EXPECT_EQ(map.fm_ScriptEvent(-1, none), 0);
     map.fm_SetScript(nullptr);  // also forgets the names
-    map.fm_SetScript(&lua.scenario);
-    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, nullptr), 0);
+    map.fm_SetScript(lua.scenario);
+    EXPECT_EQ(map.fm_ScriptEvent(FieldMap::MapLogin, none), 0);
     EXPECT_EQ(lua.calls, (std::vector<std::string>{"OnLogin"}));
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <ctime>
 
 #include "foundation/DefineFile.h"
 #include "server/ProtocolCommands.h"
@@ -132,12 +133,32 @@ LocalWorld::Ports LocalWorld::BoundPorts() const {
     return {worldManager_.Port(), gameDB_.Port(), gameLog_.Port()};
 }
 
+namespace {
+
+// 2/33: the local time as nine 32-bit fields (seconds to daylight flag).
+Frame WorldTimeMessage() {
+    const time_t now = time(nullptr);
+    struct tm t {};
+    localtime_r(&now, &t);
+    const int32_t fields[9] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday,
+                               t.tm_isdst};
+    Frame f;
+    f.command = proto::NC_MISC_TIMEFROMWORLD_CMD.Word();
+    f.body.assign(reinterpret_cast<const char*>(fields), sizeof fields);
+    return f;
+}
+
+} // namespace
+
 void LocalWorld::OnWorldManager(int connection, const Frame& f) {
     std::string packet;
     std::vector<Frame> answers;
     {
         std::lock_guard<std::mutex> lock(storeLock_);
-        if (f.command == proto::NC_CHAR_REGISTNUMBER_REQ.Word()) {
+        if (f.command == proto::NC_MISC_S2SCONNECTION_REQ.Word()) {
+            // The link is up (the zone introduced itself): the world's time.
+            answers.push_back(WorldTimeMessage());
+        } else if (f.command == proto::NC_CHAR_REGISTNUMBER_REQ.Word()) {
             if (auto* r = FrameLayout<layout::NC_CHAR_REGISTNUMBER_REQ>(f, packet))
                 answers.push_back(RegistNumberAnswer(store_, *r));
         } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {

@@ -8,6 +8,7 @@
 #include "tools/worldgen/MinimonRows.h"
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
+#include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/ServantSkills.h"
@@ -24,6 +25,7 @@ DataBoxWorld SampleDataBoxWorld() {
     AddBrainMonsters(world);
     AddBossMonsters(world);
     AddTriggerMonsters(world);
+    AddLuaMonster(world);
     AddServantMonsters(world);
     drops::AddDropMonsters(world);
     AddTrainingMonsters(world);

@@ -4,6 +4,7 @@
 #include "tools/worldgen/MonsterAux.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DropTables.h"
+#include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/Stages.h"
@@ -56,6 +57,7 @@ std::vector<RegenFile> SampleRegenFiles() {
     AddBrainRegen(files);
     AddBossRegen(files);
     AddTriggerRegen(files);
+    AddLuaMonsterRegen(files);
     drops::AddDropRegen(files);
     AddTrainingRegen(files);
     int used = 0;

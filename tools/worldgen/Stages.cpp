@@ -1,5 +1,6 @@
 #include "tools/worldgen/Stages.h"
 #include "tools/worldgen/ServantSkills.h"
+#include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MobTriggers.h"
 
 #include <cstdio>
@@ -124,6 +125,7 @@ bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
         ok = ok && WriteTextFile(data / "LuaScript" / "AIScript" / (mob + ".lua"),
                                  "function " + mob + "(arg)\n  return 2\nend\n");
     }
+    ok = ok && WriteLuaMonsterScript(data);
     ok = ok && WriteTextFile(data / "LuaScript" / "PetSystem" / "PetBase.lua", "function PetBase(arg)\n  return 0\nend\n");
     // Regeneration documents of a kingdom quest and of an instant group.
     TextTable groups{"MobRegenGroup", {"string[20]", "dwrd", "dwrd"}, {"GroupIndex", "X", "Y"}, {}};

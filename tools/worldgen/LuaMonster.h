@@ -1,0 +1,35 @@
+#pragma once
+// The sample world's scripted monster on RouN: its row would make it attack
+// whoever it spots, but its Lua AI script answers 0, so its native AI never
+// runs. On its first round the script registers a chat, a jump and an
+// item-use trigger that each send the game-log record 1/1005 with the
+// player's character number and a code of the kind, and makes a click on it
+// call a function that fails after naming its step with cExecCheck.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/MobRegenFiles.h"
+
+namespace worldgen {
+
+namespace luamob {
+constexpr const char* kMap = "RouN";
+constexpr uint16_t kLurker = 190;
+constexpr const char* kName = "Lurker";
+constexpr int kLurkerX = 1000, kLurkerY = 2400;
+constexpr uint16_t kLurkerSight = 400;
+// The triggers' range; the record's second value tells the kind.
+constexpr int kTriggerRange = 300;
+constexpr uint32_t kChatCode = 1, kJumpCode = 2, kItemUseCode = 3;
+constexpr const char* kFailingFunction = "LurkerClicked";
+constexpr const char* kCheckText = "lurker refuses clicks";
+} // namespace luamob
+
+void AddLuaMonster(DataBoxWorld& w);
+void AddLuaMonsterRegen(std::vector<RegenFile>& files);
+// "LuaScript/AIScript/Lurker.lua" below the data folder.
+bool WriteLuaMonsterScript(const std::filesystem::path& data);
+
+} // namespace worldgen
