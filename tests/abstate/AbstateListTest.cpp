@@ -49,7 +49,7 @@ constexpr uint32_t kFormIndex = 60, kFormLook = 142; // shows its holder as mons
 constexpr uint32_t kShieldIndex = 16; // a rest-count element (key 17)
 
 // Character numbers, HP and error answers of the players.
-struct TestPlayers : player::ObjectOps {
+struct AbstateListTestPlayers : player::ObjectOps {
     std::map<const OrvelObject*, uint32_t> charNo;
     std::vector<uint16_t> errors;
     uint32_t sp_GetCharNo(const OrvelObject& self) override {
@@ -137,7 +137,7 @@ protected:
     static inline uint32_t s_now = 0;
     zone_test::ScopedTempDir dir;
     std::optional<abstate_test::StateTables> tables; // after the sub-layer rules: it moves the data root
-    TestPlayers players;
+    AbstateListTestPlayers players;
     std::unique_ptr<scan_test::ScanMap> map;
 };
 

@@ -256,7 +256,7 @@ TEST_F(SkillTables, ReloadBuildsTheIndexAgain) {
 
 // --- passives ---
 
-PassiveSkill Passive(uint16_t id, const std::string& name, const std::string& prev = "-") {
+PassiveSkill SkillTablesPassive(uint16_t id, const std::string& name, const std::string& prev = "-") {
     PassiveSkill row{};
     Put<uint16_t>(row, 0, id);
     Text(row, 2, name);
@@ -266,15 +266,15 @@ PassiveSkill Passive(uint16_t id, const std::string& name, const std::string& pr
     return row;
 }
 
-PSkillSetAbstate SetState(const std::string& passive) {
+PSkillSetAbstate SkillTablesSetState(const std::string& passive) {
     PSkillSetAbstate row{};
     Text(row, 0, passive);
     return row;
 }
 
 TEST_F(SkillTables, PassivesByIDWithTheirSetStatesLinkedAlongTheirSteps) {
-    WriteRows<PassiveSkill>({Passive(3, "Might02", "Might01"), Passive(1, "Might01"), Passive(7, "PowerofLove01")});
-    WriteRows<PSkillSetAbstate>({SetState("Might01"), SetState("Might02")});
+    WriteRows<PassiveSkill>({SkillTablesPassive(3, "Might02", "Might01"), SkillTablesPassive(1, "Might01"), SkillTablesPassive(7, "PowerofLove01")});
+    WriteRows<PSkillSetAbstate>({SkillTablesSetState("Might01"), SkillTablesSetState("Might02")});
     PassiveDataBox box;
     ASSERT_EQ(box.pdb_TryLoad(), nullptr);
     EXPECT_EQ(box.pdb_PowerOfLove(), 7);
@@ -315,10 +315,10 @@ TEST_F(SkillTables, PassiveFaultsStopTheServer) {
         std::vector<PSkillSetAbstate> sets;
         const char* line;
     } const cases[] = {
-        {"a duplicate ID", {Passive(1, "A"), Passive(1, "B"), Passive(2, "PowerofLove01")}, {},
+        {"a duplicate ID", {SkillTablesPassive(1, "A"), SkillTablesPassive(1, "B"), SkillTablesPassive(2, "PowerofLove01")}, {},
          "PassiveDataBox::pdb_Load : Dublicate id"},
-        {"no PowerofLove01", {Passive(1, "A")}, {}, "PassiveDataBox::sdb_MakeSpecialSkill : Invalid Skill"},
-        {"a set state of an unknown passive", {Passive(2, "PowerofLove01")}, {SetState("Nobody")},
+        {"no PowerofLove01", {SkillTablesPassive(1, "A")}, {}, "PassiveDataBox::sdb_MakeSpecialSkill : Invalid Skill"},
+        {"a set state of an unknown passive", {SkillTablesPassive(2, "PowerofLove01")}, {SkillTablesSetState("Nobody")},
          "PassiveDataBox::sdb_MakeSpecialSkill : Invalid Skill"},
     };
     for (const Case& c : cases) {

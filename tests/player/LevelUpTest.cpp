@@ -44,7 +44,7 @@ struct Passives : combat::ObjectOps {
         c.cluster[Parameter::PassiveAdd][Parameter::CON] += extraCon;
     }
 };
-struct States : abstate::ObjectOps {
+struct LevelUpStates : abstate::ObjectOps {
     std::vector<int32_t> answers;
     int asl_ExpRateAnswers(const OrvelObjectClass::OrvelObject&, int32_t* out, int room) override {
         int n = 0;
@@ -59,7 +59,7 @@ struct Charged : itemfeature::ObjectOps {
         return values;
     }
 };
-struct Quests : script::ObjectOps {
+struct LevelUpQuests : script::ObjectOps {
     std::vector<int> levels;
     bool CheckLevelUp(OrvelObjectClass::OrvelObject&, uint8_t level) override {
         levels.push_back(level);
@@ -74,7 +74,7 @@ uint64_t U64(const std::string& s, size_t at) {
     return v;
 }
 
-std::vector<uint16_t> Words(const std::vector<std::string>& frames) {
+std::vector<uint16_t> LevelUpWords(const std::vector<std::string>& frames) {
     std::vector<uint16_t> out;
     for (const std::string& f : frames) out.push_back(Word(f));
     return out;
@@ -156,9 +156,9 @@ protected:
     zone_test::ScopedTempDir dir;
     MapZone zone;
     Passives passives;
-    States states;
+    LevelUpStates states;
     Charged charged;
-    Quests quests;
+    LevelUpQuests quests;
     OrvelPlayer* alice = nullptr;
     OrvelPlayer* bob = nullptr;
     // What a link was sent besides the character-save records a level-up
@@ -278,7 +278,7 @@ TEST_F(LevelUp, AGainCrossingTwoNeedsRaisesOneLevelAndTellsEveryone) {
     EXPECT_EQ(Int(up, 5 + 16 + 32), 0);  // pair 4 is zero
     EXPECT_EQ(Int(up, 5 + 144), 302);    // max HP: (20 - 20) x 5 + 302
     EXPECT_EQ(State(alice).HP(), 302u);
-    std::vector<uint16_t> words = Words(mine);
+    std::vector<uint16_t> words = LevelUpWords(mine);
     EXPECT_NE(std::find(words.begin(), words.end(), Command(18, 16)), words.end());  // empowerment points
     auto fame = std::find(words.begin(), words.end(), Command(9, 70));
     ASSERT_NE(fame, words.end());
@@ -387,7 +387,7 @@ TEST_F(LevelUp, TheOperatorsLevelUpStopsAtTheLimitAndAt150) {
     EXPECT_EQ(State(alice).base.level, 3);
     EXPECT_EQ(State(alice).Exp(), 0u);  // no experience is given
     std::vector<std::string> mine = Drain(alice);
-    std::vector<uint16_t> words = Words(mine);
+    std::vector<uint16_t> words = LevelUpWords(mine);
     ASSERT_NE(std::find(words.begin(), words.end(), Command(9, 12)), words.end());
     EXPECT_EQ(Word(mine[std::find(words.begin(), words.end(), Command(9, 12)) - words.begin()], 3), 0);
 
