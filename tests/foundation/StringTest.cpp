@@ -35,7 +35,7 @@ TEST(String, CapacityGrowsInStepsOf48AndLengthStopsAtTheFirstZero) {
     String copy = big;
     String other;
     other = copy;
-    other = other;
+    other = *&other;  // assigned to itself
     EXPECT_TRUE(other == big);
     EXPECT_STREQ(other.str_Text(), "short");
 }
