@@ -643,7 +643,7 @@ TEST_F(ItemCreate_, ShortAnswersAreDropped) {
     }
     EXPECT_TRUE(Rec(*alice).calls.empty());
     EXPECT_TRUE(Packets(*alice).empty());
-    EXPECT_EQ(Count(FilesStartingWith("Assert"), "Short packet"), std::size(shorts));
+    EXPECT_EQ(record_test::Count(FilesStartingWith("Assert"), "Short packet"), std::size(shorts));
 }
 
 } // namespace

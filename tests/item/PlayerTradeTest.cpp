@@ -449,7 +449,7 @@ TEST_F(Trade, ShortBodiesAreDroppedWithALine) {
     ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(s, reinterpret_cast<NETCOMMAND*>(answer.data()), 11);
     for (Player* p : {alice, bob, carol}) EXPECT_TRUE(Got(p).empty());
     EXPECT_FALSE(Locked(alice, 0));
-    EXPECT_EQ(Count(FilesStartingWith("Assert"), "Short packet"), 6u);
+    EXPECT_EQ(record_test::Count(FilesStartingWith("Assert"), "Short packet"), 6u);
 }
 
 } // namespace

@@ -138,7 +138,7 @@ TEST_F(ObjectManager, RefusedReleasesAreLoggedOncePerHandleAndCodePerMinute) {
 }
 
 // The player subsystem's behaviour, as it would install it.
-struct TestPlayerOps : player::ObjectOps {
+struct ObjectManagerPlayerOps : player::ObjectOps {
     std::vector<std::pair<uint32_t, Name5>> ids; // by pool index
     OrvelObjectManager* manager = nullptr;
     ObjectHandle freeDuringLogout = kNoObject;
@@ -163,7 +163,7 @@ protected:
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
     }
     void TearDown() override { ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr); }
-    TestPlayerOps ops;
+    ObjectManagerPlayerOps ops;
 };
 
 TEST_F(ObjectManagerWithPlayers, FindPlayerByNumberAndExactName) {
