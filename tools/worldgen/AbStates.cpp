@@ -15,7 +15,7 @@ constexpr uint32_t kNotKept = 0, kKeptAlive = 1, kKeptAlways = 2;
 
 void SetStateName(char (&field)[kAbStateNameWidth], const char* text) {
     memset(field, 0, sizeof field);
-    strncpy(field, text, sizeof field);
+    memcpy(field, text, strnlen(text, sizeof field));
 }
 
 AbStateSaveTypeInfo SaveType(uint32_t key, uint8_t zoneChange, uint8_t death, uint8_t database) {
