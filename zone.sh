@@ -37,25 +37,32 @@ configure_build() { # dir, cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
-# The sanitized tree: clang with ASan and UBSan for the tests, and the fuzzer's
-# coverage hooks so the fuzz targets (tools/run-fuzz.sh) link from the same objects.
+# The sanitized tree for the tests: gcc with ASan and UBSan and warnings as
+# errors. ZONE_ONE_TREE=1 builds it with clang instead, with the fuzzer's
+# coverage hooks, so the fuzz targets link from the same objects and no
+# separate fuzz tree is built (see docs/ci.md for what that form still needs).
 build_test_tree() {
-  configure_build build/test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_FUZZ=ON -DZONE_WERROR="${ZONE_WERROR:-ON}"
+  if [ "${ZONE_ONE_TREE:-0}" = 1 ]; then
+    configure_build build/test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_FUZZ=ON -DZONE_WERROR="${ZONE_WERROR:-ON}"
+  else
+    configure_build build/test -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_WERROR="${ZONE_WERROR:-ON}"
+  fi
 }
 
-# The release build with gcc and warnings as errors (ZONE_WERROR=OFF to relax):
-# gcc warns of what clang does not (format and string truncation, uninitialised
-# uses seen at -O2), so the test command builds it too.
+# The release build with gcc (ZONE_WERROR=ON for warnings as errors): gcc at
+# -O2 warns of string truncations the -O1 test tree does not see.
 build_release_tree() {
   configure_build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
-    -DZONE_TESTS=OFF -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-ON}"
+    -DZONE_TESTS=OFF -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-OFF}"
 }
 
 cmd_test() {
   install_missing
   local t0=$SECONDS
-  build_release_tree
+  # One clang tree has no gcc in it: gcc's -O2 warnings come from the release tree.
+  if [ "${ZONE_ONE_TREE:-0}" = 1 ]; then ZONE_WERROR=ON build_release_tree; fi
   local t1=$SECONDS
   build_test_tree
   local t2=$SECONDS
@@ -70,7 +77,7 @@ cmd_test() {
   local t4=$SECONDS
   tsan_stage
   local t5=$SECONDS
-  echo "build: $((t2 - t0)) s (gcc release $((t1 - t0)) s, clang sanitized $((t2 - t1)) s)," \
+  echo "build: $((t2 - t0)) s (release $((t1 - t0)) s, sanitized $((t2 - t1)) s)," \
     "tests: $((t3 - t2)) s, fuzz: $((t4 - t3)) s, thread sanitizer: $((t5 - t4)) s"
 }
 

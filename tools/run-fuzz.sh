@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Runs the libFuzzer targets, built in the sanitized tree (build/test), side by
-# side within one total budget: the test command's short run. A longer run of
-# one or all targets, each for the given time:
+# Builds the libFuzzer targets with clang (build/fuzz, or the sanitized tree
+# build/test with ZONE_ONE_TREE=1) and runs them side by side within one total
+# budget: the test command's short run. A longer run of one or all targets,
+# each for the given time:
 #   ZONE_FUZZ_SECONDS=600 tools/run-fuzz.sh [fuzz_player_on_map ...]
-# Each target keeps its corpus in build/test/corpus/<target>.
+# Each target keeps its corpus in <tree>/corpus/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ls fuzz/fuzz_*.cpp >/dev/null 2>&1 || { echo "no fuzz targets"; exit 0; }
-build=build/test
+build=build/fuzz
+[ "${ZONE_ONE_TREE:-0}" = 1 ] && build=build/test
 # Wall-clock seconds for the whole stage when ZONE_FUZZ_SECONDS is not given.
 budget=${ZONE_FUZZ_BUDGET:-120}
 # Above the 8,192-byte receive buffer, so frames that wrap and compact it are made.
 max_len=${ZONE_FUZZ_MAX_LEN:-12288}
 targets=(${*:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')})
 jobs=$(nproc)
-[ -n "${ZONE_FUZZ_PREBUILT:-}" ] || ./zone.sh build-test >/dev/null
+if [ "$build" = build/test ]; then
+  [ -n "${ZONE_FUZZ_PREBUILT:-}" ] || ./zone.sh build-test >/dev/null
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZONE_FUZZ=ON -DZONE_TESTS=OFF -DZONE_BENCH=OFF -DZONE_WERROR=ON >/dev/null
+fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" command_dictionaries
 mkdir -p "$build/dict" "$build/fuzz-logs"
 (cd "$build" && ./fuzz/command_dictionaries dict)
