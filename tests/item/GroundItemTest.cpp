@@ -465,7 +465,9 @@ TEST_F(GroundItems, AScriptsDropPassesItsRateThenGoesToItsLooter) {
             if (g_OrvelObjectManager.som_GetObject(h) != nullptr) before.insert(h);
         EXPECT_EQ(GroundItem::cDropItem(c.item, c.dropper, c.looter, c.rate, false), c.answer);
         EXPECT_EQ(CountGroundItems(), int(before.size()) + (c.answer == 1));
-        if (c.line != nullptr) EXPECT_NE(GroundItemAssertLines(w).find(c.line), std::string::npos);
+        if (c.line != nullptr) {
+            EXPECT_NE(GroundItemAssertLines(w).find(c.line), std::string::npos);
+        }
         if (c.answer != 1) continue;
         OrvelDropItem* newest = nullptr;
         for (uint16_t h = 10500; h < 13500; ++h)
@@ -495,7 +497,9 @@ TEST(GroundItemDropRings, RingOneIsTheSixNeighboursOneStepAway) {
         ASSERT_TRUE(m.dlm_Getloc(&p, 25));
         const int64_t dx = p.x - 1000, dy = p.y - 1000;
         EXPECT_NEAR(double(dx * dx + dy * dy), 625.0, 60.0) << i;
-        if (i < 5) EXPECT_TRUE(m.dlm_next());
+        if (i < 5) {
+            EXPECT_TRUE(m.dlm_next());
+        }
     }
 }
 

@@ -206,7 +206,9 @@ TEST_F(LockList, AmountsNeverWrapAndReservedQuantitiesKeepEachCurrency) {
         ItemDB::Apply(*alice, n, "Test");
         l.icl_AdvanceIndex();
         EXPECT_EQ(State(alice).Money(), c.end) << c.what;
-        if (c.line != nullptr) EXPECT_NE(Asserts().find(c.line), std::string::npos) << c.what;
+        if (c.line != nullptr) {
+            EXPECT_NE(Asserts().find(c.line), std::string::npos) << c.what;
+        }
     }
     const std::string last = Packets(*alice).back();
     ASSERT_EQ(last.size(), 10u);

@@ -169,9 +169,13 @@ TEST_F(ItemKinds, EveryClassHasItsKindAndRoundTripsItsTotalForm) {
         EXPECT_EQ(back.iic_Item.ir_RegNo, cell.iic_Item.ir_RegNo);
         const int size = k.iac_AttributeSize(cell.iic_Item.ir_Attr);
         const bool contentless = row.itemClass == 11 || row.itemClass == 16 || row.itemClass == 28;
-        if (!contentless) EXPECT_EQ(std::memcmp(back.iic_Item.ir_Attr, cell.iic_Item.ir_Attr, size_t(size)), 0);
+        if (!contentless) {
+            EXPECT_EQ(std::memcmp(back.iic_Item.ir_Attr, cell.iic_Item.ir_Attr, size_t(size)), 0);
+        }
         // One byte short never reads.
-        if (size > 0) EXPECT_EQ(back.iic_ReadTotal(wire, end - 1), nullptr);
+        if (size > 0) {
+            EXPECT_EQ(back.iic_ReadTotal(wire, end - 1), nullptr);
+        }
     }
 }
 
@@ -365,8 +369,10 @@ TEST_F(ItemKinds, EquipmentPacketsByKind) {
         uint8_t out[16] = {};
         const int n = Kinds()[c.id].iac_MakeEquipPacket(0x1234, out, r, 12, nullptr, nullptr);
         EXPECT_EQ(n, c.length) << c.id;
-        if (n) EXPECT_EQ(DataBoxField::U16(out, 0), c.command) << c.id;
-        if (n) EXPECT_EQ(DataBoxField::U16(out, 2), 0x1234) << c.id;
+        if (n) {
+            EXPECT_EQ(DataBoxField::U16(out, 0), c.command) << c.id;
+            EXPECT_EQ(DataBoxField::U16(out, 2), 0x1234) << c.id;
+        }
     }
     // The weapon's shown title and its level through the title data.
     struct Titles : itemfeature::Service {

@@ -338,7 +338,7 @@ TEST_F(Shop, ASoldItemIsBoughtBackIntoAStackOrAFreeCellForWhatItPaid) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(At<uint16_t>(sent[0], 0), 13 << 10 | 187);
     EXPECT_EQ(At<uint32_t>(sent[0], 24), 20u);
-    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_LOT_ACK, 188, {0x68, 0x36, sent[0][8], sent[0][9]});
+    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_LOT_ACK, 188, {0x68, 0x36, uint8_t(sent[0][8]), uint8_t(sent[0][9])});
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/90 13928"});
     EXPECT_EQ(Cell(0).iic_GetLot(), 20u);
     EXPECT_EQ(SellItemManager::Of(*alice)->simg_Count(), 0);
@@ -354,7 +354,7 @@ TEST_F(Shop, ASoldItemIsBoughtBackIntoAStackOrAFreeCellForWhatItPaid) {
     EXPECT_EQ(At<uint16_t>(sent[0], 34), ItemCellLocation::icl_Make(kShopTradeInv, 1));
     EXPECT_EQ(At<uint32_t>(sent[0], 48), 12u);
     // No such entry; a refusal frees and keeps the entry.
-    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK, 186, {0x10, 0x27, sent[0][8], sent[0][9]});
+    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK, 186, {0x10, 0x27, uint8_t(sent[0][8]), uint8_t(sent[0][9])});
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/90 10000"});
     EXPECT_EQ(SellItemManager::Of(*alice)->simg_Count(), 1);
     Send(SellItemManager::sp_NC_ITEM_REPURCHASE_REQ, Word(7));

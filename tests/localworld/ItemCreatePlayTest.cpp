@@ -124,7 +124,9 @@ TEST_F(ItemCreatePlayRules, ACreationFillsOnlyAFreeCellWithANewNumber) {
         const Frame a = Answer(c.request);
         EXPECT_EQ(a.command, Word(13, c.stored ? 2 : 3)) << c.what;
         EXPECT_EQ(Le<uint16_t>(a.body, 6), 3) << c.what;  // the lock index
-        if (!c.stored) EXPECT_EQ(Stored(), before) << c.what;
+        if (!c.stored) {
+            EXPECT_EQ(Stored(), before) << c.what;
+        }
     }
     const std::vector<peers::StoredItem> box = store.Get(kItemCreatePlayChar).value().Box(9);
     ASSERT_EQ(box.size(), 5u);

@@ -122,7 +122,9 @@ TEST_F(LocalWorldRecords, DataAnswerIsTheCharactersRecordsThenTheEnd) {
 
     // A finished tutorial: the zone keeps the stored position.
     for (const Frame& f : answer) {
-        if (f.command == Command(4, 277)) EXPECT_NE(LocalWorldRecordsLe(Bytes(f), 8, 4), 0u);
+        if (f.command == Command(4, 277)) {
+            EXPECT_NE(LocalWorldRecordsLe(Bytes(f), 8, 4), 0u);
+        }
     }
     // No party and no raid.
     for (const Frame& f : answer) {

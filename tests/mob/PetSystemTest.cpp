@@ -332,7 +332,9 @@ TEST_F(PetSystem, NamingFlagsForNewUnnamedNamedAndLinkedPets) {
         EXPECT_EQ(Info(p).state, pets::kSummoned) << c.what;
         pets::sp_PetSystem_Routine(*p);
         EXPECT_EQ(!asked(p).empty(), c.asked) << c.what;
-        if (c.asked) EXPECT_EQ(asked(p)[6], 0) << c.what;
+        if (c.asked) {
+            EXPECT_EQ(asked(p)[6], 0) << c.what;
+        }
         EXPECT_EQ(Info(p).naming, c.asked ? pets::kNamingAsked : pets::kNamingDone) << c.what;
     }
 }

@@ -342,7 +342,9 @@ TEST_F(ClassChangeTest, TheScriptOpensTheWindowOnlyForANumberNamingAPlayer) {
         EXPECT_EQ(ClassChange::cClassChangeOpen(c.isNumber, c.handle), c.results) << c.what;
         const std::vector<std::string> sent = Sent();
         ASSERT_EQ(sent.size(), size_t(c.results)) << c.what;
-        if (c.results == 1) EXPECT_EQ(Field<uint16_t>(sent[0], 0), 12 << 10 | 96);
+        if (c.results == 1) {
+            EXPECT_EQ(Field<uint16_t>(sent[0], 0), 12 << 10 | 96);
+        }
     }
 }
 
