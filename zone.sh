@@ -37,54 +37,95 @@ configure_build() { # dir, cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The sanitized tree for the tests: gcc with ASan and UBSan (ZONE_WERROR=ON:
+# warnings as errors, for every tree of the test command). ZONE_ONE_TREE=1 builds it with clang instead, with the fuzzer's
+# coverage hooks, so the fuzz targets link from the same objects and no
+# separate fuzz tree is built (see docs/ci.md for what that form still needs).
+build_test_tree() {
+  if [ "${ZONE_ONE_TREE:-0}" = 1 ]; then
+    configure_build build/test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_FUZZ=ON -DZONE_WERROR="${ZONE_WERROR:-OFF}"
+  else
+    configure_build build/test -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_WERROR="${ZONE_WERROR:-OFF}"
+  fi
+}
+
+# The release build with gcc (ZONE_WERROR=ON for warnings as errors): gcc at
+# -O2 warns of string truncations the -O1 test tree does not see.
+build_release_tree() {
+  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
+    -DZONE_TESTS=OFF -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-OFF}"
+}
+
 cmd_test() {
   install_missing
   local t0=$SECONDS
-  configure_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DZONE_SANITIZE=ON
+  # One clang tree has no gcc in it: gcc's -O2 warnings come from the release tree.
+  if [ "${ZONE_ONE_TREE:-0}" = 1 ]; then ZONE_WERROR=ON build_release_tree; fi
   local t1=$SECONDS
+  build_test_tree
+  local t2=$SECONDS
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
-  local t2=$SECONDS
-  if [ -x tools/run-fuzz.sh ]; then tools/run-fuzz.sh; fi
+  local rc=0
+  ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 || rc=1
   local t3=$SECONDS
-  tsan_stage
+  slowest_tests build/test
+  [ "$rc" -eq 0 ] || { echo "tests: FAILED" >&2; exit 1; }
+  if [ -x tools/run-fuzz.sh ]; then ZONE_FUZZ_PREBUILT=1 tools/run-fuzz.sh; fi
   local t4=$SECONDS
-  echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s, fuzz: $((t3 - t2)) s, thread sanitizer: $((t4 - t3)) s"
+  tsan_stage
+  local t5=$SECONDS
+  echo "build: $((t2 - t0)) s (release $((t1 - t0)) s, sanitized $((t2 - t1)) s)," \
+    "tests: $((t3 - t2)) s, fuzz: $((t4 - t3)) s, thread sanitizer: $((t5 - t4)) s"
+}
+
+# The twenty slowest tests of the last ctest run, from ctest's own timing.
+slowest_tests() {
+  local cost=$1/Testing/Temporary/CTestCostData.txt
+  [ -f "$cost" ] || return 0
+  echo "slowest tests (seconds):"
+  awk '$1 == "---" { exit } NF >= 3 { printf "%8.1f  %s\n", $3, $1 }' "$cost" | sort -rn | head -n 20
 }
 
 # The thread sanitizer over the threaded code: the completion layer, the
 # sessions and the real server with its peers. Only the three test programs
-# (and the server and generator they start) are built.
+# (and the server and generator they start) are built. Each program runs in
+# shards side by side (gtest's sharding), each shard logging to its own file.
 tsan_stage() {
   local dir=build/tsan
-  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_TSAN=ON -DZONE_BENCH=OFF >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_TSAN=ON -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-OFF}" >/dev/null
   cmake --build "$dir" -j "$jobs" --target platform_tests server_tests e2e_tests
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-  local failed=0 t
-  for t in platform server e2e; do
-    echo "thread sanitizer: ${t}_tests"
-    (cd "$dir/tests" && ZONE_BUILD_DIR="$root/$dir" ZONE_SOURCE_DIR="$root" "./${t}_tests" --gtest_brief=1) || failed=1
+  local logs=$root/$dir/shards shards=$jobs runs=() r
+  rm -rf "$logs" && mkdir -p "$logs"
+  # e2e first: its shards are the longest. "plain": the network layer's other
+  # receive form, as a system without io_uring runs it.
+  for r in e2e: platform: server: platform:plain server:plain; do
+    local i
+    for ((i = 0; i < shards; i++)); do runs+=("$r:$i"); done
   done
-  # The network layer's other receive form, as a system without io_uring runs it.
-  for t in platform server; do
-    echo "thread sanitizer: ${t}_tests, plain receives"
-    (cd "$dir/tests" && ZONE_NET_RECEIVE=plain ZONE_BUILD_DIR="$root/$dir" ZONE_SOURCE_DIR="$root" \
-      "./${t}_tests" --gtest_brief=1) || failed=1
-  done
+  local failed=0
+  printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -I{} bash -c '
+    IFS=: read -r t receive i <<< "{}"
+    log=$0/${t}${receive:+.$receive}.$i.log
+    cd "$1/tests" && ZONE_NET_RECEIVE=$receive ZONE_BUILD_DIR="$1" ZONE_SOURCE_DIR="$2" \
+      GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$i "./${t}_tests" --gtest_brief=1 > "$log" 2>&1 ||
+      { echo "thread sanitizer: ${t}_tests ${receive:+($receive receives) }shard $i FAILED"; cat "$log"; exit 1; }
+  ' "$logs" "$root/$dir" "$root" "$shards" || failed=1
   if [ "$failed" -ne 0 ]; then
     echo "thread sanitizer: FAILED" >&2
     return 1
   fi
+  echo "thread sanitizer: ${#runs[@]} shards passed"
 }
 
 cmd_run() {
   install_missing
   # -g: a crash report names the file and line of each frame.
-  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
-    -DZONE_TESTS=OFF -DZONE_BENCH=OFF
+  build_release_tree
   local world=${ZONE_WORLD:-$root/sample-world}
   if [ -x build/release/tools/worldgen/zone_worldgen ]; then
     [ -d "$world" ] || build/release/tools/worldgen/zone_worldgen --out "$world" --port-base "${ZONE_PORT_BASE:-17000}"
@@ -116,6 +157,7 @@ cmd_run() {
 
 case "${1:-}" in
   test) cmd_test ;;
+  build-test) build_test_tree ;;
   run) cmd_run ;;
   *) echo "usage: ./zone.sh test | run" >&2; exit 2 ;;
 esac

@@ -19,7 +19,7 @@ using OrvelObjectClass::OrvelObject;
 
 namespace {
 
-constexpr uint8_t kModeDead = 3;
+constexpr uint8_t kBuffModeDead = 3;
 constexpr uint32_t kRestUnset = 0xFFFFFFFFu; // "-1": the client shows no count-down
 constexpr int32_t kSourceReceiver = 1;
 constexpr int32_t kSourceHolder = 2;
@@ -124,7 +124,7 @@ int Buffing(AxialListNearScan& scan, uint32_t limit, OrvelObject* caster, uint16
     int given = 0;
     for (uint32_t i = 0; i < n; ++i) {
         OrvelObject* o = scan.alns_GetObject(i);
-        if (o == nullptr || o->so_GetMode() == kModeDead) continue;
+        if (o == nullptr || o->so_GetMode() == kBuffModeDead) continue;
         if (!SetOn(*o, caster, {subIndex, subEntry}, strength, extraMs, kSourceReceiver)) continue;
         Ops(*o).so_AbnormalState_BroadcastSet(*o, subIndex, kRestUnset, strength);
         Ops(*o).so_AbnormalState_Inform(*o, subIndex, kRestUnset, flag == InformFlag::Set);

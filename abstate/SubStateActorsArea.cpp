@@ -33,9 +33,9 @@ using namespace actor;
 
 namespace {
 
-constexpr uint16_t kNoIndexShown = 792;
+constexpr uint16_t kActorNoIndexShown = 792;
 
-abstate::ObjectOps& Ops(OrvelObject& o) { return abstate::ObjectOps::Of(o); }
+abstate::ObjectOps& ActorOps(OrvelObject& o) { return abstate::ObjectOps::Of(o); }
 
 int32_t ClampToInt(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
@@ -43,7 +43,7 @@ int32_t ClampToInt(int64_t v) {
 
 void DealOverTime(OrvelObject& target, OrvelObject* attacker, uint32_t amount, uint16_t index, bool shown,
                   int32_t* dealt = nullptr) {
-    Ops(target).so_mobile_DamageOverTime(target, attacker, ClampToInt(amount), index, shown, dealt);
+    ActorOps(target).so_mobile_DamageOverTime(target, attacker, ClampToInt(amount), index, shown, dealt);
 }
 
 // The world's range scans around an object: within range of it, the object
@@ -102,7 +102,7 @@ const AbnormalStateDictionary::AbStateEntry* EntryOfArgument(int32_t id, const c
 // The holder gets the state of an AbState ID, being its own caster.
 void SetOnSelf(OrvelObject& holder, int32_t id) {
     const auto* entry = EntryOfArgument(id, nullptr);
-    if (entry != nullptr) Ops(holder).so_AbnormalState_SetDefault(holder, &holder, int(entry->row->AbStateIndex), 1, true);
+    if (entry != nullptr) ActorOps(holder).so_AbnormalState_SetDefault(holder, &holder, int(entry->row->AbStateIndex), 1, true);
 }
 
 // Steps 1-3 of the end effects: a state on the holder, one on everyone
@@ -168,8 +168,8 @@ bool sasa_SetAbstateToArea(AbstateElementInObject* instance, OrvelObject* caster
         [&](uint16_t index) {
             for (uint32_t i = 0; i < scan->alns_GetCount(); ++i) {
                 OrvelObject* o = scan->alns_GetObject(i);
-                if (o == nullptr || Ops(*o).so_IsAbstateActive(*o, index)) continue;
-                Ops(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true);
+                if (o == nullptr || ActorOps(*o).so_IsAbstateActive(*o, index)) continue;
+                ActorOps(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true);
             }
         });
 }
@@ -185,11 +185,11 @@ bool sasa_SetAbstateToArea(AbstateElementInObject* instance, OrvelObject* caster
             for (uint32_t i = 0; i < scan->alns_GetCount() && (count == 0 || given < count); ++i) {
                 OrvelObject* o = scan->alns_GetObject(i);
                 if (o == nullptr || InDeadMode(*o) || o->so_IsDead()) continue;
-                if (!refresh && Ops(*o).so_IsAbstateActive(*o, index)) continue;
-                if (!Ops(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true)) continue;
+                if (!refresh && ActorOps(*o).so_IsAbstateActive(*o, index)) continue;
+                if (!ActorOps(*o).so_AbnormalState_SetDefault(*o, caster, index, 1, true)) continue;
                 ++given;
                 abstate::AbstateFound found;
-                if (keepsPower && Ops(*o).asl_Find(*o, index, &found) && found.element != nullptr) {
+                if (keepsPower && ActorOps(*o).asl_Find(*o, index, &found) && found.element != nullptr) {
                     found.element->casterValue = instance->casterValue;
                     found.element->attackPower = instance->attackPower;
                 }
@@ -287,7 +287,7 @@ bool SubAbnormalStateActorHPHeal::sasa_Routine(AbstateElementInObject* instance,
                                                uint16_t index) {
     if (instance == nullptr || holder == nullptr) return false;
     OrvelObject* caster = ValidCaster(instance, holder);
-    Ops(*holder).so_mobile_HPHealOverTime(*holder, caster, HealAmount(instance, *holder), index);
+    ActorOps(*holder).so_mobile_HPHealOverTime(*holder, caster, HealAmount(instance, *holder), index);
     return SubAbnormalStateActor::sasa_Routine(instance, holder, index);
 }
 
@@ -295,7 +295,7 @@ bool SubAbnormalStateActorSPHeal::sasa_Routine(AbstateElementInObject* instance,
                                                uint16_t index) {
     if (instance == nullptr || holder == nullptr) return false;
     OrvelObject* caster = ValidCaster(instance, holder);
-    Ops(*holder).so_mobile_SPHealOverTime(*holder, caster, std::max(Arg(instance, 30), 0));
+    ActorOps(*holder).so_mobile_SPHealOverTime(*holder, caster, std::max(Arg(instance, 30), 0));
     return SubAbnormalStateActor::sasa_Routine(instance, holder, index);
 }
 
@@ -305,8 +305,8 @@ bool SubAbnormalStateActorHPSPHeal::sasa_Routine(AbstateElementInObject* instanc
     OrvelObject* caster = ValidCaster(instance, holder);
     int64_t hp = (int64_t(Arg(instance, 30)) - Arg(instance, 82)) * instance->setItem.sie_Rate(1) / 1000 *
                  instance->setItem.sie_Rate(12) / 1000;
-    Ops(*holder).so_mobile_HPHealOverTime(*holder, caster, ClampToInt(hp), index);
-    Ops(*holder).so_mobile_SPHealOverTime(*holder, caster, std::max(Arg(instance, 30), 0));
+    ActorOps(*holder).so_mobile_HPHealOverTime(*holder, caster, ClampToInt(hp), index);
+    ActorOps(*holder).so_mobile_SPHealOverTime(*holder, caster, std::max(Arg(instance, 30), 0));
     return SubAbnormalStateActor::sasa_Routine(instance, holder, index);
 }
 
@@ -389,7 +389,7 @@ void SubAbnormalStateActerTimeAttack::sasa_Act_LastDamegeInterceptByDef(OrvelObj
     // A keep of 0 would mean the sub-state's own time: what rounds to 0 keeps 1 ms.
     a.keepMs = uint32_t(std::clamp<int64_t>(int64_t(oldRest) / r * 1000, 1, 0xFFFFFFFEll));
     if (!instance->aeo_Set(a, holder)) return;
-    abstate::ObjectOps& ops = Ops(*holder);
+    abstate::ObjectOps& ops = ActorOps(*holder);
     ops.so_SetAbstateBit(*holder, index);
     ops.so_AbnormalState_BroadcastSet(*holder, index, oldRest, 2);
     ops.so_AbnormalState_Inform(*holder, index, oldRest, false);
@@ -403,7 +403,7 @@ void SubAbnormalStateActorDetachProcess::sasa_DetachObject(AbstateElementInObjec
         DetachSteps(instance, *holder);
         const int64_t damage = int64_t(holder->so_GetMaxHP()) * uint16_t(Arg(instance, 57)) / 1000 +
                                int64_t(std::max(holder->so_GetHP(), 0)) * std::max(Arg(instance, 106), 0) / 1000;
-        if (damage > 0) DealOverTime(*holder, nullptr, uint32_t(std::min<int64_t>(damage, INT32_MAX)), kNoIndexShown, true);
+        if (damage > 0) DealOverTime(*holder, nullptr, uint32_t(std::min<int64_t>(damage, INT32_MAX)), kActorNoIndexShown, true);
     }
     SubAbnormalStateActor::sasa_DetachObject(instance, holder);
 }
@@ -424,7 +424,7 @@ bool SubAbnormalStateActorBomb::sasa_ReSet(AbstateElementInObject* instance, Orv
     OrvelObject* caster = SameCaster(instance);
     const uint64_t damage = uint64_t(RulesTickDamage(instance, *holder, 96, holder->so_GetLocation())) +
                            RulesTickDamage(instance, *holder, 98, holder->so_GetLocation());
-    DealOverTime(*holder, caster, uint32_t(std::min<uint64_t>(damage, INT32_MAX)), kNoIndexShown, true);
+    DealOverTime(*holder, caster, uint32_t(std::min<uint64_t>(damage, INT32_MAX)), kActorNoIndexShown, true);
     caster = SameCaster(instance);
     if (caster == nullptr || OutOfPlay(*caster) || !InDeadMode(*holder)) return true;
     const int32_t range = Arg(instance, 55) / 2;
@@ -472,7 +472,7 @@ void SubAbnormalStateActorDispel::sasa_AttachObject(AbstateElementInObject* inst
             (resist2 && entry->row->ResistType == 2))
             doomed[n++] = uint16_t(e->abstateIndex);
     }
-    abstate::ObjectOps& ops = Ops(*holder);
+    abstate::ObjectOps& ops = ActorOps(*holder);
     for (int i = 0; i < n; ++i) {
         ops.asl_AbstateReset(*holder, doomed[i]);
         ops.so_ResetAbstateBit(*holder, doomed[i]);

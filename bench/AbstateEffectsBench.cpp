@@ -31,17 +31,17 @@ namespace {
 
 using namespace AbnormalStateContainer;
 
-uint32_t g_tick = 1000;
+uint32_t g_abstateEffectsTick = 1000;
 constexpr int32_t kLife = 1000000000; // never worn down while measured
 
 enum : uint16_t { kPoison = 1, kBuffA, kBuffB, kDownRate, kDotDownRate, kShieldHP, kMinHP, kPlain };
 
 // A poison of 1 a second on a tick element (index 1), two buffs with parameter
 // keys, and five states the damage filter asks, all kept for an hour.
-struct Tables {
+struct AbstateEffectsTables {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "zone_abstate_effects_bench";
     std::string root = (dir / "").string();
-    Tables() {
+    AbstateEffectsTables() {
         std::filesystem::create_directories(dir);
         using bench_states::Sub;
         using bench_states::State;
@@ -54,13 +54,13 @@ struct Tables {
                             State(kDotDownRate, "DotDownRate", 472, "DotDownRate"),
                             State(kShieldHP, "ShieldHP", 473, "ShieldHP"), State(kMinHP, "MinHP", 474, "MinHP"),
                             State(kPlain, "Plain", 475, "Plain")});
-        ServerTick::SetSource([] { return g_tick; });
+        ServerTick::SetSource([] { return g_abstateEffectsTick; });
         InstallMobileAbstateOps();
         InstallCombatObjectOps();
         PlayerObjectOps_Install();
         points::SetMaxCalculators([](points::Player&) { return kLife; }, [](points::Player&) { return kLife; });
     }
-    ~Tables() {
+    ~AbstateEffectsTables() {
         ObjectOpsTable<abstate::ObjectOps>::InstallAll(nullptr);
         ObjectOpsTable<combat::ObjectOps>::InstallAll(nullptr);
         ObjectOpsTable<player::ObjectOps>::InstallAll(nullptr);
@@ -74,7 +74,7 @@ bool Set(OrvelObjectClass::OrvelObject& o, uint16_t id) {
     AbstateSetArgs a;
     a.entry = AbnormalStateDictionary::AbState::as_FromID(id);
     a.strength = 1;
-    a.start = g_tick;
+    a.start = g_abstateEffectsTick;
     return abstate::ObjectOps::Of(o).so_AbnormalState_Set(o, a);
 }
 
@@ -113,13 +113,13 @@ struct FullPools {
 };
 
 void BM_AbstateEffectsRoundFullPools(benchmark::State& state) {
-    Tables tables;
+    AbstateEffectsTables tables;
     FullPools pools;
     const std::vector<OrvelObjectClass::OrvelObject*>& all = pools.all;
     if (pools.held != 3 * int(all.size())) state.SkipWithError("a state was refused");
 
     for (auto _ : state) {
-        ++g_tick; // the poison ticks every tenth round
+        ++g_abstateEffectsTick; // the poison ticks every tenth round
         for (OrvelObjectClass::OrvelObject* o : all) abstate::ObjectOps::Of(*o).asl_Routine(*o);
     }
     state.counters["objects"] = double(all.size());
@@ -128,12 +128,12 @@ BENCHMARK(BM_AbstateEffectsRoundFullPools)->Unit(benchmark::kMicrosecond);
 
 // Ten rounds, so that each object's poison ticks once among them.
 void BM_AbstateEffectsTenRoundsFullPools(benchmark::State& state) {
-    Tables tables;
+    AbstateEffectsTables tables;
     FullPools pools;
     const std::vector<OrvelObjectClass::OrvelObject*>& all = pools.all;
     for (auto _ : state)
         for (int round = 0; round < 10; ++round) {
-            ++g_tick;
+            ++g_abstateEffectsTick;
             for (OrvelObjectClass::OrvelObject* o : all) abstate::ObjectOps::Of(*o).asl_Routine(*o);
         }
     state.counters["objects"] = double(all.size());
@@ -141,7 +141,7 @@ void BM_AbstateEffectsTenRoundsFullPools(benchmark::State& state) {
 BENCHMARK(BM_AbstateEffectsTenRoundsFullPools)->Unit(benchmark::kMillisecond);
 
 void BM_AbstateDamageFilterFiveStates(benchmark::State& state) {
-    Tables tables;
+    AbstateEffectsTables tables;
     std::unique_ptr<OrvelObjectClass::OrvelPlayer> p = MakePlayer();
     for (uint16_t id : {kDownRate, kDotDownRate, kShieldHP, kMinHP, kPlain})
         if (!Set(*p, id)) state.SkipWithError("a filter state was refused");
@@ -156,7 +156,7 @@ BENCHMARK(BM_AbstateDamageFilterFiveStates);
 
 // One damage-over-time tick on a player: hooks, filter, HP and the 9/60 build.
 void BM_AbstateDamageOverTimeTick(benchmark::State& state) {
-    Tables tables;
+    AbstateEffectsTables tables;
     std::unique_ptr<OrvelObjectClass::OrvelPlayer> p = MakePlayer();
     for (uint16_t id : {kPoison, kBuffA, kBuffB}) Set(*p, id);
     abstate::ObjectOps& ops = abstate::ObjectOps::Of(*p);

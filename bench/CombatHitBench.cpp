@@ -33,7 +33,7 @@ namespace {
 using namespace AbnormalStateContainer;
 using OrvelObjectClass::OrvelObject;
 
-uint32_t g_tick = 1000;
+uint32_t g_combatHitTick = 1000;
 
 // Containers and levels of the two objects.
 struct Objects : player::ObjectOps {
@@ -85,7 +85,7 @@ struct World {
             states.push_back(bench_states::State(uint16_t(i + 1), name.c_str(), uint32_t(30 + i), name.c_str()));
         }
         bench_states::Load(root, subs, states);
-        ServerTick::SetSource([] { return g_tick; });
+        ServerTick::SetSource([] { return g_combatHitTick; });
         InstallMobileAbstateOps();
         for (uint8_t kind : {ObjectKind::Player, ObjectKind::Mob}) ObjectOpsTable<player::ObjectOps>::Install(kind, &objects);
 
@@ -100,7 +100,7 @@ struct World {
                 AbstateSetArgs a;
                 a.entry = AbnormalStateDictionary::AbState::as_FromID(id);
                 a.strength = 1;
-                a.start = g_tick;
+                a.start = g_combatHitTick;
                 abstate::ObjectOps::Of(*o).so_AbnormalState_Set(*o, a);
             }
 

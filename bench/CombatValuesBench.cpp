@@ -35,7 +35,7 @@ std::unique_ptr<OrvelObjectClass::OrvelPlayer> Fighter() {
     return p;
 }
 
-void Hit(benchmark::State& state, bool trace) {
+void CombatValuesHit(benchmark::State& state, bool trace) {
     PlayerObjectOps_Install();
     const std::filesystem::path previous = std::filesystem::current_path();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zone_combat_values_bench";
@@ -55,8 +55,8 @@ void Hit(benchmark::State& state, bool trace) {
     std::filesystem::remove_all(dir);
 }
 
-void BM_CombatValuesOfOneHit(benchmark::State& state) { Hit(state, false); }
-void BM_CombatValuesOfOneHitTraced(benchmark::State& state) { Hit(state, true); }
+void BM_CombatValuesOfOneHit(benchmark::State& state) { CombatValuesHit(state, false); }
+void BM_CombatValuesOfOneHitTraced(benchmark::State& state) { CombatValuesHit(state, true); }
 BENCHMARK(BM_CombatValuesOfOneHit);
 BENCHMARK(BM_CombatValuesOfOneHitTraced);
 

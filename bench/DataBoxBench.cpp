@@ -61,13 +61,13 @@ struct LargeWorld {
     }
 };
 
-LargeWorld& World() {
+LargeWorld& TheLargeWorld() {
     static auto world = std::make_unique<LargeWorld>();
     return *world;
 }
 
 void BM_MobByID(benchmark::State& state) {
-    LargeWorld& w = World();
+    LargeWorld& w = TheLargeWorld();
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.mobs[w.mobIDs[i]]);
@@ -77,7 +77,7 @@ void BM_MobByID(benchmark::State& state) {
 BENCHMARK(BM_MobByID);
 
 void BM_MobByName(benchmark::State& state) {
-    LargeWorld& w = World();
+    LargeWorld& w = TheLargeWorld();
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.mobs.mdb_IndexFromName(w.mobNames[i].c_str()));
@@ -87,7 +87,7 @@ void BM_MobByName(benchmark::State& state) {
 BENCHMARK(BM_MobByName);
 
 void BM_MobCanIKill(benchmark::State& state) {
-    LargeWorld& w = World();
+    LargeWorld& w = TheLargeWorld();
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.mobs.mdb_CanIKill(w.mobIDs[i], 2));
@@ -97,7 +97,7 @@ void BM_MobCanIKill(benchmark::State& state) {
 BENCHMARK(BM_MobCanIKill);
 
 void BM_ItemByID(benchmark::State& state) {
-    LargeWorld& w = World();
+    LargeWorld& w = TheLargeWorld();
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.items[w.itemIDs[i]]);
@@ -107,7 +107,7 @@ void BM_ItemByID(benchmark::State& state) {
 BENCHMARK(BM_ItemByID);
 
 void BM_ItemByName(benchmark::State& state) {
-    LargeWorld& w = World();
+    LargeWorld& w = TheLargeWorld();
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.items.idb_IndexFromName(w.itemNames[i].c_str()));
@@ -117,7 +117,7 @@ void BM_ItemByName(benchmark::State& state) {
 BENCHMARK(BM_ItemByName);
 
 void BM_MapByID(benchmark::State& state) {
-    LargeWorld& w = World();
+    LargeWorld& w = TheLargeWorld();
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.maps[w.mapIDs[i]]);
@@ -127,7 +127,7 @@ void BM_MapByID(benchmark::State& state) {
 BENCHMARK(BM_MapByID);
 
 void BM_MapByName(benchmark::State& state) {
-    LargeWorld& w = World();
+    LargeWorld& w = TheLargeWorld();
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.maps.mdb_IDFromName(w.mapNames[i].c_str()));

@@ -26,8 +26,8 @@ using MobRegenClass::MobBreederGroup;
 
 constexpr int kBreeders = 8000;
 
-uint32_t g_tick = 1000;
-uint32_t Tick() { return g_tick; }
+uint32_t g_mobRegenTick = 1000;
+uint32_t Tick() { return g_mobRegenTick; }
 
 // Full pools, every breeder bound to a monster of its own; the monsters
 // stand on no map (the walk never looks at one).

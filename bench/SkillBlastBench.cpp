@@ -43,7 +43,7 @@ void LoadSkills() {
 
 // One crowd for both benchmarks: building and leaving a busy map costs more
 // than what is measured.
-busymap::Scene& Crowd() {
+busymap::Scene& SkillBlastCrowd() {
     static busymap::Scene* scene = nullptr;
     if (scene != nullptr) return *scene;
     busymap::Options o;
@@ -64,7 +64,7 @@ std::vector<OrvelObjectClass::OrvelPlayer*> Casters(const busymap::Scene& scene)
 }
 
 void BM_SkillBlastRoutine(benchmark::State& state) {
-    busymap::Scene& scene = Crowd();
+    busymap::Scene& scene = SkillBlastCrowd();
     LoadSkills();
     const SkillDataIndex* circle = g_SkillDataBox.sdb_FindSkill(worldgen::skills::kFireCircle);
     if (circle == nullptr) busymap::Fail("no area skill");
@@ -94,7 +94,7 @@ void BM_SkillBlastRoutine(benchmark::State& state) {
 BENCHMARK(BM_SkillBlastRoutine)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_SkillAreaSearch200(benchmark::State& state) {
-    busymap::Scene& scene = Crowd();
+    busymap::Scene& scene = SkillBlastCrowd();
     std::vector<OrvelObjectClass::OrvelPlayer*> casters = Casters(scene);
     size_t i = 0, found = 0;
     for (auto _ : state) {
@@ -111,7 +111,7 @@ BENCHMARK(BM_SkillAreaSearch200)->Unit(benchmark::kMicrosecond);
 // One blast's effect on 64 targets: each through smo_SkillBlast (a landed
 // hit of 1, so the crowd lives), then the 9/82 with the 64 records.
 void BM_LocationBlast64(benchmark::State& state) {
-    busymap::Scene& scene = Crowd();
+    busymap::Scene& scene = SkillBlastCrowd();
     LoadSkills();
     const SkillDataIndex* circle = g_SkillDataBox.sdb_FindSkill(worldgen::skills::kFireCircle);
     if (circle == nullptr) busymap::Fail("no area skill");

@@ -61,13 +61,13 @@ void BM_LookupByHandle(benchmark::State& state) {
 BENCHMARK(BM_LookupByHandle);
 
 // A 4000 x 4000 map with 10,000 objects (8000 monsters and 2000 ground items).
-struct BusyMap {
+struct WorldObjectsBusyMap {
     OrvelObjectManager manager;
     FieldMapBase map{&manager};
     std::vector<OrvelObject*> objects;
     uint32_t seed = 777;
 
-    BusyMap() {
+    WorldObjectsBusyMap() {
         manager.som_Initialize();
         map.fmb_InitLists("Bench", 4000, 4000);
         ObjectHandle h;
@@ -81,13 +81,13 @@ struct BusyMap {
     }
 };
 
-BusyMap& Busy() {
-    static BusyMap* b = new BusyMap;
+WorldObjectsBusyMap& Busy() {
+    static WorldObjectsBusyMap* b = new WorldObjectsBusyMap;
     return *b;
 }
 
 void BM_MapInsert10000(benchmark::State& state) {
-    BusyMap& b = Busy();
+    WorldObjectsBusyMap& b = Busy();
     size_t i = 0;
     for (auto _ : state) {
         OrvelObject* o = b.objects[i++ % b.objects.size()];
@@ -101,7 +101,7 @@ BENCHMARK(BM_MapInsert10000);
 
 // A walk step (a few units) of one object: usually no relinking at all.
 void BM_MapResortSmallMove10000(benchmark::State& state) {
-    BusyMap& b = Busy();
+    WorldObjectsBusyMap& b = Busy();
     size_t i = 0;
     for (auto _ : state) {
         OrvelObject* o = b.objects[i++ % b.objects.size()];
@@ -114,7 +114,7 @@ BENCHMARK(BM_MapResortSmallMove10000);
 
 // A run of 100 units.
 void BM_MapResortRun10000(benchmark::State& state) {
-    BusyMap& b = Busy();
+    WorldObjectsBusyMap& b = Busy();
     size_t i = 0;
     for (auto _ : state) {
         OrvelObject* o = b.objects[i++ % b.objects.size()];
@@ -127,7 +127,7 @@ BENCHMARK(BM_MapResortRun10000);
 
 // Rebuilding both lists of the busy map from scratch.
 void BM_MapRelink10000(benchmark::State& state) {
-    BusyMap& b = Busy();
+    WorldObjectsBusyMap& b = Busy();
     for (auto _ : state)
         b.map.fm_Relink("bench");
 }

@@ -1,3 +1,28 @@
+# Unity batches: a target's sources are compiled ZONE_UNITY_BATCH at a time in
+# one translation unit, which saves parsing the same headers once per file.
+# A file that cannot share a batch is named in cmake/UnitySkip.cmake; a name
+# clash between two files is better fixed by renaming (cmake/unity_clashes.py
+# lists the file-local functions that share a name within a target).
+include(${CMAKE_CURRENT_LIST_DIR}/UnitySkip.cmake)
+
+function(zone_unity target)
+  if(NOT ZONE_UNITY)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND NOT ZONE_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZONE_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(src ${sources})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    if(rel IN_LIST ZONE_UNITY_SKIP)
+      set_property(SOURCE ${src} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # zone_library(name [deps...]): one static library per subsystem folder, made of
 # every .cpp below the folder. A folder without sources yet is an interface
 # library, so the chain of dependencies stays the same as the code grows.
@@ -6,6 +31,7 @@ function(zone_library name)
   list(FILTER sources EXCLUDE REGEX "/${name}/main\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
+    zone_unity(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     if(ARGN)
       target_link_libraries(${name} PUBLIC ${ARGN})
@@ -26,6 +52,7 @@ function(zone_test dir)
     return()
   endif()
   add_executable(${dir}_tests ${sources})
+  zone_unity(${dir}_tests)
   target_link_libraries(${dir}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${dir}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   # An end-to-end test runs a whole server beside its peers and clients: it

@@ -41,7 +41,7 @@ constexpr uint8_t kGroupMapKind = 4;
 // A monster anyone may heal (MobInfo's 32-bit column at byte 99).
 constexpr uint32_t kHealableMonster = 16;
 
-uint8_t Kind(const Object* o) { return o != nullptr ? o->so_ObjectType() : ObjectKind::None; }
+uint8_t Kind(const Object* o) { return o != nullptr ? o->so_ObjectType() : uint8_t(ObjectKind::None); }
 bool IsPlayer(const Object* o) { return Kind(o) == ObjectKind::Player; }
 bool IsMover(const Object* o) { return Kind(o) == ObjectKind::Mover; }
 bool IsMobile(Object* o) { return o != nullptr && CastToMobileObject(o) != nullptr; }

@@ -123,21 +123,21 @@ struct ItemEvents {
 } // namespace
 
 double RulesOfEngagementNormalPY::roe_ItemCriticalRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 0, 0, 4, false);
     e.Run(0, 3, 0, 4, false);
     return e.t;
 }
 
 double RulesOfEngagementNormalMA::roe_ItemCriticalRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 0, 0, 4, false);
     e.Run(0, 2, 0, 4, false);
     return e.t;
 }
 
 double RulesOfEngagementPhisycalSkill::roe_ItemCriticalRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 3, 0, 4, false);
     if (e.t >= 1000) return e.t;
     e.RunSkill(4, false);
@@ -145,7 +145,7 @@ double RulesOfEngagementPhisycalSkill::roe_ItemCriticalRate(DamageArgument& a) c
 }
 
 double RulesOfEngagementMagicalSkill::roe_ItemCriticalRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 2, 0, 4, false);
     if (e.t >= 1000) return e.t;
     e.RunSkill(4, false);
@@ -153,27 +153,27 @@ double RulesOfEngagementMagicalSkill::roe_ItemCriticalRate(DamageArgument& a) co
 }
 
 double RulesOfEngagementNormalPY::roe_ItemShieldRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 0, 0, 6, true);
     return e.t;
 }
 
 double RulesOfEngagementNormalPY::roe_ItemNotEvadeRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 0, 0, 5, true);
     e.Run(0, 3, 0, 5, true);
     return e.NotEvade();
 }
 
 double RulesOfEngagementNormalMA::roe_ItemNotEvadeRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 0, 0, 5, true);
     e.Run(0, 2, 0, 5, true);
     return e.NotEvade();
 }
 
 double RulesOfEngagementPhisycalSkill::roe_ItemNotEvadeRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 3, 0, 5, true);
     if (e.t >= 1000) return 0;
     e.RunSkill(5, true);
@@ -181,7 +181,7 @@ double RulesOfEngagementPhisycalSkill::roe_ItemNotEvadeRate(DamageArgument& a) c
 }
 
 double RulesOfEngagementMagicalSkill::roe_ItemNotEvadeRate(DamageArgument& a) const {
-    ItemEvents e{a};
+    ItemEvents e{a, {}};
     e.Run(0, 2, 0, 5, true);
     if (e.t >= 1000) return 0;
     e.RunSkill(5, true);

@@ -21,7 +21,7 @@ const char* const SkillDataBox::kSpecialSkillNames[kSpecialSkills] = {
 
 namespace {
 
-constexpr const char* kLoad = "SkillDataBox::sdb_Load";
+constexpr const char* kSkillLoad = "SkillDataBox::sdb_Load";
 constexpr size_t kW = SkillDataBoxNames::kNameWidth;
 
 template <class T, class Row>
@@ -109,7 +109,7 @@ const char* SkillDataBox::Build() {
     const uint32_t count = serverInfo_.dr_GetRecordCount();
     if (count == 0) {
         Fail("SkillDataBox::sdb_Load : Error in record number", 0);
-        return kLoad;
+        return kSkillLoad;
     }
     idLimit_ = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -122,13 +122,13 @@ const char* SkillDataBox::Build() {
         s.ServerInfo = serverInfo_.bdb_GetRow(i);
         if (s.ServerInfo == nullptr) {
             Fail("SkillDataBox::sdb_Load : No server data", int(i));
-            return kLoad;
+            return kSkillLoad;
         }
         const int32_t engagement = Col<int32_t>(s.ServerInfo, SkillDataIndex::kEngagement);
         s.Engagement = RulesOfEngagements::ForEngagement(engagement);
         if (s.Engagement == nullptr) {
             Fail("SkillDataBox::sdb_Load : Invalid Engagement", engagement);
-            return kLoad;
+            return kSkillLoad;
         }
     }
 
@@ -143,7 +143,7 @@ const char* SkillDataBox::Build() {
                 break;
             }
         }
-        return kLoad;
+        return kSkillLoad;
     }
 
     for (uint32_t i = 0; i < count; ++i) {
@@ -154,12 +154,12 @@ const char* SkillDataBox::Build() {
         const char* b = reinterpret_cast<const char*>(s.ServerInfo->raw + SkillDataIndex::kInxName);
         if (strncmp(a, b, kW) != 0) {
             Fail("SkillDataBox::sdb_Load : Index not match", id, serverId);
-            return kLoad;
+            return kSkillLoad;
         }
         s.SkillInfo = info;
         if (id != serverId) {
             Fail("SkillDataBox::sdb_Load : SkillID Unsync", id, serverId);
-            return kLoad;
+            return kSkillLoad;
         }
         const uint32_t range = Col<uint32_t>(info, SkillDataIndex::kRange);
         s.ReachRange = int32_t(range + std::max<uint32_t>(range * 10 / 100, 50));
@@ -193,7 +193,7 @@ const char* SkillDataBox::Build() {
         }
         if (!SkillDataBoxNames::EnterField(s.sdi_InxName(), s.sdi_ID(), SkillDataBoxNames::kActive)) {
             Fail("SkillDataBox::sdb_Load : Memory leak", s.sdi_ID());
-            return kLoad;
+            return kSkillLoad;
         }
     }
 
@@ -215,7 +215,7 @@ const char* SkillDataBox::Build() {
         SkillDataIndex& s = index_[i];
         if (s.SkillInfo == nullptr) {
             Fail("Null skll", int(i));
-            g_Assert.ac_AssertExit(kLoad);
+            g_Assert.ac_AssertExit(kSkillLoad);
         }
         const std::string demand = Field(s.SkillInfo, SkillDataIndex::kDemandSk);
         if (demand == "-") continue;
@@ -225,7 +225,7 @@ const char* SkillDataBox::Build() {
                                    : nullptr;
         if (prev == nullptr) {
             Fail("SkillDataBox::sdb_Load : Invalid Prestep", demand);
-            return kLoad;
+            return kSkillLoad;
         }
         s.PrevStep = prev;
         prev->NextStep = &s;
@@ -236,7 +236,7 @@ const char* SkillDataBox::Build() {
         for (const SkillDataIndex* p = s.PrevStep; p != nullptr; p = p->PrevStep)
             if (++steps > index_.size() || p == &s) {
                 Fail("SkillDataBox::sdb_Load : Invalid Prestep", Field(s.SkillInfo, SkillDataIndex::kDemandSk));
-                return kLoad;
+                return kSkillLoad;
             }
     }
 
@@ -254,7 +254,7 @@ const char* SkillDataBox::Build() {
 
     if (area_.dr_GetRecordCount() > index_.size()) {
         Fail("SkillDataBox::sdb_Load : too many area_skill num", int(area_.dr_GetRecordCount()));
-        return kLoad;
+        return kSkillLoad;
     }
     for (uint32_t i = 0; i < area_.dr_GetRecordCount(); ++i) {
         const AreaSkill* row = area_.bdb_GetRow(i);
@@ -272,7 +272,7 @@ const char* SkillDataBox::Build() {
         const BmpDataInfo* bmp = g_BmpDataBox.bdb_Find(Field(row, 33).c_str());
         if (bmp == nullptr) {
             Fail("SkillDataBox::sdb_Load : undefined error - data get error", Field(row, 33));
-            return kLoad;
+            return kSkillLoad;
         }
         e.centerRow = bmp->bdi_CenterRow, e.centerColumn = bmp->bdi_CenterColumn, e.radius = bmp->bdi_Radius;
         e.rows = bmp->bdi_Rows, e.columns = bmp->bdi_Columns, e.bitmap = bmp;

@@ -14,17 +14,17 @@ namespace {
 
 using namespace DataBoxField;
 
-constexpr const char* kLoad = "MobDataBox::mdb_Load";
+constexpr const char* kMobLoad = "MobDataBox::mdb_Load";
 constexpr const char* kSkillStore = "MobDataBox::mdb_SkillStore";
 
 template <class T>
-bool ReadTable(BinaryDataBox<T>& box, const char* root) {
+bool ReadMobTable(BinaryDataBox<T>& box, const char* root) {
     std::string path = std::string(root) + T::kFile;
     return box.bdb_TryReadData(path.c_str());
 }
 
-uint16_t InfoID(const MobInfo* r) { return U16(r, MobInfoField::kID); }
-uint32_t ServerID(const MobInfoServer* r) { return U32(r, MobInfoServerField::kID); }
+uint16_t MobInfoID(const MobInfo* r) { return U16(r, MobInfoField::kID); }
+uint32_t MobServerID(const MobInfoServer* r) { return U32(r, MobInfoServerField::kID); }
 uint16_t SpeciesID(const MobSpecies* r) { return U16(r, MobSpeciesField::kID); }
 uint16_t QuestSpeciesID(const QuestSpecies* r) { return U16(r, QuestSpeciesField::kID); }
 
@@ -58,10 +58,10 @@ void MobDataBox::Clear() {
 DataBoxStop MobDataBox::ReadTables(const char* root) {
     // A table that does not load answers the reader's own stop, after its lines.
     constexpr const char* kReadFail = "BinaryDataBox<T>::bdb_ReadData";
-    if (!ReadTable(mobInfo_, root) || !ReadTable(mobSpecies_, root) || !ReadTable(mobWeapon_, root) ||
-        !ReadTable(mobInfoServer_, root) || !ReadTable(questSpecies_, root) || !ReadTable(killAnnounce_, root) ||
-        !ReadTable(killLog_, root) || !ReadTable(lifeTime_, root) || !ReadTable(killAble_, root) ||
-        !ReadTable(regenAni_, root) || !ReadTable(groupAbState_, root))
+    if (!ReadMobTable(mobInfo_, root) || !ReadMobTable(mobSpecies_, root) || !ReadMobTable(mobWeapon_, root) ||
+        !ReadMobTable(mobInfoServer_, root) || !ReadMobTable(questSpecies_, root) || !ReadMobTable(killAnnounce_, root) ||
+        !ReadMobTable(killLog_, root) || !ReadMobTable(lifeTime_, root) || !ReadMobTable(killAble_, root) ||
+        !ReadMobTable(regenAni_, root) || !ReadMobTable(groupAbState_, root))
         return kReadFail;
     return nullptr;
 }
@@ -76,8 +76,8 @@ DataBoxStop MobDataBox::CheckCounts() {
     uint32_t common = infoCount < serverCount ? infoCount : serverCount;
     if (speciesCount < common) common = speciesCount;
     for (uint32_t i = 0; i < common; ++i) {
-        uint32_t a = InfoID(mobInfo_.bdb_GetRow(i));
-        uint32_t b = ServerID(mobInfoServer_.bdb_GetRow(i));
+        uint32_t a = MobInfoID(mobInfo_.bdb_GetRow(i));
+        uint32_t b = MobServerID(mobInfoServer_.bdb_GetRow(i));
         uint32_t c = SpeciesID(mobSpecies_.bdb_GetRow(i));
         if (a != b || a != c) {
             char ids[48];
@@ -86,19 +86,19 @@ DataBoxStop MobDataBox::CheckCounts() {
             break;
         }
     }
-    return kLoad;
+    return kMobLoad;
 }
 
 DataBoxStop MobDataBox::BuildEntries() {
     for (uint32_t i = 0; i < rowCount_; ++i) {
-        uint16_t id = InfoID(mobInfo_.bdb_GetRow(i));
+        uint16_t id = MobInfoID(mobInfo_.bdb_GetRow(i));
         if (id > maxID_) maxID_ = id;
     }
     entries_.reset(new (std::nothrow) MobEntry[maxID_ + 1]);
     if (!entries_) {
         g_Assert.ac_AssertFail("Memory leak for index in MobInfo.dat", int(maxID_ + 1));
         maxID_ = 0;
-        return kLoad;
+        return kMobLoad;
     }
 
     uint32_t announceCount = killAnnounce_.dr_GetRecordCount();
@@ -108,15 +108,15 @@ DataBoxStop MobDataBox::BuildEntries() {
         const MobInfoServer* server = mobInfoServer_.bdb_GetRow(i);
         const MobSpecies* species = mobSpecies_.bdb_GetRow(i);
         const QuestSpecies* quest = questSpecies_.bdb_GetRow(i);
-        uint32_t id = InfoID(info);
-        if (ServerID(server) != id || SpeciesID(species) != id || QuestSpeciesID(quest) != id) {
+        uint32_t id = MobInfoID(info);
+        if (MobServerID(server) != id || SpeciesID(species) != id || QuestSpeciesID(quest) != id) {
             g_Assert.ac_AssertFail("MobDataBox::mdb_Load : DataOrder mismatch", int(id));
-            return kLoad;
+            return kMobLoad;
         }
         MobEntry& entry = entries_[id];
         if (entry.info || entry.server || entry.species || entry.questSpecies) {
             g_Assert.ac_AssertFail("Data duplicate in MobInfo.orv", int(id));
-            return kLoad;
+            return kMobLoad;
         }
         entry.info = info;
         entry.server = server;
@@ -139,7 +139,7 @@ DataBoxStop MobDataBox::BuildEntries() {
         Name name(server, MobInfoServerField::kIndexName, MobInfoServerField::kIndexNameWidth);
         if (!DataBoxTrieInsert(names_, name, int32_t(id))) {
             g_Assert.ac_AssertFail("MobDataBox::mdb_Load : memory leak for BTree", int(id));
-            return kLoad;
+            return kMobLoad;
         }
     }
     return nullptr;
@@ -166,7 +166,7 @@ DataBoxStop MobDataBox::mdb_TryLoad(const char* root, const MobResistTable& resi
             Clear();
             return stop;
         }
-        if (MobEntry* entry = Entry(ServerID(server))) entry->resistance = index;
+        if (MobEntry* entry = Entry(MobServerID(server))) entry->resistance = index;
     }
 
     uint32_t lifeCount = lifeTime_.dr_GetRecordCount();
@@ -321,7 +321,7 @@ DataBoxStop MobDataBox::mdb_TrySkillStore(const BTree& skillNames, const BTree& 
 const MobDataBox::MobEntry* MobDataBox::operator[](uint32_t id) const {
     const MobEntry* entry = Entry(id);
     if (!entry || !entry->info) return nullptr;
-    uint16_t rowID = InfoID(entry->info);
+    uint16_t rowID = MobInfoID(entry->info);
     if (rowID != id) {
         g_Assert.ac_AssertFail("MobDataBox::operator [] :Invalid mob index", int(id), int(rowID));
         return nullptr;
@@ -336,7 +336,7 @@ uint16_t MobDataBox::mdb_IndexFromName(const char* name) const {
 
 uint16_t MobDataBox::mdb_IndexToMobID(uint32_t cursor) const {
     if (cursor >= rowCount_) return kNoMob;
-    return InfoID(mobInfo_.bdb_GetRow(cursor));
+    return MobInfoID(mobInfo_.bdb_GetRow(cursor));
 }
 
 bool MobDataBox::mdb_CanIKill(uint16_t id, uint32_t identity) const {

@@ -48,7 +48,7 @@ private:
     FILE* file_ = nullptr;
     char date_[64] = {};
     char time_[64] = {};
-    char fileName_[256] = {};
+    char fileName_[sizeof name_ + sizeof date_ + 16] = {};
     unsigned char enabled_ = 0;
     int held_ = 0;
     bool lineStart_ = true;

@@ -18,9 +18,9 @@ namespace booth {
 
 namespace {
 
-constexpr uint32_t kDept = 26;
+constexpr uint32_t kStallDept = 26;
 
-const ItemBag& Inventory(Player& p) { return *PlayerItems::OfPlayer(p).inventory.ci_Box(ItemBoxType::Inventory); }
+const ItemBag& StallInventory(Player& p) { return *PlayerItems::OfPlayer(p).inventory.ci_Box(ItemBoxType::Inventory); }
 
 struct Registry {
     std::unordered_map<const OrvelObjectClass::OrvelObject*, PlayerBooths> players;
@@ -64,7 +64,7 @@ void SetCharacterBoothSize(Player& player, int size) { BoothsOf(player).characte
 
 void StreetBooth::sb_RefreshError(Player& player, uint16_t code) {
     PacketBuilder<16> out;
-    PacketBuild b(out, kDept, 11);
+    PacketBuild b(out, kStallDept, 11);
     b.u16(code).u16(0).u8(0);
     if (b.pb_Finish()) player.so_SendProtocol(out);
 }
@@ -95,7 +95,7 @@ void StreetBoothSell::sb_Boarding(InventoryLocking::InventoryCellLockList& locks
 }
 
 int StreetBoothSell::sbs_FillBufferItem(Player& ownerPlayer, uint8_t* count, uint8_t* out, int capacity) {
-    const ItemBag& inv = Inventory(ownerPlayer);
+    const ItemBag& inv = StallInventory(ownerPlayer);
     const int size = BoothSizeOf(ownerPlayer);
     int at = 0;
     *count = 0;
@@ -124,7 +124,7 @@ int StreetBoothSell::sbs_FillBufferItem(Player& ownerPlayer, uint8_t* count, uin
 
 void StreetBoothSell::sb_Show2Client(Player& ownerPlayer, Player& viewer, bool entering) {
     PacketBuilder<> out;
-    PacketBuild b(out, kDept, entering ? 8 : 11);
+    PacketBuild b(out, kStallDept, entering ? 8 : 11);
     b.u16(kDone).u16(uint16_t(ownerPlayer.so_GetHandle())).u8(0);
     uint8_t count = 0;
     uint8_t* list = reinterpret_cast<uint8_t*>(out.pp_Data()) + b.pb_Length();
@@ -153,7 +153,7 @@ void StreetBoothBuy::sb_Boarding(InventoryLocking::InventoryCellLockList& locks,
 
 void StreetBoothBuy::sb_Show2Client(Player& ownerPlayer, Player& viewer, bool entering) {
     PacketBuilder<1024> out;
-    PacketBuild b(out, kDept, entering ? 9 : 12);
+    PacketBuild b(out, kStallDept, entering ? 9 : 12);
     b.u16(kDone).u16(uint16_t(ownerPlayer.so_GetHandle()));
     uint8_t count = 0;
     for (const Entry& e : entries)

@@ -39,28 +39,28 @@ namespace booth {
 namespace {
 
 using Locks = InventoryLocking::InventoryCellLockList;
-constexpr uint32_t kDept = 26;
+constexpr uint32_t kTradeDept = 26;
 constexpr uint32_t kTradeModes = kModesMoving;  // 70
 constexpr uint32_t kNearSquare = 300 * 300;
 constexpr uint16_t kBusyAnswer = 516;
 
-void Answer(Player& p, uint16_t code) {
+void TradeAnswer(Player& p, uint16_t code) {
     PacketBuilder<16> out;
-    PacketBuild b(out, kDept, 14);
+    PacketBuild b(out, kTradeDept, 14);
     b.u16(code);
     if (b.pb_Finish()) p.so_SendProtocol(out);
 }
 void AnswerItem(Player& p, uint16_t code) { player::ObjectOps::Of(p).so_SendErrorCode(p, ProtocolCommand{12, 4}.Word(), code); }
 
-ItemBag& Inventory(Player& p) { return *PlayerItems::OfPlayer(p).inventory.ci_Box(ItemBoxType::Inventory); }
+ItemBag& TradeInventory(Player& p) { return *PlayerItems::OfPlayer(p).inventory.ci_Box(ItemBoxType::Inventory); }
 int Usable(Player& p) {
-    const ItemBag& inv = Inventory(p);
+    const ItemBag& inv = TradeInventory(p);
     const int u = inv.ib_UsableSize(&PlayerItems::OfPlayer(p).owner);
     return u < inv.ib_Capacity() ? u : inv.ib_Capacity();
 }
 uint16_t Loc(int slot) { return ItemCellLocation::icl_Make(ItemBoxType::Inventory, uint16_t(slot)); }
 
-bool PassesBoothTest(const ItemInventoryCell& cell) {
+bool TradePassesBoothTest(const ItemInventoryCell& cell) {
     return cell.iic_Kind != nullptr &&
            g_ItemBelongAttribute.iba_MayTrade(ItemBelongAttribute::iba_ItemBelongType(cell.iic_Item.ir_ItemID),
                                               cell.iic_Kind->iac_GetBelongWord(cell.iic_Item));
@@ -109,7 +109,7 @@ bool MayReceive(Player& p, uint64_t amount) {
 
 // The first unlocked empty usable cell; -1 none.
 int FreeCell(Player& p) {
-    const ItemBag& inv = Inventory(p);
+    const ItemBag& inv = TradeInventory(p);
     Locks* locks = ItemDB::LockListOf(p);
     for (int s = 0; s < Usable(p); ++s)
         if (inv.ib_Cell(s).iic_Item.ir_IsEmpty() && !locks->icl_IsLocked(ItemBoxType::Inventory, uint16_t(s))) return s;
@@ -117,7 +117,7 @@ int FreeCell(Player& p) {
 }
 // The first unlocked stack of the item with room for c more; -1 none.
 int StackWithRoom(Player& p, uint16_t id, uint32_t c, uint32_t maxLot) {
-    const ItemBag& inv = Inventory(p);
+    const ItemBag& inv = TradeInventory(p);
     Locks* locks = ItemDB::LockListOf(p);
     for (int s = 0; s < Usable(p); ++s) {
         const ItemInventoryCell& cell = inv.ib_Cell(s);
@@ -196,7 +196,7 @@ public:
             p.index = l == s_ ? SellerIndex() : BuyerIndex();
             p.session = link;
             p.generation = link->Generation();
-            p.failCommand = ProtocolCommand{kDept, 14}.Word();
+            p.failCommand = ProtocolCommand{kTradeDept, 14}.Word();
             p.failCode = kRefused;
             l->icl_AddPending(p);
         }
@@ -264,7 +264,7 @@ bool SendAndStore(PairRequest& r, int length, const Deal& d, bool whole, const I
 
 // 13/83: the whole stack into the buyer's empty cell.
 bool RequestWhole(const Deal& d) {
-    const ItemInventoryCell& cell = Inventory(d.seller).ib_Cell(d.sellerSlot);
+    const ItemInventoryCell& cell = TradeInventory(d.seller).ib_Cell(d.sellerSlot);
     PairRequest r(d.seller, d.buyer, 2, 2, d.selling ? "StreetBoothSell::sbs_SellAll" : "StreetBoothBuy::sbb_BuyAll");
     if (!r.Ok()) return false;
     const uint64_t sellerMoney = PlayerMoney::sp_GetMoney(d.seller) + d.price;
@@ -278,8 +278,8 @@ bool RequestWhole(const Deal& d) {
 
 // 13/84: the units merge into the buyer's stack.
 bool RequestMerge(const Deal& d) {
-    const ItemInventoryCell& cell = Inventory(d.seller).ib_Cell(d.sellerSlot);
-    const ItemInventoryCell& stack = Inventory(d.buyer).ib_Cell(d.target);
+    const ItemInventoryCell& cell = TradeInventory(d.seller).ib_Cell(d.sellerSlot);
+    const ItemInventoryCell& stack = TradeInventory(d.buyer).ib_Cell(d.target);
     if (stack.iic_Item.ir_ItemID != cell.iic_Item.ir_ItemID) {
         g_Assert.ac_AssertFail("StreetBoothSell::sbs_SellMerge : Merge to other item", 0);
         return false;
@@ -301,7 +301,7 @@ bool RequestMerge(const Deal& d) {
 
 // 13/85: part of the stack into the buyer's empty cell as a new item.
 bool RequestSplit(const Deal& d) {
-    const ItemInventoryCell& cell = Inventory(d.seller).ib_Cell(d.sellerSlot);
+    const ItemInventoryCell& cell = TradeInventory(d.seller).ib_Cell(d.sellerSlot);
     const uint32_t lot = LotOf(cell);
     const bool whole = lot <= d.units;
     const ItemRecord rest = WithLot(cell, whole ? 0 : lot - d.units);
@@ -331,33 +331,33 @@ void ForgetWanted(const Player& owner) { Wanted().erase(&owner); }
 // ---- the selling booth: the owner sells, the visitor buys ----
 
 void StreetBoothSell::sb_Trade(Player& ownerPlayer, Player& visitor, uint8_t b, uint16_t c) {
-    if (b >= BoothSizeOf(ownerPlayer) || b >= kEntries) return Answer(visitor, kRefused);
+    if (b >= BoothSizeOf(ownerPlayer) || b >= kEntries) return TradeAnswer(visitor, kRefused);
     Entry& e = entries[b];
-    if (!e.holds) return Answer(visitor, kNothingThere);
+    if (!e.holds) return TradeAnswer(visitor, kNothingThere);
     Locks* sellerLocks = ItemDB::LockListOf(ownerPlayer);
-    if (sellerLocks->icl_IsLocked(ItemBoxType::Inventory, e.slot, lockIndex)) return Answer(visitor, kLocked);
+    if (sellerLocks->icl_IsLocked(ItemBoxType::Inventory, e.slot, lockIndex)) return TradeAnswer(visitor, kLocked);
     if (e.slot >= Usable(ownerPlayer)) {
         g_Assert.ac_AssertFail("StreetBooth::sbs_Sell : Invalid invenslot", e.slot, b);
         e = Entry{};
-        return Answer(visitor, kRefused);
+        return TradeAnswer(visitor, kRefused);
     }
-    const ItemInventoryCell& cell = Inventory(ownerPlayer).ib_Cell(e.slot);
+    const ItemInventoryCell& cell = TradeInventory(ownerPlayer).ib_Cell(e.slot);
     if (cell.iic_Item.ir_IsEmpty() || cell.iic_Kind == nullptr) {
         g_Assert.ac_AssertFail("StreetBooth::sbs_Sell : Invalid Item", e.slot);
         e = Entry{};
-        return Answer(visitor, kNothingThere);
+        return TradeAnswer(visitor, kNothingThere);
     }
     const uint32_t lot = LotOf(cell);
-    if (lot < c) return Answer(visitor, kStackShort);
+    if (lot < c) return TradeAnswer(visitor, kStackShort);
     uint64_t price = 0;
     if (!NPCShop::CheckedProduct(e.price, c, std::numeric_limits<uint64_t>::max(), &price) || Spendable(visitor) < price)
-        return Answer(visitor, kNotForBooth);
-    if (!MayReceive(ownerPlayer, price)) return Answer(visitor, kRefused);
-    if (!PassesBoothTest(cell)) return Answer(visitor, kRefused);
+        return TradeAnswer(visitor, kNotForBooth);
+    if (!MayReceive(ownerPlayer, price)) return TradeAnswer(visitor, kRefused);
+    if (!TradePassesBoothTest(cell)) return TradeAnswer(visitor, kRefused);
     const uint32_t maxLot = MaxLotOf(cell);
     if (lot > maxLot) {
         g_Assert.ac_AssertFail("StreetBooth::sbs_Sell : Too many lot", int(lot));
-        return Answer(visitor, kRefused);
+        return TradeAnswer(visitor, kRefused);
     }
     Deal d{ownerPlayer, visitor, e.slot, c, price, true, -1};
     bool sent = false;
@@ -365,31 +365,31 @@ void StreetBoothSell::sb_Trade(Player& ownerPlayer, Player& visitor, uint8_t b, 
         sent = RequestMerge(d);
     } else {
         d.target = FreeCell(visitor);
-        if (d.target < 0) return Answer(visitor, kNoFreeCell);
+        if (d.target < 0) return TradeAnswer(visitor, kNoFreeCell);
         sent = c < lot ? RequestSplit(d) : RequestWhole(d);
     }
-    if (!sent) Answer(visitor, kRefused);
+    if (!sent) TradeAnswer(visitor, kRefused);
 }
 
 // ---- the buying booth: the visitor sells, the owner buys ----
 
 void StreetBoothBuy::sb_Trade(Player& ownerPlayer, Player& visitor, uint8_t s, uint16_t c) {
-    if (s >= Usable(visitor)) return Answer(visitor, kRefused);
+    if (s >= Usable(visitor)) return TradeAnswer(visitor, kRefused);
     Locks* visitorLocks = ItemDB::LockListOf(visitor);
-    if (visitorLocks->icl_IsLocked(ItemBoxType::Inventory, s)) return Answer(visitor, kLocked);
-    const ItemInventoryCell& cell = Inventory(visitor).ib_Cell(s);
+    if (visitorLocks->icl_IsLocked(ItemBoxType::Inventory, s)) return TradeAnswer(visitor, kLocked);
+    const ItemInventoryCell& cell = TradeInventory(visitor).ib_Cell(s);
     if (cell.iic_Item.ir_IsEmpty() || cell.iic_Kind == nullptr || !FlagByteClear(cell))
-        return Answer(visitor, kRefused);
+        return TradeAnswer(visitor, kRefused);
     const uint32_t lot = LotOf(cell);
-    if (lot < c) return Answer(visitor, kOverCount);
-    if (!PassesBoothTest(cell)) return Answer(visitor, kRefused);
+    if (lot < c) return TradeAnswer(visitor, kOverCount);
+    if (!TradePassesBoothTest(cell)) return TradeAnswer(visitor, kRefused);
     const uint32_t maxLot = MaxLotOf(cell);
     if (lot > maxLot) {
         g_Assert.ac_AssertFail("StreetBooth::sbs_Buy : Too many lot", int(lot));
-        return Answer(visitor, kRefused);
+        return TradeAnswer(visitor, kRefused);
     }
     const int size = BoothSizeOf(ownerPlayer);
-    if (size < 1) return Answer(visitor, kRefused);
+    if (size < 1) return TradeAnswer(visitor, kRefused);
     // The entry that wants the most of the item (the first on ties), less
     // what trades still waiting for the database take.
     int best = -1;
@@ -400,25 +400,25 @@ void StreetBoothBuy::sb_Trade(Player& ownerPlayer, Player& visitor, uint8_t s, u
         const uint32_t w = entries[i].wanted > inFlight ? entries[i].wanted - inFlight : 0;
         if (w > most) most = w, best = i;
     }
-    if (best < 0) return Answer(visitor, kRefused);
-    if (c > most) return Answer(visitor, kOverCount);
+    if (best < 0) return TradeAnswer(visitor, kRefused);
+    if (c > most) return TradeAnswer(visitor, kOverCount);
     uint64_t price = 0;
     if (!NPCShop::CheckedProduct(entries[best].price, c, std::numeric_limits<uint64_t>::max(), &price) ||
         Spendable(ownerPlayer) < price)
-        return Answer(visitor, kOwnerCannotPay);
-    if (!MayReceive(visitor, price)) return Answer(visitor, kRefused);
+        return TradeAnswer(visitor, kOwnerCannotPay);
+    if (!MayReceive(visitor, price)) return TradeAnswer(visitor, kRefused);
     Deal d{visitor, ownerPlayer, s, c, price, false, -1};
     const bool stacks = cell.iic_Kind->iac_IsLotItem();
     const int stack = stacks ? StackWithRoom(ownerPlayer, cell.iic_Item.ir_ItemID, c, maxLot) : -1;
     d.target = stack >= 0 ? stack : FreeCell(ownerPlayer);
-    if (d.target < 0) return Answer(visitor, kNoFreeCell);
+    if (d.target < 0) return TradeAnswer(visitor, kNoFreeCell);
     const uint16_t ownerIndex = ItemDB::LockListOf(ownerPlayer)->icl_NextIndex();
     bool sent = false;
     if (stack >= 0)
         sent = RequestMerge(d);
     else
         sent = c == lot ? RequestWhole(d) : RequestSplit(d);
-    if (!sent) return Answer(visitor, kRefused);
+    if (!sent) return TradeAnswer(visitor, kRefused);
     Wanted()[&ownerPlayer].list.push_back(WantedPending{ownerIndex, uint8_t(best), c});
 }
 
@@ -431,11 +431,11 @@ void sp_NC_BOOTH_ITEMTRADE_REQ(Player& p, const NETCOMMAND* packet, int n) {
     const uint16_t handle = PacketField<uint16_t>(packet, 2);
     const uint8_t index = PacketField<uint8_t>(packet, 4);
     const uint16_t units = PacketField<uint16_t>(packet, 5);
-    if (!ModeIn(p.so_GetMode(), kTradeModes)) return Answer(p, kModeRefused);
+    if (!ModeIn(p.so_GetMode(), kTradeModes)) return TradeAnswer(p, kModeRefused);
     OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
     if (o == nullptr || o == &p || o->so_ObjectType() != ObjectKind::Player || o->so_GetMode() != kModeBooth ||
         o->so_GetFieldMap() != p.so_GetFieldMap())
-        return Answer(p, kModeRefused);
+        return TradeAnswer(p, kModeRefused);
     Player& owner = static_cast<Player&>(*o);
     Locks* mine = ItemDB::LockListOf(p);
     Locks* theirs = ItemDB::LockListOf(owner);
@@ -443,9 +443,9 @@ void sp_NC_BOOTH_ITEMTRADE_REQ(Player& p, const NETCOMMAND* packet, int n) {
         return AnswerItem(p, kBusyAnswer);
     StreetBooth& booth = BoothsOf(owner).Current();
     if (booth.sb_IsBase()) return AnswerItem(p, kInterior);
-    if (p.so_DistanceSquare(&owner) >= kNearSquare) return Answer(p, kTooFar);
+    if (p.so_DistanceSquare(&owner) >= kNearSquare) return TradeAnswer(p, kTooFar);
     // Nothing traded for nothing: 0 units would move a stack for no price.
-    if (units == 0) return Answer(p, kRefused);
+    if (units == 0) return TradeAnswer(p, kRefused);
     booth.sb_Trade(owner, p, index, units);
 }
 
@@ -481,7 +481,7 @@ void gds_NC_ITEMDB_BOOTHTRADE_ACK(const NETCOMMAND* packet, int n) {
         if (seller != nullptr) ItemDB::Free(*seller, sellerIndex);
         if (buyer != nullptr) {
             ItemDB::Free(*buyer, buyerIndex);
-            Answer(*buyer, code);
+            TradeAnswer(*buyer, code);
         }
         return;
     }
@@ -493,7 +493,7 @@ void gds_NC_ITEMDB_BOOTHTRADE_ACK(const NETCOMMAND* packet, int n) {
         e.wanted = e.wanted > wanted->units ? uint16_t(e.wanted - wanted->units) : 0;
         if (booths.current == &booths.buy) {
             PacketBuilder<16> out;
-            PacketBuild b(out, kDept, 15);
+            PacketBuild b(out, kTradeDept, 15);
             b.u8(wanted->board).u16(e.wanted);
             if (b.pb_Finish()) buyer->so_SendProtocol(out);
         }

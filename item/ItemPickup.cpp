@@ -112,7 +112,7 @@ std::unordered_map<uint16_t, Split>& Splits() {
 PlayerPicks& PicksOf(Player& p) {
     PlayerPicks& picks = Players()[uint16_t(p.so_GetHandle())];
     const uint32_t charNo = CharNoOf(p);
-    if (picks.charNo != charNo) picks = PlayerPicks{charNo};
+    if (picks.charNo != charNo) picks = PlayerPicks{charNo, {}};
     return picks;
 }
 

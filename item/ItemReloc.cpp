@@ -33,7 +33,7 @@ constexpr uint32_t kRelocModes = 86;
 constexpr uint16_t kHighestDestination = 0x43FF;
 const ItemDB::FailAnswer kFail{{12, 12}, kNotNow};
 
-void Answer(OrvelPlayer& p, uint16_t code) {
+void RelocAnswer(OrvelPlayer& p, uint16_t code) {
     player::ObjectOps::Of(p).so_SendErrorCode(p, MakeCommandWord(12, 12), code);
 }
 
@@ -42,18 +42,18 @@ bool ModeAllows(const OrvelPlayer& p, uint32_t mask) {
     return mode < 32 && (mask >> mode & 1u) != 0;
 }
 
-const ItemAttributeClass& KindOf(const ItemRecord& r) { return ItemAttributeClassContainer::Get()[r.ir_ItemID]; }
-uint32_t LotOf(const ItemRecord& r) { return r.ir_IsEmpty() ? 0 : KindOf(r).iac_GetLot(r); }
+const ItemAttributeClass& RelocKindOf(const ItemRecord& r) { return ItemAttributeClassContainer::Get()[r.ir_ItemID]; }
+uint32_t RelocLotOf(const ItemRecord& r) { return r.ir_IsEmpty() ? 0 : RelocKindOf(r).iac_GetLot(r); }
 
 bool MayMove(const ItemRecord& item, uint8_t from, uint8_t to) {
     int reason = 0;
     return g_ItemBelongAttribute.iba_MayMove(ItemBelongAttribute::iba_ItemBelongType(item.ir_ItemID),
-                                             KindOf(item).iac_GetBelongWord(item), from, to, &reason);
+                                             RelocKindOf(item).iac_GetBelongWord(item), from, to, &reason);
 }
 
 // The usable slots of a box for the player; the reward storage is walked by
 // its capacity.
-int Usable(OrvelPlayer& p, const ItemBag& box) {
+int RelocUsable(OrvelPlayer& p, const ItemBag& box) {
     if (box.ib_BoxType() == ItemBoxType::Reward) return box.ib_Capacity();
     const int u = box.ib_UsableSize(&PlayerItems::OfPlayer(p).owner);
     return u < box.ib_Capacity() ? u : box.ib_Capacity();
@@ -91,7 +91,7 @@ void irm_Move(Player& p, const ItemCellCursor& from, const ItemCellCursor& to) {
     const char* name = "ItemRelocationManager::irm_Move";
     if (!to.cell->iic_Item.ir_IsEmpty()) {
         g_Assert.ac_AssertFail("ItemRelocationManager::irm_Move : Dest is not empty", 0);
-        return Answer(p, kBadSlot);
+        return RelocAnswer(p, kBadSlot);
     }
     const ItemRecord item = from.cell->iic_Item;
     const bool fromWorn = from.Type() == ItemBoxType::Equipment, toWorn = to.Type() == ItemBoxType::Equipment;
@@ -99,7 +99,7 @@ void irm_Move(Player& p, const ItemCellCursor& from, const ItemCellCursor& to) {
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 40);
     b.u32(from.owner).u32(to.owner).u16(r.LockIndex()).bytes(&item.ir_RegNo, 8).u16(to.word).u16(from.word);
-    b.u16(item.ir_ItemID).u32(LotOf(item));
+    b.u16(item.ir_ItemID).u32(RelocLotOf(item));
     if (!r.Send(b.pb_Length())) return;
     History(p, ItemLotInspector::Move, from, nullptr, to.word, nullptr, 0);
     // An equipment cell on either side carries the equip records around the
@@ -116,14 +116,14 @@ void irm_Move(Player& p, const ItemCellCursor& from, const ItemCellCursor& to) {
 
 void irm_Exchange(Player& p, const ItemCellCursor& from, const ItemCellCursor& to) {
     const char* name = "ItemRelocationManager::irm_Exchange";
-    if (to.cell->iic_Item.ir_IsEmpty()) return Answer(p, kBadSlot);
-    if (to.Type() == ItemBoxType::GuildStorage) return Answer(p, kGuildExchange);
+    if (to.cell->iic_Item.ir_IsEmpty()) return RelocAnswer(p, kBadSlot);
+    if (to.Type() == ItemBoxType::GuildStorage) return RelocAnswer(p, kGuildExchange);
     const ItemRecord a = from.cell->iic_Item, d = to.cell->iic_Item;
     ItemDB::Request r(p, 2, name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 43);
     b.u32(from.owner).u32(to.owner).u16(r.LockIndex()).bytes(&a.ir_RegNo, 8).u16(to.word).bytes(&d.ir_RegNo, 8);
-    b.u16(from.word).u16(a.ir_ItemID).u16(d.ir_ItemID).u32(LotOf(a)).u32(LotOf(d));
+    b.u16(from.word).u16(a.ir_ItemID).u16(d.ir_ItemID).u32(RelocLotOf(a)).u32(RelocLotOf(d));
     if (!r.Send(b.pb_Length())) return;
     if (a.ir_ItemID == d.ir_ItemID) History(p, ItemLotInspector::Exchange, from, &to, from.word, &to.word, 0);
     r.Locks().icl_StoreItem(r.LockIndex(), from.word, d, from.word, to.word);
@@ -135,11 +135,11 @@ void irm_Merge(Player& p, const ItemCellCursor& from, const ItemCellCursor& to, 
     const char* name = "ItemRelocationManager::irm_Merge";
     const ItemRecord a = from.cell->iic_Item;
     ItemRecord d = to.cell->iic_Item;
-    if (a.ir_ItemID != d.ir_ItemID) return Answer(p, kBadSlot);
-    const uint32_t before = LotOf(d);
+    if (a.ir_ItemID != d.ir_ItemID) return RelocAnswer(p, kBadSlot);
+    const uint32_t before = RelocLotOf(d);
     // The answer carries the merged lot in 16 bits: a sum it cannot carry
     // is refused, never cut.
-    if (!LotFits16(before + sourceLot) || !KindOf(d).iac_SetLot(d, before + sourceLot)) return Answer(p, kBadSlot);
+    if (!LotFits16(before + sourceLot) || !RelocKindOf(d).iac_SetLot(d, before + sourceLot)) return RelocAnswer(p, kBadSlot);
     ItemDB::Request r(p, 2, name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 46);
@@ -155,17 +155,17 @@ void irm_Merge(Player& p, const ItemCellCursor& from, const ItemCellCursor& to, 
 void irm_Split_N_Merge(Player& p, const ItemCellCursor& from, const ItemCellCursor& to, uint32_t moved) {
     const char* name = "ItemRelocationManager::irm_Split_N_Merge";
     ItemRecord a = from.cell->iic_Item, d = to.cell->iic_Item;
-    if (a.ir_ItemID != d.ir_ItemID) return Answer(p, kBadSlot);
-    const uint32_t s = LotOf(a), dl = LotOf(d), m = ItemAttributeClassContainer::Get().iacc_MaxLot(a.ir_ItemID);
+    if (a.ir_ItemID != d.ir_ItemID) return RelocAnswer(p, kBadSlot);
+    const uint32_t s = RelocLotOf(a), dl = RelocLotOf(d), m = ItemAttributeClassContainer::Get().iacc_MaxLot(a.ir_ItemID);
     if (uint64_t(s) + dl <= m) {
         g_Assert.ac_AssertFail("ItemRelocationManager::irm_Split_N_Merge : Item Lot fail", 0);
-        return Answer(p, kBadSlot);
+        return RelocAnswer(p, kBadSlot);
     }
     const uint32_t left = uint32_t(uint64_t(s) + dl - m);
     // Moved lot and both answer lots go in 16-bit fields.
     if (!LotFits16(moved) || !LotFits16(left) || !LotFits16(m))
-        return Answer(p, kBadSlot);
-    if (!KindOf(a).iac_SetLot(a, left) || !KindOf(d).iac_SetLot(d, m)) return Answer(p, kBadSlot);
+        return RelocAnswer(p, kBadSlot);
+    if (!RelocKindOf(a).iac_SetLot(a, left) || !RelocKindOf(d).iac_SetLot(d, m)) return RelocAnswer(p, kBadSlot);
     ItemDB::Request r(p, 2, name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 49);
@@ -251,8 +251,8 @@ void sp_NC_ITEM_RELOC_REQ(Player& p, const NETCOMMAND* packet, int n) {
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
     if (locks == nullptr || !ModeAllows(p, kRelocModes) || locks->icl_IsBusy() ||
         ItemSplit::InspectorOf(p).ili_Pending() != 0 || locks->icl_IsLocked(from) || locks->icl_IsLocked(to))
-        return Answer(p, kNotNow);
-    if (from == to) return Answer(p, kDone);
+        return RelocAnswer(p, kNotNow);
+    if (from == to) return RelocAnswer(p, kDone);
     sp_ItemReloc(p, from, to);
 }
 
@@ -260,71 +260,71 @@ void sp_ItemReloc(Player& p, uint16_t fromWord, uint16_t toWord) {
     const uint8_t fromType = Loc::icl_Box(fromWord), toType = Loc::icl_Box(toWord);
     if (fromType > 16) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_RELOC_REQ : Invalid Item from box", fromType);
-        return Answer(p, kBadBox);
+        return RelocAnswer(p, kBadBox);
     }
     if (fromType == ItemBoxType::ActionItem) return sp_SmallItemReloc(p, fromWord, toWord);
     const BoxPick src = SourceBox(p, fromType);
-    if (src.code != 0) return Answer(p, src.code);
+    if (src.code != 0) return RelocAnswer(p, src.code);
     if (toWord > kHighestDestination) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_RELOC_REQ : Invalid Item to box", toType);
-        return Answer(p, kBadBox);
+        return RelocAnswer(p, kBadBox);
     }
-    if (toType == ItemBoxType::Reward) return Answer(p, kBadBox);
+    if (toType == ItemBoxType::Reward) return RelocAnswer(p, kBadBox);
     const BoxPick dst = DestinationBox(p, toType);
-    if (dst.code != 0) return Answer(p, dst.code);
+    if (dst.code != 0) return RelocAnswer(p, dst.code);
     const uint16_t fromSlot = Loc::icl_Slot(fromWord), toSlot = Loc::icl_Slot(toWord);
-    if (fromSlot >= Usable(p, *src.box) || toSlot >= Usable(p, *dst.box)) return Answer(p, kBadSlot);
+    if (fromSlot >= RelocUsable(p, *src.box) || toSlot >= RelocUsable(p, *dst.box)) return RelocAnswer(p, kBadSlot);
     ItemCellCursor from{fromWord, src.box, src.box->ib_MutableCell(fromSlot), src.owner};
     ItemCellCursor to{toWord, dst.box, dst.box->ib_MutableCell(toSlot), dst.owner};
-    if (from.cell == nullptr || to.cell == nullptr) return Answer(p, kBadSlot);
+    if (from.cell == nullptr || to.cell == nullptr) return RelocAnswer(p, kBadSlot);
     const ItemRecord& a = from.cell->iic_Item;
     const ItemRecord& d = to.cell->iic_Item;
     if (a.ir_IsEmpty() || g_ItemDataBox[a.ir_ItemID] == nullptr) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_RELOC_REQ : try to move empty cell", 0);
-        return Answer(p, kNothing);
+        return RelocAnswer(p, kNothing);
     }
-    if (!MayMove(a, fromType, toType)) return Answer(p, kBelong);
+    if (!MayMove(a, fromType, toType)) return RelocAnswer(p, kBelong);
     bool backMove = true;
-    const ItemAttributeClass& kind = KindOf(a);
+    const ItemAttributeClass& kind = RelocKindOf(a);
     if (!d.ir_IsEmpty()) {
         backMove = MayMove(d, toType, fromType);
-        if (!backMove && !(KindOf(d).iac_IsLotItem() && d.ir_ItemID == a.ir_ItemID)) return Answer(p, kBelong);
+        if (!backMove && !(RelocKindOf(d).iac_IsLotItem() && d.ir_ItemID == a.ir_ItemID)) return RelocAnswer(p, kBelong);
     }
     // The charged item in use stays out of the account storage, both ways.
     if (toType == ItemBoxType::AccountStorage && ItemGroupClassifier::igc_ChargedDuringUse(kind, *from.cell))
-        return Answer(p, kNotNow);
+        return RelocAnswer(p, kNotNow);
     if (fromType == ItemBoxType::AccountStorage && !d.ir_IsEmpty() &&
-        ItemGroupClassifier::igc_ChargedDuringUse(KindOf(d), *to.cell))
-        return Answer(p, kNotNow);
+        ItemGroupClassifier::igc_ChargedDuringUse(RelocKindOf(d), *to.cell))
+        return RelocAnswer(p, kNotNow);
     using namespace ItemRelocationManager;
     if (d.ir_IsEmpty()) return irm_Move(p, from, to);
     if (d.ir_ItemID != a.ir_ItemID || !kind.iac_IsLotItem()) return irm_Exchange(p, from, to);
-    const uint64_t s = LotOf(a), dl = LotOf(d), m = ItemAttributeClassContainer::Get().iacc_MaxLot(a.ir_ItemID);
+    const uint64_t s = RelocLotOf(a), dl = RelocLotOf(d), m = ItemAttributeClassContainer::Get().iacc_MaxLot(a.ir_ItemID);
     if (s + dl <= m) return irm_Merge(p, from, to, uint32_t(s));
-    if (dl >= m) return backMove ? irm_Exchange(p, from, to) : Answer(p, kBelong);
+    if (dl >= m) return backMove ? irm_Exchange(p, from, to) : RelocAnswer(p, kBelong);
     if (backMove) return irm_Split_N_Merge(p, from, to, uint32_t(m - dl));
     // The whole stack into the first free unlocked cell of the destination.
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
-    const int end = Usable(p, *to.box);
+    const int end = RelocUsable(p, *to.box);
     for (int slot = 0; slot < end; ++slot) {
         ItemInventoryCell* c = to.box->ib_MutableCell(slot);
         if (c == nullptr || !c->iic_Item.ir_IsEmpty() || locks->icl_IsLocked(toType, uint16_t(slot))) continue;
         ItemCellCursor free{Loc::icl_Make(toType, uint16_t(slot)), to.box, c, to.owner};
         return irm_Move(p, from, free);
     }
-    Answer(p, kNoFreeCell);
+    RelocAnswer(p, kNoFreeCell);
 }
 
 void sp_SmallItemReloc(Player& p, uint16_t fromWord, uint16_t toWord) {
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_SmallItemReloc";
     if (Loc::icl_Box(fromWord) != ItemBoxType::ActionItem || Loc::icl_Box(toWord) != ItemBoxType::ActionItem)
-        return Answer(p, kNotNow);
+        return RelocAnswer(p, kNotNow);
     ItemActionItemBox& bag = PlayerItems::OfPlayer(p).inventory.actionItems;
     const uint16_t fromSlot = Loc::icl_Slot(fromWord), toSlot = Loc::icl_Slot(toWord);
-    if (fromSlot >= bag.isb_Capacity() || toSlot >= bag.isb_UsableSize()) return Answer(p, kBadSlot);
+    if (fromSlot >= bag.isb_Capacity() || toSlot >= bag.isb_UsableSize()) return RelocAnswer(p, kBadSlot);
     const ItemInform_ActionItem& a = bag.isb_Cell(fromSlot);
     const ItemInform_ActionItem& d = bag.isb_Cell(toSlot);
-    if (a.itemID == ItemRecord::kNoItem) return Answer(p, kNothing);
+    if (a.itemID == ItemRecord::kNoItem) return RelocAnswer(p, kNothing);
     ItemInventoryCell ca, cd;
     a.sii_CopyTo(ca);
     d.sii_CopyTo(cd);
@@ -426,7 +426,7 @@ bool so_ply_Script_CostumeCreate(Player& p, int slot, uint16_t itemId, const cha
     ItemRecord item;
     const ServerInfo::MyServerInfo& own = TheZoneServer().zs_MyServerInfo();
     MakeItemRegNo(item, itemId, ItemCreation::Costume, uint32_t(own.zone), uint32_t(own.world));
-    const ItemAttributeClass& kind = KindOf(item);
+    const ItemAttributeClass& kind = RelocKindOf(item);
     kind.iac_ApplyOption(itemId, item, "-o");
     for (const char* c = options; c != nullptr && *c != '\0'; ++c)
         if (*c == '-') kind.iac_ApplyOption(itemId, item, c);
@@ -507,7 +507,7 @@ OrvelPlayer* Success(const char* name, const NETCOMMAND* packet, int n, const La
     // A move out of (or into) the equipment is shown and recalculated as an
     // unequip is.
     const bool worn = ItemEquip::ApplyAndShow(*p, (*in)->lockIndex, name) > 0;
-    Answer(*p, kDone);
+    RelocAnswer(*p, kDone);
     if (worn) ItemEquip::AfterWornChange(*p);
     return p;
 }
@@ -516,7 +516,7 @@ void Failure(const char* name, const NETCOMMAND* packet, int n, bool logMissing)
     const FailAck* in = nullptr;
     OrvelPlayer* p = Answered(name, packet, n, &in, logMissing);
     if (p == nullptr) return;
-    Answer(*p, in->error);
+    RelocAnswer(*p, in->error);
     ItemDB::Free(*p, in->lockIndex);
     ItemSplit::sp_LotInspectorNext(*p, false);
     InventoryArrange::sp_ArrangeSet(*p, 0);
@@ -559,7 +559,7 @@ void gds_NC_ITEMDB_SPLIT_N_MERGESUC_ACK(const NETCOMMAND* packet, int n) {
     OrvelPlayer* p = Answered(name, packet, n, &in, false);
     if (p == nullptr) return;
     ItemDB::Apply(*p, in->lockIndex, name);
-    Answer(*p, kDone);
+    RelocAnswer(*p, kDone);
     const uint32_t s = ItemSplit::so_ply_ItemLotCheck(*p, in->sourceRegNo);
     const uint32_t d = ItemSplit::so_ply_ItemLotCheck(*p, in->destRegNo);
     if (s != in->sourceLot || d != in->destLot) {

@@ -60,9 +60,9 @@ namespace booth {
 namespace {
 
 using namespace market_search;
-constexpr uint32_t kDept = 26;
+constexpr uint32_t kMarketDept = 26;
 
-uint32_t InfoU32(const ItemDataBox::ItemEntry& e, size_t offset) {
+uint32_t MarketInfoU32(const ItemDataBox::ItemEntry& e, size_t offset) {
     uint32_t v = 0;
     std::memcpy(&v, reinterpret_cast<const uint8_t*>(e.info) + offset, 4);
     return v;
@@ -73,7 +73,7 @@ class ResultPacket {
 public:
     explicit ResultPacket(Player& p) : player_(p) { Start(); }
     void Start() {
-        b_.emplace(out_, kDept, 20);
+        b_.emplace(out_, kMarketDept, 20);
         b_->u16(market_search::kDone).u8(0);
         count_ = 0;
     }
@@ -123,14 +123,14 @@ bool SellingHere(uint16_t owner, const FieldMapBase& map) {
 
 void SearchAnswer(Player& p, uint16_t code) {
     PacketBuilder<16> out;
-    PacketBuild b(out, kDept, 20);
+    PacketBuild b(out, kMarketDept, 20);
     b.u16(code).u8(0);
     if (b.pb_Finish()) p.so_SendProtocol(out);
 }
 
 void PositionAnswer(Player& p, uint16_t code, uint16_t owner = 0, uint32_t x = 0, uint32_t y = 0) {
     PacketBuilder<32> out;
-    PacketBuild b(out, kDept, 22);
+    PacketBuild b(out, kMarketDept, 22);
     b.u16(code).u16(owner).u32(x).u32(y);
     if (b.pb_Finish()) p.so_SendProtocol(out);
 }
@@ -153,8 +153,8 @@ void CollectMatches(const BoothManager& index, uint32_t category, bool ownClass,
             SkipLine(name, " - 해당 아이템의 ItemInfo 가 없습니다. (Item ID : %d)", id);
             continue;
         }
-        if (category != 0 && g_MarketSearch.ms_Category(InfoU32(*e, kSearchKeyOffset)) != category) continue;
-        if (ownClass && !g_UseClassTypeInfo.ucti_Contains(InfoU32(*e, ItemInfoField::kUseClass), playerClass)) continue;
+        if (category != 0 && g_MarketSearch.ms_Category(MarketInfoU32(*e, kSearchKeyOffset)) != category) continue;
+        if (ownClass && !g_UseClassTypeInfo.ucti_Contains(MarketInfoU32(*e, ItemInfoField::kUseClass), playerClass)) continue;
         out->push_back(&i);
     }
 }

@@ -134,7 +134,7 @@ bool NPCItemListTable::nilt_Build(const char* npcName, OrvelScript& doc, List* o
         const uint32_t rows = doc.ss_RecordCount(tabName);
         for (uint32_t r = 0; r < rows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
-                char column[16];
+                char column[24];
                 std::snprintf(column, sizeof column, "Column%02d", c);
                 int kind = 0;
                 const uint8_t* cell = doc.ss_GetFieldWhereInt(column, tabName, "Rec", int(r), 0, &kind);

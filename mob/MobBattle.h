@@ -56,7 +56,7 @@ public:
 
 private:
     uint16_t attackerHandle_;
-    OrvelObjectClass::OrvelObject* attacker_;
+    [[maybe_unused]] OrvelObjectClass::OrvelObject* attacker_;
     uint32_t group_;
     int32_t remaining_;
     uint8_t kind_;

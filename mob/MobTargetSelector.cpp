@@ -28,11 +28,11 @@ using OrvelObjectClass::OrvelObject;
 namespace {
 
 // MobInfoServer columns of the selectors.
-constexpr size_t kEnemyDetect = 45;  // 32-bit
+constexpr size_t kSelectorEnemyDetect = 45;  // 32-bit
 constexpr size_t kAggroRange = 62;   // 16-bit
 constexpr size_t kMemoryMs = 64;     // 32-bit
 
-const uint8_t* ServerRow(const OrvelMob* mob) {
+const uint8_t* SelectorServerRow(const OrvelMob* mob) {
     const MobDataBox::MobEntry* e = mob ? mob->sm_GetMobData() : nullptr;
     return e && e->server ? e->server->raw : nullptr;
 }
@@ -78,7 +78,7 @@ bool MobTargetSelector::ali_Work(OrvelObject*, OrvelObject*, uint32_t) { return 
 MobTargetSelector* MobTargetSelector::mts_Initialize(OrvelMob* owner, MobAggroManager* aggro) {
     owner_ = owner;
     aggro_ = aggro;
-    const uint8_t* server = ServerRow(owner);
+    const uint8_t* server = SelectorServerRow(owner);
     sight_ = server ? DataBoxField::U16(server, MobInfoServerColumn::kSight) : 0;
     current_ = &NoTargetRecord();
     best_ = 0;
@@ -235,7 +235,7 @@ int MobTargetBout::mts_StoreAggroList(std::vector<uint16_t>& handles) {
 
 void MobTargetBout::mts_Routine() {
     if (aggro_ == nullptr || owner_ == nullptr) return;
-    const uint8_t* server = ServerRow(owner_);
+    const uint8_t* server = SelectorServerRow(owner_);
     uint32_t memory = 0, range = 0;
     if (server == nullptr) {
         g_Assert.ac_AssertFail("MobTarget_EnemyAnalysis::MobTarget_EnemyAnalysis : Null info", 0);
@@ -333,9 +333,9 @@ bool MobTargetAggresive::Valid(OrvelObject* c) {
     if (!IsSameLayer(owner_->so_GetFieldState()->layer, c->so_GetFieldState()->layer) ||
         !SubLayer::so_SubLayer_CanSee(c, owner_))
         return false;
-    const uint8_t* server = ServerRow(owner_);
+    const uint8_t* server = SelectorServerRow(owner_);
     if (server == nullptr) return false;
-    const bool seesHidden = DataBoxField::U32(server, kEnemyDetect) == 4;
+    const bool seesHidden = DataBoxField::U32(server, kSelectorEnemyDetect) == 4;
     if (!seesHidden && (HasAbstate(*c, kHideFromAggressiveA) || HasAbstate(*c, kHideFromAggressiveB))) return false;
     return !mts_LevelGapSkips(LevelOf(*c), LevelOf(*owner_));
 }

@@ -598,7 +598,7 @@ void ClearManagers() {
 
 namespace {
 
-std::string Text(const ORTable& t, uint32_t r, int c) { return startup::TextString(t, r, c); }
+std::string ActionText(const ORTable& t, uint32_t r, int c) { return startup::TextString(t, r, c); }
 int32_t Number(const ORTable& t, uint32_t r, int c) {
     int64_t v = 0;
     startup::TextNumber(t, r, c, &v);
@@ -617,12 +617,12 @@ bool NPCAction_LoadConditions(const char* path) {
     const ORTable* t = present ? doc.ss_FindTable("NPCCondition") : nullptr;
     for (uint32_t r = 0; t != nullptr && r < t->records.size(); ++r) {
         NPCAction::ConditionRow row;
-        row.word = Text(*t, r, 1);
-        row.argument = Text(*t, r, 2);
+        row.word = ActionText(*t, r, 1);
+        row.argument = ActionText(*t, r, 2);
         row.a = Number(*t, r, 3);
         row.b = Number(*t, r, 4);
-        row.innerWord = Text(*t, r, 5);
-        row.innerArgument = Text(*t, r, 6);
+        row.innerWord = ActionText(*t, r, 5);
+        row.innerArgument = ActionText(*t, r, 6);
         row.innerA = Number(*t, r, 7);
         row.innerB = Number(*t, r, 8);
         list.push_back(NPCAction::createCondition_(row));
@@ -640,8 +640,8 @@ bool NPCAction_LoadActions(const char* path) {
     const ORTable* t = present ? doc.ss_FindTable("NPCAction") : nullptr;
     for (uint32_t r = 0; t != nullptr && r < t->records.size(); ++r) {
         NPCAction::ActionRow row;
-        row.word = Text(*t, r, 1);
-        row.argument = Text(*t, r, 2);
+        row.word = ActionText(*t, r, 1);
+        row.argument = ActionText(*t, r, 2);
         row.value = Number(*t, r, 3);
         list.push_back(NPCAction::createAction_(row));
     }

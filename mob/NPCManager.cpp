@@ -26,7 +26,7 @@ namespace {
 const char* const kRoleWords[] = {"Merchant", "JobManager", "Gate",       "QuestNpc",   "StoreManager", "ClientMenu",
                                   "Guard",    "NPCMenu",    "IDGate",     "ModeIDGate", "RandomGate"};
 
-bool SameName(const uint8_t* row, const char* name, size_t width) {
+bool NpcSameName(const uint8_t* row, const char* name, size_t width) {
     char a[NPCManager::kIndexNameWidth + 1] = {}, b[NPCManager::kIndexNameWidth + 1] = {};
     std::memcpy(a, row, std::min<size_t>(width, NPCManager::kIndexNameWidth));
     std::memcpy(b, name, strnlen(name, std::min<size_t>(width, NPCManager::kIndexNameWidth)));
@@ -199,7 +199,7 @@ void NPCManager::nm_StandNPC(const char* indexName) {
     FUNCTION_TRACE("NPCManager::nm_StandNPC");
     for (uint32_t n = 0; n < count_; ++n) {
         NPCEntry& entry = entries_[n];
-        if (!SameName(entry.row, indexName, kScheduleNameWidth)) continue;
+        if (!NpcSameName(entry.row, indexName, kScheduleNameWidth)) continue;
         char name[kIndexNameWidth + 1], map[kMapWidth + 1];
         nm_RowName(entry.row, name);
         nm_RowMap(entry.row, map);
@@ -231,7 +231,7 @@ void NPCManager::nm_StandEndNPC(const char* indexName) {
     FUNCTION_TRACE("NPCManager::nm_StandEndNPC");
     for (uint32_t n = 0; n < count_; ++n) {
         NPCEntry& entry = entries_[n];
-        if (!SameName(entry.row, indexName, kScheduleNameWidth)) continue;
+        if (!NpcSameName(entry.row, indexName, kScheduleNameWidth)) continue;
         char name[kIndexNameWidth + 1];
         nm_RowName(entry.row, name);
         const uint16_t mobId = g_MobDataBox.mdb_IndexFromName(name);

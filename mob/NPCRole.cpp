@@ -36,22 +36,22 @@ constexpr uint16_t kMaxLevel = Experience::kMaxLevel;
 
 std::string Etc(const char* key) { return std::string(g_ETCScript.ss_GetScrString(key)); }
 
-std::string Text(const uint8_t* at, size_t width) {
+std::string RoleText(const uint8_t* at, size_t width) {
     return std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), width));
 }
 
 // The destination's level condition on its server map.
 const FieldLvCondition* Condition(const MapLinkRecord& link) {
-    return g_FieldLvConditionDataBox.flcdb_Find(Text(link.bytes + NPCManager::kLinkMapOffset, 33).c_str(), 0);
+    return g_FieldLvConditionDataBox.flcdb_Find(RoleText(link.bytes + NPCManager::kLinkMapOffset, 33).c_str(), 0);
 }
 
 // The map table's display name of the link's client map; empty when absent.
 std::string DisplayName(const MapLinkRecord& link) {
-    const int32_t id = g_MapDataBox.mdb_IDFromName(Text(link.bytes + MapLinkRecord::kMap, 12).c_str());
+    const int32_t id = g_MapDataBox.mdb_IDFromName(RoleText(link.bytes + MapLinkRecord::kMap, 12).c_str());
     const MapInfo* row = id >= 0 ? g_MapDataBox[uint32_t(id)] : nullptr;
     if (row == nullptr) return {};
     constexpr size_t kDisplay = 14;
-    return Text(row->raw + kDisplay, sizeof row->raw - kDisplay);
+    return RoleText(row->raw + kDisplay, sizeof row->raw - kDisplay);
 }
 
 bool Notice(OrvelObject& player, int32_t code, uint16_t lowest, uint16_t highest) {
@@ -137,7 +137,7 @@ void NPCRole_MenuOpen::nrb_Role(OrvelObject& player, const NPCEntry&, uint16_t) 
     else if (nrb_ArgumentIs("RandomOption"))
         word = {DEPT_MENU, 14};
     else {
-        g_Assert.ac_AssertFail("NPCRole_MenuOpen::nrb_Role : Invalid argument", Text(argument_, kArgumentWidth).c_str());
+        g_Assert.ac_AssertFail("NPCRole_MenuOpen::nrb_Role : Invalid argument", RoleText(argument_, kArgumentWidth).c_str());
         return;
     }
     PacketBuilder<8> out;
@@ -364,7 +364,7 @@ uint16_t NPCRole_ID_Portal::nrb_LowestLevel() const {
     const uint8_t* row = rows_[1];
     if (row == nullptr) return kMaxLevel;
     const FieldLvCondition* c = g_FieldLvConditionDataBox.flcdb_Find(
-        Text(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
+        RoleText(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
     return c ? c->minLevel : 1;
 }
 
@@ -372,7 +372,7 @@ uint16_t NPCRole_ID_Portal::nrb_HighestLevel() const {
     const uint8_t* row = rows_[1];
     if (row == nullptr) return 0;
     const FieldLvCondition* c = g_FieldLvConditionDataBox.flcdb_Find(
-        Text(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
+        RoleText(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
     return c ? c->maxLevel : kMaxLevel;
 }
 
@@ -416,7 +416,7 @@ uint16_t NPCRole_Mode_ID_Portal::nrb_LowestLevel() const {
     for (const uint8_t* row : rows_) {
         if (row == nullptr) continue;
         const FieldLvCondition* c = g_FieldLvConditionDataBox.flcdb_Find(
-            Text(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
+            RoleText(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
         const uint16_t v = c ? c->minLevel : 1;
         if (v < lowest) lowest = v;
     }
@@ -428,7 +428,7 @@ uint16_t NPCRole_Mode_ID_Portal::nrb_HighestLevel() const {
     for (const uint8_t* row : rows_) {
         if (row == nullptr) continue;
         const FieldLvCondition* c = g_FieldLvConditionDataBox.flcdb_Find(
-            Text(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
+            RoleText(row + InstanceDungeonRow::kMapName, 12).c_str(), row[InstanceDungeonRow::kLevel]);
         const uint16_t v = c ? c->maxLevel : kMaxLevel;
         if (v > highest) highest = v;
     }

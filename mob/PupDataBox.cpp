@@ -18,7 +18,7 @@ using pup::Text;
 
 using DataBoxField::U16;
 using DataBoxField::U32;
-void TextAt(Text& t, const uint8_t* r, int at) {
+void PupTextAt(Text& t, const uint8_t* r, int at) {
     std::memcpy(t.s, r + at, pup::kTextWidth);
     t.s[pup::kTextWidth] = 0;
 }
@@ -28,11 +28,11 @@ bool IsDash(const Text& t) { return std::strcmp(t.s, "-") == 0; }
 bool NameOk(const Text& t, bool dashAllowed) { return Len(t) >= 3 || (dashAllowed && IsDash(t)); }
 bool Same(const Text& t, const char* name) { return name != nullptr && std::strcmp(t.s, name) == 0; }
 
-bool Fail(const char* text, uint32_t index) {
+bool PupFail(const char* text, uint32_t index) {
     g_Assert.ac_AssertFail(text, int(index));
     return false;
 }
-bool Fail(const char* text, uint32_t index, int64_t value) {
+bool PupFail(const char* text, uint32_t index, int64_t value) {
     g_Assert.ac_AssertFail(text, int(index), int(value));
     return false;
 }
@@ -90,15 +90,15 @@ bool PupDataBox::pupdb_LoadWith(const pup::Limits& limits) {
 bool PupDataBox::CheckMain() {
     for (uint32_t i = 0; i < mainFile_.dr_GetRecordCount(); ++i) {
         const PupMain* row = mainFile_.bdb_GetRow(i);
-        if (row == nullptr) return Fail("Null Record in PupMain.orv, Index", i);
+        if (row == nullptr) return PupFail("Null Record in PupMain.orv, Index", i);
         pup::MainRow m;
         m.petId = U32(row->raw, 0);
-        TextAt(m.petName, row->raw, 4);
-        TextAt(m.itemName, row->raw, 36);
+        PupTextAt(m.petName, row->raw, 4);
+        PupTextAt(m.itemName, row->raw, 36);
         m.value = U16(row->raw, 68);
-        if (m.petId == 0) return Fail("Invalid ID in PupMain.orv, Index/PupID", i, m.petId);
-        if (!NameOk(m.petName, false)) return Fail("Invalid PupIDX in PupMain.orv, Index", i);
-        if (!NameOk(m.itemName, false)) return Fail("Invalid ItemIDX in PupMain.orv, Index", i);
+        if (m.petId == 0) return PupFail("Invalid ID in PupMain.orv, Index/PupID", i, m.petId);
+        if (!NameOk(m.petName, false)) return PupFail("Invalid PupIDX in PupMain.orv, Index", i);
+        if (!NameOk(m.itemName, false)) return PupFail("Invalid ItemIDX in PupMain.orv, Index", i);
         main_.push_back(m);
     }
     return true;
@@ -107,20 +107,20 @@ bool PupDataBox::CheckMain() {
 bool PupDataBox::CheckServer() {
     for (uint32_t i = 0; i < serverFile_.dr_GetRecordCount(); ++i) {
         const PupServer* row = serverFile_.bdb_GetRow(i);
-        if (row == nullptr) return Fail("Null Record in PupServer.orv, Index", i);
+        if (row == nullptr) return PupFail("Null Record in PupServer.orv, Index", i);
         pup::ServerRow s;
-        TextAt(s.petName, row->raw, 0);
+        PupTextAt(s.petName, row->raw, 0);
         s.minMind = row->raw[32];
         s.maxMind = row->raw[33];
         s.minStress = row->raw[34];
         s.maxStress = row->raw[35];
-        if (!NameOk(s.petName, false)) return Fail("Invalid PupIDX in PupServer.orv, Index", i);
-        if (s.minMind < limits_.minMind) return Fail("Invalid MinMind in PupServer.orv, Index/MinMind", i, s.minMind);
-        if (s.maxMind > limits_.maxMind) return Fail("Invalid MaxMind in PupServer.orv, Index/MaxMind", i, s.maxMind);
+        if (!NameOk(s.petName, false)) return PupFail("Invalid PupIDX in PupServer.orv, Index", i);
+        if (s.minMind < limits_.minMind) return PupFail("Invalid MinMind in PupServer.orv, Index/MinMind", i, s.minMind);
+        if (s.maxMind > limits_.maxMind) return PupFail("Invalid MaxMind in PupServer.orv, Index/MaxMind", i, s.maxMind);
         if (s.minStress < limits_.minStress)
-            return Fail("Invalid MinStress in PupServer.orv, Index/MinStress", i, s.minStress);
+            return PupFail("Invalid MinStress in PupServer.orv, Index/MinStress", i, s.minStress);
         if (s.maxStress > limits_.maxStress)
-            return Fail("Invalid MaxStress in PupServer.orv, Index/MaxStress", i, s.maxStress);
+            return PupFail("Invalid MaxStress in PupServer.orv, Index/MaxStress", i, s.maxStress);
         server_.push_back(s);
     }
     return true;
@@ -129,11 +129,11 @@ bool PupDataBox::CheckServer() {
 bool PupDataBox::CheckMind() {
     for (uint32_t i = 0; i < mindFile_.dr_GetRecordCount(); ++i) {
         const PupMind* row = mindFile_.bdb_GetRow(i);
-        if (row == nullptr) return Fail("Null Record in PupMind.orv, Index", i);
+        if (row == nullptr) return PupFail("Null Record in PupMind.orv, Index", i);
         pup::MindRow m{U32(row->raw, 0), row->raw[4], row->raw[5]};
-        if (m.mindType > 3) return Fail("Invalid PupMindType in PupMind.orv, Index", i);
-        if (m.minMind < limits_.minMind) return Fail("Invalid MinMind in PupMind.orv, Index/MinMind", i, m.minMind);
-        if (m.maxMind > limits_.maxMind) return Fail("Invalid MaxMind in PupMind.orv, Index/MaxMind", i, m.maxMind);
+        if (m.mindType > 3) return PupFail("Invalid PupMindType in PupMind.orv, Index", i);
+        if (m.minMind < limits_.minMind) return PupFail("Invalid MinMind in PupMind.orv, Index/MinMind", i, m.minMind);
+        if (m.maxMind > limits_.maxMind) return PupFail("Invalid MaxMind in PupMind.orv, Index/MaxMind", i, m.maxMind);
         mind_.push_back(m);
     }
     return true;
@@ -143,10 +143,10 @@ bool PupDataBox::CheckPriority() {
     const uint32_t rows = priorityFile_.dr_GetRecordCount();
     for (uint32_t i = 0; i < rows; ++i) {
         const PupPriority* row = priorityFile_.bdb_GetRow(i);
-        if (row == nullptr) return Fail("Null Record in PupPriority.orv, Index", i);
+        if (row == nullptr) return PupFail("Null Record in PupPriority.orv, Index", i);
         pup::PriorityRow p{U32(row->raw, 0), row->raw[4]};
-        if (p.priorityType > 4) return Fail("Invalid PupPriorityType in PupPriority.orv, Index", i);
-        if (p.priorityNum > rows) return Fail("Invalid PriorityNum in PupPriority.orv, Index", i);
+        if (p.priorityType > 4) return PupFail("Invalid PupPriorityType in PupPriority.orv, Index", i);
+        if (p.priorityNum > rows) return PupFail("Invalid PriorityNum in PupPriority.orv, Index", i);
         priority_.push_back(p);
     }
     return true;
@@ -155,12 +155,12 @@ bool PupDataBox::CheckPriority() {
 bool PupDataBox::CheckCase() {
     for (uint32_t i = 0; i < caseFile_.dr_GetRecordCount(); ++i) {
         const PupCase* row = caseFile_.bdb_GetRow(i);
-        if (row == nullptr) return Fail("Null Record in PupCase.orv, Index", i);
+        if (row == nullptr) return PupFail("Null Record in PupCase.orv, Index", i);
         pup::CaseRow c{U32(row->raw, 0), U32(row->raw, 4), row->raw[8]};
-        if (c.mindType > 3) return Fail("Invalid PupMindType in PupCase.orv, Index", i);
+        if (c.mindType > 3) return PupFail("Invalid PupMindType in PupCase.orv, Index", i);
         if (c.stressNum < limits_.minStress || c.stressNum > limits_.maxStress)
-            return Fail("Invalid StressNum in PupCase.orv, Index/StressNum", i, c.stressNum);
-        if (c.caseType > pup::kAllCases) return Fail("Invalid PupCaseType in PupCase.orv, Index", i);
+            return PupFail("Invalid StressNum in PupCase.orv, Index/StressNum", i, c.stressNum);
+        if (c.caseType > pup::kAllCases) return PupFail("Invalid PupCaseType in PupCase.orv, Index", i);
         case_.push_back(c);
     }
     return true;
@@ -169,30 +169,30 @@ bool PupDataBox::CheckCase() {
 bool PupDataBox::CheckCaseDesc() {
     for (uint32_t i = 0; i < caseDescFile_.dr_GetRecordCount(); ++i) {
         const PupCaseDesc* row = caseDescFile_.bdb_GetRow(i);
-        if (row == nullptr) return Fail("Null Record in PupCaseDesc.orv, Index", i);
+        if (row == nullptr) return PupFail("Null Record in PupCaseDesc.orv, Index", i);
         pup::CaseDescRow d;
         d.priorityType = U32(row->raw, 0);
         d.caseType = U32(row->raw, 4);
-        TextAt(d.petName, row->raw, 8);
+        PupTextAt(d.petName, row->raw, 8);
         d.aiType = U32(row->raw, 40);
-        TextAt(d.smInx, row->raw, 44);
+        PupTextAt(d.smInx, row->raw, 44);
         d.scriptValue = U32(row->raw, 76);
-        TextAt(d.soundFile, row->raw, 80);
+        PupTextAt(d.soundFile, row->raw, 80);
         const bool idle = d.priorityType == pup::kPriorityIdle;
-        if (d.priorityType > 4) return Fail("Invalid PupPriorityType in PupCaseDesc.orv, Index", i);
-        if (d.caseType > pup::kAllCases) return Fail("Invalid PupCaseType in PupCaseDesc.orv, Index", i);
+        if (d.priorityType > 4) return PupFail("Invalid PupPriorityType in PupCaseDesc.orv, Index", i);
+        if (d.caseType > pup::kAllCases) return PupFail("Invalid PupCaseType in PupCaseDesc.orv, Index", i);
         if (idle && d.caseType == pup::kAllCases)
-            return Fail("Invalid PupCaseType(PPT_Idle & ALL_PUP_CASE) in PupCaseDesc.orv, Index", i);
+            return PupFail("Invalid PupCaseType(PPT_Idle & ALL_PUP_CASE) in PupCaseDesc.orv, Index", i);
         if (!idle && d.caseType != pup::kAllCases)
-            return Fail("Invalid PupCaseType(not PPT_Idle & not ALL_PUP_CASE) in PupCaseDesc.orv, Index", i);
-        if (!NameOk(d.petName, true)) return Fail("Invalid PupIDX in PupCaseDesc.orv, Index", i);
-        if (!NameOk(d.smInx, true)) return Fail("Invalid SM_Inx in PupCaseDesc.orv, Index", i);
-        if (!NameOk(d.soundFile, true)) return Fail("Invalid SoundFile in PupCaseDesc.orv, Index", i);
-        if (d.aiType > pup::kAIScript) return Fail("Invalid PupAIType in PupCaseDesc.orv, Index", i);
+            return PupFail("Invalid PupCaseType(not PPT_Idle & not ALL_PUP_CASE) in PupCaseDesc.orv, Index", i);
+        if (!NameOk(d.petName, true)) return PupFail("Invalid PupIDX in PupCaseDesc.orv, Index", i);
+        if (!NameOk(d.smInx, true)) return PupFail("Invalid SM_Inx in PupCaseDesc.orv, Index", i);
+        if (!NameOk(d.soundFile, true)) return PupFail("Invalid SoundFile in PupCaseDesc.orv, Index", i);
+        if (d.aiType > pup::kAIScript) return PupFail("Invalid PupAIType in PupCaseDesc.orv, Index", i);
         if (idle && d.aiType == pup::kAIScript)
-            return Fail("Invalid PupAIType(PPT_Idle & PAI_SCRIPT) in PupCaseDesc.orv, Index", i);
+            return PupFail("Invalid PupAIType(PPT_Idle & PAI_SCRIPT) in PupCaseDesc.orv, Index", i);
         if (!idle && d.aiType != pup::kAIScript)
-            return Fail("Invalid PupAIType(not PPT_Idle & not PAI_SCRIPT) in PupCaseDesc.orv, Index", i);
+            return PupFail("Invalid PupAIType(not PPT_Idle & not PAI_SCRIPT) in PupCaseDesc.orv, Index", i);
         caseDesc_.push_back(d);
     }
     return true;
@@ -201,15 +201,15 @@ bool PupDataBox::CheckCaseDesc() {
 bool PupDataBox::CheckFactor() {
     for (uint32_t i = 0; i < factorFile_.dr_GetRecordCount(); ++i) {
         const PupFactorCondition* row = factorFile_.bdb_GetRow(i);
-        if (row == nullptr) return Fail("Null Record in PupFactorCondition.orv, Index", i);
+        if (row == nullptr) return PupFail("Null Record in PupFactorCondition.orv, Index", i);
         pup::FactorRow f{U32(row->raw, 0), U32(row->raw, 4), U32(row->raw, 8), row->raw[12], U32(row->raw, 13)};
-        if (f.mindType > 3) return Fail("Invalid PupMindType in PupFactorCondition.orv, Index", i);
-        if (f.conditionType > 16) return Fail("Invalid PupFactorConditionType in PupFactorCondition.orv, Index", i);
-        if (f.factorType > 1) return Fail("Invalid PupFactorType in PupFactorCondition.orv, Index", i);
-        if (f.isMinus > 1) return Fail("Invalid IsMinus in PupFactorCondition.orv, Index", i);
+        if (f.mindType > 3) return PupFail("Invalid PupMindType in PupFactorCondition.orv, Index", i);
+        if (f.conditionType > 16) return PupFail("Invalid PupFactorConditionType in PupFactorCondition.orv, Index", i);
+        if (f.factorType > 1) return PupFail("Invalid PupFactorType in PupFactorCondition.orv, Index", i);
+        if (f.isMinus > 1) return PupFail("Invalid IsMinus in PupFactorCondition.orv, Index", i);
         const int64_t span = f.factorType == 1 ? int64_t(limits_.maxMind) - limits_.minMind
                                                : int64_t(limits_.maxStress) - limits_.minStress;
-        if (int64_t(f.value) > span * 1000) return Fail("Invalid Value in PupFactorCondition.orv, Index", i);
+        if (int64_t(f.value) > span * 1000) return PupFail("Invalid Value in PupFactorCondition.orv, Index", i);
         factor_.push_back(f);
     }
     return true;

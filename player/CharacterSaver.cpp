@@ -33,7 +33,7 @@ using namespace layout;
 
 constexpr const char* kSaveDBName = "WholeSaver::ws_save2DB";
 constexpr const char* kSaveWMName = "WholeSaver::ws_save2worldmanager";
-constexpr int kQuestRecord = 32;
+constexpr int kSaveQuestRecord = 32;
 // The doing list stops once 40 + 32 per record passes 7999 bytes.
 constexpr int kMaxDoingQuests = 249;
 constexpr int kMaxChests = 3996;
@@ -68,7 +68,7 @@ bool Send(ServerLinkSet<Session>& links, int64_t n, const char* name) {
     return true;
 }
 
-CharSaveKey Key(const PlayerState& s) { return CharSaveKey{0, s.nCharRegNo}; }
+CharSaveKey SaveKey(const PlayerState& s) { return CharSaveKey{0, s.nCharRegNo}; }
 
 // The blocks of 16/1 and 16/14: location first, so that a HP change made
 // there is in the stat block. False when the player is on no map.
@@ -100,7 +100,7 @@ void SendList(Player& player, const PlayerState& s, ProtocolCommand word, int en
     auto* o = Begin<NC_CHARSAVE_LIST_REQ>(word);
     o->handle = uint16_t(player.so_OwnHandle());
     o->nCharRegNo = s.nCharRegNo;
-    o->key = Key(s);
+    o->key = SaveKey(s);
     const int n = fill(Tail(sizeof *o));
     if (n <= 0 && !sendEmpty) return;
     o->count = uint16_t(n < 0 ? 0 : n);
@@ -149,19 +149,19 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
         auto* o = Begin<NC_CHARSAVE_ALL_REQ>(proto::NC_CHARSAVE_ALL_REQ);
         o->handle = uint16_t(player.so_OwnHandle());
         o->nCharRegNo = s->nCharRegNo;
-        o->key = Key(*s);
+        o->key = SaveKey(*s);
         if (FillBlocks(player, &o->level, &o->location, &o->stat)) Send(GameDBLinks(), sizeof *o, kSaveDBName);
     }
     if (!light) {
         auto* o = Begin<NC_CHARSAVE_QUEST_DOING_REQ>(proto::NC_CHARSAVE_QUEST_DOING_REQ);
         o->handle = uint16_t(player.so_OwnHandle());
         o->nCharRegNo = s->nCharRegNo;
-        o->key = Key(*s);
+        o->key = SaveKey(*s);
         const int n = script::ObjectOps::Of(player).CQuest_FillSaveDoing(player, Tail(sizeof *o), kMaxDoingQuests);
         if (n > 0) {
             o->one = 1;
             o->count = uint8_t(n);
-            Send(GameDBLinks(), int64_t(sizeof *o) + int64_t(kQuestRecord) * n, kSaveDBName);
+            Send(GameDBLinks(), int64_t(sizeof *o) + int64_t(kSaveQuestRecord) * n, kSaveDBName);
         }
     }
     SendList(player, *s, proto::NC_CHARSAVE_ABSTATE_REQ, abstate::ObjectOps::kSaveEntrySize, true,
@@ -176,7 +176,7 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
     SendGameLog(player, *s, reason);
     {
         auto* o = Begin<NC_CHARSAVE_REST_EXP_LAST_EXEC_TIME_SAVE_REQ>(proto::NC_CHARSAVE_REST_EXP_LAST_EXEC_TIME_SAVE_REQ);
-        o->key = Key(*s);
+        o->key = SaveKey(*s);
         Send(GameDBLinks(), sizeof *o, "WholeSaver::ws_save2DB-Send_REST_EXP");
     }
     if (!light) sp_SendSpamerDataToCharDB(player);
@@ -190,7 +190,7 @@ void WholeSaver::ws_savelevel2worldmamager(Player& player) {
     if (s == nullptr) return;
     auto* o = Begin<NC_CHARSAVE_2WLDMAN_LEVEL_CMD>(proto::NC_CHARSAVE_2WLDMAN_LEVEL_CMD);
     o->nWMSHandle = s->nWMSHandle;
-    o->key = Key(*s);
+    o->key = SaveKey(*s);
     if (FillBlocks(player, &o->level, &o->location, &o->stat))
         Send(WorldManagerLinks(), sizeof *o, "WholeSaver::ws_savelevel2worldmamager");
 }
@@ -207,7 +207,7 @@ void SendQuestLists(Player& player, const PlayerState& s) {
         if (n >= 0) {
             o->one = 1;
             o->count = uint8_t(n);
-            Send(WorldManagerLinks(), int64_t(sizeof *o) + int64_t(kQuestRecord) * n, kSaveWMName);
+            Send(WorldManagerLinks(), int64_t(sizeof *o) + int64_t(kSaveQuestRecord) * n, kSaveWMName);
         }
     }
     quests.CQuest_SendDoneList(player, s.nWMSHandle, s.nCharRegNo);
@@ -330,7 +330,7 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
     {
         auto* o = Begin<NC_CHARSAVE_2WLDMAN_LIST_CMD>(proto::NC_CHARSAVE_2WLDMAN_ABSTATE_CMD);
         o->nWMSHandle = s->nWMSHandle;
-        o->key = Key(*s);
+        o->key = SaveKey(*s);
         const int n = abstate::ObjectOps::Of(player).so_SaveAbstate(player, Tail(sizeof *o), 0);
         o->count = uint16_t(n);
         Send(WorldManagerLinks(), int64_t(sizeof *o) + int64_t(abstate::ObjectOps::kSaveEntrySize) * n, kSaveWMName);
@@ -349,7 +349,7 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
     {
         auto* o = Begin<NC_CHARSAVE_2WLDMAN_LIST_CMD>(proto::NC_CHARSAVE_2WLDMAN_CHESTINFO_CMD);
         o->nWMSHandle = s->nWMSHandle;
-        o->key = Key(*s);
+        o->key = SaveKey(*s);
         int n = 0;
         for (unsigned at = 0; at < PlayerState::kChestBits && n < kMaxChests; ++at) {
             if (!s->ChestOpened(at)) continue;

@@ -112,7 +112,7 @@ enum class MapLoginFailCode : uint16_t { NoPlace = 322, NoTutorialMap = 12780 };
 // so_MapMarking's argument of a login.
 constexpr int kLoginMarking = 25;
 constexpr int kDisconnectBadLevel = 1677;
-constexpr uint8_t kMaxLevel = 150;
+constexpr uint8_t kEnterMaxLevel = 150;
 constexpr uint8_t kLoginFacing = 90;
 // States the login looks at: hiding, the tournament team, one ended at
 // login, the arrival protection.
@@ -345,7 +345,7 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
     p.sp_PositionRecord().facing = kLoginFacing;
     combat::ObjectOps::Of(p).nadt_Clear(p);
     // The stored level, not the one the game uses (1 to 150).
-    if (s->base.level == 0 || s->base.level > kMaxLevel) {
+    if (s->base.level == 0 || s->base.level > kEnterMaxLevel) {
         p.so_Disconnect(kDisconnectBadLevel, 0, 0);
         return;
     }

@@ -47,7 +47,7 @@
 namespace {
 
 // A refused registration: the world manager's answer does not fit the login.
-constexpr int kDisconnectRegistNumber = 1673;
+constexpr int kOpsDisconnectRegistNumber = 1673;
 constexpr uint32_t kNoRegistNumber = 0xFFFFFFFFu;
 // The seat of a player who sits on none.
 constexpr uint8_t kNoSeat = 10;
@@ -94,14 +94,14 @@ public:
                                    (" Zone " + mine + "   World " + theirs + " ").c_str());
             Logs::ZoneLinktoError.ol_Write("so_SetRegistNumber : CharID Not Match [%s/%s]", mine.c_str(),
                                            theirs.c_str());
-            p.so_Disconnect(kDisconnectRegistNumber, 0, 0);
+            p.so_Disconnect(kOpsDisconnectRegistNumber, 0, 0);
             return;
         }
         const uint32_t user = record.nUserRegNo, character = record.nCharRegNo;
         const uint16_t wmsHandle = record.nWMSHandle;
         if (user == kNoRegistNumber || character == kNoRegistNumber) {
             Logs::ZoneLinktoError.ol_Write("so_SetRegistNumber : Invalid Regnum [CharID=%s]", mine.c_str());
-            p.so_Disconnect(kDisconnectRegistNumber, 0, 0);
+            p.so_Disconnect(kOpsDisconnectRegistNumber, 0, 0);
             return;
         }
         sp_ResetChatFlood(self);

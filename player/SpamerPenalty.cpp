@@ -80,7 +80,7 @@ const SpamerPenalty* FindStep(uint32_t step) {
     return nullptr;
 }
 
-PlayerState* StateOf(OrvelObjectClass::OrvelPlayer& player) { return PlayerState::Of(player); }
+PlayerState* PenaltyStateOf(OrvelObjectClass::OrvelPlayer& player) { return PlayerState::Of(player); }
 
 } // namespace
 
@@ -154,7 +154,7 @@ uint32_t WatchValue(const PlayerState& state, uint32_t now, time_t wall) {
 } // namespace chatflood
 
 void sp_SpamSendBlockTimeToClient(OrvelObjectClass::OrvelPlayer& player) {
-    const PlayerState* state = StateOf(player);
+    const PlayerState* state = PenaltyStateOf(player);
     if (state == nullptr) return;
     PacketBuilder<16> out;
     if (ChatBlockTime* o = out.pp_Layout<ChatBlockTime>(kChatBlockTime)) {
@@ -164,7 +164,7 @@ void sp_SpamSendBlockTimeToClient(OrvelObjectClass::OrvelPlayer& player) {
 }
 
 bool sp_ChatSpamCheck(OrvelObjectClass::OrvelPlayer& player) {
-    PlayerState* state = StateOf(player);
+    PlayerState* state = PenaltyStateOf(player);
     if (state == nullptr) return false;
     bool notify = false;
     const bool refused = chatflood::Check(*state, ServerTick::Now(), &notify);
@@ -173,7 +173,7 @@ bool sp_ChatSpamCheck(OrvelObjectClass::OrvelPlayer& player) {
 }
 
 void sp_SendSpamerDataToCharDB(OrvelObjectClass::OrvelPlayer& player) {
-    PlayerState* state = StateOf(player);
+    PlayerState* state = PenaltyStateOf(player);
     if (state == nullptr) return;
     const uint32_t now = ServerTick::Now();
     const uint32_t remaining = chatflood::RemainingSeconds(*state, now);
@@ -199,7 +199,7 @@ void sp_SendSpamerDataToCharDB(OrvelObjectClass::OrvelPlayer& player) {
 }
 
 void sp_SendSpamerToWM(OrvelObjectClass::OrvelPlayer& player) {
-    const PlayerState* state = StateOf(player);
+    const PlayerState* state = PenaltyStateOf(player);
     if (state == nullptr) return;
     const uint32_t now = ServerTick::Now();
     PacketBuilder<32> out;
@@ -217,7 +217,7 @@ void sp_SendSpamerToWM(OrvelObjectClass::OrvelPlayer& player) {
 
 void sp_GetChatColors(OrvelObjectClass::OrvelPlayer& player, uint8_t* colour1, uint8_t* colour2) {
     *colour1 = *colour2 = 0;
-    const PlayerState* state = StateOf(player);
+    const PlayerState* state = PenaltyStateOf(player);
     if (state == nullptr) return;
     itemfeature::ObjectOps& charged = itemfeature::ObjectOps::Of(player);
     const bool both = charged.sp_ChargedEffectFlag(player, 15);
@@ -229,7 +229,7 @@ namespace {
 
 template <class Links>
 void SendColours(OrvelObjectClass::OrvelPlayer& player, Links& links, ProtocolCommand word, const char* name) {
-    const PlayerState* state = StateOf(player);
+    const PlayerState* state = PenaltyStateOf(player);
     if (state == nullptr) return;
     PacketBuilder<16> out;
     ChatColorSave* o = out.pp_Layout<ChatColorSave>(word);

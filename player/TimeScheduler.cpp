@@ -12,7 +12,7 @@ namespace {
 int NoAction(OrvelObjectClass::OrvelPlayer&) { return 0; }
 
 // Far delays stop at the end of the clock rather than wrapping to the past.
-uint32_t TickAfter(uint64_t ticks) { return uint32_t(std::min<uint64_t>(ServerTick::Now() + ticks, UINT32_MAX)); }
+uint32_t SchedulerTickAfter(uint64_t ticks) { return uint32_t(std::min<uint64_t>(ServerTick::Now() + ticks, UINT32_MAX)); }
 
 } // namespace
 
@@ -29,11 +29,11 @@ void TimeScheduler::ts_Init() {
 }
 
 void TimeScheduler::ts_Set(Action action, int32_t waiting, int32_t kind, uint32_t delayMs) {
-    Schedule(action, waiting, kind, TickAfter(uint64_t(delayMs) * 10 / 1000));
+    Schedule(action, waiting, kind, SchedulerTickAfter(uint64_t(delayMs) * 10 / 1000));
 }
 
 void TimeScheduler::ts_SetTicks(Action action, int32_t waiting, int32_t kind, uint32_t delayTicks) {
-    Schedule(action, waiting, kind, TickAfter(delayTicks));
+    Schedule(action, waiting, kind, SchedulerTickAfter(delayTicks));
 }
 
 TimeScheduler& TimeScheduler::operator=(const TimeScheduler& other) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-void CutLine(const char* name, const char* text, int value, int index) {
+void LinkCutLine(const char* name, const char* text, int value, int index) {
     Logs::SocketMultiplicateLog << name << text << value << "/" << index << TextLog::endl;
 }
 
@@ -98,7 +98,7 @@ void ServerLinkSetBase::sls_Parse(const char* name, ZoneServer& zs) {
         int answer = zs.zs_SessionParse(name, *e.session);
         if (answer != 0) {
             sls_Cut(i);
-            CutLine(name, " Cut by invalid packet ", answer, i);
+            LinkCutLine(name, " Cut by invalid packet ", answer, i);
         }
     }
 }

@@ -1,31 +1,57 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each one briefly (the test
-# command's short run). A longer run of one or all targets:
+# Builds the libFuzzer targets with clang (build/fuzz, or the sanitized tree
+# build/test with ZONE_ONE_TREE=1) and runs them side by side within one total
+# budget: the test command's short run. A longer run of one or all targets,
+# each for the given time:
 #   ZONE_FUZZ_SECONDS=600 tools/run-fuzz.sh [fuzz_player_on_map ...]
-# Each target keeps its corpus in build/fuzz/corpus/<target>.
+# Each target keeps its corpus in <tree>/corpus/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ls fuzz/fuzz_*.cpp >/dev/null 2>&1 || { echo "no fuzz targets"; exit 0; }
-seconds=${ZONE_FUZZ_SECONDS:-20}
+build=build/fuzz
+[ "${ZONE_ONE_TREE:-0}" = 1 ] && build=build/test
+# Wall-clock seconds for the whole stage when ZONE_FUZZ_SECONDS is not given.
+budget=${ZONE_FUZZ_BUDGET:-120}
 # Above the 8,192-byte receive buffer, so frames that wrap and compact it are made.
 max_len=${ZONE_FUZZ_MAX_LEN:-12288}
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZONE_FUZZ=ON -DZONE_TESTS=OFF -DZONE_BENCH=OFF >/dev/null
-targets=${*:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')}
-cmake --build build/fuzz -j "$(nproc)" --target $targets command_dictionaries
-mkdir -p build/fuzz/dict
-(cd build/fuzz && ./fuzz/command_dictionaries dict)
-for t in $targets; do
-  corpus=build/fuzz/corpus/$t
-  mkdir -p "$corpus"
-  seeds=fuzz/corpus/$t
+targets=(${*:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')})
+jobs=$(nproc)
+if [ "$build" = build/test ]; then
+  [ -n "${ZONE_FUZZ_PREBUILT:-}" ] || ./zone.sh build-test >/dev/null
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZONE_FUZZ=ON -DZONE_TESTS=OFF -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-OFF}" >/dev/null
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" command_dictionaries
+mkdir -p "$build/dict" "$build/fuzz-logs"
+(cd "$build" && ./fuzz/command_dictionaries dict)
+side=$(( ${#targets[@]} < jobs ? ${#targets[@]} : jobs ))
+seconds=${ZONE_FUZZ_SECONDS:-$(( budget * side / ${#targets[@]} ))}
+[ "$seconds" -ge 1 ] || seconds=1
+echo "fuzzing ${#targets[@]} targets for ${seconds}s each, $side side by side"
+
+fuzz_one() {
+  local t=$1 dict seeds=fuzz/corpus/$1 log=$build/fuzz-logs/$1.log
+  mkdir -p "$build/corpus/$t"
   [ -d "$seeds" ] || seeds=
   case $t in
     fuzz_peer_*|fuzz_links) dict=dict/peer.dict ;;
     fuzz_client_session|fuzz_frame|fuzz_player_on_map|fuzz_intake) dict=dict/client.dict ;;
     *) dict= ;;
   esac
-  echo "fuzzing $t for ${seconds}s"
-  (cd build/fuzz && ./fuzz/$t -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 \
-    ${dict:+-dict=$dict} "corpus/$t" ${seeds:+"$OLDPWD/$seeds"} 2>&1 | tail -n 3)
+  if (cd "$build" && ./fuzz/$t -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 \
+      ${dict:+-dict=$dict} "corpus/$t" ${seeds:+"$OLDPWD/$seeds"}) >"$log" 2>&1; then
+    echo "$t: $(grep -E '^#[0-9]+' "$log" | tail -n 1)"
+  else
+    echo "$t: FAILED"; tail -n 60 "$log"; return 1
+  fi
+}
+
+failed=0 running=0
+for t in "${targets[@]}"; do
+  fuzz_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$side" ]; then wait -n || failed=1; running=$((running - 1)); fi
 done
+while [ "$running" -gt 0 ]; do wait -n || failed=1; running=$((running - 1)); done
+[ "$failed" -eq 0 ] || { echo "fuzz: FAILED" >&2; exit 1; }

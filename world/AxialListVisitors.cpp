@@ -247,7 +247,8 @@ bool AxialListNPCSearch::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
         return true;
     char wanted[sizeof(Name8)] = {}, have[sizeof(Name8)] = {};
     std::memcpy(wanted, name_.fn_Bytes, sizeof wanted);
-    std::strncpy(have, mob->so_GetIndexName(), sizeof have);
+    const char* index = mob->so_GetIndexName();
+    std::memcpy(have, index, strnlen(index, sizeof have));
     if (std::memcmp(wanted, have, sizeof wanted) != 0)
         return true;
     if (out_ != nullptr)

@@ -14,7 +14,7 @@ using OrvelObjectClass::OrvelObject;
 
 namespace {
 
-constexpr uint32_t kMaxCoordinate = 0xFFFFFF;
+constexpr uint32_t kMarkMaxCoordinate = 0xFFFFFF;
 
 bool MoveBlocked(const FieldMap& map, const LocationRecord& p) {
     return map.fm_BlockInfoCall(uint32_t(p.x), uint32_t(p.y), &MapBlock::MapBlockInformation::mbi_IsMoveBlock);
@@ -46,7 +46,7 @@ int FieldMap::fm_Marking(OrvelObject* object, uint32_t range, uint32_t startRing
     // the routines' outside check also takes (x < width, y < height).
     if (!fm_IsInside(object->so_GetLocationX(), object->so_GetLocationY()))
         return 3;
-    if (x >= kMaxCoordinate || y >= kMaxCoordinate) {
+    if (x >= kMarkMaxCoordinate || y >= kMarkMaxCoordinate) {
         g_Assert.ac_AssertFail("FieldMap::fm_Marking : Invalid coordinate", int(x), int(y));
         return 3;
     }

@@ -151,8 +151,8 @@ ZONE_PACKET_LAYOUT(ReleaseQuestionLayout, 11);
 // The key comes from the world manager's packet: escaped before it is logged.
 std::string KeyText(const Name5& key) { return LogEscapeField(key.fn_Bytes, sizeof key.fn_Bytes); }
 
-void Fail(const char* line) { g_Assert.ac_AssertFail(line, 0); }
-void Fail(const char* line, const Name5& key) { g_Assert.ac_AssertFail(line, KeyText(key).c_str()); }
+void SelectFail(const char* line) { g_Assert.ac_AssertFail(line, 0); }
+void SelectFail(const char* line, const Name5& key) { g_Assert.ac_AssertFail(line, KeyText(key).c_str()); }
 
 // A text of the "ETC" document to the player.
 void EtcNotice(OrvelPlayer& player, const char* key) {
@@ -177,7 +177,7 @@ Name3 RowMap(const uint8_t* row) {
 
 // The checks of the NPC a level-select step names, in order; each failure has
 // its own line in the handler's table.
-enum NPCCheck { kNoRecord, kNoFunction, kNoObject, kNotNPC, kTooFar, kNPCOk };
+enum NPCCheck { kNoRecord, kNoFunction, kCheckNoObject, kNotNPC, kTooFar, kNPCOk };
 
 NPCCheck CheckNPC(OrvelPlayer& player, uint16_t handle, Name5* key) {
     const MobService::NPCRoleRecord* record = MobService::Get().nm_FindNPCRecord(handle);
@@ -187,7 +187,7 @@ NPCCheck CheckNPC(OrvelPlayer& player, uint16_t handle, Name5* key) {
         return kNoFunction;
     OrvelObject* npc = g_OrvelObjectManager.som_GetObject(handle);
     if (npc == nullptr)
-        return kNoObject;
+        return kCheckNoObject;
     if (npc->so_ObjectType() != ObjectKind::NPC)
         return kNotNPC;
     if (player.so_DistanceSquare(npc) > kClickRangeSquare)
@@ -201,7 +201,7 @@ bool NPCPasses(OrvelPlayer& player, uint16_t handle, Name5* key, const char* con
     NPCCheck check = CheckNPC(player, handle, key);
     if (check == kNPCOk)
         return true;
-    Fail(lines[check]);
+    SelectFail(lines[check]);
     return false;
 }
 
@@ -265,10 +265,10 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_R
     Name5 key = in->key;
     const uint8_t* row = ZoneFields().fc_FindInstanceDungeon(key);
     if (row == nullptr)
-        return Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ InstanceDungeonInfo Data NULL",
+        return SelectFail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ InstanceDungeonInfo Data NULL",
                     key);
     if (!HostedHere(row))
-        return Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ InstanceDungeonInfo "
+        return SelectFail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ECHO_REQ InstanceDungeonInfo "
                     "Invalid Zone Number",
                     key);
     int32_t level = int32_t(kNoLevel);
@@ -329,11 +329,11 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK(Wo
             }
         }
     } else {
-        return Fail("wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK Invalid Error Type");
+        return SelectFail("wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK Invalid Error Type");
     }
     if (count == 0) {
         EtcNotice(*player, "RecallDisableField");
-        return Fail("wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK Indun Level Data Null");
+        return SelectFail("wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_CHECK_ACK Indun Level Data Null");
     }
     SendLevelMenu(*player, npc, menuMap, levels, count);
 }
@@ -365,10 +365,10 @@ void WorldClientPackets::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK(OrvelPlaye
         return;
     uint32_t level = in->level;
     if (level >= kLevels)
-        return Fail("OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK Invalid Level Type");
+        return SelectFail("OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK Invalid Level Type");
     const uint8_t* row = DungeonRow(key, level);
     if (row == nullptr)
-        return Fail("OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK Indun Info NULL");
+        return SelectFail("OrvelObjectClass::OrvelPlayer::sp_NC_INSTANCE_DUNGEON_LEVEL_SELECT_MENU_ACK Indun Info NULL");
     int32_t group = -1, kind = -1;
     int32_t result = ZoneFields().fc_InstanceLinkCheck(&player, row, &group, &kind);
     uint16_t lowest = 1, highest = PlayerService::Get().LevelCap();
@@ -405,10 +405,10 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_RE
     const uint8_t* keyRow = ZoneFields().fc_FindInstanceDungeon(key);
     const uint8_t* levelRow = DungeonRow(key, level);
     if (keyRow == nullptr || levelRow == nullptr)
-        return Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ InstanceDungeonInfo Data NULL",
+        return SelectFail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ InstanceDungeonInfo Data NULL",
                     key);
     if (!HostedHere(keyRow) || !HostedHere(levelRow))
-        return Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ InstanceDungeonInfo "
+        return SelectFail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ECHO_REQ InstanceDungeonInfo "
                     "Invalid Zone Number",
                     key);
     uint32_t answerLevel = level;
@@ -454,7 +454,7 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(Wor
     switch (in->answer) {
     case kFound:
         if (DungeonRow(key, level) == nullptr)
-            return Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Indun Info NULL");
+            return SelectFail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Indun Info NULL");
         MapClusterManager::LinkToDungeon(player, key, map);
         break;
     case kNoFreeCopy: EtcNotice(*player, "CannotAddAnymore"); break;
@@ -462,7 +462,7 @@ void WorldWorldManagerPackets::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK(Wor
     case kFull: EtcNotice(*player, "InstanceDungeonMaxPlayer"); break;
     case kOtherLevel: SendLevelMenu(*player, npc, &map, &level, 1); break;
     default:
-        Fail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Invalid Indun Find Error Code");
+        SelectFail("WorldManagerSession::wms_NC_INSTANCE_DUNGEON_LEVEL_SELECT_JOIN_ACK Invalid Indun Find Error Code");
         break;
     }
 }

@@ -32,15 +32,15 @@ ZoneRingPacketFindInstanceDungeon g_ZoneRingPacketFindInstanceDungeon;
 namespace {
 
 // A text of the "ETC" document to the player; nothing when it is missing.
-void EtcNotice(OrvelObjectClass::OrvelPlayer& player, const char* key) {
+void RingEtcNotice(OrvelObjectClass::OrvelPlayer& player, const char* key) {
     std::string text(g_ETCScript.ss_GetScrString(key));
     if (!text.empty()) player.so_ply_Notice(text.c_str());
 }
 
 // The raid or party number of a player in none.
-constexpr uint16_t kNoGroup = 0xFFFF;
+constexpr uint16_t kRingNoGroup = 0xFFFF;
 
-Name3 MapOf(const FindLayout& record) {
+Name3 MapOf(const InstanceDungeonRing::FindLayout& record) {
     Name3 map;
     memcpy(map.fn_Bytes, record.map, sizeof map.fn_Bytes);
     return map;
@@ -76,14 +76,14 @@ void ZoneRingPacketEmtpyInstanceDungeon::zrpb_Success(Player*, const NETCOMMAND*
 // ---- 41/4 ----
 
 void ZoneRingPacketFindInstanceDungeon::zrpb_Request(Player* player, const NETCOMMAND* record, int n) {
-    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    const InstanceDungeonRing::FindLayout* in = PacketLayout<InstanceDungeonRing::FindLayout>(record, n);
     if (in == nullptr) return;
     Name5 key = in->key;
     const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByKey(key, 1);
     if (row == nullptr) return;
     if (row[InstanceDungeonRow::kZone] != g_ZoneIPContainer.zipc_OwnMachine()) {
-        PacketBuilder<kFindLength> out;
-        FindLayout* p = out.pp_Layout<FindLayout>(proto::NC_INSTANCE_DUNGEON_FIND_RNG);
+        PacketBuilder<InstanceDungeonRing::kFindLength> out;
+        InstanceDungeonRing::FindLayout* p = out.pp_Layout<InstanceDungeonRing::FindLayout>(proto::NC_INSTANCE_DUNGEON_FIND_RNG);
         *p = *in;
         out.pp_SetProtocol(proto::NC_INSTANCE_DUNGEON_FIND_RNG);
         ZoneRing::zr_WriteHead(out.pp_Data(), ZoneRing::zr_OwnHead(in->head.originHandle, in->head.originCharNo));
@@ -93,36 +93,36 @@ void ZoneRingPacketFindInstanceDungeon::zrpb_Request(Player* player, const NETCO
     if (player == nullptr) return;
     player::ObjectOps& ops = player::ObjectOps::Of(*player);
     int32_t kind;
-    if (ops.so_GetRaidNo(*player) != kNoGroup)
+    if (ops.so_GetRaidNo(*player) != kRingNoGroup)
         kind = kKindRaid;
-    else if (ops.so_GetPartyNo(*player) != kNoGroup)
+    else if (ops.so_GetPartyNo(*player) != kRingNoGroup)
         kind = kKindParty;
     else {
-        EtcNotice(*player, "CannotAddAnymore");
+        RingEtcNotice(*player, "CannotAddAnymore");
         return;
     }
     Name3 found;
     FindAnswer answer = g_ClusterManager.cm_FindDungeonForRing(&found, row, in->regnum, kind, g_ServerClock.tick);
     if (answer != MapClusterManager::kFound) {
-        EtcNotice(*player, "CannotAddAnymore");
+        RingEtcNotice(*player, "CannotAddAnymore");
         return;
     }
     MapClusterManager::LinkToDungeon(player, key, found);
 }
 
 void ZoneRingPacketFindInstanceDungeon::zrpb_Success(Player* player, const NETCOMMAND* record, int n) {
-    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    const InstanceDungeonRing::FindLayout* in = PacketLayout<InstanceDungeonRing::FindLayout>(record, n);
     if (player == nullptr || in == nullptr) return;
     MapClusterManager::LinkToDungeon(player, in->key, MapOf(*in));
 }
 
 void ZoneRingPacketFindInstanceDungeon::zrpb_Faulure(Player* player, const NETCOMMAND* record, int n) {
-    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    const InstanceDungeonRing::FindLayout* in = PacketLayout<InstanceDungeonRing::FindLayout>(record, n);
     if (player == nullptr || in == nullptr) return;
     switch (in->answer) {
-    case MapClusterManager::kNoFreeCopy: EtcNotice(*player, "CannotAddAnymore"); break;
-    case MapClusterManager::kNoRow: EtcNotice(*player, "RecallDisableField"); break;
-    case MapClusterManager::kFull: EtcNotice(*player, "InstanceDungeonMaxPlayer"); break;
+    case MapClusterManager::kNoFreeCopy: RingEtcNotice(*player, "CannotAddAnymore"); break;
+    case MapClusterManager::kNoRow: RingEtcNotice(*player, "RecallDisableField"); break;
+    case MapClusterManager::kFull: RingEtcNotice(*player, "InstanceDungeonMaxPlayer"); break;
     default: break;
     }
 }
@@ -145,10 +145,10 @@ void WorldZoneListenPackets::zls_NC_CHAR_EMPTY_INSTANCE_DUNGEON_RNG(ZoneListenSe
 
 void WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
     ZoneRing::Where where;
-    const FindLayout* in =
-        ZoneRing::zr_Arrive<FindLayout>("ZoneListenSession::zls_NC_INSTANCE_DUNGEON_FIND_RNG", packet, n, &where);
+    const InstanceDungeonRing::FindLayout* in =
+        ZoneRing::zr_Arrive<InstanceDungeonRing::FindLayout>("ZoneListenSession::zls_NC_INSTANCE_DUNGEON_FIND_RNG", packet, n, &where);
     if (in == nullptr) return;
-    FindLayout copy = *in;
+    InstanceDungeonRing::FindLayout copy = *in;
     const NETCOMMAND* record = reinterpret_cast<const NETCOMMAND*>(&copy);
     if (where == ZoneRing::kInRing) {
         const uint8_t* row = ZoneFields().fc_FindInstanceDungeonByKey(copy.key, 1);
@@ -161,14 +161,14 @@ void WorldZoneListenPackets::zls_NC_INSTANCE_DUNGEON_FIND_RNG(ZoneListenSession&
                 memcpy(copy.map, found.fn_Bytes, sizeof found.fn_Bytes);
             }
         }
-        ZoneRing::zr_PassOn(record, kFindLength);
+        ZoneRing::zr_PassOn(record, InstanceDungeonRing::kFindLength);
         return;
     }
     if (where != ZoneRing::kAtOrigin) return;
     OrvelObjectClass::OrvelPlayer* player = g_OrvelObjectManager.som_FindPlayer(copy.head.originCharNo);
     if (player == nullptr) return;
     if (copy.answer == MapClusterManager::kFound)
-        g_ZoneRingPacketFindInstanceDungeon.zrpb_Success(player, record, kFindLength);
+        g_ZoneRingPacketFindInstanceDungeon.zrpb_Success(player, record, InstanceDungeonRing::kFindLength);
     else
-        g_ZoneRingPacketFindInstanceDungeon.zrpb_Faulure(player, record, kFindLength);
+        g_ZoneRingPacketFindInstanceDungeon.zrpb_Faulure(player, record, InstanceDungeonRing::kFindLength);
 }

@@ -35,7 +35,7 @@ struct NameText {
     char text[kNameWidth + 1] = {};
 };
 
-Name3 ClusterOf(const FindLayout& record) { return Name3(NameText(record.map).text); }
+Name3 ClusterOf(const JobDungeonRing::FindLayout& record) { return Name3(NameText(record.map).text); }
 
 bool ModeAllows(const OrvelObjectClass::OrvelPlayer& player) {
     uint8_t mode = player.so_GetMode();
@@ -59,13 +59,13 @@ void RequestFind(OrvelObjectClass::OrvelPlayer& player, Request& request) {
         request.state = kRefused;
         return;
     }
-    FindLayout record{};
+    JobDungeonRing::FindLayout record{};
     memcpy(record.map, request.map, kNameWidth);
     memcpy(record.film, request.film, kNameWidth);
     record.value = request.value;
     record.word = request.word;
     record.byte = request.byte;
-    g_ZoneRingPacketFindJobDungeon.zrpb_Request(&player, reinterpret_cast<const NETCOMMAND*>(&record), kFindLength);
+    g_ZoneRingPacketFindJobDungeon.zrpb_Request(&player, reinterpret_cast<const NETCOMMAND*>(&record), JobDungeonRing::kFindLength);
 }
 
 } // namespace JobDungeonRing
@@ -74,7 +74,7 @@ void RequestFind(OrvelObjectClass::OrvelPlayer& player, Request& request) {
 
 void ZoneRingPacketFindJobDungeon::zrpb_Request(Player* player, const NETCOMMAND* record, int n) {
     FUNCTION_TRACE("ZoneRingPacketFindJobDungeon::zrpb_Request");
-    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    const JobDungeonRing::FindLayout* in = PacketLayout<JobDungeonRing::FindLayout>(record, n);
     if (player == nullptr || in == nullptr) return;
     if (!ModeAllows(*player)) {
         RefuseMode(*player);
@@ -85,8 +85,8 @@ void ZoneRingPacketFindJobDungeon::zrpb_Request(Player* player, const NETCOMMAND
         player->so_ply_2JobDungeon(copy, NameText(in->film).text);
         return;
     }
-    PacketBuilder<kFindLength> out;
-    FindLayout* p = out.pp_Layout<FindLayout>(proto::NC_QUEST_JOBDUNGEON_FIND_RNG);
+    PacketBuilder<JobDungeonRing::kFindLength> out;
+    JobDungeonRing::FindLayout* p = out.pp_Layout<JobDungeonRing::FindLayout>(proto::NC_QUEST_JOBDUNGEON_FIND_RNG);
     *p = *in;
     out.pp_SetProtocol(proto::NC_QUEST_JOBDUNGEON_FIND_RNG);
     ZoneRing::zr_WriteHead(out.pp_Data(), PlayerRing::HeadOf(player));
@@ -96,7 +96,7 @@ void ZoneRingPacketFindJobDungeon::zrpb_Request(Player* player, const NETCOMMAND
 }
 
 void ZoneRingPacketFindJobDungeon::zrpb_Success(Player*, const NETCOMMAND* record, int n) {
-    const FindLayout* in = PacketLayout<FindLayout>(record, n);
+    const JobDungeonRing::FindLayout* in = PacketLayout<JobDungeonRing::FindLayout>(record, n);
     if (in == nullptr) return;
     if (FieldMap* copy = g_ClusterManager.cm_FindEmpty(ClusterOf(*in))) zrpb_Success(*copy, NameText(in->film).text);
 }
@@ -108,23 +108,23 @@ void ZoneRingPacketFindJobDungeon::zrpb_Success(FieldMap& copy, const char* film
 
 void WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
     ZoneRing::Where where;
-    const FindLayout* in =
-        ZoneRing::zr_Arrive<FindLayout>("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG", packet, n, &where);
+    const JobDungeonRing::FindLayout* in =
+        ZoneRing::zr_Arrive<JobDungeonRing::FindLayout>("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG", packet, n, &where);
     if (in == nullptr) return;
-    FindLayout copy = *in;
+    JobDungeonRing::FindLayout copy = *in;
     const NETCOMMAND* record = reinterpret_cast<const NETCOMMAND*>(&copy);
     if (where == ZoneRing::kInRing) {
         if (FieldMap* free = g_ClusterManager.cm_FindEmpty(ClusterOf(copy))) {
             g_ZoneRingPacketFindJobDungeon.zrpb_Success(*free, NameText(copy.film).text);
             return;
         }
-        ZoneRing::zr_PassOn(record, kFindLength);
+        ZoneRing::zr_PassOn(record, JobDungeonRing::kFindLength);
         return;
     }
     if (where != ZoneRing::kAtOrigin) return;
     // No zone had a free copy: the kind has nothing to tell the player.
     if (ZoneRingPacketBase::Player* player = ZoneListenSession::zls_GetOriginPlayer(record))
-        g_ZoneRingPacketFindJobDungeon.zrpb_Faulure(player, record, kFindLength);
+        g_ZoneRingPacketFindJobDungeon.zrpb_Faulure(player, record, JobDungeonRing::kFindLength);
 }
 
 // ---- the player's job-change operations ----

@@ -43,7 +43,7 @@ bool ObjectPlace(const OrvelObject& o, PlaceLayout* out) {
 }
 
 template <class N>
-const char* Text(const N& name, char (&buffer)[sizeof(N) + 1]) {
+const char* RingText(const N& name, char (&buffer)[sizeof(N) + 1]) {
     memcpy(buffer, name.fn_Bytes, sizeof name.fn_Bytes);
     buffer[sizeof name.fn_Bytes] = 0;
     return buffer;
@@ -61,7 +61,7 @@ void Notice(OrvelPlayer* player, const char* format, ...) {
 
 void NotInGame(OrvelPlayer* player, const Name5& name) {
     char b[21];
-    Notice(player, "%s is not in game", Text(name, b));
+    Notice(player, "%s is not in game", RingText(name, b));
 }
 
 // The named player when it is here and in game.
@@ -183,7 +183,7 @@ void ZoneRingPacketFindPlayer::zrpb_Success(Player* player, const NETCOMMAND* re
     if (player == nullptr || in == nullptr) return;
     PlaceLayout place = in->place;
     char b1[21], b2[13];
-    Notice(player, "%s is at %s %d/%d", Text(in->name, b1), Text(place.map, b2), place.x, place.y);
+    Notice(player, "%s is at %s %d/%d", RingText(in->name, b1), RingText(place.map, b2), place.x, place.y);
     BriefLink(*player, place);
 }
 
@@ -247,7 +247,7 @@ void ZoneRingPacketKickPlayerOut::zrpb_Success(Player* player, const NETCOMMAND*
     const PlayerBannedLayout* in = PacketLayout<PlayerBannedLayout>(record, n);
     if (in == nullptr) return;
     char b[21];
-    Notice(player, "%s is banned", Text(in->name, b));
+    Notice(player, "%s is banned", RingText(in->name, b));
 }
 
 void ZoneRingPacketKickPlayerOut::zrpb_Faulure(Player* player, const NETCOMMAND* record, int n) {

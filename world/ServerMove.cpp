@@ -32,7 +32,7 @@ namespace {
 
 const FieldMap* AsFieldMap(const FieldMapBase* map) { return dynamic_cast<const FieldMap*>(map); }
 
-uint32_t Distance(int64_t dx, int64_t dy) {
+uint32_t MoveDistance(int64_t dx, int64_t dy) {
     dx = std::clamp<int64_t>(dx, INT32_MIN + 1, INT32_MAX);
     dy = std::clamp<int64_t>(dy, INT32_MIN + 1, INT32_MAX);
     return g_DirectDistanceTable.ddt_Distance(int32_t(dx), int32_t(dy));
@@ -254,7 +254,7 @@ bool OrvelMover::smo_StopBlockCheck() { return LastFreeStopBlockCheck(*this); }
 bool OrvelMobileObject::so_FindBlockLocateFrom(const LocationRecord& start, const LocationRecord& target,
                                                uint32_t range, LocationRecord* out, BlockTest test) const {
     const int64_t dx = int64_t(target.x) - start.x, dy = int64_t(target.y) - start.y;
-    const uint32_t length = Distance(dx, dy);
+    const uint32_t length = MoveDistance(dx, dy);
     if (uint64_t(length) > uint64_t(range) + 10) return false;
     *out = start;
     const uint32_t n = length / 8 + 1;
@@ -368,7 +368,7 @@ void OrvelMobileObject::smo_ShootMeTo(const LocationRecord& point) {
         set(kDashState);
         states.so_AbnormalState_Inform(*this, kDashState);
     }
-    const uint32_t length = Distance(int64_t(point.x) - so_GetLocationX(), int64_t(point.y) - so_GetLocationY());
+    const uint32_t length = MoveDistance(int64_t(point.x) - so_GetLocationX(), int64_t(point.y) - so_GetLocationY());
     const int32_t speed =
         duration != 0 ? int32_t(std::min<uint64_t>(uint64_t(length) * 1000 / duration, INT32_MAX)) : 100;
     so_ReinforceMove(point, speed, 0, nullptr);
@@ -382,9 +382,9 @@ bool OrvelMobileObject::smo_ShadowStep(OrvelObject* target) {
     const std::vector<LocationRecord>& points = track.rmt_Points();
     const size_t n = std::min<size_t>(points.size(), 255);
 
-    uint64_t length = Distance(int64_t(points[0].x) - so_GetLocationX(), int64_t(points[0].y) - so_GetLocationY());
+    uint64_t length = MoveDistance(int64_t(points[0].x) - so_GetLocationX(), int64_t(points[0].y) - so_GetLocationY());
     for (size_t k = 1; k < n; ++k)
-        length += Distance(int64_t(points[k].x) - points[k - 1].x, int64_t(points[k].y) - points[k - 1].y);
+        length += MoveDistance(int64_t(points[k].x) - points[k - 1].x, int64_t(points[k].y) - points[k - 1].y);
 
     so_mobile_StopHere();
     FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());

@@ -20,7 +20,7 @@ namespace {
 
 constexpr ProtocolCommand kNewCoolTime{18, 33};
 
-CharaterSkillList& List(const OrvelObjectClass::OrvelObject& self) {
+CharaterSkillList& SkillStoreList(const OrvelObjectClass::OrvelObject& self) {
     return CharacterSkillStore::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)).skills;
 }
 
@@ -41,25 +41,25 @@ class PlayerCombatOps : public combat::MobileObjectOps {
 public:
     void so_ply_WeaponSpeedSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponSpeedSet(self); }
     void so_ply_WeaponRangeSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponRangeSet(self); }
-    void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) override { List(self).csl_Clear(); }
+    void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) override { SkillStoreList(self).csl_Clear(); }
     void csl_Store(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
-        List(self).csl_Store(body, n);
+        SkillStoreList(self).csl_Store(body, n);
     }
-    int csl_Count(const OrvelObjectClass::OrvelObject& self) override { return List(self).csl_Count(); }
+    int csl_Count(const OrvelObjectClass::OrvelObject& self) override { return SkillStoreList(self).csl_Count(); }
     int csl_EmpowerSummary(const OrvelObjectClass::OrvelObject& self) override {
-        return List(self).csl_EmpowerSummary();
+        return SkillStoreList(self).csl_EmpowerSummary();
     }
     int32_t csl_UsedEmpowerPoints(const OrvelObjectClass::OrvelObject& self) override {
-        return List(self).csl_EmpowerSummary();
+        return SkillStoreList(self).csl_EmpowerSummary();
     }
     int csl_FillSaveBuffer(OrvelObjectClass::OrvelObject& self, uint8_t* buffer, int start, int mode,
                            int maxRecords) override {
-        return List(self).csl_FillSaveBuffer(buffer, start, mode, maxRecords);
+        return SkillStoreList(self).csl_FillSaveBuffer(buffer, start, mode, maxRecords);
     }
     int csl_FillClientBuffer(OrvelObjectClass::OrvelObject& self, uint8_t* buffer, int start, int* count) override {
-        return List(self).csl_FillClientBuffer(buffer, start, count);
+        return SkillStoreList(self).csl_FillClientBuffer(buffer, start, count);
     }
-    void sp_LearnSkill(OrvelObjectClass::OrvelObject& self, uint16_t skill) override { List(self).csl_Learn(skill); }
+    void sp_LearnSkill(OrvelObjectClass::OrvelObject& self, uint16_t skill) override { SkillStoreList(self).csl_Learn(skill); }
     void sp_SetSkillCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t skill, uint32_t coolMs, int32_t group,
                              uint32_t groupMs, uint32_t cutMs) override {
         ::sp_SetSkillCoolTime(self, skill, coolMs, group, groupMs, cutMs);
@@ -67,7 +67,7 @@ public:
     void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_AllOff(self); }
     void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_CheckUsable(self); }
     bool csl_Toggle_AnyOn(OrvelObjectClass::OrvelObject& self) override {
-        for (const CharaterSkillList::ToggleEntry& t : List(self).csl_Toggles())
+        for (const CharaterSkillList::ToggleEntry& t : SkillStoreList(self).csl_Toggles())
             if (t.on != 0) return true;
         return false;
     }

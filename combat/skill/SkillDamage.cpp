@@ -28,10 +28,10 @@ SkillDamageSender g_SkillDamageSender;
 
 namespace {
 
-bool IsPlayer(const Object& o) { return o.so_ObjectType() == ObjectKind::Player; }
+bool DamageIsPlayer(const Object& o) { return o.so_ObjectType() == ObjectKind::Player; }
 
 void SufferingAttack(Object& t) {
-    if (IsPlayer(t)) CharacterSkillStore::OfPlayer(t).skills.csl_SufferingAttack_CoolTimeMinus();
+    if (DamageIsPlayer(t)) CharacterSkillStore::OfPlayer(t).skills.csl_SufferingAttack_CoolTimeMinus();
 }
 
 void WriteRecentHeal(Object& t, Object& caster, int32_t value, int32_t hateRate) {
@@ -64,7 +64,7 @@ uint32_t HealObject(Object& o, uint32_t amount) {
 
 int32_t sp_AbsorbDamage(Object& target, int32_t damage) {
     auto* m = CastToMobileObject(&target);
-    if (!IsPlayer(target) || m == nullptr) return damage;
+    if (!DamageIsPlayer(target) || m == nullptr) return damage;
     auto& p = static_cast<OrvelObjectClass::OrvelPlayer&>(target);
     m->smo_SetStateBit7(false);
     int32_t& pending = normal_attack::sp_PendingDamage(p);
@@ -152,7 +152,7 @@ void SkillDamageSender::sds_Finish(const BlastEntry& e, Object* caster) {
     if (caster == nullptr) return;
     if (caster->so_GetFieldMap() != nullptr && b.pb_Finish())
         ObjectBroadcast_InView(*caster, out, b.pb_Length(), true);
-    if (IsPlayer(*caster)) {
+    if (DamageIsPlayer(*caster)) {
         CharaterSkillList& list = CharacterSkillStore::OfPlayer(*caster).skills;
         if (list.csl_IgnoreCoolTime() && list.csl_FindSkill(e.skillId) != nullptr) {
             list.csl_FindSkill(e.skillId)->coolEnd = ServerTick::Now();

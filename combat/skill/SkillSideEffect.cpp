@@ -43,7 +43,7 @@ constexpr uint32_t kSoulTicks = 3000;
 constexpr uint8_t kMaxSouls = 7;
 constexpr int64_t kVolleySquare = 1000000;
 
-bool MoveBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+bool SideMoveBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
     const FieldMap* m = dynamic_cast<const FieldMap*>(map);
     return m == nullptr || x < 0 || y < 0 || !m->fm_IsInside(x, y) ||
            m->fm_BlockInfoCall(uint32_t(x), uint32_t(y), &MapBlock::MapBlockInformation::mbi_IsMoveBlock);
@@ -89,7 +89,7 @@ bool smo_WarpTo(Object& self, const LocationRecord& asked, const SkillDataIndex*
     point.x = int32_t(std::min<int64_t>(int64_t(point.x) + 5, INT32_MAX));
     LocationRecord end;
     const uint32_t reach = uint32_t(std::max(WarpDistance(skill), 0));
-    if (!m->so_FindBlockLocate(point, reach, &end, &MoveBlocked)) return false;
+    if (!m->so_FindBlockLocate(point, reach, &end, &SideMoveBlocked)) return false;
     const LocationRecord old = *self.so_GetLocation();
     if (end.x == old.x && end.y == old.y) return false;  // could not move at all
     m->smo_MoveManager().mm_SetMode(0);

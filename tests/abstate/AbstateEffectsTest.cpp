@@ -40,10 +40,10 @@ namespace P = Parameter;
 
 // States by ID; the index is the ID + 470 (plain elements).
 enum : uint16_t {
-    kKind4 = 1, kKind3, kResDot, kResKnock, kResNone, kDot, kCure3, kCure4, kCureOther, kKeep, kKeepOther,
+    kAbstateEffectsKind4 = 1, kKind3, kResDot, kResKnock, kResNone, kDot, kCure3, kCure4, kCureOther, kKeep, kKeepOther,
     kKeysA, kKeysB, kKeysC, kFilter1, kFilter2, kFilter3, kImmune = 100
 };
-constexpr uint16_t Index(uint16_t id) { return uint16_t(id + 470); }
+constexpr uint16_t AbstateEffectsIndex(uint16_t id) { return uint16_t(id + 470); }
 
 // The players' HP as their state holds it.
 struct TestPlayers : player::ObjectOps {
@@ -105,23 +105,23 @@ protected:
                   Sub("KeysB", 999, 85, 1000, {{19, 0}, {60, 30000}, {71, 12}, {68, 3}}),
                   Sub("KeysC", 999, 10, 1000, {{60, 30000}, {71, 12}, {120, 400}, {119, 2}}),
                   Sub("Filter", 999, 38, 1000)};
-        t.states = {State(kKind4, "Kind4", Index(kKind4), "Plain"),
-                    State(kKind3, "Kind3", Index(kKind3), "Plain"),
-                    State(kResDot, "ResDot", Index(kResDot), "Plain"),
-                    State(kResKnock, "ResKnock", Index(kResKnock), "Plain"),
-                    State(kResNone, "ResNone", Index(kResNone), "Plain"),
-                    State(kDot, "Dot", Index(kDot), "Dot"),
-                    State(kCure3, "Cure3", Index(kCure3), "Cure3"),
-                    State(kCure4, "Cure4", Index(kCure4), "Cure4"),
-                    State(kCureOther, "CureOther", Index(kCureOther), "CureOther"),
-                    State(kKeep, "Keep", Index(kKeep), "Keep"),
-                    State(kKeepOther, "KeepOther", Index(kKeepOther), "KeepOther"),
-                    State(kKeysA, "KeysA", Index(kKeysA), "KeysA"),
-                    State(kKeysB, "KeysB", Index(kKeysB), "KeysB"),
-                    State(kKeysC, "KeysC", Index(kKeysC), "KeysC"),
-                    State(kFilter1, "Filter1", Index(kFilter1), "Filter"),
-                    State(kFilter2, "Filter2", Index(kFilter2), "Filter"),
-                    State(kFilter3, "Filter3", Index(kFilter3), "Filter"),
+        t.states = {State(kAbstateEffectsKind4, "Kind4", AbstateEffectsIndex(kAbstateEffectsKind4), "Plain"),
+                    State(kKind3, "Kind3", AbstateEffectsIndex(kKind3), "Plain"),
+                    State(kResDot, "ResDot", AbstateEffectsIndex(kResDot), "Plain"),
+                    State(kResKnock, "ResKnock", AbstateEffectsIndex(kResKnock), "Plain"),
+                    State(kResNone, "ResNone", AbstateEffectsIndex(kResNone), "Plain"),
+                    State(kDot, "Dot", AbstateEffectsIndex(kDot), "Dot"),
+                    State(kCure3, "Cure3", AbstateEffectsIndex(kCure3), "Cure3"),
+                    State(kCure4, "Cure4", AbstateEffectsIndex(kCure4), "Cure4"),
+                    State(kCureOther, "CureOther", AbstateEffectsIndex(kCureOther), "CureOther"),
+                    State(kKeep, "Keep", AbstateEffectsIndex(kKeep), "Keep"),
+                    State(kKeepOther, "KeepOther", AbstateEffectsIndex(kKeepOther), "KeepOther"),
+                    State(kKeysA, "KeysA", AbstateEffectsIndex(kKeysA), "KeysA"),
+                    State(kKeysB, "KeysB", AbstateEffectsIndex(kKeysB), "KeysB"),
+                    State(kKeysC, "KeysC", AbstateEffectsIndex(kKeysC), "KeysC"),
+                    State(kFilter1, "Filter1", AbstateEffectsIndex(kFilter1), "Filter"),
+                    State(kFilter2, "Filter2", AbstateEffectsIndex(kFilter2), "Filter"),
+                    State(kFilter3, "Filter3", AbstateEffectsIndex(kFilter3), "Filter"),
                     State(kImmune, "DotImmune", 326, "Plain") /* the immunity index */};
         t.states[0].StateKind = 4;
         t.states[1].StateKind = 3;
@@ -166,7 +166,7 @@ protected:
         return MobileAbstateOps::List(*holder).asl_Find(a.entry->row->AbStateIndex);
     }
     static void Bind(uint16_t id, SubAbnormalStateActor* actor) {
-        TheAbstateActorTable().aat_Row(Index(id))->actor = actor;
+        TheAbstateActorTable().aat_Row(AbstateEffectsIndex(id))->actor = actor;
     }
 
     static inline uint32_t s_now = 0;
@@ -191,11 +191,11 @@ TEST_F(StateEffects, APlayerResistsBelowItsResistanceKindOfSources2And12AndAMiss
         uint32_t roll;
         bool resisted;
     } cases[] = {
-        {"kind 4 reads kind 44: roll 0", Index(kKind4), 0, true},
-        {"kind 4: roll 499", Index(kKind4), 499, true},
-        {"kind 4: roll 500", Index(kKind4), 500, false},
-        {"kind 3 reads kind 45", Index(kKind3), 999, true},
-        {"a state of no kind reads kind 43, which is 0", Index(kResDot), 0, false},
+        {"kind 4 reads kind 44: roll 0", AbstateEffectsIndex(kAbstateEffectsKind4), 0, true},
+        {"kind 4: roll 499", AbstateEffectsIndex(kAbstateEffectsKind4), 499, true},
+        {"kind 4: roll 500", AbstateEffectsIndex(kAbstateEffectsKind4), 500, false},
+        {"kind 3 reads kind 45", AbstateEffectsIndex(kKind3), 999, true},
+        {"a state of no kind reads kind 43, which is 0", AbstateEffectsIndex(kResDot), 0, false},
         {"an index no state has", 700, 999, true},
     };
     for (const Case& k : cases)
@@ -225,11 +225,11 @@ TEST_F(StateEffects, AMonsterResistsByItsRowsColumnForTheResistTypeAndWithoutARo
         uint32_t roll;
         bool resisted;
     } cases[] = {
-        {"ResDot 300: roll 299", guard, Index(kResDot), 299, true},
-        {"ResDot 300: roll 300", guard, Index(kResDot), 300, false},
-        {"ResKnockBack 1000, the last column: roll 999", guard, Index(kResKnock), 999, true},
-        {"resist type 5 has no column", guard, Index(kResNone), 0, false},
-        {"no resistance row", bat, Index(kResKnock), 0, false},
+        {"ResDot 300: roll 299", guard, AbstateEffectsIndex(kResDot), 299, true},
+        {"ResDot 300: roll 300", guard, AbstateEffectsIndex(kResDot), 300, false},
+        {"ResKnockBack 1000, the last column: roll 999", guard, AbstateEffectsIndex(kResKnock), 999, true},
+        {"resist type 5 has no column", guard, AbstateEffectsIndex(kResNone), 0, false},
+        {"no resistance row", bat, AbstateEffectsIndex(kResKnock), 0, false},
         {"an index no state has", guard, 700, 999, true},
     };
     for (const Case& k : cases)
@@ -273,7 +273,7 @@ TEST_F(StateEffects, DamageOverTimeKillsOnceWithWhatWasLeftAndShowsTheTick) {
     abstate::ObjectOps& ops = abstate::ObjectOps::Of(*p);
 
     int32_t dealt = -1;
-    ops.so_mobile_DamageOverTime(*p, nullptr, 30, Index(kDot), true, &dealt);
+    ops.so_mobile_DamageOverTime(*p, nullptr, 30, AbstateEffectsIndex(kDot), true, &dealt);
     EXPECT_EQ(dealt, 30);
     EXPECT_EQ(HP(p), 20u);
     ops.so_mobile_DamageOverTime(*p, nullptr, 100, abstate::kAbstateCount, true, &dealt);
@@ -290,7 +290,7 @@ TEST_F(StateEffects, DamageOverTimeKillsOnceWithWhatWasLeftAndShowsTheTick) {
     ASSERT_EQ(ticks.size(), 2u);
     EXPECT_EQ(At<uint32_t>(ticks[0], 4), 20u); // HP after
     EXPECT_EQ(At<uint16_t>(ticks[0], 8), 30);  // damage
-    EXPECT_EQ(At<uint16_t>(ticks[0], 10), Index(kDot));
+    EXPECT_EQ(At<uint16_t>(ticks[0], 10), AbstateEffectsIndex(kDot));
     EXPECT_EQ(At<uint32_t>(ticks[1], 4), 0u);
     EXPECT_EQ(At<uint16_t>(ticks[1], 8), 20);
     EXPECT_EQ(At<uint16_t>(ticks[1], 10), 0xFFFF) << "index 792 is shown as none";
@@ -300,7 +300,7 @@ TEST_F(StateEffects, DamageOverTimeKillsOnceWithWhatWasLeftAndShowsTheTick) {
 TEST_F(StateEffects, DamageOverTimeOnFiftyHPFromAHundredKillsWithFifty) {
     OrvelPlayer* p = Player(50);
     int32_t dealt = -1;
-    abstate::ObjectOps::Of(*p).so_mobile_DamageOverTime(*p, nullptr, 100, Index(kDot), false, &dealt);
+    abstate::ObjectOps::Of(*p).so_mobile_DamageOverTime(*p, nullptr, 100, AbstateEffectsIndex(kDot), false, &dealt);
     EXPECT_EQ(dealt, 50);
     EXPECT_EQ(combat.killed, 1);
     EXPECT_EQ(combat.lastKill, 50);
@@ -316,7 +316,7 @@ TEST_F(StateEffects, DamageOverTimeSparesTheImmuneAndIsEvadedAtItsRate) {
     Params(evader).AbsEvadeRate = 1000; // every roll is below it
 
     for (OrvelPlayer* p : {immune, evader})
-        abstate::ObjectOps::Of(*p).so_mobile_DamageOverTime(*p, nullptr, 10, Index(kDot), true, nullptr);
+        abstate::ObjectOps::Of(*p).so_mobile_DamageOverTime(*p, nullptr, 10, AbstateEffectsIndex(kDot), true, nullptr);
     EXPECT_EQ(HP(immune), 50u);
     EXPECT_EQ(HP(evader), 50u);
     EXPECT_EQ(combat.damaged + combat.killed, 0);
@@ -329,7 +329,7 @@ TEST_F(StateEffects, DamageOverTimeSparesTheImmuneAndIsEvadedAtItsRate) {
     // An attacker near enough cannot be evaded when an evasion range is set.
     OrvelPlayer* near = Player(100, nullptr, 5030);
     Params(evader).AbsEvadeRange = 100;
-    abstate::ObjectOps::Of(*evader).so_mobile_DamageOverTime(*evader, near, 10, Index(kDot), false, nullptr);
+    abstate::ObjectOps::Of(*evader).so_mobile_DamageOverTime(*evader, near, 10, AbstateEffectsIndex(kDot), false, nullptr);
     EXPECT_EQ(HP(evader), 40u);
 }
 
@@ -396,7 +396,7 @@ TEST_F(StateEffects, AKeepTimeAddMovesTheEndAndTellsTheHolderItsNewRestTime) {
     EXPECT_EQ(other->endTick, 1100u);
     std::vector<std::string> informs = own.Of(9, 42);
     ASSERT_EQ(informs.size(), 1u);
-    EXPECT_EQ(At<uint32_t>(informs[0], 2), Index(kKeep));
+    EXPECT_EQ(At<uint32_t>(informs[0], 2), AbstateEffectsIndex(kKeep));
     EXPECT_EQ(At<uint32_t>(informs[0], 6), 7000u + 5000u);
 
     // Near the top the end saturates rather than wraps.
@@ -411,7 +411,7 @@ TEST_F(StateEffects, TheSkillPreCheckAsksWhetherAnyOfItsStatesCanBeSet) {
     skill.targetCount = 1;
     skill.engagement = 2;
     EXPECT_TRUE(sp_AbstateCheck(skill, *p)) << "no state to set";
-    skill.index[2] = Index(kKind4);
+    skill.index[2] = AbstateEffectsIndex(kAbstateEffectsKind4);
     skill.stateArg1[2] = 1;
     EXPECT_TRUE(sp_AbstateCheck(skill, *p));
     skill.stateArg1[2] = 40; // no strength slot serves 40

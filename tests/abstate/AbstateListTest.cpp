@@ -49,7 +49,7 @@ constexpr uint32_t kFormIndex = 60, kFormLook = 142; // shows its holder as mons
 constexpr uint32_t kShieldIndex = 16; // a rest-count element (key 17)
 
 // Character numbers, HP and error answers of the players.
-struct TestPlayers : player::ObjectOps {
+struct AbstateListTestPlayers : player::ObjectOps {
     std::map<const OrvelObject*, uint32_t> charNo;
     std::vector<uint16_t> errors;
     uint32_t sp_GetCharNo(const OrvelObject& self) override {
@@ -59,7 +59,7 @@ struct TestPlayers : player::ObjectOps {
     void so_SendErrorCode(OrvelObject&, uint16_t, uint16_t code) override { errors.push_back(code); }
 };
 
-class HeldStates : public ::testing::Test {
+class ListHeldStates : public ::testing::Test {
 protected:
     void SetUp() override {
         map = abstate_test::OpenScanMap();
@@ -137,11 +137,11 @@ protected:
     static inline uint32_t s_now = 0;
     zone_test::ScopedTempDir dir;
     std::optional<abstate_test::StateTables> tables; // after the sub-layer rules: it moves the data root
-    TestPlayers players;
+    AbstateListTestPlayers players;
     std::unique_ptr<scan_test::ScanMap> map;
 };
 
-TEST_F(HeldStates, KeepTimesBecomeTicksInSixtyFourBitsAndTheEndSaturates) {
+TEST_F(ListHeldStates, KeepTimesBecomeTicksInSixtyFourBitsAndTheEndSaturates) {
     EXPECT_EQ(AbstateMsToTicks(65000), 650u);
     EXPECT_EQ(AbstateMsToTicks(5500), 55u);
     EXPECT_EQ(AbstateMsToTicks(60000), 600u);
@@ -175,7 +175,7 @@ TEST_F(HeldStates, KeepTimesBecomeTicksInSixtyFourBitsAndTheEndSaturates) {
     EXPECT_EQ(e.aeo_GetRestTime(200), 0u);
 }
 
-TEST_F(HeldStates, StackingClimbsToItsLimitAndAStrongerSetRefreshesALowerOneIsRefused) {
+TEST_F(ListHeldStates, StackingClimbsToItsLimitAndAStrongerSetRefreshesALowerOneIsRefused) {
     OrvelObject* mob = Place(ObjectKind::Mob);
     for (uint8_t expected : {1, 2, 3, 3}) {
         ASSERT_TRUE(Set(mob, kStack, 1));
@@ -202,7 +202,7 @@ TEST_F(HeldStates, StackingClimbsToItsLimitAndAStrongerSetRefreshesALowerOneIsRe
     EXPECT_EQ(List(mob).asl_Count(), 2);
 }
 
-TEST_F(HeldStates, TheGroupRuleReplacesRefusesOrLetsCoexist) {
+TEST_F(ListHeldStates, TheGroupRuleReplacesRefusesOrLetsCoexist) {
     using S = AbnormalStateDictionary::AbStateStrengthSlot;
     auto slot = [](std::initializer_list<Arg> args) {
         S s;
@@ -242,7 +242,7 @@ TEST_F(HeldStates, TheGroupRuleReplacesRefusesOrLetsCoexist) {
     EXPECT_EQ(Held(second, 11)->endTick, s_now);
 }
 
-TEST_F(HeldStates, TheThirtiethStateIsAnAllocErrorAndTheTwentyNineStay) {
+TEST_F(ListHeldStates, TheThirtiethStateIsAnAllocErrorAndTheTwentyNineStay) {
     OrvelObject* mob = Place(ObjectKind::Mob);
     for (uint16_t i = 0; i < 29; ++i) ASSERT_TRUE(Set(mob, uint16_t(kFree + i), 1)) << i;
     EXPECT_FALSE(Set(mob, kFree + 29, 1));
@@ -254,7 +254,7 @@ TEST_F(HeldStates, TheThirtiethStateIsAnAllocErrorAndTheTwentyNineStay) {
     EXPECT_TRUE(Set(mob, kFree + 3, 1));
 }
 
-TEST_F(HeldStates, ThePassRemovesAStateAtItsEndTickAndShowsIt) {
+TEST_F(ListHeldStates, ThePassRemovesAStateAtItsEndTickAndShowsIt) {
     Sink sink;
     Watcher(&sink);
     OrvelObject* mob = Place(ObjectKind::Mob);
@@ -293,7 +293,7 @@ TEST_F(HeldStates, ThePassRemovesAStateAtItsEndTickAndShowsIt) {
     EXPECT_EQ(List(mob).asl_Count(), 0);
 }
 
-TEST_F(HeldStates, StatesMarkedToEndOnAttackingEndWhenTheirHolderAttacks) {
+TEST_F(ListHeldStates, StatesMarkedToEndOnAttackingEndWhenTheirHolderAttacks) {
     const std::string text =
         "; extras\n#table\tAbStateReset\n#columntype\tindex\tstring[32]\tbyte\tbyte\tbyte\tbyte\n"
         "#columnname\tNo\tAbState\tRun\tWalk\tAttack\tAttacked\n"
@@ -319,7 +319,7 @@ TEST_F(HeldStates, StatesMarkedToEndOnAttackingEndWhenTheirHolderAttacks) {
     abstate_reset::Clear();
 }
 
-TEST_F(HeldStates, AStateMarkedToEndOnBeingAttackedEndsAtTheNextPassAfterAHit) {
+TEST_F(ListHeldStates, AStateMarkedToEndOnBeingAttackedEndsAtTheNextPassAfterAHit) {
     const std::string text =
         "#table\tAbStateReset\n#columntype\tindex\tstring[32]\tbyte\tbyte\tbyte\tbyte\n"
         "#columnname\tNo\tAbState\tRun\tWalk\tAttack\tAttacked\n"
@@ -342,7 +342,7 @@ TEST_F(HeldStates, AStateMarkedToEndOnBeingAttackedEndsAtTheNextPassAfterAHit) {
     abstate_reset::Clear();
 }
 
-TEST_F(HeldStates, ACasterIsReadOnlyWhileItStillGivesItsNumber) {
+TEST_F(ListHeldStates, ACasterIsReadOnlyWhileItStillGivesItsNumber) {
     OrvelObject* mob = Place(ObjectKind::Mob);
     OrvelObject* caster = Place(ObjectKind::Player, 5100);
     players.charNo[caster] = 77;
@@ -380,7 +380,7 @@ std::string SavedStates(std::initializer_list<std::array<uint32_t, 5>> entries, 
     return b;
 }
 
-TEST_F(HeldStates, SavedStatesComeBackWithTheirChargesAndUnknownOnesAreSkipped) {
+TEST_F(ListHeldStates, SavedStatesComeBackWithTheirChargesAndUnknownOnesAreSkipped) {
     auto* p = static_cast<OrvelPlayer*>(Place(ObjectKind::Player));
     abstate::ObjectOps& ops = abstate::ObjectOps::Of(*p);
     s_now = 5000;
@@ -419,7 +419,7 @@ TEST_F(HeldStates, SavedStatesComeBackWithTheirChargesAndUnknownOnesAreSkipped) 
     EXPECT_FALSE(Set(p, kBad, 1));
 }
 
-TEST_F(HeldStates, AfterLoginThePlayerHearsItsStatesAndOthersSeeThemInItsBriefInformation) {
+TEST_F(ListHeldStates, AfterLoginThePlayerHearsItsStatesAndOthersSeeThemInItsBriefInformation) {
     Sink own, other;
     auto* p = static_cast<OrvelPlayer*>(Place(ObjectKind::Player));
     p->sp_SetMapSink(&own);
@@ -450,7 +450,7 @@ TEST_F(HeldStates, AfterLoginThePlayerHearsItsStatesAndOthersSeeThemInItsBriefIn
     EXPECT_EQ(first.strength, 1u);
 }
 
-TEST_F(HeldStates, CancelRequestsAnswerByKindHoldingAndMainState) {
+TEST_F(ListHeldStates, CancelRequestsAnswerByKindHoldingAndMainState) {
     Sink sink;
     auto* p = static_cast<OrvelPlayer*>(Place(ObjectKind::Player));
     p->sp_SetMapSink(&sink);
@@ -501,7 +501,7 @@ TEST_F(HeldStates, CancelRequestsAnswerByKindHoldingAndMainState) {
     EXPECT_EQ(Count(AssertLog(), "Not Find MainAbstate Index :[Nowhere]"), 1u);
 }
 
-TEST_F(HeldStates, AreaDamageReportsCarryEveryRecordEvenNone) {
+TEST_F(ListHeldStates, AreaDamageReportsCarryEveryRecordEvenNone) {
     Sink sink;
     Watcher(&sink);
     OrvelObject* caster = Place(ObjectKind::Mob);
@@ -520,7 +520,7 @@ TEST_F(HeldStates, AreaDamageReportsCarryEveryRecordEvenNone) {
 
 // A state's look is told again to the player alone when its login completes;
 // a fresh login forgets which state held it until the state is set again.
-TEST_F(HeldStates, AStatesLookIsToldToThePlayerAtLoginCompletion) {
+TEST_F(ListHeldStates, AStatesLookIsToldToThePlayerAtLoginCompletion) {
     Sink watcherSink;
     auto* p = static_cast<OrvelPlayer*>(Place(ObjectKind::Player));
     p->so_FirstActionAfterSocketConnect();  // its own output batch

@@ -29,8 +29,8 @@ using OrvelObjectClass::OrvelObject;
 // Kept: save type 1 keeps over death and saves to the database. Good: a
 // good state (kind 1) that death ends. Bad: kind 4, never sheltered. Self:
 // the self-revive state, index 48, kept.
-enum : uint16_t { kKept = 1, kGood, kBad, kSelf };
-constexpr uint16_t Index(uint16_t id) { return id == kSelf ? 48 : uint16_t(id + 470); }
+enum : uint16_t { kKept = 1, kAbstateShelterGood, kAbstateShelterBad, kSelf };
+constexpr uint16_t AbstateShelterIndex(uint16_t id) { return id == kSelf ? 48 : uint16_t(id + 470); }
 
 // The holder is a living player of character number 77.
 struct PlayerNumbers : player::ObjectOps {
@@ -49,8 +49,8 @@ protected:
         auto& t = *tables;
         t.subs = {Sub("Long", 1, 38, 30000)};
         t.saveTypes.push_back(AbStateSaveTypeInfo{1, 1, 1, 1});
-        t.states = {State(kKept, "Kept", Index(kKept), "Long", 1), State(kGood, "Good", Index(kGood), "Long"),
-                    State(kBad, "Bad", Index(kBad), "Long"), State(kSelf, "Self", Index(kSelf), "Long", 1)};
+        t.states = {State(kKept, "Kept", AbstateShelterIndex(kKept), "Long", 1), State(kAbstateShelterGood, "Good", AbstateShelterIndex(kAbstateShelterGood), "Long"),
+                    State(kAbstateShelterBad, "Bad", AbstateShelterIndex(kAbstateShelterBad), "Long"), State(kSelf, "Self", AbstateShelterIndex(kSelf), "Long", 1)};
         t.states[1].StateKind = 1;
         t.states[2].StateKind = 4;
         t.Load();
@@ -75,7 +75,7 @@ protected:
         for (uint16_t id : ids) {
             AbstateSetArgs a;
             a.entry = AbnormalStateDictionary::AbState::as_FromID(id);
-            a.index = Index(id);
+            a.index = AbstateShelterIndex(id);
             a.strength = 1;
             a.start = s_now;
             a.keepMs = 30000;
@@ -87,9 +87,9 @@ protected:
         Ops().as_ShelterAtDeath(*holder, carries);
         Ops().asl_EraseAll(*holder);
     }
-    bool Holds(uint16_t id) { return MobileAbstateOps::List(*holder).asl_Find(Index(id)) != nullptr; }
+    bool Holds(uint16_t id) { return MobileAbstateOps::List(*holder).asl_Find(AbstateShelterIndex(id)) != nullptr; }
     uint32_t RestMs(uint16_t id) {
-        const AbstateElementInObject* e = MobileAbstateOps::List(*holder).asl_Find(Index(id));
+        const AbstateElementInObject* e = MobileAbstateOps::List(*holder).asl_Find(AbstateShelterIndex(id));
         return e != nullptr ? e->aeo_GetRestTime(s_now) : 0;
     }
     int32_t Owner() { return int32_t(holder->so_GetRegistNumber()); }
@@ -103,15 +103,15 @@ protected:
 };
 
 TEST_F(Shelter, AKeptStateComesBackWithTheTimeItHadLeft) {
-    Hold({kKept, kBad});
+    Hold({kKept, kAbstateShelterBad});
     Die(false);
     EXPECT_FALSE(Holds(kKept));
     s_now += 100;  // 10 s dead of its 30
     Ops().as_RecoverDeathShelter(*holder);
     EXPECT_TRUE(Holds(kKept));
     EXPECT_EQ(RestMs(kKept), 20000u);
-    EXPECT_FALSE(Holds(kBad));
-    EXPECT_TRUE(Ops().so_GetAbstateBits(*holder).ab_Test(Index(kKept)));
+    EXPECT_FALSE(Holds(kAbstateShelterBad));
+    EXPECT_TRUE(Ops().so_GetAbstateBits(*holder).ab_Test(AbstateShelterIndex(kKept)));
     // The buffer is free again: a second revival gives nothing more.
     EXPECT_EQ(DeathShelter().as_GetAbstateBuffer(Owner()), nullptr);
 }
@@ -124,11 +124,11 @@ TEST_F(Shelter, GoodStatesComeBackOnlyFromTheItemShelterWhenTheItemWasCarried) {
     } const cases[] = {{"carried at death", true, true}, {"not carried", false, false}};
     for (const Case& c : cases) {
         Ops().asl_EraseAll(*holder);
-        Hold({kGood, kKept});
+        Hold({kAbstateShelterGood, kKept});
         Die(c.carries);
         Ops().as_RecoverItemShelter(*holder);
         Ops().as_RecoverDeathShelter(*holder);
-        EXPECT_EQ(Holds(kGood), c.back) << c.what;
+        EXPECT_EQ(Holds(kAbstateShelterGood), c.back) << c.what;
         EXPECT_TRUE(Holds(kKept)) << c.what;
     }
 }
@@ -144,7 +144,7 @@ TEST_F(Shelter, AStateThatEndedWhileDeadIsNotRestored) {
 TEST_F(Shelter, ADeadCharactersSaveWritesAtMost222Entries) {
     AbstateBuffer& b = DeathShelter()[Owner()];
     AbstateElementInObject copy;
-    copy.abstateIndex = Index(kKept);
+    copy.abstateIndex = AbstateShelterIndex(kKept);
     copy.strength = 1;
     copy.startTick = s_now;
     copy.endTick = s_now + 300;

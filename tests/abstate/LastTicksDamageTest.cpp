@@ -21,7 +21,7 @@ struct FixedPY : RulesOfEngagementNormalPY {
     double roe_DefendPower(DamageArgument&) const override { return 10; }
 };
 
-uint32_t g_now = 1000;
+uint32_t g_lastTicksDamageNow = 1000;
 
 TEST(LastTicks, State365GivesOneOutsideItsLastTenTicks) {
     zone_test::ScopedTempDir dir;
@@ -29,7 +29,7 @@ TEST(LastTicks, State365GivesOneOutsideItsLastTenTicks) {
     tables.subs = {Sub("Last", 999, 38, 5000)};
     tables.states = {State(1, "LastStand", 365, "Last")};
     tables.Load();
-    ServerTick::SetSource([] { return g_now; });
+    ServerTick::SetSource([] { return g_lastTicksDamageNow; });
     AbnormalStateContainer::InstallMobileAbstateOps();
 
     OrvelObjectClass::OrvelMob attacker, target;
@@ -37,21 +37,21 @@ TEST(LastTicks, State365GivesOneOutsideItsLastTenTicks) {
     AbnormalStateContainer::AbstateSetArgs a;
     a.entry = AbnormalStateDictionary::AbState::as_FromID(1);
     a.strength = 1;
-    a.start = g_now;
+    a.start = g_lastTicksDamageNow;
     ASSERT_TRUE(abstate::ObjectOps::Of(target).so_AbnormalState_Set(target, a));
 
     abstate::AbstateFound held;
     ASSERT_TRUE(abstate::ObjectOps::Of(target).asl_Find(target, 365, &held));
     const uint32_t end = held.endTick;
-    ASSERT_GT(end, g_now + 10);
+    ASSERT_GT(end, g_lastTicksDamageNow + 10);
 
     const FixedPY rules;
     struct Case {
         int32_t fromEnd;
         int32_t damage;
-    } const cases[] = {{-int32_t(end - g_now), 1}, {-11, 1}, {-10, 1}, {-9, 10}, {-1, 10}, {0, 10}, {1, 1}, {500, 1}};
+    } const cases[] = {{-int32_t(end - g_lastTicksDamageNow), 1}, {-11, 1}, {-10, 1}, {-9, 10}, {-1, 10}, {0, 10}, {1, 1}, {500, 1}};
     for (const Case& c : cases) {
-        g_now = end + uint32_t(c.fromEnd);
+        g_lastTicksDamageNow = end + uint32_t(c.fromEnd);
         DamageArgument hit(&attacker, &target, nullptr, nullptr, nullptr);
         EXPECT_EQ(rules.roe_CalcDamage(hit), c.damage) << c.fromEnd << " ticks from the end";
         EXPECT_FALSE(hit.Immune);

@@ -29,7 +29,7 @@ using abstate_test::AssertLog;
 using abstate_test::Count;
 using OrvelObjectClass::OrvelObject;
 
-uint32_t s_now = 1000;
+uint32_t s_subStateActorNow = 1000;
 
 // One sub-state row and its state entry, bound to an index for one test.
 struct Bound {
@@ -63,7 +63,7 @@ struct Bound {
         e.abstateIndex = index;
         e.strength = 1;
         e.restCount = charges;
-        e.endTick = s_now + 600;
+        e.endTick = s_subStateActorNow + 600;
         return e;
     }
     SubAbnormalStateActor& Actor() const { return *TheAbstateActorTable().aat_Actor(index); }
@@ -129,8 +129,8 @@ class Actors : public ::testing::Test {
 protected:
     void SetUp() override {
         map = abstate_test::OpenScanMap();
-        s_now = 1000;
-        ServerTick::SetSource([] { return s_now; });
+        s_subStateActorNow = 1000;
+        ServerTick::SetSource([] { return s_subStateActorNow; });
         InstallMobileAbstateOps();
         ObjectOpsTable<abstate::ObjectOps>::InstallAll(&dealt);
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &points);
@@ -248,7 +248,7 @@ TEST_F(Actors, ShieldChargesTakeHitsUntilTheyAreGone) {
         shield.Actor().sasa_Act_DamegeAbsorpt(holder, &e, damage);
         EXPECT_EQ(damage, c.left) << c.hit;
         EXPECT_EQ(e.restCount, c.charges) << c.hit;
-        EXPECT_EQ(e.endTick == s_now, c.ends) << c.hit;
+        EXPECT_EQ(e.endTick == s_subStateActorNow, c.ends) << c.hit;
     }
     // The shield-HP rate follows the same rule in the damage filter.
     Bound hpShield(703, 115, {});
@@ -256,7 +256,7 @@ TEST_F(Actors, ShieldChargesTakeHitsUntilTheyAreGone) {
     uint32_t damage = 150;
     hpShield.Actor().sasa_ShieldHP(&e, damage);
     EXPECT_EQ(damage, 50u);
-    EXPECT_EQ(e.endTick, s_now);
+    EXPECT_EQ(e.endTick, s_subStateActorNow);
 }
 
 TEST_F(Actors, DamageDownRateOfAThousandOrMoreLeavesNothing) {
@@ -357,7 +357,7 @@ TEST_F(Actors, MinimumHPTakesTheLargerValue) {
     a.index = 708;
     a.strength = 1;
     a.entry = &minHP.entry;
-    a.start = s_now;
+    a.start = s_subStateActorNow;
     ASSERT_TRUE(list.asl_AbstateSet(a, holder));
     abstate::ObjectOps& ops = abstate::ObjectOps::Of(*holder);
     EXPECT_EQ(ops.smo_AbstateDamageFilter(*holder, 50, false), 0);
@@ -395,9 +395,9 @@ TEST_F(Actors, HideDamageUsesItsChargesOnTheHoldersOwnAttacks) {
     AbstateElementInObject e = hide.Instance(2);
     hide.Actor().sasa_Act_DamegeIntercept(&e);
     EXPECT_EQ(e.restCount, 1);
-    EXPECT_NE(e.endTick, s_now);
+    EXPECT_NE(e.endTick, s_subStateActorNow);
     hide.Actor().sasa_Act_DamegeIntercept(&e);
-    EXPECT_EQ(e.endTick, s_now); // the last charge ends it
+    EXPECT_EQ(e.endTick, s_subStateActorNow); // the last charge ends it
     uint32_t attack = 1000;
     hide.Actor().sasa_Act_LastDamegeInterceptByAtk(&e, attack);
     EXPECT_EQ(attack, 500u);
@@ -414,7 +414,7 @@ TEST_F(Actors, CastTimeTakesDelaysThenOneUseCut) {
         a.index = uint16_t(b->index);
         a.strength = 1;
         a.entry = &b->entry;
-        a.start = s_now;
+        a.start = s_subStateActorNow;
         ASSERT_TRUE(list.asl_AbstateSet(a, caster));
     }
     abstate::ObjectOps& ops = abstate::ObjectOps::Of(*caster);
@@ -437,7 +437,7 @@ TEST_F(Actors, WalksAskEveryLiveStateInListOrder) {
         a.index = uint16_t(b->index);
         a.strength = 1;
         a.entry = &b->entry;
-        a.start = s_now;
+        a.start = s_subStateActorNow;
         ASSERT_TRUE(list.asl_AbstateSet(a, caster)) << b->index;
     }
     abstate::ObjectOps& ops = abstate::ObjectOps::Of(*caster);
@@ -462,17 +462,17 @@ TEST_F(Actors, TimeAttackRestartsAtStrengthTwoOnTheFirstHit) {
     timed.entry.slot[2].subAbState = &timed.sub;
     timed.entry.slot[2].argument[0] = {51, 2000};
     AbstateElementInObject e = timed.Instance(3);
-    e.endTick = s_now + 100; // 10 s left
+    e.endTick = s_subStateActorNow + 100; // 10 s left
     uint32_t damage = 40;
     timed.Actor().sasa_Act_LastDamegeInterceptByDef(holder, &e, damage);
     EXPECT_EQ(damage, 40u);
     EXPECT_EQ(e.strength, 2);
-    EXPECT_EQ(e.endTick, s_now + 50);
+    EXPECT_EQ(e.endTick, s_subStateActorNow + 50);
     EXPECT_EQ(e.restCount, 3);
     EXPECT_TRUE(abstate::ObjectOps::Of(*holder).so_GetAbstateBits(*holder).ab_Test(730));
-    s_now += 10;
+    s_subStateActorNow += 10;
     timed.Actor().sasa_Act_LastDamegeInterceptByDef(holder, &e, damage);
-    EXPECT_EQ(e.endTick, s_now + 40); // strength 2 stays as it is
+    EXPECT_EQ(e.endTick, s_subStateActorNow + 40); // strength 2 stays as it is
 }
 
 TEST_F(Actors, DispelRemovesTheKindsItsKeysName) {
@@ -512,7 +512,7 @@ TEST_F(Actors, CancelledStateIsDetachedOnce) {
     a.index = 713;
     a.strength = 1;
     a.entry = AbnormalStateDictionary::AbState::as_FromIndex(713);
-    a.start = s_now;
+    a.start = s_subStateActorNow;
     AbstateListInObject& list = MobileAbstateOps::List(*holder);
     ASSERT_TRUE(list.asl_AbstateSet(a, holder));
     TheAbstateActorTable().aat_Row(713)->actor = &counting;

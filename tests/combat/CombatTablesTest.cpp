@@ -102,7 +102,7 @@ TEST(DamageBySoul, KeysPastTheTableReadTheZeroEntry) {
 }
 
 template <class Row>
-void WriteRows(const char* file, const std::vector<Row>& rows) {
+void CombatWriteRows(const char* file, const std::vector<Row>& rows) {
     BinaryTableWriter w = BinaryTableWriter::For<Row>();
     for (const Row& r : rows) w.btw_AddRow(r);
     ASSERT_TRUE(w.btw_Write((std::string(DataRoot()) + file).c_str()));
@@ -118,9 +118,9 @@ DamageLvGapPVP PvpRow(uint8_t level, uint16_t rate) {
 TEST(LevelGap, LookupsStayInsideTheirTables) {
     ZoneFolder zone;
     fs::create_directories(DataRoot());
-    WriteRows<DamageLvGapPVE>("DamageLvGapPVE.orv", {{-10, 1200}, {4, 1000}, {20, 800}});
-    WriteRows<DamageLvGapEVP>("DamageLvGapEVP.orv", {{-10, 700}, {4, 1000}});
-    WriteRows<DamageLvGapPVP>("DamageLvGapPVP.orv", {PvpRow(10, 500), PvpRow(200, 600), PvpRow(255, 700)});
+    CombatWriteRows<DamageLvGapPVE>("DamageLvGapPVE.orv", {{-10, 1200}, {4, 1000}, {20, 800}});
+    CombatWriteRows<DamageLvGapEVP>("DamageLvGapEVP.orv", {{-10, 700}, {4, 1000}});
+    CombatWriteRows<DamageLvGapPVP>("DamageLvGapPVP.orv", {PvpRow(10, 500), PvpRow(200, 600), PvpRow(255, 700)});
     LoadTable_DamageLvGapPVE("DamageLvGapPVE.orv");
     LoadTable_DamageLvGapEVP("DamageLvGapEVP.orv");
     LoadTable_DamageLvGapPVP("DamageLvGapPVP.orv");
@@ -155,7 +155,7 @@ TEST(LevelGapDeathTest, TheKeyedTableRefusesAKeyTwice) {
     ZoneFolder zone;
     fs::create_directories(DataRoot());
     GTEST_FLAG_SET(death_test_style, "fast");
-    WriteRows<DamageLvGapPVP>("DamageLvGapPVP.orv", {PvpRow(10, 500), PvpRow(10, 600)});
+    CombatWriteRows<DamageLvGapPVP>("DamageLvGapPVP.orv", {PvpRow(10, 500), PvpRow(10, 600)});
     EXPECT_EXIT(LoadTable_DamageLvGapPVP("DamageLvGapPVP.orv"), ::testing::ExitedWithCode(kFatalExitStatus), "");
     EXPECT_NE(zone_test::AllLogText().find("Fail to read  : DamageLvGapPVP.orv"), std::string::npos);
 }
@@ -191,7 +191,7 @@ protected:
 };
 
 TEST_F(MultiHit, EntriesHoldTheHitsOfNonZeroDelay) {
-    WriteRows<MultiHitType>("MultiHitType.orv",
+    CombatWriteRows<MultiHitType>("MultiHitType.orv",
                             {Hit(1, 300, 400), Hit(1, 600, 600, "StaSlow", 2, 5), Hit(3, 0, 500), Hit(3, 0, 500),
                              Hit(4, 100, 500), Hit(4, 0, 900), Hit(4, 200, 500)});
     MultiHitData::MultiHitTable table;
@@ -224,7 +224,7 @@ TEST_F(MultiHit, TenHitsLoadAndDelayZeroRowsAfterThemAreSkipped) {
     std::vector<MultiHitType> rows;
     for (uint16_t i = 1; i <= 10; ++i) rows.push_back(Hit(6, uint16_t(100 * i), 100));
     rows.push_back(Hit(6, 0, 100));
-    WriteRows<MultiHitType>("MultiHitType.orv", rows);
+    CombatWriteRows<MultiHitType>("MultiHitType.orv", rows);
     MultiHitData::MultiHitTable table;
     table.mht_Load();
     ASSERT_NE(table[6], nullptr);
@@ -248,7 +248,7 @@ TEST_F(MultiHitDeathTest, LoadFaultsStopTheServerWithTheirLine) {
         {"a state of strength 0", {Hit(1, 100, 100, "StaSlow", 0, 1)}, "MultiHitData::MultiHitTable::mht_Load : Strength Zero"},
     };
     for (const Case& c : cases) {
-        WriteRows<MultiHitType>("MultiHitType.orv", c.rows);
+        CombatWriteRows<MultiHitType>("MultiHitType.orv", c.rows);
         MultiHitData::MultiHitTable table;
         EXPECT_EXIT(table.mht_Load(), ::testing::ExitedWithCode(kFatalExitStatus), "") << c.what;
         EXPECT_NE(zone_test::AllLogText().find(c.line), std::string::npos) << c.what;

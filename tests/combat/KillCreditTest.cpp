@@ -47,7 +47,7 @@ struct Parties : SocialService {
 };
 
 // Every share as it leaves for a player's multipliers.
-struct Shares : HitMeList::ExperienceSink {
+struct KillCreditShares : HitMeList::ExperienceSink {
     std::map<const OrvelObject*, uint32_t> given;
     void es_Give(OrvelObject& p, uint32_t amount, uint16_t, uint16_t) override { given[&p] += amount; }
 };
@@ -103,7 +103,7 @@ protected:
     zone_test::ScopedTempDir dir;
     std::unique_ptr<scan_test::ScanMap> map;
     Parties parties;
-    Shares shares;
+    KillCreditShares shares;
     OrvelObject* monster = nullptr;
     EnemyList list;
 };

@@ -57,7 +57,7 @@ class LearnedSkills : public SkillTables {
 protected:
     void SetUp() override {
         SkillTables::SetUp();
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "Cut01"), Skill(2, "Cut02"), Skill(3, "Cut03"), Skill(10, "Bolt"), Skill(11, "Guard"),
                     Skill(12, "Aura01"), Skill(13, "Aura02"), Skill(20, "Quick"), Skill(29200, "Hidden")};
         t.skills[1].demand = "Cut01";
@@ -349,7 +349,7 @@ protected:
 
 TEST_F(SkillCosts, SPHPAndLPMustBeThereAndAreTakenOnlyWhenAsked) {
     // SP 10 + 100 per mille of 200, less the SP level 2's 6: 24. HP 50.
-    Tables t;
+    skill_test::Tables t;
     Skill costly(1, "Cut01");
     costly.Col<int32_t>(I::kSP, 10).Col<int32_t>(I::kSPRate, 100).Col<int32_t>(I::kHP, 50).Col<int32_t>(I::kLP, 3);
     for (int level = 1; level <= 5; ++level) costly.Col<int32_t>(I::kEmpowSP + size_t(level - 1) * 4, 3 * level);

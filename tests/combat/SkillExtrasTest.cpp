@@ -12,13 +12,13 @@ namespace {
 using namespace skill_test;
 using namespace skill_extras;
 
-const char* kExpandHead =
+const char* kSkillExtrasExpandHead =
     "#table\tExpandSkill\n#columntype\tbyte\tstring[32]\tstring[32]\tword\tstring[32]\tword\tbyte\n"
     "#columnname\tNo\tSkill\tCondition\tRate\tAbState\tCritical\tCheck\n";
 const char* kResetHead =
     "#table\tAbStateReset\n#columntype\tbyte\tstring[32]\tbyte\tbyte\tbyte\tbyte\tstring[20]\tstring[20]\tbyte\n"
     "#columnname\tNo\tAbState\tRun\tWalk\tAttack\tAttacked\tEquipWhere\tEquipClass\tCheck\n";
-const char* kStripHead =
+const char* kSkillExtrasStripHead =
     "#table\tNeutralization\n#columntype\tbyte\tstring[32]\tword\tword\tword\tword\tbyte\n"
     "#columnname\tNo\tSkill\tRight\tLeft\tBody\tCostume\tCheck\n";
 
@@ -43,8 +43,8 @@ protected:
 };
 
 TEST_F(SkillExtras, ABaseNameExpandsToEveryStepAndTheTablesFillTheRecords) {
-    const std::string text = std::string(kExpandHead) + "#record\t1\tKick01\tSlow\t1500\t-\t7\t1\n" +
-                             "#record\t2\tBlow\tStun\t1200\tStaBuff\t30\t2\n" + kStripHead +
+    const std::string text = std::string(kSkillExtrasExpandHead) + "#record\t1\tKick01\tSlow\t1500\t-\t7\t1\n" +
+                             "#record\t2\tBlow\tStun\t1200\tStaBuff\t30\t2\n" + kSkillExtrasStripHead +
                              "#record\t1\tKick01\t300\t0\t50\t0\t1\n" + kResetHead +
                              "#record\t1\tStaBuff\t0\t0\t0\t1\tLeftHand\tShield\t1\n";
     ASSERT_EQ(Read(text), nullptr);
@@ -69,7 +69,7 @@ TEST_F(SkillExtras, ABaseNameExpandsToEveryStepAndTheTablesFillTheRecords) {
 }
 
 TEST_F(SkillExtras, DataErrorsStopTheServer) {
-    std::string tooMany = kExpandHead;
+    std::string tooMany = kSkillExtrasExpandHead;
     for (int i = 1; i <= 34; ++i)  // three steps each: 102 entries
         tooMany += "#record\t" + std::to_string(i) + "\tBlow\tStun\t1\t-\t0\t" + std::to_string(i) + "\n";
     struct Case {
@@ -78,12 +78,12 @@ TEST_F(SkillExtras, DataErrorsStopTheServer) {
     } const cases[] = {
         {std::string(kResetHead) + "#record\t1\tStaBuff\t0\t0\t0\t1\tLeftHand\t-\t1\n",
          "MiscDataTable::mdt_AbStateReset : Invalis match"},
-        {std::string(kExpandHead) + "#record\t1\tKick01\tFrozen\t1\t-\t0\t1\n",
+        {std::string(kSkillExtrasExpandHead) + "#record\t1\tKick01\tFrozen\t1\t-\t0\t1\n",
          "MiscDataTable::mdt_StateCondition : Invalid Condition"},
-        {std::string(kExpandHead) + "#record\t1\tKick01\tStun\t1\t-\t0\t2\n",
+        {std::string(kSkillExtrasExpandHead) + "#record\t1\tKick01\tStun\t1\t-\t0\t2\n",
          "MiscDataTable::mdt_StateCondition : Checksum error"},
         {tooMany, "MiscDataTable::mdt_StateConditionStore : Too many data"},
-        {std::string(kStripHead) + "#record\t1\tNobody01\t1\t1\t1\t1\t1\n",
+        {std::string(kSkillExtrasStripHead) + "#record\t1\tNobody01\t1\t1\t1\t1\t1\n",
          "MiscDataTable::mdt_SkillBufferAlloc : Imvalid skill name"},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,7 @@ namespace {
 using namespace skill_test;
 
 TEST_F(SkillTables, RecordsAreSortedByIDAndLinkedAlongTheirSteps) {
-    Tables t;
+    skill_test::Tables t;
     t.skills = {Skill(5, "Cut02"), Skill(2, "Cut01"), Skill(7, "Bolt")};
     t.skills[0].demand = "Cut01";
     t.groups = {"Cut01", "Cut01", "Bolt"};
@@ -47,7 +47,7 @@ TEST_F(SkillTables, ReachRangeAndRulesFollowTheRow) {
         {0, 50, 2, &RulesOfEngagements::g_AlwaysHit},        {499, 549, 3, &RulesOfEngagements::g_CureSkill},
         {510, 561, 4, &RulesOfEngagements::g_CureSkill},     {40, 90, 5, &RulesOfEngagements::g_AlwaysHit},
     };
-    Tables t;
+    skill_test::Tables t;
     uint16_t id = 1;
     for (const Case& c : cases) {
         Skill s(id, "S" + std::to_string(id));
@@ -67,7 +67,7 @@ TEST_F(SkillTables, ReachRangeAndRulesFollowTheRow) {
 }
 
 TEST_F(SkillTables, SpecialArgumentsShareIgnoreAndOverwriteByKind) {
-    Tables t;
+    skill_test::Tables t;
     // 36 writes 25's entry; 38 fills its own and only 25's value.
     t.skills.push_back(Skill(1, "Warp").Special(0, 36, 70));
     t.skills.push_back(Skill(2, "Warp2").Special(0, 25, 40).Special(1, 38, 90));
@@ -97,7 +97,7 @@ TEST_F(SkillTables, SpecialArgumentsShareIgnoreAndOverwriteByKind) {
 }
 
 TEST_F(SkillTables, StatesResolveToTheirIndexAndDashToNone) {
-    Tables t;
+    skill_test::Tables t;
     Skill s(1, "Buff");
     s.State(0, "StaBuff").Col<int32_t>(I::kAbState + 32, 3).Col<int32_t>(I::kAbState + 36, 4000);
     t.skills.push_back(s);
@@ -110,7 +110,7 @@ TEST_F(SkillTables, StatesResolveToTheirIndexAndDashToNone) {
 }
 
 TEST_F(SkillTables, RowsNamingNoSkillAreSkippedOrLoggedAndLoadingGoesOn) {
-    Tables t;
+    skill_test::Tables t;
     t.skills = {Skill(1, "Aura"), Skill(2, "Plain")};
     t.toggles = {"Aura", "NoSuchSkill"};
     t.areas = {"NoSuchArea"};
@@ -127,7 +127,7 @@ TEST_F(SkillTables, RowsNamingNoSkillAreSkippedOrLoggedAndLoadingGoesOn) {
 }
 
 TEST_F(SkillTables, DataChecksOnlyWarn) {
-    Tables t;
+    skill_test::Tables t;
     Skill a(1, "Cut01"), b(2, "Cut02");
     a.name = "Cut[01]";
     b.name = "Cut[02]";
@@ -146,65 +146,65 @@ TEST_F(SkillTables, DataChecksOnlyWarn) {
 TEST_F(SkillTables, InconsistenciesStopTheServerWithTheirLines) {
     struct Case {
         const char* what;
-        Tables tables;
+        skill_test::Tables tables;
         const char* line;
         const char* exit;
     };
     std::vector<Case> cases;
     {
-        Tables t;
+        skill_test::Tables t;
         t.specials = false;
         cases.push_back({"a server table with no rows", t, "SkillDataBox::sdb_Load : Error in record number",
                          "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A"), Skill(2, "B")};
         t.skills[1].serverId = 3;
         cases.push_back({"another ID at one position", t, "SkillDataBox::sdb_Load : SkillID Unsync",
                          "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A"), Skill(2, "B")};
         t.skills[1].serverId = 3;
         t.skills[1].serverInx = "C";
         cases.push_back({"another name first", t, "SkillDataBox::sdb_Load : Index not match", "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A")};
         t.infoOnly = {Skill(2, "B")};
         cases.push_back({"a count mismatch", t, "SkillDataBox::sdb_Load : Number mismatch", "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A")};
         t.skills[0].engagement = 6;
         cases.push_back({"engagement 6", t, "SkillDataBox::sdb_Load : Invalid Engagement", "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A").State(2, "StaUnknown")};
         cases.push_back({"an unknown state", t, "SkillDataBox::SkillDataIndex::sdi_SetAbstate : StateName wrong",
                          "SkillDataBox::SkillDataIndex::sdi_SetAbstate"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A").Special(4, 59, 102)};
         cases.push_back({"an unknown state of kind 59", t,
                          "SkillDataIndex::sdi_SetArgument : sdi_SETABSTATEME invalid abstate",
                          "SkillDataIndex::sdi_SetArgument"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A")};
         t.skills[0].demand = "Nowhere";
         cases.push_back({"an unknown previous step", t, "SkillDataBox::sdb_Load : Invalid Prestep",
                          "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A"), Skill(2, "B")};
         t.skills[0].demand = "B";
         t.skills[1].demand = "A";
@@ -212,21 +212,21 @@ TEST_F(SkillTables, InconsistenciesStopTheServerWithTheirLines) {
                          "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.skills = {Skill(1, "A")};
         t.specials = false;
         cases.push_back({"no special skills", t, "SkillDataBox::sdb_MakeSpecialSkill : Invalid Skill",
                          "SkillDataBox::sdb_MakeSpecialSkill"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.areas.assign(8, "A");
         t.skills = {Skill(1, "A")};
         cases.push_back({"more area rows than skills", t, "SkillDataBox::sdb_Load : too many area_skill num",
                          "SkillDataBox::sdb_Load"});
     }
     {
-        Tables t;
+        skill_test::Tables t;
         t.areas = {"A"};
         t.skills = {Skill(1, "A")};
         cases.push_back({"an unknown bitmap", t, "SkillDataBox::sdb_Load : undefined error - data get error",
@@ -243,7 +243,7 @@ TEST_F(SkillTables, InconsistenciesStopTheServerWithTheirLines) {
 }
 
 TEST_F(SkillTables, ReloadBuildsTheIndexAgain) {
-    Tables t;
+    skill_test::Tables t;
     t.skills = {Skill(1, "A")};
     ASSERT_EQ(Load(t), nullptr);
     t.skills.push_back(Skill(2, "B"));
@@ -256,7 +256,7 @@ TEST_F(SkillTables, ReloadBuildsTheIndexAgain) {
 
 // --- passives ---
 
-PassiveSkill Passive(uint16_t id, const std::string& name, const std::string& prev = "-") {
+PassiveSkill SkillTablesPassive(uint16_t id, const std::string& name, const std::string& prev = "-") {
     PassiveSkill row{};
     Put<uint16_t>(row, 0, id);
     Text(row, 2, name);
@@ -266,15 +266,15 @@ PassiveSkill Passive(uint16_t id, const std::string& name, const std::string& pr
     return row;
 }
 
-PSkillSetAbstate SetState(const std::string& passive) {
+PSkillSetAbstate SkillTablesSetState(const std::string& passive) {
     PSkillSetAbstate row{};
     Text(row, 0, passive);
     return row;
 }
 
 TEST_F(SkillTables, PassivesByIDWithTheirSetStatesLinkedAlongTheirSteps) {
-    WriteRows<PassiveSkill>({Passive(3, "Might02", "Might01"), Passive(1, "Might01"), Passive(7, "PowerofLove01")});
-    WriteRows<PSkillSetAbstate>({SetState("Might01"), SetState("Might02")});
+    WriteRows<PassiveSkill>({SkillTablesPassive(3, "Might02", "Might01"), SkillTablesPassive(1, "Might01"), SkillTablesPassive(7, "PowerofLove01")});
+    WriteRows<PSkillSetAbstate>({SkillTablesSetState("Might01"), SkillTablesSetState("Might02")});
     PassiveDataBox box;
     ASSERT_EQ(box.pdb_TryLoad(), nullptr);
     EXPECT_EQ(box.pdb_PowerOfLove(), 7);
@@ -315,10 +315,10 @@ TEST_F(SkillTables, PassiveFaultsStopTheServer) {
         std::vector<PSkillSetAbstate> sets;
         const char* line;
     } const cases[] = {
-        {"a duplicate ID", {Passive(1, "A"), Passive(1, "B"), Passive(2, "PowerofLove01")}, {},
+        {"a duplicate ID", {SkillTablesPassive(1, "A"), SkillTablesPassive(1, "B"), SkillTablesPassive(2, "PowerofLove01")}, {},
          "PassiveDataBox::pdb_Load : Dublicate id"},
-        {"no PowerofLove01", {Passive(1, "A")}, {}, "PassiveDataBox::sdb_MakeSpecialSkill : Invalid Skill"},
-        {"a set state of an unknown passive", {Passive(2, "PowerofLove01")}, {SetState("Nobody")},
+        {"no PowerofLove01", {SkillTablesPassive(1, "A")}, {}, "PassiveDataBox::sdb_MakeSpecialSkill : Invalid Skill"},
+        {"a set state of an unknown passive", {SkillTablesPassive(2, "PowerofLove01")}, {SkillTablesSetState("Nobody")},
          "PassiveDataBox::sdb_MakeSpecialSkill : Invalid Skill"},
     };
     for (const Case& c : cases) {

@@ -207,7 +207,7 @@ TEST_F(SkillTeach, ARefusedAllocationFreesTheItemsKeepsTheLevelsAndCuts) {
     EXPECT_TRUE(inventory.applied.empty());
     EXPECT_EQ(inventory.freed, std::vector<uint16_t>{40});
     EXPECT_TRUE(player->so_IsGone());
-    EXPECT_EQ(Count(zone_test::AllLogText(std::filesystem::current_path()), "OrvelObjectClass::OrvelPlayer::so_Disconnect"),
+    EXPECT_EQ(player_test::Count(zone_test::AllLogText(std::filesystem::current_path()), "OrvelObjectClass::OrvelPlayer::so_Disconnect"),
               1u);
 }
 

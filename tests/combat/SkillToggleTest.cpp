@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(Toggles, TheWeaponKindDecidesWithTheEquippedWeapon) {
-    Tables t;
+    skill_test::Tables t;
     t.skills = {Aura(1, "Any01", 6), Aura(2, "Bow01", 9), Aura(3, "OneHand01", 0), Aura(4, "Shield01", 7),
                 Aura(5, "Odd01", 15)};
     t.toggles = {"Any01", "Bow01", "OneHand01", "Shield01", "Odd01"};
@@ -115,7 +115,7 @@ TEST_F(Toggles, TheWeaponKindDecidesWithTheEquippedWeapon) {
 }
 
 TEST_F(Toggles, TheRoutineSwitchesOffWhatTheNewWeaponCannotCarry) {
-    Tables t;
+    skill_test::Tables t;
     t.skills = {Aura(2, "Bow01", 9), Aura(1, "Any01", 6)};
     t.toggles = {"Bow01", "Any01"};
     ASSERT_EQ(Load(t), nullptr);
@@ -137,7 +137,7 @@ TEST_F(Toggles, TheRoutineSwitchesOffWhatTheNewWeaponCannotCarry) {
 }
 
 TEST_F(Toggles, OnAndOffReachEveryStepOfTheChain) {
-    Tables t;
+    skill_test::Tables t;
     t.skills = {Aura(10, "Ward01", 6), Aura(11, "Ward02", 6, 2), Aura(12, "Ward03", 6, 3)};
     t.skills[1].demand = "Ward01";
     t.skills[2].demand = "Ward02";
@@ -159,7 +159,7 @@ MoverUseSkill UseRow(const std::string& name) {
 }
 
 TEST_F(SkillTables, AMountsGroupDelayReachesOnlyItsOwnSkills) {
-    Tables t;
+    skill_test::Tables t;
     t.skills = {Skill(20, "Kick01").Col<int32_t>(I::kDlyGroupNum, 4), Skill(21, "Stomp01").Col<int32_t>(I::kDlyGroupNum, 4),
                 Skill(22, "Roar01").Col<int32_t>(I::kDlyGroupNum, 5), Skill(23, "Bite01").Col<int32_t>(I::kDlyGroupNum, 4)};
     ASSERT_EQ(Load(t), nullptr);

@@ -20,7 +20,7 @@ namespace {
 using namespace zone_e2e;
 namespace equip = worldgen::equipsample;
 
-constexpr uint8_t kSwordSlot = 10, kBladeSlot = 11;
+constexpr uint8_t kSwordSlot = 10, kEquipBladeSlot = 11;
 constexpr uint8_t kUpgrade = 3;
 
 // A weapon's attribute form: no titles, sockets, end date or options.
@@ -46,7 +46,7 @@ protected:
         peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
         std::string error;
         ASSERT_TRUE(items.Add({9, kSwordSlot, 0x7000000000000001ull, equip::kSword, Weapon(kUpgrade)}, &error)) << error;
-        ASSERT_TRUE(items.Add({9, kBladeSlot, 0x7000000000000002ull, equip::kBindBlade, Weapon(0)}, &error)) << error;
+        ASSERT_TRUE(items.Add({9, kEquipBladeSlot, 0x7000000000000002ull, equip::kBindBlade, Weapon(0)}, &error)) << error;
         local_->Items().Put(charNo, items);
     }
     const peers::StoredItem* Stored(uint16_t id) {
@@ -72,12 +72,12 @@ TEST_F(EquipProcess, AWeaponIsWornOnlyWhenTheDatabaseConfirmsAndOthersSeeIt) {
 
     // Refused: the blade stays in its cell, unbound, and nothing is locked.
     local_->ItemPlay().RefuseWith(777);
-    EXPECT_EQ(Equip(a, kBladeSlot), std::optional<uint16_t>(777)) << a.Printed();
+    EXPECT_EQ(Equip(a, kEquipBladeSlot), std::optional<uint16_t>(777)) << a.Printed();
     local_->ItemPlay().RefuseWith(0);
     const peers::StoredItem* blade = Stored(equip::kBindBlade);
     ASSERT_NE(blade, nullptr);
     EXPECT_EQ(blade->box, 9);
-    EXPECT_EQ(blade->slot, kBladeSlot);
+    EXPECT_EQ(blade->slot, kEquipBladeSlot);
     for (const Frame& f : a.got) EXPECT_NE(f.command, Command(12, 2)) << "no equipment cell changed";
 
     // Confirmed: 641, and the second client sees the sword with its upgrade.
@@ -97,7 +97,7 @@ TEST_F(EquipProcess, AWeaponIsWornOnlyWhenTheDatabaseConfirmsAndOthersSeeIt) {
     // The blade again, now confirmed: it goes to the free hand and is bound
     // in the cell the client is told of.
     a.got.clear();
-    EXPECT_EQ(Equip(a, kBladeSlot), std::optional<uint16_t>(641)) << a.Printed();
+    EXPECT_EQ(Equip(a, kEquipBladeSlot), std::optional<uint16_t>(641)) << a.Printed();
     bool bound = false;
     for (const Frame& f : a.got)
         if (f.command == Command(12, 2) && f.body.size() >= 5 + 7 && uint8_t(f.body[2]) == 13 &&

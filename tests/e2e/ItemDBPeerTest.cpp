@@ -16,7 +16,7 @@ using peers::Command;
 using peers::Frame;
 
 template <class T>
-T Le(const std::string& b, size_t at) {
+T ItemDBPeerLe(const std::string& b, size_t at) {
     T v{};
     if (at + sizeof v <= b.size()) std::memcpy(&v, b.data() + at, sizeof v);
     return v;
@@ -78,8 +78,8 @@ TEST_F(ItemDBPeer, AppliesAllOrNothingAndAnswersWithTheLayoutOfTheOutcome) {
     auto a = Answer();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->command, Command(13, 123));
-    EXPECT_EQ(Le<uint16_t>(a->body, 0), 0x21);
-    EXPECT_EQ(Le<uint32_t>(a->body, 2), kChar);
+    EXPECT_EQ(ItemDBPeerLe<uint16_t>(a->body, 0), 0x21);
+    EXPECT_EQ(ItemDBPeerLe<uint32_t>(a->body, 2), kChar);
     EXPECT_EQ(StoredMoney(), 1500u);
     // More than held: refused, nothing taken.
     Money(2000, false);
@@ -94,7 +94,7 @@ TEST_F(ItemDBPeer, AppliesAllOrNothingAndAnswersWithTheLayoutOfTheOutcome) {
     a = Answer();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->command, Command(13, 124));
-    EXPECT_EQ(Le<uint16_t>(a->body, 6), 4321);
+    EXPECT_EQ(ItemDBPeerLe<uint16_t>(a->body, 6), 4321);
     EXPECT_EQ(StoredMoney(), 1500u);
     const peers::ItemDBPlay::Totals t = world->ItemPlay().TotalsOf(kChar);
     EXPECT_EQ(t.items, 5u);
@@ -150,11 +150,11 @@ TEST_F(ItemDBPeer, ARewardPageIsAnsweredWithTheItemsOfItsSlots) {
     auto a = Answer();
     ASSERT_TRUE(a);
     ASSERT_EQ(a->command, Command(4, 154));
-    EXPECT_EQ(Le<uint16_t>(a->body, 11), 4608);
+    EXPECT_EQ(ItemDBPeerLe<uint16_t>(a->body, 11), 4608);
     ASSERT_EQ(uint8_t(a->body[15]), 2);
     // Slots 48 and 71, each {length, location, registration number, id, lot}.
-    EXPECT_EQ(Le<uint16_t>(a->body, 17), uint16_t(2 << 10 | 48));
-    EXPECT_EQ(Le<uint16_t>(a->body, 17 + 15), uint16_t(2 << 10 | 71));
+    EXPECT_EQ(ItemDBPeerLe<uint16_t>(a->body, 17), uint16_t(2 << 10 | 48));
+    EXPECT_EQ(ItemDBPeerLe<uint16_t>(a->body, 17 + 15), uint16_t(2 << 10 | 71));
     // The fame save is kept.
     std::string fame;
     Put<uint32_t>(fame, kChar);

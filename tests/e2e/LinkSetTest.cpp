@@ -44,7 +44,7 @@ namespace {
 using peers::Command;
 using peers::ServerPeer;
 
-std::string FilesStartingWith(const std::string& prefix) {
+std::string LinkSetFilesStartingWith(const std::string& prefix) {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
         if (e.path().filename().string().rfind(prefix, 0) == 0) all += zone_test::ReadFile(e.path());
@@ -196,7 +196,7 @@ TEST_F(LinkSetTest, ABadFrameCutsThatLinkWhichReconnectsAfterItsDelay) {
     uint32_t due = GameDBLinks().sls_Entry(cut).reconnectTick;
     EXPECT_GE(due, 5200u);
     EXPECT_LT(due, 5300u);
-    EXPECT_NE(FilesStartingWith("SocketMultiplicateLog").find("DB Cut by invalid packet 1/" + std::to_string(cut)),
+    EXPECT_NE(LinkSetFilesStartingWith("SocketMultiplicateLog").find("DB Cut by invalid packet 1/" + std::to_string(cut)),
               std::string::npos);
     ASSERT_TRUE(ServerPeer::WaitFor([&] { return !db_.IsOpen(1); }));
     // Not before its delay...
@@ -207,7 +207,7 @@ TEST_F(LinkSetTest, ABadFrameCutsThatLinkWhichReconnectsAfterItsDelay) {
     ASSERT_TRUE(RunUntil([&] { return VerifiedCount(GameDBLinks()) == 4; }));
     EXPECT_EQ(db_.Connections(), 5);
     EXPECT_EQ(db_.FramesOf(Command(2, 2)).size(), 5u);
-    EXPECT_NE(FilesStartingWith("SocketMultiplicateLog")
+    EXPECT_NE(LinkSetFilesStartingWith("SocketMultiplicateLog")
                   .find("DB Socket cut - try reconnect " + std::to_string(cut) + " : reconnect success"),
               std::string::npos);
 }
@@ -230,7 +230,7 @@ TEST_F(LinkSetTest, APeerThatIsDownCostsTheMainLoopNoWait) {
     EXPECT_EQ(VerifiedCount(GameLogLinks()), 4);
     EXPECT_EQ(VerifiedCount(WorldManagerLinks()), 0);
     EXPECT_EQ(VerifiedCount(GameDBLinks()), 0);
-    EXPECT_NE(FilesStartingWith("SocketMultiplicateLog").find("WMS Socket cut - try reconnect 0 : reconnect fail"),
+    EXPECT_NE(LinkSetFilesStartingWith("SocketMultiplicateLog").find("WMS Socket cut - try reconnect 0 : reconnect fail"),
               std::string::npos);
     PacketBuilder<16> out;
     out.pp_SetProtocol(2, 9);
@@ -409,7 +409,7 @@ TEST_F(ClientCutTest, OverdueLoginsAreCutWithTimeCutAndTenPendingWithNumberCut) 
     g_ServerClock.tick = 1000 + 72001;
     zs_.zs_disconnect();
     EXPECT_EQ(clients.zsm_UsedCount(), 0u);
-    EXPECT_NE(FilesStartingWith("InvalidSessionCutLog")
+    EXPECT_NE(LinkSetFilesStartingWith("InvalidSessionCutLog")
                   .find("ZoneServer::zs_disconnect - TimeCut(7200 sec) IP_Addr(127.0.0.1), nUserRegNo(-1), "
                         "nCharRegNo(-1), nWMSHandle(65535) "),
               std::string::npos);
@@ -423,7 +423,7 @@ TEST_F(ClientCutTest, OverdueLoginsAreCutWithTimeCutAndTenPendingWithNumberCut) 
     EXPECT_EQ(clients.zsm_UsedCount(), 10u);
     zs_.zs_disconnect();
     EXPECT_EQ(clients.zsm_UsedCount(), 0u);
-    std::string log = FilesStartingWith("InvalidSessionCutLog");
+    std::string log = LinkSetFilesStartingWith("InvalidSessionCutLog");
     size_t lines = 0;
     for (size_t at = log.find("NumberCut(10) IP_Addr(127.0.0.1)"); at != std::string::npos;
          at = log.find("NumberCut(10) IP_Addr(127.0.0.1)", at + 1))
@@ -474,7 +474,7 @@ TEST_F(ClientDripTest, AFrameTricklingPastTheBoundIsCutAndAProgressingOneIsNot) 
     }
     EXPECT_EQ(progressing.zbs_GetState(), ZoneBaseSession::kAccepted);
     EXPECT_TRUE(drip->WaitClosed());
-    EXPECT_NE(FilesStartingWith("InvalidSessionCutLog")
+    EXPECT_NE(LinkSetFilesStartingWith("InvalidSessionCutLog")
                   .find("ZoneServer::zs_disconnect - FrameCut(30 sec) IP_Addr(127.0.0.1), nUserRegNo(-1), "),
               std::string::npos);
 }
@@ -534,7 +534,7 @@ TEST_F(ClientDripTest, AnUnfinishedLoginIsCutAtItsBoundAndAPlayerKeepsTheRules) 
     g_ServerClock.tick = 1000 + 1201;
     zs_.zs_disconnect();
     EXPECT_EQ(clients.zsm_UsedCount(), 1u);
-    EXPECT_NE(FilesStartingWith("InvalidSessionCutLog")
+    EXPECT_NE(LinkSetFilesStartingWith("InvalidSessionCutLog")
                   .find("ZoneServer::zs_disconnect - TimeCut(120 sec) IP_Addr(127.0.0.1), nUserRegNo(-1), "),
               std::string::npos);
     EXPECT_TRUE(late->WaitClosed());

@@ -45,7 +45,7 @@ public:
 };
 
 template <class T>
-std::string Bytes(const T& v) {
+std::string MapZoneLinkBytes(const T& v) {
     return std::string(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
@@ -147,36 +147,36 @@ TEST_F(MapZoneLink, ALinkToAnotherZoneGoesThroughTheWorldManagerToTheClient) {
     }));
     auto reserve = wm_.FramesOf(peers::Command(6, 11));
     ASSERT_EQ(reserve.size(), 1u);
-    EXPECT_EQ(reserve[0].frame.body, Bytes(uint16_t(0x4321)) + Bytes(charNo)); // 8 bytes in all
+    EXPECT_EQ(reserve[0].frame.body, MapZoneLinkBytes(uint16_t(0x4321)) + MapZoneLinkBytes(charNo)); // 8 bytes in all
     std::string b = wm_.FramesOf(peers::Command(6, 13))[0].frame.body;
     ASSERT_EQ(b.size(), 61u - 2);
-    EXPECT_EQ(b.substr(0, 2), Bytes(player_->so_OwnHandle()));
-    EXPECT_EQ(b.substr(2, 4), Bytes(charNo));
-    EXPECT_EQ(b.substr(6, 2), Bytes(uint16_t(0x4321)));
+    EXPECT_EQ(b.substr(0, 2), MapZoneLinkBytes(player_->so_OwnHandle()));
+    EXPECT_EQ(b.substr(2, 4), MapZoneLinkBytes(charNo));
+    EXPECT_EQ(b.substr(6, 2), MapZoneLinkBytes(uint16_t(0x4321)));
     EXPECT_EQ(b[8], 2);                                   // the target zone
     EXPECT_EQ(b.substr(9, 12), std::string("Far\0\0\0\0\0\0\0\0\0", 12));
-    EXPECT_EQ(b.substr(21, 8), Bytes(int32_t(10)) + Bytes(int32_t(20)));
-    EXPECT_EQ(b.substr(29, 2), Bytes(uint16_t(4)));       // the map id of "Far"
-    EXPECT_EQ(b.substr(31, 8), Bytes(int32_t(10)) + Bytes(int32_t(20)));
+    EXPECT_EQ(b.substr(21, 8), MapZoneLinkBytes(int32_t(10)) + MapZoneLinkBytes(int32_t(20)));
+    EXPECT_EQ(b.substr(29, 2), MapZoneLinkBytes(uint16_t(4)));       // the map id of "Far"
+    EXPECT_EQ(b.substr(31, 8), MapZoneLinkBytes(int32_t(10)) + MapZoneLinkBytes(int32_t(20)));
     EXPECT_EQ(b.substr(39, 10), std::string("127.0.0.2\0", 10)); // the target zone's address
-    EXPECT_EQ(b.substr(55, 2), Bytes(uint16_t(17002)));
-    EXPECT_EQ(b.substr(57, 2), Bytes(uint16_t(0x0A0B)));
+    EXPECT_EQ(b.substr(55, 2), MapZoneLinkBytes(uint16_t(17002)));
+    EXPECT_EQ(b.substr(57, 2), MapZoneLinkBytes(uint16_t(0x0A0B)));
 
     ASSERT_TRUE(ServerPeer::WaitFor([&] { return log_.FramesOf(peers::Command(50, 9)).size() == 1; }));
     std::string l = log_.FramesOf(peers::Command(50, 9))[0].frame.body;
-    EXPECT_EQ(l, Bytes(uint32_t(777)) + Bytes(charNo) + std::string("\x02\x01\x05", 3)); // 13 bytes in all
+    EXPECT_EQ(l, MapZoneLinkBytes(uint32_t(777)) + MapZoneLinkBytes(charNo) + std::string("\x02\x01\x05", 3)); // 13 bytes in all
     EXPECT_EQ(player_->sp_LinkState().zoneLink, 1);
     EXPECT_EQ(client_.Written(), "");
 
     // The world manager's answer: the destination goes to the client.
-    std::string answer = Bytes(player_->so_OwnHandle()) + Bytes(charNo) + std::string(2, '\0');
+    std::string answer = MapZoneLinkBytes(player_->so_OwnHandle()) + MapZoneLinkBytes(charNo) + std::string(2, '\0');
     for (int i = 0; i < 30; ++i) answer += char(0x40 + i);
     ASSERT_TRUE(wm_.Send(0, peers::Command(6, 14), answer));
     ASSERT_TRUE(RunUntil([&] { return !client_.Written().empty(); }));
     std::string out = client_.Written();
     ASSERT_EQ(out.size(), 33u); // one frame: length, then 6/10 and 30 bytes
     EXPECT_EQ(uint8_t(out[0]), 32);
-    EXPECT_EQ(out.substr(1, 2), Bytes(uint16_t(peers::Command(6, 10))));
+    EXPECT_EQ(out.substr(1, 2), MapZoneLinkBytes(uint16_t(peers::Command(6, 10))));
     EXPECT_EQ(out.substr(3), answer.substr(8));
 }
 

@@ -22,10 +22,10 @@ namespace {
 
 using namespace zone_e2e;
 
-bool Is(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }
+bool PlaySessionIs(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }
 // The holder told of a state set (9/41) or of its rest (9/42).
 bool Told(const Frame& f, uint32_t index) {
-    return (Is(f, 9, 41) || Is(f, 9, 42)) && f.body.size() >= 4 && U32(f.body, 0) == index;
+    return (PlaySessionIs(f, 9, 41) || PlaySessionIs(f, 9, 42)) && f.body.size() >= 4 && U32(f.body, 0) == index;
 }
 std::string ChatBody(const std::string& text) { return std::string(1, char(text.size())) + text; }
 
@@ -40,10 +40,10 @@ protected:
     // A cast at the handle until its 9/82 arrives; false when it never did.
     bool Cast(Player& p, uint16_t skill, uint16_t at) {
         if (!p.client->SendScrambled(Command(9, 64), U16Body(skill) + U16Body(at))) return false;
-        std::optional<Frame> start = p.Until([](const Frame& f) { return Is(f, 9, 78); });
+        std::optional<Frame> start = p.Until([](const Frame& f) { return PlaySessionIs(f, 9, 78); });
         if (!start) return false;
         const uint16_t serial = U16(start->body, 4);
-        return p.Until([&](const Frame& f) { return Is(f, 9, 82) && U16(f.body, 0) == serial; }).has_value();
+        return p.Until([&](const Frame& f) { return PlaySessionIs(f, 9, 82) && U16(f.body, 0) == serial; }).has_value();
     }
 };
 
@@ -79,16 +79,16 @@ TEST_F(PlaySessionProcess, FightLevelDieReviveLogOutAndComeBack) {
     // Swings at the dummy, a strike between them, swings again until it dies.
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(dummy)));
-    ASSERT_TRUE(a.Until([](const Frame& f) { return Is(f, 9, 2); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.Until([](const Frame& f) { return PlaySessionIs(f, 9, 2); }).has_value()) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-    ASSERT_TRUE(a.Until([&](const Frame& f) { return Is(f, 9, 72) && U16(f.body, 2) == dummy; }).has_value())
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return PlaySessionIs(f, 9, 72) && U16(f.body, 2) == dummy; }).has_value())
         << a.Printed();
     ASSERT_TRUE(Cast(a, worldgen::skills::kStrike, dummy)) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
     bool gained = false;
     std::optional<Frame> up = a.Until([&](const Frame& f) {
-        gained = gained || Is(f, 9, 11);
-        return Is(f, 9, 12);
+        gained = gained || PlaySessionIs(f, 9, 11);
+        return PlaySessionIs(f, 9, 12);
     }, 60000);
     ASSERT_TRUE(up.has_value()) << a.Printed();
     EXPECT_TRUE(gained);
@@ -112,9 +112,9 @@ TEST_F(PlaySessionProcess, FightLevelDieReviveLogOutAndComeBack) {
     ASSERT_TRUE(b.client->SendScrambled(Command(8, 1), ChatBody("&staticdamage 1000000")));
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
     ASSERT_TRUE(b.client->SendScrambled(Command(9, 1), U16Body(a.handle)));
-    ASSERT_TRUE(b.Until([](const Frame& f) { return Is(f, 9, 2); }).has_value()) << b.Printed();
+    ASSERT_TRUE(b.Until([](const Frame& f) { return PlaySessionIs(f, 9, 2); }).has_value()) << b.Printed();
     ASSERT_TRUE(b.client->SendScrambled(Command(9, 43)));
-    ASSERT_TRUE(a.Until([](const Frame& f) { return Is(f, 4, 77); }, 60000).has_value()) << a.Printed();
+    ASSERT_TRUE(a.Until([](const Frame& f) { return PlaySessionIs(f, 4, 77); }, 60000).has_value()) << a.Printed();
     ASSERT_TRUE(b.client->SendScrambled(Command(9, 50)));
 
     // Revived in town with the ward, then out.
@@ -122,7 +122,7 @@ TEST_F(PlaySessionProcess, FightLevelDieReviveLogOutAndComeBack) {
     bool warded = false;
     std::optional<Frame> moved = a.Until([&](const Frame& f) {
         warded = warded || Told(f, S::kKeptOverDeath.index);
-        return Is(f, 4, 79);
+        return PlaySessionIs(f, 4, 79);
     });
     ASSERT_TRUE(moved.has_value()) << a.Printed();
     if (!warded) a.Until([&](const Frame& f) { return warded = Told(f, S::kKeptOverDeath.index); }, 5000);

@@ -17,10 +17,10 @@ namespace {
 
 using namespace zone_e2e;
 
-bool Is(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }
+bool ReviveIs(const Frame& f, int dept, int cmd) { return f.command == Command(dept, cmd); }
 // The holder told of a state set (9/41) or of its rest (9/42).
-bool Told(const Frame& f, uint32_t index) {
-    return (Is(f, 9, 41) || Is(f, 9, 42)) && f.body.size() >= 4 && U32(f.body, 0) == index;
+bool ReviveTold(const Frame& f, uint32_t index) {
+    return (ReviveIs(f, 9, 41) || ReviveIs(f, 9, 42)) && f.body.size() >= 4 && U32(f.body, 0) == index;
 }
 
 class ReviveProcess : public ZoneProcess {
@@ -54,7 +54,7 @@ TEST_F(ReviveProcess, TheSecondCharacterOfAnAccountRemovesTheFirst) {
     // The first client's connection ends; the second stays in play.
     EXPECT_FALSE(a.Until([](const Frame&) { return false; }, 3000).has_value());
     ASSERT_TRUE(b.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
-    EXPECT_TRUE(b.Until([&](const Frame& f) { return Is(f, 8, 9) && U16(f.body, 0) == b.handle; }).has_value())
+    EXPECT_TRUE(b.Until([&](const Frame& f) { return ReviveIs(f, 8, 9) && U16(f.body, 0) == b.handle; }).has_value())
         << b.Printed();
 }
 
@@ -85,30 +85,30 @@ TEST_F(ReviveProcess, AKilledPlayerRevivesInTownWithTheStateItKept) {
     ASSERT_TRUE(b.client->SendScrambled(Command(4, 258)));
     ASSERT_TRUE(b.client->SendScrambled(Command(18, 42)));
     EXPECT_FALSE(b.Until([](const Frame& f) {
-                     return Is(f, 18, 30) || Is(f, 18, 43) || Is(f, 18, 58) || Is(f, 4, 79);
+                     return ReviveIs(f, 18, 30) || ReviveIs(f, 18, 43) || ReviveIs(f, 18, 58) || ReviveIs(f, 4, 79);
                  }, 1500).has_value())
         << b.Printed();
 
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), std::string{char(b.handle & 0xFF), char(b.handle >> 8)}));
-    ASSERT_TRUE(a.Until([](const Frame& f) { return Is(f, 9, 2); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.Until([](const Frame& f) { return ReviveIs(f, 9, 2); }).has_value()) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-    ASSERT_TRUE(b.Until([](const Frame& f) { return Is(f, 4, 77); }, 60000).has_value()) << b.Printed();
+    ASSERT_TRUE(b.Until([](const Frame& f) { return ReviveIs(f, 4, 77); }, 60000).has_value()) << b.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 50)));
 
     // Dead, it asks to revive: the town's revive point, the blessing back.
     ASSERT_TRUE(b.client->SendScrambled(Command(4, 78)));
     bool blessed = false;
     const std::optional<Frame> moved = b.Until([&](const Frame& f) {
-        if (Told(f, S::kKeptOverDeath.index)) blessed = true;
-        return Is(f, 4, 79);
+        if (ReviveTold(f, S::kKeptOverDeath.index)) blessed = true;
+        return ReviveIs(f, 4, 79);
     });
     ASSERT_TRUE(moved.has_value()) << b.Printed();
     // The map answer may overtake the batch that tells the state.
     if (!blessed)
         b.Until([&](const Frame& f) {
-            return blessed = Told(f, S::kKeptOverDeath.index);
+            return blessed = ReviveTold(f, S::kKeptOverDeath.index);
         }, 5000);
     EXPECT_TRUE(blessed) << b.Printed();
     EXPECT_EQ(U16(moved->body, 0), 1) << "Rou";
@@ -118,7 +118,7 @@ TEST_F(ReviveProcess, AKilledPlayerRevivesInTownWithTheStateItKept) {
     ASSERT_TRUE(b.client->SendScrambled(Command(6, 3)));
     // Alive again: a second request is not a second revive.
     ASSERT_TRUE(b.client->SendScrambled(Command(4, 78)));
-    EXPECT_FALSE(b.Until([](const Frame& f) { return Is(f, 4, 79); }, 1500).has_value()) << b.Printed();
+    EXPECT_FALSE(b.Until([](const Frame& f) { return ReviveIs(f, 4, 79); }, 1500).has_value()) << b.Printed();
 }
 
 } // namespace

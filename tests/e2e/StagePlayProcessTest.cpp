@@ -35,8 +35,8 @@ namespace drops = worldgen::drops;
 namespace shop = worldgen::shopsample;
 
 constexpr uint16_t kNoItem = 0xFFFF;
-constexpr uint16_t kArrow = 41;  // 300 in the first character's cell 1, 301 in the second's
-constexpr uint8_t kArrowSlot = 1;
+constexpr uint16_t kStagePlayArrow = 41;  // 300 in the first character's cell 1, 301 in the second's
+constexpr uint8_t kStagePlayArrowSlot = 1;
 constexpr uint64_t kArrowPrice = 2;
 constexpr uint16_t kArrowsBought = 100;
 constexpr uint8_t kShopHerbSlot = 10;  // the merchant's herbs the seller brings
@@ -50,7 +50,7 @@ constexpr int32_t kBuyerX = drops::kTownSlimeX - 150, kBuyerY = drops::kTownSlim
 constexpr int32_t kCounterX = shop::kItemMerchantX - 50, kCounterY = shop::kItemMerchantY;
 constexpr int32_t kBoothX = kBuyerX - 100, kBoothY = kBuyerY;
 
-std::string Le(uint64_t v, int n) {
+std::string StagePlayLe(uint64_t v, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s.push_back(char(v >> (8 * i)));
     return s;
@@ -81,7 +81,7 @@ std::string Show(const Cells& cells) {
 // What a client was told of its cells and money, frame by frame: the boxes
 // of the login (4/71) and the money of its base record (4/56), then every
 // cell change (12/1, 12/2) and money change (4/51).
-struct Told {
+struct StagePlayTold {
     Cells cells;
     std::set<uint8_t> boxes;
     uint64_t money = 0;
@@ -257,9 +257,9 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
     ASSERT_TRUE(merchantShown) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(8, 10), U16Body(*Merchant(*merchantShown))));
     ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(15, 11); })) << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(12, 6), std::string(1, char(kShopHerbSlot)) + Le(kHerbsSold, 4)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 6), std::string(1, char(kShopHerbSlot)) + StagePlayLe(kHerbsSold, 4)));
     EXPECT_EQ(Code(a, Command(12, 5)), std::optional<uint16_t>(897)) << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(12, 3), Le(shop::kDagger, 2) + Le(1, 4)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 3), StagePlayLe(shop::kDagger, 2) + StagePlayLe(1, 4)));
     EXPECT_EQ(Code(a, Command(12, 4)), std::optional<uint16_t>(513)) << a.Printed();
     // The shop window closes (8/11): an open shop would refuse the trade below.
     ASSERT_TRUE(a.client->SendScrambled(Command(8, 11)));
@@ -268,19 +268,19 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
     // board 0, from which the buyer takes 100.
     ASSERT_NO_FATAL_FAILURE(RunTo(a, &ax, &ay, kBoothX, kBoothY));
     std::string booth(28, '\0');
-    booth += Le(7, 2) + std::string(1, char(1 << 1 | 1));
-    booth += std::string(1, char(kArrowSlot)) + std::string(1, '\0') + Le(kArrowPrice, 8) + Le(0, 2);
+    booth += StagePlayLe(7, 2) + std::string(1, char(1 << 1 | 1));
+    booth += std::string(1, char(kStagePlayArrowSlot)) + std::string(1, '\0') + StagePlayLe(kArrowPrice, 8) + StagePlayLe(0, 2);
     ASSERT_TRUE(a.client->SendScrambled(Command(26, 1), booth));
     EXPECT_EQ(Code(a, Command(26, 2)), std::optional<uint16_t>(2625)) << a.Printed();
-    ASSERT_TRUE(b.client->SendScrambled(Command(26, 13), Le(a.handle, 2) + std::string(1, '\0') + Le(kArrowsBought, 2)));
+    ASSERT_TRUE(b.client->SendScrambled(Command(26, 13), StagePlayLe(a.handle, 2) + std::string(1, '\0') + StagePlayLe(kArrowsBought, 2)));
     from = b.got.size();
-    ASSERT_TRUE(Seen(b, from, cellOf(kArrow))) << b.Printed() << LogsOfZone();
+    ASSERT_TRUE(Seen(b, from, cellOf(kStagePlayArrow))) << b.Printed() << LogsOfZone();
     ASSERT_TRUE(a.client->SendScrambled(Command(26, 4)));
     EXPECT_EQ(Code(a, Command(26, 5)), std::optional<uint16_t>(2625)) << a.Printed();
 
     // A trade: the seller gives the buyer the slime's herbs and some money;
     // the buyer offers nothing; both lock and decide.
-    Told seen;
+    StagePlayTold seen;
     seen.Read(a);
     const uint16_t herbs = seen.Where(drops::kHerb);
     ASSERT_NE(herbs, 0xFFFF) << a.Printed();
@@ -295,7 +295,7 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
     ASSERT_TRUE(expect(b, 9)) << b.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(19, 13), std::string(1, char(herbs & 0x3FF))));
     ASSERT_TRUE(expect(a, 15)) << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(19, 21), Le(kTradeMoney, 8)));
+    ASSERT_TRUE(a.client->SendScrambled(Command(19, 21), StagePlayLe(kTradeMoney, 8)));
     ASSERT_TRUE(expect(a, 23)) << a.Printed();
     for (Player* p : {&a, &b}) {
         ASSERT_TRUE(p->client->SendScrambled(Command(19, 25)));
@@ -324,7 +324,7 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
     EXPECT_NEAR(double(kept.y), double(kBoothY), 1.0);
 
     // The store holds exactly what each client was last told.
-    Told toldA, toldB;
+    StagePlayTold toldA, toldB;
     toldA.Read(a);
     toldB.Read(b);
     const peers::CharacterItems storeA = Stored(0), storeB = Stored(1);
@@ -339,7 +339,7 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
     EXPECT_EQ(toldB.money, moneyB - kArrowsBought * kArrowPrice + kTradeMoney);
     EXPECT_EQ(toldA.Where(drops::kBlade), 8 << 10 | 12);
     EXPECT_EQ(toldA.boxes, (std::set<uint8_t>{8, 9, 12, 15}));
-    auto lot = [](const Told& t, uint16_t id) -> uint64_t {
+    auto lot = [](const StagePlayTold& t, uint16_t id) -> uint64_t {
         const uint16_t at = t.Where(id);
         if (at == 0xFFFF) return 0;
         peers::StoredItem item;
@@ -351,8 +351,8 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
     EXPECT_EQ(lot(toldB, drops::kHerb), drops::kHerbLot);
     EXPECT_EQ(lot(toldA, shop::kHerb), kShopHerbs - kHerbsSold);
     EXPECT_NE(toldA.Where(shop::kDagger), 0xFFFF);
-    EXPECT_EQ(lot(toldA, kArrow), 300u - kArrowsBought);
-    EXPECT_EQ(lot(toldB, kArrow), 301u + kArrowsBought);
+    EXPECT_EQ(lot(toldA, kStagePlayArrow), 300u - kArrowsBought);
+    EXPECT_EQ(lot(toldB, kStagePlayArrow), 301u + kArrowsBought);
 }
 
 } // namespace

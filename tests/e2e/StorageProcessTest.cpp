@@ -31,14 +31,14 @@ std::string Word64(uint64_t v) {
     for (int i = 0; i < 8; ++i) s.push_back(char(v >> (8 * i)));
     return s;
 }
-uint16_t Cell(uint8_t box, uint16_t slot) { return uint16_t(box << 10 | slot); }
+uint16_t StorageCell(uint8_t box, uint16_t slot) { return uint16_t(box << 10 | slot); }
 
 // What the database holds of a character and his account: the lots of each
 // item id over the inventory and the account storage, and the money.
-struct Totals {
+struct StorageTotals {
     std::map<uint16_t, uint64_t> lots;
     uint64_t money = 0;
-    bool operator==(const Totals& o) const { return lots == o.lots && money == o.money; }
+    bool operator==(const StorageTotals& o) const { return lots == o.lots && money == o.money; }
 };
 
 class StorageProcess : public ZoneProcess {
@@ -49,9 +49,9 @@ protected:
         StartWithItems();
     }
 
-    Totals Held() {
+    StorageTotals Held() {
         const peers::StoredCharacter& c = Character(0);
-        Totals t;
+        StorageTotals t;
         const peers::CharacterItems own = local_->Items().Get(c.charNo).value_or(peers::CharacterItems{});
         const peers::CharacterItems shared =
             local_->Items().Get(peers::ItemDBPlay::kAccountKey | c.userNo).value_or(peers::CharacterItems{});
@@ -116,16 +116,16 @@ protected:
 TEST_F(StorageProcess, AnItemGoesInAndOutAStackSplitsAndMoneyMovesBothWays) {
     Player p;
     ASSERT_NO_FATAL_FAILURE(OpenStorage(&p));
-    const Totals before = Held();
+    const StorageTotals before = Held();
     // The potions of inventory cell 0 into storage cell 0 and back to cell 2.
-    EXPECT_EQ(Move(p, Cell(9, 0), Cell(6, 0)), 577);
+    EXPECT_EQ(Move(p, StorageCell(9, 0), StorageCell(6, 0)), 577);
     const peers::CharacterItems shared =
         local_->Items().Get(peers::ItemDBPlay::kAccountKey | Character(0).userNo).value_or(peers::CharacterItems{});
     ASSERT_EQ(shared.Box(6).size(), 1u);
     EXPECT_EQ(shared.Box(6)[0].slot, 0);
-    EXPECT_EQ(Move(p, Cell(6, 0), Cell(9, 2)), 577);
+    EXPECT_EQ(Move(p, StorageCell(6, 0), StorageCell(9, 2)), 577);
     // 100 of the 300 arrows of cell 1 into cell 3.
-    EXPECT_EQ(Ask(p, Command(12, 13), Word16(Cell(9, 1)) + Word16(Cell(9, 3)) + std::string("\x64\0\0\0", 4),
+    EXPECT_EQ(Ask(p, Command(12, 13), Word16(StorageCell(9, 1)) + Word16(StorageCell(9, 3)) + std::string("\x64\0\0\0", 4),
                   Command(12, 14)),
               1089);
     EXPECT_EQ(Deposit(p, 300), 3968);
@@ -143,18 +143,18 @@ TEST_F(StorageProcess, AnItemGoesInAndOutAStackSplitsAndMoneyMovesBothWays) {
 TEST_F(StorageProcess, ARefusingOrLateDatabaseLosesNothing) {
     Player p;
     ASSERT_NO_FATAL_FAILURE(OpenStorage(&p));
-    const Totals before = Held();
+    const StorageTotals before = Held();
     local_->ItemPlay().RefuseWith(777);
-    EXPECT_EQ(Move(p, Cell(9, 0), Cell(6, 0)), 777);
+    EXPECT_EQ(Move(p, StorageCell(9, 0), StorageCell(6, 0)), 777);
     EXPECT_EQ(Deposit(p, 300), 777);
     EXPECT_EQ(Held(), before);
     local_->ItemPlay().RefuseWith(0);
 
     // Held answers: the second request waits its turn; the first applies late.
     local_->ItemPlay().HoldAnswers(-1);
-    ASSERT_TRUE(p.client->SendScrambled(Command(12, 11), Word16(Cell(9, 0)) + Word16(Cell(6, 4))));
+    ASSERT_TRUE(p.client->SendScrambled(Command(12, 11), Word16(StorageCell(9, 0)) + Word16(StorageCell(6, 4))));
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 40)) == 2; }));
-    EXPECT_EQ(Move(p, Cell(9, 1), Cell(6, 5)), 578);
+    EXPECT_EQ(Move(p, StorageCell(9, 1), StorageCell(6, 5)), 578);
     EXPECT_EQ(Deposit(p, 10), 3969);
     local_->ItemPlay().Release();
     std::optional<Frame> late = p.Until([](const Frame& f) { return f.command == Command(12, 12); });
@@ -166,7 +166,7 @@ TEST_F(StorageProcess, ARefusingOrLateDatabaseLosesNothing) {
 TEST_F(StorageProcess, ACutDatabaseLinkLosesNothing) {
     Player p;
     ASSERT_NO_FATAL_FAILURE(OpenStorage(&p));
-    const Totals before = Held();
+    const StorageTotals before = Held();
     local_->ItemPlay().CloseOn(Command(13, 95), true);
     ASSERT_TRUE(p.client->SendScrambled(Command(12, 28), Word64(250)));
     // The request is in doubt: the zone frees it and cuts the player.

@@ -20,7 +20,7 @@ namespace equip = worldgen::equipsample;
 
 constexpr uint64_t kSwordRegNo = 0x7100000000000001ull;
 
-std::vector<uint8_t> Weapon() {
+std::vector<uint8_t> StripWeapon() {
     std::vector<uint8_t> a(65, 0);
     for (int t = 0; t < 3; ++t) a[size_t(7 + 6 * t)] = a[size_t(8 + 6 * t)] = 0xFF;
     a[25] = a[26] = 0xFF;
@@ -41,7 +41,7 @@ protected:
         const uint32_t charNo = Character(1).charNo;
         peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
         std::string error;
-        ASSERT_TRUE(items.Add({8, 12, kSwordRegNo, equip::kSword, Weapon()}, &error)) << error;
+        ASSERT_TRUE(items.Add({8, 12, kSwordRegNo, equip::kSword, StripWeapon()}, &error)) << error;
         local_->Items().Put(charNo, items);
     }
     std::optional<peers::StoredItem> Sword() {

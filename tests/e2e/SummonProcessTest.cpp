@@ -16,18 +16,18 @@ namespace {
 using namespace zone_e2e;
 namespace servants = worldgen::servants;
 
-constexpr size_t kBriefBytes = 149;
+constexpr size_t kSummonBriefBytes = 149;
 constexpr size_t kResultBytes = 14;
 
 // Every handle of a monster of that id a frame shows.
-void MonstersShown(const Frame& f, uint16_t id, std::set<uint16_t>* out) {
+void SummonMonstersShown(const Frame& f, uint16_t id, std::set<uint16_t>* out) {
     auto at = [&](size_t o) {
         if (U16(f.body, o + 3) == id) out->insert(U16(f.body, o));
     };
-    if (f.command == Command(7, 8) && f.body.size() >= kBriefBytes) at(0);
+    if (f.command == Command(7, 8) && f.body.size() >= kSummonBriefBytes) at(0);
     if (f.command == Command(7, 9) && !f.body.empty()) {
         const size_t count = uint8_t(f.body[0]);
-        for (size_t i = 0; i < count && 1 + (i + 1) * kBriefBytes <= f.body.size(); ++i) at(1 + i * kBriefBytes);
+        for (size_t i = 0; i < count && 1 + (i + 1) * kSummonBriefBytes <= f.body.size(); ++i) at(1 + i * kSummonBriefBytes);
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(SummonProcess, CalledGuardsComeIntoSightAndACalledBombHitsThoseNear) {
     ASSERT_TRUE(b.client->SendScrambled(Command(9, 65), U16Body(servants::kCallGuards) + I32Body(1500) + I32Body(1500)));
     std::set<uint16_t> guards;
     a.Until([&](const Frame& f) {
-        MonstersShown(f, servants::kGuard, &guards);
+        SummonMonstersShown(f, servants::kGuard, &guards);
         return guards.size() >= size_t(servants::kGuardCount);
     });
     ASSERT_EQ(guards.size(), size_t(servants::kGuardCount)) << a.Printed();
@@ -82,7 +82,7 @@ TEST_F(SummonProcess, CalledGuardsComeIntoSightAndACalledBombHitsThoseNear) {
     for (int attempt = 0; attempt < 3 && !hit.has_value(); ++attempt) {
         ASSERT_TRUE(b.client->SendScrambled(Command(9, 65), U16Body(servants::kCallBomb) + I32Body(1500) + I32Body(1500)));
         hit = a.Until([&](const Frame& f) {
-            MonstersShown(f, servants::kBomb, &bombs);
+            SummonMonstersShown(f, servants::kBomb, &bombs);
             for (uint16_t bomb : bombs)
                 if (Hits(f, bomb, a.handle)) return true;
             return false;

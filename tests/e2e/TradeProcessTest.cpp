@@ -21,20 +21,20 @@ namespace {
 
 using namespace zone_e2e;
 
-std::string Word64(uint64_t v) {
+std::string TradeWord64(uint64_t v) {
     std::string s;
     for (int i = 0; i < 8; ++i) s.push_back(char(v >> (8 * i)));
     return s;
 }
 uint64_t U64At(const std::string& s, size_t at) { return U32(s, at) | uint64_t(U32(s, at + 4)) << 32; }
 
-constexpr uint8_t kPotionSlot = 0, kSwordSlot = 5;
+constexpr uint8_t kPotionSlot = 0, kTradeSwordSlot = 5;
 
 // What the store holds of both characters together.
-struct Totals {
+struct TradeTotals {
     std::map<uint16_t, uint64_t> lots;
     uint64_t money = 0;
-    bool operator==(const Totals& o) const { return lots == o.lots && money == o.money; }
+    bool operator==(const TradeTotals& o) const { return lots == o.lots && money == o.money; }
 };
 
 class TradeProcess : public FastClockProcess {
@@ -45,8 +45,8 @@ protected:
         StartWithItems();
     }
     peers::CharacterItems Stored(int i) { return local_->Items().Get(Character(i).charNo).value_or(peers::CharacterItems{}); }
-    Totals Held() {
-        Totals t;
+    TradeTotals Held() {
+        TradeTotals t;
         for (int i : {0, 1}) {
             const peers::CharacterItems c = Stored(i);
             for (const peers::StoredItem& item : c.items)
@@ -94,9 +94,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Expect(b, 9));
         ASSERT_TRUE(a.client->SendScrambled(Command(19, 13), std::string(1, char(kPotionSlot))));
         ASSERT_NO_FATAL_FAILURE(Expect(a, 15));
-        ASSERT_TRUE(a.client->SendScrambled(Command(19, 21), Word64(300)));
+        ASSERT_TRUE(a.client->SendScrambled(Command(19, 21), TradeWord64(300)));
         ASSERT_NO_FATAL_FAILURE(Expect(a, 23));
-        ASSERT_TRUE(b.client->SendScrambled(Command(19, 13), std::string(1, char(kSwordSlot))));
+        ASSERT_TRUE(b.client->SendScrambled(Command(19, 13), std::string(1, char(kTradeSwordSlot))));
         ASSERT_NO_FATAL_FAILURE(Expect(b, 15));
         for (Player* p : {&a, &b}) {
             ASSERT_TRUE(p->client->SendScrambled(Command(19, 25)));
@@ -113,8 +113,8 @@ protected:
     void ExpectTraded(const std::map<uint16_t, uint64_t>& a0, const std::map<uint16_t, uint64_t>& b0,
                       uint64_t aMoney, uint64_t bMoney) {
         std::map<uint16_t, uint64_t> a1 = a0, b1 = b0;
-        a1[kPotionSlot] = b0.at(kSwordSlot);
-        b1[kSwordSlot] = a0.at(kPotionSlot);
+        a1[kPotionSlot] = b0.at(kTradeSwordSlot);
+        b1[kTradeSwordSlot] = a0.at(kPotionSlot);
         EXPECT_EQ(StoredCells(0), a1);
         EXPECT_EQ(StoredCells(1), b1);
         EXPECT_EQ(Stored(0).money, aMoney - 300);
@@ -139,7 +139,7 @@ protected:
 TEST_F(TradeProcess, BothSidesChangeWhenTheDatabaseAnswersAndNotBefore) {
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(Meet(&a, &b));
-    const Totals before = Held();
+    const TradeTotals before = Held();
     const auto a0 = StoredCells(0), b0 = StoredCells(1);
     const uint64_t aMoney = Stored(0).money, bMoney = Stored(1).money;
 
@@ -170,7 +170,7 @@ TEST_F(TradeProcess, BothSidesChangeWhenTheDatabaseAnswersAndNotBefore) {
 TEST_F(TradeProcess, ARefusingDatabaseMovesNothingAndClosesBothBoards) {
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(Meet(&a, &b));
-    const Totals before = Held();
+    const TradeTotals before = Held();
     const auto a0 = StoredCells(0), b0 = StoredCells(1);
     local_->ItemPlay().RefuseWith(777);
     ASSERT_NO_FATAL_FAILURE(Trade(a, b));
@@ -192,7 +192,7 @@ TEST_F(TradeProcess, ARefusingDatabaseMovesNothingAndClosesBothBoards) {
 TEST_F(TradeProcess, ALinkCutAfterTheRequestLosesNothingAndCutsBothPlayers) {
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(Meet(&a, &b));
-    const Totals before = Held();
+    const TradeTotals before = Held();
     const auto a0 = StoredCells(0), b0 = StoredCells(1);
     local_->ItemPlay().CloseOn(Command(13, 59), false);
     ASSERT_NO_FATAL_FAILURE(Trade(a, b));
@@ -208,7 +208,7 @@ TEST_F(TradeProcess, ALinkCutAfterTheRequestLosesNothingAndCutsBothPlayers) {
 TEST_F(TradeProcess, ALinkCutAfterTheFirstAnswerLosesNothing) {
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(Meet(&a, &b));
-    const Totals before = Held();
+    const TradeTotals before = Held();
     const auto a0 = StoredCells(0), b0 = StoredCells(1);
     const uint64_t aMoney = Stored(0).money, bMoney = Stored(1).money;
     local_->ItemPlay().CloseAfterAnswers(Command(13, 59), 1);

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using peers::Command;
 using peers::ServerPeer;
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string ZoneLinksBytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s += char(v);
     return s;
@@ -80,7 +80,7 @@ TEST_F(ZoneLinksProcessTest, LinksShakeHandsTakeWorldTimeAndCutABadPeerFrame) {
     auto answers = db_.FramesOf(Command(2, 2));
     ASSERT_EQ(answers.size(), 4u);
     // world 1, zone 1 of the generated world; check sum 2 + 6
-    for (const auto& a : answers) EXPECT_EQ(a.frame.body, Bytes({0, 2, 6, 1, 1, 8, 0}));
+    for (const auto& a : answers) EXPECT_EQ(a.frame.body, ZoneLinksBytes({0, 2, 6, 1, 1, 8, 0}));
     ASSERT_TRUE(ServerPeer::WaitFor([&] {
         return wm_.FramesOf(Command(6, 15)).size() == 4 && wm_.FramesOf(Command(29, 70)).size() == 1;
     }));

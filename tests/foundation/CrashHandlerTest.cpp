@@ -31,11 +31,15 @@ __attribute__((noinline, no_sanitize("undefined"))) int CrashByDivision() {
     return 100 / g_zero;
 }
 
+// Overflows the stack on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int Recurse(int n) {
     volatile char pad[512];
     pad[0] = char(n);
     return Recurse(n + 1) + pad[0];
 }
+#pragma GCC diagnostic pop
 
 void CrashByStackOverflow() {
     std::thread t([] {
@@ -127,7 +131,8 @@ std::atomic<bool> g_loopStarted{false};
 __attribute__((noinline)) void LoopThreadStandIn() {
     platform::ReceiveSentFatalSignals(true);
     g_loopStarted = true;
-    for (volatile unsigned long n = 0;; n = n + 1) {}
+    volatile unsigned long n = 0;
+    for (;;) n = n + 1;
 }
 
 // An idle thread (this one, waiting in join) is the one the system picks for

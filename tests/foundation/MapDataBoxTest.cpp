@@ -40,13 +40,13 @@ TEST(MapDataBox, ByIdAndByName) {
     EXPECT_EQ(w.FailureLog(), "");
 }
 
-bool FailInsert(BTree&, const char*, int32_t) { return false; }
+bool MapDataBoxFailInsert(BTree&, const char*, int32_t) { return false; }
 
 TEST(MapDataBox, TrieFailureAndWrongTableStop) {
     TestWorld w;
     ASSERT_TRUE(w.Write());
     MapDataBox box;
-    DataBoxTrieInsertFn previous = SetDataBoxTrieInsertForTest(FailInsert);
+    DataBoxTrieInsertFn previous = SetDataBoxTrieInsertForTest(MapDataBoxFailInsert);
     DataBoxStop stop = box.mdb_TryLoad(w.Path("MapInfo.orv").c_str());
     SetDataBoxTrieInsertForTest(previous);
     EXPECT_STREQ(stop, "MapDataBox::mdb_Load");

@@ -197,11 +197,11 @@ TEST(MobDataBox, InconsistentTablesStopTheLoadWithTheirTexts) {
     }
 }
 
-bool FailInsert(BTree&, const char*, int32_t) { return false; }
+bool MobDataBoxFailInsert(BTree&, const char*, int32_t) { return false; }
 
 TEST(MobDataBox, TrieAllocationFailureStopsTheLoad) {
     TestWorld w;
-    DataBoxTrieInsertFn previous = SetDataBoxTrieInsertForTest(FailInsert);
+    DataBoxTrieInsertFn previous = SetDataBoxTrieInsertForTest(MobDataBoxFailInsert);
     Loaded l(w);
     SetDataBoxTrieInsertForTest(previous);
     EXPECT_STREQ(l.stop, "MobDataBox::mdb_Load");

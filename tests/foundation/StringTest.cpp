@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/CallTrace.h"
 #include "foundation/NameRange.h"
@@ -35,7 +36,7 @@ TEST(String, CapacityGrowsInStepsOf48AndLengthStopsAtTheFirstZero) {
     String copy = big;
     String other;
     other = copy;
-    other = other;
+    other = *&other;  // assigned to itself
     EXPECT_TRUE(other == big);
     EXPECT_STREQ(other.str_Text(), "short");
 }
@@ -104,13 +105,15 @@ TEST(StringMaker, FinisherSendsTheTextAndCellsWriteTheirItemId) {
     WorldService::Install(&world);
     item::Install(&cells);
     uint32_t fakeCell = 1234;
-    int fakeObject = 0;
-    auto& object = *reinterpret_cast<OrvelObjectClass::OrvelObject*>(&fakeObject);
+    // Only its address is passed on; heap storage, so the sanitizer sees no
+    // object smaller than the type the reference names.
+    std::vector<unsigned char> fakeObject(1 << 16);
+    auto& object = *reinterpret_cast<OrvelObjectClass::OrvelObject*>(fakeObject.data());
 
     StringMaker::Maker& m = StringMaker::g_Maker;
     m.mk_Reset();
     m << "item " << reinterpret_cast<const ItemInventoryCell*>(&fakeCell) << StringMaker::Finisher(object);
-    EXPECT_EQ(g_notice.target, &fakeObject);
+    EXPECT_EQ(g_notice.target, fakeObject.data());
     EXPECT_EQ(g_notice.text, "item 1234");
     EXPECT_EQ(g_notice.traced, "StringMaker::Maker::operator <<(Finisher &fin)");
     EXPECT_STREQ(m.mk_Text(), "item 1234");            // the finisher appends nothing

@@ -372,7 +372,7 @@ TEST_F(EquipRequests, ShortBodiesAndStrangersAreDropped) {
     Send(ItemEquip::sp_NC_ITEM_UNEQUIP_REQ, 18, {12});
     EXPECT_EQ(Calls(), "");
     EXPECT_TRUE(db.Sent().empty());
-    EXPECT_EQ(Count(FilesStartingWith("Assert"), "Short packet"), 4u);
+    EXPECT_EQ(record_test::Count(FilesStartingWith("Assert"), "Short packet"), 4u);
     // An answer for another character changes nothing.
     Equip(0);
     const std::vector<std::string> sent = db.Sent();

@@ -39,7 +39,7 @@ namespace drops = worldgen::drops;
 
 // Every failure line written so far, wherever the map fixture moved the
 // current folder.
-std::string AssertLines(const databox_test::TestWorld& w) {
+std::string GroundItemAssertLines(const databox_test::TestWorld& w) {
     std::string all = w.FailureLog();
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
         if (e.path().filename().string().rfind("Assert", 0) == 0) all += zone_test::ReadFile(e.path());
@@ -222,7 +222,7 @@ TEST_F(GroundItems, WhoMayLoot) {
         item->so_drpitm_CanLootingBitSet(players[size_t(c.viewer)]);
         EXPECT_EQ(item->sdi_BriefRecord()[14] & 0x08, c.may ? 0x08 : 0);
     }
-    EXPECT_NE(AssertLines(w).find("OrvelMultiTypeHandle::IsCanItemPick Not Find Party Loot Type[0]"),
+    EXPECT_NE(GroundItemAssertLines(w).find("OrvelMultiTypeHandle::IsCanItemPick Not Find Party Loot Type[0]"),
               std::string::npos);
 }
 
@@ -317,7 +317,7 @@ TEST_F(GroundItems, RefusedDrops) {
     EXPECT_EQ(GroundItem::so_ItemDrop(item, h, players[0], Record(0x77), Owner(3, -1), 0), GroundItem::kFailed);
     EXPECT_EQ(GroundItem::so_ItemDrop(players[1], h, players[0], Record(drops::kHerb), Owner(3, -1), 0),
               GroundItem::kNotGroundItem);
-    const std::string log = AssertLines(w);
+    const std::string log = GroundItemAssertLines(w);
     EXPECT_NE(log.find("OrvelObjectClass::OrvelDropItem::so_ItemDrop : Dropper have no map[0]"), std::string::npos);
     EXPECT_NE(log.find("OrvelObjectClass::OrvelDropItem::so_ItemDrop : No Item Data[0]"), std::string::npos);
     EXPECT_NE(log.find("OrvelObjectClass::OrvelObject::so_ItemDrop[0]"), std::string::npos);
@@ -344,7 +344,7 @@ TEST_F(GroundItems, AFailedPlacingGivesTheObjectBack) {
         EXPECT_FALSE(GroundItem::sp_QuestItemGet(*dropper, drops::kQuestClaw, *dropper));
         EXPECT_EQ(CountGroundItems(), before);
         // The blocked map's folder holds the lines while it lasts.
-        const std::string log = AssertLines(w);
+        const std::string log = GroundItemAssertLines(w);
         EXPECT_NE(log.find("OrvelObjectClass::OrvelObject::so_IsDropping : Drop mark fail[0]"), std::string::npos);
         EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::sp_QuestItemGet : Drop mark fail[0]"), std::string::npos);
         blocked.FreeAll();
@@ -413,7 +413,7 @@ TEST_F(GroundItems, RestartedDeadlinesAndATakenItemGoesAtItsNextRound) {
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(h), nullptr);
     // Without an item row the deadlines stay and the restart is logged.
     item->sd_DropTimeReStart();
-    EXPECT_NE(AssertLines(w).find("OrvelDropItem::sd_DropTimeReStart : No Item Data[0]"), std::string::npos);
+    EXPECT_NE(GroundItemAssertLines(w).find("OrvelDropItem::sd_DropTimeReStart : No Item Data[0]"), std::string::npos);
 }
 
 TEST_F(GroundItems, ScriptsDropOnlySoundRecords) {
@@ -465,7 +465,9 @@ TEST_F(GroundItems, AScriptsDropPassesItsRateThenGoesToItsLooter) {
             if (g_OrvelObjectManager.som_GetObject(h) != nullptr) before.insert(h);
         EXPECT_EQ(GroundItem::cDropItem(c.item, c.dropper, c.looter, c.rate, false), c.answer);
         EXPECT_EQ(CountGroundItems(), int(before.size()) + (c.answer == 1));
-        if (c.line != nullptr) EXPECT_NE(AssertLines(w).find(c.line), std::string::npos);
+        if (c.line != nullptr) {
+            EXPECT_NE(GroundItemAssertLines(w).find(c.line), std::string::npos);
+        }
         if (c.answer != 1) continue;
         OrvelDropItem* newest = nullptr;
         for (uint16_t h = 10500; h < 13500; ++h)
@@ -476,7 +478,7 @@ TEST_F(GroundItems, AScriptsDropPassesItsRateThenGoesToItsLooter) {
         EXPECT_EQ(newest->sdi_Owner().kind == OrvelMultiTypeHandle::None ? -1 : newest->sdi_Owner().id, c.owner);
     }
     // The refused rate looked no name up: one "Item Not Found" only.
-    const std::string lines = AssertLines(w);
+    const std::string lines = GroundItemAssertLines(w);
     EXPECT_EQ(lines.find("cDropItem : Item Not Found"), lines.rfind("cDropItem : Item Not Found"));
     ItemDropFromMob::g_DropDraw = &ItemDropFromMob::WellDropDraw;
 }
@@ -495,7 +497,9 @@ TEST(GroundItemDropRings, RingOneIsTheSixNeighboursOneStepAway) {
         ASSERT_TRUE(m.dlm_Getloc(&p, 25));
         const int64_t dx = p.x - 1000, dy = p.y - 1000;
         EXPECT_NEAR(double(dx * dx + dy * dy), 625.0, 60.0) << i;
-        if (i < 5) EXPECT_TRUE(m.dlm_next());
+        if (i < 5) {
+            EXPECT_TRUE(m.dlm_next());
+        }
     }
 }
 

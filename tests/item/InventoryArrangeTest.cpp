@@ -33,7 +33,7 @@ constexpr uint16_t kSword = 45;
 constexpr uint8_t kInv = ItemBoxType::Inventory;
 
 uint32_t g_now = 1000;
-uint32_t Now() { return g_now; }
+uint32_t InventoryArrangeNow() { return g_now; }
 
 using zone_test::U16;
 
@@ -49,7 +49,7 @@ protected:
         alice->so_SetFieldMap(&map);
         alice->so_SetMode(1);
         Items().owner.inventoryExtensions = 4;
-        ServerTick::SetSource(&Now);
+        ServerTick::SetSource(&InventoryArrangeNow);
         g_now = 1000;
     }
     void TearDown() override {

@@ -31,7 +31,7 @@ using InventoryLocking::InventoryCellLockList;
 using Loc = ItemCellLocation;
 
 constexpr uint16_t kWordLot = 41;  // a 16-bit stack of the sample table
-constexpr uint16_t kInv = ItemBoxType::Inventory;
+constexpr uint16_t kInventoryCellLockInv = ItemBoxType::Inventory;
 
 ItemRecord Stack(uint16_t id, uint16_t lot, uint64_t regNo = 77) {
     ItemRecord r;
@@ -92,9 +92,9 @@ TEST_F(LockList, ASaleAppliesItsRecordsInStoredOrderOnceAndOnlyOnce) {
     InventoryCellLockList& l = Locks(alice);
     const uint16_t n = l.icl_NextIndex();
     ASSERT_TRUE(l.icl_StoreMoney(n, 100, 0, 1));
-    ASSERT_TRUE(l.icl_ClearItem(n, Loc::icl_Make(kInv, 3), Loc::icl_Make(kInv, 3), Loc::icl_Make(kInv, 3)));
+    ASSERT_TRUE(l.icl_ClearItem(n, Loc::icl_Make(kInventoryCellLockInv, 3), Loc::icl_Make(kInventoryCellLockInv, 3), Loc::icl_Make(kInventoryCellLockInv, 3)));
     ASSERT_TRUE(l.icl_ItemSell(n, 77, 0, &Cell(alice, 3).iic_Item));
-    ASSERT_TRUE(l.icl_OnlyLock(uint16_t(n + 1), kInv, 9));  // another request's record stays
+    ASSERT_TRUE(l.icl_OnlyLock(uint16_t(n + 1), kInventoryCellLockInv, 9));  // another request's record stays
     EXPECT_TRUE(ItemDB::Apply(*alice, n, "Test"));
     EXPECT_EQ(Words(alice), (std::vector<std::string>{"4/51", "12/1"}));
     EXPECT_EQ(State(alice).Money(), 100u);
@@ -111,20 +111,20 @@ TEST_F(LockList, LockTestsSeeBothCellsOtherIndicesAndTheGlobalLock) {
     InventoryCellLockList& l = Locks(alice);
     EXPECT_FALSE(l.icl_IsBusy());
     EXPECT_FALSE(l.icl_HasAnyLock());
-    ASSERT_TRUE(l.icl_StoreItem(7, Loc::icl_Make(kInv, 2), Stack(kWordLot, 1), Loc::icl_Make(kInv, 2),
-                                Loc::icl_Make(kInv, 5)));
+    ASSERT_TRUE(l.icl_StoreItem(7, Loc::icl_Make(kInventoryCellLockInv, 2), Stack(kWordLot, 1), Loc::icl_Make(kInventoryCellLockInv, 2),
+                                Loc::icl_Make(kInventoryCellLockInv, 5)));
     struct Case {
         uint8_t box;
         uint16_t slot;
         int index;  // -1: the form without an index
         bool locked;
     } cases[] = {
-        {kInv, 5, -1, true},   // cell B
-        {kInv, 2, -1, true},   // cell A
-        {kInv, 3, -1, false},
+        {kInventoryCellLockInv, 5, -1, true},   // cell B
+        {kInventoryCellLockInv, 2, -1, true},   // cell A
+        {kInventoryCellLockInv, 3, -1, false},
         {ItemBoxType::Equipment, 5, -1, false},
-        {kInv, 5, 7, false},   // its own request
-        {kInv, 5, 8, true},
+        {kInventoryCellLockInv, 5, 7, false},   // its own request
+        {kInventoryCellLockInv, 5, 8, true},
     };
     for (const Case& c : cases) {
         const bool got = c.index < 0 ? l.icl_IsLocked(c.box, c.slot) : l.icl_IsLocked(c.box, c.slot, uint16_t(c.index));
@@ -135,25 +135,25 @@ TEST_F(LockList, LockTestsSeeBothCellsOtherIndicesAndTheGlobalLock) {
     EXPECT_TRUE(l.icl_IsBusy());
     // Only base records: locked cells, but nothing that changes.
     l.icl_Free(&*alice, 7);
-    ASSERT_TRUE(l.icl_OnlyLock(9, kInv, 1));
+    ASSERT_TRUE(l.icl_OnlyLock(9, kInventoryCellLockInv, 1));
     EXPECT_FALSE(l.icl_IsBusy());
     l.icl_Free(&*alice, 9);
     l.icl_SetGlobalLock(1);
-    EXPECT_TRUE(l.icl_IsLocked(kInv, 100));
-    EXPECT_TRUE(l.icl_IsLocked(kInv, 100, 3));
+    EXPECT_TRUE(l.icl_IsLocked(kInventoryCellLockInv, 100));
+    EXPECT_TRUE(l.icl_IsLocked(kInventoryCellLockInv, 100, 3));
     EXPECT_TRUE(l.icl_IsBusy());
     EXPECT_TRUE(l.icl_HasAnyLock());
     l.icl_SetGlobalLock(0);
     EXPECT_FALSE(l.icl_HasAnyLock());
     // Every other object: all locked, nothing stored.
     InventoryLocking::InventoryCellLock& shared = InventoryLocking::SharedCellLock();
-    EXPECT_TRUE(shared.icl_IsLocked(kInv, 0));
+    EXPECT_TRUE(shared.icl_IsLocked(kInventoryCellLockInv, 0));
     EXPECT_FALSE(shared.icl_StoreMoney(1, 1, 0, 1));
 }
 
 TEST_F(LockList, The145thRecordIsRefusedUntilOneIsFreed) {
     InventoryCellLockList& l = Locks(alice);
-    for (int i = 0; i < InventoryCellLockList::kCapacity; ++i) ASSERT_TRUE(l.icl_OnlyLock(uint16_t(i), kInv, uint16_t(i)));
+    for (int i = 0; i < InventoryCellLockList::kCapacity; ++i) ASSERT_TRUE(l.icl_OnlyLock(uint16_t(i), kInventoryCellLockInv, uint16_t(i)));
     EXPECT_FALSE(l.icl_StoreFame(500, 1, 1));
     EXPECT_NE(Asserts().find("InventoryLocking::InventoryCellLockList::icl_StoreFame : List Full"), std::string::npos);
     EXPECT_FALSE(l.icl_Reserve(1));
@@ -161,9 +161,9 @@ TEST_F(LockList, The145thRecordIsRefusedUntilOneIsFreed) {
     EXPECT_TRUE(l.icl_StoreFame(500, 1, 1));
     // icl_Free by cell takes the first record of that cell A, without its
     // releaser; a cell of none logs.
-    l.icl_Free(kInv, 21);
-    EXPECT_FALSE(l.icl_IsLocked(kInv, 21));
-    l.icl_Free(kInv, 21);
+    l.icl_Free(kInventoryCellLockInv, 21);
+    EXPECT_FALSE(l.icl_IsLocked(kInventoryCellLockInv, 21));
+    l.icl_Free(kInventoryCellLockInv, 21);
     EXPECT_NE(Asserts().find("icl_Free : No Releaser Free"), std::string::npos);
 }
 
@@ -174,7 +174,7 @@ TEST_F(LockList, TheIndexWrapsToZeroButSkipsIndicesStillPending) {
     l.icl_AdvanceIndex();
     EXPECT_EQ(l.icl_NextIndex(), 0);
     while (l.icl_NextIndex() != 0xFFFE) l.icl_AdvanceIndex();
-    ASSERT_TRUE(l.icl_OnlyLock(0, kInv, 1));     // still pending from before the wrap
+    ASSERT_TRUE(l.icl_OnlyLock(0, kInventoryCellLockInv, 1));     // still pending from before the wrap
     InventoryCellLockList::Pending p;
     p.index = 1;
     ASSERT_TRUE(l.icl_AddPending(p));            // sent, its records not stored yet
@@ -206,7 +206,9 @@ TEST_F(LockList, AmountsNeverWrapAndReservedQuantitiesKeepEachCurrency) {
         ItemDB::Apply(*alice, n, "Test");
         l.icl_AdvanceIndex();
         EXPECT_EQ(State(alice).Money(), c.end) << c.what;
-        if (c.line != nullptr) EXPECT_NE(Asserts().find(c.line), std::string::npos) << c.what;
+        if (c.line != nullptr) {
+            EXPECT_NE(Asserts().find(c.line), std::string::npos) << c.what;
+        }
     }
     const std::string last = Packets(*alice).back();
     ASSERT_EQ(last.size(), 10u);
@@ -237,7 +239,7 @@ TEST_F(LockList, CellReleasersReportLotChangesAndTellTheClient) {
     Cell(alice, 0).iic_Store(Stack(kWordLot, 7));
     InventoryCellLockList& l = Locks(alice);
     const uint16_t n = l.icl_NextIndex();
-    const uint16_t from = Loc::icl_Make(kInv, 0), to = Loc::icl_Make(kInv, 1);
+    const uint16_t from = Loc::icl_Make(kInventoryCellLockInv, 0), to = Loc::icl_Make(kInventoryCellLockInv, 1);
     ASSERT_TRUE(l.icl_ClearItem(n, from, from, to));
     ASSERT_TRUE(l.icl_StoreItem(n, to, Stack(kWordLot, 7), to, from));
     ItemDB::Apply(*alice, n, "Test");
@@ -304,7 +306,7 @@ TEST_F(LockList, SharedStorageChangesGoOutWithTheirLayouts) {
     const uint16_t guildCell = Loc::icl_Make(ItemBoxType::GuildStorage, 3);
     InventoryCellLockList& l = Locks(alice);
     // Into the guild storage from the inventory: the lot grew from 0 to 5.
-    ASSERT_TRUE(l.icl_StoreItem(1, guildCell, Stack(kWordLot, 5), guildCell, Loc::icl_Make(kInv, 0)));
+    ASSERT_TRUE(l.icl_StoreItem(1, guildCell, Stack(kWordLot, 5), guildCell, Loc::icl_Make(kInventoryCellLockInv, 0)));
     ItemDB::Apply(*alice, 1, "Test");
     ASSERT_EQ(capture.guild.size(), 46u);
     const std::string& m = capture.guild;
@@ -315,7 +317,7 @@ TEST_F(LockList, SharedStorageChangesGoOutWithTheirLayouts) {
     EXPECT_EQ(m.substr(36, 2), std::string("\x29\x00", 2));
     EXPECT_EQ(m.substr(38, 8), std::string("\x05\0\0\0\0\0\0\0", 8));
     // An academy record names no academy cell: nothing stored, nothing sent.
-    uint32_t values[8] = {uint32_t(Loc::icl_Make(kInv, 1)) << 16, uint32_t(Loc::icl_Make(kInv, 2)) << 16};
+    uint32_t values[8] = {uint32_t(Loc::icl_Make(kInventoryCellLockInv, 1)) << 16, uint32_t(Loc::icl_Make(kInventoryCellLockInv, 2)) << 16};
     EXPECT_FALSE(l.icl_LinktoItem(2, values, Stack(kWordLot, 1)));
     values[1] = uint32_t(Loc::icl_Make(ItemBoxType::GuildAcademyReward, 4)) << 16;
     ASSERT_TRUE(l.icl_LinktoItem(2, values, Stack(kWordLot, 1)));
@@ -342,7 +344,7 @@ TEST_F(Road, NothingIsStoredForARequestThatCannotBeSentOrDoesNotFit) {
     EXPECT_EQ(Locks(alice).icl_FreeRecords(), InventoryCellLockList::kCapacity);
     EXPECT_EQ(Locks(alice).icl_PendingCount(), 0);
     // More records than the list has free: refused before anything is built.
-    for (int i = 0; i < 143; ++i) ASSERT_TRUE(Locks(alice).icl_OnlyLock(9, kInv, 0));
+    for (int i = 0; i < 143; ++i) ASSERT_TRUE(Locks(alice).icl_OnlyLock(9, kInventoryCellLockInv, 0));
     Rec(*alice).calls.clear();
     ItemDB::Request big(*alice, 2, "Test::Req", fail);
     EXPECT_FALSE(big.Ok());

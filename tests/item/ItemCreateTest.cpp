@@ -33,14 +33,14 @@ namespace {
 using namespace record_test;
 using Loc = ItemCellLocation;
 
-constexpr uint16_t kPotion = 40;   // a byte stack of at most 99
-constexpr uint16_t kSword = 45;    // no stack
+constexpr uint16_t kItemCreatePotion = 40;   // a byte stack of at most 99
+constexpr uint16_t kItemCreateSword = 45;    // no stack
 constexpr uint16_t kChest = 55;    // an item chest
 constexpr uint16_t kPet = 77;      // a pet item
-constexpr uint16_t kNoRow = 9999;  // no item-table row
-constexpr uint8_t kInv = ItemBoxType::Inventory;
+constexpr uint16_t kItemCreateNoRow = 9999;  // no item-table row
+constexpr uint8_t kItemCreateInv = ItemBoxType::Inventory;
 
-ItemRecord Stack(uint16_t id, uint32_t lot, uint64_t regNo) {
+ItemRecord ItemCreateStack(uint16_t id, uint32_t lot, uint64_t regNo) {
     ItemRecord r;
     r.ir_RegNo = regNo;
     r.ir_ItemID = id;
@@ -87,7 +87,7 @@ protected:
     PlayerItems& Items() { return PlayerItems::OfPlayer(*alice); }
     InventoryLocking::InventoryCellLockList& Locks() { return *ItemDB::LockListOf(*alice); }
     ItemInventoryCell& Cell(uint16_t slot) { return *Items().inventory.inventory.ib_MutableCell(slot); }
-    void Put(uint16_t slot, uint16_t id, uint32_t lot) { Cell(slot).iic_Store(Stack(id, lot, 0x1000 + slot)); }
+    void Put(uint16_t slot, uint16_t id, uint32_t lot) { Cell(slot).iic_Store(ItemCreateStack(id, lot, 0x1000 + slot)); }
     uint32_t Lot(uint16_t slot) { return Cell(slot).iic_Item.ir_IsEmpty() ? 0 : Cell(slot).iic_GetLot(); }
     ServerMenuActor& Menu() { return *ServerMenu::sp_GetServerMenuActor(*alice); }
     void Reply(uint8_t index) {
@@ -146,8 +146,8 @@ TEST_F(ItemCreate_, DestroyingUnitsTakesWholeStacksInSlotOrderAndReducesTheLastO
         zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
         Items().inventory.ci_Clear();
         Locks().icl_Clear();
-        for (size_t s = 0; s < c.stacks.size(); ++s) Put(uint16_t(s), kPotion, c.stacks[s]);
-        EXPECT_EQ(ItemDestroy::sp_DestroyItemB(*alice, kPotion, c.count), c.sent);
+        for (size_t s = 0; s < c.stacks.size(); ++s) Put(uint16_t(s), kItemCreatePotion, c.stacks[s]);
+        EXPECT_EQ(ItemDestroy::sp_DestroyItemB(*alice, kItemCreatePotion, c.count), c.sent);
         const std::vector<std::string> sent = db.Sent();
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
         // Nothing changes before the answer.
@@ -162,10 +162,10 @@ TEST_F(ItemCreate_, DestroyingUnitsTakesWholeStacksInSlotOrderAndReducesTheLastO
         EXPECT_EQ((uint8_t(r[10]) & 0x80) != 0, c.reducedSlot >= 0);
         for (int k = 0; k < c.whole; ++k) EXPECT_EQ(U64(r, 25 + 8 * size_t(k)), 0x1000u + unsigned(k));
         if (c.reducedSlot >= 0) {
-            EXPECT_EQ(U16(r, 11), kPotion);
+            EXPECT_EQ(U16(r, 11), kItemCreatePotion);
             EXPECT_EQ(U64(r, 13), 0x1000u + unsigned(c.reducedSlot));
             EXPECT_EQ(U16(r, 21), 23 + 8 * c.whole);
-            EXPECT_EQ(U16(r, 23), Loc::icl_Make(kInv, uint16_t(c.reducedSlot)));
+            EXPECT_EQ(U16(r, 23), Loc::icl_Make(kItemCreateInv, uint16_t(c.reducedSlot)));
             EXPECT_EQ(uint8_t(r[25 + 8 * size_t(c.whole)]), c.after[size_t(c.reducedSlot)]);
         } else {
             EXPECT_EQ(r.size(), 25u + 8 * size_t(c.whole));
@@ -175,7 +175,7 @@ TEST_F(ItemCreate_, DestroyingUnitsTakesWholeStacksInSlotOrderAndReducesTheLastO
         Destroyed(U16(r, 8), 2946);
         for (size_t s = 0; s < c.stacks.size(); ++s) EXPECT_EQ(Lot(uint16_t(s)), c.stacks[s]);
         EXPECT_EQ(Locks().icl_Count(), 0);
-        ASSERT_TRUE(ItemDestroy::sp_DestroyItemB(*alice, kPotion, c.count));
+        ASSERT_TRUE(ItemDestroy::sp_DestroyItemB(*alice, kItemCreatePotion, c.count));
         const std::vector<std::string> again = db.Sent();
         ASSERT_EQ(again.size(), 1u);
         Destroyed(U16(again[0], 8), ItemDestroy::kDestroyed);
@@ -187,17 +187,17 @@ TEST_F(ItemCreate_, DestroyingUnitsTakesWholeStacksInSlotOrderAndReducesTheLastO
 
 TEST_F(ItemCreate_, DestructionSkipsLockedCellsAndAnswersForAnotherCharacterAreDropped) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, kPotion, 5);
-    Put(1, kPotion, 5);
-    ASSERT_TRUE(Locks().icl_OnlyLock(Locks().icl_NextIndex(), kInv, 0));
+    Put(0, kItemCreatePotion, 5);
+    Put(1, kItemCreatePotion, 5);
+    ASSERT_TRUE(Locks().icl_OnlyLock(Locks().icl_NextIndex(), kItemCreateInv, 0));
     Locks().icl_AdvanceIndex();
-    EXPECT_EQ(ItemDestroy::sp_GetItemInvenLot(*alice, kPotion), 10u);  // locked cells count
-    EXPECT_FALSE(ItemDestroy::sp_DestroyItemB(*alice, kPotion, 6));    // only 5 unlocked
-    ASSERT_TRUE(ItemDestroy::sp_DestroyItemB(*alice, kPotion, 2));
+    EXPECT_EQ(ItemDestroy::sp_GetItemInvenLot(*alice, kItemCreatePotion), 10u);  // locked cells count
+    EXPECT_FALSE(ItemDestroy::sp_DestroyItemB(*alice, kItemCreatePotion, 6));    // only 5 unlocked
+    ASSERT_TRUE(ItemDestroy::sp_DestroyItemB(*alice, kItemCreatePotion, 2));
     const std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(uint8_t(sent[0][10]), 0x80);
-    EXPECT_EQ(U16(sent[0], 23), Loc::icl_Make(kInv, 1));
+    EXPECT_EQ(U16(sent[0], 23), Loc::icl_Make(kItemCreateInv, 1));
     Destroyed(U16(sent[0], 8), ItemDestroy::kDestroyed, 999);
     EXPECT_EQ(Lot(1), 5u);
     Destroyed(U16(sent[0], 8), ItemDestroy::kDestroyed);
@@ -207,9 +207,9 @@ TEST_F(ItemCreate_, DestructionSkipsLockedCellsAndAnswersForAnotherCharacterAreD
 
 TEST_F(ItemCreate_, MoreThan127ItemsGoOutAsSeveralRequestsEachUnderItsOwnIndex) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    for (uint16_t s = 0; s < 130; ++s) Put(s, kSword, 1);
+    for (uint16_t s = 0; s < 130; ++s) Put(s, kItemCreateSword, 1);
     MapLinkRecord link{};
-    ASSERT_TRUE(ItemDestroy::sp_DestroyItemB(*alice, kSword, 0, &link));
+    ASSERT_TRUE(ItemDestroy::sp_DestroyItemB(*alice, kItemCreateSword, 0, &link));
     const std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(uint8_t(sent[0][10]), 127);
@@ -228,13 +228,13 @@ TEST_F(ItemCreate_, MoreThan127ItemsGoOutAsSeveralRequestsEachUnderItsOwnIndex) 
 
 TEST_F(ItemCreate_, WholeItemSmallItemAndByIdDestructionsLockTheirCells) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(3, kSword, 1);
-    Items().inventory.equipment.ib_MutableCell(12)->iic_Store(Stack(kSword, 1, 0x2222));
+    Put(3, kItemCreateSword, 1);
+    Items().inventory.equipment.ib_MutableCell(12)->iic_Store(ItemCreateStack(kItemCreateSword, 1, 0x2222));
     SmallItemInform* small = Items().inventory.actionItems.isb_MutableCell(4);
     small->regNo = 0x3333;
     small->itemID = 68;
-    EXPECT_FALSE(ItemDestroy::sp_DestroyItemByID(*alice, kPotion, kInv));  // none held
-    ASSERT_TRUE(ItemDestroy::sp_DestroyItemByID(*alice, kSword, kInv));
+    EXPECT_FALSE(ItemDestroy::sp_DestroyItemByID(*alice, kItemCreatePotion, kItemCreateInv));  // none held
+    ASSERT_TRUE(ItemDestroy::sp_DestroyItemByID(*alice, kItemCreateSword, kItemCreateInv));
     const uint16_t equipWord = Loc::icl_Make(ItemBoxType::Equipment, 12);
     ASSERT_TRUE(ItemDestroy::sp_DestroyItemA(*alice, equipWord));
     EXPECT_FALSE(ItemDestroy::sp_DestroyItemA(*alice, equipWord));  // already waiting
@@ -282,8 +282,8 @@ TEST_F(ItemCreate_, ADestructionAnswerSwitchesAutomaticPickUpOffWithoutItsMinimo
 
 TEST_F(ItemCreate_, AdministrativeCreationLocksAFreeCellAndFillsItOnlyWhenConfirmed) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, kSword, 1);
-    ASSERT_TRUE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kPotion, 7));
+    Put(0, kItemCreateSword, 1);
+    ASSERT_TRUE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kItemCreatePotion, 7));
     std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     const std::string r = sent[0];
@@ -292,18 +292,18 @@ TEST_F(ItemCreate_, AdministrativeCreationLocksAFreeCellAndFillsItOnlyWhenConfir
     EXPECT_EQ(U32(r, 4), 501u);
     EXPECT_EQ(U32(r, 10), 501u);
     EXPECT_EQ(r.substr(14, 3), "Rou");
-    EXPECT_EQ(U16(r, 34), Loc::icl_Make(kInv, 1));  // the first free cell
-    EXPECT_EQ(U16(r, 44), kPotion);
+    EXPECT_EQ(U16(r, 34), Loc::icl_Make(kItemCreateInv, 1));  // the first free cell
+    EXPECT_EQ(U16(r, 44), kItemCreatePotion);
     EXPECT_EQ(U16(r, 46), 46);
     EXPECT_EQ(r.size(), 49u);
     EXPECT_EQ(uint8_t(r[48]), 7);
     EXPECT_TRUE(Cell(1).iic_Item.ir_IsEmpty());
-    EXPECT_TRUE(Locks().icl_IsLocked(kInv, 1));
+    EXPECT_TRUE(Locks().icl_IsLocked(kItemCreateInv, 1));
     // A second creation takes the next free cell, not the waiting one.
-    ASSERT_TRUE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kPotion, 3));
+    ASSERT_TRUE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kItemCreatePotion, 3));
     sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(U16(sent[0], 34), Loc::icl_Make(kInv, 2));
+    EXPECT_EQ(U16(sent[0], 34), Loc::icl_Make(kItemCreateInv, 2));
     // Another character's answer is dropped; the failure only frees.
     Packet wrong = Answer(2, 10, U16(r, 8), 999);
     ItemCreate::gds_NC_ITEMDB_ADMINCREATESUC_ACK(wrong.data(), wrong.n);
@@ -311,7 +311,7 @@ TEST_F(ItemCreate_, AdministrativeCreationLocksAFreeCellAndFillsItOnlyWhenConfir
     Packet fail = Answer(3, 10, U16(sent[0], 8));
     ItemCreate::gds_NC_ITEMDB_ADMINCREATEFAIL_ACK(fail.data(), fail.n);
     EXPECT_TRUE(Cell(2).iic_Item.ir_IsEmpty());
-    EXPECT_FALSE(Locks().icl_IsLocked(kInv, 2));
+    EXPECT_FALSE(Locks().icl_IsLocked(kItemCreateInv, 2));
     Packet ok = Answer(2, 10, U16(r, 8));
     ItemCreate::gds_NC_ITEMDB_ADMINCREATESUC_ACK(ok.data(), ok.n);
     EXPECT_EQ(Cell(1).iic_Item.ir_RegNo, U64(r, 36));
@@ -323,24 +323,24 @@ TEST_F(ItemCreate_, AdministrativeCreationLocksAFreeCellAndFillsItOnlyWhenConfir
 TEST_F(ItemCreate_, CreationRefusalsSendNothing) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     // No item-table row: 12/4 515.
-    ItemRecord unknown = Stack(kPotion, 1, 0x77);
-    unknown.ir_ItemID = kNoRow;
-    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kInv, 0, unknown));
+    ItemRecord unknown = ItemCreateStack(kItemCreatePotion, 1, 0x77);
+    unknown.ir_ItemID = kItemCreateNoRow;
+    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kItemCreateInv, 0, unknown));
     EXPECT_EQ(Calls(), "error 12/4 515;");
     // An occupied or locked cell, a slot past the usable size, another box.
-    Put(0, kSword, 1);
-    ASSERT_TRUE(Locks().icl_OnlyLock(Locks().icl_NextIndex(), kInv, 1));
+    Put(0, kItemCreateSword, 1);
+    ASSERT_TRUE(Locks().icl_OnlyLock(Locks().icl_NextIndex(), kItemCreateInv, 1));
     Locks().icl_AdvanceIndex();
-    const ItemRecord potion = Stack(kPotion, 1, 0x78);
-    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kInv, 0, potion));
-    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kInv, 1, potion));
-    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kInv, 144, potion));
+    const ItemRecord potion = ItemCreateStack(kItemCreatePotion, 1, 0x78);
+    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kItemCreateInv, 0, potion));
+    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kItemCreateInv, 1, potion));
+    EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, kItemCreateInv, 144, potion));
     EXPECT_FALSE(ItemCreate::sp_CreateItemByAdmin(*alice, ItemBoxType::AccountStorage, 0, potion));
     // A pet item whose pet the table does not know; not on a map.
     EXPECT_FALSE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kPet, 1));
     alice->so_SetFieldMap(nullptr);
-    EXPECT_FALSE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kPotion, 1));
-    EXPECT_FALSE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kNoRow, 1));
+    EXPECT_FALSE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kItemCreatePotion, 1));
+    EXPECT_FALSE(ItemCreate::sp_MakeItem(*alice, ItemCreation::Reward, kItemCreateNoRow, 1));
     EXPECT_TRUE(db.Sent().empty());
     EXPECT_EQ(Locks().icl_Count(), 1);
     EXPECT_NE(FilesStartingWith("Assert").find("Invalid so_Field"), std::string::npos);
@@ -349,7 +349,7 @@ TEST_F(ItemCreate_, CreationRefusalsSendNothing) {
 TEST_F(ItemCreate_, APetItemIsCreatedWithNoPetRegisteredAndItsPetsId) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     ItemCreate::TheHooks().petIdOfItem = [](const char* name) { return std::string(name) == "PetPuppy" ? 12 : -1; };
-    ItemRecord pet = Stack(kPet, 1, 0x99);
+    ItemRecord pet = ItemCreateStack(kPet, 1, 0x99);
     std::memset(pet.ir_Attr, 0x55, sizeof pet.ir_Attr);
     ASSERT_TRUE(ItemCreate::sp_CreateItemByAdmin(*alice, ItemBoxType::Equipment, 5, pet));
     const std::vector<std::string> sent = db.Sent();
@@ -386,14 +386,14 @@ TEST_F(ItemCreate_, TheOperatorsItemTakesItsRowsStackAndTheOptionsBeforeAPlainWo
         const std::vector<std::string> sent = db.Sent();
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
         if (!c.sent) continue;
-        EXPECT_EQ(U16(sent[0], 44), kPotion);
+        EXPECT_EQ(U16(sent[0], 44), kItemCreatePotion);
         EXPECT_EQ(uint8_t(sent[0][48]), c.lot);
         EXPECT_EQ(ItemRegNo_Split(U64(sent[0], 36)).creationType, uint32_t(ItemCreation::Operator));
     }
     EXPECT_NE(FilesStartingWith("Assert").find("ItemDataBox::operator [] :Invalid Item index"), std::string::npos);
     // A full inventory: nothing is asked and nothing is answered.
     for (int slot = 0; slot < Items().inventory.inventory.ib_UsableSize(&Items().owner); ++slot)
-        if (Cell(uint16_t(slot)).iic_Item.ir_IsEmpty()) Put(uint16_t(slot), kSword, 1);
+        if (Cell(uint16_t(slot)).iic_Item.ir_IsEmpty()) Put(uint16_t(slot), kItemCreateSword, 1);
     EXPECT_EQ(ItemCreate::ac_MakeItem(*alice, {"&makeitem", "HPPotion"}), nullptr);
     EXPECT_TRUE(db.Sent().empty());
 }
@@ -401,39 +401,39 @@ TEST_F(ItemCreate_, TheOperatorsItemTakesItsRowsStackAndTheOptionsBeforeAPlainWo
 // --- breaking and dropping with a question ---
 
 TEST_F(ItemCreate_, BreakingAsksTwiceAndCancellingEitherQuestionUnlocksTheCell) {
-    Put(0, kSword, 1);
+    Put(0, kItemCreateSword, 1);
     for (int cancelAt : {0, 1}) {
         SCOPED_TRACE(cancelAt);
         uint16_t code = 0;
-        ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 0), &code));
-        EXPECT_TRUE(Locks().icl_IsLocked(kInv, 0));
-        EXPECT_FALSE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 0), &code));
+        ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 0), &code));
+        EXPECT_TRUE(Locks().icl_IsLocked(kItemCreateInv, 0));
+        EXPECT_FALSE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 0), &code));
         EXPECT_EQ(code, ItemBreaker::kMenuBusy);
         EXPECT_EQ(Menu().sma_Count(), 2);
         EXPECT_EQ(Menu().sma_RangeCheck(), 0);
         if (cancelAt == 1) Reply(0);  // OK to the first question: the second is put
         EXPECT_EQ(Menu().sma_Count(), 2);
         Reply(1);
-        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_FALSE(Locks().icl_IsLocked(kItemCreateInv, 0));
         EXPECT_EQ(Calls(), "error 12/37 6185;");
         EXPECT_TRUE(Menu().sma_IsEmpty());
     }
     // A question dropped unanswered also lets the cell go.
     uint16_t code = 0;
-    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 0), &code));
+    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 0), &code));
     Menu().sma_Reset();
-    EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
+    EXPECT_FALSE(Locks().icl_IsLocked(kItemCreateInv, 0));
     EXPECT_EQ(Locks().icl_Count(), 0);
 }
 
 TEST_F(ItemCreate_, AConfirmedBreakSendsTheChestsContentsAndEmptiesTheCellOnlyWhenConfirmed) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    ItemRecord chest = Stack(kChest, 1, 0xC0FFEE);
+    ItemRecord chest = ItemCreateStack(kChest, 1, 0xC0FFEE);
     chest.ir_Attr[0] = 0x23;  // 3 contents
     for (int i = 0; i < 3; ++i) chest.ir_Attr[1 + 8 * i] = uint8_t(0xA0 + i);
     Cell(2).iic_Store(chest);
     uint16_t code = 0;
-    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 2), &code));
+    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 2), &code));
     Reply(0);
     Reply(0);
     std::vector<std::string> sent = db.Sent();
@@ -455,7 +455,7 @@ TEST_F(ItemCreate_, AConfirmedBreakSendsTheChestsContentsAndEmptiesTheCellOnlyWh
     EXPECT_EQ(Locks().icl_Count(), 0);
     EXPECT_EQ(Calls(), "error 12/37 6185;error 12/37 4321;");
     // Confirmed: the cell empties and 12/36 follows.
-    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 2), &code));
+    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 2), &code));
     Reply(0);
     Reply(0);
     sent = db.Sent();
@@ -475,20 +475,20 @@ TEST_F(ItemCreate_, BreakRefusalsFreeTheQuestionsLockAndChangeNothing) {
     Put(0, kPet, 1);
     pets.state = 3;
     uint16_t code = 0;
-    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 0), &code));
+    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 0), &code));
     Reply(0);
     Reply(0);
     EXPECT_EQ(Calls(), "error 53/17 13404;");
     // A chest naming more than 8 contents.
-    ItemRecord chest = Stack(kChest, 1, 0x55);
+    ItemRecord chest = ItemCreateStack(kChest, 1, 0x55);
     chest.ir_Attr[0] = 0x09;
     Cell(1).iic_Store(chest);
-    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 1), &code));
+    ASSERT_TRUE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 1), &code));
     Reply(0);
     Reply(0);
     EXPECT_TRUE(Calls().empty());
     // An empty cell cannot be asked about.
-    EXPECT_FALSE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kInv, 5), &code));
+    EXPECT_FALSE(ItemBreaker::ib_Break(*alice, Loc::icl_Make(kItemCreateInv, 5), &code));
     EXPECT_EQ(code, ItemBreaker::kNotDone);
     EXPECT_TRUE(db.Sent().empty());
     EXPECT_EQ(Locks().icl_Count(), 0);
@@ -502,7 +502,7 @@ bool g_inHouse = false;
 
 TEST_F(ItemCreate_, AConfirmedBreakTakesAFurnitureBoxOfThePlayersOwnHouse) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    g_houseBox.ib_MutableCell(3)->iic_Store(Stack(kSword, 1, 0xF00D));
+    g_houseBox.ib_MutableCell(3)->iic_Store(ItemCreateStack(kItemCreateSword, 1, 0xF00D));
     ItemBreaker::TheMiniHouseBoxLookup() = [](Player&, uint8_t type, ItemBag** box) -> uint16_t {
         *box = g_inHouse && type == ItemBoxType::Furniture ? &g_houseBox : nullptr;
         return *box != nullptr ? ItemBreaker::kMiniHouseBoxFound : ItemBreaker::kNotInMiniHouse;
@@ -524,18 +524,18 @@ TEST_F(ItemCreate_, AConfirmedBreakTakesAFurnitureBoxOfThePlayersOwnHouse) {
         SCOPED_TRACE(c.what);
         g_inHouse = c.inHouse;
         const uint16_t question = Locks().icl_NextIndex();
-        ASSERT_TRUE(Locks().icl_OnlyLock(question, kInv, 9));
+        ASSERT_TRUE(Locks().icl_OnlyLock(question, kItemCreateInv, 9));
         Locks().icl_AdvanceIndex();
         uint8_t data[ServerMenuActor::kDataSize] = {};
         std::memcpy(data, &c.location, 2);
         std::memcpy(data + 2, &question, 2);
         ItemBreaker::ib_OK(*alice, data);
         const std::vector<std::string> sent = db.Sent();
-        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 9));  // the question's lock goes either way
+        EXPECT_FALSE(Locks().icl_IsLocked(kItemCreateInv, 9));  // the question's lock goes either way
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
         if (c.sent) {
             EXPECT_EQ(U64(sent[0], 10), 0xF00Du);
-            EXPECT_EQ(U16(sent[0], 22), kSword);
+            EXPECT_EQ(U16(sent[0], 22), kItemCreateSword);
             EXPECT_TRUE(Locks().icl_IsLocked(c.location));
         }
     }
@@ -551,21 +551,21 @@ TEST_F(ItemCreate_, AConfirmedDropFreesItsLockAndGoesOnWithTheDropsPlace) {
         std::memcpy(g_dropData, data, sizeof g_dropData);
         ++g_drops;
     });
-    Put(4, kPotion, 9);
+    Put(4, kItemCreatePotion, 9);
     uint8_t place[ItemDropper::kPlaceBytes];
     for (int i = 0; i < ItemDropper::kPlaceBytes; ++i) place[i] = uint8_t(i + 1);
     uint16_t code = 0;
-    ASSERT_TRUE(ItemDropper::id_Drop(*alice, Loc::icl_Make(kInv, 4), place, &code));
-    EXPECT_TRUE(Locks().icl_IsLocked(kInv, 4));
+    ASSERT_TRUE(ItemDropper::id_Drop(*alice, Loc::icl_Make(kItemCreateInv, 4), place, &code));
+    EXPECT_TRUE(Locks().icl_IsLocked(kItemCreateInv, 4));
     Reply(1);
     EXPECT_EQ(Calls(), "error 12/37 6185;");
-    EXPECT_FALSE(Locks().icl_IsLocked(kInv, 4));
+    EXPECT_FALSE(Locks().icl_IsLocked(kItemCreateInv, 4));
     EXPECT_EQ(g_drops, 0);
-    ASSERT_TRUE(ItemDropper::id_Drop(*alice, Loc::icl_Make(kInv, 4), place, &code));
+    ASSERT_TRUE(ItemDropper::id_Drop(*alice, Loc::icl_Make(kItemCreateInv, 4), place, &code));
     Reply(0);
     EXPECT_EQ(g_drops, 1);
-    EXPECT_FALSE(Locks().icl_IsLocked(kInv, 4));
-    EXPECT_EQ(g_dropData[0] | g_dropData[1] << 8, Loc::icl_Make(kInv, 4));
+    EXPECT_FALSE(Locks().icl_IsLocked(kItemCreateInv, 4));
+    EXPECT_EQ(g_dropData[0] | g_dropData[1] << 8, Loc::icl_Make(kItemCreateInv, 4));
     EXPECT_EQ(std::memcmp(g_dropData + ItemDropper::kPlaceAt, place, sizeof place), 0);
 }
 
@@ -605,8 +605,8 @@ TEST_F(ItemCreate_, ItemInformationAndRebuildAnswersReachOnlyTheirCharacter) {
         ItemCreateAnswers::gds_NC_ITEMDB_ITEMREBUILD_ACK(a.data(), a.n);
     };
     const uint16_t index = Locks().icl_NextIndex();
-    ASSERT_TRUE(Locks().icl_StoreItem(index, Loc::icl_Make(kInv, 6), Stack(kSword, 1, 0xAB), Loc::icl_Make(kInv, 6),
-                                      Loc::icl_Make(kInv, 6)));
+    ASSERT_TRUE(Locks().icl_StoreItem(index, Loc::icl_Make(kItemCreateInv, 6), ItemCreateStack(kItemCreateSword, 1, 0xAB), Loc::icl_Make(kItemCreateInv, 6),
+                                      Loc::icl_Make(kItemCreateInv, 6)));
     Locks().icl_AdvanceIndex();
     rebuild(999, index, ItemCreateAnswers::kRebuildDone);
     EXPECT_TRUE(Cell(6).iic_Item.ir_IsEmpty());
@@ -643,7 +643,7 @@ TEST_F(ItemCreate_, ShortAnswersAreDropped) {
     }
     EXPECT_TRUE(Rec(*alice).calls.empty());
     EXPECT_TRUE(Packets(*alice).empty());
-    EXPECT_EQ(Count(FilesStartingWith("Assert"), "Short packet"), std::size(shorts));
+    EXPECT_EQ(record_test::Count(FilesStartingWith("Assert"), "Short packet"), std::size(shorts));
 }
 
 } // namespace

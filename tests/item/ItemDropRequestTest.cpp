@@ -37,8 +37,8 @@ namespace {
 using namespace record_test;
 using Loc = ItemCellLocation;
 
-constexpr uint16_t kPotion = 40;  // a byte stack of at most 99
-constexpr uint8_t kInv = ItemBoxType::Inventory;
+constexpr uint16_t kItemDropRequestPotion = 40;  // a byte stack of at most 99
+constexpr uint8_t kItemDropRequestInv = ItemBoxType::Inventory;
 
 using zone_test::U16;
 using zone_test::U32;
@@ -52,7 +52,7 @@ std::vector<FieldListWriter::Field> Fields() {
 }
 
 uint32_t GroundLot(const OrvelObjectClass::OrvelDropItem& g) {
-    return ItemAttributeClassContainer::Get()[kPotion].iac_GetLot(*reinterpret_cast<const ItemRecord*>(&g.sdi_Record()));
+    return ItemAttributeClassContainer::Get()[kItemDropRequestPotion].iac_GetLot(*reinterpret_cast<const ItemRecord*>(&g.sdi_Record()));
 }
 
 class ItemDrop_ : public RecordFixture {
@@ -93,9 +93,9 @@ protected:
     void Put(uint16_t slot, uint32_t lot) {
         ItemRecord r;
         r.ir_RegNo = 0x1000 + slot;
-        r.ir_ItemID = kPotion;
+        r.ir_ItemID = kItemDropRequestPotion;
         std::memset(r.ir_Attr, 0, sizeof r.ir_Attr);
-        ItemAttributeClassContainer::Get()[kPotion].iac_SetLot(r, lot);
+        ItemAttributeClassContainer::Get()[kItemDropRequestPotion].iac_SetLot(r, lot);
         Cell(slot).iic_Store(r);
     }
     uint32_t Lot(uint16_t slot) { return Cell(slot).iic_Item.ir_IsEmpty() ? 0 : Cell(slot).iic_GetLot(); }
@@ -139,12 +139,12 @@ TEST_F(ItemDrop_, RequestsAreCheckedBeforeTheQuestion) {
         std::string answer;
     };
     const Case cases[] = {
-        {"short body", Loc::icl_Make(kInv, 0), 1, 6, 1, ""},
-        {"wrong mode", Loc::icl_Make(kInv, 0), 1, 8, 3, "error 12/8 770;"},
-        {"empty cell", Loc::icl_Make(kInv, 5), 1, 8, 1, "error 12/8 771;"},
+        {"short body", Loc::icl_Make(kItemDropRequestInv, 0), 1, 6, 1, ""},
+        {"wrong mode", Loc::icl_Make(kItemDropRequestInv, 0), 1, 8, 3, "error 12/8 770;"},
+        {"empty cell", Loc::icl_Make(kItemDropRequestInv, 5), 1, 8, 1, "error 12/8 771;"},
         {"unknown box", Loc::icl_Make(5, 0), 1, 8, 1, "error 12/8 771;"},
         {"furniture box off the mini house", Loc::icl_Make(13, 0), 1, 8, 1, "error 12/8 782;"},
-        {"count 0", Loc::icl_Make(kInv, 0), 0, 8, 1, "error 12/8 771;"},
+        {"count 0", Loc::icl_Make(kItemDropRequestInv, 0), 0, 8, 1, "error 12/8 771;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +173,7 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         Items().inventory.ci_Clear();
         Locks().icl_Clear();
         Put(0, 10);
-        Request(Loc::icl_Make(kInv, 0), c.count);
+        Request(Loc::icl_Make(kItemDropRequestInv, 0), c.count);
         EXPECT_EQ(Calls(), "error 12/8 769;");
         Confirm();
         const std::vector<std::string> sent = db.Sent();
@@ -185,7 +185,7 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         EXPECT_EQ(U64(r, 10), 0x1000u);
         if (c.command == 22) {
             EXPECT_EQ(r.size(), 131u);
-            EXPECT_EQ(U16(r, 18), Loc::icl_Make(kInv, 0));
+            EXPECT_EQ(U16(r, 18), Loc::icl_Make(kItemDropRequestInv, 0));
         } else {
             EXPECT_EQ(U16(r, 18), 36);
             EXPECT_NE(U64(r, 22), 0x1000u);  // the part's own number
@@ -199,7 +199,7 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         EXPECT_TRUE(Ground()[0]->sdi_IsReserved());
         EXPECT_EQ(Ground()[0]->so_BriefSightClass(), 0);
         EXPECT_FALSE(Ground()[0]->so_drpitm_CanLooting(alice));
-        EXPECT_TRUE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_TRUE(Locks().icl_IsLocked(kItemDropRequestInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 1);
         // An answer for another character is dropped.
         Packet other = Answer(c.command == 22 ? 24 : 27, 10, 999);
@@ -215,10 +215,10 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         EXPECT_EQ(Calls(), "error 12/8 5;");
         EXPECT_EQ(Lot(0), 10u);
         EXPECT_TRUE(Ground().empty());
-        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_FALSE(Locks().icl_IsLocked(kItemDropRequestInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
         // Asked again and confirmed: the cell empties or keeps the rest.
-        Request(Loc::icl_Make(kInv, 0), c.count);
+        Request(Loc::icl_Make(kItemDropRequestInv, 0), c.count);
         Confirm();
         ASSERT_EQ(db.Sent().size(), 1u);
         Calls();
@@ -226,7 +226,7 @@ TEST_F(ItemDrop_, AConfirmedDropAsksTheDatabaseAndARefusalChangesNothing) {
         c.command == 22 ? ItemDropRequest::gds_NC_ITEMDB_DROPALLSUC_ACK(yes.data(), yes.n)
                         : ItemDropRequest::gds_NC_ITEMDB_DROPALLLOT_ACK(yes.data(), yes.n);
         EXPECT_EQ(Lot(0), c.command == 22 ? 0u : 7u);
-        EXPECT_FALSE(Locks().icl_IsLocked(kInv, 0));
+        EXPECT_FALSE(Locks().icl_IsLocked(kItemDropRequestInv, 0));
         EXPECT_EQ(ItemDropRequest::PendingDrops(), 0);
         EXPECT_EQ(Calls(), "error 12/8 769;");
         // The zone's record lies where it was reserved, shown and owned by him.
@@ -248,7 +248,7 @@ TEST_F(ItemDrop_, AMapWhoseRowRefusesItemActionsRefusesTheDrop) {
     Put(0, 10);
     alice->so_Unmark(0, false, 3);
     behaviour_test::MapZone::Place(alice, zone.Find("Shut"), 500, 500);
-    Request(Loc::icl_Make(kInv, 0), 1);
+    Request(Loc::icl_Make(kItemDropRequestInv, 0), 1);
     EXPECT_EQ(Calls(), "error 12/8 782;");
     EXPECT_EQ(Locks().icl_Count(), 0);
 }
@@ -267,7 +267,7 @@ TEST_F(ItemDrop_, ADropInDoubtWaitsHiddenUntilTheNextLoginTells) {
         Items().inventory.ci_Clear();
         Locks().icl_Clear();
         Put(0, 10);
-        Request(Loc::icl_Make(kInv, 0), 10);
+        Request(Loc::icl_Make(kItemDropRequestInv, 0), 10);
         Confirm();
         ASSERT_EQ(Ground().size(), 1u);
         // The link is cut: the request is let go, the player leaves.
@@ -306,8 +306,8 @@ TEST_F(ItemDrop_, ADropInDoubtWaitsHiddenUntilTheNextLoginTells) {
     }
 }
 
-uint32_t g_now = 1000;
-uint32_t TestClock() { return g_now; }
+uint32_t g_itemDropRequestNow = 1000;
+uint32_t TestClock() { return g_itemDropRequestNow; }
 
 TEST_F(ItemDrop_, AnInventoryItemWaitsForTheCastAndTheMountStays) {
     ServerTick::SetSource(&TestClock);
@@ -322,16 +322,16 @@ TEST_F(ItemDrop_, AnInventoryItemWaitsForTheCastAndTheMountStays) {
         uint16_t loc;
         std::string answer;
     };
-    const uint16_t two = Loc::icl_Make(kInv, 2);
+    const uint16_t two = Loc::icl_Make(kItemDropRequestInv, 2);
     const Case cases[] = {
-        {"a cast ends later", g_now + 5, 1, -1, -1, two, "error 12/8 770;"},
-        {"the cast has ended", g_now, 1, -1, -1, two, "error 12/8 769;"},
-        {"the cast holds no worn item", g_now + 5, 1, -1, -1, Loc::icl_Make(8, 12), "error 12/8 769;"},
+        {"a cast ends later", g_itemDropRequestNow + 5, 1, -1, -1, two, "error 12/8 770;"},
+        {"the cast has ended", g_itemDropRequestNow, 1, -1, -1, two, "error 12/8 769;"},
+        {"the cast holds no worn item", g_itemDropRequestNow + 5, 1, -1, -1, Loc::icl_Make(8, 12), "error 12/8 769;"},
         {"riding: the mount's cell", 0, 6, 2, -1, two, "error 12/8 783;"},
         {"riding: the food a feeding takes", 0, 6, -1, 2, two, "error 12/8 783;"},
         {"riding: another cell", 0, 6, 3, 4, two, "error 12/8 769;"},
         {"the mount's cell off the mount", 0, 1, 2, -1, two, "error 12/8 769;"},
-        {"the cast comes before the mount", g_now + 5, 6, 2, -1, two, "error 12/8 770;"},
+        {"the cast comes before the mount", g_itemDropRequestNow + 5, 6, 2, -1, two, "error 12/8 770;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +340,7 @@ TEST_F(ItemDrop_, AnInventoryItemWaitsForTheCastAndTheMountStays) {
         ride_item::Rider& r = ride_item::RiderOf(*alice);
         r.rideCell = c.rideCell;
         r.feed.active = c.feedSlot >= 0;
-        r.feed.foodWord = c.feedSlot >= 0 ? Loc::icl_Make(kInv, uint16_t(c.feedSlot)) : 0;
+        r.feed.foodWord = c.feedSlot >= 0 ? Loc::icl_Make(kItemDropRequestInv, uint16_t(c.feedSlot)) : 0;
         Request(c.loc, 1);
         EXPECT_EQ(Calls(), c.answer);
         // A question asked is cancelled again.

@@ -24,13 +24,13 @@ namespace {
 
 // Sample-world item ids of each kind (tools/worldgen/ItemKindRows.h).
 enum : uint16_t {
-    kPotion = 40, kArrow = 41, kGoldBar = 42, kRing = 44, kSword = 45, kArmor = 46, kShield = 47, kBoots = 48,
-    kChair = 49, kMinimon = 50, kScroll = 51, kBind = 53, kUpStone = 54, kChest = 55, kKQStep = 62, kHorse = 64,
-    kMoneyBag = 65, kCostume = 67, kCapsule = 70, kClosedCard = 71, kPlain = 73, kEnchantDust = 75, kPet = 77,
+    kItemKindsPotion = 40, kArrow = 41, kGoldBar = 42, kRing = 44, kItemKindsSword = 45, kArmor = 46, kShield = 47, kBoots = 48,
+    kChair = 49, kMinimon = 50, kScroll = 51, kBind = 53, kUpStone = 54, kItemKindsChest = 55, kKQStep = 62, kHorse = 64,
+    kMoneyBag = 65, kCostume = 67, kCapsule = 70, kClosedCard = 71, kPlain = 73, kEnchantDust = 75, kItemKindsPet = 77,
     kBracelet = 79, kBroken = 80,
 };
 
-size_t Count(const std::string& text, const std::string& what) {
+size_t ItemKindsCount(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
@@ -75,8 +75,8 @@ TEST_F(ItemKinds, EdgesOfRecordsAndKinds) {
 
     // Registration numbers: one second, one type, one zone.
     ItemRecord a, b;
-    MakeItemRegNo(a, kSword, 3, 7, 9);
-    MakeItemRegNo(b, kSword, 3, 7, 9);
+    MakeItemRegNo(a, kItemKindsSword, 3, 7, 9);
+    MakeItemRegNo(b, kItemKindsSword, 3, 7, 9);
     rows.push_back({"two numbers of one second differ only in bits 18-25",
                     int64_t((a.ir_RegNo ^ b.ir_RegNo) & ~(uint64_t(0xFF) << 18)), 0});
     rows.push_back({"counter bits", ItemRegNo_Split(b.ir_RegNo).counter, 1});
@@ -89,20 +89,20 @@ TEST_F(ItemKinds, EdgesOfRecordsAndKinds) {
     clock.SetWall(mktime(&t2015));
     ItemRegNo_Reset();  // a stamp never goes back within a process
     ItemRecord old;
-    MakeItemRegNo(old, kSword, 1, 1, 1);
+    MakeItemRegNo(old, kItemKindsSword, 1, 1, 1);
     rows.push_back({"2015 in bits 20-24 of the second word", (old.ir_RegWord(1) >> 20) & 0x1F, 15});
 
     // Wire sizes.
     ItemRecord arrow = Make(kArrow, {"-L5"});
     rows.push_back({"WordLot attribute form", Kinds()[kArrow].iac_AttributeSize(arrow.ir_Attr), 2});
-    ItemRecord sword = Make(kSword, {"-P1/10", "-P2/20", "-P3/30"});
-    rows.push_back({"Weapon with 3 options", Kinds()[kSword].iac_AttributeSize(sword.ir_Attr), 74});
-    ItemRecord chest = Make(kChest);
+    ItemRecord sword = Make(kItemKindsSword, {"-P1/10", "-P2/20", "-P3/30"});
+    rows.push_back({"Weapon with 3 options", Kinds()[kItemKindsSword].iac_AttributeSize(sword.ir_Attr), 74});
+    ItemRecord chest = Make(kItemKindsChest);
     chest.ir_Attr[0] = 0x32;  // a value 3 above, 2 entries
-    rows.push_back({"ItemChest with 2 entries", Kinds()[kChest].iac_AttributeSize(chest.ir_Attr), 17});
+    rows.push_back({"ItemChest with 2 entries", Kinds()[kItemKindsChest].iac_AttributeSize(chest.ir_Attr), 17});
     ItemRecord bind = Make(kBind, {"-N0"});
     rows.push_back({"BindItem with none", Kinds()[kBind].iac_AttributeSize(bind.ir_Attr), 1});
-    rows.push_back({"Weapon total form", Kinds()[kSword].iac_TotalSize(sword), 84});
+    rows.push_back({"Weapon total form", Kinds()[kItemKindsSword].iac_TotalSize(sword), 84});
 
     // Dates.
     ItemRecord skin = Make(58);
@@ -127,8 +127,8 @@ TEST_F(ItemKinds, EdgesOfRecordsAndKinds) {
     rows.push_back({"stat 15 answers 0", ring.iac_GetStat(r, 15), 0});
 
     // Weapon title count: 28 bits, the top 4 kept.
-    const ItemAttributeClass& weapon = Kinds()[kSword];
-    ItemRecord w = Make(kSword);
+    const ItemAttributeClass& weapon = Kinds()[kItemKindsSword];
+    ItemRecord w = Make(kItemKindsSword);
     weapon.iac_AddTitleMonster(w, 3, "WolfSlayer");
     w.ir_Attr[9] = 0xFF, w.ir_Attr[10] = 0xFF, w.ir_Attr[11] = 0xFF, w.ir_Attr[12] = 0xAF;  // top 4 bits 0xA
     rows.push_back({"kill answer: previous + kills", weapon.iac_AddTitleKill(w, 3, 2), 0x0FFFFFFFll + 2});
@@ -139,8 +139,8 @@ TEST_F(ItemKinds, EdgesOfRecordsAndKinds) {
     rows.push_back({"class 39: the default kind's class", Kinds()[kBroken].iac_ItemClass(), 255});
     rows.push_back({"its lot", Kinds()[kBroken].iac_GetLot(w), 1});
     rows.push_back({"log lines for two lookups",
-                    int64_t(Count(Logs(), "ItemAttributeClassContainer::operator [] : Invalid item class[39]") -
-                            Count(before, "ItemAttributeClassContainer::operator [] : Invalid item class[39]")),
+                    int64_t(ItemKindsCount(Logs(), "ItemAttributeClassContainer::operator [] : Invalid item class[39]") -
+                            ItemKindsCount(before, "ItemAttributeClassContainer::operator [] : Invalid item class[39]")),
                     2});
 
     for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.edge;
@@ -169,9 +169,13 @@ TEST_F(ItemKinds, EveryClassHasItsKindAndRoundTripsItsTotalForm) {
         EXPECT_EQ(back.iic_Item.ir_RegNo, cell.iic_Item.ir_RegNo);
         const int size = k.iac_AttributeSize(cell.iic_Item.ir_Attr);
         const bool contentless = row.itemClass == 11 || row.itemClass == 16 || row.itemClass == 28;
-        if (!contentless) EXPECT_EQ(std::memcmp(back.iic_Item.ir_Attr, cell.iic_Item.ir_Attr, size_t(size)), 0);
+        if (!contentless) {
+            EXPECT_EQ(std::memcmp(back.iic_Item.ir_Attr, cell.iic_Item.ir_Attr, size_t(size)), 0);
+        }
         // One byte short never reads.
-        if (size > 0) EXPECT_EQ(back.iic_ReadTotal(wire, end - 1), nullptr);
+        if (size > 0) {
+            EXPECT_EQ(back.iic_ReadTotal(wire, end - 1), nullptr);
+        }
     }
 }
 
@@ -190,11 +194,11 @@ TEST_F(ItemKinds, ReadersDropTailsAboveTheirMaximumAndShortForms) {
     std::vector<uint8_t> chest(1 + 72, 0);
     chest[0] = 0x09;
     const Case cases[] = {
-        {kSword, weapon, "ItemAttrCls_Weapon::iac_ReadAttribute : Too many entries[9]"},
+        {kItemKindsSword, weapon, "ItemAttrCls_Weapon::iac_ReadAttribute : Too many entries[9]"},
         {kArmor, armor, "ItemAttrCls_Armor::iac_ReadAttribute : Too many entries[9]"},
         {kBind, bind, "ItemAttrCls_BindItem::iac_ReadAttribute : Too many entries[11]"},
-        {kChest, chest, "ItemAttrCls_ItemChest::iac_ReadAttribute : Too many entries[9]"},
-        {kSword, std::vector<uint8_t>(64, 0), "ItemAttrCls_Weapon::iac_ReadAttribute : Short attribute[64]"},
+        {kItemKindsChest, chest, "ItemAttrCls_ItemChest::iac_ReadAttribute : Too many entries[9]"},
+        {kItemKindsSword, std::vector<uint8_t>(64, 0), "ItemAttrCls_Weapon::iac_ReadAttribute : Short attribute[64]"},
         {kRing, {0, 0, 0}, "ItemAttrCls_Amulet::iac_ReadAttribute : Short attribute[3]"},
         {kArrow, {7}, "ItemAttrCls_Lot::iac_ReadAttribute : Short attribute[1]"},
     };
@@ -203,11 +207,11 @@ TEST_F(ItemKinds, ReadersDropTailsAboveTheirMaximumAndShortForms) {
         ItemRecord r;
         const uint8_t* in = c.form.data();
         EXPECT_EQ(Kinds()[c.id].iac_ReadAttribute(r, in, in + c.form.size()), nullptr);
-        EXPECT_EQ(Count(Logs(), c.line), 1u);
+        EXPECT_EQ(ItemKindsCount(Logs(), c.line), 1u);
     }
     // A weapon whose tail claims two options but whose packet holds one.
     std::vector<uint8_t> total(10 + 65 + 3, 0);
-    total[8] = uint8_t(kSword);
+    total[8] = uint8_t(kItemKindsSword);
     total[10 + 64] = 2 << 1;
     ItemInventoryCell cell;
     EXPECT_EQ(cell.iic_ReadTotal(total.data(), total.data() + total.size()), nullptr);
@@ -219,20 +223,20 @@ TEST_F(ItemKinds, MaximumLotIsTheColumnCutToTheKindsWidth) {
     struct Case {
         uint32_t id, maxLot;
     };
-    const Case cases[] = {{kPotion, 99},         {kArrow, 999},  {kGoldBar, 100000}, {kUpStone, 255},
-                          {kEnchantDust, 255},   {kSword, 1},    {kCostume, 1},      {kPlain, 1},
+    const Case cases[] = {{kItemKindsPotion, 99},         {kArrow, 999},  {kGoldBar, 100000}, {kUpStone, 255},
+                          {kEnchantDust, 255},   {kItemKindsSword, 1},    {kCostume, 1},      {kPlain, 1},
                           {60, 1},               {0xFFFF, 1},    {70000, 1}};
     for (const Case& c : cases) EXPECT_EQ(Kinds().iacc_MaxLot(c.id), c.maxLot) << c.id;
 
-    ItemRecord potion = Make(kPotion);
-    EXPECT_TRUE(Kinds()[kPotion].iac_SetLot(potion, 255));
-    EXPECT_FALSE(Kinds()[kPotion].iac_SetLot(potion, 256));
-    EXPECT_EQ(Kinds()[kPotion].iac_GetLot(potion), 255u);
+    ItemRecord potion = Make(kItemKindsPotion);
+    EXPECT_TRUE(Kinds()[kItemKindsPotion].iac_SetLot(potion, 255));
+    EXPECT_FALSE(Kinds()[kItemKindsPotion].iac_SetLot(potion, 256));
+    EXPECT_EQ(Kinds()[kItemKindsPotion].iac_GetLot(potion), 255u);
     ItemRecord arrow = Make(kArrow, {"-L70000"});  // refused: the lot stays
     EXPECT_EQ(Kinds()[kArrow].iac_GetLot(arrow), 0u);
     ItemRecord gold = Make(kGoldBar, {"-L2000000000"});
     EXPECT_EQ(Kinds()[kGoldBar].iac_GetLot(gold), 2000000000u);
-    EXPECT_EQ(Count(Logs(), "ItemAttributeClass::iac_SetLot : Lot above the kind's width"), 2u);
+    EXPECT_EQ(ItemKindsCount(Logs(), "ItemAttributeClass::iac_SetLot : Lot above the kind's width"), 2u);
 
     // Kinds that stack without counting report 1 and ignore a lot.
     ItemRecord costume = Make(kCostume);
@@ -259,8 +263,8 @@ TEST_F(ItemKinds, IdsOutsideTheTableAreNoRow) {
     EXPECT_STREQ(ItemRow::ir_IndexName(kHorse), "BrownHorse");
     EXPECT_EQ(ItemRow::ir_MaxLotColumn(kMoneyBag), 5000u);
     // The default kind empties an item it is asked to create.
-    ItemRecord r = Make(kSword);
-    EXPECT_EQ(Kinds().iacc_Default().iac_ApplyOption(kSword, r, "-o"), 0xFFFF);
+    ItemRecord r = Make(kItemKindsSword);
+    EXPECT_EQ(Kinds().iacc_Default().iac_ApplyOption(kItemKindsSword, r, "-o"), 0xFFFF);
     EXPECT_TRUE(r.ir_IsEmpty());
     EXPECT_EQ(r.ir_RegNo, ItemRecord::kNoRegNo);
 }
@@ -270,7 +274,7 @@ TEST_F(ItemKinds, RegistrationNumbersNeverRepeatWithinTheProcess) {
     ItemRecord r;
     // 700 numbers in one wall second: 256 per stamp, then the next seconds.
     for (int i = 0; i < 700; ++i) {
-        MakeItemRegNo(r, kSword, 1, 4, 5);
+        MakeItemRegNo(r, kItemKindsSword, 1, 4, 5);
         EXPECT_TRUE(seen.insert(r.ir_RegNo).second) << i;
         const ItemRegNoFields f = ItemRegNo_Split(r.ir_RegNo);
         EXPECT_EQ(f.second, uint32_t(i / 256)) << i;
@@ -278,26 +282,26 @@ TEST_F(ItemKinds, RegistrationNumbersNeverRepeatWithinTheProcess) {
     }
     // The wall clock catches up with the borrowed seconds, then goes back.
     clock.AdvanceMs(1000);
-    MakeItemRegNo(r, kSword, 1, 4, 5);
+    MakeItemRegNo(r, kItemKindsSword, 1, 4, 5);
     EXPECT_TRUE(seen.insert(r.ir_RegNo).second);
     EXPECT_EQ(ItemRegNo_Split(r.ir_RegNo).second, 2u);
     clock.SetWall(1767225600 - 3600);
     for (int i = 0; i < 300; ++i) {
-        MakeItemRegNo(r, kSword, 1, 4, 5);
+        MakeItemRegNo(r, kItemKindsSword, 1, 4, 5);
         EXPECT_TRUE(seen.insert(r.ir_RegNo).second) << i;
     }
     // The year field wraps after 2031 (kept): 2032 reads as 0.
     struct tm t {};
     t.tm_year = 132, t.tm_mon = 0, t.tm_mday = 2, t.tm_isdst = -1;
     clock.SetWall(mktime(&t));
-    MakeItemRegNo(r, kSword, 1, 4, 5);
+    MakeItemRegNo(r, kItemKindsSword, 1, 4, 5);
     EXPECT_EQ(ItemRegNo_Split(r.ir_RegNo).year5, 0u);
 }
 
 TEST_F(ItemKinds, CreationOptionsGiveFreshValues) {
-    const ItemAttributeClass& weapon = Kinds()[kSword];
-    ItemRecord w = Make(kSword, {"-U7", "-S3", "-E5", "-PI"});
-    for (int i = 0; i < 10; ++i) weapon.iac_ApplyOption(kSword, w, "-P4/40");
+    const ItemAttributeClass& weapon = Kinds()[kItemKindsSword];
+    ItemRecord w = Make(kItemKindsSword, {"-U7", "-S3", "-E5", "-PI"});
+    for (int i = 0; i < 10; ++i) weapon.iac_ApplyOption(kItemKindsSword, w, "-P4/40");
     EXPECT_EQ(weapon.iac_GetUpgradeLevel(w), 7);
     EXPECT_EQ(w.ir_Attr[1], 3);
     EXPECT_EQ(w.ir_Attr[57], 2);               // at most 2 sockets from options
@@ -322,21 +326,21 @@ TEST_F(ItemKinds, CreationOptionsGiveFreshValues) {
     EXPECT_EQ(fresh[2], 6.0f);
     EXPECT_EQ(DataBoxField::U32(Make(kMoneyBag).ir_Attr, 0), 5000u);
     EXPECT_EQ(DataBoxField::U32(Make(kClosedCard).ir_Attr, 0), 26999999u);
-    ItemRecord pet = Make(kPet);
+    ItemRecord pet = Make(kItemKindsPet);
     EXPECT_EQ(DataBoxField::U32(pet.ir_Attr, 4), 0xFFFFFFFFu);
     EXPECT_EQ(pet.ir_Attr[8], 0);
     ItemRecord step = Make(kKQStep, {"-S12"});
     EXPECT_EQ(Kinds()[kKQStep].iac_GetKQStep(step), 12);
-    EXPECT_EQ(Kinds()[kPotion].iac_GetKQStep(step), -1);
+    EXPECT_EQ(Kinds()[kItemKindsPotion].iac_GetKQStep(step), -1);
 }
 
 TEST_F(ItemKinds, RewardDrawsTheUpgradeFromTheWeights) {
     OrvelReward reward{};
     reward.raw[42] = 0xE8, reward.raw[43] = 0x03;  // weight 1000 at level 1, none at 0
     ItemRecord w;
-    w.ir_ItemID = kSword;
-    Kinds()[kSword].iac_InitFromReward(kSword, reward, w);
-    EXPECT_EQ(Kinds()[kSword].iac_GetUpgradeLevel(w), 1);
+    w.ir_ItemID = kItemKindsSword;
+    Kinds()[kItemKindsSword].iac_InitFromReward(kItemKindsSword, reward, w);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_GetUpgradeLevel(w), 1);
     EXPECT_EQ(w.ir_Attr[64], 1);  // no option stack drawn: the fresh block
     ItemRecord ring;
     ring.ir_ItemID = kRing;
@@ -351,12 +355,12 @@ TEST_F(ItemKinds, EquipmentPacketsByKind) {
         uint16_t command;
     };
     const Case cases[] = {
-        {kSword, 11, proto::NC_BRIEFINFO_EQUIP_WEAPON_CMD.Word()},
+        {kItemKindsSword, 11, proto::NC_BRIEFINFO_EQUIP_WEAPON_CMD.Word()},
         {kArmor, 8, proto::NC_BRIEFINFO_EQUIP_UPGRADED_CMD.Word()},
         {kBoots, 8, proto::NC_BRIEFINFO_EQUIP_UPGRADED_CMD.Word()},
         {kMinimon, 7, proto::NC_BRIEFINFO_EQUIP_LOOK_CMD.Word()},
         {kCostume, 7, proto::NC_BRIEFINFO_EQUIP_LOOK_CMD.Word()},
-        {kPotion, 5, proto::NC_BRIEFINFO_EQUIP_EMPTY_CMD.Word()},
+        {kItemKindsPotion, 5, proto::NC_BRIEFINFO_EQUIP_EMPTY_CMD.Word()},
         {kRing, 0, 0},
         {kBracelet, 0, 0},
     };
@@ -365,29 +369,31 @@ TEST_F(ItemKinds, EquipmentPacketsByKind) {
         uint8_t out[16] = {};
         const int n = Kinds()[c.id].iac_MakeEquipPacket(0x1234, out, r, 12, nullptr, nullptr);
         EXPECT_EQ(n, c.length) << c.id;
-        if (n) EXPECT_EQ(DataBoxField::U16(out, 0), c.command) << c.id;
-        if (n) EXPECT_EQ(DataBoxField::U16(out, 2), 0x1234) << c.id;
+        if (n) {
+            EXPECT_EQ(DataBoxField::U16(out, 0), c.command) << c.id;
+            EXPECT_EQ(DataBoxField::U16(out, 2), 0x1234) << c.id;
+        }
     }
     // The weapon's shown title and its level through the title data.
     struct Titles : itemfeature::Service {
         uint8_t wtd_Level(uint16_t mob, uint32_t kills) override { return mob == 3 && kills == 40 ? 6 : 0; }
     } titles;
     itemfeature::Install(&titles);
-    ItemRecord w = Make(kSword, {"-U4"});
-    ASSERT_EQ(Kinds()[kSword].iac_AddTitleMonster(w, 3, "WolfSlayer"), 0);
-    EXPECT_EQ(Kinds()[kSword].iac_AddTitleMonster(w, 3, "x"), 1);
-    EXPECT_EQ(Kinds()[kSword].iac_AddTitleKill(w, 3, 40), 40);
-    EXPECT_EQ(Kinds()[kSword].iac_AddTitleKill(w, 9, 1), -1);
-    EXPECT_EQ(Kinds()[kSword].iac_GetTitleText(w), "WolfSlayer");
+    ItemRecord w = Make(kItemKindsSword, {"-U4"});
+    ASSERT_EQ(Kinds()[kItemKindsSword].iac_AddTitleMonster(w, 3, "WolfSlayer"), 0);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_AddTitleMonster(w, 3, "x"), 1);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_AddTitleKill(w, 3, 40), 40);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_AddTitleKill(w, 9, 1), -1);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_GetTitleText(w), "WolfSlayer");
     w.ir_Attr[25] = 3, w.ir_Attr[26] = 0;
     uint8_t out[16];
     uint16_t mob = 0;
     uint8_t level = 0;
-    ASSERT_EQ(Kinds()[kSword].iac_MakeEquipPacket(7, out, w, 10, &mob, &level), 11);
+    ASSERT_EQ(Kinds()[kItemKindsSword].iac_MakeEquipPacket(7, out, w, 10, &mob, &level), 11);
     itemfeature::Install(nullptr);
     layout::NC_BRIEFINFO_EQUIP_WEAPON_CMD p;
     std::memcpy(&p, out, sizeof p);
-    EXPECT_EQ(p.itemID, kSword);
+    EXPECT_EQ(p.itemID, kItemKindsSword);
     EXPECT_EQ(p.upgrade, 4);
     EXPECT_EQ(p.slot, 10);
     EXPECT_EQ(p.titleMob, 3);
@@ -395,10 +401,10 @@ TEST_F(ItemKinds, EquipmentPacketsByKind) {
     EXPECT_EQ(mob, 3);
     EXPECT_EQ(level, 6);
     // Two more monsters fill the counters; the fourth finds none free.
-    EXPECT_EQ(Kinds()[kSword].iac_AddTitleMonster(w, 4, "Other"), 0);
-    EXPECT_EQ(Kinds()[kSword].iac_AddTitleMonster(w, 5, "Other"), 0);
-    EXPECT_EQ(Kinds()[kSword].iac_AddTitleMonster(w, 6, "Other"), 2);
-    EXPECT_EQ(Kinds()[kSword].iac_GetTitleText(w), "WolfSlayer");
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_AddTitleMonster(w, 4, "Other"), 0);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_AddTitleMonster(w, 5, "Other"), 0);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_AddTitleMonster(w, 6, "Other"), 2);
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_GetTitleText(w), "WolfSlayer");
 }
 
 TEST_F(ItemKinds, EndDatesAndEndurance) {
@@ -410,7 +416,7 @@ TEST_F(ItemKinds, EndDatesAndEndurance) {
     EXPECT_EQ(end.pdt_Month(), 2u);
     EXPECT_EQ(end.pdt_Day(), 1u);
     EXPECT_EQ(end.pdt_Hour(), 1u);
-    EXPECT_EQ(Kinds()[kSword].iac_SetEndDate(skin, 5, local, 20), nullptr);  // weapons are not dated so
+    EXPECT_EQ(Kinds()[kItemKindsSword].iac_SetEndDate(skin, 5, local, 20), nullptr);  // weapons are not dated so
 
     const ItemAttributeClass& chair = Kinds()[kChair];
     auto endure = [&](uint32_t stored, int added, int limit) {

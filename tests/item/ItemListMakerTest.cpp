@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr uint16_t kPotion = 40, kSword = 45, kChest = 55, kNoRow = 9999;
+constexpr uint16_t kItemListMakerPotion = 40, kItemListMakerSword = 45, kItemListMakerChest = 55, kItemListMakerNoRow = 9999;
 
-ItemRecord Item(uint16_t id, uint32_t lot, uint64_t regNo) {
+ItemRecord ItemListMakerItem(uint16_t id, uint32_t lot, uint64_t regNo) {
     ItemRecord r;
     r.ir_RegNo = regNo;
     r.ir_ItemID = id;
@@ -57,8 +57,8 @@ protected:
 TEST_F(ItemLists, AListHoldsEightItemsAndWritesEachUnderItsBoxType) {
     ItemListMaker list(ItemBoxType::Inventory);
     EXPECT_EQ(list.ilm_PutInto(out, sizeof out), 0);  // empty
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.ilm_ItemMake(Item(kPotion, uint32_t(i + 1), 0x100 + uint64_t(i))), kPotion);
-    EXPECT_EQ(list.ilm_ItemMake(Item(kSword, 1, 0x200)), 0xFFFF);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.ilm_ItemMake(ItemListMakerItem(kItemListMakerPotion, uint32_t(i + 1), 0x100 + uint64_t(i))), kItemListMakerPotion);
+    EXPECT_EQ(list.ilm_ItemMake(ItemListMakerItem(kItemListMakerSword, 1, 0x200)), 0xFFFF);
     EXPECT_NE(Log().find("ItemListMaker::ilm_ItemMake : Too many content"), std::string::npos);
     // 8 records of {L, location, regNo, id, one lot byte}.
     const int n = list.ilm_PutInto(out, sizeof out);
@@ -69,26 +69,26 @@ TEST_F(ItemLists, AListHoldsEightItemsAndWritesEachUnderItsBoxType) {
         EXPECT_EQ(r[0], 13);
         EXPECT_EQ(U16(r, 1), ItemCellLocation::icl_Make(ItemBoxType::Inventory, 0));
         EXPECT_EQ(U64(r, 3), 0x100u + unsigned(i));
-        EXPECT_EQ(U16(r, 11), kPotion);
+        EXPECT_EQ(U16(r, 11), kItemListMakerPotion);
         EXPECT_EQ(r[13], i + 1);
     }
     // A block that does not fit is not written in part.
     EXPECT_EQ(list.ilm_PutInto(out, 20), 0);
 
     ItemListMaker unknown(ItemBoxType::Inventory);
-    unknown.ilm_ItemMake(Item(kPotion, 1, 1));
-    ItemRecord bad = Item(kPotion, 1, 2);
-    bad.ir_ItemID = kNoRow;
+    unknown.ilm_ItemMake(ItemListMakerItem(kItemListMakerPotion, 1, 1));
+    ItemRecord bad = ItemListMakerItem(kItemListMakerPotion, 1, 2);
+    bad.ir_ItemID = kItemListMakerNoRow;
     unknown.ilm_ItemMake(bad);
     EXPECT_EQ(unknown.ilm_PutInto(out, sizeof out), 0);
     EXPECT_NE(Log().find("ItemListMaker::ilm_PutInto : Invalid ItemID found"), std::string::npos);
 }
 
 TEST_F(ItemLists, AChestIsWrittenWithItsContentsAndTheirCountInItsHeadByte) {
-    TreasureChestMaker chest(kChest, ItemCreation::Treasure, 5);
+    TreasureChestMaker chest(kItemListMakerChest, ItemCreation::Treasure, 5);
     ASSERT_EQ(chest.tcm_Count(), 1);
     const OrvelReward potions = Reward("HPPotion", 4);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(chest.tcm_ItemMake(ItemCreation::Treasure, potions, ~0u), kPotion);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(chest.tcm_ItemMake(ItemCreation::Treasure, potions, ~0u), kItemListMakerPotion);
     uint8_t flags = 0;
     const int n = chest.tcm_PutInto(0, out, sizeof out, 7, &flags, ItemBoxType::Inventory);
     ASSERT_GT(n, 0);
@@ -96,14 +96,14 @@ TEST_F(ItemLists, AChestIsWrittenWithItsContentsAndTheirCountInItsHeadByte) {
     EXPECT_EQ(flags & 1, 1);
     const uint8_t* r = out + 1;
     EXPECT_EQ(U16(r, 1), ItemCellLocation::icl_Make(ItemBoxType::Inventory, 7));
-    EXPECT_EQ(U16(r, 11), kChest);
+    EXPECT_EQ(U16(r, 11), kItemListMakerChest);
     EXPECT_EQ(r[13], 0x53);  // head value 5, 3 contents
     const uint8_t* content = r + 1 + r[0];
     for (int i = 0; i < 3; ++i) {
         // The chest names each content; each lies in box 10 with its lot.
         EXPECT_EQ(U64(r, 14 + 8 * i), U64(content, 3));
         EXPECT_EQ(U16(content, 1), ItemCellLocation::kChestContents);
-        EXPECT_EQ(U16(content, 11), kPotion);
+        EXPECT_EQ(U16(content, 11), kItemListMakerPotion);
         EXPECT_EQ(content[13], 4);
         content += 1 + content[0];
     }
@@ -115,26 +115,26 @@ TEST_F(ItemLists, AChestIsWrittenWithItsContentsAndTheirCountInItsHeadByte) {
 
 TEST_F(ItemLists, ChestMakerRefusals) {
     // Not an item chest: nothing is written.
-    TreasureChestMaker notChest(kSword, ItemCreation::Treasure, 0);
+    TreasureChestMaker notChest(kItemListMakerSword, ItemCreation::Treasure, 0);
     EXPECT_EQ(notChest.tcm_Count(), 0);
-    EXPECT_EQ(notChest.tcm_ItemMake(Item(kPotion, 1, 1)), 0xFFFF);
+    EXPECT_EQ(notChest.tcm_ItemMake(ItemListMakerItem(kItemListMakerPotion, 1, 1)), 0xFFFF);
     EXPECT_EQ(notChest.tcm_PutInto(0, out, sizeof out, 0, nullptr, ItemBoxType::Inventory), 0);
     EXPECT_NE(Log().find("TreasureChestMaker::TreasureChestMaker : Not ItemChest"), std::string::npos);
     // A group with nothing for the mask, an item without a row.
-    TreasureChestMaker chest(kChest, ItemCreation::Treasure, 0);
+    TreasureChestMaker chest(kItemListMakerChest, ItemCreation::Treasure, 0);
     EXPECT_EQ(chest.tcm_ItemMake(ItemCreation::Treasure, Reward("NoSuchGroup", 1), ~0u), 0xFFFF);
     EXPECT_NE(Log().find("TreasureChestMaker::tcm_ItemMake : Item not found"), std::string::npos);
     EXPECT_EQ(chest.tcm_Count(), 1);
     // Eight contents fill it; a ninth is refused either way.
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(chest.tcm_ItemMake(Item(kPotion, 1, 0x10 + uint64_t(i))), kPotion);
-    EXPECT_EQ(chest.tcm_ItemMake(Item(kPotion, 1, 0x20)), 0xFFFF);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(chest.tcm_ItemMake(ItemListMakerItem(kItemListMakerPotion, 1, 0x10 + uint64_t(i))), kItemListMakerPotion);
+    EXPECT_EQ(chest.tcm_ItemMake(ItemListMakerItem(kItemListMakerPotion, 1, 0x20)), 0xFFFF);
     EXPECT_EQ(chest.tcm_ItemMake(ItemCreation::Treasure, Reward("HPPotion", 1), ~0u), 0xFFFF);
     EXPECT_EQ(chest.tcm_Count(), 9);
     EXPECT_GT(chest.tcm_PutInto(0, out, sizeof out, 0, nullptr, ItemBoxType::Inventory), 0);
     EXPECT_EQ(out[1 + 13], 8);
-    TreasureChestMaker withBad(kChest, ItemCreation::Treasure, 0);
-    ItemRecord bad = Item(kPotion, 1, 3);
-    bad.ir_ItemID = kNoRow;
+    TreasureChestMaker withBad(kItemListMakerChest, ItemCreation::Treasure, 0);
+    ItemRecord bad = ItemListMakerItem(kItemListMakerPotion, 1, 3);
+    bad.ir_ItemID = kItemListMakerNoRow;
     withBad.tcm_ItemMake(bad);
     EXPECT_EQ(withBad.tcm_PutInto(0, out, sizeof out, 0, nullptr, ItemBoxType::Inventory), 0);
     EXPECT_NE(Log().find("TreasureChestMaker::tcm_PutInto : Invalid ItemID found"), std::string::npos);

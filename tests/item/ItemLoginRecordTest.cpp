@@ -93,7 +93,7 @@ TEST_F(ItemLoginRecords, BoxesFillFromTheRecordsAndGoToTheClientFromTheBox) {
     }
     EXPECT_EQ(entries, 90);
     EXPECT_EQ(all, expected);
-    EXPECT_EQ(Count(AllLogs(), "ItemBag::ib_Initializetotal : Invalid slot[150]"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "ItemBag::ib_Initializetotal : Invalid slot[150]"), 1u);
 
     item::ObjectOps& items = item::ObjectOps::Of(*alice);
     EXPECT_EQ(items.so_EquipItemID(*alice, 12), kWeapon);

@@ -29,8 +29,8 @@ namespace {
 
 using namespace record_test;
 
-constexpr uint16_t kPotion = 40;     // a stack: a normal auto-use item
-constexpr uint16_t kSword = 45;      // a normal auto-use item
+constexpr uint16_t kMinimonUsePotion = 40;     // a stack: a normal auto-use item
+constexpr uint16_t kMinimonUseSword = 45;      // a normal auto-use item
 constexpr uint16_t kCharged = 41;    // a charged auto-use item
 constexpr uint16_t kUnlisted = 42;   // on neither list
 constexpr uint16_t kUseMinimon = 50, kPickMinimon = 51;
@@ -69,8 +69,8 @@ protected:
         g_MinimonDataBox.mmdb_Set(kUseMinimon, CMinimonDataBox::kAutoUse);
         g_MinimonDataBox.mmdb_Set(kPickMinimon, CMinimonDataBox::kAutoPick);
         g_MinimonAutoUseItemDataBox.mauidb_Clear();
-        g_MinimonAutoUseItemDataBox.mauidb_Add(CMinimonAutoUseItemDataBox::kNormal, kPotion);
-        g_MinimonAutoUseItemDataBox.mauidb_Add(CMinimonAutoUseItemDataBox::kNormal, kSword);
+        g_MinimonAutoUseItemDataBox.mauidb_Add(CMinimonAutoUseItemDataBox::kNormal, kMinimonUsePotion);
+        g_MinimonAutoUseItemDataBox.mauidb_Add(CMinimonAutoUseItemDataBox::kNormal, kMinimonUseSword);
         g_MinimonAutoUseItemDataBox.mauidb_Add(CMinimonAutoUseItemDataBox::kCharged, kCharged);
         ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &road);
     }
@@ -151,17 +151,17 @@ TEST_F(MinimonUse_, ListRequestsAreRefusedWholeOrStored) {
         bool stored;
     };
     const Case cases[] = {
-        {"no minimon worn", false, {kPotion}, -1, "error 4/293 13865;", false},
+        {"no minimon worn", false, {kMinimonUsePotion}, -1, "error 4/293 13865;", false},
         {"no minimon worn, charged", true, {kCharged}, -1, "error 4/293 13881;", false},
-        {"a repeated id", false, {kPotion, E, kSword, kPotion}, 25, "error 4/293 13869;", false},
+        {"a repeated id", false, {kMinimonUsePotion, E, kMinimonUseSword, kMinimonUsePotion}, 25, "error 4/293 13869;", false},
         {"a repeated id, charged", true, {E, kCharged, kCharged}, 28, "error 4/293 13885;", false},
-        {"a charged item in the normal list", false, {kPotion, kCharged}, 25, "error 4/293 13868;", false},
-        {"a normal item in the charged list", true, {kPotion}, 25, "error 4/293 13884;", false},
-        {"an unlisted item", false, {kSword, kUnlisted}, 28, "error 4/293 13866;", false},
+        {"a charged item in the normal list", false, {kMinimonUsePotion, kCharged}, 25, "error 4/293 13868;", false},
+        {"a normal item in the charged list", true, {kMinimonUsePotion}, 25, "error 4/293 13884;", false},
+        {"an unlisted item", false, {kMinimonUseSword, kUnlisted}, 28, "error 4/293 13866;", false},
         {"an unlisted item, charged", true, {kUnlisted}, 28, "error 4/293 13882;", false},
         {"an empty list", false, {}, 25, "error 4/293 13867;", true},
         {"an empty list, charged", true, {}, 25, "error 4/297 13883;", true},
-        {"a normal list", false, {E, kSword, E, kPotion}, 28, "error 4/293 13864;", true},
+        {"a normal list", false, {E, kMinimonUseSword, E, kMinimonUsePotion}, 28, "error 4/293 13864;", true},
         {"a charged list", true, {kCharged}, 25, "error 4/297 13880;", true},
     };
     for (const Case& c : cases) {
@@ -184,14 +184,14 @@ TEST_F(MinimonUse_, ListRequestsAreRefusedWholeOrStored) {
 
 TEST_F(MinimonUse_, AnEmptyListLeavesTheOnFlagAndABadLengthChangesNothing) {
     Wear(25, kUseMinimon);
-    On(false, {kPotion});
+    On(false, {kMinimonUsePotion});
     Calls();
     On(false, {});
     EXPECT_EQ(Calls(), "error 4/293 13867;");
     EXPECT_EQ(Rec_().normalOn, 1);
     // 11 or 13 ids: no answer, nothing stored.
     for (int n : {24, 28, 2}) {
-        On(false, {kSword}, n);
+        On(false, {kMinimonUseSword}, n);
         EXPECT_EQ(Calls(), "") << n;
         EXPECT_EQ(Rec_().normal[0], E) << n;
     }
@@ -199,7 +199,7 @@ TEST_F(MinimonUse_, AnEmptyListLeavesTheOnFlagAndABadLengthChangesNothing) {
 
 TEST_F(MinimonUse_, TheLookStaysOneWhileEitherListIsOn) {
     Wear(28, kUseMinimon);
-    On(false, {kPotion});
+    On(false, {kMinimonUsePotion});
     On(true, {kCharged});
     Calls();
     Sent();
@@ -215,7 +215,7 @@ TEST_F(MinimonUse_, TheLookStaysOneWhileEitherListIsOn) {
     EXPECT_EQ(Minimon::Of(*alice).look, 0);
     EXPECT_EQ(alice->sp_BriefRecord()[BriefRecord::Char::kMinimon], 0);
     // Taking the minimon off switches both lists off.
-    On(false, {kPotion});
+    On(false, {kMinimonUsePotion});
     On(true, {kCharged});
     Sent();
     Minimon::SwitchOffBoth(*alice);
@@ -226,22 +226,22 @@ TEST_F(MinimonUse_, TheLookStaysOneWhileEitherListIsOn) {
 
 TEST_F(MinimonUse_, TheLastItemUsedRemovesItsEntryAndTheLastEntrySwitchesTheListOff) {
     Wear(25, kUseMinimon);
-    On(false, {kSword, kPotion});
+    On(false, {kMinimonUseSword, kMinimonUsePotion});
     On(true, {kCharged});
-    Put(3, kPotion, 5);
-    Put(7, kPotion, 2);
+    Put(3, kMinimonUsePotion, 5);
+    Put(7, kMinimonUsePotion, 2);
     Sent();
-    EXPECT_EQ(Minimon::LotChanged(*alice, kPotion), 7u);
+    EXPECT_EQ(Minimon::LotChanged(*alice, kMinimonUsePotion), 7u);
     EXPECT_EQ(Minimon::LotChanged(*alice, kUnlisted), Minimon::kNotListed);
     EXPECT_EQ(Minimon::LotChanged(*alice, E), Minimon::kNotListed);
     EXPECT_EQ(Sent(), "");
     // No sword is held: its entry goes with 4/301 {13896, id}.
-    EXPECT_EQ(Minimon::LotChanged(*alice, kSword), 0u);
+    EXPECT_EQ(Minimon::LotChanged(*alice, kMinimonUseSword), 0u);
     std::vector<std::string> frames = Packets(*alice);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(U16(frames[0], 0), MakeCommandWord(4, 301));
     EXPECT_EQ(U16(frames[0], 2), 13896);
-    EXPECT_EQ(U16(frames[0], 4), kSword);
+    EXPECT_EQ(U16(frames[0], 4), kMinimonUseSword);
     Sent();
     EXPECT_EQ(Rec_().normal[0], E);
     EXPECT_EQ(Rec_().normalOn, 1);
@@ -263,8 +263,8 @@ TEST_F(MinimonUse_, TheLastItemUsedRemovesItsEntryAndTheLastEntrySwitchesTheList
 
 TEST_F(MinimonUse_, ConfirmedCellChangesAskTheListsOnlyOnceTheIndexIsApplied) {
     Wear(25, kUseMinimon);
-    On(false, {kPotion});
-    Put(3, kPotion, 4);
+    On(false, {kMinimonUsePotion});
+    Put(3, kMinimonUsePotion, 4);
     Sent();
     InventoryLocking::InventoryCellLockList& locks = *ItemDB::LockListOf(*alice);
     const uint16_t from = ItemCellLocation::icl_Make(ItemBoxType::Inventory, 3);
@@ -274,7 +274,7 @@ TEST_F(MinimonUse_, ConfirmedCellChangesAskTheListsOnlyOnceTheIndexIsApplied) {
     locks.icl_ClearItem(1, from, from, to);
     locks.icl_StoreItem(1, to, potions, to, from);
     locks.icl_Apply_N_Free(*alice, 1, 0);
-    EXPECT_EQ(Rec_().normal[0], kPotion);
+    EXPECT_EQ(Rec_().normal[0], kMinimonUsePotion);
     EXPECT_EQ(Rec_().normalOn, 1);
     // The stack destroyed: the entry goes and the list with it.
     Sent();
@@ -317,9 +317,9 @@ TEST_F(MinimonUse_, ConfirmedCellChangesAskTheListsOnlyOnceTheIndexIsApplied) {
 
 TEST_F(MinimonUse_, TheRoutineTakesUnlockedCellsStopsAtTheFirstUseAndWaitsForALockedInventoryOrADeadPlayer) {
     Wear(25, kUseMinimon);
-    On(false, {kPotion, kSword});
-    Put(4, kPotion, 3);
-    Put(5, kSword, 1);
+    On(false, {kMinimonUsePotion, kMinimonUseSword});
+    Put(4, kMinimonUsePotion, 3);
+    Put(5, kMinimonUseSword, 1);
     Sent();
     living.hp = 0;
     Minimon::sp_UseItemMinimon_Routine(*alice);
@@ -329,7 +329,7 @@ TEST_F(MinimonUse_, TheRoutineTakesUnlockedCellsStopsAtTheFirstUseAndWaitsForALo
     ItemDB::LockListOf(*alice)->icl_OnlyLock(1, ItemBoxType::Inventory, 4);
     Minimon::sp_UseItemMinimon_Routine(*alice);
     EXPECT_EQ(road.cells, std::vector<uint16_t>{ItemCellLocation::icl_Make(ItemBoxType::Inventory, 5)});
-    EXPECT_EQ(Rec_().normal[0], kPotion);
+    EXPECT_EQ(Rec_().normal[0], kMinimonUsePotion);
     ItemDB::LockListOf(*alice)->icl_Free(alice, 1);
     // A globally locked inventory waits.
     road.cells.clear();
@@ -352,11 +352,11 @@ TEST_F(MinimonUse_, ThePlayersRoutineUsesTheItemOnceAListIsSwitchedOn) {
     } restore;
     auto routine = [&] { item::ObjectOps::Of(*alice).sp_UseItemMinimon_Routine(*alice); };
     Wear(25, kUseMinimon);
-    Put(4, kPotion, 3);
+    Put(4, kMinimonUsePotion, 3);
     routine();
     routine();
     EXPECT_TRUE(road.cells.empty());
-    On(false, {kPotion});
+    On(false, {kMinimonUsePotion});
     Sent();
     routine();
     EXPECT_EQ(road.cells, std::vector<uint16_t>{ItemCellLocation::icl_Make(ItemBoxType::Inventory, 4)});
@@ -364,7 +364,7 @@ TEST_F(MinimonUse_, ThePlayersRoutineUsesTheItemOnceAListIsSwitchedOn) {
 
 TEST_F(MinimonUse_, TheRecordIsSavedWholeAndTheWorldManagersMustNameTheCharacter) {
     Wear(25, kUseMinimon);
-    On(false, {kPotion, E, kSword});
+    On(false, {kMinimonUsePotion, E, kMinimonUseSword});
     {
         zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
         Minimon::sp_SaveUseItemMinimonInfo_DB(*alice);
@@ -402,7 +402,7 @@ TEST_F(MinimonUse_, TheRecordIsSavedWholeAndTheWorldManagersMustNameTheCharacter
         std::memcpy(reinterpret_cast<uint8_t*>(p.data()) + 8, &given, 50);
         WorldManagerSession session;
         ItemWorldManagerPackets::wms_NC_CHAR_USEITEM_MINIMON_INFO_ZONE_CMD(session, p.data(), p.n);
-        EXPECT_EQ(Rec_().normal[0], charNo == 502 ? kPotion : E) << charNo;
+        EXPECT_EQ(Rec_().normal[0], charNo == 502 ? kMinimonUsePotion : E) << charNo;
     }
     EXPECT_EQ(Rec_().charged[11], kCharged);
     EXPECT_EQ(Minimon::Of(*alice).look, 1);

@@ -31,8 +31,8 @@ namespace {
 
 using namespace record_test;
 using Handler = void (*)(Player&, const NETCOMMAND*, int);
-constexpr uint8_t kInv = ItemBoxType::Inventory;
-constexpr uint16_t kPotion = 40, kArrow = 41, kSword = 45, kNoTrade = 105;
+constexpr uint8_t kPlayerTradeInv = ItemBoxType::Inventory;
+constexpr uint16_t kPlayerTradePotion = 40, kPlayerTradeArrow = 41, kPlayerTradeSword = 45, kNoTrade = 105;
 
 uint16_t Word(uint32_t dept, uint32_t cmd) { return uint16_t(dept << 10 | cmd); }
 template <class T>
@@ -110,11 +110,11 @@ protected:
         r.ir_RegNo = regNo;
         r.ir_ItemID = id;
         const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[id];
-        if (id == kSword) r.ir_Attr[64] = 1;
+        if (id == kPlayerTradeSword) r.ir_Attr[64] = 1;
         if (kind.iac_IsLotItem()) kind.iac_SetLot(r, lot);
         Cell(p, slot).iic_Store(r);
     }
-    bool Locked(Player* p, uint16_t slot) { return ItemDB::LockListOf(*p)->icl_IsLocked(kInv, slot); }
+    bool Locked(Player* p, uint16_t slot) { return ItemDB::LockListOf(*p)->icl_IsLocked(kPlayerTradeInv, slot); }
     uint64_t Money(Player* p) { return PlayerMoney::sp_GetMoney(*p); }
 
     // Alice proposes, bob accepts; both boards open.
@@ -204,11 +204,11 @@ TEST_F(Trade, ThreeItemsAnd500Against1And200SendOneRequestAndEachAnswerAppliesIt
             PlayerItems::OfPlayer(*p).inventory.ci_Clear();
             PlayerState::Of(*p)->SetMoney(1000);
         }
-        Put(alice, 0, kPotion, 0xA0, 5);
-        Put(alice, 1, kArrow, 0xA1, 300);
-        Put(alice, 2, kSword, 0xA2);
-        Put(bob, 0, kSword, 0xB0);
-        Put(bob, 1, kPotion, 0xB1, 7);  // not offered: the free cells come after it
+        Put(alice, 0, kPlayerTradePotion, 0xA0, 5);
+        Put(alice, 1, kPlayerTradeArrow, 0xA1, 300);
+        Put(alice, 2, kPlayerTradeSword, 0xA2);
+        Put(bob, 0, kPlayerTradeSword, 0xB0);
+        Put(bob, 1, kPlayerTradePotion, 0xB1, 7);  // not offered: the free cells come after it
         ASSERT_NO_FATAL_FAILURE(Open());
         for (uint8_t s : {0, 1, 2}) Up(alice, s);
         Money(alice, 500);
@@ -248,7 +248,7 @@ TEST_F(Trade, ThreeItemsAnd500Against1And200SendOneRequestAndEachAnswerAppliesIt
             EXPECT_EQ(At<uint64_t>(r, aliceAt + 26 * i), aliceRegs[i]);
             EXPECT_EQ(uint8_t(r[aliceAt + 26 * i + 12]), i);
             EXPECT_EQ(At<uint64_t>(r, bobAt + 26 * i), i == 0 ? 0xB0 : ~uint64_t(0));
-            EXPECT_EQ(At<uint16_t>(r, bobAt + 26 * i + 8), i == 0 ? kSword : 0xFFFF);
+            EXPECT_EQ(At<uint16_t>(r, bobAt + 26 * i + 8), i == 0 ? kPlayerTradeSword : 0xFFFF);
             EXPECT_EQ(uint8_t(r[bobAt + 26 * i + 12]), bobCells[i]);
         }
         EXPECT_EQ(At<uint16_t>(r, aliceAt + 10), 5u);  // the potions' lot
@@ -285,7 +285,7 @@ TEST_F(Trade, TheDecisionRefusesWhatNoLongerFits) {
         // Bob has one free cell for alice's two items.
         {"no free cell for an item received",
          [&] {
-             for (uint16_t s = 1; s < 48; ++s) Put(bob, s, kPotion, 0xC00 + s, 1);
+             for (uint16_t s = 1; s < 48; ++s) Put(bob, s, kPlayerTradePotion, 0xC00 + s, 1);
              Send(PlayerTrade::sp_NC_TRADE_DOWNBOARD_REQ, bob, {0});
              PlayerItems::OfPlayer(*bob).inventory.inventory.ib_MutableCell(40)->iic_Clear();
          },
@@ -303,9 +303,9 @@ TEST_F(Trade, TheDecisionRefusesWhatNoLongerFits) {
             ItemDB::LockListOf(*p)->icl_Clear();
             PlayerState::Of(*p)->SetMoney(1000);
         }
-        Put(alice, 0, kPotion, 0xA0, 5);
-        Put(alice, 1, kSword, 0xA1);
-        Put(bob, 0, kSword, 0xB0);
+        Put(alice, 0, kPlayerTradePotion, 0xA0, 5);
+        Put(alice, 1, kPlayerTradeSword, 0xA1);
+        Put(bob, 0, kPlayerTradeSword, 0xB0);
         ASSERT_NO_FATAL_FAILURE(Open());
         Up(alice, 0);
         Up(alice, 1);
@@ -329,7 +329,7 @@ TEST_F(Trade, TheDecisionRefusesWhatNoLongerFits) {
 
 TEST_F(Trade, EqualMoneySendsAZeroMoneyPartAndARefusalMovesNothing) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(alice, 0, kSword, 0xA0);
+    Put(alice, 0, kPlayerTradeSword, 0xA0);
     ASSERT_NO_FATAL_FAILURE(Open());
     Up(alice, 0);
     Money(alice, 250);
@@ -352,8 +352,8 @@ TEST_F(Trade, EqualMoneySendsAZeroMoneyPartAndARefusalMovesNothing) {
 }
 
 TEST_F(Trade, AChangeUnlocksThePartnerAndFarApartTheTradeBreaks) {
-    Put(alice, 0, kSword, 0xA0);
-    Put(alice, 1, kPotion, 0xA1, 3);
+    Put(alice, 0, kPlayerTradeSword, 0xA0);
+    Put(alice, 1, kPlayerTradePotion, 0xA1, 3);
     ASSERT_NO_FATAL_FAILURE(Open());
     Lock(bob);
     Clear();
@@ -379,9 +379,9 @@ TEST_F(Trade, AChangeUnlocksThePartnerAndFarApartTheTradeBreaks) {
 }
 
 TEST_F(Trade, BoardChangesCheckTheirCellsAndTakingOneDownFreesOnlyTheTradesLock) {
-    Put(alice, 0, kSword, 0xA0);
+    Put(alice, 0, kPlayerTradeSword, 0xA0);
     Put(alice, 1, kNoTrade, 0xA1);
-    Put(alice, 2, kPotion, 0xA2, 3);
+    Put(alice, 2, kPlayerTradePotion, 0xA2, 3);
     ASSERT_NO_FATAL_FAILURE(Open());
     struct Case {
         uint8_t slot;
@@ -397,7 +397,7 @@ TEST_F(Trade, BoardChangesCheckTheirCellsAndTakingOneDownFreesOnlyTheTradesLock)
     Up(alice, 2);
     Clear();
     // Another request's lock on the board's first cell.
-    ItemDB::LockListOf(*alice)->icl_OnlyLock(777, kInv, 0);
+    ItemDB::LockListOf(*alice)->icl_OnlyLock(777, kPlayerTradeInv, 0);
     struct Down {
         uint8_t position;
         const char* answer;
@@ -410,7 +410,7 @@ TEST_F(Trade, BoardChangesCheckTheirCellsAndTakingOneDownFreesOnlyTheTradesLock)
     }
     // The other request still holds cell 0; the trade's lock on cell 2 stays.
     EXPECT_TRUE(Locked(alice, 0));
-    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(kInv, 0, 777));  // by no other index
+    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(kPlayerTradeInv, 0, 777));  // by no other index
     EXPECT_EQ(State(alice).board.tb_Count(), 1);
     EXPECT_EQ(State(alice).board.tb_Get(1), 2);
 }
@@ -435,7 +435,7 @@ TEST_F(Trade, LeavingTheMapEndsAWaitingProposalOnBothSides) {
 
 TEST_F(Trade, ShortBodiesAreDroppedWithALine) {
     ASSERT_NO_FATAL_FAILURE(Open());
-    Put(alice, 0, kSword, 0xA0);
+    Put(alice, 0, kPlayerTradeSword, 0xA0);
     Clear();
     Send(PlayerTrade::sp_NC_TRADE_PROPOSE_REQ, carol, {1});
     Send(PlayerTrade::sp_NC_TRADE_UPBOARD_REQ, alice, {});
@@ -449,7 +449,7 @@ TEST_F(Trade, ShortBodiesAreDroppedWithALine) {
     ItemGameDBPackets::gds_NC_ITEMDB_ITEMTRADEFAIL_ACK(s, reinterpret_cast<NETCOMMAND*>(answer.data()), 11);
     for (Player* p : {alice, bob, carol}) EXPECT_TRUE(Got(p).empty());
     EXPECT_FALSE(Locked(alice, 0));
-    EXPECT_EQ(Count(FilesStartingWith("Assert"), "Short packet"), 6u);
+    EXPECT_EQ(record_test::Count(FilesStartingWith("Assert"), "Short packet"), 6u);
 }
 
 } // namespace

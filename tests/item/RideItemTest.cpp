@@ -45,8 +45,8 @@ using namespace record_test;
 using Loc = ItemCellLocation;
 
 constexpr uint16_t kFood = 63;   // HorseFood, a stack of at most 50
-constexpr uint16_t kHorse = 64;  // BrownHorse, the riding kind
-constexpr uint8_t kInv = ItemBoxType::Inventory;
+constexpr uint16_t kRideItemHorse = 64;  // BrownHorse, the riding kind
+constexpr uint8_t kRideItemInv = ItemBoxType::Inventory;
 
 using zone_test::U16;
 using zone_test::U32;
@@ -62,7 +62,7 @@ protected:
         ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
         alice->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
         alice->so_SetMode(1);
-        row.itemId = kHorse;
+        row.itemId = kRideItemHorse;
         row.foodItemId = kFood;
         row.maxHunger = 100;
         row.feedAmount = 30;
@@ -70,7 +70,7 @@ protected:
         row.hungerInterval = 1000;
         row.castTime = 2000;
         horse::g_RideTable.Clear();
-        horse::g_RideTable.Add(kHorse, &row);
+        horse::g_RideTable.Add(kRideItemHorse, &row);
     }
     void TearDown() override {
         ride_item::Forget(*alice);
@@ -82,7 +82,7 @@ protected:
     void PutHorse(uint16_t slot, uint16_t hunger, bool active) {
         ItemRecord r;
         r.ir_RegNo = 0x5000 + slot;
-        r.ir_ItemID = kHorse;
+        r.ir_ItemID = kRideItemHorse;
         horse::attr::SetHunger(r.ir_Attr, hunger);
         horse::attr::SetActive(r.ir_Attr, active);
         Cell(slot).iic_Store(r);
@@ -165,12 +165,12 @@ TEST_F(Horses, FeedingTakesOneUnitOfFoodAndRaisesHungerOnlyWhenTheDatabaseConfir
         EXPECT_EQ(U16(sent[0], 11), kFood);
         EXPECT_EQ(U64(sent[0], 13), 0x6001u);
         EXPECT_EQ(U16(sent[0], 21), 23);
-        EXPECT_EQ(U16(sent[0], 23), Loc::icl_Make(kInv, 1));
+        EXPECT_EQ(U16(sent[0], 23), Loc::icl_Make(kRideItemInv, 1));
         EXPECT_GT(sent[0].size(), 25u);
         // Nothing yet: the food is whole, the horse as hungry, the cell held.
         EXPECT_EQ(Cell(1).iic_GetLot(), 5u);
         EXPECT_EQ(Hunger(0), 10);
-        EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 1)));
+        EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kRideItemInv, 1)));
         return sent[0];
     };
     // A second feeding while the first waits is refused.
@@ -202,7 +202,7 @@ TEST_F(Horses, FeedingTakesOneUnitOfFoodAndRaisesHungerOnlyWhenTheDatabaseConfir
     ASSERT_EQ(save.size(), 1u);
     EXPECT_EQ(Command(save[0]), MakeCommandWord(13, 73));
     EXPECT_EQ(U64(save[0], 10), 0x5000u);
-    EXPECT_EQ(U16(save[0], 18), kHorse);
+    EXPECT_EQ(U16(save[0], 18), kRideItemHorse);
     EXPECT_EQ(U16(save[0], 20), 40);
 }
 
@@ -287,7 +287,7 @@ TEST_F(Horses, DismountingClearsTheActiveBitAndFreesTheRiddenLock) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     PutHorse(0, 50, false);
     Mount(db);
-    EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+    EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kRideItemInv, 0)));
     ride_item::sp_HorseOff(*alice);
     EXPECT_EQ(alice->so_GetMode(), 1);
     EXPECT_FALSE(horse::attr::Active(Cell(0).iic_Item.ir_Attr));
@@ -297,7 +297,7 @@ TEST_F(Horses, DismountingClearsTheActiveBitAndFreesTheRiddenLock) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Command(sent[0]), MakeCommandWord(13, 73));
     ChangeAnswer(sent[0], 2305);
-    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kRideItemInv, 0)));
 }
 
 TEST_F(Horses, LoggingInWhereRidingIsForbiddenClearsTheActiveBitsAndLeavesThePlayerOnFoot) {
@@ -318,7 +318,7 @@ TEST_F(Horses, TheCastLocksTheRideCellAndAMoveOfItsEndMounts) {
     ride_item::sp_HorseCast(*alice, 0);
     ride_item::Rider& r = ride_item::RiderOf(*alice);
     EXPECT_EQ(r.castingCell, 0);
-    EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+    EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kRideItemInv, 0)));
     EXPECT_EQ(ToClient(8, 71), std::vector<uint16_t>{2000});
     EXPECT_EQ(ToClient(12, 22), std::vector<uint16_t>{ride_item::kUseDone});
     // The cast time in ms times 10 / 1000.
@@ -469,7 +469,7 @@ protected:
         ServiceSlot<ride::Service>::Install(nullptr);
         Horses::TearDown();
     }
-    bool Locked(uint16_t slot) { return ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, slot)); }
+    bool Locked(uint16_t slot) { return ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kRideItemInv, slot)); }
     // Every ride item save the database was sent is answered as done.
     void AnswerSaves(zone_test::LinkCapture<GameDBSession>& db) {
         for (const std::string& sent : db.Sent())
@@ -631,7 +631,7 @@ protected:
         r.rideState = ride_item::kOnMover;
         InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*alice);
         r.riddenLock = locks->icl_NextIndex();
-        ASSERT_TRUE(locks->icl_OnlyLock(r.riddenLock, kInv, 0));
+        ASSERT_TRUE(locks->icl_OnlyLock(r.riddenLock, kRideItemInv, 0));
         locks->icl_AdvanceIndex();
         r.riddenLocked = true;
     }

@@ -36,14 +36,14 @@ namespace {
 
 using namespace record_test;
 namespace shop = worldgen::shopsample;
-constexpr uint16_t kInv = ItemBoxType::Inventory;
+constexpr uint16_t kShopTradeInv = ItemBoxType::Inventory;
 
 struct LevelOps : IdentityOps {
     uint8_t so_GetLevel(const OrvelObjectClass::OrvelObject&) override { return level; }
     uint8_t level = 10;
 };
 
-ItemRecord Item(uint16_t id, uint64_t regNo, uint8_t firstByte = 0) {
+ItemRecord ShopTradeItem(uint16_t id, uint64_t regNo, uint8_t firstByte = 0) {
     ItemRecord r;
     r.ir_RegNo = regNo;
     r.ir_ItemID = id;
@@ -146,15 +146,15 @@ TEST_F(Shop, SalesAreWholeOrPartAndEveryRefusalHasItsCode) {
         size_t length;      // of the request, command word included
         uint32_t price, lot;
     } cases[] = {
-        {"1,000 of 20 sells the stack", Item(shop::kHerb, 1, 20), 1000, {}, 34, 41, 80, 20},
-        {"exactly the lot sells whole", Item(shop::kHerb, 2, 20), 20, {}, 34, 41, 80, 20},
-        {"part of the stack", Item(shop::kHerb, 3, 20), 5, {}, 37, 34 + 1, 20, 0},
-        {"a weapon sells for one", Item(shop::kDagger, 4), 5, {}, 34, 41, 40, 1},
-        {"a chest of 3 entries", Item(shop::kShopChest, 5, 3), 1, {}, 34, 71, 7, 1},
-        {"a count of 0", Item(shop::kHerb, 6, 20), 0, {"error 12/5 901"}, 0, 0, 0, 0},
-        {"a stack above its maximum", Item(shop::kHerb, 7, 51), 1, {"error 12/5 901"}, 0, 0, 0, 0},
-        {"a chest of 9 entries", Item(shop::kShopChest, 8, 9), 1, {"error 12/5 899"}, 0, 0, 0, 0},
-        {"an item without a price", Item(70, 9), 1, {"error 12/5 899"}, 0, 0, 0, 0},
+        {"1,000 of 20 sells the stack", ShopTradeItem(shop::kHerb, 1, 20), 1000, {}, 34, 41, 80, 20},
+        {"exactly the lot sells whole", ShopTradeItem(shop::kHerb, 2, 20), 20, {}, 34, 41, 80, 20},
+        {"part of the stack", ShopTradeItem(shop::kHerb, 3, 20), 5, {}, 37, 34 + 1, 20, 0},
+        {"a weapon sells for one", ShopTradeItem(shop::kDagger, 4), 5, {}, 34, 41, 40, 1},
+        {"a chest of 3 entries", ShopTradeItem(shop::kShopChest, 5, 3), 1, {}, 34, 71, 7, 1},
+        {"a count of 0", ShopTradeItem(shop::kHerb, 6, 20), 0, {"error 12/5 901"}, 0, 0, 0, 0},
+        {"a stack above its maximum", ShopTradeItem(shop::kHerb, 7, 51), 1, {"error 12/5 901"}, 0, 0, 0, 0},
+        {"a chest of 9 entries", ShopTradeItem(shop::kShopChest, 8, 9), 1, {"error 12/5 899"}, 0, 0, 0, 0},
+        {"an item without a price", ShopTradeItem(70, 9), 1, {"error 12/5 899"}, 0, 0, 0, 0},
     };
     uint8_t slot = 0;
     for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(Shop, SalesAreWholeOrPartAndEveryRefusalHasItsCode) {
         std::vector<std::string> sent = db.Sent();
         if (c.request == 0) {
             EXPECT_TRUE(sent.empty());
-            EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(kInv, slot));
+            EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(kShopTradeInv, slot));
         } else {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(At<uint16_t>(sent[0], 0), 13 << 10 | c.request);
@@ -193,8 +193,8 @@ TEST_F(Shop, SalesAreWholeOrPartAndEveryRefusalHasItsCode) {
 
 TEST_F(Shop, ASaleWaitsForTheDatabaseAndARefusalFreesTheCell) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, Item(shop::kHerb, 1, 20));
-    Put(1, Item(shop::kDagger, 2));
+    Put(0, ShopTradeItem(shop::kHerb, 1, 20));
+    Put(1, ShopTradeItem(shop::kDagger, 2));
     Send(ItemSell::sp_NC_ITEM_SELL_REQ, SellBody(0, 5));
     ASSERT_EQ(db.Sent().size(), 1u);
     // Anything else meanwhile is busy; an empty slot gets no answer at all.
@@ -205,7 +205,7 @@ TEST_F(Shop, ASaleWaitsForTheDatabaseAndARefusalFreesTheCell) {
     const uint16_t index = ItemDB::LockListOf(*alice)->icl_NextIndex() - 1;
     Answer(&ItemGameDBPackets::gds_NC_ITEMDB_SELLFAIL_ACK, 39, {0xD0, 0x07, uint8_t(index), uint8_t(index >> 8)});
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/5 2000"});
-    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(kInv, 0));
+    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(kShopTradeInv, 0));
     EXPECT_EQ(Cell(0).iic_GetLot(), 20u);
     EXPECT_EQ(PlayerMoney::sp_GetMoney(*alice), 100000u);
     Send(ItemSell::sp_NC_ITEM_SELL_REQ, SellBody(5, 1));
@@ -218,13 +218,13 @@ TEST_F(Shop, ASaleWaitsForTheDatabaseAndARefusalFreesTheCell) {
 
 TEST_F(Shop, TheShopLinkHoldsWithin1000AndANoNPCSaleAnswersOn12Slash4) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, Item(shop::kDagger, 1));
+    Put(0, ShopTradeItem(shop::kDagger, 1));
     *alice->so_GetLocation() = {6000, 5000};  // exactly 1000 away
     Send(ItemSell::sp_NC_ITEM_SELL_REQ, SellBody(0, 1));
     EXPECT_EQ(db.Sent().size(), 1u);
     Answer(&ItemGameDBPackets::gds_NC_ITEMDB_SELLALLSUC_ACK, 35, Word(ItemDB::LockListOf(*alice)->icl_NextIndex() - 1));
     Calls();
-    Put(0, Item(shop::kDagger, 2));
+    Put(0, ShopTradeItem(shop::kDagger, 2));
     *alice->so_GetLocation() = {6001, 5000};
     Send(ItemSell::sp_NC_ITEM_SELL_REQ, SellBody(0, 1));
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/5 898"});
@@ -236,7 +236,7 @@ TEST_F(Shop, TheShopLinkHoldsWithin1000AndANoNPCSaleAnswersOn12Slash4) {
 
 TEST_F(Shop, PurchasesChooseStackOrCellAndCheckEveryCurrency) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, Item(shop::kHerb, 1, 45));
+    Put(0, ShopTradeItem(shop::kHerb, 1, 45));
     struct Case {
         const char* what;
         uint16_t id;
@@ -289,12 +289,12 @@ TEST_F(Shop, PurchasesChooseStackOrCellAndCheckEveryCurrency) {
 
 TEST_F(Shop, ABindItemOrAFullInventoryRefusesAndItemMoneyWaitsForItsAnswer) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, Item(shop::kShopBind, 1));
+    Put(0, ShopTradeItem(shop::kShopBind, 1));
     Send(ItemBuy::sp_NC_ITEM_BUY_REQ, BuyBody(shop::kShopBind, 1));
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/4 525"});
     // Three herbs a sword: from a stack of 2 whole and 1 of a stack of 5.
-    Put(1, Item(shop::kHerb, 2, 2));
-    Put(2, Item(shop::kHerb, 3, 5));
+    Put(1, ShopTradeItem(shop::kHerb, 2, 2));
+    Put(2, ShopTradeItem(shop::kHerb, 3, 5));
     Send(ItemBuy::sp_NC_ITEM_BUY_REQ, BuyBody(shop::kCardSword, 1));
     std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u) << testing::PrintToString(Calls());
@@ -324,7 +324,7 @@ TEST_F(Shop, ABindItemOrAFullInventoryRefusesAndItemMoneyWaitsForItsAnswer) {
 
 TEST_F(Shop, ASoldItemIsBoughtBackIntoAStackOrAFreeCellForWhatItPaid) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(0, Item(shop::kHerb, 1, 20));
+    Put(0, ShopTradeItem(shop::kHerb, 1, 20));
     Send(ItemSell::sp_NC_ITEM_SELL_REQ, SellBody(0, 5));
     Answer(&ItemGameDBPackets::gds_NC_ITEMDB_SELLLOTSUC_ACK, 38, Word(At<uint16_t>(db.Sent().at(0), 8)));
     const SellItemInfo* e = SellItemManager::Of(*alice)->simg_GetItem(0);
@@ -338,23 +338,23 @@ TEST_F(Shop, ASoldItemIsBoughtBackIntoAStackOrAFreeCellForWhatItPaid) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(At<uint16_t>(sent[0], 0), 13 << 10 | 187);
     EXPECT_EQ(At<uint32_t>(sent[0], 24), 20u);
-    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_LOT_ACK, 188, {0x68, 0x36, sent[0][8], sent[0][9]});
+    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_LOT_ACK, 188, {0x68, 0x36, uint8_t(sent[0][8]), uint8_t(sent[0][9])});
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/90 13928"});
     EXPECT_EQ(Cell(0).iic_GetLot(), 20u);
     EXPECT_EQ(SellItemManager::Of(*alice)->simg_Count(), 0);
     EXPECT_EQ(PlayerMoney::sp_GetMoney(*alice), 100000u);
     // A stack of 48 leaves no room for 3: a free cell.
-    Put(0, Item(shop::kHerb, 1, 48));
+    Put(0, ShopTradeItem(shop::kHerb, 1, 48));
     uint16_t dropped;
-    SellItemManager::Of(*alice)->simg_Insert(9, Item(shop::kHerb, ItemRecord::kNoRegNo, 3), &dropped);
+    SellItemManager::Of(*alice)->simg_Insert(9, ShopTradeItem(shop::kHerb, ItemRecord::kNoRegNo, 3), &dropped);
     Send(SellItemManager::sp_NC_ITEM_REPURCHASE_REQ, Word(0));
     sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(At<uint16_t>(sent[0], 0), 13 << 10 | 185);
-    EXPECT_EQ(At<uint16_t>(sent[0], 34), ItemCellLocation::icl_Make(kInv, 1));
+    EXPECT_EQ(At<uint16_t>(sent[0], 34), ItemCellLocation::icl_Make(kShopTradeInv, 1));
     EXPECT_EQ(At<uint32_t>(sent[0], 48), 12u);
     // No such entry; a refusal frees and keeps the entry.
-    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK, 186, {0x10, 0x27, sent[0][8], sent[0][9]});
+    Answer(&ItemGameDBPackets::gds_NC_ITEMDB_REPURCHASE_ALL_ACK, 186, {0x10, 0x27, uint8_t(sent[0][8]), uint8_t(sent[0][9])});
     EXPECT_EQ(Calls(), std::vector<std::string>{"error 12/90 10000"});
     EXPECT_EQ(SellItemManager::Of(*alice)->simg_Count(), 1);
     Send(SellItemManager::sp_NC_ITEM_REPURCHASE_REQ, Word(7));

@@ -26,12 +26,12 @@ using Loc = ItemCellLocation;
 
 constexpr uint16_t kToken = 62;   // a 16-bit stack of at most 100
 constexpr uint16_t kGold = 42;    // a 32-bit stack of at most 100000
-constexpr uint16_t kSword = 45;   // no stack
-constexpr uint8_t kInv = ItemBoxType::Inventory, kStore = ItemBoxType::AccountStorage,
+constexpr uint16_t kStorageRelocSword = 45;   // no stack
+constexpr uint8_t kStorageRelocInv = ItemBoxType::Inventory, kStore = ItemBoxType::AccountStorage,
                   kGuild = ItemBoxType::GuildStorage;
 constexpr uint32_t kGuildNo = 77;
 
-ItemRecord Stack(uint16_t id, uint32_t lot, uint64_t regNo) {
+ItemRecord StorageRelocStack(uint16_t id, uint32_t lot, uint64_t regNo) {
     ItemRecord r;
     r.ir_RegNo = regNo;
     r.ir_ItemID = id;
@@ -70,7 +70,7 @@ protected:
     }
     ItemInventoryCell& Cell(uint8_t type, uint16_t slot) { return *Box(type).ib_MutableCell(slot); }
     void Put(uint8_t type, uint16_t slot, uint16_t id, uint32_t lot) {
-        Cell(type, slot).iic_Store(Stack(id, lot, 0x1000 + type * 0x100 + slot));
+        Cell(type, slot).iic_Store(StorageRelocStack(id, lot, 0x1000 + type * 0x100 + slot));
     }
     uint32_t Lot(uint8_t type, uint16_t slot) {
         const ItemInventoryCell& c = Cell(type, slot);
@@ -140,24 +140,24 @@ TEST_F(Storages, RelocationChoosesItsOperationOrRefusesByTheTwoCells) {
         bool guildGrade = true;
     };
     const Case cases[] = {
-        {"onto its own cell", kInv, 0, 30, Loc::icl_Make(kInv, 0), 0, 0, "error 12/12 577;"},
-        {"30 onto 90: tops up", kInv, 0, 30, Loc::icl_Make(kInv, 1), 90, 49, ""},
-        {"30 onto 90, no way back: whole to a free cell", kGuild, 0, 30, Loc::icl_Make(kInv, 1), 90, 40, ""},
-        {"30 onto 90, no way back, no free cell", kGuild, 0, 30, Loc::icl_Make(kInv, 1), 90, 0, "error 12/12 522;",
+        {"onto its own cell", kStorageRelocInv, 0, 30, Loc::icl_Make(kStorageRelocInv, 0), 0, 0, "error 12/12 577;"},
+        {"30 onto 90: tops up", kStorageRelocInv, 0, 30, Loc::icl_Make(kStorageRelocInv, 1), 90, 49, ""},
+        {"30 onto 90, no way back: whole to a free cell", kGuild, 0, 30, Loc::icl_Make(kStorageRelocInv, 1), 90, 40, ""},
+        {"30 onto 90, no way back, no free cell", kGuild, 0, 30, Loc::icl_Make(kStorageRelocInv, 1), 90, 0, "error 12/12 522;",
          true},
-        {"30 onto a full 100: exchange", kInv, 0, 30, Loc::icl_Make(kInv, 1), 100, 43, ""},
-        {"30 onto a full 100, no way back", kGuild, 0, 30, Loc::icl_Make(kInv, 1), 100, 0, "error 12/12 586;"},
-        {"30 onto 70: merge", kInv, 0, 30, Loc::icl_Make(kInv, 1), 70, 46, ""},
-        {"into the guild storage", kInv, 0, 30, Loc::icl_Make(kGuild, 0), 0, 0, "error 12/12 582;"},
-        {"into a closed account storage", kInv, 0, 30, Loc::icl_Make(kStore, 0), 0, 0, "error 12/12 582;", false,
+        {"30 onto a full 100: exchange", kStorageRelocInv, 0, 30, Loc::icl_Make(kStorageRelocInv, 1), 100, 43, ""},
+        {"30 onto a full 100, no way back", kGuild, 0, 30, Loc::icl_Make(kStorageRelocInv, 1), 100, 0, "error 12/12 586;"},
+        {"30 onto 70: merge", kStorageRelocInv, 0, 30, Loc::icl_Make(kStorageRelocInv, 1), 70, 46, ""},
+        {"into the guild storage", kStorageRelocInv, 0, 30, Loc::icl_Make(kGuild, 0), 0, 0, "error 12/12 582;"},
+        {"into a closed account storage", kStorageRelocInv, 0, 30, Loc::icl_Make(kStore, 0), 0, 0, "error 12/12 582;", false,
          false},
-        {"out of the guild storage before the grade came", kGuild, 0, 30, Loc::icl_Make(kInv, 1), 0, 0,
+        {"out of the guild storage before the grade came", kGuild, 0, 30, Loc::icl_Make(kStorageRelocInv, 1), 0, 0,
          "error 12/12 591;", false, true, false},
-        {"an unknown box", kInv, 0, 30, Loc::icl_Make(5, 0), 0, 0, "error 12/12 579;"},
-        {"a box type past 16", kInv, 0, 30, 0x4400, 0, 0, "error 12/12 579;"},
-        {"the account storage's usable end", kInv, 0, 30, Loc::icl_Make(kStore, 72), 0, 0, "error 12/12 580;"},
-        {"into the account storage", kInv, 0, 30, Loc::icl_Make(kStore, 71), 0, 40, ""},
-        {"an empty source", kInv, 3, 0, Loc::icl_Make(kInv, 4), 0, 0, "error 12/12 581;"},
+        {"an unknown box", kStorageRelocInv, 0, 30, Loc::icl_Make(5, 0), 0, 0, "error 12/12 579;"},
+        {"a box type past 16", kStorageRelocInv, 0, 30, 0x4400, 0, 0, "error 12/12 579;"},
+        {"the account storage's usable end", kStorageRelocInv, 0, 30, Loc::icl_Make(kStore, 72), 0, 0, "error 12/12 580;"},
+        {"into the account storage", kStorageRelocInv, 0, 30, Loc::icl_Make(kStore, 71), 0, 40, ""},
+        {"an empty source", kStorageRelocInv, 3, 0, Loc::icl_Make(kStorageRelocInv, 4), 0, 0, "error 12/12 581;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +171,7 @@ TEST_F(Storages, RelocationChoosesItsOperationOrRefusesByTheTwoCells) {
         State().storageKeeper = c.storageOpen;
         OpenGuild(c.guildGrade);
         if (c.fullInventory)
-            for (uint16_t s = 0; s < 48; ++s) Put(kInv, s, kSword, 1);
+            for (uint16_t s = 0; s < 48; ++s) Put(kStorageRelocInv, s, kStorageRelocSword, 1);
         if (c.fromLot != 0) Put(c.fromBox, c.fromSlot, kToken, c.fromLot);
         if (c.toLot != 0) Put(Loc::icl_Box(c.toWord), Loc::icl_Slot(c.toWord), kToken, c.toLot);
         Calls();
@@ -195,21 +195,21 @@ TEST_F(Storages, RequestsCarryOwnersAndLotsAndTheFreeCellTheStackGoesTo) {
     OpenGuild(true);
     // From the guild storage onto 90 that may not go back: slot 0 is free.
     Put(kGuild, 0, kToken, 30);
-    Put(kInv, 1, kToken, 90);
-    Reloc(Loc::icl_Make(kGuild, 0), Loc::icl_Make(kInv, 1));
+    Put(kStorageRelocInv, 1, kToken, 90);
+    Reloc(Loc::icl_Make(kGuild, 0), Loc::icl_Make(kStorageRelocInv, 1));
     std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(U32(sent[0], 8), kGuildNo);                    // source owner
     EXPECT_EQ(U32(sent[0], 12), 501u);                       // destination owner
-    EXPECT_EQ(U16(sent[0], 26), Loc::icl_Make(kInv, 0));     // the free cell
+    EXPECT_EQ(U16(sent[0], 26), Loc::icl_Make(kStorageRelocInv, 0));     // the free cell
     EXPECT_EQ(U32(sent[0], 32), 30u);
     ItemDB::LockListOf(*alice)->icl_Clear();
     Items().lots.ili_Clear();
     // Top up 90 from the account storage: moved 10, account and character.
     Items().inventory.inventory.ib_clear();
     Put(kStore, 5, kToken, 30);
-    Put(kInv, 1, kToken, 90);
-    Reloc(Loc::icl_Make(kStore, 5), Loc::icl_Make(kInv, 1));
+    Put(kStorageRelocInv, 1, kToken, 90);
+    Reloc(Loc::icl_Make(kStore, 5), Loc::icl_Make(kStorageRelocInv, 1));
     sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Command(sent[0]), MakeCommandWord(13, 49));
@@ -222,16 +222,16 @@ TEST_F(Storages, RequestsCarryOwnersAndLotsAndTheFreeCellTheStackGoesTo) {
 
 TEST_F(Storages, ARelocationAppliesOnlyOnItsSuccessAndOneIsInFlightAtATime) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(kInv, 0, kToken, 30);
-    Put(kInv, 1, kToken, 70);
-    Put(kInv, 2, kSword, 1);
-    Reloc(Loc::icl_Make(kInv, 0), Loc::icl_Make(kInv, 1));
+    Put(kStorageRelocInv, 0, kToken, 30);
+    Put(kStorageRelocInv, 1, kToken, 70);
+    Put(kStorageRelocInv, 2, kStorageRelocSword, 1);
+    Reloc(Loc::icl_Make(kStorageRelocInv, 0), Loc::icl_Make(kStorageRelocInv, 1));
     const std::vector<std::string> first = db.Sent();
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(Lot(kInv, 0), 30u);
-    EXPECT_EQ(Lot(kInv, 1), 70u);
+    EXPECT_EQ(Lot(kStorageRelocInv, 0), 30u);
+    EXPECT_EQ(Lot(kStorageRelocInv, 1), 70u);
     // A second request, even of other cells, waits for the first.
-    Reloc(Loc::icl_Make(kInv, 2), Loc::icl_Make(kInv, 9));
+    Reloc(Loc::icl_Make(kStorageRelocInv, 2), Loc::icl_Make(kStorageRelocInv, 9));
     EXPECT_EQ(Calls(), "error 12/12 578;");
     EXPECT_TRUE(db.Sent().empty());
     // The refusal frees the cells and changes nothing.
@@ -240,21 +240,21 @@ TEST_F(Storages, ARelocationAppliesOnlyOnItsSuccessAndOneIsInFlightAtATime) {
     fail.Put<uint16_t>(10, U16(first[0], 16));
     ItemReloc::gds_NC_ITEMDB_MERGEFAIL_ACK(fail.data(), fail.n);
     EXPECT_EQ(Calls(), "error 12/12 4321;");
-    EXPECT_EQ(Lot(kInv, 0), 30u);
-    EXPECT_EQ(Lot(kInv, 1), 70u);
+    EXPECT_EQ(Lot(kStorageRelocInv, 0), 30u);
+    EXPECT_EQ(Lot(kStorageRelocInv, 1), 70u);
     EXPECT_EQ(ItemDB::LockListOf(*alice)->icl_Count(), 0);
     // Again, confirmed: the source empties and the stack holds 100.
-    Reloc(Loc::icl_Make(kInv, 0), Loc::icl_Make(kInv, 1));
+    Reloc(Loc::icl_Make(kStorageRelocInv, 0), Loc::icl_Make(kStorageRelocInv, 1));
     const std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     Packet ok = Answer(47, 20);
     ok.Put<uint16_t>(8, U16(sent[0], 16));
-    ok.Put<uint64_t>(10, Cell(kInv, 1).iic_Item.ir_RegNo);
+    ok.Put<uint64_t>(10, Cell(kStorageRelocInv, 1).iic_Item.ir_RegNo);
     ok.Put<uint16_t>(18, 100);
     ItemReloc::gds_NC_ITEMDB_MERGESUC_ACK(ok.data(), ok.n);
     EXPECT_EQ(Calls(), "error 12/12 577;");
-    EXPECT_TRUE(Cell(kInv, 0).iic_Item.ir_IsEmpty());
-    EXPECT_EQ(Lot(kInv, 1), 100u);
+    EXPECT_TRUE(Cell(kStorageRelocInv, 0).iic_Item.ir_IsEmpty());
+    EXPECT_EQ(Lot(kStorageRelocInv, 1), 100u);
     EXPECT_EQ(FilesStartingWith("ItemMSLog"), "");
     // The same answer again applies nothing.
     ItemReloc::gds_NC_ITEMDB_MERGESUC_ACK(ok.data(), ok.n);
@@ -264,14 +264,14 @@ TEST_F(Storages, ARelocationAppliesOnlyOnItsSuccessAndOneIsInFlightAtATime) {
 
 TEST_F(Storages, AMergeWhoseLotDiffersFromTheDatabasesIsLoggedAndCutAfter577) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(kInv, 0, kToken, 30);
-    Put(kInv, 1, kToken, 70);
-    Reloc(Loc::icl_Make(kInv, 0), Loc::icl_Make(kInv, 1));
+    Put(kStorageRelocInv, 0, kToken, 30);
+    Put(kStorageRelocInv, 1, kToken, 70);
+    Reloc(Loc::icl_Make(kStorageRelocInv, 0), Loc::icl_Make(kStorageRelocInv, 1));
     const std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     Packet ok = Answer(47, 20);
     ok.Put<uint16_t>(8, U16(sent[0], 16));
-    ok.Put<uint64_t>(10, Cell(kInv, 1).iic_Item.ir_RegNo);
+    ok.Put<uint64_t>(10, Cell(kStorageRelocInv, 1).iic_Item.ir_RegNo);
     ok.Put<uint16_t>(18, 99);
     ItemReloc::gds_NC_ITEMDB_MERGESUC_ACK(ok.data(), ok.n);
     EXPECT_EQ(Calls(), "error 12/12 577;");
@@ -281,9 +281,9 @@ TEST_F(Storages, AMergeWhoseLotDiffersFromTheDatabasesIsLoggedAndCutAfter577) {
 
 TEST_F(Storages, AMergeOrTopUpWhoseLotsDoNotFitSixteenBitsIsRefused) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(kInv, 0, kGold, 40000);
-    Put(kInv, 1, kGold, 40000);
-    Reloc(Loc::icl_Make(kInv, 0), Loc::icl_Make(kInv, 1));
+    Put(kStorageRelocInv, 0, kGold, 40000);
+    Put(kStorageRelocInv, 1, kGold, 40000);
+    Reloc(Loc::icl_Make(kStorageRelocInv, 0), Loc::icl_Make(kStorageRelocInv, 1));
     EXPECT_EQ(Calls(), "error 12/12 580;");
     EXPECT_TRUE(db.Sent().empty());
     EXPECT_EQ(ItemDB::LockListOf(*alice)->icl_Count(), 0);
@@ -302,14 +302,14 @@ TEST_F(Storages, SplitRefusalsAndTheNewStack) {
         const char* answer;
     };
     const Case cases[] = {
-        {"all of it", 10, kToken, Loc::icl_Make(kInv, 5), 10, "error 12/14 1097;"},
-        {"nothing", 10, kToken, Loc::icl_Make(kInv, 5), 0, "error 12/14 1097;"},
-        {"onto an occupied cell", 10, kToken, Loc::icl_Make(kInv, 1), 5, "error 12/14 1094;"},
-        {"onto itself", 10, kToken, Loc::icl_Make(kInv, 0), 5, "error 12/14 1093;"},
+        {"all of it", 10, kToken, Loc::icl_Make(kStorageRelocInv, 5), 10, "error 12/14 1097;"},
+        {"nothing", 10, kToken, Loc::icl_Make(kStorageRelocInv, 5), 0, "error 12/14 1097;"},
+        {"onto an occupied cell", 10, kToken, Loc::icl_Make(kStorageRelocInv, 1), 5, "error 12/14 1094;"},
+        {"onto itself", 10, kToken, Loc::icl_Make(kStorageRelocInv, 0), 5, "error 12/14 1093;"},
         {"into the guild storage", 10, kToken, Loc::icl_Make(kGuild, 0), 5, "error 12/14 1100;"},
         {"into the closed account storage", 10, kToken, Loc::icl_Make(kStore, 0), 5, "error 12/14 1091;"},
-        {"a lot past 16 bits", 70000, kGold, Loc::icl_Make(kInv, 5), 5, "error 12/14 1097;"},
-        {"9 of 10", 10, kToken, Loc::icl_Make(kInv, 5), 9, ""},
+        {"a lot past 16 bits", 70000, kGold, Loc::icl_Make(kStorageRelocInv, 5), 5, "error 12/14 1097;"},
+        {"9 of 10", 10, kToken, Loc::icl_Make(kStorageRelocInv, 5), 9, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,10 +317,10 @@ TEST_F(Storages, SplitRefusalsAndTheNewStack) {
         Items().inventory.inventory.ib_clear();
         ItemDB::LockListOf(*alice)->icl_Clear();
         Items().lots.ili_Clear();
-        Put(kInv, 0, c.id, c.sourceLot);
-        Put(kInv, 1, kToken, 3);
+        Put(kStorageRelocInv, 0, c.id, c.sourceLot);
+        Put(kStorageRelocInv, 1, kToken, 3);
         Calls();
-        Split(Loc::icl_Make(kInv, 0), c.to, c.lot);
+        Split(Loc::icl_Make(kStorageRelocInv, 0), c.to, c.lot);
         EXPECT_EQ(Calls(), c.answer);
         const std::vector<std::string> sent = db.Sent();
         EXPECT_EQ(sent.size(), *c.answer ? 0u : 1u);
@@ -329,9 +329,9 @@ TEST_F(Storages, SplitRefusalsAndTheNewStack) {
 
 TEST_F(Storages, ASplitMakesANewStackWhenConfirmedAndChecksTheTotal) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    Put(kInv, 0, kToken, 10);
-    const uint64_t source = Cell(kInv, 0).iic_Item.ir_RegNo;
-    Split(Loc::icl_Make(kInv, 0), Loc::icl_Make(kInv, 5), 9);
+    Put(kStorageRelocInv, 0, kToken, 10);
+    const uint64_t source = Cell(kStorageRelocInv, 0).iic_Item.ir_RegNo;
+    Split(Loc::icl_Make(kStorageRelocInv, 0), Loc::icl_Make(kStorageRelocInv, 5), 9);
     const std::vector<std::string> sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     const std::string& r = sent[0];
@@ -342,17 +342,17 @@ TEST_F(Storages, ASplitMakesANewStackWhenConfirmedAndChecksTheTotal) {
     EXPECT_EQ(U16(r, 62), kToken);
     EXPECT_EQ(U16(r, 66), 9u);
     EXPECT_EQ(U16(r, 68), 10u);
-    EXPECT_EQ(Lot(kInv, 0), 10u);
-    EXPECT_TRUE(Cell(kInv, 5).iic_Item.ir_IsEmpty());
+    EXPECT_EQ(Lot(kStorageRelocInv, 0), 10u);
+    EXPECT_TRUE(Cell(kStorageRelocInv, 5).iic_Item.ir_IsEmpty());
     Packet ok = Answer(53, 20);
     ok.Put<uint16_t>(8, U16(r, 16));
     ok.Put<uint64_t>(10, fresh);
     ok.Put<uint16_t>(18, 9);
     ItemSplit::gds_NC_ITEMDB_SPLITSUC_ACK(ok.data(), ok.n);
     EXPECT_EQ(Calls(), "error 12/14 1089;");
-    EXPECT_EQ(Lot(kInv, 0), 1u);
-    EXPECT_EQ(Lot(kInv, 5), 9u);
-    EXPECT_EQ(Cell(kInv, 5).iic_Item.ir_RegNo, fresh);
+    EXPECT_EQ(Lot(kStorageRelocInv, 0), 1u);
+    EXPECT_EQ(Lot(kStorageRelocInv, 5), 9u);
+    EXPECT_EQ(Cell(kStorageRelocInv, 5).iic_Item.ir_RegNo, fresh);
     EXPECT_EQ(AllLogs().find("Not Match"), std::string::npos);
 }
 
@@ -368,15 +368,15 @@ TEST_F(Storages, TheLotCheckCountsTheKeepersStorageButNotTheGuildStorage) {
         ItemReloc::gds_NC_ITEMDB_RELOCSUC_ACK(ok.data(), ok.n);
         EXPECT_EQ(Calls(), "error 12/12 577;");
     };
-    Put(kInv, 0, kToken, 30);
-    Reloc(Loc::icl_Make(kInv, 0), Loc::icl_Make(kStore, 0));
+    Put(kStorageRelocInv, 0, kToken, 30);
+    Reloc(Loc::icl_Make(kStorageRelocInv, 0), Loc::icl_Make(kStore, 0));
     confirmMove();
     EXPECT_EQ(Lot(kStore, 0), 30u);
     EXPECT_EQ(AllLogs().find("TotalItemNumber Not Match"), std::string::npos);
     Put(kGuild, 0, kToken, 20);
-    Reloc(Loc::icl_Make(kGuild, 0), Loc::icl_Make(kInv, 3));
+    Reloc(Loc::icl_Make(kGuild, 0), Loc::icl_Make(kStorageRelocInv, 3));
     confirmMove();
-    EXPECT_EQ(Lot(kInv, 3), 20u);
+    EXPECT_EQ(Lot(kStorageRelocInv, 3), 20u);
     EXPECT_TRUE(Cell(kGuild, 0).iic_Item.ir_IsEmpty());
     const std::string logs = AllLogs();
     EXPECT_NE(logs.find("501 TotalItemNumber Not Match 30 != 50 : 4"), std::string::npos);
@@ -514,8 +514,8 @@ TEST_F(Storages, ACostumeTakenOffDestroysTheInventoryItemFirstAndMovesOnlyWhenCo
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     ItemInventoryCell& worn = *Items().inventory.equipment.ib_MutableCell(11);
     auto takeOff = [&] {
-        worn.iic_Store(Stack(kCostume, 1, 0xAAAA));
-        Cell(kInv, 0).iic_Store(Stack(kCostume, 1, 0xBBBB));
+        worn.iic_Store(StorageRelocStack(kCostume, 1, 0xAAAA));
+        Cell(kStorageRelocInv, 0).iic_Store(StorageRelocStack(kCostume, 1, 0xBBBB));
         EXPECT_FALSE(ItemReloc::so_ply_Script_CostumeTakeOff(*alice, 11, kCostume));
         const std::vector<std::string> sent = db.Sent();
         EXPECT_EQ(sent.size(), 1u);
@@ -525,9 +525,9 @@ TEST_F(Storages, ACostumeTakenOffDestroysTheInventoryItemFirstAndMovesOnlyWhenCo
         EXPECT_EQ(U64(sent[0], 25), 0xBBBBu);
         // Both cells wait: nothing has moved, neither cell can be taken.
         EXPECT_EQ(worn.iic_Item.ir_RegNo, 0xAAAAu);
-        EXPECT_EQ(Cell(kInv, 0).iic_Item.ir_RegNo, 0xBBBBu);
+        EXPECT_EQ(Cell(kStorageRelocInv, 0).iic_Item.ir_RegNo, 0xBBBBu);
         EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(ItemBoxType::Equipment, 11)));
-        EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kInv, 0)));
+        EXPECT_TRUE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kStorageRelocInv, 0)));
         return sent[0];
     };
     auto destroyed = [&](const std::string& request, uint16_t result) {
@@ -540,15 +540,15 @@ TEST_F(Storages, ACostumeTakenOffDestroysTheInventoryItemFirstAndMovesOnlyWhenCo
     destroyed(takeOff(), 2946);
     EXPECT_TRUE(db.Sent().empty());
     EXPECT_EQ(worn.iic_Item.ir_RegNo, 0xAAAAu);
-    EXPECT_EQ(Cell(kInv, 0).iic_Item.ir_RegNo, 0xBBBBu);
+    EXPECT_EQ(Cell(kStorageRelocInv, 0).iic_Item.ir_RegNo, 0xBBBBu);
     EXPECT_EQ(ItemDB::LockListOf(*alice)->icl_Count(), 0);
     // Confirmed: the inventory item is gone, then the move is asked.
     destroyed(takeOff(), 2945);
-    EXPECT_TRUE(Cell(kInv, 0).iic_Item.ir_IsEmpty());
+    EXPECT_TRUE(Cell(kStorageRelocInv, 0).iic_Item.ir_IsEmpty());
     const std::vector<std::string> move = db.Sent();
     ASSERT_EQ(move.size(), 1u);
     EXPECT_EQ(Command(move[0]), MakeCommandWord(13, 40));
-    EXPECT_EQ(U16(move[0], 26), Loc::icl_Make(kInv, 0));
+    EXPECT_EQ(U16(move[0], 26), Loc::icl_Make(kStorageRelocInv, 0));
     EXPECT_EQ(U16(move[0], 28), Loc::icl_Make(ItemBoxType::Equipment, 11));
     // Out of the equipment: the clear and the store with the two equip
     // records around them, so the confirmation finishes an unequip.
@@ -557,7 +557,7 @@ TEST_F(Storages, ACostumeTakenOffDestroysTheInventoryItemFirstAndMovesOnlyWhenCo
     ok.Put<uint16_t>(8, U16(move[0], 16));
     ItemReloc::gds_NC_ITEMDB_RELOCSUC_ACK(ok.data(), ok.n);
     EXPECT_TRUE(worn.iic_Item.ir_IsEmpty());
-    EXPECT_EQ(Cell(kInv, 0).iic_Item.ir_RegNo, 0xAAAAu);
+    EXPECT_EQ(Cell(kStorageRelocInv, 0).iic_Item.ir_RegNo, 0xAAAAu);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using peers::Frame;
 
-constexpr uint32_t kChar = 1001;
+constexpr uint32_t kItemCreatePlayChar = 1001;
 constexpr uint16_t kHandle = 7;
 
 template <class T>
@@ -37,9 +37,9 @@ Frame Create(uint16_t cell, uint64_t regNo, uint16_t id, size_t attributes = 4, 
     Frame f;
     f.command = Word(13, 1);
     Put<uint16_t>(f.body, kHandle);
-    Put<uint32_t>(f.body, kChar);
+    Put<uint32_t>(f.body, kItemCreatePlayChar);
     Put<uint16_t>(f.body, lock);
-    Put<uint32_t>(f.body, kChar);
+    Put<uint32_t>(f.body, kItemCreatePlayChar);
     f.body.append(12, 'M');
     Put<uint32_t>(f.body, 10);
     Put<uint32_t>(f.body, 20);
@@ -57,10 +57,10 @@ Frame Break(uint64_t regNo, uint16_t id, const std::vector<uint64_t>& contents, 
     Frame f;
     f.command = Word(13, 106);
     Put<uint16_t>(f.body, kHandle);
-    Put<uint32_t>(f.body, kChar);
+    Put<uint32_t>(f.body, kItemCreatePlayChar);
     Put<uint16_t>(f.body, 9);
     Put<uint64_t>(f.body, regNo);
-    Put<uint32_t>(f.body, kChar);
+    Put<uint32_t>(f.body, kItemCreatePlayChar);
     Put<uint16_t>(f.body, id);
     Put<uint16_t>(f.body, 1);
     Put<uint8_t>(f.body, uint8_t(named < 0 ? contents.size() : size_t(named)));
@@ -82,7 +82,7 @@ protected:
                                 "item 9 3 0000000000000014 41 0400\n",
                                 &error))
             << error;
-        store.Put(kChar, items);
+        store.Put(kItemCreatePlayChar, items);
         peers::TeachItemCreateRequests(play);
     }
     // The one answer of a request, checked for its head.
@@ -92,10 +92,10 @@ protected:
         EXPECT_EQ(out.answers.size(), 1u);
         if (out.answers.empty()) return {};
         EXPECT_EQ(Le<uint16_t>(out.answers[0].body, 0), kHandle);
-        EXPECT_EQ(Le<uint32_t>(out.answers[0].body, 2), kChar);
+        EXPECT_EQ(Le<uint32_t>(out.answers[0].body, 2), kItemCreatePlayChar);
         return out.answers[0];
     }
-    std::string Stored() { return store.Get(kChar).value_or(peers::CharacterItems{}).Text(); }
+    std::string Stored() { return store.Get(kItemCreatePlayChar).value_or(peers::CharacterItems{}).Text(); }
 
     peers::ItemStore store;
     peers::ItemDBPlay play{store};
@@ -124,9 +124,11 @@ TEST_F(ItemCreatePlayRules, ACreationFillsOnlyAFreeCellWithANewNumber) {
         const Frame a = Answer(c.request);
         EXPECT_EQ(a.command, Word(13, c.stored ? 2 : 3)) << c.what;
         EXPECT_EQ(Le<uint16_t>(a.body, 6), 3) << c.what;  // the lock index
-        if (!c.stored) EXPECT_EQ(Stored(), before) << c.what;
+        if (!c.stored) {
+            EXPECT_EQ(Stored(), before) << c.what;
+        }
     }
-    const std::vector<peers::StoredItem> box = store.Get(kChar).value().Box(9);
+    const std::vector<peers::StoredItem> box = store.Get(kItemCreatePlayChar).value().Box(9);
     ASSERT_EQ(box.size(), 5u);
     const peers::StoredItem& made = box.back();
     EXPECT_EQ(made.slot, 20);
@@ -147,7 +149,7 @@ TEST_F(ItemCreatePlayRules, ABreakTakesTheItemAndItsContentsOrNothing) {
     a = Answer(Break(0x11, 150, {0x12, 0x13}));
     EXPECT_EQ(a.command, Word(13, 107));
     EXPECT_EQ(Le<uint16_t>(a.body, 6), 9);
-    const peers::CharacterItems after = store.Get(kChar).value();
+    const peers::CharacterItems after = store.Get(kItemCreatePlayChar).value();
     ASSERT_EQ(after.Box(9).size(), 1u);
     EXPECT_EQ(after.Box(9)[0].regNo, 0x14u);
 }
@@ -156,7 +158,7 @@ TEST_F(ItemCreatePlayRules, TheCardQuestionChangesNothingAndTheRebuildReplacesIn
     auto info = [](uint64_t regNo) {
         Frame f;
         f.command = Word(13, 168);
-        Put<uint32_t>(f.body, kChar);
+        Put<uint32_t>(f.body, kItemCreatePlayChar);
         Put<uint16_t>(f.body, kHandle);
         Put<uint64_t>(f.body, regNo);
         Put<uint16_t>(f.body, Word(49, 7));
@@ -168,7 +170,7 @@ TEST_F(ItemCreatePlayRules, TheCardQuestionChangesNothingAndTheRebuildReplacesIn
         ASSERT_EQ(out.answers.size(), 1u);
         const Frame& a = out.answers[0];
         EXPECT_EQ(a.command, Word(13, 169));
-        EXPECT_EQ(Le<uint32_t>(a.body, 0), kChar);
+        EXPECT_EQ(Le<uint32_t>(a.body, 0), kItemCreatePlayChar);
         EXPECT_EQ(Le<uint16_t>(a.body, 4), kHandle);
         EXPECT_EQ(Le<uint16_t>(a.body, 6) == 11008, regNo == 0x12) << regNo;
         EXPECT_EQ(Le<uint16_t>(a.body, 8), Word(49, 7));
@@ -180,11 +182,11 @@ TEST_F(ItemCreatePlayRules, TheCardQuestionChangesNothingAndTheRebuildReplacesIn
     auto rebuild = [](uint16_t cell, uint64_t oldRegNo) {
         Frame f;
         f.command = Word(13, 170);
-        Put<uint32_t>(f.body, kChar);
+        Put<uint32_t>(f.body, kItemCreatePlayChar);
         Put<uint16_t>(f.body, kHandle);
         Put<uint16_t>(f.body, 4);
         Put<uint64_t>(f.body, oldRegNo);
-        Put<uint32_t>(f.body, kChar);
+        Put<uint32_t>(f.body, kItemCreatePlayChar);
         f.body.append(12, 'M');
         Put<uint32_t>(f.body, 1);
         Put<uint32_t>(f.body, 2);
@@ -204,7 +206,7 @@ TEST_F(ItemCreatePlayRules, TheCardQuestionChangesNothingAndTheRebuildReplacesIn
     EXPECT_EQ(right.answers[0].command, Word(13, 171));
     EXPECT_EQ(Le<uint16_t>(right.answers[0].body, 6), 4);
     EXPECT_EQ(Le<uint16_t>(right.answers[0].body, 8), 11072);
-    const peers::CharacterItems after = store.Get(kChar).value();
+    const peers::CharacterItems after = store.Get(kItemCreatePlayChar).value();
     EXPECT_EQ(after.Box(9)[1].regNo, 0x55u);
     EXPECT_EQ(after.Box(9)[1].itemID, 151);
 }

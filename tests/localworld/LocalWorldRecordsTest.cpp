@@ -19,7 +19,7 @@ std::string Bytes(const Frame& f) {
     std::string p{char(f.command & 0xff), char(f.command >> 8)};
     return p + f.body;
 }
-uint64_t Le(const std::string& p, size_t at, int size) {
+uint64_t LocalWorldRecordsLe(const std::string& p, size_t at, int size) {
     uint64_t v = 0;
     for (int i = size - 1; i >= 0; --i) v = v << 8 | uint8_t(p.at(at + size_t(i)));
     return v;
@@ -59,18 +59,18 @@ TEST_F(LocalWorldRecords, RegistrationAnswersTheStoredNumbersOrNoneForAnUnknownI
     strncpy(r.charID, "Aldric", sizeof r.charID);
     std::string p = Bytes(peers::RegistNumberAnswer(store_, r));
     ASSERT_EQ(p.size(), 38u);
-    EXPECT_EQ(Le(p, 0, 2), Command(4, 76));
-    EXPECT_EQ(Le(p, 2, 2), 0x1234u);
-    EXPECT_EQ(Le(p, 8, 4), 501u);
-    EXPECT_EQ(Le(p, 12, 4), 9001u);
-    EXPECT_EQ(Le(p, 16, 2), 0x0707u);
+    EXPECT_EQ(LocalWorldRecordsLe(p, 0, 2), Command(4, 76));
+    EXPECT_EQ(LocalWorldRecordsLe(p, 2, 2), 0x1234u);
+    EXPECT_EQ(LocalWorldRecordsLe(p, 8, 4), 501u);
+    EXPECT_EQ(LocalWorldRecordsLe(p, 12, 4), 9001u);
+    EXPECT_EQ(LocalWorldRecordsLe(p, 16, 2), 0x0707u);
     EXPECT_EQ(Text(p, 18, 20), "Aldric");
 
     // An ID of 20 bytes without a terminator is not read past its field.
     memset(r.charID, 'A', sizeof r.charID);
     p = Bytes(peers::RegistNumberAnswer(store_, r));
-    EXPECT_EQ(Le(p, 8, 4), 0xFFFFFFFFu);
-    EXPECT_EQ(Le(p, 12, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(LocalWorldRecordsLe(p, 8, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(LocalWorldRecordsLe(p, 12, 4), 0xFFFFFFFFu);
     EXPECT_EQ(p.substr(18, 20), std::string(20, 'A'));
 }
 
@@ -93,8 +93,8 @@ TEST_F(LocalWorldRecords, DataAnswerIsTheCharactersRecordsThenTheEnd) {
         std::string label = peers::PacketLabel(answer[i].command);
         ASSERT_EQ(lengths.count(answer[i].command), 1u) << label;
         EXPECT_EQ(p.size(), lengths.at(answer[i].command)) << label;
-        EXPECT_EQ(Le(p, 2, 2), 0x0102u) << label;
-        EXPECT_EQ(Le(p, 4, 4), 9001u) << label;
+        EXPECT_EQ(LocalWorldRecordsLe(p, 2, 2), 0x0102u) << label;
+        EXPECT_EQ(LocalWorldRecordsLe(p, 4, 4), 9001u) << label;
         ++seen[answer[i].command];
     }
     EXPECT_EQ(seen.size(), lengths.size());
@@ -104,37 +104,39 @@ TEST_F(LocalWorldRecords, DataAnswerIsTheCharactersRecordsThenTheEnd) {
     std::string base = Bytes(answer[0]), shape = Bytes(answer[1]);
     ASSERT_EQ(answer[0].command, Command(4, 31));
     ASSERT_EQ(answer[1].command, Command(4, 32));
-    EXPECT_EQ(Le(base, 8, 4), 9001u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8, 4), 9001u);
     EXPECT_EQ(Text(base, 12, 20), "Aldric");
-    EXPECT_EQ(Le(base, 8 + 25, 1), 37u);
-    EXPECT_EQ(Le(base, 8 + 26, 8), 123456789012u);
-    EXPECT_EQ(Le(base, 8 + 38, 2), 3u);
-    EXPECT_EQ(Le(base, 8 + 40, 2), 4u);
-    EXPECT_EQ(Le(base, 8 + 42, 4), 640u);
-    EXPECT_EQ(Le(base, 8 + 46, 4), 210u);
-    EXPECT_EQ(Le(base, 8 + 54, 4), 12u);
-    EXPECT_EQ(Le(base, 8 + 58, 8), 77000u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 25, 1), 37u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 26, 8), 123456789012u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 38, 2), 3u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 40, 2), 4u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 42, 4), 640u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 46, 4), 210u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 54, 4), 12u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 58, 8), 77000u);
     EXPECT_EQ(Text(base, 8 + 66, 12), "RouN");
-    EXPECT_EQ(Le(base, 8 + 78, 4), 1500u);
-    EXPECT_EQ(Le(base, 8 + 82, 4), 2600u);
-    EXPECT_EQ(Le(base, 8 + 86, 1), 90u);
-    EXPECT_EQ((Le(shape, 8, 1) >> 2) & 0x1F, 11u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 78, 4), 1500u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 82, 4), 2600u);
+    EXPECT_EQ(LocalWorldRecordsLe(base, 8 + 86, 1), 90u);
+    EXPECT_EQ((LocalWorldRecordsLe(shape, 8, 1) >> 2) & 0x1F, 11u);
 
     // A finished tutorial: the zone keeps the stored position.
     for (const Frame& f : answer) {
-        if (f.command == Command(4, 277)) EXPECT_NE(Le(Bytes(f), 8, 4), 0u);
+        if (f.command == Command(4, 277)) {
+            EXPECT_NE(LocalWorldRecordsLe(Bytes(f), 8, 4), 0u);
+        }
     }
     // No party and no raid.
     for (const Frame& f : answer) {
         if (f.command != Command(4, 48)) continue;
-        EXPECT_EQ(Le(Bytes(f), 9, 2), 0xFFFFu);
-        EXPECT_EQ(Le(Bytes(f), 11, 2), 0xFFFFu);
+        EXPECT_EQ(LocalWorldRecordsLe(Bytes(f), 9, 2), 0xFFFFu);
+        EXPECT_EQ(LocalWorldRecordsLe(Bytes(f), 11, 2), 0xFFFFu);
     }
 
     std::string end = Bytes(answer.back());
     ASSERT_EQ(end.size(), 4u);
-    EXPECT_EQ(Le(end, 0, 2), Command(4, 29));
-    EXPECT_EQ(Le(end, 2, 2), 0x0102u);
+    EXPECT_EQ(LocalWorldRecordsLe(end, 0, 2), Command(4, 29));
+    EXPECT_EQ(LocalWorldRecordsLe(end, 2, 2), 0x0102u);
 }
 
 TEST_F(LocalWorldRecords, DataRequestForAnotherCharacterGetsOnlyTheFailure) {
@@ -146,7 +148,7 @@ TEST_F(LocalWorldRecords, DataRequestForAnotherCharacterGetsOnlyTheFailure) {
         std::vector<Frame> answer = peers::CharacterDataAnswer(store_, DataRequest(77, c.charNo, c.id));
         ASSERT_EQ(answer.size(), 1u) << c.charNo << " " << c.id;
         EXPECT_EQ(answer[0].command, Command(4, 30));
-        EXPECT_EQ(Le(Bytes(answer[0]), 2, 2), 77u);
+        EXPECT_EQ(LocalWorldRecordsLe(Bytes(answer[0]), 2, 2), 77u);
     }
 }
 
@@ -173,14 +175,14 @@ TEST_F(LocalWorldRecords, OpenedChestsAndReadQuestsTravelAsTheirCountedRecords) 
         const std::string p = Bytes(f);
         if (f.command == Command(4, 47)) {
             ASSERT_EQ(p.size(), 10u + 4);
-            EXPECT_EQ(Le(p, 8, 2), 2u);
-            EXPECT_EQ(Le(p, 12, 2), 900u);
+            EXPECT_EQ(LocalWorldRecordsLe(p, 8, 2), 2u);
+            EXPECT_EQ(LocalWorldRecordsLe(p, 12, 2), 900u);
             ++checked;
         }
         if (f.command == Command(4, 205)) {
             ASSERT_EQ(p.size(), 14u + 2);
-            EXPECT_EQ(Le(p, 12, 2), 1u);
-            EXPECT_EQ(Le(p, 14, 2), 101u);
+            EXPECT_EQ(LocalWorldRecordsLe(p, 12, 2), 1u);
+            EXPECT_EQ(LocalWorldRecordsLe(p, 14, 2), 101u);
             ++checked;
         }
     }
@@ -200,9 +202,9 @@ TEST_F(LocalWorldRecords, TheRegistrationCheckConfirmsOnlyTheStoredNumberOfTheID
         strncpy(r.charID, c.id, sizeof r.charID);
         std::string p = Bytes(peers::RegistVerifyAnswer(store_, r));
         ASSERT_EQ(p.size(), 9u);
-        EXPECT_EQ(Le(p, 0, 2), uint64_t(Command(4, 180)));
-        EXPECT_EQ(Le(p, 2, 2), 0x1F40u);
-        EXPECT_EQ(Le(p, 4, 4), c.charNo);
+        EXPECT_EQ(LocalWorldRecordsLe(p, 0, 2), uint64_t(Command(4, 180)));
+        EXPECT_EQ(LocalWorldRecordsLe(p, 2, 2), 0x1F40u);
+        EXPECT_EQ(LocalWorldRecordsLe(p, 4, 4), c.charNo);
         EXPECT_EQ(uint8_t(p[8]), c.result) << c.id << " " << c.charNo;
     }
 }

@@ -13,7 +13,7 @@
 namespace {
 
 template <class T>
-void Put(std::string& s, T v) {
+void MinimonPlayPut(std::string& s, T v) {
     s.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
@@ -29,12 +29,12 @@ TEST(MinimonPlay, KeepsTheLastSavedRecordOfEitherPeerAndHandsItBack) {
 
     peers::Frame db;
     db.command = peers::MinimonPlay::kDatabaseSave;
-    Put<uint32_t>(db.body, 1001);
+    MinimonPlayPut<uint32_t>(db.body, 1001);
     db.body += Record(1) + std::string(24, '\1');
     peers::Frame wm;
     wm.command = peers::MinimonPlay::kWorldSave;
-    Put<uint16_t>(wm.body, 9);
-    Put<uint32_t>(wm.body, 1001);
+    MinimonPlayPut<uint16_t>(wm.body, 9);
+    MinimonPlayPut<uint32_t>(wm.body, 1001);
     wm.body += Record(7);
 
     peers::Frame shortDb = db, longWm = wm, other = wm;
@@ -79,8 +79,8 @@ TEST(MinimonPlay, TheLocalWorldHandsTheSavedRecordBackAfterTheCharactersData) {
     ASSERT_TRUE(confirm && confirm->command == peers::Command(2, 3));
 
     std::string save;
-    Put<uint16_t>(save, 5);
-    Put<uint32_t>(save, 112);
+    MinimonPlayPut<uint16_t>(save, 5);
+    MinimonPlayPut<uint32_t>(save, 112);
     save += Record(3);
     wm.SendFrame(peers::MinimonPlay::kWorldSave, save);
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return world.Minimons().Stored(112).has_value(); }));

@@ -13,7 +13,7 @@
 
 namespace {
 
-uint32_t Le(const std::string& s, size_t at, int width) {
+uint32_t StoredSkillsLe(const std::string& s, size_t at, int width) {
     uint32_t v = 0;
     for (int i = width - 1; i >= 0; --i) v = v << 8 | uint8_t(s[at + size_t(i)]);
     return v;
@@ -49,12 +49,12 @@ TEST(StoredSkills, SkillsReadBackAndTravelWithTheirCoolTimes) {
     ASSERT_EQ(parts.size(), 1u);
     const std::string& b = parts[0].body;  // after the command word
     ASSERT_EQ(b.size(), 15u + 2 * 16);
-    EXPECT_EQ(Le(b, 10, 1), 3u);  // first and last part
-    EXPECT_EQ(Le(b, 11, 2), 2u);
-    EXPECT_EQ(Le(b, 13, 2), 2u);
-    EXPECT_EQ(Le(b, 15 + 16, 4), 1767225600u);
-    EXPECT_EQ(Le(b, 15 + 16 + 4, 2), 20u);
-    EXPECT_EQ(Le(b, 15 + 16 + 6, 4), 100u);
+    EXPECT_EQ(StoredSkillsLe(b, 10, 1), 3u);  // first and last part
+    EXPECT_EQ(StoredSkillsLe(b, 11, 2), 2u);
+    EXPECT_EQ(StoredSkillsLe(b, 13, 2), 2u);
+    EXPECT_EQ(StoredSkillsLe(b, 15 + 16, 4), 1767225600u);
+    EXPECT_EQ(StoredSkillsLe(b, 15 + 16 + 4, 2), 20u);
+    EXPECT_EQ(StoredSkillsLe(b, 15 + 16 + 6, 4), 100u);
 
     for (const char* bad : {"skills=70000", "skills=1:2:3:4:5:6", "skills=1:x", "skills="})
         EXPECT_FALSE(store.Parse(std::string("character user=1 char=7 id=Cara class=1 level=5 map=Rou x=1 y=1 ") +
@@ -71,17 +71,17 @@ TEST(StoredSkills, ManySkillsGoInPartsOfFiveHundredAndNoneInOneEmptyPart) {
     ASSERT_TRUE(store.Parse(line + "\n", &error)) << error;
     std::vector<peers::Frame> parts = SkillParts(store);
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(Le(parts[0].body, 10, 1), 0x01u);
-    EXPECT_EQ(Le(parts[0].body, 13, 2), 500u);
-    EXPECT_EQ(Le(parts[1].body, 10, 1), 0x06u);
-    EXPECT_EQ(Le(parts[1].body, 11, 2), 501u);
-    EXPECT_EQ(Le(parts[1].body, 13, 2), 1u);
+    EXPECT_EQ(StoredSkillsLe(parts[0].body, 10, 1), 0x01u);
+    EXPECT_EQ(StoredSkillsLe(parts[0].body, 13, 2), 500u);
+    EXPECT_EQ(StoredSkillsLe(parts[1].body, 10, 1), 0x06u);
+    EXPECT_EQ(StoredSkillsLe(parts[1].body, 11, 2), 501u);
+    EXPECT_EQ(StoredSkillsLe(parts[1].body, 13, 2), 1u);
 
     ASSERT_TRUE(store.Parse("character user=1 char=7 id=Cara class=1 level=5 map=Rou x=1 y=1\n", &error));
     parts = SkillParts(store);
     ASSERT_EQ(parts.size(), 1u);
-    EXPECT_EQ(Le(parts[0].body, 10, 1), 3u);
-    EXPECT_EQ(Le(parts[0].body, 13, 2), 0u);
+    EXPECT_EQ(StoredSkillsLe(parts[0].body, 10, 1), 3u);
+    EXPECT_EQ(StoredSkillsLe(parts[0].body, 13, 2), 0u);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using horse::RideRow;
 
-RideRow Row(uint16_t item, uint16_t maxHunger, uint16_t decrease, uint16_t feed) {
+RideRow HorseTableRow(uint16_t item, uint16_t maxHunger, uint16_t decrease, uint16_t feed) {
     RideRow r;
     r.itemId = item;
     r.maxHunger = maxHunger;
@@ -21,7 +21,7 @@ RideRow Row(uint16_t item, uint16_t maxHunger, uint16_t decrease, uint16_t feed)
 }
 
 TEST(HorseTable, AnEntryWithoutRowDataStopsTheCastSearch) {
-    const RideRow a = Row(10, 100, 1, 1), later = Row(12, 100, 1, 1);
+    const RideRow a = HorseTableRow(10, 100, 1, 1), later = HorseTableRow(12, 100, 1, 1);
     horse::RideTable t;
     t.Add(10, &a);
     t.Add(11, nullptr);
@@ -54,10 +54,10 @@ TEST(HorseTable, HungerStaysWithinZeroAndTheMaximum) {
         {150, 100, 5, false, 100}, // capped at the maximum
     };
     for (const Case& c : cases) {
-        const RideRow r = Row(1, c.maxHunger, c.decrease, 0);
+        const RideRow r = HorseTableRow(1, c.maxHunger, c.decrease, 0);
         EXPECT_EQ(horse::HungerAfterStep(c.hunger, r, c.free), c.after) << c.hunger << " " << c.decrease;
     }
-    const RideRow r = Row(1, 100, 5, 30);
+    const RideRow r = HorseTableRow(1, 100, 5, 30);
     EXPECT_EQ(horse::HungerAfterFeed(50, r), 80);
     EXPECT_EQ(horse::HungerAfterFeed(90, r), 100);
     EXPECT_EQ(horse::HungerAfterFeed(0xFFF0, r), 100);

@@ -17,7 +17,7 @@ using namespace mob_test;
 
 namespace {
 
-MobChatRow Row(const char* index, int32_t rate, int32_t second, std::vector<const char*> lines) {
+MobChatRow ChatRow(const char* index, int32_t rate, int32_t second, std::vector<const char*> lines) {
     MobChatRow row;
     std::memset(&row, 0, sizeof row);
     std::strncpy(row.index, index, sizeof row.index);
@@ -51,7 +51,7 @@ TEST(MobChatElement, LinesEndAtTheFirstDash) {
         {{"-", "Hss", "Rawr", "Yip"}, 0},
         {{"-Grr", "Hss"}, 0},  // a line starting with '-' ends them too
     };
-    for (const Case& c : cases) EXPECT_EQ(MobChatElement(Row("Wolf", 999, 0, c.lines)).mce_LineCount(), c.count);
+    for (const Case& c : cases) EXPECT_EQ(MobChatElement(ChatRow("Wolf", 999, 0, c.lines)).mce_LineCount(), c.count);
 }
 
 TEST(MobChatElement, RateIsPerMilleAndAtMostTheRateSpeaks) {
@@ -67,19 +67,19 @@ TEST(MobChatElement, RateIsPerMilleAndAtMostTheRateSpeaks) {
         EXPECT_EQ(MobChatElement::mce_Speaks(c.rate, c.draw), c.speaks) << c.rate << " " << c.draw;
 
     OrvelObjectClass::OrvelMob mob;
-    Heard<MobChatElement> always(Row("Wolf", 999, 0, {"Grr", "Hss", "-", "Yip"}));
+    Heard<MobChatElement> always(ChatRow("Wolf", 999, 0, {"Grr", "Hss", "-", "Yip"}));
     for (int i = 0; i < 200; ++i) always.mceb_AttackChat(mob);
     ASSERT_EQ(always.lines.size(), 200u);
     std::set<std::string> said(always.lines.begin(), always.lines.end());
     EXPECT_EQ(said, (std::set<std::string>{"Grr", "Hss"}));  // nothing after the dash
 
     // Rate 0 speaks about once in 1000 (mean 100, deviation 10 here).
-    Heard<MobChatElement> rarely(Row("Wolf", 0, 0, {"Grr"}));
+    Heard<MobChatElement> rarely(ChatRow("Wolf", 0, 0, {"Grr"}));
     for (int i = 0; i < 100000; ++i) rarely.mceb_DamageChat(mob);
     EXPECT_GT(rarely.lines.size(), 40u);
     EXPECT_LT(rarely.lines.size(), 170u);
 
-    Heard<MobChatElement> mute(Row("Wolf", 999, 0, {"-", "Grr"}));
+    Heard<MobChatElement> mute(ChatRow("Wolf", 999, 0, {"-", "Grr"}));
     for (int i = 0; i < 50; ++i) mute.mceb_KilledChat(mob);
     // The wander moment of an ordinary element says nothing either.
     always.mceb_WanderChat(mob);
@@ -89,11 +89,11 @@ TEST(MobChatElement, RateIsPerMilleAndAtMostTheRateSpeaks) {
 
 TEST(MobChatElementWander, IntervalSpreadsInStepsOfTheMultiplier) {
     // Minimum 10, maximum 10: exactly 10 seconds.
-    MobChatElementWander exact(Row("Wolf", 10, 10, {"Grr"}));
+    MobChatElementWander exact(ChatRow("Wolf", 10, 10, {"Grr"}));
     for (int i = 0; i < 100; ++i) EXPECT_EQ(exact.mceb_MobChatInterval(), 10u);
 
     // Minimum 0, maximum 1000: 1000, 500, 250, 125, 62 with multiplier 16.
-    MobChatElementWander wide(Row("Wolf", 0, 1000, {"Grr"}));
+    MobChatElementWander wide(ChatRow("Wolf", 0, 1000, {"Grr"}));
     EXPECT_EQ(wide.mcew_ReducedRange(), 62);
     EXPECT_EQ(wide.mcew_Multiplier(), 16);
     std::set<uint32_t> seen;
@@ -108,13 +108,13 @@ TEST(MobChatElementWander, IntervalSpreadsInStepsOfTheMultiplier) {
     EXPECT_EQ(*seen.rbegin(), 976u);
 
     // Maximum below minimum: the minimum. No lines: never.
-    EXPECT_EQ(MobChatElementWander(Row("Wolf", 30, 20, {"Grr"})).mceb_MobChatInterval(), 30u);
-    EXPECT_EQ(MobChatElementWander(Row("Wolf", 30, 90, {"-"})).mceb_MobChatInterval(), 1000000000u);
+    EXPECT_EQ(MobChatElementWander(ChatRow("Wolf", 30, 20, {"Grr"})).mceb_MobChatInterval(), 30u);
+    EXPECT_EQ(MobChatElementWander(ChatRow("Wolf", 30, 90, {"-"})).mceb_MobChatInterval(), 1000000000u);
     EXPECT_EQ(MobChatElementBase().mceb_MobChatInterval(), 1000000000u);
 
     // Wandering speaks without a chance test.
     OrvelObjectClass::OrvelMob mob;
-    Heard<MobChatElementWander> wanderer(Row("Wolf", 0, 0, {"Sniff"}));
+    Heard<MobChatElementWander> wanderer(ChatRow("Wolf", 0, 0, {"Sniff"}));
     for (int i = 0; i < 20; ++i) wanderer.mceb_WanderChat(mob);
     EXPECT_EQ(wanderer.lines.size(), 20u);
 }

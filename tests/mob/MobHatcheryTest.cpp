@@ -145,7 +145,7 @@ MobBreeder* Nth(MobBreederGroup* g, int n) {
     return found;
 }
 
-std::string Document(const std::string& groups, const std::string& rows) {
+std::string MobHatcheryDocument(const std::string& groups, const std::string& rows) {
     std::string s = "#table\tMobRegenGroup\n#columntype\tstring[20]\tstring[1]\tdwrd\tdwrd\tdwrd\tdwrd\tdwrd\n"
                     "#columnname\tGroupIndex\tIsFamily\tX\tY\tWidth\tHeight\tRange\n" +
                     groups +
@@ -155,7 +155,7 @@ std::string Document(const std::string& groups, const std::string& rows) {
                     rows + "#end\n";
     return s;
 }
-std::string Row(const char* group, const char* mob, int count, int threshold, const char* values) {
+std::string MobHatcheryRow(const char* group, const char* mob, int count, int threshold, const char* values) {
     return std::string("#record\t") + group + "\t" + mob + "\t" + std::to_string(count) + "\t" +
            std::to_string(threshold) + "\t" + values + "\n";
 }
@@ -220,8 +220,8 @@ TEST_F(Hatchery, LoadRowsTakenRefusedAndStopped) {
     // Count 0 is taken and makes no breeder; -1 is refused (then no group
     // takes it: the start stops); an invalid point skips the group; an
     // unknown name breeds mob id 1.
-    EXPECT_EQ(Load(Document("#record\tA\tN\t100\t100\t0\t0\t50\n#record\tBad\tN\t16777215\t5\t0\t0\t5\n",
-                            Row("A", "Slime", 0, 0, kQuick) + Row("A", "NoSuchMob", 1, 0, kQuick))),
+    EXPECT_EQ(Load(MobHatcheryDocument("#record\tA\tN\t100\t100\t0\t0\t50\n#record\tBad\tN\t16777215\t5\t0\t0\t5\n",
+                            MobHatcheryRow("A", "Slime", 0, 0, kQuick) + MobHatcheryRow("A", "NoSuchMob", 1, 0, kQuick))),
               nullptr);
     MobBreederGroup* a = g_MobHatchery.mh_FindBreederGroup("Rou", "A");
     ASSERT_NE(a, nullptr);
@@ -229,27 +229,27 @@ TEST_F(Hatchery, LoadRowsTakenRefusedAndStopped) {
     ASSERT_EQ(a->l_Count(), 1);
     EXPECT_EQ(Nth(a, 0)->mobId, 1);
 
-    EXPECT_STREQ(Load(Document("#record\tB\tN\t100\t100\t0\t0\t50\n",
-                               Row("B", "Slime", 1, 0, "-1\t2\t10\t0\t0\t0\t0\t0\t0\t0\t0\t0"))),
+    EXPECT_STREQ(Load(MobHatcheryDocument("#record\tB\tN\t100\t100\t0\t0\t50\n",
+                               MobHatcheryRow("B", "Slime", 1, 0, "-1\t2\t10\t0\t0\t0\t0\t0\t0\t0\t0\t0"))),
                  "MobHatchery::mh_Load : RegenMob without RegenGroup in");
-    EXPECT_STREQ(Load(Document("#record\tC\tN\t100\t100\t0\t0\t50\n", Row("C", "Slime", 65, 0, kQuick))),
+    EXPECT_STREQ(Load(MobHatcheryDocument("#record\tC\tN\t100\t100\t0\t0\t50\n", MobHatcheryRow("C", "Slime", 65, 0, kQuick))),
                  "MobBreederGroup::mbg_StoreData : Too many mob in regengroup");
-    EXPECT_STREQ(Load(Document("", Row("D", "Slime", 1, 0, kQuick))),
+    EXPECT_STREQ(Load(MobHatcheryDocument("", MobHatcheryRow("D", "Slime", 1, 0, kQuick))),
                  "MobHatchery::mh_Load : RegenMob without RegenGroup in");
     // Loading a map again replaces its groups rather than adding to them.
     g_MobHatchery.mh_Clear();
     std::string many;
     for (int i = 0; i < MobHatchery::kMaxGroups; ++i) many += "#record\tG" + std::to_string(i) + "\tN\t1\t1\t0\t0\t5\n";
-    EXPECT_EQ(Load(Document(many, "")), nullptr);
-    EXPECT_EQ(Load(Document(many, "")), nullptr);
-    EXPECT_STREQ(Load(Document("#record\tOne\tN\t1\t1\t0\t0\t5\n", ""), "RouN"),
+    EXPECT_EQ(Load(MobHatcheryDocument(many, "")), nullptr);
+    EXPECT_EQ(Load(MobHatcheryDocument(many, "")), nullptr);
+    EXPECT_STREQ(Load(MobHatcheryDocument("#record\tOne\tN\t1\t1\t0\t0\t5\n", ""), "RouN"),
                  "MobHatchery::mh_Load : Too many MobRegenGroup");
 }
 
 TEST_F(Hatchery, FirstRegenerationTickAndRespawnAfterItsDelay) {
     // First delay 2 s: the first walk after tick 20 places it.
-    ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n",
-                            Row("A", "Slime", 1, 0, "3\t2\t10\t0\t0\t0\t0\t2\t0\t0\t0\t0"))),
+    ASSERT_EQ(Load(MobHatcheryDocument("#record\tA\tN\t500\t600\t0\t0\t0\n",
+                            MobHatcheryRow("A", "Slime", 1, 0, "3\t2\t10\t0\t0\t0\t0\t2\t0\t0\t0\t0"))),
               nullptr);
     MobBreeder* b = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0);
     EXPECT_EQ(b->nextRegen, 20u);
@@ -276,8 +276,8 @@ TEST_F(Hatchery, FirstRegenerationTickAndRespawnAfterItsDelay) {
 }
 
 TEST_F(Hatchery, FamilyPlacedInOneWalkAndAnnihilatedByItsLeader) {
-    ASSERT_EQ(Load(Document("#record\tF\tY\t500\t600\t0\t0\t100\n",
-                            Row("F", "KingSlime", 1, 1, kQuick) + Row("F", "Slime", 2, 0, kQuick))),
+    ASSERT_EQ(Load(MobHatcheryDocument("#record\tF\tY\t500\t600\t0\t0\t100\n",
+                            MobHatcheryRow("F", "KingSlime", 1, 1, kQuick) + MobHatcheryRow("F", "Slime", 2, 0, kQuick))),
               nullptr);
     MobBreederGroup* g = g_MobHatchery.mh_FindBreederGroup("Rou", "F");
     MobBreeder* leader = g->leader;
@@ -306,7 +306,7 @@ TEST_F(Hatchery, FamilyPlacedInOneWalkAndAnnihilatedByItsLeader) {
 }
 
 TEST_F(Hatchery, DisabledGroupKeepsItsMonstersButDoesNotRespawn) {
-    ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n", Row("A", "Slime", 2, 0, kQuick))), nullptr);
+    ASSERT_EQ(Load(MobHatcheryDocument("#record\tA\tN\t500\t600\t0\t0\t0\n", MobHatcheryRow("A", "Slime", 2, 0, kQuick))), nullptr);
     MobBreederGroup* g = g_MobHatchery.mh_FindBreederGroup("Rou", "A");
     WalkTo(11);
     ASSERT_EQ(s_ops->calls, 2);
@@ -325,8 +325,8 @@ TEST_F(Hatchery, DisabledGroupKeepsItsMonstersButDoesNotRespawn) {
 }
 
 TEST_F(Hatchery, AHandleHandedToAnotherMonsterIsNotTrusted) {
-    ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n#record\tB\tN\t900\t600\t0\t0\t0\n",
-                            Row("A", "Slime", 1, 0, kQuick) + Row("B", "Wolf", 1, 0, kQuick))),
+    ASSERT_EQ(Load(MobHatcheryDocument("#record\tA\tN\t500\t600\t0\t0\t0\n#record\tB\tN\t900\t600\t0\t0\t0\n",
+                            MobHatcheryRow("A", "Slime", 1, 0, kQuick) + MobHatcheryRow("B", "Wolf", 1, 0, kQuick))),
               nullptr);
     MobBreeder* a = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0);
     MobBreeder* b = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "B"), 0);
@@ -360,7 +360,7 @@ TEST_F(Hatchery, AHandleHandedToAnotherMonsterIsNotTrusted) {
 }
 
 TEST_F(Hatchery, AFailedPlacingFreesTheObjectAndRetries) {
-    ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n", Row("A", "Slime", 1, 0, kQuick))), nullptr);
+    ASSERT_EQ(Load(MobHatcheryDocument("#record\tA\tN\t500\t600\t0\t0\t0\n", MobHatcheryRow("A", "Slime", 1, 0, kQuick))), nullptr);
     MobBreeder* b = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0);
     s_ops->refuse = true;
     WalkTo(11);
@@ -433,8 +433,8 @@ TEST_F(Hatchery, TheViewListsTheGroupsOfTheOperatorsMapOnly) {
     ASSERT_TRUE(zone.loaded);
     behaviour_test::TestPlayerOps notices;
     behaviour_test::Installed<player::ObjectOps> guard{&notices, {ObjectKind::Player}};
-    ASSERT_EQ(Load(Document("#record\tA\tN\t500\t600\t0\t0\t0\n", Row("A", "Slime", 1, 0, kQuick))), nullptr);
-    ASSERT_EQ(Load(Document("#record\tB\tN\t500\t600\t0\t0\t0\n", Row("B", "Wolf", 1, 0, kQuick)), "Elsewhere"),
+    ASSERT_EQ(Load(MobHatcheryDocument("#record\tA\tN\t500\t600\t0\t0\t0\n", MobHatcheryRow("A", "Slime", 1, 0, kQuick))), nullptr);
+    ASSERT_EQ(Load(MobHatcheryDocument("#record\tB\tN\t500\t600\t0\t0\t0\n", MobHatcheryRow("B", "Wolf", 1, 0, kQuick)), "Elsewhere"),
               nullptr);
     WalkTo(20);
     const uint16_t placed = Nth(g_MobHatchery.mh_FindBreederGroup("Rou", "A"), 0)->mob;

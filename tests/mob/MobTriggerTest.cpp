@@ -51,7 +51,7 @@ std::string NPCActionFile(const std::vector<std::string>& conditions, const std:
 }
 
 // Records what the reactions ask of a player's states.
-struct StateRecorder : FakeAbstates {
+struct MobTriggerStateRecorder : FakeAbstates {
     std::vector<std::pair<char, int32_t>> heals; // 'H' or 'S', amount
     std::vector<uint16_t> set, reset;
     void so_mobile_HPHealOverTime(OrvelObject&, OrvelObject*, int32_t amount, uint16_t) override {
@@ -122,7 +122,7 @@ protected:
 
     ObservedPlayerOps playerOps;
     combat::MobileObjectOps realCombat;
-    StateRecorder states;
+    MobTriggerStateRecorder states;
 };
 
 TEST_F(Triggers, TriggersGroupByRunsOfOneConditionAndBadNumbersStop) {

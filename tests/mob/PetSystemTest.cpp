@@ -35,7 +35,7 @@ using table_test::Put;
 using OrvelObjectClass::OrvelPet;
 using OrvelObjectClass::OrvelPlayer;
 
-class Connected : public ClientSession {
+class PetSystemConnected : public ClientSession {
 public:
     void zbs_Parsing(OrvelPlayer*, uint16_t) override {}
     int zbs_Write(const void*, uint32_t) override { return 1; }
@@ -160,7 +160,7 @@ protected:
     }
     OrvelPlayer* Add(int32_t x, int32_t y) {
         OrvelPlayer* p = AddPlayer(x, y);
-        sessions.push_back(std::make_unique<Connected>());
+        sessions.push_back(std::make_unique<PetSystemConnected>());
         sessions.back()->zbs_SetState(ZoneBaseSession::kConnected);
         p->so_ply_SetClientSession(sessions.back().get());
         return p;
@@ -206,7 +206,7 @@ protected:
     CharOps chars;
     PlacingOps placing;
     FakeItems items;
-    std::vector<std::unique_ptr<Connected>> sessions;
+    std::vector<std::unique_ptr<PetSystemConnected>> sessions;
     OrvelPlayer* master = nullptr;
     OrvelPlayer* watcher = nullptr;
 };
@@ -332,7 +332,9 @@ TEST_F(PetSystem, NamingFlagsForNewUnnamedNamedAndLinkedPets) {
         EXPECT_EQ(Info(p).state, pets::kSummoned) << c.what;
         pets::sp_PetSystem_Routine(*p);
         EXPECT_EQ(!asked(p).empty(), c.asked) << c.what;
-        if (c.asked) EXPECT_EQ(asked(p)[6], 0) << c.what;
+        if (c.asked) {
+            EXPECT_EQ(asked(p)[6], 0) << c.what;
+        }
         EXPECT_EQ(Info(p).naming, c.asked ? pets::kNamingAsked : pets::kNamingDone) << c.what;
     }
 }

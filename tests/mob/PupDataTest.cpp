@@ -19,7 +19,7 @@ namespace {
 using table_test::Bytes;
 using table_test::Put;
 
-PupMain Main(uint32_t id, const char* pet, const char* item, uint16_t value) {
+PupMain PupDataMain(uint32_t id, const char* pet, const char* item, uint16_t value) {
     return Bytes<PupMain>().U32(0, id).Text(4, pet).Text(36, item).U16(68, value).row;
 }
 PupServer Server(const char* pet, uint8_t minMind, uint8_t maxMind, uint8_t minStress, uint8_t maxStress) {
@@ -40,7 +40,7 @@ PupFactorCondition Factor(uint32_t mindType, uint32_t condition, uint32_t type, 
 }
 
 struct Tables {
-    std::vector<PupMain> main{Main(7, "Kitten", "KittenBox", 300), Main(8, "Puppy", "PuppyBox", 301)};
+    std::vector<PupMain> main{PupDataMain(7, "Kitten", "KittenBox", 300), PupDataMain(8, "Puppy", "PuppyBox", 301)};
     std::vector<PupServer> server{Server("Kitten", 10, 90, 0, 20)};
     std::vector<PupMind> mind{Mind(0, 0, 49), Mind(1, 50, 100), Mind(2, 40, 60)};
     std::vector<PupPriority> priority{Priority(4, 1), Priority(3, 2)};
@@ -153,8 +153,8 @@ TEST_F(PupData, TheFirstBadRecordStopsTheLoadWithItsLine) {
         const char* line;
         void (*spoil)(Tables&);
     } cases[] = {
-        {"Invalid ID in PupMain.orv, Index/PupID", [](Tables& t) { t.main[1] = Main(0, "Puppy", "PuppyBox", 1); }},
-        {"Invalid ItemIDX in PupMain.orv, Index", [](Tables& t) { t.main[0] = Main(7, "Kitten", "Bo", 1); }},
+        {"Invalid ID in PupMain.orv, Index/PupID", [](Tables& t) { t.main[1] = PupDataMain(0, "Puppy", "PuppyBox", 1); }},
+        {"Invalid ItemIDX in PupMain.orv, Index", [](Tables& t) { t.main[0] = PupDataMain(7, "Kitten", "Bo", 1); }},
         {"Invalid MaxMind in PupServer.orv, Index/MaxMind", [](Tables& t) { t.server[0] = Server("Kitten", 0, 101, 0, 1); }},
         {"Invalid PupMindType in PupMind.orv, Index", [](Tables& t) { t.mind.push_back(Mind(4, 0, 1)); }},
         {"Invalid PriorityNum in PupPriority.orv, Index", [](Tables& t) { t.priority[0] = Priority(4, 3); }},

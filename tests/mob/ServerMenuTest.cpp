@@ -63,7 +63,7 @@ void LoadScript(OrvelScript& doc, const std::vector<std::pair<std::string, std::
 }
 
 // The 4/177 requests that went round the ring.
-std::vector<std::string>& g_ring = zone_test::RingPackets();
+std::vector<std::string>& g_serverMenuRing = zone_test::RingPackets();
 using zone_test::RecordRing;
 
 
@@ -79,7 +79,7 @@ protected:
         PacketRegistry::pr_Reset();
         g_ZoneListenProtocol.pft_Store(4, 177, &RecordRing);
         g_ZoneIPContainer.zipc_Clear();  // a ring of one: the request comes straight back
-        g_ring.clear();
+        g_serverMenuRing.clear();
     }
     void TearDown() override {
         PacketRegistry::pr_Reset();
@@ -138,8 +138,8 @@ TEST_F(ServerMenuTest, YesEmptiesTheGroupsDungeonHereAndRoundTheRing) {
 
     service.sp_AskDeleteInstanceDungeon(player, 3, 77);
     Answer(0);
-    ASSERT_EQ(g_ring.size(), 1u);
-    const std::string& r = g_ring[0];
+    ASSERT_EQ(g_serverMenuRing.size(), 1u);
+    const std::string& r = g_serverMenuRing[0];
     ASSERT_EQ(r.size(), 13u);
     EXPECT_EQ(Field<uint16_t>(r, 0), 4 << 10 | 177);
     EXPECT_EQ(Field<int32_t>(r, 5), 77);
@@ -157,7 +157,7 @@ TEST_F(ServerMenuTest, NoLeavesTheDungeonAndClosesTheMenu) {
     ServerMenuActor::Entry no = Actor().sma_Entry(1);
     no.function(player, no.data);  // dropped while still open: the client is told
     EXPECT_TRUE(Actor().sma_IsEmpty());
-    EXPECT_TRUE(g_ring.empty());
+    EXPECT_TRUE(g_serverMenuRing.empty());
     auto frames = Frames(player.sp_OutputBatch());
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], std::string("\x0f\x3c", 2));  // 15/15

@@ -119,7 +119,9 @@ TEST(CompletionPort, DeferredWriteIsSentByTheLaneOrOnRequestAndNeverAfterTheEnd)
         EXPECT_EQ(ev.op, CompletionEvent::kWrite);
         EXPECT_EQ(ev.bytes, 5u);
         EXPECT_EQ(ev.context, &tag);
-        if (then == kWait) ASSERT_EQ(net::Receive(p.peer, in, sizeof in, 5000), 5);
+        if (then == kWait) {
+            ASSERT_EQ(net::Receive(p.peer, in, sizeof in, 5000), 5);
+        }
         EXPECT_EQ(std::string(in, 5), "defer");
         // Sent once: the lane's list no longer holds it.
         EXPECT_EQ(port.Wait(ev, 50), CompletionPort::kTimeout);
@@ -354,10 +356,12 @@ TEST(CompletionPort, ManySocketsReadyInOneWaitEachGetTheirOwnBytes) {
         std::vector<std::string> replies;
         for (int i = 0; i < kSockets; ++i)
             replies.push_back("reply " + std::to_string(i));
-        for (int i = 0; i < kSockets; ++i)
-            if (i != 7 && i != 9)
+        for (int i = 0; i < kSockets; ++i) {
+            if (i != 7 && i != 9) {
                 ASSERT_TRUE(port.Write(channels[i], replies[i].data(), uint32_t(replies[i].size()), &tags[i],
                                        nullptr, true));
+            }
+        }
         for (int got = 0; got < kSockets - 2; ++got) {
             ASSERT_TRUE(Next(port, ev, 5000)) << got;
             ASSERT_EQ(ev.op, CompletionEvent::kWrite);
@@ -365,9 +369,11 @@ TEST(CompletionPort, ManySocketsReadyInOneWaitEachGetTheirOwnBytes) {
             EXPECT_EQ(ev.error, 0);
             EXPECT_EQ(ev.bytes, replies[i].size());
         }
-        for (int i = 0; i < kSockets; ++i)
-            if (i != 7 && i != 9)
+        for (int i = 0; i < kSockets; ++i) {
+            if (i != 7 && i != 9) {
                 EXPECT_EQ(zone_test::ReceiveExactly(pairs[i]->peer, replies[i].size(), 5000), replies[i]);
+            }
+        }
         for (ChannelRef c : channels)
             port.Dissociate(c);
     }
@@ -455,9 +461,10 @@ TEST(CompletionPort, GatheredReadinessReceivesOnTheCallerAndLeavesWritesToTheLan
                 ASSERT_EQ(ev.error, 0);
                 int i = int(ev.key);
                 got[i].append(buffers[i].data(), ev.bytes);
-                if (got[i].size() < sent[i].size())
+                if (got[i].size() < sent[i].size()) {
                     ASSERT_TRUE(port.Read(channels[i], buffers[i].data(), i == kSockets - 1 ? kSmall : 32, nullptr,
                                           nullptr));
+                }
             }
             if (got == sent) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -14,8 +14,9 @@ TEST(LargePages, BlocksAreZeroedAlignedAndGivenBack) {
         auto* block = static_cast<unsigned char*>(platform::AllocateLarge(bytes));
         ASSERT_NE(block, nullptr) << bytes;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << bytes;
-        if (bytes >= (size_t(2) << 20))
+        if (bytes >= (size_t(2) << 20)) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (uintptr_t(2) << 20), 0u) << bytes;
+        }
         EXPECT_EQ(block[0], 0);
         EXPECT_EQ(block[bytes - 1], 0);
         std::memset(block, 0xAB, bytes);

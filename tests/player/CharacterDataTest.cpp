@@ -147,7 +147,7 @@ TEST_F(CharacterData, RecordsNotFittingTheirPlayerAreDroppedAndLogged) {
         EXPECT_EQ(State(alice).chatColor1, before.chatColor1);
         EXPECT_EQ(State(alice).chatBlocked, before.chatBlocked);
         EXPECT_EQ(State(alice).tutorialState, before.tutorialState);
-        EXPECT_GT(Count(AllLogs(), "Short packet"), Count(logsBefore, "Short packet"));
+        EXPECT_GT(record_test::Count(AllLogs(), "Short packet"), record_test::Count(logsBefore, "Short packet"));
 
         // The record itself is taken.
         good.To(c.handler);
@@ -155,9 +155,9 @@ TEST_F(CharacterData, RecordsNotFittingTheirPlayerAreDroppedAndLogged) {
         alice->sp_OutputBatch().pcb_Clear();
     }
     const std::string logs = AllLogs();
-    EXPECT_GT(Count(logs, "WorldManagerSession::wms_NC_CHAR_ZONE_BASE_CMD : Invalid player"), 0u);
-    EXPECT_EQ(Count(logs, "wms_NC_CHAR_ZONE_CHAT_COLOR_CMD : Invalid player CharNo"), 1u);
-    EXPECT_EQ(Count(logs, "wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD - OrvelObject Null"), 1u);
+    EXPECT_GT(record_test::Count(logs, "WorldManagerSession::wms_NC_CHAR_ZONE_BASE_CMD : Invalid player"), 0u);
+    EXPECT_EQ(record_test::Count(logs, "wms_NC_CHAR_ZONE_CHAT_COLOR_CMD : Invalid player CharNo"), 1u);
+    EXPECT_EQ(record_test::Count(logs, "wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD - OrvelObject Null"), 1u);
     EXPECT_EQ(State(alice).guildNo, 77u);
     EXPECT_EQ(State(alice).chatColor1, 3);
     EXPECT_EQ(State(alice).tutorialState, 5u);
@@ -173,7 +173,7 @@ TEST_F(CharacterData, TheBaseRecordIsKeptWholeButRefusedForAnotherCharacterOrBey
     EXPECT_EQ(alice->so_GetLocationY(), 567);
     // The map is not one of this zone's: stored, not sent.
     EXPECT_TRUE(Packets(*alice).empty());
-    EXPECT_EQ(Count(AllLogs(), "OrvelObjectClass::OrvelPlayer::so_charbasedata : Map not fount"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "OrvelObjectClass::OrvelPlayer::so_charbasedata : Map not fount"), 1u);
 
     Base(151, kAlice).To(&C::wms_NC_CHAR_ZONE_BASE_CMD);
     EXPECT_TRUE(Cut(alice));
@@ -227,7 +227,7 @@ TEST_F(CharacterData, ShapeGameAndChestsAreKeptByThePlayer) {
     EXPECT_TRUE(State(alice).ChestOpened(5));
     EXPECT_TRUE(State(alice).ChestOpened(9));
     EXPECT_FALSE(State(alice).ChestOpened(6));
-    EXPECT_EQ(Count(AllLogs(), "so_ply_Getchestinform : Too large location"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "so_ply_Getchestinform : Too large location"), 1u);
     std::vector<std::string> out = Packets(*alice);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], std::string("\x39\x10\x1c\x00\x00\x00", 6));
@@ -250,8 +250,8 @@ TEST_F(CharacterData, ASkillListGoesOutOnlyWhenEveryAnnouncedSkillIsStored) {
 
 TEST_F(CharacterData, StatesBeyondTheListAreRefusedWhole) {
     For(alice, 4, 35, 6).Put<uint16_t>(12, 792).To(&C::wms_NC_CHAR_ZONE_ABSTATE_CMD);
-    EXPECT_EQ(Count(AllLogs(), "so_CharAbstateData : Too many ABState"), 1u);
-    EXPECT_EQ(Count(AllLogs(), "Short packet"), 0u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "so_CharAbstateData : Too many ABState"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "Short packet"), 0u);
 }
 
 TEST_F(CharacterData, ItemsAndTheAccountStorageAreSentAsWholeRecords) {
@@ -295,7 +295,7 @@ TEST_F(CharacterData, ItemsAndTheAccountStorageAreSentAsWholeRecords) {
     EXPECT_EQ(U32(out[0], 2), 5000u);
     EXPECT_EQ(uint8_t(out[0][10]), 16);
     EXPECT_TRUE(State(alice).storageKeeper);
-    EXPECT_EQ(Count(AllLogs(), "gds_NC_ITEMDB_OPENSTORAGE_ACK : Invalid player"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "gds_NC_ITEMDB_OPENSTORAGE_ACK : Invalid player"), 1u);
 }
 
 TEST_F(CharacterData, AChatBlockEndingInThePastLeavesThePlayerFree) {

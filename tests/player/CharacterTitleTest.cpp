@@ -44,7 +44,7 @@ struct Names : abstate::Service {
     }
 };
 
-struct States : abstate::ObjectOps {
+struct CharacterTitleStates : abstate::ObjectOps {
     std::vector<std::string> calls;
     std::map<uint16_t, bool> held;
     bool so_IsAbstateActive(const OrvelObjectClass::OrvelObject&, uint16_t i) override { return held[i]; }
@@ -152,7 +152,7 @@ protected:
 
     platform::ManualClock clock;
     Names names;
-    States states;
+    CharacterTitleStates states;
     zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
 };
 

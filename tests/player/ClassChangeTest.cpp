@@ -33,7 +33,7 @@ using ClassChange::Code;
 
 constexpr uint32_t kBookPrice = 1500;
 
-struct Items : item::ObjectOps {
+struct ClassChangeItems : item::ObjectOps {
     ClassChangeTypes types;
     int equipped = 0;
     bool has = true;
@@ -61,7 +61,7 @@ struct Items : item::ObjectOps {
     }
 };
 
-struct Skills : combat::ObjectOps {
+struct ClassChangeSkills : combat::ObjectOps {
     std::vector<ClassSkill> list;
     int sp_ClassSkills(const OrvelObjectClass::OrvelObject&, uint32_t, uint32_t, ClassSkill* out, int max) override {
         int n = 0;
@@ -71,7 +71,7 @@ struct Skills : combat::ObjectOps {
     }
 };
 
-struct Quests : script::ObjectOps {
+struct ClassChangeQuests : script::ObjectOps {
     bool rewardPending = false;
     bool CQuest_RewardPending(const OrvelObjectClass::OrvelObject&) override { return rewardPending; }
 };
@@ -122,8 +122,8 @@ protected:
     databox_test::TestWorld world;
     zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
     zone_test::LinkCapture<WorldManagerSession> wm{WorldManagerLinks()};
-    Items items;
-    Skills skills;
+    ClassChangeItems items;
+    ClassChangeSkills skills;
     uint16_t book = 0;
     uint16_t classChangeItem = 0;
 };
@@ -202,7 +202,7 @@ TEST_F(ClassChangeTest, TheWindowShowsThePartnerAndTheRefund) {
 }
 
 TEST_F(ClassChangeTest, ExchangeRefusalsComeInTheirOrder) {
-    Quests quests;
+    ClassChangeQuests quests;
     ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, &quests);
     struct Case {
         const char* what;
@@ -342,7 +342,9 @@ TEST_F(ClassChangeTest, TheScriptOpensTheWindowOnlyForANumberNamingAPlayer) {
         EXPECT_EQ(ClassChange::cClassChangeOpen(c.isNumber, c.handle), c.results) << c.what;
         const std::vector<std::string> sent = Sent();
         ASSERT_EQ(sent.size(), size_t(c.results)) << c.what;
-        if (c.results == 1) EXPECT_EQ(Field<uint16_t>(sent[0], 0), 12 << 10 | 96);
+        if (c.results == 1) {
+            EXPECT_EQ(Field<uint16_t>(sent[0], 0), 12 << 10 | 96);
+        }
     }
 }
 

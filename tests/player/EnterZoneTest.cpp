@@ -54,7 +54,7 @@ TEST_F(EnterZoneLogin, TheEndOfTheDataIsTakenOnceAndOnlyAfterTheDataRequest) {
     EXPECT_TRUE(Packets(*bob).empty());
     alice->so_SetMode(0);
     EXPECT_TRUE(Packets(*alice).empty());
-    EXPECT_EQ(Count(AllLogs(), "wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object"), 2u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object"), 2u);
 
     // No map is loaded: the login map and its default point both refuse,
     // so the client is told 322 and no login answer goes out.
@@ -66,7 +66,7 @@ TEST_F(EnterZoneLogin, TheEndOfTheDataIsTakenOnceAndOnlyAfterTheDataRequest) {
     alice->sp_OutputBatch().pcb_Clear();
     DataEnd(alice);
     EXPECT_TRUE(Packets(*alice).empty());
-    EXPECT_EQ(Count(AllLogs(), "wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object"), 3u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "wms_NC_CHAR_ZONE_CHARDATA_ACK : Invalid Object"), 3u);
 }
 
 TEST_F(EnterZoneLogin, ACharacterWithoutTheTutorialIsToldThereIsNoTutorialMapAndGoesOn) {
@@ -77,7 +77,7 @@ TEST_F(EnterZoneLogin, ACharacterWithoutTheTutorialIsToldThereIsNoTutorialMapAnd
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], std::string("\x04\x18\xEC\x31\xFF", 5));  // 12780
     EXPECT_EQ(U16(out[1], 2), 322);
-    EXPECT_EQ(Count(AllLogs(), "Not Find Empty TutorialMap - CharNo : "), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "Not Find Empty TutorialMap - CharNo : "), 1u);
 }
 
 TEST_F(EnterZoneLogin, ALoginCompleteInPlayDoesOnlyItsFirstSteps) {
@@ -120,7 +120,7 @@ TEST_F(EnterZoneLogin, ALoginCompleteOffEveryMapIsLoggedAndStaysOutOfPlay) {
     EXPECT_FALSE(Cut(alice));
     EXPECT_EQ(alice->so_GetMode(), 0);
     EXPECT_TRUE(worldManager.Sent().empty());
-    EXPECT_EQ(Count(AllLogs(), "sp_NC_MAP_LOGINCOMPLETE_CMD Field"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "sp_NC_MAP_LOGINCOMPLETE_CMD Field"), 1u);
 }
 
 TEST_F(EnterZoneLogin, ABareCommandWordReachesTheClientOnlyOnThePlayChannel) {

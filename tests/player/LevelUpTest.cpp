@@ -44,7 +44,7 @@ struct Passives : combat::ObjectOps {
         c.cluster[Parameter::PassiveAdd][Parameter::CON] += extraCon;
     }
 };
-struct States : abstate::ObjectOps {
+struct LevelUpStates : abstate::ObjectOps {
     std::vector<int32_t> answers;
     int asl_ExpRateAnswers(const OrvelObjectClass::OrvelObject&, int32_t* out, int room) override {
         int n = 0;
@@ -59,7 +59,7 @@ struct Charged : itemfeature::ObjectOps {
         return values;
     }
 };
-struct Quests : script::ObjectOps {
+struct LevelUpQuests : script::ObjectOps {
     std::vector<int> levels;
     bool CheckLevelUp(OrvelObjectClass::OrvelObject&, uint8_t level) override {
         levels.push_back(level);
@@ -74,9 +74,9 @@ uint64_t U64(const std::string& s, size_t at) {
     return v;
 }
 
-std::vector<uint16_t> Words(const std::vector<std::string>& frames) {
+std::vector<uint16_t> LevelUpWords(const std::vector<std::string>& frames) {
     std::vector<uint16_t> out;
-    for (const std::string& f : frames) out.push_back(Word(f));
+    for (const std::string& f : frames) out.push_back(behaviour_test::Word(f));
     return out;
 }
 
@@ -156,9 +156,9 @@ protected:
     zone_test::ScopedTempDir dir;
     MapZone zone;
     Passives passives;
-    States states;
+    LevelUpStates states;
     Charged charged;
-    Quests quests;
+    LevelUpQuests quests;
     OrvelPlayer* alice = nullptr;
     OrvelPlayer* bob = nullptr;
     // What a link was sent besides the character-save records a level-up
@@ -227,7 +227,7 @@ TEST_F(LevelUp, TheReportAlwaysCarriesCodes18To27) {
     PP::smo_NotifyParameterChange(*alice, true);
     std::vector<std::string> first = Drain(alice);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(Word(first[0]), Command(4, 53));
+    EXPECT_EQ(behaviour_test::Word(first[0]), Command(4, 53));
     // Max HP and SP, the ten bonuses and the changed kinds on the first report.
     EXPECT_GT(uint8_t(first[0][2]), 12);
     PP::smo_NotifyParameterChange(*alice, true);
@@ -264,21 +264,21 @@ TEST_F(LevelUp, AGainCrossingTwoNeedsRaisesOneLevelAndTellsEveryone) {
     std::vector<std::string> mine = Drain(alice);
     // (bob's batch was read before the drain cleared it)
     ASSERT_GE(mine.size(), 3u);
-    EXPECT_EQ(Word(mine[0]), Command(9, 11));
+    EXPECT_EQ(behaviour_test::Word(mine[0]), Command(9, 11));
     EXPECT_EQ(mine[0].size(), 8u);
     EXPECT_EQ(Int(mine[0], 2), 700);
     const std::string& up = mine[1];
-    EXPECT_EQ(Word(up), Command(9, 12));
+    EXPECT_EQ(behaviour_test::Word(up), Command(9, 12));
     ASSERT_EQ(up.size(), 237u);
     EXPECT_EQ(uint8_t(up[2]), 2);
-    EXPECT_EQ(Word(up, 3), 0x1234);
+    EXPECT_EQ(behaviour_test::Word(up, 3), 0x1234);
     EXPECT_EQ(U64(up, 5), 100u);   // level 2 begins at need[1]
     EXPECT_EQ(U64(up, 13), 400u);  // and ends at need[2]
     EXPECT_EQ(Int(up, 5 + 16), 7);  // pair 0: base STR of level 2
     EXPECT_EQ(Int(up, 5 + 16 + 32), 0);  // pair 4 is zero
     EXPECT_EQ(Int(up, 5 + 144), 302);    // max HP: (20 - 20) x 5 + 302
     EXPECT_EQ(State(alice).HP(), 302u);
-    std::vector<uint16_t> words = Words(mine);
+    std::vector<uint16_t> words = LevelUpWords(mine);
     EXPECT_NE(std::find(words.begin(), words.end(), Command(18, 16)), words.end());  // empowerment points
     auto fame = std::find(words.begin(), words.end(), Command(9, 70));
     ASSERT_NE(fame, words.end());
@@ -289,15 +289,15 @@ TEST_F(LevelUp, AGainCrossingTwoNeedsRaisesOneLevelAndTellsEveryone) {
 
     std::vector<std::string> wm = BesidesSaves(worldManager);
     ASSERT_EQ(wm.size(), 2u);
-    EXPECT_EQ(Word(wm[0]), Command(4, 115));
+    EXPECT_EQ(behaviour_test::Word(wm[0]), Command(4, 115));
     ASSERT_EQ(wm[0].size(), 16u);
     EXPECT_EQ(U64(wm[0], 8), 700u);
-    EXPECT_EQ(Word(wm[1]), Command(4, 116));
+    EXPECT_EQ(behaviour_test::Word(wm[1]), Command(4, 116));
     ASSERT_EQ(wm[1].size(), 9u);
     EXPECT_EQ(uint8_t(wm[1][8]), 2);
     std::vector<std::string> log = BesidesSaves(gameLog);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(Word(log[0]), Command(1, 30));
+    EXPECT_EQ(behaviour_test::Word(log[0]), Command(1, 30));
     ASSERT_EQ(log[0].size(), 35u);
     EXPECT_EQ(std::string(log[0].data() + 6, 5), "Field");
     EXPECT_EQ(Int(log[0], 18), 500);
@@ -312,10 +312,10 @@ TEST_F(LevelUp, PlayersAroundSeeTheLevelUp) {
     PE::sp_GainExp(*alice, 100, 0x1234, 0xFFFF);
     std::vector<std::string> seen = Frames(bob->sp_OutputBatch());
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(Word(seen[0]), Command(9, 13));
+    EXPECT_EQ(behaviour_test::Word(seen[0]), Command(9, 13));
     ASSERT_EQ(seen[0].size(), 6u);
-    EXPECT_EQ(Word(seen[0], 2), uint16_t(alice->so_OwnHandle()));
-    EXPECT_EQ(Word(seen[0], 4), 0x1234);
+    EXPECT_EQ(behaviour_test::Word(seen[0], 2), uint16_t(alice->so_OwnHandle()));
+    EXPECT_EQ(behaviour_test::Word(seen[0], 4), 0x1234);
 }
 
 TEST_F(LevelUp, LockedDeadOrCappedPlayersGainNothing) {
@@ -360,7 +360,7 @@ TEST_F(LevelUp, DeathTakesAHundredthOfTheLevelButNeverTheLevel) {
     EXPECT_EQ(State(alice).Exp(), 147u);
     std::vector<std::string> mine = Drain(alice);
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(Word(mine[0]), Command(9, 17));
+    EXPECT_EQ(behaviour_test::Word(mine[0]), Command(9, 17));
     EXPECT_EQ(Int(mine[0], 2), 3);
     EXPECT_EQ(worldManager.Sent().size(), 1u);
 
@@ -387,9 +387,9 @@ TEST_F(LevelUp, TheOperatorsLevelUpStopsAtTheLimitAndAt150) {
     EXPECT_EQ(State(alice).base.level, 3);
     EXPECT_EQ(State(alice).Exp(), 0u);  // no experience is given
     std::vector<std::string> mine = Drain(alice);
-    std::vector<uint16_t> words = Words(mine);
+    std::vector<uint16_t> words = LevelUpWords(mine);
     ASSERT_NE(std::find(words.begin(), words.end(), Command(9, 12)), words.end());
-    EXPECT_EQ(Word(mine[std::find(words.begin(), words.end(), Command(9, 12)) - words.begin()], 3), 0);
+    EXPECT_EQ(behaviour_test::Word(mine[std::find(words.begin(), words.end(), Command(9, 12)) - words.begin()], 3), 0);
 
     g_OrvelCommonParameter.scp_SetParameter(OrvelCommonParameter::kLevelLimit, 255);
     State(alice).base.level = 149;

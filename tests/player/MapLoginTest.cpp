@@ -60,7 +60,7 @@ TEST_F(MapLogin, MatchingDigestsRegisterTheCharacterAndItsAnswerAsksForItsData) 
     EXPECT_TRUE(worldManager.Sent().empty());
     EXPECT_EQ(ops.sp_GetCharNo(*alice), 8001u);
     EXPECT_FALSE(Cut(alice));
-    EXPECT_EQ(Count(AllLogs(), "wms_NC_CHAR_REGISTNUMBER_ACK : Invalid player"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "wms_NC_CHAR_REGISTNUMBER_ACK : Invalid player"), 1u);
 }
 
 TEST_F(MapLogin, ADifferingDigestIsRefusedWithTheFirstIndexAndCuts) {
@@ -88,7 +88,7 @@ TEST_F(MapLogin, ADifferingDigestIsRefusedWithTheFirstIndexAndCuts) {
         // No registration: only the disconnect reaches the world manager.
         ExpectDisconnectNotice(worldManager.Sent(), 1678);
     }
-    EXPECT_EQ(Count(AllLogs(), "sp_NC_MAP_LOGIN_REQ : DataFail [CharID=Brenna]"), 3u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "sp_NC_MAP_LOGIN_REQ : DataFail [CharID=Brenna]"), 3u);
 }
 
 TEST_F(MapLogin, ALoginInPlayIsOnlyLogged) {
@@ -97,7 +97,7 @@ TEST_F(MapLogin, ALoginInPlayIsOnlyLogged) {
     EXPECT_TRUE(Packets(*alice).empty());
     EXPECT_TRUE(worldManager.Sent().empty());
     EXPECT_FALSE(Cut(alice));
-    EXPECT_EQ(Count(AllLogs(), "sp_NC_MAP_LOGIN_REQ : Invalid Mode [CharID=Aldric]"), 1u);
+    EXPECT_EQ(record_test::Count(AllLogs(), "sp_NC_MAP_LOGIN_REQ : Invalid Mode [CharID=Aldric]"), 1u);
     // Nor does it make the player await an answer.
     Answer(Handle(alice), 7001, 8001, "Aldric");
     EXPECT_TRUE(worldManager.Sent().empty());
@@ -136,8 +136,8 @@ TEST_F(MapLogin, AnAnswerForAPlayerNotAwaitingItIsDropped) {
     EXPECT_TRUE(worldManager.Sent().empty());
     EXPECT_EQ(player::ObjectOps::Of(*bob).sp_GetCharNo(*bob), 0xFFFFFFFFu);
     const std::string logs = AllLogs();
-    EXPECT_EQ(Count(logs, "WorldManagerSession::wms_NC_CHAR_REGISTNUMBER_ACK : Invalid player"), 2u);
-    EXPECT_EQ(Count(logs, "NC_CHAR_REGISTNUMBER_ACK : Invalid Player [CharID=Bob]"), 1u);
+    EXPECT_EQ(record_test::Count(logs, "WorldManagerSession::wms_NC_CHAR_REGISTNUMBER_ACK : Invalid player"), 2u);
+    EXPECT_EQ(record_test::Count(logs, "NC_CHAR_REGISTNUMBER_ACK : Invalid Player [CharID=Bob]"), 1u);
 }
 
 TEST_F(MapLogin, SeedRequestsAnswerTheirOwnCounterOnlyWhileOutsideTheMap) {
@@ -179,8 +179,8 @@ TEST_F(MapLogin, DisconnectTellsTheWorldManagerUnlessSilent) {
     bob->so_Disconnect(1670, 0, 0);
     ExpectDisconnectNotice(worldManager.Sent(), 1670);
     const std::string logs = AllLogs();
-    EXPECT_EQ(Count(logs, "Char so_Disconnect "), 2u);
-    EXPECT_EQ(Count(logs, "OrvelObjectClass::OrvelPlayer::so_Disconnect"), 1u);
+    EXPECT_EQ(record_test::Count(logs, "Char so_Disconnect "), 2u);
+    EXPECT_EQ(record_test::Count(logs, "OrvelObjectClass::OrvelPlayer::so_Disconnect"), 1u);
 }
 
 } // namespace

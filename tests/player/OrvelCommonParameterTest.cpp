@@ -91,7 +91,7 @@ std::unique_ptr<OrvelCommonParameter> Load(const File& f, bool worldFolder = fal
     return p;
 }
 
-std::string FilesStartingWith(const char* prefix) {
+std::string OrvelCommonParameterFilesStartingWith(const char* prefix) {
     std::string text;
     for (const auto& f : fs::directory_iterator(fs::current_path()))
         if (f.path().filename().string().rfind(prefix, 0) == 0) text += zone_test::ReadFile(f.path());
@@ -237,9 +237,9 @@ TEST(CommonParametersDeathTest, AFaultOfTheFileStopsTheStart) {
         }
         OrvelCommonParameter p;
         EXPECT_EXIT(p.scp_Load("W"), ::testing::ExitedWithCode(kFatalExitStatus), "") << c.what;
-        EXPECT_NE(FilesStartingWith("Assert").find(c.assertLine), std::string::npos)
-            << c.what << "\n" << FilesStartingWith("Assert");
-        const std::string exits = FilesStartingWith("ExitLog");
+        EXPECT_NE(OrvelCommonParameterFilesStartingWith("Assert").find(c.assertLine), std::string::npos)
+            << c.what << "\n" << OrvelCommonParameterFilesStartingWith("Assert");
+        const std::string exits = OrvelCommonParameterFilesStartingWith("ExitLog");
         EXPECT_NE(exits.find("OrvelCommonParameter::scp_Load"), std::string::npos) << c.what;
         EXPECT_NE(exits.find(c.exitLine), std::string::npos) << c.what << "\n" << exits;
     }

@@ -25,9 +25,9 @@ namespace {
 using namespace player_test;
 
 // A map with a field row the test writes, not loaded.
-class RowMap : public FieldMap {
+class PlayerHooksRowMap : public FieldMap {
 public:
-    RowMap() : FieldMap("Rou") {}
+    PlayerHooksRowMap() : FieldMap("Rou") {}
     const uint8_t* fm_GetFieldRow() const override { return row; }
     uint8_t row[FieldListRow::kSize] = {};
 };
@@ -71,11 +71,11 @@ protected:
         return words;
     }
 
-    RowMap map;
+    PlayerHooksRowMap map;
     LuaCalls lua;
 };
 
-constexpr uint16_t Word(int d, int c) { return uint16_t(d << 10 | c); }
+constexpr uint16_t PlayerHooksWord(int d, int c) { return uint16_t(d << 10 | c); }
 
 TEST_F(PlayerHooksTest, FixedAnswersAndHandlesOfThePool) {
     EXPECT_EQ(Ops().so_GetBodySize(*player), 50u);
@@ -133,7 +133,7 @@ TEST_F(PlayerHooksTest, NoticesKeepToTheirLimits) {
     std::vector<std::string> out = Sent();
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[0], std::string("\x77\x20\x0E\x00\x00\x00", 6));
-    EXPECT_EQ(Field<uint16_t>(out[1], 0), Word(8, 120));
+    EXPECT_EQ(Field<uint16_t>(out[1], 0), PlayerHooksWord(8, 120));
     EXPECT_EQ(Field<uint16_t>(out[1], 2), 256);
     EXPECT_EQ(out[1].size(), 4u + 256u);
     EXPECT_EQ(out[2], std::string("\x2B\x18\x01", 3));

@@ -18,7 +18,7 @@ namespace {
 using namespace record_test;
 using PWM = PlayerWorldManagerPackets;
 
-struct PlayerOps : IdentityOps {
+struct PlayerRecordHandlerPlayerOps : IdentityOps {
     bool markingDefault = true;
     // Every player here awaits the end of its data.
     bool sp_TakeCharDataEnd(OrvelObjectClass::OrvelObject&) override { return true; }
@@ -48,7 +48,7 @@ struct Players : PlayerService {
     void sp_SetBanned(Player& p, int code) override { Call(p, "banned " + std::to_string(code)); }
 };
 
-struct States : abstate::ObjectOps {
+struct PlayerRecordHandlerStates : abstate::ObjectOps {
     bool has345 = false;
     uint32_t remain345 = 0;
     bool so_AbstateRemain(const OrvelObjectClass::OrvelObject&, uint16_t, uint32_t* ms) override {
@@ -79,9 +79,9 @@ protected:
     }
 
     platform::ManualClock clock;
-    PlayerOps ops;
+    PlayerRecordHandlerPlayerOps ops;
     Players players;
-    States states;
+    PlayerRecordHandlerStates states;
 };
 
 TEST_F(PlayerRecords, EveryHandlerDropsAPacketShorterThanItsLayout) {

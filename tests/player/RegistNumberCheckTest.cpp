@@ -65,7 +65,7 @@ TEST_F(RegistNumber, ResultOneStaysResultZeroIsLoggedAndCut) {
     EXPECT_TRUE(state->banned);
     EXPECT_EQ(player->so_GetMode(), 0);
     EXPECT_EQ(Cuts(1673), 1u);
-    EXPECT_EQ(Count(zone_test::AllLogText(), "Incorrect bit 501/501  /  Aldric/"), 1u);
+    EXPECT_EQ(player_test::Count(zone_test::AllLogText(), "Incorrect bit 501/501  /  Aldric/"), 1u);
 }
 
 TEST_F(RegistNumber, AnAnswerForAnotherCharacterIsLoggedAndLeavesThePlayerAtTheHandle) {
@@ -75,7 +75,7 @@ TEST_F(RegistNumber, AnAnswerForAnotherCharacterIsLoggedAndLeavesThePlayerAtTheH
     EXPECT_FALSE(state->banned);
     EXPECT_EQ(player->so_GetMode(), 1);
     EXPECT_EQ(Cuts(1673), 0u);
-    EXPECT_EQ(Count(zone_test::AllLogText(), "Regist number invalid 501/777  /  Aldric/"), 2u);
+    EXPECT_EQ(player_test::Count(zone_test::AllLogText(), "Regist number invalid 501/777  /  Aldric/"), 2u);
 }
 
 TEST_F(RegistNumber, ShortAnswersAndFreeHandlesAreDropped) {
@@ -139,7 +139,7 @@ TEST_F(RegistNumber, AReservedLinkIsFetchedOnlyByItsPlayerUntilItsSlotIsReused) 
 }
 
 TEST_F(RegistNumber, KymWritesWhenFirstOutsideThenAtMostOnceAMinute) {
-    auto blocks = [] { return Count(zone_test::AllLogText(), "  "); };
+    auto blocks = [] { return player_test::Count(zone_test::AllLogText(), "  "); };
     auto at = [&](int32_t x, int32_t y) { *player->so_GetLocation() = {x, y}; };
     PlayerService::Get().sp_LastProtocol(*player, uint16_t(8 << 10 | 17));
 
@@ -152,9 +152,9 @@ TEST_F(RegistNumber, KymWritesWhenFirstOutsideThenAtMostOnceAMinute) {
 
     regist::KymRegionCheck(*player, *state, true);
     const std::string first = zone_test::AllLogText();
-    EXPECT_EQ(Count(first, "1000:501  5999/7000"), 1u);
-    EXPECT_EQ(Count(first, ":8/17"), 1u);
-    EXPECT_EQ(Count(first, "\t"), 16u);
+    EXPECT_EQ(player_test::Count(first, "1000:501  5999/7000"), 1u);
+    EXPECT_EQ(player_test::Count(first, ":8/17"), 1u);
+    EXPECT_EQ(player_test::Count(first, "\t"), 16u);
     for (int round = 0; round < 5; ++round) {
         Advance(100);
         regist::KymRegionCheck(*player, *state, true);

@@ -27,7 +27,7 @@ using StatPoints::Code;
 constexpr uint8_t kClass = 1;
 constexpr uint8_t kLevel = 10;
 
-struct Items : item::ObjectOps {
+struct StatPointsItems : item::ObjectOps {
     bool has = false;
     CellItem cell;
     bool refuse = false;
@@ -98,7 +98,7 @@ protected:
 
     databox_test::TestWorld world;
     zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
-    Items items;
+    StatPointsItems items;
     uint16_t resetItem = 0;
 };
 

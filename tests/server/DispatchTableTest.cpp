@@ -19,7 +19,7 @@
 namespace {
 
 // Every file in the current folder whose name starts with prefix.
-std::string FilesStartingWith(const std::string& prefix) {
+std::string DispatchTableFilesStartingWith(const std::string& prefix) {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
         if (e.path().filename().string().rfind(prefix, 0) == 0) all += zone_test::ReadFile(e.path());
@@ -27,10 +27,10 @@ std::string FilesStartingWith(const std::string& prefix) {
 }
 
 struct Receiver {};
-int g_calls = 0;
+int g_dispatchTableCalls = 0;
 int g_lastN = -1;
 void Dummy(Receiver&, NETCOMMAND*, int) {}
-void HandlerA(Receiver&, NETCOMMAND*, int n) { ++g_calls, g_lastN = n; }
+void HandlerA(Receiver&, NETCOMMAND*, int n) { ++g_dispatchTableCalls, g_lastN = n; }
 void HandlerB(Receiver&, NETCOMMAND*, int) {}
 using TestHandler = void (*)(Receiver&, NETCOMMAND*, int);
 
@@ -78,9 +78,9 @@ TEST(DispatchTableDeathTest, DuplicateStoreEndsTheStart) {
             t.pft_Store(13, 11, &HandlerB);
         },
         ::testing::ExitedWithCode(kFatalExitStatus), "");
-    EXPECT_NE(FilesStartingWith("Assert").find("PROTOCOLFUNCTIONTEMPLETE<T>::pft_Store : Duplicate protocol set"),
+    EXPECT_NE(DispatchTableFilesStartingWith("Assert").find("PROTOCOLFUNCTIONTEMPLETE<T>::pft_Store : Duplicate protocol set"),
               std::string::npos);
-    EXPECT_NE(FilesStartingWith("ExitLog").find("PROTOCOLFUNCTIONTEMPLETE<T>::pft_Store"), std::string::npos);
+    EXPECT_NE(DispatchTableFilesStartingWith("ExitLog").find("PROTOCOLFUNCTIONTEMPLETE<T>::pft_Store"), std::string::npos);
 }
 
 // The server subsystem's own list: the two link tables it serves alone are
@@ -132,7 +132,7 @@ TEST(ServerSessionParsing, UnknownPacketsReachTheDummyOfTheirClass) {
     Receive(zls, Packet(4, 109));
     zls.zbs_Parsing(nullptr, 0xFFFF);
 
-    std::string log = FilesStartingWith("Assert");
+    std::string log = DispatchTableFilesStartingWith("Assert");
     EXPECT_NE(log.find("WorldManagerSession::wms_DummyFunction[2/99:5]"), std::string::npos) << log;
     EXPECT_NE(log.find("GameDBSession::gds_DummyFunction[13/1000:2]"), std::string::npos);
     EXPECT_NE(log.find("GameLogSession::gls_DummyFunction[1/1:2]"), std::string::npos);
@@ -150,7 +150,7 @@ TEST(ServerSessionParsing, APlayerPassedToAServerParserIsLoggedAndParsingGoesOn)
     Receive(gds, Packet(2, 99));
     int fakePlayer = 0;
     gds.zbs_Parsing(reinterpret_cast<OrvelObjectClass::OrvelPlayer*>(&fakePlayer), 0);
-    std::string log = FilesStartingWith("Assert");
+    std::string log = DispatchTableFilesStartingWith("Assert");
     EXPECT_NE(log.find("GameDBSession::zbs_Parsing : sp entry!!![0]"), std::string::npos) << log;
     EXPECT_NE(log.find("GameDBSession::gds_DummyFunction[2/99:2]"), std::string::npos);
 }

@@ -30,26 +30,26 @@ namespace {
 
 using Player = OrvelObjectClass::OrvelPlayer;
 
-std::string FilesStartingWith(const std::string& prefix) {
+std::string LinkHandlerFilesStartingWith(const std::string& prefix) {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
         if (e.path().filename().string().rfind(prefix, 0) == 0) all += zone_test::ReadFile(e.path());
     return all;
 }
 
-struct FakePlayer {
+struct LinkHandlerFakePlayer {
     uint16_t handle = 0;
     std::vector<std::string> packets;
 };
 
 // The server code only passes a player's address around and asks the
 // world's service.
-FakePlayer& F(Player& p) { return reinterpret_cast<FakePlayer&>(p); }
-Player* P(FakePlayer& f) { return reinterpret_cast<Player*>(&f); }
+LinkHandlerFakePlayer& F(Player& p) { return reinterpret_cast<LinkHandlerFakePlayer&>(p); }
+Player* P(LinkHandlerFakePlayer& f) { return reinterpret_cast<Player*>(&f); }
 
-class FakeWorld : public WorldService {
+class LinkHandlerFakeWorld : public WorldService {
 public:
-    std::vector<FakePlayer*> players;
+    std::vector<LinkHandlerFakePlayer*> players;
     Player* som_GetPlayer(uint16_t h) override {
         for (auto* f : players)
             if (f->handle == h) return P(*f);
@@ -86,8 +86,8 @@ protected:
 
     platform::ManualClock clock_;
     zone_test::ScopedTempDir dir_;
-    FakeWorld world_;
-    FakePlayer alice_, bob_;
+    LinkHandlerFakeWorld world_;
+    LinkHandlerFakePlayer alice_, bob_;
 };
 
 TEST_F(LinkHandlerTest, SendsRotateOverTheConnectedVerifiedLinksAndFailWithoutOne) {
@@ -112,7 +112,7 @@ TEST_F(LinkHandlerTest, SendsRotateOverTheConnectedVerifiedLinksAndFailWithoutOn
 
     GameDBSession stranger;
     set.sls_SetVerified(stranger);
-    EXPECT_NE(FilesStartingWith("SocketMultiplicateLog").find("Varification error4"), std::string::npos);
+    EXPECT_NE(LinkHandlerFilesStartingWith("SocketMultiplicateLog").find("Varification error4"), std::string::npos);
     EXPECT_EQ(set.sls_Entry(1).verified, 0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(LinkHandlerTest, ACutLinkWaitsItsDelayAndTheWalkStopsAtTheFirstLinkNotDue
     log.sls_Session(0).zbs_SetState(ZoneBaseSession::kClosing);
     log.sls_CloseClosing("Log");
     EXPECT_EQ(log.sls_Entry(0).reconnectTick, 7000u);
-    std::string text = FilesStartingWith("SocketMultiplicateLog");
+    std::string text = LinkHandlerFilesStartingWith("SocketMultiplicateLog");
     EXPECT_NE(text.find("DB Close during SESSION_STATUS_CLOSEING 1"), std::string::npos);
     EXPECT_NE(text.find("Log Close during SESSION_STATUS_CLOSEING 0"), std::string::npos);
 
@@ -138,17 +138,17 @@ TEST_F(LinkHandlerTest, ACutLinkWaitsItsDelayAndTheWalkStopsAtTheFirstLinkNotDue
     db.sls_Entry(0).reconnectTick = 1100;
     for (int i = 1; i < 4; ++i) db.sls_Entry(i).reconnectTick = 0;
     db.sls_Reconnect("DB", zs, 2);
-    EXPECT_EQ(FilesStartingWith("SocketMultiplicateLog").find("try reconnect"), std::string::npos);
+    EXPECT_EQ(LinkHandlerFilesStartingWith("SocketMultiplicateLog").find("try reconnect"), std::string::npos);
     // Once it is due every link is tried once (no peer is known: each fails,
     // and each waits 12 ticks before its next try).
     g_ServerClock.tick = 1100;
     db.sls_Reconnect("DB", zs, 2);
-    text = FilesStartingWith("SocketMultiplicateLog");
+    text = LinkHandlerFilesStartingWith("SocketMultiplicateLog");
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(text.find("DB Socket cut - try reconnect " + std::to_string(i) + " : reconnect fail"),
                   std::string::npos);
     EXPECT_EQ(db.sls_Entry(3).reconnectTick, 1112u);
-    EXPECT_NE(FilesStartingWith("Assert").find("No serverinfo for connect to server"), std::string::npos);
+    EXPECT_NE(LinkHandlerFilesStartingWith("Assert").find("No serverinfo for connect to server"), std::string::npos);
 
     // The clock's restart moves the reconnect ticks with it.
     g_ServerClock.sc_RestartOnce();
@@ -191,7 +191,7 @@ TEST_F(LinkHandlerTest, EveryHandlerDropsAPacketShorterThanItsLayout) {
         c.handler(wms, p.data(), p.n);
     }
     EXPECT_TRUE(alice_.packets.empty());
-    std::string failures = FilesStartingWith("Assert");
+    std::string failures = LinkHandlerFilesStartingWith("Assert");
     size_t count = 0;
     for (size_t at = failures.find("Short packet"); at != std::string::npos; at = failures.find("Short packet", at + 1))
         ++count;
@@ -217,7 +217,7 @@ TEST_F(LinkHandlerTest, APeerFloodingBadPacketsWritesBoundedLines) {
         dbs.zbs_Parsing(nullptr, 0xFFFF);
     };
     for (int i = 0; i < 1000; ++i) feed();
-    std::string failures = FilesStartingWith("Assert");
+    std::string failures = LinkHandlerFilesStartingWith("Assert");
     EXPECT_EQ(count(failures, "gds_DummyFunction"), LineBudget::kLinesPerWindow);
 
     // Short packets of another link draw on that link's own budget.
@@ -227,20 +227,20 @@ TEST_F(LinkHandlerTest, APeerFloodingBadPacketsWritesBoundedLines) {
         Packet p(37);
         for (int i = 0; i < 1000; ++i) WorldManagerSession::wms_NC_MISC_TIMEFROMWORLD_CMD(wms, p.data(), p.n);
     }
-    failures = FilesStartingWith("Assert");
+    failures = LinkHandlerFilesStartingWith("Assert");
     EXPECT_EQ(count(failures, "Short packet"), LineBudget::kLinesPerWindow);
 
     // A minute later: the count of what was held back, then the line.
     clock_.AdvanceMs(LineBudget::kWindowMs);
     feed();
-    failures = FilesStartingWith("Assert");
+    failures = LinkHandlerFilesStartingWith("Assert");
     EXPECT_EQ(count(failures, "gds_DummyFunction"), LineBudget::kLinesPerWindow + 1);
     EXPECT_NE(failures.find("Packet lines held back[992]"), std::string::npos) << failures;
     EXPECT_EQ(count(failures, "Packet lines held back"), 1u);
     // A new connection starts with a full budget.
     dbs.zbs_Lines().lb_Reset();
     for (int i = 0; i < 3; ++i) feed();
-    EXPECT_EQ(count(FilesStartingWith("Assert"), "gds_DummyFunction"), LineBudget::kLinesPerWindow + 4);
+    EXPECT_EQ(count(LinkHandlerFilesStartingWith("Assert"), "gds_DummyFunction"), LineBudget::kLinesPerWindow + 4);
 }
 
 TEST_F(LinkHandlerTest, TimeMessageSetsTheOffsetOnceRestartsTheClockAndLeavesTheHostClock) {

@@ -9,7 +9,7 @@
 namespace {
 
 // Puts bytes into the receive buffer the way a read completion does.
-void Receive(CPacket& p, const std::string& bytes) {
+void PacketFrameReceive(CPacket& p, const std::string& bytes) {
     ASSERT_LE(int32_t(bytes.size()), p.FreeSpace());
     memcpy(p.WriteArea(), bytes.data(), bytes.size());
     p.cp_AddFill(int32_t(bytes.size()));
@@ -50,7 +50,7 @@ TEST(CPacket, FrameChecks) {
     };
     for (const Case& c : cases) {
         CPacket p;
-        Receive(p, c.bytes);
+        PacketFrameReceive(p, c.bytes);
         EXPECT_EQ(p.cp_Check(), c.expected) << c.name;
     }
 }
@@ -60,9 +60,9 @@ TEST(CPacket, LongestFrameIsCompleteOnlyWhenTheWholeBufferHasArrived) {
     const uint16_t word = MakeCommandWord(12, 6);
     std::string frame = LongFrame(8189, std::string(reinterpret_cast<const char*>(&word), 2) + std::string(8187, 'b'));
     ASSERT_EQ(frame.size(), 8192u);
-    Receive(p, frame.substr(0, 8191));
+    PacketFrameReceive(p, frame.substr(0, 8191));
     EXPECT_EQ(p.cp_Check(), CPacket::kMore);
-    Receive(p, frame.substr(8191));
+    PacketFrameReceive(p, frame.substr(8191));
     ASSERT_EQ(p.cp_Check(), CPacket::kComplete);
     EXPECT_EQ(p.cp_DataLength(), 8189);
     EXPECT_EQ(p.cp_CommandWord(), word);
@@ -76,7 +76,7 @@ TEST(CPacket, ParsesFramesInPlaceAndConsumesThem) {
     CPacket p;
     std::string stream = ShortFrame(MakeCommandWord(2, 5), "") + ShortFrame(MakeCommandWord(8, 11), "abc") +
                          LongFrame(300, std::string(2, '\x07') + std::string(298, 'L'));
-    Receive(p, stream);
+    PacketFrameReceive(p, stream);
     uint16_t word = 0;
     char* body = nullptr;
     int32_t n = 0;
@@ -96,7 +96,7 @@ TEST(CPacket, ParsesFramesInPlaceAndConsumesThem) {
     EXPECT_EQ(p.cp_Check(), CPacket::kMore);
     EXPECT_EQ(p.ReadPosition(), p.Start() + stream.size());
     // Consuming an incomplete frame moves nothing.
-    Receive(p, std::string("\x09", 1));
+    PacketFrameReceive(p, std::string("\x09", 1));
     p.cp_Consume();
     EXPECT_EQ(p.ReadPosition(), p.Start() + stream.size());
 }
@@ -108,14 +108,14 @@ TEST(CPacket, CompactsOnlyAFullBuffer) {
     while (frames.size() < 8000)
         frames += ShortFrame(MakeCommandWord(7, 1), std::string(197, 'f'));
     frames.resize(8000);
-    Receive(p, frames);
+    PacketFrameReceive(p, frames);
     while (p.ReadPosition() - p.Start() < 5000 && p.cp_Check() == CPacket::kComplete)
         p.cp_Consume();
     ASSERT_EQ(p.ReadPosition() - p.Start(), 5000);
     EXPECT_EQ(p.cp_Compact(), 0);
     EXPECT_EQ(p.Fill(), 8000);
 
-    Receive(p, std::string(192, 'f'));
+    PacketFrameReceive(p, std::string(192, 'f'));
     ASSERT_EQ(p.Fill(), 8192);
     EXPECT_EQ(p.cp_Compact(), 1);
     EXPECT_EQ(p.ReadPosition(), p.Start());
@@ -123,7 +123,7 @@ TEST(CPacket, CompactsOnlyAFullBuffer) {
     EXPECT_EQ(p.cp_Check(), CPacket::kComplete);
     // A full buffer whose first frame starts at the start has nothing to move.
     CPacket q;
-    Receive(q, LongFrame(8189, std::string(8189, 'z')));
+    PacketFrameReceive(q, LongFrame(8189, std::string(8189, 'z')));
     EXPECT_EQ(q.cp_Compact(), 0);
     q.cp_Reset();
     EXPECT_EQ(q.Fill(), 0);

@@ -38,7 +38,7 @@ ProtocolPacket& Builder() {
     return builder;
 }
 
-ProtocolPacket& Packet(uint32_t dept, uint32_t cmd, int32_t n, char fill = 'p') {
+ProtocolPacket& PacketSendPacket(uint32_t dept, uint32_t cmd, int32_t n, char fill = 'p') {
     ProtocolPacket& pp = Builder();
     memset(pp.pp_Data() + 2, fill, 8000);
     pp.pp_SetProtocol(dept, cmd);
@@ -48,8 +48,8 @@ ProtocolPacket& Packet(uint32_t dept, uint32_t cmd, int32_t n, char fill = 'p') 
 
 TEST(ProtocolPacket, ShortFormUpTo255LongFormFrom256) {
     RecordingSession s;
-    Packet(12, 5, 255).pp_SendPacket(&s);
-    Packet(12, 5, 256).pp_SendPacket(&s);
+    PacketSendPacket(12, 5, 255).pp_SendPacket(&s);
+    PacketSendPacket(12, 5, 256).pp_SendPacket(&s);
     ASSERT_EQ(s.writes.size(), 2u);
     EXPECT_EQ(s.writes[0].size(), 256u);
     EXPECT_EQ(uint8_t(s.writes[0][0]), 255);
@@ -96,10 +96,10 @@ struct Batch : ::testing::Test {
 TEST_F(Batch, AppendingPast6143FlushesTheBatchFirst) {
     // 6000 bytes of frames: 30 frames of 1 + 199 bytes.
     for (int i = 0; i < 30; ++i)
-        batch.pcb_Append(player, Packet(7, 1, 199));
+        batch.pcb_Append(player, PacketSendPacket(7, 1, 199));
     ASSERT_EQ(batch.pcb_Length(), 6000);
     EXPECT_TRUE(session.writes.empty());
-    batch.pcb_Append(player, Packet(7, 2, 200));
+    batch.pcb_Append(player, PacketSendPacket(7, 2, 200));
     ASSERT_EQ(session.writes.size(), 1u);
     EXPECT_EQ(session.writes[0].size(), 6000u);
     EXPECT_EQ(batch.pcb_Length(), 201);
@@ -114,10 +114,10 @@ TEST_F(Batch, AppendingPast6143FlushesTheBatchFirst) {
 
 TEST_F(Batch, RefusalsAndDrops) {
     // No player: nothing appended.
-    batch.pcb_Append(nullptr, Packet(7, 1, 20));
+    batch.pcb_Append(nullptr, PacketSendPacket(7, 1, 20));
     EXPECT_EQ(batch.pcb_Length(), 0);
     // A packet that cannot fit even an empty batch is dropped with a line.
-    ProtocolPacket& big = Packet(7, 1, 8190);
+    ProtocolPacket& big = PacketSendPacket(7, 1, 8190);
     batch.pcb_Append(player, big);
     EXPECT_EQ(batch.pcb_Length(), 0);
     EXPECT_NE(zone_test::AllLogText().find("Too long packet0 + 8190"), std::string::npos);
@@ -127,13 +127,13 @@ TEST_F(Batch, RefusalsAndDrops) {
     batch.pcb_Append(player, pp);
     EXPECT_EQ(batch.pcb_Length(), 0);
     // Long form in the batch.
-    batch.pcb_Append(player, Packet(7, 1, 300));
+    batch.pcb_Append(player, PacketSendPacket(7, 1, 300));
     EXPECT_EQ(batch.pcb_Length(), 303);
     EXPECT_EQ(batch.pcb_Data()[0], 0);
 }
 
 TEST_F(Batch, FlushForAnotherSessionIsRefusedAndDisconnects) {
-    batch.pcb_Append(player, Packet(7, 1, 20));
+    batch.pcb_Append(player, PacketSendPacket(7, 1, 20));
     RecordingSession other;
     other.zbs_SetState(ZoneBaseSession::kAccepted);
     EXPECT_FALSE(batch.pcb_Flush(&other));
@@ -143,7 +143,7 @@ TEST_F(Batch, FlushForAnotherSessionIsRefusedAndDisconnects) {
     EXPECT_NE(zone_test::AllLogText().find("Session wrong"), std::string::npos);
     // A batch without a session keeps its bytes.
     PacketContainer loose;
-    loose.pcb_Append(player, Packet(7, 1, 20));
+    loose.pcb_Append(player, PacketSendPacket(7, 1, 20));
     EXPECT_TRUE(loose.pcb_Flush(nullptr));
     EXPECT_EQ(loose.pcb_Length(), 21);
 }
@@ -151,7 +151,7 @@ TEST_F(Batch, FlushForAnotherSessionIsRefusedAndDisconnects) {
 TEST_F(Batch, FlushNeverThrows) {
     session.throwOnWrite = true;
     for (int i = 0; i < 12; ++i) {
-        batch.pcb_Append(player, Packet(7, 1, 20));
+        batch.pcb_Append(player, PacketSendPacket(7, 1, 20));
         EXPECT_NO_THROW(EXPECT_TRUE(batch.pcb_Flush(&session)));
         EXPECT_EQ(batch.pcb_Length(), 0);
     }
@@ -159,14 +159,14 @@ TEST_F(Batch, FlushNeverThrows) {
               std::string::npos);
     session.throwOnWrite = false;
     session.answer = 0;
-    batch.pcb_Append(player, Packet(7, 1, 20));
+    batch.pcb_Append(player, PacketSendPacket(7, 1, 20));
     EXPECT_FALSE(batch.pcb_Flush(&session));
 }
 
 TEST(PacketContainerBase, SharedSinkDropsEverything) {
     OrvelObjectClass::OrvelPlayer* player = kPlayer;
     PacketContainerBase& sink = PacketContainerBase::pcb_Null();
-    sink.pcb_Append(player, Packet(7, 1, 20));
+    sink.pcb_Append(player, PacketSendPacket(7, 1, 20));
     EXPECT_TRUE(sink.pcb_Flush(nullptr));
 }
 

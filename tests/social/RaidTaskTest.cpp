@@ -18,7 +18,7 @@ namespace {
 
 using OrvelObjectClass::OrvelPlayer;
 
-party::PartyMemberData Member(int32_t charNo) {
+party::PartyMemberData RaidTaskMember(int32_t charNo) {
     party::PartyMemberData m;
     m.charNo = charNo;
     return m;
@@ -30,9 +30,9 @@ protected:
         g_PartyManufacture.Clear();
         TheRaidSystem().Clear();
         InstallSocialService();
-        ASSERT_EQ(g_PartyManufacture.pm_MakeParty(Member(11), Member(12), 17), 17);
-        ASSERT_EQ(g_PartyManufacture.pm_AddMember(17, Member(13)), 17);
-        ASSERT_EQ(g_PartyManufacture.pm_MakeParty(Member(21), Member(22), 18), 18);
+        ASSERT_EQ(g_PartyManufacture.pm_MakeParty(RaidTaskMember(11), RaidTaskMember(12), 17), 17);
+        ASSERT_EQ(g_PartyManufacture.pm_AddMember(17, RaidTaskMember(13)), 17);
+        ASSERT_EQ(g_PartyManufacture.pm_MakeParty(RaidTaskMember(21), RaidTaskMember(22), 18), 18);
     }
     void TearDown() override {
         zone.FreeAll();

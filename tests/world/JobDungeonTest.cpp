@@ -35,21 +35,21 @@ struct Film {
     const void* subject;
     FieldMapBase* map;
 };
-std::vector<Film> g_films;
+std::vector<Film> g_jobDungeonFilms;
 
-class FilmLog : public Movie::CinemaComplex {
+class JobDungeonFilmLog : public Movie::CinemaComplex {
 public:
     int32_t cc_PlayFilm(const char* scenario, const void* argument, FieldMapBase* map) override {
-        g_films.push_back({scenario, argument, map});
+        g_jobDungeonFilms.push_back({scenario, argument, map});
         running = true;
         return 0;
     }
     bool cc_IsRunning() const override { return running; }
     bool running = false;
 };
-class FilmService : public script::Service {
+class JobDungeonFilmService : public script::Service {
 public:
-    std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() override { return std::make_unique<FilmLog>(); }
+    std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() override { return std::make_unique<JobDungeonFilmLog>(); }
 };
 
 class JobOps : public TestPlayerOps {
@@ -90,7 +90,7 @@ protected:
     ~JobDungeon() override { script::Install(nullptr); }
     void SetUp() override {
         ASSERT_TRUE(loaded) << z.tree.AssertLog();
-        g_films.clear();
+        g_jobDungeonFilms.clear();
         g_ring.clear();
         InstallWorldService();
         g_ZoneIPContainer.zipc_Clear();  // a ring of one
@@ -128,7 +128,7 @@ protected:
         for (const char* name : {"Job01", "Job02"}) Map(name)->fm_PlayFilm("Busy", nullptr);
     }
 
-    FilmService films;
+    JobDungeonFilmService films;
     zone_test::ScopedTempDir dir;
     map_test::FieldZone z;
     bool loaded = false;
@@ -156,10 +156,10 @@ TEST_F(JobDungeon, AFreeCopyHereTakesThePlayerInWithItsFilm) {
     EXPECT_TRUE(Cleared(copy));
     EXPECT_FALSE(Cleared(copy == Map("Job01") ? Map("Job02") : Map("Job01")));
     EXPECT_FALSE(p->smo_IsRemoveMarked());
-    ASSERT_EQ(g_films.size(), 1u);
-    EXPECT_EQ(g_films[0].name, "JobFilm");
-    EXPECT_EQ(g_films[0].subject, p);
-    EXPECT_EQ(g_films[0].map, copy);
+    ASSERT_EQ(g_jobDungeonFilms.size(), 1u);
+    EXPECT_EQ(g_jobDungeonFilms[0].name, "JobFilm");
+    EXPECT_EQ(g_jobDungeonFilms[0].subject, p);
+    EXPECT_EQ(g_jobDungeonFilms[0].map, copy);
     EXPECT_TRUE(g_ring.empty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(JobDungeon, AMapThatRefusesSummonsKeepsThePlayer) {
     RequestFind(*p, r);
     EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
     EXPECT_TRUE(g_ring.empty());
-    EXPECT_TRUE(g_films.empty());
+    EXPECT_TRUE(g_jobDungeonFilms.empty());
 }
 
 TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
@@ -225,9 +225,9 @@ TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
     memcpy(packet.data() + kFilm, "JobFilm", 7);
     Bystanders();
     WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
-    ASSERT_EQ(g_films.size(), 1u);
-    EXPECT_EQ(g_films[0].name, "JobFilm");
-    FieldMap* copy = static_cast<FieldMap*>(g_films[0].map);
+    ASSERT_EQ(g_jobDungeonFilms.size(), 1u);
+    EXPECT_EQ(g_jobDungeonFilms[0].name, "JobFilm");
+    FieldMap* copy = static_cast<FieldMap*>(g_jobDungeonFilms[0].map);
     EXPECT_TRUE(copy == Map("Job01") || copy == Map("Job02"));
     EXPECT_TRUE(Cleared(copy));
     EXPECT_FALSE(Cleared(copy == Map("Job01") ? Map("Job02") : Map("Job01")));
@@ -241,7 +241,7 @@ TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
     memcpy(packet.data() + 5, &charNo, 4);
     WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
     WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength - 1);
-    EXPECT_EQ(g_films.size(), 1u);
+    EXPECT_EQ(g_jobDungeonFilms.size(), 1u);
     EXPECT_TRUE(ops.errors.empty());
     EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
     EXPECT_NE(zone_test::AllLogText().find("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG : Short packet"),
@@ -257,7 +257,7 @@ TEST_F(JobDungeon, EntryRefusesACopyWithoutFieldRowOrMapTableRow) {
     ASSERT_NE(Map("Odd01"), nullptr);
     EXPECT_FALSE(p->so_ply_2JobDungeon(Map("Odd01"), "JobFilm"));
     EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
-    EXPECT_TRUE(g_films.empty());
+    EXPECT_TRUE(g_jobDungeonFilms.empty());
     EXPECT_FALSE(onOdd->smo_IsRemoveMarked());
     std::string log = zone_test::AllLogText();
     EXPECT_NE(log.find("OrvelObjectClass::OrvelPlayer::so_ply_2JobDungeon : Null option"), std::string::npos);

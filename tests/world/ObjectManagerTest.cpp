@@ -138,7 +138,7 @@ TEST_F(ObjectManager, RefusedReleasesAreLoggedOncePerHandleAndCodePerMinute) {
 }
 
 // The player subsystem's behaviour, as it would install it.
-struct TestPlayerOps : player::ObjectOps {
+struct ObjectManagerPlayerOps : player::ObjectOps {
     std::vector<std::pair<uint32_t, Name5>> ids; // by pool index
     OrvelObjectManager* manager = nullptr;
     ObjectHandle freeDuringLogout = kNoObject;
@@ -163,7 +163,7 @@ protected:
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
     }
     void TearDown() override { ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr); }
-    TestPlayerOps ops;
+    ObjectManagerPlayerOps ops;
 };
 
 TEST_F(ObjectManagerWithPlayers, FindPlayerByNumberAndExactName) {
@@ -308,8 +308,9 @@ TEST(ObjectManagerLazySlots, SlotsMadeOnFirstNeedActAsSlotsMadeAtStart) {
         EXPECT_EQ(got[0], got[1]);
         // The slot looked up ahead is the object its handle gives, in use or not.
         EXPECT_EQ(lazy->som_GetObjectAbsolute(oh_Make(c.kind, c.lookAhead)), ahead);
-        if (c.lookAhead == 0)
+        if (c.lookAhead == 0) {
             EXPECT_EQ(lazy->som_GetObject(oh_Make(c.kind, 0)), ahead);
+        }
         // Only the slots used so far (0 .. 7) were made.
         EXPECT_EQ(lazy->som_GetKindList(c.kind)->soel_MadeCount(), std::max<uint16_t>(c.lookAhead + 1, 8));
         lazy->som_CheckHandleTable();

@@ -30,7 +30,7 @@ using namespace PlayerRing;
 namespace {
 
 // Players with names, what each is told, and the map checks of each.
-class RingOps : public NamedPlayerOps {
+class ZoneRingKindsRingOps : public NamedPlayerOps {
 public:
     bool sp_InMiniHouse(const OrvelObject& self) override { return inHouse.count(self.so_OwnHandle()) != 0; }
     bool sp_MapSearchCheck(OrvelObject& self) override { return searchRefused.count(self.so_OwnHandle()) == 0; }
@@ -39,13 +39,13 @@ public:
 };
 
 // Every player inside a mini house is inside the one house of the test.
-class HouseOps : public house::ObjectOps {
+class ZoneRingKindsHouseOps : public house::ObjectOps {
 public:
     uint16_t so_mh_GetMiniHouseHandle(const OrvelObject&) override { return house; }
     uint16_t house = 0xFFFF;
 };
 
-class RecordingDisconnects : public PlayerService {
+class ZoneRingKindsRecordingDisconnects : public PlayerService {
 public:
     // The ban mark of so_Disconnect carries its code (a plain ban has 0).
     void sp_SetBanned(OrvelPlayer& player, int code) override {
@@ -132,11 +132,11 @@ protected:
     zone_test::ScopedTempDir dir;
     map_test::FieldZone z;
     bool loaded = false;
-    RingOps ops;
+    ZoneRingKindsRingOps ops;
     Installed<player::ObjectOps> guard{&ops, {ObjectKind::Player}};
-    HouseOps houses;
+    ZoneRingKindsHouseOps houses;
     Installed<house::ObjectOps> houseGuard{&houses, {ObjectKind::Player}};
-    RecordingDisconnects disconnects;
+    ZoneRingKindsRecordingDisconnects disconnects;
     ZoneListenSession listen;
     TakenObjects taken;
     OrvelPlayer* op = nullptr;

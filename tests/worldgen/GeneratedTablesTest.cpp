@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string AssertLog() {
+std::string GeneratedTablesAssertLog() {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator("."))
         if (e.path().filename().string().rfind("Assert", 0) == 0) all += zone_test::ReadFile(e.path());
@@ -90,7 +90,7 @@ TEST_F(GeneratedWorld, TableTemplatesAndBoxesLoadTheirTables) {
     EXPECT_TRUE(abstates.bdb_TryReadData("../9Data/Orvel/AbState.orv"));
     BinaryDataBox<ItemServerEquipTypeInfo> equip;
     EXPECT_TRUE(equip.bdb_TryReadData("../9Data/Orvel/ItemServerEquipTypeInfo.orv"));
-    EXPECT_EQ(AssertLog(), "");
+    EXPECT_EQ(GeneratedTablesAssertLog(), "");
 }
 
 TEST_F(GeneratedWorld, MessageDocumentsLoadFromTheSharedAndTheWorldFolder) {
@@ -114,7 +114,7 @@ TEST_F(GeneratedWorld, ATableWithAnotherCodeOrRowSizeFails) {
         ASSERT_TRUE(BinaryTableWriter(c.code, c.rowBytes).btw_Write("../9Data/Orvel/MapInfo.orv"));
         BinaryDataBox<MapInfo> box;
         EXPECT_FALSE(box.bdb_TryReadData("../9Data/Orvel/MapInfo.orv"));
-        std::string log = AssertLog();
+        std::string log = GeneratedTablesAssertLog();
         EXPECT_NE(log.find("BinaryDataBox<T>::bdb_ReadData : readfail[../9Data/Orvel/MapInfo.orv]"), std::string::npos);
         EXPECT_NE(log.find(c.codeLine), std::string::npos) << log;
     }
@@ -124,5 +124,5 @@ TEST_F(GeneratedWorld, AMissingClientTableStopsStart) {
     std::filesystem::remove("../9Data/Orvel/View/ItemViewInfo.orv");
     for (const TableInfo& t : kTableCatalogue) LoadChecked(t);
     EXPECT_FALSE(g_ClientDataFileList.cdfl_CheckComplete());
-    EXPECT_NE(AssertLog().find("Fail to read ORV Data File. [ItemViewInfo.orv]"), std::string::npos);
+    EXPECT_NE(GeneratedTablesAssertLog().find("Fail to read ORV Data File. [ItemViewInfo.orv]"), std::string::npos);
 }

@@ -47,7 +47,7 @@ protected:
     std::unique_ptr<FieldContainer> container;
 };
 
-std::string AssertLog() {
+std::string MapsWorldAssertLog() {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator("."))
         if (e.path().filename().string().rfind("Assert", 0) == 0) all += zone_test::ReadFile(e.path());
@@ -61,7 +61,7 @@ TEST_F(GeneratedMaps, EveryMapLoadsAndIsRecordedInMapLoad) {
     ASSERT_TRUE(g_MobDataBox.mdb_Load());
     ASSERT_TRUE(g_ItemDataBox.idb_Load());
     ASSERT_TRUE(g_MapDataBox.mdb_Load());
-    ASSERT_EQ(container->fc_TryLoad("Zone01"), nullptr) << AssertLog();
+    ASSERT_EQ(container->fc_TryLoad("Zone01"), nullptr) << MapsWorldAssertLog();
 
     std::vector<std::string> names = worldgen::SampleMapNames();
     ASSERT_EQ(container->fc_MapCount(), names.size());
@@ -115,20 +115,20 @@ TEST_F(GeneratedMaps, SmallTablesLoad) {
     ASSERT_TRUE(g_MobDataBox.mdb_Load());
     ASSERT_TRUE(g_ItemDataBox.idb_Load());
     SubLayer::SubLayerInteractLoader rules;
-    EXPECT_EQ(rules.slil_TryLoad("Zone01"), nullptr) << AssertLog();
+    EXPECT_EQ(rules.slil_TryLoad("Zone01"), nullptr) << MapsWorldAssertLog();
     EXPECT_TRUE(rules.slil_CanSee(0, 3));
     EXPECT_FALSE(rules.slil_CanAttack(0, 3));
     RecallPointTable recall;
-    EXPECT_EQ(recall.rpt_TryLoad("Zone01"), nullptr) << AssertLog();
+    EXPECT_EQ(recall.rpt_TryLoad("Zone01"), nullptr) << MapsWorldAssertLog();
     TownPortalData portals;
-    ASSERT_EQ(portals.tpd_TryLoad(), nullptr) << AssertLog();
+    ASSERT_EQ(portals.tpd_TryLoad(), nullptr) << MapsWorldAssertLog();
     ASSERT_NE(portals[2], nullptr);
     EXPECT_EQ(portals[2]->minLevel, 10);
     FieldLvConditionDataBox levels;
     ASSERT_EQ(levels.flcdb_TryLoad(), nullptr);
     ASSERT_NE(levels.flcdb_Find("Dun02", 0), nullptr);
     BmpDataBox bitmaps;
-    ASSERT_EQ(bitmaps.bdb_TryReadData(), nullptr) << AssertLog();
+    ASSERT_EQ(bitmaps.bdb_TryReadData(), nullptr) << MapsWorldAssertLog();
     ASSERT_NE(bitmaps.bdb_Find("Cone"), nullptr);
     EXPECT_EQ(bitmaps.bdb_Find("Cone")->bdi_Radius, 9);
 }

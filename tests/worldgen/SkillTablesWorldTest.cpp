@@ -24,7 +24,7 @@ namespace {
 
 using namespace worldgen::skills;
 
-std::string AssertLog() {
+std::string SkillTablesWorldAssertLog() {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator("."))
         if (e.path().filename().string().rfind("Assert", 0) == 0) all += zone_test::ReadFile(e.path());
@@ -45,7 +45,7 @@ TEST(GeneratedSkills, LoadJoinedWithTheirStepsAreasTogglesAndStates) {
     PassiveDataBox passives;
     ASSERT_EQ(passives.pdb_TryLoad(), nullptr);
     abstate::Install(nullptr);
-    EXPECT_EQ(AssertLog(), "");
+    EXPECT_EQ(SkillTablesWorldAssertLog(), "");
     EXPECT_EQ(passives.pdb_PowerOfLove(), kPowerOfLove);
     const PassiveDataBox::SetAbstateEntry* love = passives.pdb_FirstSetAbstate(kPowerOfLove);
     ASSERT_NE(love, nullptr) << "the passive's set-abstate entry";

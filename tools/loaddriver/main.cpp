@@ -212,7 +212,7 @@ struct Options {
 };
 
 bool Parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {
         const char* a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!v) return false;
@@ -224,7 +224,6 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (!strcmp(a, "--bare")) o.bareGatherUs = std::clamp(atoi(v), 0, 10000);
         else if (!strcmp(a, "--bare-form")) o.bareRing = !strcmp(v, "ring");
         else return false;
-        ++i;
     }
     o.clients = std::clamp(o.clients, 1, 5000);
     o.rate = std::clamp(o.rate, 1, 1000);

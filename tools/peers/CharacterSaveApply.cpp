@@ -11,7 +11,7 @@ namespace peers {
 namespace {
 
 template <class T>
-T At(const std::string& body, size_t at) {
+T SaveApplyAt(const std::string& body, size_t at) {
     T v{};
     memcpy(&v, body.data() + at, sizeof v);
     return v;
@@ -21,7 +21,7 @@ T At(const std::string& body, size_t at) {
 bool Entries(const Frame& f, size_t entrySize, size_t* count) {
     constexpr size_t kHead = sizeof(layout::NC_CHARSAVE_LIST_REQ) - 2;
     if (f.body.size() < kHead) return false;
-    *count = At<uint16_t>(f.body, kHead - 2);
+    *count = SaveApplyAt<uint16_t>(f.body, kHead - 2);
     return f.body.size() >= kHead + *count * entrySize;
 }
 
@@ -41,7 +41,7 @@ void ApplyAll(StoredCharacter& c, const layout::NC_CHARSAVE_ALL_REQ& r) {
 void ApplySkills(StoredCharacter& c, const std::string& body, size_t count) {
     constexpr size_t kFirst = sizeof(layout::NC_CHARSAVE_LIST_REQ) - 2;
     for (size_t i = 0; i < count; ++i) {
-        const auto e = At<layout::SkillSaveEntry>(body, kFirst + i * sizeof(layout::SkillSaveEntry));
+        const auto e = SaveApplyAt<layout::SkillSaveEntry>(body, kFirst + i * sizeof(layout::SkillSaveEntry));
         StoredSkill* known = nullptr;
         for (StoredSkill& k : c.skills)
             if (k.id == e.skillID) known = &k;
@@ -60,7 +60,7 @@ void ApplySkills(StoredCharacter& c, const std::string& body, size_t count) {
 void ApplyTitles(StoredCharacter& c, const std::string& body, size_t count) {
     constexpr size_t kFirst = sizeof(layout::NC_CHARSAVE_LIST_REQ) - 2;
     for (size_t i = 0; i < count; ++i) {
-        const auto e = At<layout::TitleCounterEntry>(body, kFirst + i * sizeof(layout::TitleCounterEntry));
+        const auto e = SaveApplyAt<layout::TitleCounterEntry>(body, kFirst + i * sizeof(layout::TitleCounterEntry));
         if (e.title >= 128) continue;
         bool found = false;
         for (auto& t : c.titleCounters)
@@ -74,7 +74,7 @@ void ApplyTitles(StoredCharacter& c, const std::string& body, size_t count) {
 bool ApplyCharacterSave(CharacterStore& store, const Frame& f) {
     // Every record names its character at body offset 2.
     if (f.body.size() < 6) return false;
-    StoredCharacter* c = store.FindByCharNo(At<uint32_t>(f.body, 2));
+    StoredCharacter* c = store.FindByCharNo(SaveApplyAt<uint32_t>(f.body, 2));
     if (c == nullptr) return false;
     size_t count = 0;
     if (f.command == proto::NC_CHARSAVE_ALL_REQ.Word()) {

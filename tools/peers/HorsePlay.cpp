@@ -7,7 +7,7 @@ namespace peers {
 using namespace play;
 
 namespace {
-constexpr uint16_t kChanged = 2305, kNoSuchItem = 2306;
+constexpr uint16_t kChanged = 2305, kHorseNoSuchItem = 2306;
 constexpr size_t kHead = 18;  // handle, charNo, lock, number, id
 } // namespace
 
@@ -18,7 +18,7 @@ void TeachItemChangeRequests(ItemDBPlay& play) {
         StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 8));
         // The form must be the stored item's own size: nothing else is read.
         if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 16) || f.body.size() - kHead != s->attributes.size())
-            return *code = kNoSuchItem, false;
+            return *code = kHorseNoSuchItem, false;
         s->attributes.assign(f.body.begin() + long(kHead), f.body.end());
         return true;
     };

@@ -9,7 +9,7 @@ namespace {
 using namespace play;
 
 // Codes of the peer's refusals.
-constexpr uint16_t kCellTaken = 700, kNoSuchItem = 701;
+constexpr uint16_t kCreateCellTaken = 700, kCreateNoSuchItem = 701;
 constexpr uint16_t kInfoDone = 11008, kRebuildDone = 11072;
 
 std::vector<uint8_t> Tail(const std::string& body, size_t from) {
@@ -54,10 +54,10 @@ void TeachItemCreateRequests(ItemDBPlay& play) {
     create.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const uint16_t cell = Field<uint16_t>(f.body, 32);
         if (At(items, cell) != nullptr || ByRegNo(items, Field<uint64_t>(f.body, 34)) != nullptr)
-            return *code = kCellTaken, false;
+            return *code = kCreateCellTaken, false;
         StoredItem s{uint8_t(cell >> 10), uint16_t(cell & 0x3FF), Field<uint64_t>(f.body, 34),
                      Field<uint16_t>(f.body, 42), Tail(f.body, 46)};
-        return items.Add(s, nullptr) || (*code = kCellTaken, false);
+        return items.Add(s, nullptr) || (*code = kCreateCellTaken, false);
     };
     create.success = [](const Frame& f, const CharacterItems&) { return LockAnswer(f, 2, 6); };
     create.failure = [](const Frame& f, uint16_t) { return LockAnswer(f, 3, 6); };
@@ -69,9 +69,9 @@ void TeachItemCreateRequests(ItemDBPlay& play) {
     breakItem.character = [](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, 25); };
     breakItem.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const size_t n = uint8_t(f.body[24]);
-        if (f.body.size() < 25 + 10 * n) return *code = kNoSuchItem, false;
+        if (f.body.size() < 25 + 10 * n) return *code = kCreateNoSuchItem, false;
         const StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 8));
-        if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 20)) return *code = kNoSuchItem, false;
+        if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 20)) return *code = kCreateNoSuchItem, false;
         Remove(items, s->regNo);
         for (size_t k = 0; k < n; ++k) Remove(items, Field<uint64_t>(f.body, 25 + 10 * k));
         return true;
@@ -88,7 +88,7 @@ void TeachItemCreateRequests(ItemDBPlay& play) {
     ItemDBPlay::Rule info;
     info.character = [](const Frame& f, uint32_t* charNo) { return CharAt0(f, charNo, 16); };
     info.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
-        return ByRegNo(items, Field<uint64_t>(f.body, 6)) != nullptr || (*code = kNoSuchItem, false);
+        return ByRegNo(items, Field<uint64_t>(f.body, 6)) != nullptr || (*code = kCreateNoSuchItem, false);
     };
     info.changes = false;
     auto infoAnswer = [](const Frame& f, uint16_t result) {
@@ -106,7 +106,7 @@ void TeachItemCreateRequests(ItemDBPlay& play) {
     rebuild.character = [](const Frame& f, uint32_t* charNo) { return CharAt0(f, charNo, 54); };
     rebuild.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* s = At(items, Field<uint16_t>(f.body, 40));
-        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kNoSuchItem, false;
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kCreateNoSuchItem, false;
         s->regNo = Field<uint64_t>(f.body, 42);
         s->itemID = Field<uint16_t>(f.body, 50);
         s->attributes = Tail(f.body, 54);

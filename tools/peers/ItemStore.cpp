@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kMaxAttributes = 101;
 
-bool ToNumber(const std::string& text, uint64_t max, uint64_t* out, int base = 10) {
+bool ItemToNumber(const std::string& text, uint64_t max, uint64_t* out, int base = 10) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     errno = 0;
     char* end = nullptr;
@@ -30,7 +30,7 @@ bool FromHex(const std::string& text, std::vector<uint8_t>* out) {
     if (text.size() % 2 != 0) return false;
     for (size_t i = 0; i < text.size(); i += 2) {
         uint64_t v = 0;
-        if (!ToNumber(text.substr(i, 2), 0xFF, &v, 16)) return false;
+        if (!ItemToNumber(text.substr(i, 2), 0xFF, &v, 16)) return false;
         out->push_back(uint8_t(v));
     }
     return true;
@@ -102,16 +102,16 @@ bool CharacterItems::Parse(std::string_view text, std::string* error) {
         };
         uint64_t v = 0;
         if (w[0] == "money" || w[0] == "storagemoney") {
-            if (w.size() != 2 || !ToNumber(w[1], UINT64_MAX, &v)) return fail("expected " + w[0] + " <number>");
+            if (w.size() != 2 || !ItemToNumber(w[1], UINT64_MAX, &v)) return fail("expected " + w[0] + " <number>");
             (w[0] == "money" ? money : storageMoney) = v;
         } else if (w[0] == "fame") {
-            if (w.size() != 2 || !ToNumber(w[1], 0xFFFFFFFFu, &v)) return fail("expected fame <32-bit number>");
+            if (w.size() != 2 || !ItemToNumber(w[1], 0xFFFFFFFFu, &v)) return fail("expected fame <32-bit number>");
             fame = uint32_t(v);
         } else if (w[0] == "item") {
             StoredItem item;
             uint64_t box = 0, slot = 0, reg = 0, id = 0;
-            if (w.size() != 6 || !ToNumber(w[1], 255, &box) || !ToNumber(w[2], 0xFFFF, &slot) ||
-                w[3].size() != 16 || !ToNumber(w[3], UINT64_MAX, &reg, 16) || !ToNumber(w[4], 0xFFFF, &id) ||
+            if (w.size() != 6 || !ItemToNumber(w[1], 255, &box) || !ItemToNumber(w[2], 0xFFFF, &slot) ||
+                w[3].size() != 16 || !ItemToNumber(w[3], UINT64_MAX, &reg, 16) || !ItemToNumber(w[4], 0xFFFF, &id) ||
                 !FromHex(w[5], &item.attributes))
                 return fail("expected item <box> <slot> <16 hex digits> <id> <hex or ->");
             item.box = uint8_t(box);
@@ -154,7 +154,7 @@ bool ItemStore::Load(const std::string& folder, std::string* error) {
             const std::string name = e.path().filename().string();
             if (e.path().extension() != ".txt") continue;
             uint64_t charNo = 0;
-            if (!ToNumber(e.path().stem().string(), 0xFFFFFFFEu, &charNo) || charNo == 0) {
+            if (!ItemToNumber(e.path().stem().string(), 0xFFFFFFFEu, &charNo) || charNo == 0) {
                 if (error) *error = name + ": the file name must be a character number";
                 return false;
             }

@@ -32,7 +32,7 @@ Frame WithEntries(Frame f, const std::vector<uint16_t>& entries) {
     return f;
 }
 
-layout::CharRecordHead Head(uint16_t zoneHandle, uint32_t charNo) {
+layout::CharRecordHead RecordsHead(uint16_t zoneHandle, uint32_t charNo) {
     layout::CharRecordHead h{};
     h.zoneHandle = zoneHandle;
     h.nCharRegNo = charNo;
@@ -43,7 +43,7 @@ layout::CharRecordHead Head(uint16_t zoneHandle, uint32_t charNo) {
 template <class T>
 T Empty(uint16_t zoneHandle, uint32_t charNo) {
     T t{};
-    t.head = Head(zoneHandle, charNo);
+    t.head = RecordsHead(zoneHandle, charNo);
     return t;
 }
 
@@ -148,7 +148,7 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     std::vector<Frame> out;
 
     layout::NC_CHAR_ZONE_BASE_CMD base{};
-    base.head = Head(h, n);
+    base.head = RecordsHead(h, n);
     base.base = Base(*c);
     // The item store keeps the money and fame of a character it holds.
     const std::optional<CharacterItems> held = items ? items->Get(n) : std::nullopt;

@@ -3,7 +3,7 @@
 namespace peers {
 
 namespace {
-uint16_t Word(const std::string& s, size_t at) {
+uint16_t OPToolWord(const std::string& s, size_t at) {
     return uint16_t(uint8_t(s[at]) | uint16_t(uint8_t(s[at + 1])) << 8);
 }
 } // namespace
@@ -18,7 +18,7 @@ std::optional<OPToolPeer::HandshakeAnswer> OPToolPeer::DecodeHandshakeAnswer(con
     if (frame.command != Command(2, 3) || frame.body.size() != 3) return std::nullopt;
     HandshakeAnswer a;
     a.identifier = uint8_t(frame.body[0]);
-    a.result = Word(frame.body, 1);
+    a.result = OPToolWord(frame.body, 1);
     return a;
 }
 
@@ -57,7 +57,7 @@ std::optional<OPToolPeer::Status> OPToolPeer::DecodeStatus(const Frame& frame) {
     s.serverKind = uint8_t(frame.body[1]);
     for (int i = 0; i < kStatusKinds; ++i) {
         size_t at = 2 + size_t(i) * 8;
-        s.counts[size_t(i)] = Word(frame.body, at);
+        s.counts[size_t(i)] = OPToolWord(frame.body, at);
         for (size_t k = 2; k < 8; ++k)
             if (frame.body[at + k] != 0) s.paddingZero = false;
     }

@@ -6,10 +6,10 @@ namespace peers {
 
 namespace {
 
-constexpr uint16_t Word(uint16_t d, uint16_t c) { return uint16_t(d << 10 | c); }
+constexpr uint16_t PetWord(uint16_t d, uint16_t c) { return uint16_t(d << 10 | c); }
 
 template <class T>
-T At(const std::string& body, size_t offset) {
+T PetAt(const std::string& body, size_t offset) {
     T v{};
     if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
     return v;
@@ -33,57 +33,57 @@ std::string NameOf(const std::string& body, size_t offset) {
 bool PetPlay::Handle(const Frame& f, std::optional<Frame>* answer) {
     answer->reset();
     std::lock_guard<std::mutex> hold(lock_);
-    if (f.command == Word(53, 13)) {  // handle, character, name, mind, stress
+    if (f.command == PetWord(53, 13)) {  // handle, character, name, mind, stress
         if (f.body.size() < 24) return true;
         const int32_t regist = next_++;
-        pets_[regist] = {At<uint32_t>(f.body, 2), NameOf(f.body, 6), At<uint8_t>(f.body, 22), At<uint8_t>(f.body, 23)};
+        pets_[regist] = {PetAt<uint32_t>(f.body, 2), NameOf(f.body, 6), PetAt<uint8_t>(f.body, 22), PetAt<uint8_t>(f.body, 23)};
         std::string b;
         Append<uint16_t>(b, 13320);
-        Append<uint16_t>(b, At<uint16_t>(f.body, 0));
+        Append<uint16_t>(b, PetAt<uint16_t>(f.body, 0));
         Append<int32_t>(b, regist);
-        *answer = Frame{Word(53, 14), b};
+        *answer = Frame{PetWord(53, 14), b};
         return true;
     }
-    if (f.command == Word(53, 11)) {  // handle, register number
+    if (f.command == PetWord(53, 11)) {  // handle, register number
         if (f.body.size() < 6) return true;
-        const int32_t regist = At<int32_t>(f.body, 2);
+        const int32_t regist = PetAt<int32_t>(f.body, 2);
         auto it = pets_.find(regist);
         std::string b;
         Append<uint16_t>(b, it != pets_.end() ? 13344 : 13345);
-        Append<uint16_t>(b, At<uint16_t>(f.body, 0));
+        Append<uint16_t>(b, PetAt<uint16_t>(f.body, 0));
         Append<int32_t>(b, regist);
         b += Name16(it != pets_.end() ? it->second.name : std::string());
         Append<uint8_t>(b, it != pets_.end() ? it->second.mind : 0);
         Append<uint8_t>(b, it != pets_.end() ? it->second.stress : 0);
-        *answer = Frame{Word(53, 12), b};
+        *answer = Frame{PetWord(53, 12), b};
         return true;
     }
-    if (f.command == Word(53, 3)) {  // handle, register number, name
+    if (f.command == PetWord(53, 3)) {  // handle, register number, name
         if (f.body.size() < 22) return true;
-        auto it = pets_.find(At<int32_t>(f.body, 2));
+        auto it = pets_.find(PetAt<int32_t>(f.body, 2));
         if (it != pets_.end()) it->second.name = NameOf(f.body, 6);
         ++namesSet_;
         std::string b;
         Append<uint16_t>(b, it != pets_.end() ? 13336 : 13337);
-        Append<uint16_t>(b, At<uint16_t>(f.body, 0));
-        *answer = Frame{Word(53, 4), b};
+        Append<uint16_t>(b, PetAt<uint16_t>(f.body, 0));
+        *answer = Frame{PetWord(53, 4), b};
         return true;
     }
-    if (f.command == Word(53, 1)) {  // handle, register number, mind, stress
+    if (f.command == PetWord(53, 1)) {  // handle, register number, mind, stress
         if (f.body.size() < 8) return true;
-        auto it = pets_.find(At<int32_t>(f.body, 2));
-        if (it != pets_.end()) it->second.mind = At<uint8_t>(f.body, 6), it->second.stress = At<uint8_t>(f.body, 7);
+        auto it = pets_.find(PetAt<int32_t>(f.body, 2));
+        if (it != pets_.end()) it->second.mind = PetAt<uint8_t>(f.body, 6), it->second.stress = PetAt<uint8_t>(f.body, 7);
         return true;
     }
     return false;
 }
 
 bool PetPlay::KeepResummon(const Frame& f) {
-    if (f.command != Word(16, 51)) return false;
+    if (f.command != PetWord(16, 51)) return false;
     if (f.body.size() < 23) return true;
     std::lock_guard<std::mutex> hold(lock_);
-    const uint32_t charNo = At<uint32_t>(f.body, 0);
-    if (At<uint8_t>(f.body, 4) == 1)
+    const uint32_t charNo = PetAt<uint32_t>(f.body, 0);
+    if (PetAt<uint8_t>(f.body, 4) == 1)
         resummon_[charNo] = f.body.substr(0, 23);
     else
         resummon_.erase(charNo);
@@ -94,7 +94,7 @@ std::optional<Frame> PetPlay::TakeResummonFor(uint32_t charNo) {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = resummon_.find(charNo);
     if (it == resummon_.end()) return std::nullopt;
-    Frame f{Word(53, 18), it->second};
+    Frame f{PetWord(53, 18), it->second};
     resummon_.erase(it);
     return f;
 }

@@ -9,10 +9,10 @@ namespace {
 using namespace play;
 
 // Codes of the peer's refusals.
-constexpr uint16_t kNoSuchItem = 710, kCellTaken = 711, kBadLot = 712, kTooMuchMoney = 713;
+constexpr uint16_t kPickupNoSuchItem = 710, kPickupCellTaken = 711, kPickupBadLot = 712, kTooMuchMoney = 713;
 constexpr size_t kRecordSize = 111;
 
-std::vector<uint8_t> Tail(const std::string& body, size_t from) {
+std::vector<uint8_t> PickupTail(const std::string& body, size_t from) {
     if (from >= body.size()) return {};
     return std::vector<uint8_t>(body.begin() + long(from), body.end());
 }
@@ -39,7 +39,7 @@ void TeachPickupRequests(ItemDBPlay& play) {
     ItemDBPlay::Rule dropAll = Rule(18 + kRecordSize, 23, 24);
     dropAll.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 8));
-        if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 6)) return *code = kNoSuchItem, false;
+        if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 6)) return *code = kPickupNoSuchItem, false;
         Remove(items, s->regNo);
         return true;
     };
@@ -55,10 +55,10 @@ void TeachPickupRequests(ItemDBPlay& play) {
     ItemDBPlay::Rule dropLot = Rule(36, 26, 27);
     dropLot.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 8));
-        if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 6)) return *code = kNoSuchItem, false;
+        if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 6)) return *code = kPickupNoSuchItem, false;
         const uint32_t count = Field<uint32_t>(f.body, 28), lot = Field<uint32_t>(f.body, 32);
-        if (count == 0 || count >= lot) return *code = kBadLot, false;
-        s->attributes = Tail(f.body, 36);
+        if (count == 0 || count >= lot) return *code = kPickupBadLot, false;
+        s->attributes = PickupTail(f.body, 36);
         return true;
     };
     play.Teach(Word(13, 25), dropLot);
@@ -69,10 +69,10 @@ void TeachPickupRequests(ItemDBPlay& play) {
     pickAll.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const uint16_t cell = Field<uint16_t>(f.body, 30);
         if (At(items, cell) != nullptr || ByRegNo(items, Field<uint64_t>(f.body, 32)) != nullptr)
-            return *code = kCellTaken, false;
+            return *code = kPickupCellTaken, false;
         StoredItem s{uint8_t(cell >> 10), uint16_t(cell & 0x3FF), Field<uint64_t>(f.body, 32),
-                     Field<uint16_t>(f.body, 40), Tail(f.body, 44)};
-        return items.Add(s, nullptr) || (*code = kCellTaken, false);
+                     Field<uint16_t>(f.body, 40), PickupTail(f.body, 44)};
+        return items.Add(s, nullptr) || (*code = kPickupCellTaken, false);
     };
     play.Teach(Word(13, 28), pickAll);
 
@@ -84,8 +84,8 @@ void TeachPickupRequests(ItemDBPlay& play) {
         const uint16_t cell = Field<uint16_t>(f.body, 30);
         if (s == nullptr || s->itemID != Field<uint16_t>(f.body, 6) || s->box != uint8_t(cell >> 10) ||
             s->slot != (cell & 0x3FF))
-            return *code = kNoSuchItem, false;
-        s->attributes = Tail(f.body, 32);
+            return *code = kPickupNoSuchItem, false;
+        s->attributes = PickupTail(f.body, 32);
         return true;
     };
     play.Teach(Word(13, 31), pickMerge);

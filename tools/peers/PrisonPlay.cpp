@@ -8,7 +8,7 @@ namespace peers {
 namespace {
 
 template <class T>
-void Put(std::string& body, size_t at, T v) {
+void PrisonPut(std::string& body, size_t at, T v) {
     std::memcpy(&body[at], &v, sizeof v);
 }
 
@@ -18,9 +18,9 @@ Frame PrisonGo(uint16_t handle, uint32_t charNo, uint16_t minutes) {
     Frame f;
     f.command = uint16_t(31 << 10 | 19);
     f.body.assign(372, '\0');
-    Put(f.body, 284, handle);
-    Put(f.body, 286, charNo);
-    Put(f.body, 290, minutes);
+    PrisonPut(f.body, 284, handle);
+    PrisonPut(f.body, 286, charNo);
+    PrisonPut(f.body, 290, minutes);
     return f;
 }
 
@@ -28,8 +28,8 @@ Frame PrisonEnd(uint16_t handle, uint32_t charNo) {
     Frame f;
     f.command = uint16_t(31 << 10 | 18);
     f.body.assign(6, '\0');
-    Put(f.body, 0, handle);
-    Put(f.body, 2, charNo);
+    PrisonPut(f.body, 0, handle);
+    PrisonPut(f.body, 2, charNo);
     return f;
 }
 
@@ -37,10 +37,10 @@ Frame ZoneLinkFrom(uint32_t charNo, const std::string& map, int32_t x, int32_t y
     Frame f;
     f.command = uint16_t(4 << 10 | 184);
     f.body.assign(30, '\0');
-    Put(f.body, 6, charNo);
+    PrisonPut(f.body, 6, charNo);
     std::memcpy(&f.body[10], map.data(), std::min<size_t>(map.size(), 12));
-    Put(f.body, 22, x);
-    Put(f.body, 26, y);
+    PrisonPut(f.body, 22, x);
+    PrisonPut(f.body, 26, y);
     return f;
 }
 

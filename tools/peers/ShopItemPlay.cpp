@@ -13,9 +13,9 @@ namespace {
 using namespace play;
 
 // Database codes of the refusals (the zone passes them on).
-constexpr uint16_t kNoSuchItem = 2001, kCellTaken = 2002, kNoMoney = 2003, kNoFame = 2004, kNoCurrency = 2005;
+constexpr uint16_t kShopNoSuchItem = 2001, kShopCellTaken = 2002, kNoMoney = 2003, kNoFame = 2004, kNoCurrency = 2005;
 
-std::vector<uint8_t> Tail(const std::string& body, size_t from) {
+std::vector<uint8_t> ShopTail(const std::string& body, size_t from) {
     if (from >= body.size()) return {};
     return std::vector<uint8_t>(body.begin() + long(from), body.end());
 }
@@ -80,7 +80,7 @@ void TeachShopRequests(ItemDBPlay& play) {
     // 13/34: the sold item leaves its cell, the price is paid.
     TeachPair(play, 34, 35, 36, 6, 39, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* s = At(items, Field<uint16_t>(f.body, 16));
-        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kNoSuchItem, false;
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kShopNoSuchItem, false;
         items.items.erase(items.items.begin() + (s - items.items.data()));
         items.money += Field<uint32_t>(f.body, 18);
         return true;
@@ -88,43 +88,43 @@ void TeachShopRequests(ItemDBPlay& play) {
     // 13/37: the stack stays with its lot reduced.
     TeachPair(play, 37, 38, 39, 6, 32, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* s = At(items, Field<uint16_t>(f.body, 18));
-        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kNoSuchItem, false;
-        s->attributes = Tail(f.body, 32);
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kShopNoSuchItem, false;
+        s->attributes = ShopTail(f.body, 32);
         items.money += Field<uint32_t>(f.body, 22);
         return true;
     });
     // 13/10: a new item into a free cell.
     TeachPair(play, 10, 11, 12, 44, 68, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const uint16_t loc = Field<uint16_t>(f.body, 30);
-        if (At(items, loc) != nullptr) return *code = kCellTaken, false;
+        if (At(items, loc) != nullptr) return *code = kShopCellTaken, false;
         if (!Pay(items, Field<uint64_t>(f.body, 46), Field<uint32_t>(f.body, 54), code)) return false;
         StoredItem s{uint8_t(loc >> 10), uint16_t(loc & 0x3FF), Field<uint64_t>(f.body, 32), Field<uint16_t>(f.body, 40),
-                     Tail(f.body, 68)};
-        return items.Add(s, nullptr) || (*code = kCellTaken, false);
+                     ShopTail(f.body, 68)};
+        return items.Add(s, nullptr) || (*code = kShopCellTaken, false);
     });
     // 13/13: the stack takes its new lot.
     TeachPair(play, 13, 14, 15, 6, 44, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* s = At(items, Field<uint16_t>(f.body, 18));
-        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kNoSuchItem, false;
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 8)) return *code = kShopNoSuchItem, false;
         if (!Pay(items, Field<uint64_t>(f.body, 22), Field<uint32_t>(f.body, 30), code)) return false;
-        s->attributes = Tail(f.body, 44);
+        s->attributes = ShopTail(f.body, 44);
         return true;
     });
     // 13/185: the sold item comes back into a free cell.
     TeachRepurchase(play, 185, 186, 64, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const uint16_t loc = Field<uint16_t>(f.body, 32);
-        if (At(items, loc) != nullptr) return *code = kCellTaken, false;
+        if (At(items, loc) != nullptr) return *code = kShopCellTaken, false;
         if (!Pay(items, Field<uint32_t>(f.body, 46), 0, code)) return false;
         StoredItem s{uint8_t(loc >> 10), uint16_t(loc & 0x3FF), Field<uint64_t>(f.body, 34), Field<uint16_t>(f.body, 42),
-                     Tail(f.body, 64)};
-        return items.Add(s, nullptr) || (*code = kCellTaken, false);
+                     ShopTail(f.body, 64)};
+        return items.Add(s, nullptr) || (*code = kShopCellTaken, false);
     });
     // 13/187: into a stack.
     TeachRepurchase(play, 187, 188, 40, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* s = At(items, Field<uint16_t>(f.body, 20));
-        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 10)) return *code = kNoSuchItem, false;
+        if (s == nullptr || s->regNo != Field<uint64_t>(f.body, 10)) return *code = kShopNoSuchItem, false;
         if (!Pay(items, Field<uint32_t>(f.body, 22), 0, code)) return false;
-        s->attributes = Tail(f.body, 40);
+        s->attributes = ShopTail(f.body, 40);
         return true;
     });
     // 13/176: created items into free cells, currency taken.
@@ -142,15 +142,15 @@ void TeachShopRequests(ItemDBPlay& play) {
             // The store keeps the item's own attribute form: a lot item's
             // form is its lot, in the width of its kind's stack.
             if (const StoredItem* same = SameKind(items, s.itemID)) s.attributes.resize(same->attributes.size());
-            if (!items.Add(s, nullptr)) return *code = kCellTaken, false;
+            if (!items.Add(s, nullptr)) return *code = kShopCellTaken, false;
         }
         return true;
     });
     // 13/177: units into a stack, currency taken.
     TeachItemMoney(play, 177, 47, [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* target = ByRegNo(items, Field<uint64_t>(f.body, 14));
-        if (target == nullptr || target->itemID != Field<uint16_t>(f.body, 22)) return *code = kNoSuchItem, false;
-        if (!SetStoredLot(*target, StoredLot(*target) + Field<uint32_t>(f.body, 24))) return *code = kNoSuchItem, false;
+        if (target == nullptr || target->itemID != Field<uint16_t>(f.body, 22)) return *code = kShopNoSuchItem, false;
+        if (!SetStoredLot(*target, StoredLot(*target) + Field<uint32_t>(f.body, 24))) return *code = kShopNoSuchItem, false;
         if (!TakePart(items, Field<uint64_t>(f.body, 32), Field<uint32_t>(f.body, 42), code)) return false;
         return TakeWhole(f, items, 47, Field<uint8_t>(f.body, 46), code);
     });

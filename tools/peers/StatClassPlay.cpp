@@ -21,7 +21,7 @@ T Body(const Frame& f) {
     return v;
 }
 template <class T>
-Frame Answer(ProtocolCommand command, const T& v) {
+Frame StatAnswer(ProtocolCommand command, const T& v) {
     Frame f;
     f.command = command.Word();
     f.body.assign(reinterpret_cast<const char*>(&v) + 2, sizeof v - 2);
@@ -96,10 +96,10 @@ void TeachStatClassRequests(ItemDBPlay& play, SetClass setClass) {
         return ok;
     };
     set.success = [](const Frame& f, const CharacterItems&) {
-        return Answer(proto::NC_CHAR_FREESTAT_SET_DB_ACK, SetAck(f, StatPoints::Success));
+        return StatAnswer(proto::NC_CHAR_FREESTAT_SET_DB_ACK, SetAck(f, StatPoints::Success));
     };
     set.failure = [](const Frame& f, uint16_t code) {
-        return Answer(proto::NC_CHAR_FREESTAT_SET_DB_ACK, SetAck(f, code));
+        return StatAnswer(proto::NC_CHAR_FREESTAT_SET_DB_ACK, SetAck(f, code));
     };
     play.Teach(ProtocolCommand{DEPT_CHAR, 209}.Word(), std::move(set));
 
@@ -125,10 +125,10 @@ void TeachStatClassRequests(ItemDBPlay& play, SetClass setClass) {
     order.success = [setClass](const Frame& f, const CharacterItems&) {
         const auto r = Body<layout::NC_ITEMDB_CLASS_CHANGE_REQ>(f);
         if (setClass) setClass(r.charNo, r.partner);
-        return Answer(proto::NC_ITEMDB_CLASS_CHANGE_ACK, OrderAck(f, ClassChange::Done));
+        return StatAnswer(proto::NC_ITEMDB_CLASS_CHANGE_ACK, OrderAck(f, ClassChange::Done));
     };
     order.failure = [](const Frame& f, uint16_t code) {
-        return Answer(proto::NC_ITEMDB_CLASS_CHANGE_ACK, OrderAck(f, code));
+        return StatAnswer(proto::NC_ITEMDB_CLASS_CHANGE_ACK, OrderAck(f, code));
     };
     play.Teach(ProtocolCommand{DEPT_ITEMDB, 189}.Word(), std::move(order));
 }
@@ -147,7 +147,7 @@ Frame ClassChangeAnswer(const Frame& request, const SetClass& setClass, bool kno
     const bool whole = request.body.size() + 2 >= sizeof r;
     a.classId = whole && known ? r.classId : 0;
     if (a.classId != 0 && setClass) setClass(r.charNo, a.classId);
-    return Answer(proto::NC_CHAR_CLASSCHANGE_ACK, a);
+    return StatAnswer(proto::NC_CHAR_CLASSCHANGE_ACK, a);
 }
 
 } // namespace peers

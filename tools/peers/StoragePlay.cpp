@@ -14,7 +14,7 @@ namespace {
 using namespace play;
 
 // Codes of the peer's refusals.
-constexpr uint16_t kNoSuchItem = 600, kOccupied = 601, kShort = 602, kLot = 603, kMoney = 604;
+constexpr uint16_t kStorageNoSuchItem = 600, kStorageOccupied = 601, kStorageShort = 602, kLot = 603, kStorageMoney = 604;
 constexpr uint16_t kStorageDone = 3968;
 constexpr size_t kPageSlots = 36;
 
@@ -30,7 +30,7 @@ void TeachMoney(ItemDBPlay& play, uint32_t command, bool deposit) {
         const uint64_t amount = Field<uint64_t>(f.body, 12);
         uint64_t& from = deposit ? items.money : items.storageMoney;
         uint64_t& to = deposit ? items.storageMoney : items.money;
-        if (from < amount || to > ~uint64_t(0) - amount) return *code = kMoney, false;
+        if (from < amount || to > ~uint64_t(0) - amount) return *code = kStorageMoney, false;
         from -= amount;
         to += amount;
         return true;
@@ -65,7 +65,7 @@ void TeachGuildMoney(ItemDBPlay& play) {
     };
     r.apply = [after](const Frame& f, CharacterItems& character, CharacterItems& guild, uint16_t* code) {
         const uint64_t amount = Field<uint64_t>(f.body, 12);
-        if (guild.storageMoney < amount || character.money > ~uint64_t(0) - amount) return *code = kMoney, false;
+        if (guild.storageMoney < amount || character.money > ~uint64_t(0) - amount) return *code = kStorageMoney, false;
         guild.storageMoney -= amount;
         character.money += amount;
         *after = guild.storageMoney;
@@ -129,8 +129,8 @@ void TeachStorageRequests(ItemDBPlay& play) {
     move.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 16));
         const uint16_t to = Field<uint16_t>(f.body, 24);
-        if (s == nullptr || At(items, Field<uint16_t>(f.body, 26)) != s) return *code = kNoSuchItem, false;
-        if (At(items, to) != nullptr) return *code = kOccupied, false;
+        if (s == nullptr || At(items, Field<uint16_t>(f.body, 26)) != s) return *code = kStorageNoSuchItem, false;
+        if (At(items, to) != nullptr) return *code = kStorageOccupied, false;
         s->box = uint8_t(to >> 10);
         s->slot = uint16_t(to & 0x3FF);
         return true;
@@ -149,7 +149,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         StoredItem* d = ByRegNo(items, Field<uint64_t>(f.body, 26));
         const uint16_t to = Field<uint16_t>(f.body, 24), from = Field<uint16_t>(f.body, 34);
         if (s == nullptr || d == nullptr || At(items, from) != s || At(items, to) != d)
-            return *code = kNoSuchItem, false;
+            return *code = kStorageNoSuchItem, false;
         std::swap(s->box, d->box);
         std::swap(s->slot, d->slot);
         return true;
@@ -166,7 +166,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
     merge.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         StoredItem* d = ByRegNo(items, Field<uint64_t>(f.body, 18));
         StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 26));
-        if (s == nullptr || d == nullptr || s == d || s->itemID != d->itemID) return *code = kNoSuchItem, false;
+        if (s == nullptr || d == nullptr || s == d || s->itemID != d->itemID) return *code = kStorageNoSuchItem, false;
         const uint32_t sum = StoredLot(*s) + StoredLot(*d);
         if (StoredLot(*s) != Field<uint32_t>(f.body, 38) || !SetStoredLot(*d, sum)) return *code = kLot, false;
         Remove(items, s->regNo);
@@ -192,7 +192,7 @@ void TeachStorageRequests(ItemDBPlay& play) {
         StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 16));
         StoredItem* d = ByRegNo(items, Field<uint64_t>(f.body, 28));
         const uint32_t moved = Field<uint16_t>(f.body, 10);
-        if (s == nullptr || d == nullptr || s == d || s->itemID != d->itemID) return *code = kNoSuchItem, false;
+        if (s == nullptr || d == nullptr || s == d || s->itemID != d->itemID) return *code = kStorageNoSuchItem, false;
         if (StoredLot(*s) <= moved || !SetStoredLot(*s, StoredLot(*s) - moved) || !SetStoredLot(*d, StoredLot(*d) + moved))
             return *code = kLot, false;
         return true;
@@ -222,8 +222,8 @@ void TeachStorageRequests(ItemDBPlay& play) {
         StoredItem* s = ByRegNo(items, Field<uint64_t>(f.body, 18));
         const uint16_t to = Field<uint16_t>(f.body, 50);
         const uint32_t lot = Field<uint16_t>(f.body, 64);
-        if (s == nullptr || ByRegNo(items, Field<uint64_t>(f.body, 52)) != nullptr) return *code = kNoSuchItem, false;
-        if (At(items, to) != nullptr) return *code = kOccupied, false;
+        if (s == nullptr || ByRegNo(items, Field<uint64_t>(f.body, 52)) != nullptr) return *code = kStorageNoSuchItem, false;
+        if (At(items, to) != nullptr) return *code = kStorageOccupied, false;
         if (!IsLotForm(*s) || lot == 0 || lot >= StoredLot(*s)) return *code = kLot, false;
         StoredItem fresh = *s;
         if (!SetStoredLot(*s, StoredLot(*s) - lot) || !SetStoredLot(fresh, lot)) return *code = kLot, false;
@@ -248,15 +248,15 @@ void TeachStorageRequests(ItemDBPlay& play) {
     destroy.apply = [](const Frame& f, CharacterItems& items, uint16_t* code) {
         const uint8_t flags = uint8_t(f.body[8]);
         const size_t n = flags & 0x7F, tail = 23 + 8 * n;
-        if (f.body.size() < tail) return *code = kShort, false;
+        if (f.body.size() < tail) return *code = kStorageShort, false;
         for (size_t k = 0; k < n; ++k) {
             const uint64_t reg = Field<uint64_t>(f.body, 23 + 8 * k);
-            if (ByRegNo(items, reg) == nullptr) return *code = kNoSuchItem, false;
+            if (ByRegNo(items, reg) == nullptr) return *code = kStorageNoSuchItem, false;
             Remove(items, reg);
         }
         if (flags & 0x80) {
             StoredItem* r = ByRegNo(items, Field<uint64_t>(f.body, 11));
-            if (r == nullptr || f.body.size() - tail != r->attributes.size()) return *code = kNoSuchItem, false;
+            if (r == nullptr || f.body.size() - tail != r->attributes.size()) return *code = kStorageNoSuchItem, false;
             r->attributes.assign(f.body.begin() + long(tail), f.body.end());
         }
         return true;

@@ -16,7 +16,7 @@ constexpr uint16_t kCurrentCmd = uint16_t(24 << 10 | 8);
 constexpr uint8_t kTitles = 128, kLevels = 4;
 
 template <class T>
-T Field(const std::string& body, size_t offset) {
+T TitleField(const std::string& body, size_t offset) {
     T v{};
     if (offset + sizeof v <= body.size()) std::memcpy(&v, body.data() + offset, sizeof v);
     return v;
@@ -43,7 +43,7 @@ bool IsTitleRecord(const Frame& f) {
 
 bool TitleRecordCharNo(const Frame& f, uint32_t* charNo) {
     if (f.body.size() < 6) return false;
-    *charNo = Field<uint32_t>(f.body, 2);
+    *charNo = TitleField<uint32_t>(f.body, 2);
     return true;
 }
 
@@ -62,7 +62,7 @@ bool ApplyTitleRecord(StoredCharacter& c, const Frame& f) {
         Level(c, uint8_t(f.body[10]), uint8_t(f.body[11]));
         c.currentTitle = title;
         c.currentTitleLevel = level;
-        c.currentTitleValue = Field<uint16_t>(f.body, 8);
+        c.currentTitleValue = TitleField<uint16_t>(f.body, 8);
         return true;
     }
     if (f.command != proto::NC_CHARSAVE_2WLDMAN_TITLE_CMD.Word()) return false;

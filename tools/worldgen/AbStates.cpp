@@ -13,9 +13,9 @@ namespace {
 // Save type keys.
 constexpr uint32_t kNotKept = 0, kKeptAlive = 1, kKeptAlways = 2;
 
-void SetName(char (&field)[kAbStateNameWidth], const char* text) {
+void SetStateName(char (&field)[kAbStateNameWidth], const char* text) {
     memset(field, 0, sizeof field);
-    strncpy(field, text, sizeof field);
+    memcpy(field, text, strnlen(text, sizeof field));
 }
 
 AbStateSaveTypeInfo SaveType(uint32_t key, uint8_t zoneChange, uint8_t death, uint8_t database) {
@@ -31,7 +31,7 @@ SubAbStateInfo Sub(uint16_t id, const char* name, uint32_t strength, uint32_t ty
                    std::initializer_list<Arg> args) {
     SubAbStateInfo row{};
     row.ID = id;
-    SetName(row.InxName, name);
+    SetStateName(row.InxName, name);
     row.Strength = strength;
     row.Type = type;
     row.Grade = grade;
@@ -44,14 +44,14 @@ SubAbStateInfo Sub(uint16_t id, const char* name, uint32_t strength, uint32_t ty
 AbnormalStateInfo State(const SampleAbState& s, const char* sub, uint32_t kind, uint32_t saveType) {
     AbnormalStateInfo row{};
     row.ID = s.id;
-    SetName(row.InxName, s.name);
+    SetStateName(row.InxName, s.name);
     row.AbStateIndex = s.index;
     row.CureLevel = 1;
-    for (auto& party : row.PartyState) SetName(party, "-");
-    SetName(row.SubAbState, sub);
+    for (auto& party : row.PartyState) SetStateName(party, "-");
+    SetStateName(row.SubAbState, sub);
     row.StateKind = kind;
     row.SaveType = saveType;
-    SetName(row.MainStateInx, "-");
+    SetStateName(row.MainStateInx, "-");
     return row;
 }
 
@@ -91,7 +91,7 @@ void WriteAbStateTables(TableOut& out) {
     states[1].ResistType = 2;
     states[4].StackLimit = 3;
     AbnormalStateInfo& aura = states[5];
-    for (auto& party : aura.PartyState) SetName(party, kAuraMember.name);
+    for (auto& party : aura.PartyState) SetStateName(party, kAuraMember.name);
     aura.PartyRange = 500;
     aura.PartyMemberLimit = 8;
 

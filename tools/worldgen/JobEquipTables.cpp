@@ -10,7 +10,7 @@ namespace worldgen {
 
 namespace {
 
-JobEquipInfo Row(uint32_t kind, const char* weapon, const char* offHand, const char* shoes, const char* body,
+JobEquipInfo EquipRow(uint32_t kind, const char* weapon, const char* offHand, const char* shoes, const char* body,
                  const char* legs, const char* head, const char* besideShield) {
     JobEquipInfo row{};
     row.classKind = kind;
@@ -24,13 +24,13 @@ JobEquipInfo Row(uint32_t kind, const char* weapon, const char* offHand, const c
 
 void WriteJobEquipTables(TableOut& out) {
     Write<JobEquipInfo>(out, {
-                                 Row(0, "ShortSword", "WoodShield", "Shoes01", "Cloth01", "Pants01", "Cap01", "Club"),
-                                 Row(1, "ShortBow", "-", "Shoes02", "Cloth02", "Pants02", "Cap02", "Dagger"),
-                                 Row(2, "Staff", "-", "Shoes03", "Cloth03", "Pants03", "Cap03", "Rod"),
-                                 Row(3, "Mace", "WoodShield", "Shoes04", "Cloth04", "Pants04", "Cap04", "Club"),
-                                 Row(4, "Dagger", "Dagger", "Shoes05", "Cloth05", "Pants05", "Cap05", "Dagger"),
-                                 Row(5, "Rod", "-", "Shoes06", "Cloth06", "Pants06", "Cap06", "Rod"),
-                                 Row(6, "Club", "-", "Shoes01", "Cloth01", "Pants01", "Cap01", "Club"),
+                                 EquipRow(0, "ShortSword", "WoodShield", "Shoes01", "Cloth01", "Pants01", "Cap01", "Club"),
+                                 EquipRow(1, "ShortBow", "-", "Shoes02", "Cloth02", "Pants02", "Cap02", "Dagger"),
+                                 EquipRow(2, "Staff", "-", "Shoes03", "Cloth03", "Pants03", "Cap03", "Rod"),
+                                 EquipRow(3, "Mace", "WoodShield", "Shoes04", "Cloth04", "Pants04", "Cap04", "Club"),
+                                 EquipRow(4, "Dagger", "Dagger", "Shoes05", "Cloth05", "Pants05", "Cap05", "Dagger"),
+                                 EquipRow(5, "Rod", "-", "Shoes06", "Cloth06", "Pants06", "Cap06", "Rod"),
+                                 EquipRow(6, "Club", "-", "Shoes01", "Cloth01", "Pants01", "Cap01", "Club"),
                              });
 }
 

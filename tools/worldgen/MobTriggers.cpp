@@ -62,7 +62,7 @@ void AddTriggerMonsters(DataBoxWorld& w) {
 
 void AddTriggerRegen(std::vector<RegenFile>& files) {
     for (RegenFile& f : files) {
-        if (f.map != kMap) continue;
+        if (f.map != triggers::kMap) continue;
         const struct {
             const char* group;
             const char* mob;

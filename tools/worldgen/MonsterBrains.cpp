@@ -36,7 +36,7 @@ void AddBrainMonsters(DataBoxWorld& w) {
 
 void AddBrainRegen(std::vector<RegenFile>& files) {
     for (RegenFile& f : files) {
-        if (f.map != kMap) continue;
+        if (f.map != brains::kMap) continue;
         AddSingleRegen(f, "RouNHornet", "Hornet", kHornetX, kHornetY);
         AddSingleRegen(f, "RouNDeer", "Deer", kDeerX, kDeerY);
         AddSingleRegen(f, "RouNMayfly", "Mayfly", kMayflyX, kMayflyY);

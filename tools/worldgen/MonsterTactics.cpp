@@ -14,7 +14,7 @@ namespace {
 // and count (called at low HP).
 constexpr size_t kGroupColumn = 90, kHelpColumn = 95, kRescueRangeColumn = 99, kRescueCountColumn = 103;
 
-MobInfoServer& Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t detect, uint16_t sight, uint32_t hp) {
+MobInfoServer& TacticsMob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t detect, uint16_t sight, uint32_t hp) {
     MobInfoServer& s = AddSampleMob(w, id, name, detect, sight, hp, 50);  // no sample character is 10 levels above
     MobInfo& info = w.mobInfo.back();
     SetU16(info, MobInfoColumn::kWalkSpeed, kBoarWalk);
@@ -26,13 +26,13 @@ MobInfoServer& Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t dete
 } // namespace
 
 void AddTacticMonsters(DataBoxWorld& w) {
-    MobInfoServer& boar = Mob(w, kBoar, "Boar", 1, kBoarSight, 5000);
+    MobInfoServer& boar = TacticsMob(w, kBoar, "Boar", 1, kBoarSight, 5000);
     SetU32(boar, mob::ActionColumn::kChaseRange, kBoarChaseRange);
     SetU8(boar, mob::ActionColumn::kReturnHome, 1);
     SetU16(boar, mob::ActionColumn::kReturnStand, 2000);
     SetU16(boar, mob::ActionColumn::kRunDistance, 100);
     for (auto [id, name] : {std::pair{kJackal, "Jackal"}, std::pair{kJackalMate, "JackalMate"}}) {
-        MobInfoServer& s = Mob(w, id, name, 0, 400, kJackalHP);
+        MobInfoServer& s = TacticsMob(w, id, name, 0, 400, kJackalHP);
         SetU32(s, mob::ActionColumn::kChaseRange, 1500);
         SetU8(s, mob::ActionColumn::kReturnHome, 1);
         SetU16(s, mob::ActionColumn::kRunDistance, 100);
@@ -45,7 +45,7 @@ void AddTacticMonsters(DataBoxWorld& w) {
 
 void AddTacticRegen(std::vector<RegenFile>& files) {
     for (RegenFile& f : files) {
-        if (f.map != kMap) continue;
+        if (f.map != tactics::kMap) continue;
         AddSingleRegen(f, "RouNBoar", "Boar", kBoarX, kBoarY);
         AddSingleRegen(f, "RouNJackal", "Jackal", kJackalX, kJackalY);
         AddSingleRegen(f, "RouNJackalMate", "JackalMate", kJackalMateX, kJackalMateY);

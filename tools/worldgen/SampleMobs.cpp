@@ -7,7 +7,7 @@ namespace worldgen {
 namespace {
 
 // MobInfoServer: enemy-detect type, aggro range, memory (ms).
-constexpr size_t kEnemyDetect = 45, kAggroRange = 62, kMemory = 64;
+constexpr size_t kSampleEnemyDetect = 45, kAggroRange = 62, kMemory = 64;
 // MobWeapon: base speed, use rate, cool, swing and hit times (ms).
 constexpr size_t kBaseSpeed = 69, kUseRate = 71, kCool = 73, kSwing = 75, kHit = 77;
 
@@ -22,7 +22,7 @@ MobInfoServer& AddSampleMob(DataBoxWorld& w, uint16_t id, const char* name, uint
     SetU16(info, MobInfoColumn::kSize, 1000);
     MobInfoServer& s = w.mobInfoServer.back();
     SetU16(s, MobInfoServerColumn::kSight, sight);
-    SetU32(s, kEnemyDetect, detect);
+    SetU32(s, kSampleEnemyDetect, detect);
     SetU16(s, kAggroRange, 2000);
     SetU32(s, kMemory, 30000);
     return s;

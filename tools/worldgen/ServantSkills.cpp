@@ -14,7 +14,7 @@ namespace {
 
 using namespace servants;
 
-void Mob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp, const char* skill) {
+void ServantMob(DataBoxWorld& w, uint16_t id, const char* name, uint32_t hp, const char* skill) {
     AddFightBackMob(w, id, name, hp, 30, skill);
 }
 
@@ -32,9 +32,9 @@ void AppendServantSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkill
 }
 
 void AddServantMonsters(DataBoxWorld& w) {
-    Mob(w, kGuard, "SummonGuard", 300, "-");
-    Mob(w, kBomb, "SummonBomb", 100, "ServantBombBlast");
-    Mob(w, kBeast, "FormBeast", 500, "-");
+    ServantMob(w, kGuard, "SummonGuard", 300, "-");
+    ServantMob(w, kBomb, "SummonBomb", 100, "ServantBombBlast");
+    ServantMob(w, kBeast, "FormBeast", 500, "-");
 }
 
 TextTable ServantBreedTable() {

@@ -13,7 +13,7 @@ namespace {
 constexpr int kWorldNumber = 1;
 constexpr int kClientSessions = 1500;
 
-bool WriteText(const std::filesystem::path& path, const std::string& text) {
+bool WriteServerText(const std::filesystem::path& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     FILE* f = fopen(path.c_str(), "wb");
@@ -73,9 +73,9 @@ std::string ServerInformationText(const GenOptions& o) {
 
 bool WriteServerFiles(const GenOptions& o) {
     std::string info = ServerInformationText(o);
-    return WriteText(o.out / "ServerInfo" / "ServerGroup.txt", o.serverGroup + "\n") &&
-           WriteText(ServerFolder(o) / "ZoneServerInfo" / "ZoneServerInfo.txt", info) &&
-           WriteText(o.out / "9Data" / "ServerInfo" / "ZoneServerInfo.txt", info);
+    return WriteServerText(o.out / "ServerInfo" / "ServerGroup.txt", o.serverGroup + "\n") &&
+           WriteServerText(ServerFolder(o) / "ZoneServerInfo" / "ZoneServerInfo.txt", info) &&
+           WriteServerText(o.out / "9Data" / "ServerInfo" / "ZoneServerInfo.txt", info);
 }
 
 } // namespace worldgen

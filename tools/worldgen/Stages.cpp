@@ -77,10 +77,8 @@ bool WriteQuestData(const fs::path& path, uint32_t count) {
 
 namespace {
 
-std::string N(long v) { return std::to_string(v); }
-
 // Tables of one untyped text column, without records.
-TextTable Empty(const char* name) { return {name, {"string[32]"}, {"Name"}, {}}; }
+TextTable EmptyTable(const char* name) { return {name, {"string[32]"}, {"Name"}, {}}; }
 
 bool WriteScenarios(const fs::path& data) {
     // A Quill scenario, a Lua scenario, the kingdom-quest dialogs and a
@@ -110,7 +108,7 @@ bool WriteCombatTexts(const fs::path& world) {
                          TextDocument("Damage by angle", {DamageByAngleTable("DamageByAngle_Mob"),
                                                           DamageByAngleTable("DamageByAngle_Chr")})) &&
            WriteTextFile(world / "MiscDataTable.txt",
-                         TextDocument("Skill extras", {ServantBreedTable(), Empty("AbStateReset"),
+                         TextDocument("Skill extras", {ServantBreedTable(), EmptyTable("AbStateReset"),
                                                        StripTable(), ServantPolymorphTable(),
                                                        ServantExpandTable()}));
 }
@@ -151,7 +149,7 @@ bool WriteItemTexts(const fs::path& data) {
                                                                  {"ItemIndex", "Show", "Function"},
                                                                  {}}})) &&
               WriteTextFile(world / "TreasureReward.txt",
-                            TextDocument("Treasure containers", {Empty("Container"), Empty("Content")}));
+                            TextDocument("Treasure containers", {EmptyTable("Container"), EmptyTable("Content")}));
     // The equip types must have rows.
     BinaryTableWriter equip = BinaryTableWriter::For<ItemServerEquipTypeInfo>();
     for (const ItemServerEquipTypeInfo& row : EquipTypeRows()) equip.btw_AddRow(row);
