@@ -7,20 +7,18 @@
 
 namespace worldgen {
 
-using namespace luamob;
-
 void AddLuaMonster(DataBoxWorld& w) {
-    AddSampleMob(w, kLurker, kName, 1, kLurkerSight, 5000, 50);  // aggressive: only its script holds it back
-    AddSampleWeapon(w, kLurker, kName, "-", 1000);
+    AddSampleMob(w, luamob::kLurker, luamob::kName, 1, luamob::kLurkerSight, 5000, 50);  // aggressive: only its script holds it back
+    AddSampleWeapon(w, luamob::kLurker, luamob::kName, "-", 1000);
 }
 
 void AddLuaMonsterRegen(std::vector<RegenFile>& files) {
     for (RegenFile& f : files)
-        if (f.map == kMap) AddSingleRegen(f, "RouNLurker", kName, kLurkerX, kLurkerY);
+        if (f.map == luamob::kMap) AddSingleRegen(f, "RouNLurker", luamob::kName, luamob::kLurkerX, luamob::kLurkerY);
 }
 
 bool WriteLuaMonsterScript(const std::filesystem::path& data) {
-    const std::string range = std::to_string(kTriggerRange);
+    const std::string range = std::to_string(luamob::kTriggerRange);
     const std::string script =
         "-- The lurker: never lets its native AI run, and tells the game log\n"
         "-- who chats, jumps or uses an item near it.\n"
@@ -32,28 +30,28 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
         "    cTriggerRegist(handle, \"Chat\", \"LurkerChat\", " + range + ")\n"
         "    cTriggerRegist(handle, \"Jump\", \"LurkerJump\", " + range + ")\n"
         "    cTriggerRegist(handle, \"ItemUse\", \"LurkerItem\", " + range + ")\n"
-        "    cAIScriptFunc(handle, \"NPCClick\", \"" + kFailingFunction + "\")\n"
+        "    cAIScriptFunc(handle, \"NPCClick\", \"" + luamob::kFailingFunction + "\")\n"
         "  end\n"
         "  return 0\n"
         "end\n"
         "\n"
         "function LurkerChat(object, player, charNo, text)\n"
-        "  cSendGameLogDataType_5(charNo, " + std::to_string(kChatCode) + ", object, #text)\n"
+        "  cSendGameLogDataType_5(charNo, " + std::to_string(luamob::kChatCode) + ", object, #text)\n"
         "end\n"
         "\n"
         "function LurkerJump(object, player, charNo, text)\n"
-        "  cSendGameLogDataType_5(charNo, " + std::to_string(kJumpCode) + ", object, 0)\n"
+        "  cSendGameLogDataType_5(charNo, " + std::to_string(luamob::kJumpCode) + ", object, 0)\n"
         "end\n"
         "\n"
         "function LurkerItem(object, player, charNo, item)\n"
-        "  cSendGameLogDataType_5(charNo, " + std::to_string(kItemUseCode) + ", object, item)\n"
+        "  cSendGameLogDataType_5(charNo, " + std::to_string(luamob::kItemUseCode) + ", object, item)\n"
         "end\n"
         "\n"
-        "function " + kFailingFunction + "(object, player, charNo, text)\n"
-        "  cExecCheck(\"" + kCheckText + "\")\n"
+        "function " + luamob::kFailingFunction + "(object, player, charNo, text)\n"
+        "  cExecCheck(\"" + luamob::kCheckText + "\")\n"
         "  error(\"no\")\n"
         "end\n";
-    return WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(kName) + ".lua"), script);
+    return WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kName) + ".lua"), script);
 }
 
 } // namespace worldgen
