@@ -28,9 +28,21 @@ struct LuaArgumentTutorialStep {
     uint8_t second = 0;
 };
 
+// Item use (event 32): the map, the player and the item id.
+struct LuaArgumentItemUse {
+    const FieldMap* map = nullptr;
+    OrvelObjectClass::OrvelObject* player = nullptr;
+    uint16_t itemID = 0xFFFF;
+};
+
 class Service {
 public:
     virtual ~Service() = default;
+    // Every use-item trigger that applies to the player is pulled with the
+    // item id, in list order (TriggerUseItem::tui_PullTheTrigger).
+    virtual void tui_PullUseItemTriggers(OrvelObjectClass::OrvelObject& player, uint16_t itemID) {
+        (void)player, (void)itemID;
+    }
     // Every jump trigger whose condition holds for the player fires
     // (tj_PullTheTrigger).
     virtual void tj_PullJumpTriggers(OrvelObjectClass::OrvelObject& player) { (void)player; }
