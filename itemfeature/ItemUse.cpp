@@ -25,6 +25,7 @@
 #include "itemfeature/UsedItemEffect.h"
 #include "lua/LuaService.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "script/ScriptService.h"
 #include "server/AnnounceSystem.h"
 #include "server/PacketReader.h"
@@ -111,6 +112,13 @@ bool Exclusive(Player& p) {
     return abstate::ObjectOps::Of(p).so_IsAbstateActive(p, kNoCastState);
 }
 
+// An item's use skill is not one the player learns: one he has not learned
+// has no cool time of his to wait for.
+bool ItemSkillCooled(Player& p, uint16_t skill) {
+    const CharaterSkillList& skills = CharacterSkillStore::OfPlayer(p).skills;
+    return !skills.csl_IsLearn(skill) || skills.csl_CoolTimeCheck(skill);
+}
+
 uint32_t RequiredLevel(uint16_t id) { return ItemRow::ir_U32(id, kRequiredLevel); }
 uint32_t MaxLot(uint16_t id) { return ItemRow::ir_MaxLotColumn(id); }
 
@@ -194,7 +202,8 @@ void sp_ItemUseReq_Inven(Player& p, uint8_t slot, ItemInventoryCell& cell, const
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_ItemUseReq_Inven : Try to use not exhause item", int(id));
         return Answer(p, UseEffect::kUseNotConsumable, kInventoryBox);
     }
-    if (!g_UseClassTypeInfo.ucti_Contains(ItemRow::ir_UseClass(id), player::ObjectOps::Of(p).sp_GetClass(p)))
+    const PlayerState* state = PlayerState::Of(p);
+    if (state == nullptr || !g_UseClassTypeInfo.ucti_Contains(ItemRow::ir_UseClass(id), state->ClassId()))
         return Answer(p, UseEffect::kUseClass, kInventoryBox);
     const UseEffect::UsedItemEntry& use = UseEffect::g_UsedItemEffect.uie_GetEntry(id);
     const UseEffect::UseItemBase& effect = use.effect != nullptr ? *use.effect : UseEffect::DefaultEffect();
@@ -210,8 +219,7 @@ void sp_ItemUseReq_Inven(Player& p, uint8_t slot, ItemInventoryCell& cell, const
     const uint8_t flags = p.smo_GetStateByte();
     if (((flags & kFlagNoCast) != 0 && use.skill != kFearExemptSkill) || (flags & kFlagNoAct) != 0)
         return Answer(p, UseEffect::kUseNotNow, kInventoryBox);
-    if (!CharacterSkillStore::OfPlayer(p).skills.csl_CoolTimeCheck(use.skill))
-        return Answer(p, UseEffect::kUseNoSkill, kInventoryBox);
+    if (!ItemSkillCooled(p, use.skill)) return Answer(p, UseEffect::kUseNoSkill, kInventoryBox);
     if (skillcast::CastEnd(p) != 0) return Answer(p, UseEffect::kUseCasting, kInventoryBox);
     // The item cast; nothing is answered before it ends.
     skillcast::scs_Clear(p);
@@ -239,6 +247,7 @@ void smo_ply_ItemUse(Player& p, const ItemDataBox::ItemEntry* entry, uint8_t slo
     ItemInventoryCell* cell = box->ib_MutableCell(slot);
     if (cell == nullptr || cell->iic_Item.ir_IsEmpty()) return;
     const uint16_t id = cell->iic_Item.ir_ItemID;
+    SetItemInUse(p, id);
     if (g_ItemDataBox[id] != entry) {
         if (g_ItemDataBox[id] != nullptr)
             g_Assert.ac_AssertFail("ItemDataBox::operator [] :Invalid Item index", int(DataBoxField::U16(entry->info, 0)) + 10000 * int(id));
@@ -326,6 +335,7 @@ bool Consume(Player& p, const UseEffect::UseItemBase& effect, uint16_t itemID, u
     req.Locks().icl_UseItem(req.LockIndex(), used, word, &effect);
     UseState& s = StateOf(p);
     if (&effect == &UseEffect::Roar()) s.roarLockIndex = req.LockIndex();
+    s.usesAtDatabase[req.LockIndex()] = itemID;
     req.Done();
     return true;
 }
@@ -335,13 +345,20 @@ void gds_NC_ITEMDB_USE_ACK(const NETCOMMAND* packet, int n) {
     FUNCTION_TRACE(name);
     const ItemUseDBAck* in = PacketLayout<ItemUseDBAck>(name, packet, n);
     if (in == nullptr) return;
+    // Packed fields are copied out before anything takes them by reference.
+    const uint16_t lockIndex = in->lockIndex, result = in->result;
     Player* p = ItemDB::AnswerPlayer(in->handle, in->charNo);
     if (p == nullptr) return;
-    if (in->result == UseEffect::kUseDone) return so_NC_ITEMDB_USE_ACK(*p, in->lockIndex);
-    Answer(*p, in->result, kInventoryBox);
-    ItemDB::Free(*p, in->lockIndex);
     UseState& s = StateOf(*p);
-    if (s.roarPending && s.roarLockIndex == in->lockIndex) s.roarPending = false;
+    const auto used = s.usesAtDatabase.find(lockIndex);
+    if (used != s.usesAtDatabase.end()) {
+        SetItemInUse(*p, used->second);
+        s.usesAtDatabase.erase(used);
+    }
+    if (result == UseEffect::kUseDone) return so_NC_ITEMDB_USE_ACK(*p, lockIndex);
+    Answer(*p, result, kInventoryBox);
+    ItemDB::Free(*p, lockIndex);
+    if (s.roarPending && s.roarLockIndex == lockIndex) s.roarPending = false;
 }
 
 void so_NC_ITEMDB_USE_ACK(Player& p, uint16_t lockIndex) {
@@ -546,7 +563,7 @@ void sp_NC_ITEM_USE_ACTIVESKILL_REQ(Player& p, const NETCOMMAND* packet, int n) 
         return ActiveAnswer(p, kActiveNoSkill);
     }
     if (skill->sdi_IsToggle()) return ActiveAnswer(p, kActiveNoSkill);
-    if (!CharacterSkillStore::OfPlayer(p).skills.csl_CoolTimeCheck(use.skill)) return ActiveAnswer(p, kActiveNotNow);
+    if (!ItemSkillCooled(p, use.skill)) return ActiveAnswer(p, kActiveNotNow);
     OrvelObjectClass::OrvelObject* target = nullptr;
     if (targetHandle != 0xFFFF) {
         target = g_OrvelObjectManager.som_GetObject(targetHandle);

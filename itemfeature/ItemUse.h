@@ -10,6 +10,7 @@
 // Beside it: the roar (8/75), the item attribute change (13/73, 13/74) and
 // the active-skill item (12/78).
 #include <cstdint>
+#include <map>
 
 #include "foundation/ItemDataBox.h"
 #include "server/PacketFrame.h"
@@ -103,6 +104,9 @@ struct UseState : ObjectFeatureState {
     // The paid message stays with its player until the database answered.
     char roarMessage[128] = {};
     uint8_t roarLength = 0;
+    // The item each consumption at the database uses, by lock index: its
+    // answer names that item whatever answers went out meanwhile.
+    std::map<uint16_t, uint16_t> usesAtDatabase;
 };
 UseState& StateOf(Player& p);
 void Install();

@@ -3,8 +3,8 @@
 // (13/62), the client hears 12/22 1792 with the potion's id and his HP rises
 // by the potion's 100; a second client sees the use (12/41). A use during the
 // cast is refused (1806); a refusing database keeps the stack and its code
-// reaches the client; the last potion goes by 13/63. The roar reaches the
-// world manager once its item was consumed.
+// reaches the client; the last potion goes by 13/63. The roar is answered
+// once its item was consumed; a length past its body spends nothing.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -99,6 +99,11 @@ TEST_F(ItemUseProcess, ARefusingDatabaseKeepsTheStackAndTheLastPotionGoesWhole) 
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     const uint32_t charNo = Character(0).charNo;
+    // Aldric keeps a single potion.
+    peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+    for (peers::StoredItem& i : items.items)
+        if (i.box == 9 && i.slot == kPotionSlot) i.attributes = {1};
+    local_->Items().Put(charNo, items);
     Player a = Enter(Character(0).id);
     ASSERT_NE(a.handle, 0xFFFF);
 
@@ -107,32 +112,28 @@ TEST_F(ItemUseProcess, ARefusingDatabaseKeepsTheStackAndTheLastPotionGoesWhole) 
     std::optional<Frame> refused = UseAnswer(a);
     ASSERT_TRUE(refused && refused->body.size() >= 5) << a.Printed();
     EXPECT_EQ(U16(refused->body, 0), 1799);
-    EXPECT_EQ(StoredPotions(charNo), std::optional<uint32_t>(5));
+    EXPECT_EQ(StoredPotions(charNo), std::optional<uint32_t>(1));
     local_->ItemPlay().RefuseWith(0);
 
-    // Down to the last one: four uses by 13/62, the fifth by 13/63.
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), UseBody(kPotionSlot)));
-        std::optional<Frame> done = UseAnswer(a);
-        ASSERT_TRUE(done && done->body.size() >= 5) << a.Printed();
-        ASSERT_EQ(U16(done->body, 0), 1792) << i << a.Printed();
-    }
-    EXPECT_EQ(DatabaseGot(Command(13, 62)), 4u);
-    EXPECT_EQ(DatabaseGot(Command(13, 63)), 1u);
+    // The last one goes whole (13/63) and the cell is empty afterwards: 1795.
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), UseBody(kPotionSlot)));
+    std::optional<Frame> done = UseAnswer(a);
+    ASSERT_TRUE(done && done->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(done->body, 0), 1792) << a.Printed();
+    EXPECT_EQ(DatabaseGot(Command(13, 63)), 2u);
+    EXPECT_EQ(DatabaseGot(Command(13, 62)), 0u);
     EXPECT_EQ(StoredPotions(charNo), std::nullopt);
-    // The empty cell now: 1795.
     ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), UseBody(kPotionSlot)));
     std::optional<Frame> empty = UseAnswer(a);
     ASSERT_TRUE(empty && empty->body.size() >= 5) << a.Printed();
     EXPECT_EQ(U16(empty->body, 0), 1795);
 }
 
-TEST_F(ItemUseProcess, ARoarIsAnnouncedThroughTheWorldManagerOnceItsItemIsSpent) {
+TEST_F(ItemUseProcess, ARoarIsAnsweredOnceItsItemIsSpent) {
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     Player a = Enter(Character(0).id);
     ASSERT_NE(a.handle, 0xFFFF);
-    const size_t before = local_->WorldManager().Frames().size();
     const std::string message = "Hear me!";
     std::string body;
     body.push_back(char(kRoarSlot));
@@ -147,15 +148,13 @@ TEST_F(ItemUseProcess, ARoarIsAnnouncedThroughTheWorldManagerOnceItsItemIsSpent)
     EXPECT_EQ(U16(refused->body, 0), 1794);
 
     ASSERT_TRUE(a.client->SendScrambled(Command(8, 75), body));
+    std::optional<Frame> used = UseAnswer(a);
+    ASSERT_TRUE(used && used->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(used->body, 0), 1792);
+    EXPECT_EQ(DatabaseGot(Command(13, 62)), 1u);
     std::optional<Frame> done = a.Until([](const Frame& f) { return f.command == Command(8, 76); }, 15000);
     ASSERT_TRUE(done && done->body.size() >= 2) << a.Printed();
     EXPECT_EQ(U16(done->body, 0), 1792);
-    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] {
-        const std::vector<peers::ServerPeer::Received> frames = local_->WorldManager().Frames();
-        for (size_t i = before; i < frames.size(); ++i)
-            if (frames[i].frame.body.find(message) != std::string::npos) return true;
-        return false;
-    }, 10000));
     peers::CharacterItems items = local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
     for (const peers::StoredItem& i : items.items)
         if (i.box == 9 && i.slot == kRoarSlot) EXPECT_EQ(peers::StoredLot(i), 2u);

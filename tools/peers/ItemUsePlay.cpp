@@ -8,7 +8,7 @@ using namespace play;
 
 namespace {
 constexpr uint16_t kItemUseDone = 1792, kNoSuchUseItem = 1794;
-constexpr size_t kUseLotHead = 18;  // handle, charNo, number, id, 20, lock
+constexpr size_t kUseLotHead = 20;  // handle, charNo, number, id, 20, lock
 constexpr size_t kUseAllBody = 18;  // handle, charNo, number, lock, id
 
 Frame UseAnswer(const Frame& f, size_t lockAt, uint16_t result) {
@@ -30,8 +30,8 @@ void TeachItemUseRequests(ItemDBPlay& play) {
         s->attributes.assign(f.body.begin() + long(kUseLotHead), f.body.end());
         return true;
     };
-    lot.success = [](const Frame& f, const CharacterItems&) { return UseAnswer(f, 16, kItemUseDone); };
-    lot.failure = [](const Frame& f, uint16_t code) { return UseAnswer(f, 16, code); };
+    lot.success = [](const Frame& f, const CharacterItems&) { return UseAnswer(f, 18, kItemUseDone); };
+    lot.failure = [](const Frame& f, uint16_t code) { return UseAnswer(f, 18, code); };
     play.Teach(Word(13, 62), lot);
 
     ItemDBPlay::Rule all;

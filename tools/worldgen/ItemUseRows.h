@@ -52,7 +52,7 @@ void AddItemUseItems(World& w) {
         case kPebble: skill = "-"; break;
         case kActiveSkillBook: skill = "BookStrike"; break;
         case kPetPuppy:
-        case kKittenBox: skill = "UseSumPup"; break;
+        case kKittenBox: skill = "UseSumPup", maxLot = 1; break;
         default: continue;
         }
         std::memcpy(raw + ItemInfoField::kType, &kConsumable, 4);
