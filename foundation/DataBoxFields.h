@@ -129,6 +129,7 @@ static_assert(ColumnOffset(kColumns) == 52, "the resistance columns end the 52-b
 namespace ItemInfoField {
 constexpr size_t kID = 0;  // 16-bit
 constexpr size_t kIndexName = 2, kIndexNameWidth = 32;
+constexpr size_t kUseSkillName = 34, kUseSkillNameWidth = 32;  // the skill a use casts; "-" none
 constexpr size_t kType = 98;            // 32-bit
 constexpr size_t kItemClass = 102;      // 32-bit, read by the item classes
 constexpr size_t kMaxLot = 106;         // 32-bit

@@ -48,6 +48,9 @@ struct PlayerItems : ObjectFeatureState {
     InventoryArrange::State arrange;
     // The trade with another player: records, board and lock index.
     PlayerTrade::TradeState trade;
+    // The item id of the last use request that found an item; written into
+    // every use answer (12/22) and reset after it.
+    uint16_t itemInUse = 0xFFFF;
 
     static PlayerItems& OfPlayer(OrvelObjectClass::OrvelObject& player);
     // Null while the player holds none.

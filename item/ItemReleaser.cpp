@@ -11,6 +11,7 @@
 #include "item/MinimonUse.h"
 #include "item/PlayerMoney.h"
 #include "item/SellItemManager.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/MinimonDataBox.h"
 #include "player/PlayerService.h"
 #include "script/ScriptService.h"
@@ -275,6 +276,11 @@ public:
 class ItemUse final : public InvenCellReleaser_NotNone {
 public:
     const char* icr_Name() const override { return "InventoryLocking::InvenCellReleaser_ItemUse"; }
+    // The database consumed the item: its use effect runs.
+    void icr_Apply(OrvelObject& owner, const LockedCell& r, int) const override {
+        const UseItemData d = r.lc_Data<UseItemData>();
+        itemfeature::ObjectOps::Of(owner).uib_ApplyUseEffect(owner, d.item, d.effect);
+    }
 };
 
 class PointStone final : public InvenCellReleaser_NotNone {

@@ -1,4 +1,5 @@
 #include "item/RideItem.h"
+#include "item/ItemUseResult.h"
 #include "item/RideService.h"
 
 #include <algorithm>
@@ -292,12 +293,7 @@ void Forget(Player& p) { Riders().erase(&p); }
 int32_t sp_GetRideState(Player& p) { return RiderOf(p).rideState; }
 
 void so_ply_ItemUseResultPacket(Player& p, uint16_t code, uint8_t kind) {
-    Rider& r = RiderOf(p);
-    PacketBuilder<16> packet;
-    PacketBuild b(packet, 12, 22);
-    b.u16(code).u16(r.useCellWord).u8(kind);
-    if (b.pb_Finish()) p.so_SendProtocol(packet);
-    r.useCellWord = 0xFFFF;
+    item_use::so_ply_ItemUseResultPacket(p, code, kind);
 }
 
 uint16_t sp_SendRideFail(Player& p, uint16_t code) {
@@ -335,7 +331,7 @@ void sp_HorseCast(Player& p, int16_t cell) {
     r.row = row;
     r.castLock = index;
     r.castLocked = true;
-    r.useCellWord = Loc::icl_Make(ItemBoxType::Inventory, uint16_t(cell));
+    item_use::SetItemInUse(p, c->iic_Item.ir_ItemID);
     so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
     Send(p, 71, uint16_t(t > 0xFFFF ? 0xFFFF : t), true);
 }
@@ -770,7 +766,7 @@ bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
     const bool moverItem = g_MoverDataBox.mvdb_RideKindOfItem(id) == 2;
     if (moverItem || horse::g_RideTable.rpdb_Find(id) != nullptr) {
         FUNCTION_TRACE(name);
-        r.useCellWord = word;
+        item_use::SetItemInUse(p, id);
         const uint8_t mode = p.so_GetMode();
         if (mode == kRiddenMode) {
             // The ride item toggles: the owner's mover goes, the horse is left.
@@ -809,13 +805,13 @@ bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
     }
     if (IsMoverFood(id) && p.sp_GetMover() != nullptr) {
         FUNCTION_TRACE(name);
-        r.useCellWord = word;
+        item_use::SetItemInUse(p, id);
         MoverFeed(p, r, slot, *c);
         return true;
     }
     if (horse::g_RideTable.RowOfFood(id) != nullptr) {
         FUNCTION_TRACE(name);
-        r.useCellWord = word;
+        item_use::SetItemInUse(p, id);
         if (p.so_GetMode() != kRiddenMode || r.rideState != kOnHorse) {
             so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
             return true;

@@ -66,7 +66,6 @@ struct Rider {
     uint32_t hungry = 0;
     int32_t rideState = kOff;
     bool hungerFree = false;
-    uint16_t useCellWord = 0xFFFF;
     PendingFeed feed;
 };
 

@@ -10,6 +10,7 @@
 #include "world/ObjectOpsTable.h"
 
 class ItemActionObserveManager;
+struct ItemRecord;
 
 namespace itemfeature {
 
@@ -117,6 +118,19 @@ public:
     // strength). False when it was not used.
     virtual bool sp_MinimonUseItem(OrvelObjectClass::OrvelObject& self, uint16_t cell, bool normalList) {
         return (void)self, (void)cell, (void)normalList, false;
+    }
+    // The end of an item-use cast: the item's entry in the item table, its
+    // inventory slot and the flag (0: the client hears 12/26).
+    virtual void smo_ply_ItemUse(OrvelObjectClass::OrvelObject& self, const void* itemEntry, uint8_t slot,
+                                 uint8_t flag) {
+        (void)self, (void)itemEntry, (void)slot, (void)flag;
+    }
+    // The silver wing's delay in ms that the charged effects give.
+    virtual uint32_t sp_SilverWingDelayMs(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The item-use lock applied (the database consumed the item): the
+    // remembered use effect runs with a copy of the used item.
+    virtual void uib_ApplyUseEffect(OrvelObjectClass::OrvelObject& self, const ItemRecord& used, const void* effect) {
+        (void)self, (void)used, (void)effect;
     }
     // Worn timed decorations without an end date get theirs; changed items
     // go on the equipment's pending view list (after an equip's answer).

@@ -23,7 +23,6 @@ using OrvelObjectClass::OrvelPlayer;
 // a NUL), summoned flag.
 constexpr int kRegist = 0, kName = 8, kNameBytes = 17, kSummoned = 25;
 constexpr uint8_t kPetClass = 36;
-constexpr uint16_t kLockedCell = 1802;
 
 const ItemInventoryCell* CellOf(OrvelPlayer& p, uint16_t slot) {
     const PlayerItems* items = PlayerItems::Find(p);
@@ -109,49 +108,7 @@ public:
     }
 };
 
-#pragma pack(push, 1)
-struct ItemUseReq {  // 12/21
-    uint16_t command;
-    uint8_t slot;
-    uint8_t box;
-};
-#pragma pack(pop)
-ZONE_PACKET_LAYOUT(ItemUseReq, 4);
-
-void Refuse(OrvelPlayer& p, uint16_t code, uint8_t box, uint16_t slot) {
-    PacketBuilder<16> packet;
-    if (auto* out = packet.pp_Layout<pets::ItemUseAck>({12, 22})) {
-        out->code = code;
-        out->cell = uint16_t(box << 10 | slot);
-        out->kind = box;
-        p.so_SendProtocol(packet);
-    }
-}
-
 } // namespace
-
-void PetItemUse_Request(OrvelPlayer& p, const NETCOMMAND* packet, int n) {
-    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USE_REQ";
-    const ItemUseReq* in = PacketLayout<ItemUseReq>(name, packet, n);
-    if (in == nullptr) return;
-    const uint8_t mode = p.so_GetMode();
-    if (mode != 1 && mode != 2 && mode != 6) return Refuse(p, pets::kUseNotNow, in->box, in->slot);
-    if (in->box != ItemBoxType::Inventory) return Refuse(p, pets::kUseInvalid, in->box, in->slot);
-    const ItemInventoryCell* cell = CellOf(p, in->slot);
-    if (cell == nullptr) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USE_REQ : wrong slot", int(in->slot));
-        return Refuse(p, pets::kUseInvalid, in->box, in->slot);
-    }
-    const PlayerItems* items = PlayerItems::Find(p);
-    if (items != nullptr && items->inventory.locks.icl_IsLocked(ItemBoxType::Inventory, in->slot))
-        return Refuse(p, kLockedCell, in->box, in->slot);
-    if (cell->iic_Item.ir_IsEmpty() || g_ItemDataBox[cell->iic_Item.ir_ItemID] == nullptr) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USE_REQ : Try to use empty cell", 0);
-        return Refuse(p, pets::kUseEmpty, in->box, in->slot);
-    }
-    lua::service().tui_PullItemUseTriggers(p, cell->iic_Item.ir_ItemID);
-    if (cell->iic_Kind != nullptr && cell->iic_Kind->iac_ItemClass() == kPetClass) pets::sp_PetSystem_Cast(p, in->slot);
-}
 
 void InstallPetItems() {
     static PlayerPetItems items;

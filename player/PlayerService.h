@@ -364,6 +364,9 @@ public:
     // The busy check: a pending activity refuses emotions and item actions
     // and stops a running move.
     virtual bool sp_IsBusy(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // The busy flags word: bit 2 while a trade window is open, bit 3 blocks
+    // item requests.
+    virtual uint16_t sp_GetBusyFlags(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     // sp_CancelCasts: the horse-ride, mini-house, flag-capture and gathering casts end.
     virtual void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The current action of the character record (offsets 84-86); 0 is idle.

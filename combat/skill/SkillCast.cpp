@@ -23,6 +23,7 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/ServerTick.h"
 #include "item/ItemService.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/MobService.h"
 #include "player/Parameter.h"
 #include "player/PlayerPoints.h"
@@ -543,7 +544,7 @@ void smo_CastRoutine(Object& self) {
     }
     if (r.itemUse != nullptr) {
         combat::ObjectOps::Of(self).sp_SetSkillCoolTime(self, r.skillId, r.itemCoolTime, 0, 0, 0);
-        item::ObjectOps::Of(self).smo_ply_ItemUse(self, r.itemUse, r.itemArgs[0], r.itemArgs[1]);
+        itemfeature::ObjectOps::Of(self).smo_ply_ItemUse(self, r.itemUse, r.itemArgs[0], r.itemArgs[1]);
         r.castEnd = 0;
         s.setItemSlot = 0xFFFF;
         return;

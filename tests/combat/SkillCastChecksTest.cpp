@@ -4,6 +4,7 @@
 #include "combat/Death.h"
 #include "combat/NormalAttack.h"
 #include "item/ItemService.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "mob/MobService.h"
 #include "SkillCastScene.h"
 #include "combat/skill/MoverSkillList.h"
@@ -26,8 +27,10 @@ struct StateCheck : skill_test::Dictionary {
 // What the ends of production and item-use casts hand to the items.
 struct ItemEnds : item::ObjectOps {
     std::vector<uint16_t> produced;
-    std::vector<std::pair<const void*, int>> used;
     void smo_ply_ItemProduce(OrvelObject&, uint16_t skillId) override { produced.push_back(skillId); }
+};
+struct ItemUseEnds : itemfeature::ObjectOps {
+    std::vector<std::pair<const void*, int>> used;
     void smo_ply_ItemUse(OrvelObject&, const void* use, uint8_t a, uint8_t b) override {
         used.push_back({use, a * 256 + b});
     }
@@ -151,7 +154,9 @@ TEST_F(CastChecks, FearAbortsARunningCastAndReports4044Once) {
 
 TEST_F(CastChecks, ProductionAndItemUseCastsEndInTheirOwnWays) {
     ItemEnds items;
+    ItemUseEnds uses;
     ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, &items);
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &uses);
     Skill recipe = Bolt(100, 300, 0);
     recipe.Col<uint32_t>(I::kCoolTime, 4000);
     Load({recipe});
@@ -178,8 +183,8 @@ TEST_F(CastChecks, ProductionAndItemUseCastsEndInTheirOwnWays) {
     s.record.itemArgs[0] = 3, s.record.itemArgs[1] = 4;
     s.record.itemCoolTime = 0;
     skillcast::smo_CastRoutine(*a);
-    ASSERT_EQ(items.used.size(), 1u);
-    EXPECT_EQ(items.used[0], (std::pair<const void*, int>{&use, 3 * 256 + 4}));
+    ASSERT_EQ(uses.used.size(), 1u);
+    EXPECT_EQ(uses.used[0], (std::pair<const void*, int>{&use, 3 * 256 + 4}));
     EXPECT_EQ(s.setItemSlot, 0xFFFF) << "the set-item slot is let go";
     EXPECT_TRUE(CharacterSkillStore::OfPlayer(*a).skills.csl_CoolTimeCheck(100)) << "the item's cool time, 0";
     EXPECT_EQ(death::so_GetBattleStat(*a).skills, skills) << "neither counts as a blasted skill";
@@ -188,6 +193,7 @@ TEST_F(CastChecks, ProductionAndItemUseCastsEndInTheirOwnWays) {
     skillcast::smo_CastRoutine(*a);
     EXPECT_EQ(death::so_GetBattleStat(*a).skills, skills + 1);
     ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 TEST_F(CastChecks, ASetItemSlotServesItsOwnerUntilTheRingComesRound) {

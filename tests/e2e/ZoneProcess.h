@@ -52,9 +52,12 @@ struct RunWorld {
     // The test client's login mode from its own process, printing to out.
     // The zone takes clients once its links are up: a refusal is retried.
     // Answers the client's printout; false when it never got in.
-    bool LogIn(const std::string& id, const std::filesystem::path& out, std::string* printed) const {
+    // extra: more arguments of the login mode (packets to --send after 6/3).
+    bool LogIn(const std::string& id, const std::filesystem::path& out, std::string* printed,
+               const std::string& extra = "") const {
         const std::string client = std::string(build_) + "/tools/peers/zone_testclient --login " +
-                                   world_.root.string() + " " + id + " --wait 5000 > " + out.string() + " 2>&1";
+                                   world_.root.string() + " " + id + " --wait 5000 " + extra + " > " + out.string() +
+                                   " 2>&1";
         const bool in = peers::ServerPeer::WaitFor(
             [&] { return zone_test::RunProcess({"/bin/sh", "-c", client}) == 0; }, 60000);
         *printed = zone_test::ReadFile(out);

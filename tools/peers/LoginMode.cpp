@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "player/MapLoginPackets.h"
 #include "server/ClientScramble.h"
@@ -44,10 +46,35 @@ void Print(const char* direction, const Frame& f) {
     fflush(stdout);
 }
 
+// "DEPT/CMD[:HEXBODY]" as a frame; false when it does not parse.
+bool ParseGivenPacket(const char* text, Frame* out) {
+    unsigned department = 0, command = 0;
+    int used = 0;
+    if (sscanf(text, "%u/%u%n", &department, &command, &used) != 2 || department > 63 || command > 1023) return false;
+    std::string body;
+    const char* hex = text + used;
+    if (*hex == ':') {
+        ++hex;
+        const size_t n = strlen(hex);
+        if (n % 2 != 0) return false;
+        for (size_t i = 0; i < n; i += 2) {
+            unsigned v = 0;
+            if (sscanf(hex + i, "%2x", &v) != 1) return false;
+            body.push_back(char(v));
+        }
+    } else if (*hex != 0) {
+        return false;
+    }
+    out->command = uint16_t(department << 10 | command);
+    out->body = body;
+    return true;
+}
+
 } // namespace
 
 int RunLoginMode(int argc, char** argv) {
-    const char* usage = "usage: zone_testclient --login WORLD CHARID [--wms N] [--wait MS] [--stay]\n";
+    const char* usage =
+        "usage: zone_testclient --login WORLD CHARID [--wms N] [--wait MS] [--stay] [--send DEPT/CMD[:HEXBODY]]...\n";
     if (argc < 2) {
         fputs(usage, stderr);
         return 2;
@@ -56,8 +83,16 @@ int RunLoginMode(int argc, char** argv) {
     uint16_t wms = 1;
     int waitMs = 3000;
     bool stay = false;
+    std::vector<Frame> after;  // sent once 6/3 went out
     for (int i = 2; i < argc; ++i) {
-        if (!strcmp(argv[i], "--wms") && i + 1 < argc) wms = uint16_t(atoi(argv[++i]));
+        Frame given;
+        if (!strcmp(argv[i], "--send") && i + 1 < argc) {
+            if (!ParseGivenPacket(argv[++i], &given)) {
+                fprintf(stderr, "bad packet argument: %s\n", argv[i]);
+                return 2;
+            }
+            after.push_back(given);
+        } else if (!strcmp(argv[i], "--wms") && i + 1 < argc) wms = uint16_t(atoi(argv[++i]));
         else if (!strcmp(argv[i], "--wait") && i + 1 < argc) waitMs = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--stay")) stay = true;
         else {
@@ -117,6 +152,12 @@ int RunLoginMode(int argc, char** argv) {
             Frame complete{proto::NC_MAP_LOGINCOMPLETE_CMD.Word(), {}};
             Print("->", complete);
             if (!client.SendScrambled(complete.command)) break;
+            bool sent = true;
+            for (const Frame& given : after) {
+                Print("->", given);
+                if (!(sent = client.SendScrambled(given.command, given.body))) break;
+            }
+            if (!sent) break;
         }
     }
     if (client.Peer().Bad()) printf("bad frame\n");

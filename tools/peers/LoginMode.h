@@ -14,7 +14,8 @@ namespace peers {
 // The body of 6/1 (after the command word).
 std::string MapLoginBody(uint16_t nWMSHandle, const std::string& charID, const ClientDigests& digests);
 
-// argv: WORLD CHARID [--wms N] [--wait MS] [--stay]. Exit status 0 once the
+// argv: WORLD CHARID [--wms N] [--wait MS] [--stay] [--send DEPT/CMD[:HEXBODY]]...
+// (each --send packet goes out scrambled right after 6/3). Exit status 0 once the
 // zone answered 6/2 (and 6/3 went out), 3 when it refused or closed first,
 // 1 when the world cannot be read or the zone reached, 2 for bad arguments.
 int RunLoginMode(int argc, char** argv);

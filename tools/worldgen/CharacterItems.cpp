@@ -14,6 +14,7 @@ constexpr uint16_t kPotion = 40;       // 8-bit stack
 constexpr uint16_t kArrow = 41;        // 16-bit stack
 constexpr uint16_t kIronSword = 45;    // weapon
 constexpr uint16_t kActionDance = 68;  // action item (an end date)
+constexpr uint16_t kRoar = 18;         // the special item "Roar" (8-bit stack)
 
 std::vector<uint8_t> Lot16(uint16_t lot) { return {uint8_t(lot), uint8_t(lot >> 8)}; }
 std::vector<uint8_t> Word32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
@@ -48,6 +49,7 @@ peers::CharacterItems ItemsOf(uint32_t n) {
     items.Add({9, 1, regNo(1), kArrow, Lot16(uint16_t(300 + n))}, nullptr);
     items.Add({9, 5, regNo(2), kIronSword, Weapon(uint8_t(n))}, nullptr);
     items.Add({15, 0, regNo(3), kActionDance, Word32(0x76BBECFF)}, nullptr);  // no end
+    if (n == 0) items.Add({9, 10, regNo(4), kRoar, {3}}, nullptr);  // Aldric's three roars
     return items;
 }
 

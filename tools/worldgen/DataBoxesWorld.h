@@ -20,6 +20,7 @@
 #include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
+#include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
 namespace worldgen {
@@ -273,6 +274,7 @@ struct DataBoxWorld {
         AddHorseItems(w);
         AddMoverItems(w);
         w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
+        AddItemUseItems(w);
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};

@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
@@ -68,9 +69,9 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<AccUpGradeInfo>(out); Empty<BRAccUpGrade>(out); Empty<BRAccUpgradeInfo>(out);
     Empty<ChargedEffect>(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
     Empty<ItemMix>(out); Empty<ItemOptions>(out); Empty<ItemShop>(out); Empty<ItemUpgrade>(out);
-    Empty<ItemUseEffect>(out); Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out);
+    Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out);
     Empty<RandomOption>(out); Empty<RandomOptionCount>(out); Empty<Riding>(out); Empty<OrvelReward>(out);
-    Empty<StateItem>(out); Empty<UpGradeInfo>(out); Empty<WeaponTitleDataRow>(out); Empty<AccUpgrade>(out);
+    WriteItemUseTables(out); Empty<UpGradeInfo>(out); Empty<WeaponTitleDataRow>(out); Empty<AccUpgrade>(out);
     Empty<ActionEffectAbState>(out); Empty<ActionEffectItem>(out); Empty<ActionRangeFactor>(out);
     Empty<EnchantSocketRate>(out); Empty<ItemAction>(out); Empty<ItemActionCondition>(out);
     Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);

@@ -1,3 +1,4 @@
+#include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/SkillTables.h"
 
 #include <cstring>
@@ -152,6 +153,7 @@ void WriteSkillTables(TableOut& out) {
     AppendServantSkills(info, server);
     AppendEffectSkills(info, server);
     AppendRideSkills(info, server);
+    AppendItemUseSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 

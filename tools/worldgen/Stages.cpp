@@ -1,3 +1,4 @@
+#include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/Stages.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/LuaMonster.h"
@@ -144,10 +145,7 @@ bool WriteItemTexts(const fs::path& data) {
     bool ok = WriteTextFile(world / "ItemDropTable.txt", drops::DropTableText(drops::SampleLists())) &&
               WriteTextFile(world / "ItemDropGroup.txt", drops::DropGroupText(drops::SampleGroups())) &&
               WriteTextFile(world / "ItemUseFunction.txt",
-                            TextDocument("Item use functions", {{"ItemUseFunction",
-                                                                 {"string[32]", "byte", "string[20]"},
-                                                                 {"ItemIndex", "Show", "Function"},
-                                                                 {}}})) &&
+                            TextDocument("Item use functions", {ItemUseFunctionTable()})) &&
               WriteTextFile(world / "TreasureReward.txt",
                             TextDocument("Treasure containers", {EmptyTable("Container"), EmptyTable("Content")}));
     // The equip types must have rows.

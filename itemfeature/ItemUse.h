@@ -1,0 +1,114 @@
+#pragma once
+// The road of an ordinary item use: the client's 12/21 and its checks in
+// their fixed order, the item's cast, its abort (12/25), the cast's end, the
+// consumption of one item through the game database (13/62 or 13/63) with
+// the cell locked, and the database's answer 13/64, which first answers the
+// client and then applies the lock, running the item's use effect. Nothing
+// changes before the database's success answer; a refusal, a late answer or
+// a cut link keep the item.
+//
+// Beside it: the roar (8/75), the item attribute change (13/73, 13/74) and
+// the active-skill item (12/78).
+#include <cstdint>
+#include <map>
+
+#include "foundation/ItemDataBox.h"
+#include "server/PacketFrame.h"
+#include "world/ObjectFeature.h"
+
+namespace OrvelObjectClass {
+class OrvelPlayer;
+}
+class ItemBag;
+class ItemInventoryCell;
+struct ItemRecord;
+namespace UseEffect {
+class UseItemBase;
+}
+
+namespace item_use {
+
+using Player = OrvelObjectClass::OrvelPlayer;
+
+constexpr uint8_t kEquipBox = 8, kInventoryBox = 9;
+constexpr uint16_t kModesItemUse = 70;  // modes 1, 2, 6
+constexpr uint16_t kModesRoar = 86;     // modes 1, 2, 4, 6
+constexpr uint16_t kModesActiveSkill = 6;
+constexpr uint16_t kNoCastState = 326;
+constexpr uint16_t kSilverWingSkill = 29200;
+constexpr uint16_t kFearExemptSkill = 29203;
+constexpr int kScriptEventItemUse = 32;
+
+// Roar answers (8/76).
+enum RoarCode : uint16_t { kRoarBusy = 578, kRoarTournament = 1824 };
+// Active-skill item answers (12/79).
+enum ActiveSkillCode : uint16_t {
+    kActiveDone = 12584,
+    kActiveNotNow = 12585,
+    kActiveBadItem = 12586,
+    kActiveMap = 12587,
+    kActiveLevel = 12588,
+    kActiveEmpty = 12589,
+    kActiveNoSkill = 12590,
+    kActiveTarget = 12591,
+    kActiveUnreachable = 12593,
+    kActiveRange = 12594,
+};
+
+// 12/21.
+void sp_NC_ITEM_USE_REQ(Player& p, const NETCOMMAND* packet, int n);
+// The inventory branch of 12/21.
+void sp_ItemUseReq_Inven(Player& p, uint8_t slot, ItemInventoryCell& cell, const ItemDataBox::ItemEntry& entry);
+// 12/25: the pending cast ends without using anything.
+void sp_NC_ITEM_USEABORT_CMD(Player& p);
+// The item cast ended.
+void smo_ply_ItemUse(Player& p, const ItemDataBox::ItemEntry* entry, uint8_t slot, uint8_t flag);
+// The consumption of one item of the slot (UseItemNormal::uib_AfterCast):
+// the effect object is what the lock remembers. False when nothing was sent
+// (the client then has its refusal).
+bool Consume(Player& p, const UseEffect::UseItemBase& effect, uint16_t itemID, uint8_t slot);
+// 13/64.
+void gds_NC_ITEMDB_USE_ACK(const NETCOMMAND* packet, int n);
+void so_NC_ITEMDB_USE_ACK(Player& p, uint16_t lockIndex);
+// The lock applied: the remembered effect runs with the used item.
+void ApplyUseEffect(Player& p, const ItemRecord& used, const UseEffect::UseItemBase* effect);
+
+// 13/73 for a rewritten item of the inventory slot; false when not sent.
+bool sp_AttrChange2DB(Player& p, uint8_t slot, const ItemRecord& changed);
+// 13/74 (2305 applies, another result frees); the ride's saves share it.
+void gds_NC_ITEMDB_ITEMCHANGE_ACK(const NETCOMMAND* packet, int n);
+
+// 8/75 and the roar's success once its item was consumed.
+void sp_NC_ACT_ROAR_REQ(Player& p, const NETCOMMAND* packet, int n);
+void so_ply_RoarItemUseSuccess(Player& p);
+// The roar ring: 128 slots of {handle, message, length}.
+struct RoarSlot {
+    uint16_t handle = 0xFFFF;
+    char message[128] = {};
+    uint8_t length = 0;
+};
+constexpr uint16_t kRoarRing = 128;
+const RoarSlot& RoarRingSlot(uint16_t i);
+
+// 12/78.
+void sp_NC_ITEM_USE_ACTIVESKILL_REQ(Player& p, const NETCOMMAND* packet, int n);
+// The reach test of 12/78 for a skill range and the offset to the point:
+// r = 50 + range, allowed r * 10 / 8 but at most r + 60, squared in 64 bits.
+uint16_t ActiveSkillRangeCheck(int32_t skillRange, int64_t dx, int64_t dy);
+
+// The per-player state of item use, and the player operations it installs.
+struct UseState : ObjectFeatureState {
+    uint16_t roarSlot = 0xFFFF;  // the ring slot of the roar waiting for the database
+    bool roarPending = false;
+    uint16_t roarLockIndex = 0;
+    // The paid message stays with its player until the database answered.
+    char roarMessage[128] = {};
+    uint8_t roarLength = 0;
+    // The item each consumption at the database uses, by lock index: its
+    // answer names that item whatever answers went out meanwhile.
+    std::map<uint16_t, uint16_t> usesAtDatabase;
+};
+UseState& StateOf(Player& p);
+void Install();
+
+} // namespace item_use

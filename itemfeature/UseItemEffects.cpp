@@ -1,0 +1,165 @@
+// The use-effect objects: the base, the consumption, the table-driven
+// potions, the state items, the amount potions, the roar and the pet item.
+#include <cstring>
+
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/RandomTable.h"
+#include "item/ItemAttribute.h"
+#include "item/ItemBoxPlayer.h"
+#include "item/ItemService.h"
+#include "item/ItemUseResult.h"
+#include "itemfeature/ItemUse.h"
+#include "itemfeature/StateItemDataBox.h"
+#include "itemfeature/UsedItemEffect.h"
+#include "itemfeature/UseItemTable.h"
+#include "mob/PetSystem.h"
+#include "player/PlayerService.h"
+#include "world/OrvelPlayer.h"
+
+namespace UseEffect {
+
+uint16_t UseItemBase::uib_CanUseItem(Player&, ItemInventoryCell*) const { return kUseInvalid; }
+bool UseItemBase::uib_DirectUse(Player&, uint8_t, ItemInventoryCell*) const { return false; }
+void UseItemBase::uib_AfterCast(Player&, ItemBag&, uint16_t, uint8_t) const {}
+void UseItemBase::uib_Effect(Player&, const ItemRecord&, const UsedItemEntry&) const {}
+
+void UseItemNormal::uib_AfterCast(Player& p, ItemBag&, uint16_t itemID, uint8_t slot) const {
+    item_use::Consume(p, *this, itemID, slot);
+}
+
+namespace {
+
+class UseItemNoEffect final : public UseItemNormal {
+public:
+    uint16_t uib_CanUseItem(Player&, ItemInventoryCell*) const override { return kUseDone; }
+};
+
+class UseItemItemPackage final : public UseItemNormal {
+public:
+    uint16_t uib_CanUseItem(Player&, ItemInventoryCell*) const override { return kUseDone; }
+};
+
+class UseItemByTable final : public UseItemNormal {
+public:
+    uint16_t uib_CanUseItem(Player& p, ItemInventoryCell* cell) const override {
+        if (cell == nullptr) return kUseTableRefused;
+        const UsedItemEntry& e = g_UsedItemEffect.uie_GetEntry(cell->iic_Item.ir_ItemID);
+        if (e.row == nullptr) return kUseTableRefused;
+        for (int i = 0; i < 3; ++i) {
+            const EffectRow::Pair pair = EffectRow::PairOf(*e.row, i);
+            if (item_table::sp_CanUseItemCheck_ByTable(p, pair.kind, pair.value, e.row) != 0) return kUseDone;
+        }
+        return kUseTableRefused;
+    }
+    // Every pair is applied, whether or not its own condition passed.
+    void uib_Effect(Player& p, const ItemRecord&, const UsedItemEntry& entry) const override {
+        if (entry.row == nullptr) return;
+        for (int i = 0; i < 3; ++i) {
+            const EffectRow::Pair pair = EffectRow::PairOf(*entry.row, i);
+            item_table::so_ply_ItemEffect(p, pair.kind, pair.value, entry);
+        }
+    }
+};
+
+class UseItemByAbstate final : public UseItemNormal {
+public:
+    uint16_t uib_CanUseItem(Player&, ItemInventoryCell* cell) const override {
+        return cell != nullptr && g_StateItemDataBox.sidb_Find(cell->iic_Item.ir_ItemID) != nullptr ? kUseDone
+                                                                                                       : kUseInvalid;
+    }
+    void uib_Effect(Player& p, const ItemRecord& used, const UsedItemEntry&) const override {
+        item_table::UseItemByAbstate_Effect(p, used.ir_ItemID, g_RandomTable.rt_PerMille());
+    }
+};
+
+class UseItemAmount final : public UseItemBase {
+public:
+    explicit UseItemAmount(bool hp) : hp_(hp) {}
+    uint16_t uib_CanUseItem(Player&, ItemInventoryCell*) const override { return kUseDone; }
+    bool uib_DirectUse(Player& p, uint8_t slot, ItemInventoryCell*) const override {
+        if (hp_)
+            item_table::sp_UseAmountHP(p, slot);
+        else
+            item_table::sp_UseAmountSP(p, slot);
+        item_use::so_ply_ItemUseResultPacket(p, kUseDone, item_use::kInventoryBox);
+        return true;
+    }
+
+private:
+    bool hp_;
+};
+
+class UseItemRoar final : public UseItemNormal {
+public:
+    void uib_Effect(Player& p, const ItemRecord&, const UsedItemEntry&) const override {
+        item_use::so_ply_RoarItemUseSuccess(p);
+    }
+};
+
+// The pet item: the pet system decides and answers; a pet item in modes 1
+// and 2 starts the summon cast.
+class UseItemPet final : public UseItemNormal {
+public:
+    uint16_t uib_CanUseItem(Player&, ItemInventoryCell*) const override { return kUseDone; }
+    bool uib_DirectUse(Player& p, uint8_t slot, ItemInventoryCell* cell) const override {
+        const uint8_t mode = p.so_GetMode();
+        if (mode != 1 && mode != 2) return true;
+        if (cell == nullptr || cell->iic_Kind == nullptr || cell->iic_Kind->iac_ItemClass() != 36) return false;
+        pets::sp_PetSystem_Cast(p, slot);
+        return true;
+    }
+};
+
+const UseItemNoEffect kNoEffect;
+const UseItemItemPackage kItemPackage;
+const UseItemByTable kByTable;
+const UseItemByAbstate kByAbstate;
+const UseItemAmount kAmountHP(true);
+const UseItemAmount kAmountSP(false);
+const UseItemRoar kRoar;
+const UseItemPet kPet;
+const UseItemBase kDefault;
+
+} // namespace
+
+const UseItemBase& DefaultEffect() { return kDefault; }
+const UseItemBase& NoEffect() { return kNoEffect; }
+const UseItemBase& ByTable() { return kByTable; }
+const UseItemBase& ByAbstate() { return kByAbstate; }
+const UseItemBase& AmountHP() { return kAmountHP; }
+const UseItemBase& AmountSP() { return kAmountSP; }
+const UseItemBase& Roar() { return kRoar; }
+const UseItemBase& Pet() { return kPet; }
+const UseItemBase& ItemPackage() { return kItemPackage; }
+
+const UseItemBase* EffectOfKeyword(const char* keyword) {
+    struct Keyword {
+        const char* name;
+        const UseItemBase* effect;
+    };
+    // Keywords whose effects are features of their own are known here and
+    // keep the base effect until those features are built.
+    static const Keyword kKeywords[] = {
+        {"UseSilverWings", &kDefault}, {"StatClearStat", &kDefault}, {"StatClearEmpow", &kDefault},
+        {"LicenceClear", &kDefault},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
+        {"MemoryFeather", &kDefault},  {"BossMobDetect", &kDefault}, {"NoEffect", &kNoEffect},
+        {"Propose", &kDefault},        {"IM_Divorce", &kDefault},    {"MobCardOpen", &kDefault},
+    };
+    for (const Keyword& k : kKeywords)
+        if (std::strcmp(k.name, keyword) == 0) return k.effect;
+    return nullptr;
+}
+
+const UseItemBase* EffectOfClass(uint32_t itemClass) {
+    switch (itemClass) {
+    case 33:
+    case 35: return &kNoEffect;
+    case 36: return &kPet;
+    default: return nullptr;
+    }
+}
+
+} // namespace UseEffect
