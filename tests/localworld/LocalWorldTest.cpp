@@ -36,7 +36,7 @@ public:
         auto ready = peer_.ReceiveFrame();
         if (!ready || ready->command != Command(2, 1)) return false;
         peer_.SendFrame(Command(2, 2), std::string("\x06\x01\x00\x00\x00\x01\x00", 7));
-        auto confirm = peer_.ReceiveFrame();
+        auto confirm = Next();
         return confirm && confirm->command == Command(2, 3);
     }
     std::optional<Frame> Register(uint16_t handle, const char* id) {
@@ -46,7 +46,7 @@ public:
         r.nWMSHandle = 5;
         strncpy(r.charID, id, sizeof r.charID);
         peer_.SendFrame(Command(4, 75), std::string(reinterpret_cast<const char*>(&r) + 2, sizeof r - 2));
-        return peer_.ReceiveFrame();
+        return Next();
     }
     std::vector<Frame> AskData(uint16_t handle, uint32_t charNo, const char* id) {
         layout::NC_CHAR_ZONE_CHARDATA_REQ r{};
@@ -56,7 +56,7 @@ public:
         strncpy(r.charID, id, sizeof r.charID);
         peer_.SendFrame(Command(4, 28), std::string(reinterpret_cast<const char*>(&r) + 2, sizeof r - 2));
         std::vector<Frame> got;
-        while (auto f = peer_.ReceiveFrame()) {
+        while (auto f = Next()) {
             got.push_back(*f);
             if (f->command == Command(4, 29) || f->command == Command(4, 30)) break;
         }
@@ -65,6 +65,14 @@ public:
     peers::TcpPeer& Peer() { return peer_; }
 
 private:
+    // The world's time (2/33) follows the link's confirmation; what these
+    // tests read comes after it.
+    std::optional<Frame> Next() {
+        auto f = peer_.ReceiveFrame();
+        while (f && f->command == Command(2, 33)) f = peer_.ReceiveFrame();
+        return f;
+    }
+
     peers::TcpPeer peer_;
 };
 
