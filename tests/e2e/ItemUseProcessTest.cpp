@@ -21,7 +21,7 @@ using namespace zone_e2e;
 namespace iu = worldgen::itemuse;
 
 constexpr uint8_t kPotionSlot = 0;  // the sample characters' potions: 5 + n
-constexpr uint8_t kRoarSlot = 15;   // Aldric's three roars
+constexpr uint8_t kRoarSlot = 17;   // Aldric's three roars
 constexpr uint32_t kLowHP = 20;
 
 class ItemUseProcess : public ZoneProcess {

@@ -49,7 +49,7 @@ peers::CharacterItems ItemsOf(uint32_t n) {
     items.Add({9, 1, regNo(1), kArrow, Lot16(uint16_t(300 + n))}, nullptr);
     items.Add({9, 5, regNo(2), kIronSword, Weapon(uint8_t(n))}, nullptr);
     items.Add({15, 0, regNo(3), kActionDance, Word32(0x76BBECFF)}, nullptr);  // no end
-    if (n == 0) items.Add({9, 15, regNo(4), kRoar, {3}}, nullptr);  // Aldric's three roars, clear of the slots tests fill
+    if (n == 0) items.Add({9, 17, regNo(4), kRoar, {3}}, nullptr);  // Aldric's three roars, clear of the slots tests fill
     return items;
 }
 

@@ -72,7 +72,7 @@ bool WriteChrCommon(const fs::path& world) {
                      {"key", "argument"},
                      {{"RunSpeed", "120"},
                       {"WalkSpeed", "40"},
-                      {"ShoutLevel", "10"},
+                      {"ShoutLevel", "9"},
                       {"AttackSpeed", "1000"},
                       {"ShoutDelay", "30"},
                       {"LevelLimit", "150"},
