@@ -86,7 +86,10 @@ slowest_tests() {
   local cost=$1/Testing/Temporary/CTestCostData.txt
   [ -f "$cost" ] || return 0
   echo "slowest tests (seconds):"
-  awk '$1 == "---" { exit } NF >= 3 { printf "%8.1f  %s\n", $3, $1 }' "$cost" | sort -rn | head -n 20
+  # The second awk reads the whole list: a head closing the pipe early would fail
+  # the script under pipefail.
+  awk '$1 == "---" { exit } NF >= 3 { printf "%8.1f  %s\n", $3, $1 }' "$cost" | sort -rn |
+    awk 'NR <= 20'
 }
 
 # The thread sanitizer over the threaded code: the completion layer, the
