@@ -22,7 +22,10 @@ struct ServerWorld {
 // Points ZONE_UNIT_DIR at "units" below the current folder and makes the
 // server's first start, which installs its unit and ends.
 ::testing::AssertionResult InstallServerUnit(const ServerWorld& world);
-// A port base of its own for each test process: base + a step per pid.
+// The ports a generated world's servers listen on, from its port base.
+constexpr int kWorldPortCount = 13;
+// A port base of its own for each test process: base + a step per pid,
+// moved on while any of the world's ports is taken just now.
 int PortBaseFor(int base, int span, int step);
 
 // How long a test waits for a started server to come up: a sanitized server
