@@ -284,7 +284,7 @@ TEST_F(NormalAttack, ATargetLeavingTheReachStopsTheAttack) {
         const std::vector<Event> seen = Run(10, t0);
         const bool hit = !seen.empty() && seen[0].what == "hit 1";
         EXPECT_EQ(hit, c.hit) << c.what;
-        if (!c.hit) EXPECT_EQ(seen, (std::vector<Event>{{8, "stop"}})) << c.what;
+        if (!c.hit) { EXPECT_EQ(seen, (std::vector<Event>{{8, "stop"}})) << c.what; }
         StopCmd(*a);
         g_Tick += 50;
         Routine(*a);
@@ -413,8 +413,8 @@ TEST_F(NormalAttack, AQueuedHitFindsItsTargetAgain) {
         combat::ObjectOps::Of(*a).nadt_Routine(*a);
         EXPECT_EQ(Swing(*a).queue.Size(), 0) << c.what;
         EXPECT_EQ(Count(Sent(*a), Command(9, 72)), c.lands ? 1 : 0) << c.what;
-        if (c.lands) EXPECT_EQ(target.so_GetHP(), hp - 1) << c.what;
-        if (!c.lands && c.change == 1) EXPECT_EQ(target.so_GetHP(), hp) << c.what;
+        if (c.lands) { EXPECT_EQ(target.so_GetHP(), hp - 1) << c.what; }
+        if (!c.lands && c.change == 1) { EXPECT_EQ(target.so_GetHP(), hp) << c.what; }
     }
 }
 

@@ -42,10 +42,10 @@ TEST_F(Rules, EachClassAnswersItsConstants) {
         SCOPED_TRACE(r.rules->roe_Name());
         DamageArgument a = Hit(player, mob);
         EXPECT_EQ(r.rules->roe_CriticalAbstateRate(a), r.criticalState);
-        if (r.criticalRate >= 0) EXPECT_EQ(r.rules->roe_CriticalRate(a), r.criticalRate);
-        if (r.hitRate >= 0) EXPECT_EQ(r.rules->roe_HitRate(a), r.hitRate);
-        if (r.itemCritical >= 0) EXPECT_EQ(r.rules->roe_ItemCriticalRate(a), r.itemCritical);
-        if (r.notEvade >= 0) EXPECT_EQ(r.rules->roe_ItemNotEvadeRate(a), r.notEvade);
+        if (r.criticalRate >= 0) { EXPECT_EQ(r.rules->roe_CriticalRate(a), r.criticalRate); }
+        if (r.hitRate >= 0) { EXPECT_EQ(r.rules->roe_HitRate(a), r.hitRate); }
+        if (r.itemCritical >= 0) { EXPECT_EQ(r.rules->roe_ItemCriticalRate(a), r.itemCritical); }
+        if (r.notEvade >= 0) { EXPECT_EQ(r.rules->roe_ItemNotEvadeRate(a), r.notEvade); }
         EXPECT_EQ(r.rules->roe_CanDamage(a), r.canDamage);
         OrvelObject* none = nullptr;
         EXPECT_EQ(r.rules->roe_FreeStatAttackBonus(&none), 0);

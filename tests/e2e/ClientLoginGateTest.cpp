@@ -185,8 +185,9 @@ TEST_F(ClientLogin, TheGateOverLoopback) {
     // The last commands are in the player's protocol log; no body reaches a file.
     EXPECT_EQ(state.protocolLog.entries[(state.protocolLog.index + 15) & 15].command, peers::Command(4, 93));
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
-        if (e.is_regular_file() && e.path().filename() != "ScrambleKey.bin")
+        if (e.is_regular_file() && e.path().filename() != "ScrambleKey.bin") {
             EXPECT_EQ(zone_test::ReadFile(e.path()).find("LLLLLLLL"), std::string::npos) << e.path();
+        }
 }
 
 TEST_F(ClientLogin, HeartbeatProbesAfter30SecondsAndCuts180SecondsLater) {

@@ -157,7 +157,7 @@ TEST_F(ItemUseProcess, ARoarIsAnsweredOnceItsItemIsSpent) {
     EXPECT_EQ(U16(done->body, 0), 1792);
     peers::CharacterItems items = local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
     for (const peers::StoredItem& i : items.items)
-        if (i.box == 9 && i.slot == kRoarSlot) EXPECT_EQ(peers::StoredLot(i), 2u);
+        if (i.box == 9 && i.slot == kRoarSlot) { EXPECT_EQ(peers::StoredLot(i), 2u); }
 }
 
 // The world as `./zone.sh run` starts it: the test client's login mode uses

@@ -61,7 +61,7 @@ TEST_F(MonsterSpawnProcess, MonstersAreShownAndAKilledWolfIsReplacedAfterItsDela
         20000);
     ASSERT_TRUE(shown.has_value()) << a.Printed();
     for (const auto& [h, m] : seen)
-        if (m.mobId == kWolf) EXPECT_TRUE(InWolfArea(m)) << m.x << "," << m.y;
+        if (m.mobId == kWolf) { EXPECT_TRUE(InWolfArea(m)) << m.x << "," << m.y; }
 
     // A wolf dies by its own hand (the death notice 9/74, itself the killer),
     // and a new wolf is shown in its area.

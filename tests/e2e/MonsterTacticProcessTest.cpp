@@ -123,7 +123,7 @@ TEST_F(MonsterTacticProcess, AHitJackalCallsItsMateAndDiesByTheClientsSwings) {
             ax = jx, ay = jy + 60;
             death = a.Until(watch, 1500);
         }
-        if (!death) ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+        if (!death) { ASSERT_TRUE(a.client->SendScrambled(Command(9, 43))); }
     }
     ASSERT_TRUE(death.has_value()) << a.Printed();
     EXPECT_EQ(U16(death->body, 2), a.handle);

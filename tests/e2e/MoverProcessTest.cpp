@@ -119,7 +119,7 @@ TEST_F(MoverProcess, AnOwnerSummonsItsWagonAPassengerGetsOnAndTheOwnerFeedsIt) {
     EXPECT_EQ(Code(a, Command(51, 10)), std::optional<uint16_t>(40 + movers::kFeed)) << a.Printed();
     peers::CharacterItems stored = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
     for (const peers::StoredItem& i : stored.items)
-        if (i.regNo == 0x7200000000000002ull) EXPECT_EQ(peers::StoredLot(i), 4u);
+        if (i.regNo == 0x7200000000000002ull) { EXPECT_EQ(peers::StoredLot(i), 4u); }
 
     // The owner rides off: the passenger gets off with it and the wagon goes.
     ASSERT_TRUE(a.client->SendScrambled(Command(51, 5)));

@@ -51,7 +51,7 @@ TEST_F(SkillEffectProcess, ABoltHitsThePlayerAndAHealGivesHPBack) {
     EXPECT_NE(flags & 0x05, 0);  // damage or missed
     const uint32_t value = U32(seenByB->body, 9);
     const uint32_t hpAfterBolt = U32(seenByB->body, 13);
-    if ((flags & 0x01) != 0) EXPECT_GT(value, 0u);
+    if ((flags & 0x01) != 0) { EXPECT_GT(value, 0u); }
 
     // The cleric heals itself: a heal record with the HP actually gained.
     ASSERT_TRUE(b.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kHeal) + U16Body(b.handle)));

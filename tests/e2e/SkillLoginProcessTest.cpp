@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
@@ -30,7 +30,13 @@ TEST(SkillLoginRunWorld, AStoredCharactersSkillsReachItsClient) {
     std::string printed;
     ASSERT_TRUE(running.LogIn(first.id, dir.path() / "client.txt", &printed)) << printed;
     // One part: its 12-byte head and two 12-byte skills.
-    EXPECT_TRUE(std::regex_search(printed, std::regex("<- 4/61[^\\n]* n=36\\b"))) << printed;
+    bool partOf36 = false;
+    for (size_t at = printed.find("<- 4/61"); at != std::string::npos; at = printed.find("<- 4/61", at + 1)) {
+        const std::string line = printed.substr(at, printed.find('\n', at) - at) + " ";
+        const size_t n = line.find(" n=36");
+        partOf36 = partOf36 || (n != std::string::npos && !isdigit(uint8_t(line[n + 5])));
+    }
+    EXPECT_TRUE(partOf36) << printed;
     EXPECT_NE(printed.find("-> 6/3 NC_MAP_LOGINCOMPLETE_CMD"), std::string::npos) << printed;
 }
 

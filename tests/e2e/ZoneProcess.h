@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,30 @@ inline void Put32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = char(v >> (8 * i));
 }
 
-// Rewrites address and port of the SERVER line whose name ends with tail.
+// Rewrites address and port of the SERVER line whose name ends with tail
+// (quotes in tail are ignored): SERVER "name" k w z s "address" port ...
 inline void PatchServerLine(std::string& text, const std::string& tail, const std::string& address, uint16_t port) {
-    std::regex line("(SERVER \"[^\"]*" + std::regex_replace(tail, std::regex("\""), "") +
-                    "\"( -?\\d+){4}) \"[^\"]*\" \\d+");
-    text = std::regex_replace(text, line, "$1 \"" + address + "\" " + std::to_string(port));
+    std::string end;
+    for (char c : tail)
+        if (c != '"') end += c;
+    const std::string head = "SERVER \"";
+    for (size_t at = 0; at < text.size();) {
+        const size_t eol = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, head.size(), head) == 0) {
+            const size_t nameEnd = text.find('"', at + head.size());
+            const size_t open = nameEnd < eol ? text.find('"', nameEnd + 1) : std::string::npos;
+            const size_t close = open < eol ? text.find('"', open + 1) : std::string::npos;
+            const std::string name = nameEnd < eol ? text.substr(at + head.size(), nameEnd - at - head.size()) : "";
+            if (close < eol && name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0) {
+                size_t digits = close + 2;
+                while (digits < eol && isdigit(uint8_t(text[digits]))) ++digits;
+                text.replace(open, digits - open, "\"" + address + "\" " + std::to_string(port));
+                at = std::min(text.find('\n', open), text.size()) + 1;
+                continue;
+            }
+        }
+        at = eol + 1;
+    }
 }
 
 // Points the world's server info at the peers: the zone's client listener on

@@ -99,8 +99,9 @@ protected:
         for (const char* name : {"Start", "Rou"}) rates.push_back(BonusRates(*Map(name)).first);
         return rates;
     }
-    // Runs the server's connection steps until done or ten seconds pass.
-    bool Pump(const std::function<bool()>& done, int ms = 10000) {
+    // Runs the server's connection steps until done or thirty seconds pass
+    // (a loaded machine running every test at once is slow).
+    bool Pump(const std::function<bool()>& done, int ms = 30000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             TheZoneServer().zs_connect();

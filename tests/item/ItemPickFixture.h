@@ -43,7 +43,7 @@ struct Groups : IdentityOps {
         static std::map<const OrvelObject*, Name5> names;
         Name5& n = names[&o];
         const std::string s = "P" + std::to_string(Rec(o).charNo);
-        std::memset(&n, 0, sizeof n);
+        n = Name5{};
         std::memcpy(&n, s.data(), s.size());
         return n;
     }

@@ -96,7 +96,7 @@ TEST_F(NewItemOptions, SetsWhoseWeightsDoNotMakeAThousandStopTheServer) {
         SCOPED_TRACE(c.what);
         const DataBoxStop stop = Load(c.counts, c.options);
         EXPECT_EQ(stop != nullptr, c.stops);
-        if (stop != nullptr) EXPECT_STREQ(stop, "ItemRandomOption::RandomOptionTable::rot_Load");
+        if (stop != nullptr) { EXPECT_STREQ(stop, "ItemRandomOption::RandomOptionTable::rot_Load"); }
     }
     ASSERT_EQ(Load({{"A", 1, 400}, {"A", 3, 600}}, {{"A", 1, 1, 5, 1000}}), nullptr);
     const SetRecord* a = Lookup("A");

@@ -114,7 +114,7 @@ TEST_F(MobActions, TheChaseTurnsToAnAttackOrABackStepByWhereTheTargetStands) {
         OrvelPlayer* p = AddPlayer(c.targetX, c.targetY);
         Aim(*m, *p, Brain(*m).group.chase);
         EXPECT_STREQ(Think(*m)->mab_Name(), c.next) << c.what;
-        if (c.step) EXPECT_EQ(Brain(*m).group.backStep.step, c.step) << c.what;
+        if (c.step) { EXPECT_EQ(Brain(*m).group.backStep.step, c.step) << c.what; }
     }
 }
 

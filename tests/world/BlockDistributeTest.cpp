@@ -157,7 +157,7 @@ size_t CheckedNodes(const BlockingDistribute* n) {
         ++children;
     }
     EXPECT_EQ(children, n->bd_ChildCount);
-    if (children > 0) EXPECT_EQ(sum, n->bd_Walkable);
+    if (children > 0) { EXPECT_EQ(sum, n->bd_Walkable); }
     return nodes;
 }
 } // namespace

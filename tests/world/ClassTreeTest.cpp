@@ -74,8 +74,9 @@ TEST(ClassTree, KindsDescriptorsAndKindTests) {
         EXPECT_EQ(CastToOrvelMob(r.object) != nullptr, r.isMob);
         EXPECT_EQ(CastToNPC(r.object) != nullptr, r.isNPC);
         EXPECT_EQ(CastToServant(r.object) != nullptr, r.isServant);
-        if (CastToOrvelMob(r.object))
+        if (CastToOrvelMob(r.object)) {
             EXPECT_EQ(static_cast<OrvelObject*>(CastToOrvelMob(r.object)), r.object);
+        }
     }
     EXPECT_EQ(CastToMobileObject(nullptr), nullptr);
     EXPECT_EQ(CastToPlayer(nullptr), nullptr);

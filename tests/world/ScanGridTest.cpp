@@ -566,7 +566,7 @@ std::vector<std::pair<ObjectHandle, std::string>> FullExchanges(bool grid, bool 
         std::vector<OrvelObject*> players;
         for (int i = 0; i < 900; ++i) {
             const bool crowd = i % 3 == 0;
-            OrvelObject* o = m.Place(crowd ? ObjectKind::Player : kinds[rng() % 8], crowd ? at(3000, 600) : at(0, 8000),
+            OrvelObject* o = m.Place(crowd ? uint8_t(ObjectKind::Player) : kinds[rng() % 8], crowd ? at(3000, 600) : at(0, 8000),
                                      crowd ? at(3000, 600) : at(0, 8000));
             if (o == nullptr)
                 continue;
