@@ -49,7 +49,7 @@ int32_t QuillDegrees(const OrvelObject& o) { return int32_t(o.so_GetFacing()) * 
 int QuillPlace(OrvelObject* object, FieldMapBase* map, const char* mapName, int32_t x, int32_t y, int32_t degrees,
                uint16_t handle, uint16_t mobId, uint16_t doorValue, OrvelObject* look) {
     if (object->so_ObjectType() == ObjectKind::Door)
-        return object->so_door_Build(map, x, y, degrees, handle, mobId, doorValue, 0, 0);
+        return map ? object->so_door_Build(map, x, y, degrees, handle, mobId, doorValue, 0, 0) : 1;
     mob::RegenPlace place;
     place.mapName = mapName;
     place.x = x, place.y = y;
