@@ -45,12 +45,8 @@ void QuillWriteNumber(ScriptValue* v, int32_t n) {
 
 // Ticks of an amount of a time unit: 0 hour, 1 minute, 2 second, 3 millisecond.
 uint32_t QuillUnitTicks(int unit, int32_t amount) {
-    switch (unit) {
-    case 0: return uint32_t(amount) * 36000u;
-    case 1: return uint32_t(amount) * 600u;
-    case 2: return uint32_t(amount) * 10u;
-    default: return uint32_t(int64_t(amount) * 10 / 1000);
-    }
+    static const char kLetters[] = {'H', 'M', 'S', 'm'};
+    return ScriptInterrupt::sim_IntervalTicks(unit >= 0 && unit < 4 ? kLetters[unit] : 'S', amount);
 }
 
 int QuillTimeUnit(const char* word) {

@@ -11,7 +11,9 @@
 #include "foundation/MobDataBox.h"
 #include "mob/MobDeadCount.h"
 #include "mob/MobService.h"
+#include "mob/MobHatchery.h"
 #include "script/QuillKeywordStatements.h"
+#include "script/QuillScriptMobRegenerator.h"
 #include "script/QuillStatementServices.h"
 #include "script/ScenarioHost.h"
 #include "script/ScriptBreed.h"
@@ -519,13 +521,21 @@ int OrvelRegenGroup::sa_Step(int, FrameStack* fs, int32_t*) {
         g_Assert.ac_AssertFail("QuillEventScriptNode::OrvelRegenGroup::sa_Step : Not map name", 0);
         return fs->fs_Pop();
     }
-    ScriptValue x, y;
-    const bool point = os_Argument(2, &x, fs) && os_Argument(3, &y, fs);
-    const int32_t px = ScriptValueNumber(x.text), py = ScriptValueNumber(y.text);
-    // The stored regeneration documents of the hatchery hold the groups a
-    // script breeds.
-    if (ScriptBreed::esr_Regen(mapName, map.text, group.text, "Def", point ? &px : nullptr, point ? &py : nullptr) == 0)
+    const QuillScriptMobRegenerator::Record* found = g_QuillScriptMobRegenerator.psmr_find(map.text, group.text);
+    if (found == nullptr) {
         g_Assert.ac_AssertFail("QuillEventScriptNode::OrvelMobRegen::sa_Step : No regen index", 0);
+        return fs->fs_Pop();
+    }
+    // The point replaces the group's for this breeding only: a copy is bred.
+    uint8_t groupRow[QuillScriptMobRegenerator::kGroupRow];
+    std::memcpy(groupRow, found->group, sizeof groupRow);
+    ScriptValue x, y;
+    if (os_Argument(2, &x, fs) && os_Argument(3, &y, fs)) {
+        const int32_t px = ScriptValueNumber(x.text), py = ScriptValueNumber(y.text);
+        std::memcpy(groupRow + 21, &px, 4);
+        std::memcpy(groupRow + 25, &py, 4);
+    }
+    g_MobHatchery.mh_ScriptBreed(mapName, found->regen, groupRow, "Def");
     return fs->fs_Pop();
 }
 

@@ -15,6 +15,15 @@ void CopyField(char* field, size_t n, const char* text) {
     if (text) std::memcpy(field, text, strnlen(text, n));
 }
 
+uint32_t sim_IntervalTicks(char unit, int32_t amount) {
+    switch (unit) {
+    case 'H': return uint32_t(amount) * 36000u;
+    case 'M': return uint32_t(amount) * 600u;
+    case 'm': return uint32_t(int64_t(amount) * 10 / 1000);
+    default: return uint32_t(amount) * 10u;
+    }
+}
+
 namespace {
 
 // The registry of named kinds (a handful at most).

@@ -184,6 +184,11 @@ private:
     int count_ = 0;
 };
 
+// An interval's period in ticks from a unit letter: 'H' hours, 'M' minutes,
+// 'S' seconds, 'm' milliseconds (x 10 / 1000); any other letter counts
+// seconds, so no unit is left without a period.
+uint32_t sim_IntervalTicks(char unit, int32_t amount);
+
 // Copies text into a zero-filled field of n bytes, cut to n (no terminator
 // when it fills the field).
 void CopyField(char* field, size_t n, const char* text);

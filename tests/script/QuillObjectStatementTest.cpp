@@ -17,6 +17,7 @@
 #include "foundation/ServerTick.h"
 #include "mob/MobSpawn.h"
 #include "script/QuillKeywordStatements.h"
+#include "script/QuillScriptMobRegenerator.h"
 #include "script/ScenarioBookShelf.h"
 #include "script/ScenarioHost.h"
 #include "support/LogFiles.h"
@@ -244,6 +245,61 @@ TEST_F(QuillObjects, SuicideAndVanishByHandleAndName) {
     EXPECT_NE(log.find("QuillEventScriptNode::OrvelSuicide::sa_Step : Invalid mob id"), std::string::npos);
     EXPECT_NE(log.find("nosuchmob"), std::string::npos);
     EXPECT_NE(log.find("QuillEventScriptNode::OrvelObjectVanish::sa_Step : Invalid mob id"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+std::string RegenDocument(const std::vector<std::string>& groups, const std::vector<std::string>& rows) {
+    std::string s = "#table\tMobRegenGroup\n#columntype\tstring[20]\tstring[1]\tdwrd\tdwrd\tdwrd\tdwrd\tdwrd\n"
+                    "#columnname\tGroupIndex\tIsFamily\tX\tY\tWidth\tHeight\tRange\n";
+    for (const std::string& g : groups) s += "#record\t" + g + "\tN\t300\t400\t0\t0\t0\n";
+    s += "#table\tMobRegen\n#columntype\tstring[20]\tstring[33]\tbyte\tbyte\tdwrd\tdwrd\tdwrd\tdwrd\tdwrd"
+         "\tdwrd\tdwrd\tdwrd\tdwrd\tdwrd\tdwrd\tdwrd\n"
+         "#columnname\tG\tM\tC\tF\tT\tMin\tMax\tS1\tB1\tS2\tB2\tFirst\tB3\tS3\tB4\tS4\n";
+    for (const std::string& r : rows) s += "#record\t" + r + "\tSlime\t1\t0\t3\t2\t10\t0\t0\t0\t0\t0\t0\t0\t0\t0\n";
+    return s + "#end\n";
+}
+
+TEST(QuillRegenGroups, AMapsDocumentIsReadOnDemandAndEachGroupStoredOnce) {
+    zone_test::ScopedTempDir dir;
+    fs::create_directories(dir.path() / "Zone");
+    fs::current_path(dir.path() / "Zone");
+    fs::create_directories("../9Data/Orvel/MobRegen");
+    zone_test::WriteFile("../9Data/Orvel/MobRegen/Cave.txt",
+                         RegenDocument({"Bats", "Wolves"}, {"Bats", "Bats", "Wolves", "Ghosts"}));
+    std::vector<std::string> many;
+    for (int i = 0; i < 1100; ++i) many.push_back("G" + std::to_string(i));
+    zone_test::WriteFile("../9Data/Orvel/MobRegen/Big.txt", RegenDocument(many, many));
+
+    QuillScriptMobRegenerator r;
+    const QuillScriptMobRegenerator::Record* bats = r.psmr_find("Cave", "Bats");
+    ASSERT_NE(bats, nullptr);
+    EXPECT_EQ(r.psmr_Loads(), 1u);
+    // A group listed twice is stored once; a row without its group is not.
+    EXPECT_EQ(r.psmr_Count(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bats->group), 4), "Bats");
+    EXPECT_NE(r.psmr_find("Cave", "Wolves"), nullptr);
+    EXPECT_EQ(r.psmr_Loads(), 1u);
+    // An absent group reads the document again, and is still absent.
+    EXPECT_EQ(r.psmr_find("Cave", "Ghosts"), nullptr);
+    EXPECT_EQ(r.psmr_Loads(), 2u);
+    EXPECT_EQ(r.psmr_find("Nowhere", "Bats"), nullptr);
+    // Past 1024 groups the records double.
+    EXPECT_EQ(r.psmr_Capacity(), 1024u);
+    ASSERT_NE(r.psmr_find("Big", "G1099"), nullptr);
+    EXPECT_EQ(r.psmr_Capacity(), 2048u);
+    EXPECT_EQ(r.psmr_Count(), 1102u);
+    EXPECT_NE(r.psmr_find("Cave", "Bats"), nullptr);
+    EXPECT_NE(zone_test::AllLogText(dir.path()).find("QuillScriptMobRegenerator::psmr_Load : Group name not found"),
+              std::string::npos);
+    fs::current_path(dir.path());
+
+    // The interval units' letters; an unknown one counts seconds.
+    EXPECT_EQ(ScriptInterrupt::sim_IntervalTicks('H', 2), 72000u);
+    EXPECT_EQ(ScriptInterrupt::sim_IntervalTicks('m', 250), 2u);
+    EXPECT_EQ(ScriptInterrupt::sim_IntervalTicks('x', 7), 70u);
 }
 
 } // namespace
