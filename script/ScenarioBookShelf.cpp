@@ -23,6 +23,23 @@ bool ScenarioBookShelfClass::ScenarioBook::sb_Load(int* line) {
     return true;
 }
 
+bool ScenarioBookShelfClass::ScenarioBook::sb_LoadText(const char* text, size_t size, int* line) {
+    script_.reset();
+    QuillKeywordStatements::qks_EnsureTable();
+    auto script = std::make_unique<QuillEventScriptNode::Script>();
+    if (!script->s_LoadText(text, size, line)) return false;
+    script_ = std::move(script);
+    return true;
+}
+
+bool ScenarioBookShelfClass::sbs_AddQuillText(const char* name, const char* text, size_t size, int* line) {
+    auto book = std::make_unique<ScenarioBook>(1, std::string());
+    const bool parsed = book->sb_LoadText(text, size, line);
+    if (!names_.bt_Insert(name, int32_t(books_.size()))) return false;
+    books_.push_back(std::move(book));
+    return parsed;
+}
+
 std::string ScenarioBookShelfClass::ScriptPath(const std::string& name, const char* extension) {
     const char* folder = std::string(extension) == "lua" ? "../9Data/Orvel/LuaScript/" : "../9Data/Orvel/ScenarioBookShelf/";
     return folder + name + "." + extension;

@@ -29,6 +29,8 @@ public:
         // Parses the Quill file; false (no script kept) when it fails, with
         // the line the parser reached.
         bool sb_Load(int* line);
+        // Parses a Quill script from memory instead of the file.
+        bool sb_LoadText(const char* text, size_t size, int* line);
         // The parsed Quill script; null for a Lua book or a failed parse.
         QuillEventScriptNode::Script* sb_QuillScript() const { return script_.get(); }
 
@@ -46,6 +48,9 @@ public:
     void sbs_LoadScripts();
     // One scenario onto the shelf; false (and a log line) without file.
     bool sbs_Read(const char* name);
+    // A Quill book parsed from memory (tools and tests); false when it does
+    // not parse (the book is kept without a script, as from a file).
+    bool sbs_AddQuillText(const char* name, const char* text, size_t size, int* line);
     // sbs_Read, stopping the server when it fails.
     void sbs_ReadNAssert(const char* name);
     // The book of that name and its index; null (index untouched) when unknown.
