@@ -540,3 +540,74 @@ int OrvelRegenGroup::sa_Step(int, FrameStack* fs, int32_t*) {
 }
 
 } // namespace QuillEventScriptNode
+
+// --- the built-in functions' breeder ---
+
+OrvelObjectClass::OrvelObject* ScriptMobBreeder::smb_OrvelObject(uint16_t handle) {
+    OrvelObjectClass::OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
+    if (o == nullptr) g_Assert.ac_AssertFail("ScriptMobBreeder::smb_OrvelObject : NO Object", 1);
+    return o;
+}
+
+namespace {
+
+// 0 placed; else the object went back to its pool.
+bool SmbPlace(OrvelObjectClass::OrvelObject* object, uint16_t handle, FieldMapBase* map, const char* mapName,
+              int32_t x, int32_t y, int32_t degrees, uint16_t mobId, const char* invalid, int kindShown) {
+    const uint8_t kind = object->so_ObjectType();
+    if (kind != ObjectKind::NPC && kind != ObjectKind::Mob && kind != ObjectKind::Door) {
+        g_Assert.ac_AssertFail(invalid, kindShown);
+        QuillEventScriptNode::QuillReleaseNew(handle, 22);
+        return false;
+    }
+    if (QuillEventScriptNode::QuillPlace(object, map, mapName, x, y, degrees, handle, mobId, 1000, nullptr) == 0) return true;
+    QuillEventScriptNode::QuillReleaseNew(handle, 22);
+    return false;
+}
+
+} // namespace
+
+bool ScriptMobBreeder::smb_ObjectRegen(QuillScriptStack::FrameStack* fs, OrvelObjectClass::OrvelObject* object,
+                                       uint16_t handle, QuillEventScriptNode::ArgumentList* arguments) {
+    static const char* const kName = "ScriptMobBreeder::smb_ObjectRegen";
+    ScriptValue v[4];
+    for (int i = 0; i < 4; ++i)
+        if (arguments == nullptr || !arguments->al_Argument(i, &v[i], fs)) {
+            g_Assert.ac_AssertFail(kName, i);
+            QuillEventScriptNode::QuillReleaseNew(handle, 22);
+            return false;
+        }
+    char mapName[13];
+    Movie::Theater* t = QuillEventScriptNode::QuillTheater(fs);
+    if (t == nullptr || !t->t_MapNameServer(mapName)) {
+        g_Assert.ac_AssertFail(kName, 0);
+        QuillEventScriptNode::QuillReleaseNew(handle, 22);
+        return false;
+    }
+    return SmbPlace(object, handle, ZoneFields().fc_FindFieldMap(mapName), mapName, ScriptValueNumber(v[1].text),
+                    ScriptValueNumber(v[2].text), ScriptValueNumber(v[3].text), QuillEventScriptNode::QuillMobId(v[0].text),
+                    "ScriptMobBreeder::smb_ObjectRegen : Invalid ObjType", object->so_ObjectType());
+}
+
+bool ScriptMobBreeder::smb_ObjectChange(QuillScriptStack::FrameStack* fs, OrvelObjectClass::OrvelObject* object,
+                                        uint16_t handle, QuillEventScriptNode::ArgumentList* arguments) {
+    static const char* const kName = "ScriptMobBreeder::smb_ObjectChange";
+    ScriptValue v[2];
+    for (int i = 0; i < 2; ++i)
+        if (arguments == nullptr || !arguments->al_Argument(i, &v[i], fs)) {
+            g_Assert.ac_AssertFail(kName, 0);
+            QuillEventScriptNode::QuillReleaseNew(handle, 22);
+            return false;
+        }
+    OrvelObjectClass::OrvelObject* old = smb_OrvelObject(uint16_t(ScriptValueNumber(v[0].text)));
+    FieldMapBase* map = old ? old->so_GetFieldMap() : nullptr;
+    if (old != nullptr && map == nullptr) g_Assert.ac_AssertFail("ScriptMobBreeder::smb_ObjectChange : Null map", 2);
+    if (map == nullptr) {
+        QuillEventScriptNode::QuillReleaseNew(handle, 22);
+        return false;
+    }
+    char mapName[13] = {};
+    std::memcpy(mapName, map->fm_Name.fn_Bytes, 12);
+    return SmbPlace(object, handle, map, mapName, old->so_GetLocationX(), old->so_GetLocationY(), QuillEventScriptNode::QuillDegrees(*old),
+                    QuillEventScriptNode::QuillMobId(v[1].text), "ScriptMobBreeder::smb_ObjectChange : Invalid ObjType", old->so_ObjectType());
+}

@@ -19,6 +19,7 @@ class OrvelObject;
 
 namespace QuillEventScriptNode {
 
+class ArgumentList;
 class Express;
 
 // The theater of the film the frame stack runs; null outside a film.
@@ -82,4 +83,20 @@ void QuillAppendHandleList(ScriptValue* out, const uint16_t* handles, int count)
 class AxialListMobSuicide {
 public:
     static void alms_SelfKill(OrvelObjectClass::OrvelObject* object);
+};
+
+// What the built-in functions breed through: an object by handle, and a new
+// object placed at a point or in another object's place, its arguments
+// read from a function's argument list. A placing that fails gives the new
+// object back.
+class ScriptMobBreeder {
+public:
+    // The object in use under the handle; null after "...NO Object".
+    static OrvelObjectClass::OrvelObject* smb_OrvelObject(uint16_t handle);
+    // Arguments: monster index name, x, y, direction.
+    static bool smb_ObjectRegen(QuillScriptStack::FrameStack* fs, OrvelObjectClass::OrvelObject* object,
+                                uint16_t handle, QuillEventScriptNode::ArgumentList* arguments);
+    // Arguments: the handle of the object whose place it takes, monster index name.
+    static bool smb_ObjectChange(QuillScriptStack::FrameStack* fs, OrvelObjectClass::OrvelObject* object,
+                                 uint16_t handle, QuillEventScriptNode::ArgumentList* arguments);
 };

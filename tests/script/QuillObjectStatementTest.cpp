@@ -17,6 +17,8 @@
 #include "foundation/ServerTick.h"
 #include "mob/MobSpawn.h"
 #include "script/QuillKeywordStatements.h"
+#include "script/QuillStatementServices.h"
+#include "script/quill/QuillTokenReader.h"
 #include "script/QuillScriptMobRegenerator.h"
 #include "script/ScenarioBookShelf.h"
 #include "script/ScenarioHost.h"
@@ -300,6 +302,95 @@ TEST(QuillRegenGroups, AMapsDocumentIsReadOnDemandAndEachGroupStoredOnce) {
     EXPECT_EQ(ScriptInterrupt::sim_IntervalTicks('H', 2), 72000u);
     EXPECT_EQ(ScriptInterrupt::sim_IntervalTicks('m', 250), 2u);
     EXPECT_EQ(ScriptInterrupt::sim_IntervalTicks('x', 7), 70u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuillObjects, TheBreederPlacesAtAPointOrInAPlaceAndGivesBackWhatItCannotPlace) {
+    Run("");
+    QuillScriptStack::FrameStack* fs = &cinema_.cc_FilmAt(0)->fb_Theater.t_Runner;
+    auto args = [](const std::vector<std::string>& texts) {
+        auto list = std::make_unique<QuillEventScriptNode::ArgumentList>();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            // The "." ends the expression, as in a statement.
+            const std::string line = texts[i] + " .";
+            int lineNumber = 1;
+            QuillTokenReader tr(line.data(), line.size(), &lineNumber);
+            list->arguments[i] = std::make_unique<QuillEventScriptNode::Express>();
+            EXPECT_TRUE(list->arguments[i]->sa_Load(&tr)) << line;
+        }
+        return list;
+    };
+    const int mobs = InUse(ObjectKind::Mob), effects = InUse(ObjectKind::Effect);
+    ObjectHandle h = 0xFFFF;
+    OrvelObject* slime = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);
+    ASSERT_TRUE(ScriptMobBreeder::smb_ObjectRegen(fs, slime, h, args({"\"Slime\"", "300", "400", "0"}).get()));
+    EXPECT_EQ(slime->so_GetLocationY(), 400);
+    // An effect is no object the breeder places; an argument that fails to
+    // evaluate fails (an absent one would be the empty value).
+    OrvelObject* effect = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Effect);
+    EXPECT_FALSE(ScriptMobBreeder::smb_ObjectRegen(fs, effect, h, args({"\"Slime\"", "300", "400", "0"}).get()));
+    OrvelObject* other = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);
+    EXPECT_FALSE(ScriptMobBreeder::smb_ObjectRegen(fs, other, h, args({"\"Slime\"", "300", "4 / 0", "0"}).get()));
+    EXPECT_EQ(InUse(ObjectKind::Effect), effects);
+    EXPECT_EQ(InUse(ObjectKind::Mob), mobs + 1);
+    // In the place of an object without a map: none placed.
+    other = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Mob);
+    EXPECT_FALSE(ScriptMobBreeder::smb_ObjectChange(
+        fs, other, h, args({std::to_string(slime->so_OwnHandle()), "\"Wolf\""}).get()));
+    EXPECT_EQ(InUse(ObjectKind::Mob), mobs + 1);
+    EXPECT_NE(Log().find("ScriptMobBreeder::smb_ObjectRegen : Invalid ObjType"), std::string::npos);
+    EXPECT_NE(Log().find("ScriptMobBreeder::smb_ObjectChange : Null map"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuillObjects, ArgumentReadersAndTheObjectListKeepTheirBounds) {
+    Run("");
+    QuillScriptStack::FrameStack* fs = &cinema_.cc_FilmAt(0)->fb_Theater.t_Runner;
+    std::unique_ptr<QuillEventScriptNode::Express> parsed[2];
+    const char* texts[2] = {"7 .", "4 / 0 ."};
+    for (int i = 0; i < 2; ++i) {
+        int line = 1;
+        QuillTokenReader tr(texts[i], strlen(texts[i]), &line);
+        parsed[i] = std::make_unique<QuillEventScriptNode::Express>();
+        ASSERT_TRUE(parsed[i]->sa_Load(&tr));
+    }
+    QuillEventScriptNode::Express* arguments[2] = {parsed[0].get(), parsed[1].get()};
+    QuillEventScriptNode::ScriptParameterPaser p(arguments, 2, fs, "GTMobRegenKey::sa_Step");
+    int32_t n = 0;
+    const char* text = nullptr;
+    OrvelObject* o = nullptr;
+    EXPECT_TRUE(p.spp_Number(0, &n));
+    EXPECT_EQ(n, 7);
+    EXPECT_FALSE(p.spp_Number(1, &n));
+    EXPECT_FALSE(p.spp_Text(1, &text));
+    EXPECT_FALSE(p.spp_Object(1, &o));
+    EXPECT_FALSE(p.spp_Number(5, &n));
+    EXPECT_NE(Log().find("GTMobRegenKey::sa_StepParameter Index : 1"), std::string::npos);
+
+    // 100 monsters met: the first 64 are kept, and the list's text stops
+    // before 240 characters.
+    AxialListObjectList list(1u << ObjectKind::Mob);
+    std::vector<OrvelObject*> mobs;
+    for (int i = 0; i < 100; ++i) mobs.push_back(Take(ObjectKind::Mob));
+    OrvelObject* player = Take(ObjectKind::Player);
+    list.ali_Work(nullptr, player, 0);
+    bool goesOn = true;
+    for (OrvelObject* m : mobs) goesOn = list.ali_Work(nullptr, m, 0) && goesOn;
+    EXPECT_FALSE(goesOn);
+    ASSERT_EQ(list.alol_Count(), 64);
+    EXPECT_EQ(list.alol_Handle(0), mobs[0]->so_OwnHandle());
+    EXPECT_EQ(list.alol_Handle(63), mobs[63]->so_OwnHandle());
+    ScriptValue out;
+    list.alol_MakeList(&out);
+    EXPECT_LE(strlen(out.text), 240u);
+    EXPECT_EQ(out.text[strlen(out.text) - 1], ' ');
+    EXPECT_EQ(std::string(out.text).rfind(std::to_string(mobs[0]->so_OwnHandle()) + " ", 0), 0u);
 }
 
 } // namespace
