@@ -4,9 +4,41 @@
 
 #include "foundation/CallTrace.h"
 #include "foundation/OrvelScript.h"
+#include "script/QuillKeywordStatements.h"
+#include "script/quill/QuillEventScriptNode.h"
 #include "server/StartupLoad.h"
 
 ScenarioBookShelfClass g_ScenarioBookShelf;
+
+ScenarioBookShelfClass::ScenarioBook::ScenarioBook(uint8_t type, std::string path) : type_(type), path_(std::move(path)) {}
+ScenarioBookShelfClass::ScenarioBook::~ScenarioBook() = default;
+
+bool ScenarioBookShelfClass::ScenarioBook::sb_Load(int* line) {
+    script_.reset();
+    if (type_ != 1) return true;
+    QuillKeywordStatements::qks_EnsureTable();
+    auto script = std::make_unique<QuillEventScriptNode::Script>();
+    if (!script->s_LoadFile(path_.c_str(), line)) return false;
+    script_ = std::move(script);
+    return true;
+}
+
+bool ScenarioBookShelfClass::ScenarioBook::sb_LoadText(const char* text, size_t size, int* line) {
+    script_.reset();
+    QuillKeywordStatements::qks_EnsureTable();
+    auto script = std::make_unique<QuillEventScriptNode::Script>();
+    if (!script->s_LoadText(text, size, line)) return false;
+    script_ = std::move(script);
+    return true;
+}
+
+bool ScenarioBookShelfClass::sbs_AddQuillText(const char* name, const char* text, size_t size, int* line) {
+    auto book = std::make_unique<ScenarioBook>(1, std::string());
+    const bool parsed = book->sb_LoadText(text, size, line);
+    if (!names_.bt_Insert(name, int32_t(books_.size()))) return false;
+    books_.push_back(std::move(book));
+    return parsed;
+}
 
 std::string ScenarioBookShelfClass::ScriptPath(const std::string& name, const char* extension) {
     const char* folder = std::string(extension) == "lua" ? "../9Data/Orvel/LuaScript/" : "../9Data/Orvel/ScenarioBookShelf/";
@@ -54,8 +86,13 @@ bool ScenarioBookShelfClass::sbs_Read(const char* name) {
             return false;
         }
     }
+    auto book = std::make_unique<ScenarioBook>(type, path);
+    // A script that does not parse is logged with the line reached; the
+    // start goes on without it.
+    int line = 0;
+    if (!book->sb_Load(&line)) g_Assert.ac_AssertFail(name, line);
     if (!names_.bt_Insert(name, int32_t(books_.size()))) return false;
-    books_.push_back(std::make_unique<ScenarioBook>(type, path));
+    books_.push_back(std::move(book));
     return true;
 }
 

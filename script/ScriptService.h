@@ -141,6 +141,11 @@ public:
         return false;
     }
 
+    // OrvelObjectClass::OrvelObject::so_scene_IsIdle: true while the object
+    // has no scripted action under way (every object until the mob family's
+    // scene hooks are built).
+    virtual bool so_scene_IsIdle(const OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+
     // The player's map plays a Lua scenario: its event 60 (a tutorial step
     // saved).
     virtual void fm_ScriptEventTutorialStep(OrvelObjectClass::OrvelObject& self, uint8_t step) { (void)self, (void)step; }

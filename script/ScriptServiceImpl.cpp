@@ -3,17 +3,8 @@
 #include <new>
 
 #include "script/CQuestStore.h"
+#include "script/QuillKeywordStatements.h"
 #include "script/ScenarioBookShelf.h"
-
-int32_t ScenarioCinema::cc_PlayFilm(const char* scenario, const void* argument, FieldMapBase* map) {
-    (void)argument, (void)map;
-    return films_.sf_PlayFilm(scenario);
-}
-
-void ScenarioCinema::cc_StopFilm(const char* scenario, FieldMapBase* map) {
-    (void)map;
-    films_.sf_StopFilm(scenario);
-}
 
 bool ScriptServiceImpl::sbs_ReadNAssert(const char* scenario) {
     g_ScenarioBookShelf.sbs_ReadNAssert(scenario);
@@ -25,6 +16,7 @@ std::unique_ptr<Movie::CinemaComplex> ScriptServiceImpl::ss_NewCinemaComplex() {
 }
 
 void InstallScriptService() {
+    QuillKeywordStatements::qks_EnsureTable();
     static ScriptServiceImpl service;
     script::Install(&service);
     InstallQuestStores();

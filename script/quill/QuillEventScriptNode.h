@@ -15,6 +15,9 @@
 namespace QuillScriptStack {
 class FrameStack;
 }
+namespace OrvelObjectClass {
+class OrvelObject;
+}
 
 namespace QuillEventScriptNode {
 
@@ -91,6 +94,9 @@ public:
     ~ArgumentList() override;
     bool sa_Load(QuillTokenReader* tr) override;
     const char* sa_KindName() const override { return "ArgumentList"; }
+    // Argument n evaluated into out; an absent one (or n past the slots)
+    // empties out and counts as present.
+    bool al_Argument(int n, ScriptValue* out, QuillScriptStack::FrameStack* fs);
     std::unique_ptr<Express> arguments[kSlots];
 };
 
@@ -319,6 +325,21 @@ public:
         return std::make_unique<OtherStatement>(keyword, hasTarget != 0, minimum, maximum);
     }
     int os_ArgumentCount() const;
+    // Argument i evaluated into out; false for an empty slot or a failed
+    // evaluation (a missing argument).
+    bool os_Argument(int i, ScriptValue* out, QuillScriptStack::FrameStack* fs);
+    // The object whose handle the target variable holds, when it is in use;
+    // null otherwise (after "...OtherStatement::sa_Step" without storage).
+    OrvelObjectClass::OrvelObject* os_OrvelObject(QuillScriptStack::FrameStack* fs);
+    // Places the new object (its handle) at the point the arguments give
+    // (mob name, x, y, direction, door value, one more), with a look taken
+    // from an object (or none); false when it was not placed, after which
+    // the object has been given back.
+    bool os_ObjectRegen(QuillScriptStack::FrameStack* fs, OrvelObjectClass::OrvelObject* object, uint16_t handle,
+                        OrvelObjectClass::OrvelObject* look);
+    // Places the new object where the target's object stands (argument 0:
+    // mob name); false when not placed (the caller gives it back).
+    bool os_ObjectChange(QuillScriptStack::FrameStack* fs, OrvelObjectClass::OrvelObject* object, uint16_t handle);
 
     char keyword[32];
     Identify target;

@@ -11,6 +11,7 @@
 #include "script/QuestParserData.h"
 #include "script/ScenarioBookShelf.h"
 #include "script/ScenarioFilms.h"
+#include "script/ScenarioHost.h"
 #include "script/ScriptServiceImpl.h"
 #include "support/TempDir.h"
 #include "world/FieldMap.h"
@@ -194,9 +195,7 @@ TEST_F(ScenarioShelfTest, AQuillScriptWinsOverALuaScriptOfTheSameName) {
 // A map whose scenario player is the script subsystem's.
 struct FilmMap {
     FilmMap() { map.fm_SetScenarioPlayer(std::make_unique<ScenarioCinema>()); }
-    const ScenarioFilms& Films() const {
-        return static_cast<const ScenarioCinema*>(map.fm_GetScenarioPlayer())->sc_Films();
-    }
+    const ScenarioCinema& Films() const { return *static_cast<const ScenarioCinema*>(map.fm_GetScenarioPlayer()); }
     FieldMap map;
 };
 
@@ -208,11 +207,11 @@ TEST_F(ScenarioShelfTest, AMapWhoseScenarioBeginsWithADashStartsNone) {
     MapScenarioEntry maps[] = {
         {&town.map, "Town"}, {&field.map, "-"}, {&dashed.map, "-Town"}, {&unknown.map, "Lost"}};
     EXPECT_EQ(PlayMapScenarios(maps, 4), 1);
-    EXPECT_EQ(town.Films().sf_Playing(), 1);
-    EXPECT_EQ(town.Films().sf_Scenario(0), "Town");
-    EXPECT_EQ(field.Films().sf_Playing(), 0);
-    EXPECT_EQ(dashed.Films().sf_Playing(), 0);
-    EXPECT_EQ(unknown.Films().sf_Playing(), 0);
+    EXPECT_EQ(town.Films().cc_Playing(), 1);
+    EXPECT_STREQ(town.Films().cc_NameAt(0), "Town");
+    EXPECT_EQ(field.Films().cc_Playing(), 0);
+    EXPECT_EQ(dashed.Films().cc_Playing(), 0);
+    EXPECT_EQ(unknown.Films().cc_Playing(), 0);
     g_ScenarioBookShelf.sbs_Clear();
 }
 
@@ -220,9 +219,13 @@ TEST_F(ScenarioShelfTest, AMapPlaysAtMostEightFilms) {
     Script("../9Data/Orvel/LuaScript/Town.lua");
     g_ScenarioBookShelf.sbs_Clear();
     ASSERT_TRUE(g_ScenarioBookShelf.sbs_Read("Town"));
-    ScenarioFilms films;
-    for (int i = 0; i < ScenarioFilms::kSlots; ++i) EXPECT_EQ(films.sf_PlayFilm("Town"), i);
-    EXPECT_EQ(films.sf_PlayFilm("Town"), -1);
+    ScenarioCinema films;
+    for (int i = 0; i < ScenarioCinema::kSlots; ++i) EXPECT_EQ(films.cc_PlayFilm("Town", nullptr, nullptr), 0);
+    EXPECT_EQ(films.cc_PlayFilm("Town", nullptr, nullptr), -1);
+    EXPECT_EQ(films.cc_Playing(), ScenarioCinema::kSlots);
+    // A stopped film frees its slot for the next.
+    films.cc_StopFilm("Town", nullptr);
+    EXPECT_EQ(films.cc_PlayFilm("Town", nullptr, nullptr), 0);
     g_ScenarioBookShelf.sbs_Clear();
 }
 

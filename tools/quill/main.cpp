@@ -18,6 +18,7 @@
 
 #include "script/quill/QuillEventScriptNode.h"
 #include "script/quill/QuillScriptStack.h"
+#include "script/QuillKeywordStatements.h"
 #include "script/quill/StatementPrototypeTable.h"
 
 namespace {
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
         return QuillRunnerUsage();
 
     std::map<std::string, uintmax_t> before = QuillRunnerAssertFiles();
-    g_StatementPrototypeTable.spt_Build();
+    // The game's keyword statements load too; without a map they act on nothing.
+    QuillKeywordStatements::qks_Build();
     QuillEventScriptNode::Script script;
     int line = 1;
     if (!script.s_LoadFile(path, &line)) {

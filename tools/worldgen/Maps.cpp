@@ -10,6 +10,7 @@
 #include "foundation/NameRange.h"
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/ReviveWorld.h"
+#include "tools/worldgen/ScenarioWorld.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "world/FieldListWriter.h"
 #include "world/MapFileWriter.h"
@@ -198,6 +199,7 @@ bool WriteFieldList(const GenOptions& o) {
         if (std::strcmp(m.name, "Rou") == 0) f.trade = 1, f.booth = 1;
         battlemaps::SetFieldRow(m, f);
         revive::SetFieldRow(m, f);
+        scenes::SetFieldRow(m, f);
         fields.push_back(f);
     }
     std::string text = FieldListWriter::Document({o.serverGroup}, fields);
@@ -300,6 +302,7 @@ const std::vector<SampleMap>& SampleMaps() {
         std::vector<SampleMap> v = maps;
         v.insert(v.end(), battlemaps::Maps().begin(), battlemaps::Maps().end());
         v.insert(v.end(), revive::Maps().begin(), revive::Maps().end());
+        v.insert(v.end(), scenes::Maps().begin(), scenes::Maps().end());
         return v;
     }();
     return all;
@@ -323,7 +326,9 @@ std::vector<std::string> SampleMapNames() {
 bool WriteMaps(const GenOptions& o) {
     bool ok = true;
     for (const SampleMap& m : SampleMaps()) {
-        MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ? Open(m)
+        MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
+                                 scenes::IsScenarioMap(m.name)
+                             ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
                          : std::strcmp(m.name, "Dun") == 0  ? Dungeon(m)

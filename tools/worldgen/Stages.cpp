@@ -3,6 +3,7 @@
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MobTriggers.h"
+#include "tools/worldgen/ScenarioWorld.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -81,15 +82,23 @@ namespace {
 // Tables of one untyped text column, without records.
 TextTable EmptyTable(const char* name) { return {name, {"string[32]"}, {"Name"}, {}}; }
 
+// The Quill scenarios, then the Lua one.
+std::vector<std::vector<std::string>> ScenarioRows() {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& name : scenes::QuillScenarios()) rows.push_back({name});
+    rows.push_back({"SampleTown"});
+    return rows;
+}
+
 bool WriteScenarios(const fs::path& data) {
     // A Quill scenario, a Lua scenario, the kingdom-quest dialogs and a
     // roaming path.
     return WriteTextFile(data / "World" / "QuillScript.txt",
                          TextDocument("Scenarios, dialogs and roaming paths",
-                                      {{"QuillScript", {"string[64]"}, {"ScriptName"}, {{"Welcome"}, {"SampleTown"}}},
+                                      {{"QuillScript", {"string[64]"}, {"ScriptName"}, ScenarioRows()},
                                        {"DialogFile", {"string[64]"}, {"ScriptName"}, {{"KQDialog"}}},
                                        {"RoamingData", {"string[20]"}, {"RoamingFile"}, {{"WolfPath"}, {kRoamingGroup}}}})) &&
-           WriteTextFile(data / "ScenarioBookShelf" / "Welcome.ps", "; greets players\nSTART\nEND\n") &&
+           scenes::WriteQuillScenarios(data) &&
            WriteTextFile(data / "LuaScript" / "SampleTown.lua", "function Entrance(arg)\n  return 0\nend\n") &&
            WriteTextFile(data / "Script" / "KQDialog.txt",
                          TextDocument("Kingdom-quest dialogs", {{"Script",

@@ -1,0 +1,286 @@
+#include "script/ScenarioHost.h"
+
+#include <cstring>
+#include <new>
+
+#include "foundation/AssertClass.h"
+#include "foundation/CallTrace.h"
+#include "foundation/ServerTick.h"
+#include "foundation/TextLog.h"
+#include "script/ScenarioBookShelf.h"
+#include "script/quill/QuillEventScriptNode.h"
+#include "server/ProtocolPacket.h"
+#include "world/AxialListPacketBroadcast.h"
+#include "world/FieldMapBase.h"
+#include "world/OrvelObject.h"
+
+namespace Movie {
+
+namespace {
+
+void KQLine(const char* text) {
+    if (Logs::KQLog.enabled()) Logs::KQLog << text << TextLog::endl;
+}
+
+} // namespace
+
+// --- time limit ---
+
+void TimeLimit::tl_SetTimeLimit(const char* unit, int32_t amount) {
+    const char c = unit ? unit[0] : 0;
+    int64_t seconds = amount;
+    if (c == 'H' || c == 'h')
+        seconds *= 3600;
+    else if (c == 'M' || c == 'm')
+        seconds *= 60;
+    tl_EndTick = ServerTick::Now() + uint32_t(seconds * 10);
+    tl_LastMinute = kNoMinuteShown;
+    tl_SetFlag = 1;
+}
+
+int32_t TimeLimit::tl_LeftTick() {
+    const int32_t left = int32_t(tl_EndTick - ServerTick::Now());
+    const int32_t minutes = left / 600;
+    if (minutes != tl_LastMinute) {
+        tl_LastMinute = minutes;
+        if (tl_Theater != nullptr) {
+            PacketBuilder<16> p;
+            char* d = p.pp_SetProtocol(2, 16);
+            d[2] = 1;
+            const uint16_t seconds = uint16_t(left / 10);
+            std::memcpy(d + 3, &seconds, 2);
+            tl_Theater->t_AllInMap(p, 5);
+        }
+    }
+    return left;
+}
+
+int32_t TimeLimit::tl_GetTimeLimit() const { return int32_t(tl_EndTick - ServerTick::Now()) / 10; }
+
+void TimeLimit::tl_Clear() {
+    tl_EndTick = 0;
+    tl_LastMinute = kNoMinuteShown;
+    tl_SetFlag = 0;
+}
+
+// --- theater ---
+
+Theater::Theater() { t_TimeLimit.tl_Theater = this; }
+
+void Theater::t_SetArgument(FieldMapBase* map, OrvelObjectClass::OrvelObject* centre) {
+    t_Map = map;
+    t_Centre = centre;
+}
+
+int32_t Theater::t_PlayFilm(const char* name, const char* first) {
+    t_ScriptType = 0;
+    ScriptValueCopy(&t_ScenarioName, name ? name : "");
+    int32_t index = -1;
+    const ScenarioBookShelfClass::ScenarioBook* book = g_ScenarioBookShelf.sbs_GetScenarioBook(name, &index);
+    if (book == nullptr) return -1;
+    t_BookIndex = index;
+    t_ScriptType = book->sb_ScriptType();
+    if (t_ScriptType == 1) {
+        QuillEventScriptNode::Script* script = book->sb_QuillScript();
+        // A book whose script did not parse plays nothing: its film ends at
+        // its first step.
+        t_Runner.fs_Reset(script);
+        t_TimeLimit.tl_Clear();
+        ScriptValueCopy(&t_Argument, first ? first : "");
+        if (script == nullptr) {
+            g_Assert.ac_AssertFail("Movie::Theater::t_PlayFilm : Null PSScript", name);
+        } else if (ScriptValue* v = t_Runner.fs_Variables().vs_PushVariable("InitFlag")) {
+            ScriptValueCopy(v, t_Argument.text);
+        }
+    } else if (t_ScriptType != 2) {
+        t_ScriptType = 0;
+        g_Assert.ac_AssertFail("Invalid Script Type", name);
+        return -1;
+    }
+    return index;
+}
+
+bool Theater::t_Routine(int slot) {
+    if (t_ScriptType == 1) return t_Runner.fs_Step(slot) != 0;
+    // A Lua scenario's routine belongs to the Lua host; until it plays
+    // here the film holds its slot until stopped.
+    if (t_ScriptType == 2) return true;
+    g_Assert.ac_AssertFail("Movie::Theater::t_Routine : Invalid ScriptType", 0);
+    return false;
+}
+
+bool Theater::t_AllInMap(AxialListIterator* visitor) {
+    if (t_Centre == nullptr) {
+        g_Assert.ac_AssertFail("Movie::Theater::t_AllInMap : Null flag", 0);
+        return false;
+    }
+    return t_Centre->so_AllInMap1(visitor, false);
+}
+
+bool Theater::t_AllInMap(ProtocolPacket& packet, int32_t length) {
+    if (t_Centre == nullptr) {
+        g_Assert.ac_AssertFail("Movie::Theater::t_AllInMap : Null flag", 0);
+        return false;
+    }
+    AxialListPacketBroadcast broadcast(packet, length);
+    return t_Centre->so_AllInMap1(&broadcast, false);
+}
+
+bool Theater::t_AllOfRange(const LocationRecord& point, uint32_t range, AxialListIterator* visitor) {
+    if (t_Centre == nullptr) {
+        g_Assert.ac_AssertFail("Movie::Theater::t_AllOfRange : Null flag", 0);
+        return false;
+    }
+    return t_Centre->so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &point, range, nullptr, visitor, false, 0xFFFF);
+}
+
+bool Theater::t_MapNameServer(char out[13]) {
+    std::memset(out, 0, 13);
+    if (t_Map == nullptr) {
+        g_Assert.ac_AssertFail("Movie::Theater::t_MapNameServer : Null map", 0);
+        return false;
+    }
+    std::memcpy(out, t_Map->fm_Name.fn_Bytes, 12);
+    return true;
+}
+
+bool Theater::t_MapPKFlag() const { return false; }
+
+// --- films ---
+
+PSFilm::PSFilm() { fb_Theater.t_Runner.fs_Film = this; }
+
+void PSFilm::fb_ScriptInterrupt(int32_t event, const void* argument) {
+    // The game's events mark the units of their kinds once the event hooks
+    // of the interrupt kinds are built; the guild tournament's win already
+    // reaches them.
+    (void)event;
+    (void)argument;
+}
+
+} // namespace Movie
+
+// --- the complex ---
+
+void ScenarioCinema::cc_SetArgument(FieldMapBase* map, OrvelObjectClass::OrvelObject* owner) {
+    map_ = map;
+    centre_ = owner;
+    for (auto& body : bodies_)
+        if (body) body->fb_SetArgument(map, owner);
+}
+
+int ScenarioCinema::FreeSlot() const {
+    for (int s = 0; s < kSlots; ++s) {
+        bool used = false;
+        for (int i = 0; i < count_; ++i) used = used || order_[i] == s;
+        if (!used) return s;
+    }
+    return -1;
+}
+
+void ScenarioCinema::Release(int slot) {
+    for (int i = 0; i < count_; ++i)
+        if (order_[i] == slot) {
+            for (int j = i; j + 1 < count_; ++j) order_[j] = order_[j + 1];
+            --count_;
+            break;
+        }
+    cases_[slot].fc_Film = nullptr;
+}
+
+int32_t ScenarioCinema::cc_PlayFilm(const char* scenario, const void* argument, FieldMapBase* map) {
+    FUNCTION_TRACE("Movie::CinemaComplex::cc_PlayFilm");
+    (void)map;
+    Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm 1");
+    const int slot = FreeSlot();
+    if (slot < 0) {
+        g_Assert.ac_AssertFail("Movie::CinemaComplex::cc_PlayFilm : Too many film", 0);
+        return -1;
+    }
+    int32_t index = -1;
+    const ScenarioBookShelfClass::ScenarioBook* book =
+        scenario ? g_ScenarioBookShelf.sbs_GetScenarioBook(scenario, &index) : nullptr;
+    if (book == nullptr) return -1;
+    if (book->sb_ScriptType() == 0) {
+        g_Assert.ac_AssertFail("Movie::CinemaComplex::cc_PlayFilm : Wrong scenario type", scenario);
+        return -1;
+    }
+    if (!bodies_[slot]) {
+        bodies_[slot].reset(new (std::nothrow) Movie::PSFilm());
+        if (!bodies_[slot]) return -1;
+        bodies_[slot]->fb_SetArgument(map_, centre_);
+    }
+    Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm 2");
+    Movie::FilmCase& c = cases_[slot];
+    ScriptValueCopy(&c.fc_Name, scenario);
+    c.fc_BookIndex = index;
+    c.fc_Film = bodies_[slot].get();
+    c.fc_Film->fb_SetInterruptClear();
+    // The first value: a text of at most 255 characters.
+    char first[kScriptValueSize] = {};
+    if (argument != nullptr) std::memcpy(first, argument, strnlen(static_cast<const char*>(argument), kScriptValueMaxLength));
+    const int32_t result = c.fc_Film->fb_PlayFilm(scenario, first);
+    if (result == -1) {
+        g_Assert.ac_AssertFail("Script Error", scenario);
+        Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm Free");
+        c.fc_Film = nullptr;
+        return -1;
+    }
+    // Newest first.
+    for (int i = count_; i > 0; --i) order_[i] = order_[i - 1];
+    order_[0] = int8_t(slot);
+    ++count_;
+    Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm 3");
+    return result;
+}
+
+void ScenarioCinema::cc_StopFilm(const char* scenario, FieldMapBase* map) {
+    (void)map;
+    if (scenario == nullptr) return;
+    for (int i = 0; i < count_; ++i) {
+        const int slot = order_[i];
+        if (std::strncmp(cases_[slot].fc_Name.text, scenario, kScriptValueSize) != 0) continue;
+        if (cases_[slot].fc_Film) cases_[slot].fc_Film->fb_SetInterruptClear();
+        Release(slot);
+        return;
+    }
+}
+
+void ScenarioCinema::cc_Routine() {
+    // A step may start (spawn) or stop films: walk a copy of the order, and
+    // step only cases still playing.
+    int8_t walk[kSlots];
+    const int n = count_;
+    std::memcpy(walk, order_, sizeof walk);
+    for (int i = 0; i < n; ++i) {
+        const int slot = walk[i];
+        Movie::FilmBase* film = cases_[slot].fc_Film;
+        if (film == nullptr) continue;
+        if (!film->fb_Routine(slot) && cases_[slot].fc_Film == film) Release(slot);
+    }
+}
+
+int32_t ScenarioCinema::cc_ScriptInterrupt(int32_t event, const void* argument) {
+    for (int i = 0; i < count_; ++i)
+        if (Movie::FilmBase* film = cases_[order_[i]].fc_Film) film->fb_ScriptInterrupt(event, argument);
+    return 0;
+}
+
+bool ScenarioCinema::cc_IsDuringPlay(const char* scenario) const {
+    for (int i = 0; i < count_; ++i)
+        if (scenario && std::strncmp(cases_[order_[i]].fc_Name.text, scenario, kScriptValueSize) == 0) return true;
+    return false;
+}
+
+size_t ScenarioCinema::cc_MemorySize() const {
+    size_t n = sizeof(*this);
+    for (const auto& body : bodies_)
+        if (body) n += sizeof(Movie::PSFilm);
+    return n;
+}
+
+Movie::PSFilm* ScenarioCinema::cc_FilmAt(int i) const {
+    return i >= 0 && i < count_ ? static_cast<Movie::PSFilm*>(cases_[order_[i]].fc_Film) : nullptr;
+}
+
+const char* ScenarioCinema::cc_NameAt(int i) const { return i >= 0 && i < count_ ? cases_[order_[i]].fc_Name.text : ""; }
