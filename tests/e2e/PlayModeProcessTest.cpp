@@ -2,6 +2,10 @@
 // drives it: commands typed on its standard input, its printout read line by
 // line. The fighter walks up to a slime of the start map and swings at it
 // until it dies.
+#if defined(__GNUC__) && !defined(__clang__)
+// gcc 12 sees std::regex's own state copies as maybe uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
