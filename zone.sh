@@ -37,8 +37,9 @@ configure_build() { # dir, cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
-# The sanitized tree for the tests: gcc with ASan and UBSan (ZONE_WERROR=ON:
-# warnings as errors, for every tree of the test command). ZONE_ONE_TREE=1 builds it with clang instead, with the fuzzer's
+# The sanitized tree for the tests: gcc with ASan and UBSan, warnings as errors
+# (ZONE_WERROR=OFF to see them all and go on; ZONE_WERROR=ON sets it for the
+# clang trees as well). ZONE_ONE_TREE=1 builds it with clang instead, with the fuzzer's
 # coverage hooks, so the fuzz targets link from the same objects and no
 # separate fuzz tree is built (see docs/ci.md for what that form still needs).
 build_test_tree() {
@@ -47,7 +48,7 @@ build_test_tree() {
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_FUZZ=ON -DZONE_WERROR="${ZONE_WERROR:-OFF}"
   else
     configure_build build/test -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_WERROR="${ZONE_WERROR:-OFF}"
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_SANITIZE=ON -DZONE_WERROR="${ZONE_WERROR:-ON}"
   fi
 }
 
