@@ -8,6 +8,7 @@
 // A party's kill under the dice rule (14/77) starts one dice at a time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,20 +42,22 @@ protected:
             ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return WorldManagerGot(Command(6, 12)) == i + 1; }));
         }
     }
-    // Until the player got the command about each of the named characters.
-    void ExpectAbout(Player& p, uint16_t command, std::set<std::string> names, size_t length) {
+    // Until the player got the command about each of the named characters,
+    // counting what he received from frame `from` on.
+    void ExpectAbout(Player& p, uint16_t command, std::set<std::string> names, size_t length, size_t from = 0) {
         std::set<std::string> seen;
-        std::optional<Frame> done = p.Until(
-            [&](const Frame& f) {
-                if (f.command != command) return false;
-                EXPECT_EQ(f.body.size() + 2, length);
-                seen.insert(PartyName(f));
-                for (const std::string& n : names)
-                    if (seen.count(n) == 0) return false;
-                return true;
-            },
-            15000);
-        ASSERT_TRUE(done) << (command >> 10) << "/" << (command & 0x3FF) << " to handle " << p.handle << p.Printed();
+        auto about = [&](const Frame& f) {
+            if (f.command != command) return false;
+            EXPECT_EQ(f.body.size() + 2, length);
+            seen.insert(PartyName(f));
+            for (const std::string& n : names)
+                if (seen.count(n) == 0) return false;
+            return true;
+        };
+        for (size_t i = from; i < p.got.size(); ++i)
+            if (about(p.got[i])) return;
+        ASSERT_TRUE(p.Until(about, 15000)) << (command >> 10) << "/" << (command & 0x3FF) << " to handle " << p.handle
+                                           << p.Printed();
     }
     std::string Id(int i) const { return Character(i).id; }
     // Walks from (x, y) to the item shown and picks until an answer other
@@ -92,15 +95,18 @@ TEST_F(PartyProcess, ThreeClientsPlayAPartyOverRealSockets) {
         ASSERT_NO_FATAL_FAILURE(ExpectAbout(*p, Command(14, 51), {Id(0), Id(1), Id(2)}, 38));
     }
     // The newcomer asks for the others' state (14/72).
+    const size_t asked = c.got.size();
     ASSERT_TRUE(c.client->SendScrambled(Command(14, 72)));
-    ASSERT_NO_FATAL_FAILURE(ExpectAbout(c, Command(14, 51), {Id(0), Id(1)}, 38));
+    ASSERT_NO_FATAL_FAILURE(ExpectAbout(c, Command(14, 51), {Id(0), Id(1)}, 38, asked));
 
     // A walk of 500 units is told to the party.
     const int32_t x = int32_t(Character(0).x), y = int32_t(Character(0).y);
+    const size_t walked = b.got.size();
     ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(x, y, x + 500, y)));
-    ASSERT_NO_FATAL_FAILURE(ExpectAbout(b, Command(14, 73), {Id(0)}, 31));
+    ASSERT_NO_FATAL_FAILURE(ExpectAbout(b, Command(14, 73), {Id(0)}, 31, walked));
 
     // C's link is cut: the others hear he left; gone from the world, he logs in again.
+    const size_t cut = a.got.size();
     c.client->Peer().Close();
     ASSERT_NO_FATAL_FAILURE(ExpectAbout(a, Command(14, 74), {Id(2)}, 22));
     ASSERT_NO_FATAL_FAILURE(ExpectAbout(b, Command(14, 74), {Id(2)}, 22));
@@ -108,7 +114,7 @@ TEST_F(PartyProcess, ThreeClientsPlayAPartyOverRealSockets) {
     Player again = Enter(Id(2));
     ASSERT_NE(again.handle, 0xFFFF);
     // His entry filled: his state reaches the others, theirs reaches him.
-    ASSERT_NO_FATAL_FAILURE(ExpectAbout(a, Command(14, 51), {Id(2)}, 38));
+    ASSERT_NO_FATAL_FAILURE(ExpectAbout(a, Command(14, 51), {Id(2)}, 38, cut));
     ASSERT_NO_FATAL_FAILURE(ExpectAbout(again, Command(14, 51), {Id(0), Id(1)}, 38));
     EXPECT_EQ(local_->PartyOf(Character(2).charNo), party);
 }
@@ -119,7 +125,13 @@ TEST_F(PartyProcess, APartyBecomesARaidTakesAFourthAndEnds) {
     ASSERT_NO_FATAL_FAILURE(EnterAll({&a, &b, &c, &d}));
     const uint16_t party = local_->FormParty({Character(0).charNo, Character(1).charNo, Character(2).charNo});
     ASSERT_NE(party, 0xFFFF);
-    for (Player* p : {&a, &b, &c}) ASSERT_NO_FATAL_FAILURE(ExpectAbout(*p, Command(14, 51), {Id(0), Id(1), Id(2)}, 38));
+    // The last to join hears himself once he is in; then everybody sends again.
+    ASSERT_NO_FATAL_FAILURE(ExpectAbout(c, Command(14, 51), {Id(2)}, 38));
+    size_t asked[3] = {a.got.size(), b.got.size(), c.got.size()};
+    ASSERT_TRUE(c.client->SendScrambled(Command(14, 72)));
+    int k = 0;
+    for (Player* p : {&a, &b, &c})
+        ASSERT_NO_FATAL_FAILURE(ExpectAbout(*p, Command(14, 51), {Id(0), Id(1), Id(2)}, 38, asked[k++]));
     const uint16_t raid = local_->MakeRaid(party);
     ASSERT_NE(raid, 0xFFFF);
     // Each member's record (44/35, one record: 61 bytes) and location (44/38, 15) to each.
@@ -164,12 +176,14 @@ TEST_F(PartyProcess, APartyBecomesARaidTakesAFourthAndEnds) {
 TEST_F(PartyProcess, APartysKillUnderTheDiceRuleRunsOneDiceAtATime) {
     ASSERT_NO_FATAL_FAILURE(Place(0, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY));
     ASSERT_NO_FATAL_FAILURE(Place(1, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY + 150));
+    // The dice's 15 s at the real pace: the walk to the second item fits in them.
+    unsetenv("ZONE_TEST_CLOCK_SPEED");
     StartWithItems();
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterAll({&a, &b}));
     const uint16_t party = local_->FormParty({Character(0).charNo, Character(1).charNo});
     ASSERT_NE(party, 0xFFFF);
-    ASSERT_NO_FATAL_FAILURE(ExpectAbout(a, Command(14, 51), {Id(1)}, 38));
+    ASSERT_NO_FATAL_FAILURE(ExpectAbout(b, Command(14, 51), {Id(0)}, 38));
     // 14/77: every grade goes to the dice.
     std::string rule = U16Body(party) + std::string{char(0), char(3)} + I32Body(int32_t(Character(0).charNo));
     ASSERT_TRUE(local_->SendFromWorldManager(Frame{Command(14, 77), rule}));
