@@ -144,7 +144,9 @@ cmd_run() {
     mkdir -p "$ZONE_UNIT_DIR"
     # The world manager, game database and game log: the local world runs
     # beside the zone and stops with it.
-    build/release/tools/peers/zone_localworld "$world" &
+    # ZONE_LOCALWORLD_ARGS: more of its options (a party: --party Aldric,Brina).
+    # shellcheck disable=SC2086
+    build/release/tools/peers/zone_localworld "$world" ${ZONE_LOCALWORLD_ARGS:-} &
     local peers=$!
     trap 'kill "$peers" 2>/dev/null; wait "$peers" 2>/dev/null' EXIT
     sleep 0.5

@@ -240,6 +240,17 @@ void SendKilledRecord(Object& killer, uint8_t victimType, uint32_t victim) {
     GameLogLinks().sls_SendPacket(o.packet);
 }
 
+// The quest diary's mob-dead step for one player.
+void QuestMobDead(Object& player, Object& killer, Object& mob, const void* data) {
+    script::ObjectOps::Of(player).so_ply_QuestCheck(player, killer, mob, data);
+}
+
+// The killer's raid, else his party (or he alone), checks its kill quests.
+void KillQuests(Object& killer, Object& mob, const void* data) {
+    SocialService& social = SocialService::Get();
+    if (!social.rt_QuestCheck(&QuestMobDead, killer, mob, data)) social.pm_QuestCheck(&QuestMobDead, killer, mob, data);
+}
+
 } // namespace
 
 void MobKilledBy(Object& self, Object* killer, int32_t damage, int32_t aggroRate, int drop) {
@@ -279,6 +290,7 @@ void MobKilledBy(Object& self, Object* killer, int32_t damage, int32_t aggroRate
         const uint16_t table = own != 0xFFFF && g_MobDataBox[own] != nullptr ? own : mobId;
         item::service().dic_ItemDrop(killer, table, self, looter, drop);
     }
+    if (IsPlayer(killer)) KillQuests(*killer, self, data);
 
     if (data != nullptr && data->killLog != nullptr) {
         Out<layout::NC_LOG_GAME_MOBKILL> o(proto::NC_LOG_GAME_MOBKILL, kMobTooLong);

@@ -1,7 +1,6 @@
 #include "item/LootDice.h"
 
 #include <cstring>
-#include <map>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -41,53 +40,27 @@ Player* PlayerOf(uint16_t handle) { return AsPlayer(g_OrvelObjectManager.som_Get
 uint16_t PartyOf(const OrvelObject& p) { return player::ObjectOps::Of(p).so_GetPartyNo(p); }
 uint16_t RaidOf(const OrvelObject& p) { return player::ObjectOps::Of(p).so_GetRaidNo(p); }
 
-// The group marks: by {kind, number}, the ground item whose dice set it.
-// A mark counts only while that item's dice runs with it, so a mark whose
-// item went away without clearing can never block the group.
-struct MarkKey {
-    uint8_t kind;
-    uint16_t number;
-    bool operator<(const MarkKey& o) const { return kind != o.kind ? kind < o.kind : number < o.number; }
-};
-std::map<MarkKey, uint16_t>& Marks() {
-    static std::map<MarkKey, uint16_t> marks;
-    return marks;
-}
-
 OrvelDropItem* DiceItem(uint16_t handle) {
     OrvelObject* o = g_OrvelObjectManager.som_GetObject(handle);
     return o != nullptr && o->so_ObjectType() == ObjectKind::DropItem ? static_cast<OrvelDropItem*>(o) : nullptr;
 }
 
-bool MarkRunning(uint8_t kind, uint16_t number) {
-    auto it = Marks().find({kind, number});
-    if (it == Marks().end()) return false;
-    const OrvelDropItem* item = DiceItem(it->second);
-    if (item != nullptr && item->sdi_Dice().active && item->sdi_Dice().mark == kind &&
-        item->sdi_Dice().markNo == number)
-        return true;
-    Marks().erase(it);
-    return false;
-}
-
-void SetPartyFlag(uint16_t party, uint8_t flag) {
-    if (party < party::kPartyCount) SocialService::Get().pm_GetParty(party).diceRunning = flag;
-}
-
+// The group's mark: the dice flag of the party's record, or of the raid's
+// (kept in its first party's record). The ground item remembers which group
+// it marked, so the clear releases that group whatever the picker's group is
+// by then.
 void SetMark(OrvelDropItem& item, uint8_t kind, uint16_t number) {
     State& d = item.sdi_Dice();
     d.mark = kind;
     d.markNo = number;
-    Marks()[{kind, number}] = uint16_t(item.so_GetHandle());
-    if (kind == State::PartyMark) SetPartyFlag(number, 1);
+    if (kind == State::PartyMark) SocialService::Get().pm_SetDiceRunning(number, true);
+    if (kind == State::RaidMark) SocialService::Get().rd_SetDiceRunning(number, true);
 }
 
 void ReleaseMark(OrvelDropItem& item) {
     State& d = item.sdi_Dice();
-    if (d.mark == State::NoMark) return;
-    auto it = Marks().find({d.mark, d.markNo});
-    if (it != Marks().end() && it->second == uint16_t(item.so_GetHandle())) Marks().erase(it);
-    if (d.mark == State::PartyMark) SetPartyFlag(d.markNo, 0);
+    if (d.mark == State::PartyMark) SocialService::Get().pm_SetDiceRunning(d.markNo, false);
+    if (d.mark == State::RaidMark) SocialService::Get().rd_SetDiceRunning(d.markNo, false);
     d.mark = State::NoMark;
     d.markNo = kNoGroup;
 }
@@ -169,8 +142,8 @@ bool sd_IsDiceRunning(const OrvelDropItem& item) { return item.sdi_Dice().active
 bool GroupDiceRunning(Player& p, bool* outside) {
     const uint16_t raid = RaidOf(p), party = PartyOf(p);
     *outside = raid == kNoGroup && party == kNoGroup;
-    if (raid != kNoGroup) return MarkRunning(State::RaidMark, raid);
-    if (party != kNoGroup) return MarkRunning(State::PartyMark, party);
+    if (raid != kNoGroup) return SocialService::Get().rd_IsDiceRunning(raid);
+    if (party != kNoGroup) return SocialService::Get().pm_IsDiceRunning(party);
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include "player/MobileClass.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
+#include "social/SocialService.h"
 #include "script/ScriptService.h"
 #include "server/LinkHandshake.h"
 #include "server/PacketReader.h"
@@ -606,9 +607,9 @@ ZONE_PACKET_LAYOUT(AccountStorageHead, 14);
 
 void CharacterDataPackets::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD(WorldManagerSession&, NETCOMMAND* packet,
                                                                           int n) {
-    // The zone keeps no party or raid records of its own yet: nothing holds
-    // the character's ID to change.
-    Record<ChangeCharIDCmd>("WorldManagerSession::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD", packet, n);
+    // The zone's raid and party records hold the character's ID.
+    if (const auto* in = Record<ChangeCharIDCmd>("WorldManagerSession::wms_NC_USER_CONNECTION_ZONE_CHANGE_CHAR_ID_CMD", packet, n))
+        SocialService::Get().pm_ChangeCharID(int32_t(in->nCharRegNo), in->flag, in->newID);
 }
 
 void CharacterDataPackets::gds_NC_ITEMDB_OPENSTORAGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {

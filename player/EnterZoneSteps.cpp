@@ -13,6 +13,7 @@
 #include "item/BoothService.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
+#include "social/SocialService.h"
 #include "world/OrvelPlayer.h"
 
 #include "player/RegistNumberCheck.h"
@@ -101,13 +102,11 @@ bool GuildTournamentCheck(Player& player, const FieldMap& map) {
     // No tournament runs here yet: every player may stay.
     return true;
 }
-bool FillPartyMember(Player& player, uint16_t party) {
-    (void)player, (void)party;
-    // The zone keeps no party records yet.
-    return false;
-}
+bool FillPartyMember(Player& player, uint16_t party) { return social::ObjectOps::Of(player).sp_PartyLogin(player, party); }
+// The map table keeps no raid-display column: the raid data goes out on every map.
 void RaidLogin(Player& player, const FieldMap& map) {
-    (void)player, (void)map;
+    (void)map;
+    social::ObjectOps::Of(player).sp_RaidLogin(player, true);
 }
 void so_ply_WeaponSpeedSet(Player& player) {
     combat::ObjectOps::Of(player).so_ply_WeaponSpeedSet(player);
@@ -172,9 +171,7 @@ void so_ply_SendBoothSize(Player& player) { booth::service().so_ply_SendBoothSiz
 void sp_RideInitialize(Player& player) {
     (void)player;
 }
-void PlayerPartyInfoClear(Player& player) {
-    (void)player;
-}
+void PlayerPartyInfoClear(Player& player) { social::ObjectOps::Of(player).ppi_Clear(player); }
 void HuntLogClear(Player& player) {
     (void)player;
 }

@@ -34,6 +34,7 @@
 #include "player/RegistNumberCheck.h"
 #include "player/SpamerPenalty.h"
 #include "script/ScriptService.h"
+#include "social/SocialService.h"
 #include "server/PacketContainer.h"
 #include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
@@ -275,6 +276,9 @@ public:
         combat::ObjectOps::Of(self).nadt_Routine(self);
         combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);
         points::Routine(Player(self));
+        social::ObjectOps& party = social::ObjectOps::Of(self);
+        party.sp_SendPartyMemberInform(self);
+        party.sp_SendMyInform2PartyMember(self);
         if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
             s->parameters.charClass->cc_Routine(Player(self));
         if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });

@@ -102,10 +102,6 @@ public:
     virtual ~ObjectOps() = default;
     static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
 
-    // Marks the player offline in its party (name kept, object cleared)
-    // when its object goes back to the pool.
-    // neutral-owner: social
-    virtual void sp_LogoutDuringParty(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // neutral-owner: player
     // The character number; -1 for none.
     virtual uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) {

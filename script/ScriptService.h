@@ -140,6 +140,12 @@ public:
         (void)self, (void)quest;
         return false;
     }
+    // so_ply_QuestCheck with the quest diary's mob-dead step: the kill of
+    // the monster (its data row) counted in the player's kill quests.
+    virtual void so_ply_QuestCheck(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& killer,
+                                   OrvelObjectClass::OrvelObject& mob, const void* mobData) {
+        (void)self, (void)killer, (void)mob, (void)mobData;
+    }
 
     // OrvelObjectClass::OrvelObject::so_scene_IsIdle: true while the object
     // has no scripted action under way (every object until the mob family's

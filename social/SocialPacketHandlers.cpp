@@ -43,7 +43,6 @@ void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ(OrvelObjectClas
 void SocialClientPackets::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_PARTY_MEMBERINFOREQ_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_FRIEND_UES_FRIEND_POINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_ITEMDB_CLOSE_GUILD_STORAGE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -60,17 +59,6 @@ void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_OPEN_REQ(OrvelObjec
 void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_CLOSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void SocialWorldManagerPackets::wms_Packet_4_178(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_FUNDAMENTAL_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_KICKOFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_DISMISS_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_CHANGEMASTER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_LOGIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_LOGOUT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_ITEM_LOOTING_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_MEMBERINFORM_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_PARTY_LOOTER_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_LIST_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
@@ -99,53 +87,6 @@ void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_GUILD_JOIN_CMD(
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_ACADEMY_MASTER_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARDSTORAGE_GRADE_INFO_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-// 44/4 {2 bytes, raid number, 4 party numbers, the first party's 5 members}.
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_MAKE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_MAKE_CMD";
-    FUNCTION_TRACE(name);
-    if (!PacketHasLength(name, n, 34)) return;
-    const uint16_t raidNo = PacketField<uint16_t>(packet, 4);
-    uint16_t parties[raid::kParties];
-    for (int i = 0; i < raid::kParties; ++i) parties[i] = PacketField<uint16_t>(packet, 6 + 2 * i);
-    uint16_t error = 0;
-    if (!TheRaidSystem().MakeRaid(raidNo, parties, &error))
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_RAID_ZONE_MAKE_CMD Not Make Raid", int(raidNo));
-}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DISMISS_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_DISMISS_CMD";
-    FUNCTION_TRACE(name);
-    if (!PacketHasLength(name, n, 4)) return;
-    const uint16_t raidNo = PacketField<uint16_t>(packet, 2);
-    uint16_t error = 0;
-    if (!TheRaidSystem().Dismiss(raidNo, &error))
-        g_Assert.ac_AssertFail("WorldManagerSession::wms_NC_RAID_ZONE_DISMISS_CMD Not Reset Raid", int(raidNo));
-}
-// 44/11 {raid number, boundary grade, looting type}.
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_LOOTING_TYPE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_LOOTING_TYPE_CMD";
-    FUNCTION_TRACE(name);
-    if (!PacketHasLength(name, n, 6)) return;
-    TheRaidSystem().SetLootingType(PacketField<uint16_t>(packet, 2), PacketField<uint8_t>(packet, 4),
-                                   PacketField<uint8_t>(packet, 5));
-}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_VANISH_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SLOT_MOVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_SUB_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_DEL_SUB_LEADER_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-// 44/62 {raid number, 6 bytes, party index, slot}: the member there loots.
-void SocialWorldManagerPackets::wms_NC_RAID_ZONE_SET_LOOTER_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    const char* name = "WorldManagerSession::wms_NC_RAID_ZONE_SET_LOOTER_CMD";
-    FUNCTION_TRACE(name);
-    if (!PacketHasLength(name, n, 12)) return;
-    const uint16_t raidNo = PacketField<uint16_t>(packet, 2);
-    const int32_t member = TheRaidSystem().GetMember(raidNo, PacketField<uint8_t>(packet, 10), PacketField<uint8_t>(packet, 11));
-    uint16_t error = 0;
-    if (member != -1) TheRaidSystem().SetLooter(raidNo, member, &error);
-}
-
 namespace {
 uint8_t OwnZoneNumber() { return uint8_t(TheZoneServer().zs_MyServerInfo().zone); }
 } // namespace

@@ -9,6 +9,7 @@
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
 #include "foundation/ServiceSlot.h"
+#include "world/ObjectOpsTable.h"
 
 namespace OrvelObjectClass {
 class OrvelObject;
@@ -65,6 +66,42 @@ inline PartyRecord& EmptyPartyRecord() {
 }
 
 } // namespace party
+
+namespace social {
+
+// Party and raid operations on a player object; every other kind keeps
+// these bodies.
+class ObjectOps {
+public:
+    virtual ~ObjectOps() = default;
+    static ObjectOps& Of(const OrvelObjectClass::OrvelObject& o) { return ObjectOpsTable<ObjectOps>::Of(o); }
+
+    // neutral-owner: social
+    // PlayerPartyInfo::ppi_Clear, at the login preparation: the next round
+    // sends the party everything again.
+    virtual void ppi_Clear(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The routine's party steps, after its HP, SP and LP updates: the
+    // player's own slot checked, then what changed sent to the party.
+    virtual void sp_SendPartyMemberInform(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_SendMyInform2PartyMember(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The connection closed: the party (or raid) is told he left.
+    virtual void sp_partylogout(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Marks the player offline in its party (name kept, object cleared)
+    // when its object goes back to the pool.
+    virtual void sp_LogoutDuringParty(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The login's party step: the member entry of the character filled in
+    // and the members here told; false when the zone has no such party.
+    virtual bool sp_PartyLogin(OrvelObjectClass::OrvelObject& self, uint16_t partyNo) {
+        return (void)self, (void)partyNo, false;
+    }
+    // The login's raid step: bound to the raid; with raid display the raid
+    // data exchanged.
+    virtual void sp_RaidLogin(OrvelObjectClass::OrvelObject& self, bool raidDisplay) {
+        (void)self, (void)raidDisplay;
+    }
+};
+
+} // namespace social
 
 class SocialService {
 public:
@@ -148,6 +185,33 @@ public:
     // Removes the member: 0 or 1 (1 when the master left), 2 the party ended,
     // 3 not a member, 4 no such party.
     virtual int pm_RemoveMember(uint16_t partyNo, int32_t charNo) { return (void)partyNo, (void)charNo, 4; }
+    // 45/15, a character's new ID: in a raid, flag 1 takes him out of it and
+    // any other flag writes the 20-byte ID into his member entry; else the
+    // same in his party's record; a character in neither is passed over.
+    virtual void pm_ChangeCharID(int32_t charNo, uint8_t flag, const char newId[20]) {
+        (void)charNo, (void)flag, (void)newId;
+    }
+    // The loot dice's mark of a party (numbers of 4000 and more: ignored,
+    // read as not running) and of a raid (kept in its first party's record;
+    // a raid without one keeps nothing and reads false).
+    virtual void pm_SetDiceRunning(uint16_t partyNo, bool running) { (void)partyNo, (void)running; }
+    virtual bool pm_IsDiceRunning(uint16_t partyNo) { return (void)partyNo, false; }
+    virtual void rd_SetDiceRunning(uint16_t raidNo, bool running) { (void)raidNo, (void)running; }
+    virtual bool rd_IsDiceRunning(uint16_t raidNo) { return (void)raidNo, false; }
+    // A kill's quest check for the killer's party (members within 1000 units
+    // of the killer) or raid (within 1000 units of the monster). The party
+    // form runs it for a killer without a party alone; the raid form
+    // answers false for a killer without a raid.
+    using QuestCheck = void (*)(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::OrvelObject& killer,
+                                OrvelObjectClass::OrvelObject& mob, const void* mobData);
+    virtual void pm_QuestCheck(QuestCheck check, OrvelObjectClass::OrvelObject& killer,
+                               OrvelObjectClass::OrvelObject& mob, const void* mobData) {
+        if (check != nullptr) check(killer, killer, mob, mobData);
+    }
+    virtual bool rt_QuestCheck(QuestCheck check, OrvelObjectClass::OrvelObject& killer,
+                               OrvelObjectClass::OrvelObject& mob, const void* mobData) {
+        return (void)check, (void)killer, (void)mob, (void)mobData, false;
+    }
 
     static SocialService& Get() { return ServiceSlot<SocialService>::Get(); }
     static void Install(SocialService* s) { ServiceSlot<SocialService>::Install(s); }

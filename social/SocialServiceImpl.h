@@ -1,6 +1,7 @@
 #pragma once
-// The social subsystem's answers to what lower subsystems ask (so far: the
-// party records).
+// The social subsystem's answers to what lower subsystems ask: the party
+// and raid records, their loot settings, dice marks and members, and the
+// guild storages' changes.
 #include "social/SocialService.h"
 
 class SocialServiceImpl : public SocialService {
@@ -10,6 +11,15 @@ public:
     uint16_t pm_FindParty(int32_t charNo) override;
     int pm_FindMemberSlot(uint16_t partyNo, int32_t charNo) override;
     int pm_RemoveMember(uint16_t partyNo, int32_t charNo) override;
+    void pm_ChangeCharID(int32_t charNo, uint8_t flag, const char newId[20]) override;
+    void pm_SetDiceRunning(uint16_t partyNo, bool running) override;
+    bool pm_IsDiceRunning(uint16_t partyNo) override;
+    void rd_SetDiceRunning(uint16_t raidNo, bool running) override;
+    bool rd_IsDiceRunning(uint16_t raidNo) override;
+    void pm_QuestCheck(QuestCheck check, OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& mob,
+                       const void* mobData) override;
+    bool rt_QuestCheck(QuestCheck check, OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& mob,
+                       const void* mobData) override;
     const party::CLooting* rd_GetLooting(uint16_t raidNo) override;
     int rt_NearMembers(uint16_t raidNo, const OrvelObjectClass::OrvelObject& near, uint32_t range,
                        OrvelObjectClass::OrvelObject** out, int room) override;
@@ -17,4 +27,5 @@ public:
     void gars_StorageChange(const uint8_t* message, int n) override;
 };
 
+// The service and the player kind's party operations and state.
 void InstallSocialService();

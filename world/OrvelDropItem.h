@@ -114,6 +114,11 @@ public:
     void sdi_ShowAgain() { Show(); }
     void sdi_DiceClear();
     void sdi_DiceResult();
+    // An item freed while its dice holds its group's mark lets the group go.
+    void so_UnlinkFromLists() override {
+        if (dice_.mark != LootDiceState::NoMark) sdi_DiceClear();
+        OrvelObject::so_UnlinkFromLists();
+    }
     uint16_t so_itempicked() override;
     // Leaves the map at its next routine: the item is gone. A reserved item
     // waits for its drop's answer and stays.

@@ -18,6 +18,7 @@
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
+#include "social/SocialService.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
 #include "world/MapLinkPackets.h"
@@ -65,7 +66,7 @@ void OrvelPlayer::so_ResetToMapCenter(int code) {
 
 void OrvelPlayer::so_UnlinkFromLists() {
     sp_Wake();
-    player::ObjectOps::Of(*this).sp_LogoutDuringParty(*this);
+    social::ObjectOps::Of(*this).sp_LogoutDuringParty(*this);
     // A dead character's sheltered states leave with it (saved before).
     abstate::ObjectOps::Of(*this).as_ReleaseShelters(*this);
     OrvelMobileObject::so_UnlinkFromLists();
@@ -74,6 +75,7 @@ void OrvelPlayer::so_UnlinkFromLists() {
 void OrvelPlayer::so_CloseByLink() {
     player::ObjectOps& ops = player::ObjectOps::Of(*this);
     ops.sp_tradebreak(*this);
+    social::ObjectOps::Of(*this).sp_partylogout(*this);
     ops.sp_CloseStreetBooth(*this);
 }
 

@@ -62,6 +62,19 @@ struct Parties : SocialService {
         if (it == parties.end() || n < 0 || n >= it->second.memberCount) return nullptr;
         return it->second.members[n].object;
     }
+    void pm_SetDiceRunning(uint16_t no, bool running) override {
+        if (auto it = parties.find(no); it != parties.end()) it->second.diceRunning = running ? 1 : 0;
+    }
+    bool pm_IsDiceRunning(uint16_t no) override {
+        auto it = parties.find(no);
+        return it != parties.end() && it->second.diceRunning != 0;
+    }
+    // A raid's flag (its first party's, in the zone's records).
+    std::map<uint16_t, bool> raidDice;
+    void rd_SetDiceRunning(uint16_t no, bool running) override {
+        if (raids.count(no) != 0) raidDice[no] = running;
+    }
+    bool rd_IsDiceRunning(uint16_t no) override { return raids.count(no) != 0 && raidDice[no]; }
     const party::CLooting* rd_GetLooting(uint16_t no) override {
         auto it = raids.find(no);
         return it != raids.end() ? &it->second : nullptr;

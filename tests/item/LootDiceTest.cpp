@@ -191,10 +191,14 @@ TEST_F(LootDice_, TheMarkReleasedIsTheOneTheDiceSet) {
     EXPECT_FALSE(LootDice::GroupDiceRunning(*bob, &outside));
     EXPECT_TRUE(LootDice::GroupDiceRunning(*carol, &outside));
     EXPECT_EQ(social.parties[8].diceRunning, 1);
-    // A dice item that vanished without clearing blocks nobody.
+    // A dice item freed without its routine's clear lets its group go
+    // (through the dice hooks the server installs).
+    LootDice::DiceHooks hooks;
+    HouseService::Install(&hooks);
     other->so_Unmark(0, false, 3);
     g_OrvelObjectManager.som_FreeObject(H(other), 0, 99);
     EXPECT_FALSE(LootDice::GroupDiceRunning(*carol, &outside));
+    HouseService::Install(nullptr);
 }
 
 TEST_F(LootDice_, PicksUnderTheDiceLootType) {

@@ -7,6 +7,7 @@
 #include "WorldTestSupport.h"
 #include "mob/MobService.h"
 #include "player/PlayerService.h"
+#include "social/SocialService.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelNPC.h"
@@ -140,12 +141,17 @@ TEST_F(ObjectManager, RefusedReleasesAreLoggedOncePerHandleAndCodePerMinute) {
 // The player subsystem's behaviour, as it would install it.
 struct ObjectManagerPlayerOps : player::ObjectOps {
     std::vector<std::pair<uint32_t, Name5>> ids; // by pool index
+
+    uint32_t sp_GetCharNo(const OrvelObject& self) override { return ids[self.so_GetHandle() - 8000].first; }
+    const Name5& sp_GetCharName(const OrvelObject& self) override { return ids[self.so_GetHandle() - 8000].second; }
+};
+
+// The party subsystem's logout step, as it would install it.
+struct ObjectManagerPartyOps : social::ObjectOps {
     OrvelObjectManager* manager = nullptr;
     ObjectHandle freeDuringLogout = kNoObject;
     int logouts = 0;
 
-    uint32_t sp_GetCharNo(const OrvelObject& self) override { return ids[self.so_GetHandle() - 8000].first; }
-    const Name5& sp_GetCharName(const OrvelObject& self) override { return ids[self.so_GetHandle() - 8000].second; }
     void sp_LogoutDuringParty(OrvelObject& self) override {
         ++logouts;
         if (freeDuringLogout != kNoObject)
@@ -159,11 +165,16 @@ protected:
     void SetUp() override {
         ObjectManager::SetUp();
         ops.ids.resize(1500);
-        ops.manager = &m;
+        party.manager = &m;
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+        ObjectOpsTable<social::ObjectOps>::Install(ObjectKind::Player, &party);
     }
-    void TearDown() override { ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr); }
+    void TearDown() override {
+        ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        ObjectOpsTable<social::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    }
     ObjectManagerPlayerOps ops;
+    ObjectManagerPartyOps party;
 };
 
 TEST_F(ObjectManagerWithPlayers, FindPlayerByNumberAndExactName) {
@@ -198,9 +209,9 @@ TEST_F(ObjectManagerWithPlayers, ReleaseCleansUpOnceAndNeverFreesTwice) {
 
     // A clean-up that frees its own object again is refused: the slot is
     // freed once and nobody else can take it meanwhile.
-    ops.freeDuringLogout = a;
+    party.freeDuringLogout = a;
     EXPECT_TRUE(m.som_FreeObject(a, 0, 1));
-    EXPECT_EQ(ops.logouts, 1);
+    EXPECT_EQ(party.logouts, 1);
     EXPECT_EQ(m.som_GetObject(a), nullptr);
     EXPECT_EQ(m.som_GetObject(b), m.som_GetObjectAbsolute(b));
     EXPECT_EQ(m.som_GetKindList(ObjectKind::Player)->l_Count(), 1);

@@ -57,7 +57,14 @@ bool LocalWorld::Start(const std::string& host, const Ports& ports) {
     return false;
 }
 
-LocalWorld::LocalWorld(CharacterStore store) : store_(std::move(store)) {
+LocalWorld::LocalWorld(CharacterStore store)
+    : store_(std::move(store)), parties_([this](uint32_t charNo, PartyPlay::Character* out) {
+          std::lock_guard<std::mutex> lock(storeLock_);
+          const StoredCharacter* c = store_.FindByCharNo(charNo);
+          if (c == nullptr) return false;
+          *out = {c->id, c->level, c->classId};
+          return true;
+      }) {
     TeachBaseItemRequests(itemPlay_);
     TeachShopRequests(itemPlay_);
     TeachStorageRequests(itemPlay_);
@@ -124,6 +131,57 @@ bool LocalWorld::StandEventNPC(const std::string& indexName, bool show) {
     return SendToZone(f);
 }
 
+void LocalWorld::SendPartyFrames(const std::vector<Frame>& frames) {
+    for (const Frame& f : frames) SendToZone(f);
+}
+
+uint16_t LocalWorld::FormParty(const std::vector<uint32_t>& members) {
+    std::lock_guard<std::mutex> lock(partyLock_);
+    const uint16_t number = parties_.Form(members);
+    SendPartyFrames(parties_.Due());
+    return number;
+}
+
+bool LocalWorld::JoinParty(uint16_t party, uint32_t charNo) {
+    std::lock_guard<std::mutex> lock(partyLock_);
+    const bool taken = parties_.Join(party, charNo);
+    SendPartyFrames(parties_.Due());
+    return taken;
+}
+
+uint16_t LocalWorld::MakeRaid(uint16_t party) {
+    std::lock_guard<std::mutex> lock(partyLock_);
+    const uint16_t number = parties_.MakeRaid(party);
+    SendPartyFrames(parties_.Due());
+    return number;
+}
+
+bool LocalWorld::JoinRaid(uint16_t raid, uint32_t charNo) {
+    std::lock_guard<std::mutex> lock(partyLock_);
+    const bool known = parties_.JoinRaid(raid, charNo);
+    SendPartyFrames(parties_.Due());
+    return known;
+}
+
+bool LocalWorld::LeaveRaid(uint16_t raid, uint32_t charNo) {
+    std::lock_guard<std::mutex> lock(partyLock_);
+    const std::vector<Frame> frames = parties_.LeaveRaid(raid, charNo);
+    SendPartyFrames(frames);
+    return !frames.empty();
+}
+
+bool LocalWorld::DismissRaid(uint16_t raid) {
+    std::lock_guard<std::mutex> lock(partyLock_);
+    const std::vector<Frame> frames = parties_.DismissRaid(raid);
+    SendPartyFrames(frames);
+    return !frames.empty();
+}
+
+uint16_t LocalWorld::PartyOf(uint32_t charNo) {
+    std::lock_guard<std::mutex> lock(partyLock_);
+    return parties_.PartyOf(charNo);
+}
+
 bool LocalWorld::StoredNow(uint32_t charNo, StoredCharacter* out) const {
     std::lock_guard<std::mutex> lock(storeLock_);
     const StoredCharacter* c = store_.FindByCharNo(charNo);
@@ -156,6 +214,12 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
     std::string packet;
     std::vector<Frame> answers;
     {
+        std::lock_guard<std::mutex> lock(partyLock_);
+        answers = parties_.FromZone(f);
+    }
+    // The party play reads the store: its lock is never taken under the store's.
+    std::optional<uint32_t> gameRecordOf;
+    {
         std::lock_guard<std::mutex> lock(storeLock_);
         if (f.command == proto::NC_MISC_S2SCONNECTION_REQ.Word()) {
             // The link is up (the zone introduced itself): the world's time.
@@ -165,7 +229,8 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 answers.push_back(RegistNumberAnswer(store_, *r));
         } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
             if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet)) {
-                answers = CharacterDataAnswer(store_, *r, &items_);
+                for (Frame& a : CharacterDataAnswer(store_, *r, &items_)) answers.push_back(std::move(a));
+                gameRecordOf = r->nCharRegNo;
                 if (auto list = repurchase_.ListFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*list);
                 if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
                 if (auto record = minimons_.RecordFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*record);
@@ -182,6 +247,10 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
             if (TitleRecordCharNo(f, &charNo))
                 if (StoredCharacter* c = store_.FindByCharNo(charNo)) ApplyTitleRecord(*c, f);
         }
+    }
+    if (gameRecordOf) {
+        std::lock_guard<std::mutex> lock(partyLock_);
+        parties_.EditGameRecord(answers, *gameRecordOf);
     }
     if (answers.empty()) return;
     if (edit_) edit_(answers);

@@ -20,6 +20,7 @@
 #include "tools/peers/ItemDBPlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/MinimonPlay.h"
+#include "tools/peers/PartyPlay.h"
 #include "tools/peers/ServerPeer.h"
 #include "tools/peers/ShopItemPlay.h"
 
@@ -66,6 +67,18 @@ public:
     // the link's records of tools/peers/PrisonPlay.h).
     bool SendFromWorldManager(const Frame& f) { return SendToZone(f); }
 
+    // Parties and raids of the world manager (tools/peers/PartyPlay.h): a
+    // party of these characters, made on the zone once all are in play; its
+    // number, or 0xFFFF. The raid of a party; a character joining it or
+    // leaving it; its end.
+    uint16_t FormParty(const std::vector<uint32_t>& members);
+    bool JoinParty(uint16_t party, uint32_t charNo);
+    uint16_t MakeRaid(uint16_t party);
+    bool JoinRaid(uint16_t raid, uint32_t charNo);
+    bool LeaveRaid(uint16_t raid, uint32_t charNo);
+    bool DismissRaid(uint16_t raid);
+    uint16_t PartyOf(uint32_t charNo);
+
     Ports BoundPorts() const;
     ServerPeer& WorldManager() { return worldManager_; }
     ServerPeer& GameDB() { return gameDB_; }
@@ -101,6 +114,11 @@ private:
     ItemDBPlay itemPlay_{items_};
     RepurchaseLists repurchase_;
     MinimonPlay minimons_;
+    // Kept on the world manager's thread and the callers': under its lock.
+    std::mutex partyLock_;
+    PartyPlay parties_;
+    // Sends what the party play made due.
+    void SendPartyFrames(const std::vector<Frame>& frames);
     // Sends the database's held answers as they fall due.
     std::thread holdTicker_;
     std::atomic<bool> stopTicker_{false};

@@ -1,5 +1,5 @@
 // zone_localworld WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...
-//                 [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]]
+//                 [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]
 // Serves a generated world's world manager, game database and game log on
 // the ports its zone's server information names, with the characters of
 // the world's store, until SIGINT or SIGTERM. Prints each packet received.
@@ -7,6 +7,9 @@
 // now for SECONDS (3600 when not given), pushed once the zone has linked.
 // --characters adds N generated characters (Crowd1 to CrowdN, at most 3,000)
 // standing in the area, for a crowd of clients (tools/peers/CrowdCharacters.h).
+// Each --party is a party of those stored characters (two to five), sent to
+// the zone (14/1, then 14/8 for each further member) once all of them are in
+// play; --raid makes the first party a raid (44/4) as soon as it is formed.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +37,7 @@ const char* PeerName(peers::LocalWorld::Peer p) {
 
 const char* kUsage =
     "usage: %s WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...\n"
-    "       [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]]\n";
+    "       [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]\n";
 
 struct EventArg {
     uint16_t abstateID;
@@ -64,10 +67,14 @@ int main(int argc, char** argv) {
     std::vector<EventArg> events;
     int crowd = 0;
     peers::CrowdArea crowdArea;
+    std::vector<std::string> partyLists;
+    bool raid = false;
     for (int i = 1; i < argc; ++i) {
         EventArg event{};
         if (!strcmp(argv[i], "--store") && i + 1 < argc) storePath = argv[++i];
         else if (!strcmp(argv[i], "--quiet")) quiet = true;
+        else if (!strcmp(argv[i], "--party") && i + 1 < argc) partyLists.push_back(argv[++i]);
+        else if (!strcmp(argv[i], "--raid")) raid = true;
         else if (!strcmp(argv[i], "--characters") && i + 1 < argc) crowd = atoi(argv[++i]) == 0 ? -1 : atoi(argv[i]);
         else if (!strcmp(argv[i], "--crowd-area") && i + 1 < argc && peers::ParseCrowdArea(argv[i + 1], &crowdArea))
             ++i;
@@ -109,6 +116,29 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zone_localworld: %s\n", error.c_str());
         return 1;
     }
+    // The parties by stored IDs.
+    std::vector<std::vector<uint32_t>> parties;
+    for (const std::string& list : partyLists) {
+        std::vector<uint32_t> members;
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = list.find(',', from);
+            const std::string id = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            const peers::StoredCharacter* c = store.FindByID(id);
+            if (c == nullptr) {
+                fprintf(stderr, "zone_localworld: --party: no stored character %s\n", id.c_str());
+                return 2;
+            }
+            members.push_back(c->charNo);
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        if (members.size() < 2 || members.size() > 5) {
+            fprintf(stderr, "zone_localworld: --party %s: two to five characters\n", list.c_str());
+            return 2;
+        }
+        parties.push_back(members);
+    }
     peers::LocalWorld local(std::move(store));
     if (!local.Items().Load(peers::ItemStore::FolderIn(world), &error)) {
         fprintf(stderr, "zone_localworld: %s: %s\n", peers::ItemStore::FolderIn(world).c_str(), error.c_str());
@@ -132,6 +162,16 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < storedCount; ++i) printf(" %s", local.Store().Characters()[i].id.c_str());
     if (crowd > 0) printf(" and a crowd of %d (%s to %s)", crowd, peers::CrowdName(1).c_str(), peers::CrowdName(crowd).c_str());
     printf("\n");
+    fflush(stdout);
+    for (size_t i = 0; i < parties.size(); ++i) {
+        const uint16_t number = local.FormParty(parties[i]);
+        if (number == 0xFFFF) {
+            fprintf(stderr, "zone_localworld: --party %s: a character is in two parties\n", partyLists[i].c_str());
+            return 2;
+        }
+        printf("party %u: %s, formed once all are in play\n", number, partyLists[i].c_str());
+        if (i == 0 && raid) printf("raid %u of party %u\n", local.MakeRaid(number), number);
+    }
     fflush(stdout);
     // The events wait for the zone's first confirmed world-manager link.
     const timespec poll{0, 200 * 1000 * 1000};
