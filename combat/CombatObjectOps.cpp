@@ -12,11 +12,18 @@
 #include "foundation/CallTrace.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
+#include "player/CharClass.h"
 #include "player/MobileClass.h"
+#include "player/Parameter.h"
 #include "player/PlayerState.h"
 #include "world/OrvelPlayer.h"
 
 namespace combat {
+
+int32_t PlayerHitOnMonster(const CharClassLevelRow* row, int32_t damage, uint16_t draw) {
+    if (row == nullptr) return damage;
+    return Parameter::Clamp32(int64_t(damage) * (int64_t(draw) + row->mobDamageRate) / 1000);
+}
 
 void MobileObjectOps::smo_DealReflectedDamage(OrvelObjectClass::OrvelObject& self,
                                               OrvelObjectClass::OrvelObject& taker,

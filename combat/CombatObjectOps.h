@@ -3,6 +3,8 @@
 // built: a reflected hit becomes the reflector's own hit on the taker.
 #include "combat/CombatService.h"
 
+struct CharClassLevelRow;
+
 namespace combat {
 
 class MobileObjectOps : public ObjectOps {
@@ -100,6 +102,11 @@ inline constexpr uint8_t kMobileKinds[] = {ObjectKind::Player, ObjectKind::NPC, 
 // The player's weapon values, kept in its state.
 void sp_WeaponSpeedSet(OrvelObjectClass::OrvelObject& player);
 void sp_WeaponRangeSet(OrvelObjectClass::OrvelObject& player);
+
+// A player's hit on a monster scaled by the class level row's rate against
+// monsters (per mille) plus draw (the random 0 or 1), in 64 bits and
+// truncated toward zero; without a row the damage stays.
+int32_t PlayerHitOnMonster(const CharClassLevelRow* row, int32_t damage, uint16_t draw);
 
 } // namespace combat
 

@@ -47,6 +47,7 @@ using Loc = ItemCellLocation;
 namespace {
 
 constexpr uint8_t kUseKindRide = 9;
+constexpr uint8_t kRideClosedSubLayer = 3;
 constexpr uint8_t kRiddenMode = 6;
 constexpr uint8_t kRidingClass = 23;
 constexpr uint16_t kItemChangeDone = 2305;
@@ -590,6 +591,11 @@ void sp_MoverSystem_Cast(Player& p, int16_t cell) {
     player::ObjectOps::Of(p).sp_CancelCasts(p);
     sp_HorseCastCancel(p);
     p.so_mobile_StopHere();
+    // No mover in a closed sub-layer (kind 3).
+    if (p.so_GetFieldState()->subLayer == kRideClosedSubLayer) {
+        so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
+        return;
+    }
     Rider& r = RiderOf(p);
     ItemInventoryCell* c = CellAt(p, cell);
     const char* missing = nullptr;

@@ -202,6 +202,23 @@ public:
         const PlayerState* s = State(self);
         return s == nullptr || s->banned;
     }
+    // The player's position as the server has it (8/27), to a player in play.
+    void so_ply_SendMoveFail(OrvelObjectClass::OrvelObject& self) override {
+        if (Playing(self) != nullptr) Player(self).so_ply_SendMoveFail();
+    }
+    // 18/33 {skill or item group id, seconds}.
+    void so_ply_NewSkillCoolTime(OrvelObjectClass::OrvelObject& self, uint16_t id, uint32_t seconds) override {
+        if (Playing(self) == nullptr) return;
+        PacketBuilder<16> out;
+        char* o = out.pp_SetProtocol(ProtocolCommand{DEPT_SKILL, 33});
+        std::memcpy(o + 2, &id, 2);
+        std::memcpy(o + 4, &seconds, 4);
+        if (!out.pp_SetPacketLen(8)) {
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_NewSkillCoolTime : Packet Too Long", 8);
+            return;
+        }
+        Player(self).so_SendProtocol(out);
+    }
     void so_ply_NC_MISC_WHSHANDLEREPAIR_CMD(OrvelObjectClass::OrvelObject& self, uint16_t wmsHandle) override {
         if (PlayerState* s = State(self)) s->nWMSHandle = wmsHandle;
     }

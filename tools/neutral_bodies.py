@@ -38,7 +38,6 @@ PENDING = {
     # combat
     "sm_TargetAnalyserType": "combat: the target analyser of the monster brain",
     "so_AdjustIncomingDamage": "combat: the class row's damage rates",
-    "so_AdjustOutgoingDamage": "combat: the class row's monster damage rate",
     # item
     "iic_ItemId": "item: the item id of a cell for the text maker",
     "sp_PingItem": "item: the item diagnostics",
@@ -64,8 +63,6 @@ PENDING = {
     "sp_ResetMoveState": "player: the character data's move state",
     "sp_MoverSystem_ClearLinkData": "player: the mover's passengers",
     "so_MoverSystem_SetLinkData": "player: the mover's passengers",
-    "so_ply_NewSkillCoolTime": "player: the mount's skill cool time",
-    "so_ply_SendMoveFail": "player: the move refusal",
     "sp_GetLinkWord": "player: the zone link's numbers",
     "sp_GetLinkByte": "player: the zone link's numbers",
     "sp_IsBusy": "player: the busy check",

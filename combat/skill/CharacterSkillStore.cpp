@@ -11,6 +11,11 @@
 #include "combat/SkillDataBox.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "world/ObjectHandle.h"
+#include "foundation/RandomTable.h"
+#include "player/PlayerService.h"
+#include "player/MobileClass.h"
+#include "player/CharClass.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "server/ProtocolPacket.h"
 #include "world/ObjectOpsTable.h"
@@ -18,27 +23,29 @@
 
 namespace {
 
-constexpr ProtocolCommand kNewCoolTime{18, 33};
-
 CharaterSkillList& SkillStoreList(const OrvelObjectClass::OrvelObject& self) {
     return CharacterSkillStore::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)).skills;
 }
 
-// so_ply_NewSkillCoolTime: 18/33 {skill ID, seconds}.
+// The player's own 18/33.
 void SendNewCoolTime(OrvelObjectClass::OrvelObject& player, uint16_t skill, uint32_t seconds) {
-    PacketBuilder<> out;
-    char* o = out.pp_SetProtocol(kNewCoolTime);
-    std::memcpy(o + 2, &skill, 2);
-    std::memcpy(o + 4, &seconds, 4);
-    if (!out.pp_SetPacketLen(8)) {
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_NewSkillCoolTime : Packet Too Long", 8);
-        return;
-    }
-    player.so_SendProtocol(out);
+    player::ObjectOps::Of(player).so_ply_NewSkillCoolTime(player, skill, seconds);
 }
 
 class PlayerCombatOps : public combat::MobileObjectOps {
 public:
+    // A hit on a monster takes the class's rate against monsters at the
+    // player's level (1 to 150); other targets, or no such row, keep it.
+    int32_t so_AdjustOutgoingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
+                                    int32_t damage) override {
+        if (target == nullptr || target->so_ObjectType() != ObjectKind::Mob ||
+            self.so_ObjectType() != ObjectKind::Player)
+            return damage;
+        const uint32_t level = player::ObjectOps::Of(self).so_GetLevel(self);
+        const CharClassLevelRow& row = smo_GetCharClass(self).cc_GetRowGuarded(level);
+        const bool read = level >= 1 && uint32_t(row.level) == level;
+        return combat::PlayerHitOnMonster(read ? &row : nullptr, damage, g_RandomTable.rt_TableRandom(2));
+    }
     void so_ply_WeaponSpeedSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponSpeedSet(self); }
     void so_ply_WeaponRangeSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponRangeSet(self); }
     void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) override { SkillStoreList(self).csl_Clear(); }

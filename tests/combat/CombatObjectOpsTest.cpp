@@ -2,6 +2,7 @@
 
 #include "combat/CombatObjectOps.h"
 #include "combat/DamageArgument.h"
+#include "player/CharClass.h"
 #include "world/OrvelMob.h"
 
 using namespace OrvelObjectClass;
@@ -49,6 +50,24 @@ TEST(CombatObjectOps, EveryMobileKindGetsTheOperations) {
         EXPECT_TRUE(ObjectOpsTable<combat::ObjectOps>::Installed(kind)) << int(kind);
     EXPECT_FALSE(ObjectOpsTable<combat::ObjectOps>::Installed(ObjectKind::DropItem));
     ObjectOpsTable<combat::ObjectOps>::InstallAll(nullptr);
+}
+
+TEST(CombatObjectOps, APlayersHitOnAMonsterTakesTheClassRateAndTheDraw) {
+    CharClassLevelRow row{};
+    struct Case {
+        uint16_t rate, draw;
+        int32_t damage, expected;
+    } cases[] = {
+        {1000, 0, 999, 999},         {1000, 1, 999, 999},  // 999.999 truncates
+        {1000, 1, 1000, 1001},       {500, 0, 301, 150},
+        {1500, 0, -7, -10},          // toward zero
+        {60000, 1, 2000000000, 2147483647},  // 64-bit product, clamped
+    };
+    for (const Case& c : cases) {
+        row.mobDamageRate = c.rate;
+        EXPECT_EQ(combat::PlayerHitOnMonster(&row, c.damage, c.draw), c.expected) << c.rate << " " << c.damage;
+    }
+    EXPECT_EQ(combat::PlayerHitOnMonster(nullptr, 321, 1), 321);  // no row for the level
 }
 
 } // namespace

@@ -162,9 +162,7 @@ TEST_F(ItemUseProcess, ARoarIsAnsweredOnceItsItemIsSpent) {
 
 // The world as `./zone.sh run` starts it: the test client's login mode uses
 // the potion right after 6/3 and hears the road's answer.
-// Disabled: one run in three, the client's login hangs under this harness
-// after 6/3 (as the play mode's test does); passes alone. Under study.
-TEST(ItemUseRunWorld, DISABLED_TheTestClientUsesAPotion) {
+TEST(ItemUseRunWorld, TheTestClientUsesAPotion) {
     const char* build = zone_test::BuildDir();
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;

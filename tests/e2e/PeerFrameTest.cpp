@@ -1,7 +1,10 @@
 // The test peers against the server's network layer: acceptor, session pool,
 // completion workers, frames and send packets, all over loopback.
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "server/ClientSessionManager.h"
@@ -37,6 +40,32 @@ TEST(FrameReader, CutsTheStreamIntoFrames) {
         b.Feed(bad.data(), bad.size());
         EXPECT_EQ(b.Next(f), peers::FrameReader::kBad);
     }
+}
+
+// A frame already waiting in the socket is read by the shortest receives:
+// a wait of 1 ms once rounded down to none and never read the socket, and a
+// client polling with it never saw the frames it was told were there.
+TEST(TcpPeer, ShortReceivesReadWhatIsAlreadyThere) {
+    peers::PeerListener listener;
+    ASSERT_TRUE(listener.Listen());
+    peers::TcpPeer client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port()));
+    std::unique_ptr<peers::TcpPeer> server = listener.Accept();
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(client.ReceiveFrame(0).has_value());
+    // Two frames in one write, the second in the long form.
+    ASSERT_TRUE(server->SendRaw(peers::EncodeFrame(peers::Command(9, 14), "abc") +
+                                peers::EncodeFrame(peers::Command(7, 9), std::string(2834, 'x'))));
+    pollfd readable{client.Socket(), POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 5000), 1);
+    for (int timeoutMs : {1, 0}) {
+        std::optional<peers::Frame> f = client.ReceiveFrame(timeoutMs);
+        ASSERT_TRUE(f.has_value()) << timeoutMs;
+        EXPECT_EQ(f->command, timeoutMs == 1 ? peers::Command(9, 14) : peers::Command(7, 9));
+    }
+    EXPECT_FALSE(client.ReceiveFrame(0).has_value());
+    EXPECT_FALSE(client.Bad());
+    EXPECT_FALSE(client.PeerClosed());
 }
 
 struct Network : ::testing::Test {

@@ -115,10 +115,7 @@ private:
 };
 
 // The world and the local world as `./zone.sh run` starts them.
-// Disabled: started this way the zone sends the client nothing after its
-// login complete (the same client run by hand against zone.sh's world
-// sees the map and fights); not found yet.
-TEST(PlayModeRunWorld, DISABLED_AFighterWalksToASlimeAndSwingsUntilItDies) {
+TEST(PlayModeRunWorld, AFighterWalksToASlimeAndSwingsUntilItDies) {
     const char* build = zone_test::BuildDir();
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;

@@ -1,9 +1,8 @@
 // What players answer of themselves, over the real zoneserver: a third
 // login leaves the first two on each other's screens (the arrival's ghost
 // ban compares real names); a chat-blocked player's chat comes back to
-// himself alone. Shouts with the speaker's name and their refusals, and the
-// sample sword's WC in the parameter reports, are written but disabled until
-// they pass.
+// himself alone. Shouts carry the speaker's name, and too low or too soon
+// are refused; the sample sword's WC shows in the parameter reports.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,10 +48,6 @@ protected:
 };
 
 TEST_F(PlayersInPlay, AThirdLoginKeepsTheFirstTwoOnEachOthersScreens) {
-    // Brina at level 8 is not above the shout level (10); Corwin at 11 is.
-    ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
-        if (i == 1) c.level = 8;
-    }));
     Start();
     Player a, b;
     ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
@@ -71,11 +66,12 @@ TEST_F(PlayersInPlay, AThirdLoginKeepsTheFirstTwoOnEachOthersScreens) {
 
 }
 
-// Disabled: the first shout does not reach the others yet; to be found.
-TEST_F(PlayersInPlay, DISABLED_ShoutsCarryTheNameAndTooSoonOrTooLowAreRefused) {
-    // Brina at level 8 is not above the shout level (10); Corwin at 11 is.
+TEST_F(PlayersInPlay, ShoutsCarryTheNameAndTooSoonOrTooLowAreRefused) {
+    // A shout needs a level above the world's setting (9): Brina at 8 is
+    // refused, Corwin at 11 heard.
     ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
         if (i == 1) c.level = 8;
+        if (i == 2) c.level = 11;
     }));
     Start();
     Player a, b;
@@ -149,8 +145,7 @@ std::optional<int32_t> Reported(const Frame& f, uint8_t code) {
     return std::nullopt;
 }
 
-// Disabled: the reports read here are not yet the ones of the equip and the unequip; to be found.
-TEST_F(PlayersInPlay, DISABLED_TheSampleSwordRaisesWCAndTakingItOffLowersIt) {
+TEST_F(PlayersInPlay, TheSampleSwordRaisesWCAndTakingItOffLowersIt) {
     constexpr uint8_t kSwordSlot = 10, kWeaponSlot = 12;
     constexpr uint8_t kWCmin = 6, kWCmax = 7;  // the report's codes of WC
     StartWithItems();
@@ -168,23 +163,32 @@ TEST_F(PlayersInPlay, DISABLED_TheSampleSwordRaisesWCAndTakingItOffLowersIt) {
     Player a = Enter(Character(0).id);
     ASSERT_NE(a.handle, 0xFFFF);
 
-    auto reportAfter = [&](uint16_t command, const std::string& body) -> std::map<uint8_t, int32_t> {
-        std::map<uint8_t, int32_t> values;
-        if (!a.client->SendScrambled(command, body)) return values;
+    // The WC of the next reports that tell both values; with `from`, the
+    // first whose minimum differs from it (the login's own report, and a
+    // recalculation of something else, come before an equip's).
+    using WC = std::map<uint8_t, int32_t>;
+    auto nextReport = [&](const WC* from) {
+        WC values;
         a.Until([&](const Frame& f) {
             for (uint8_t code : {kWCmin, kWCmax})
                 if (std::optional<int32_t> v = Reported(f, code)) values[code] = *v;
-            return values.size() == 2;
+            return values.size() == 2 && (from == nullptr || values.at(kWCmin) != from->at(kWCmin));
         }, 20000);
         return values;
     };
-    const std::map<uint8_t, int32_t> worn = reportAfter(Command(12, 15), std::string(1, char(kSwordSlot)));
+    const WC before = nextReport(nullptr);
+    ASSERT_EQ(before.size(), 2u) << "the login's report" << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 15), std::string(1, char(kSwordSlot))));
+    const WC worn = nextReport(&before);
     ASSERT_EQ(worn.size(), 2u) << a.Printed();
-    const std::map<uint8_t, int32_t> bare =
-        reportAfter(Command(12, 18), std::string{char(kWeaponSlot), char(kSwordSlot)});
+    // Bare hands count a tenth of the strength; the sword counts it whole
+    // and adds its own 12 to 18.
+    EXPECT_GE(worn.at(kWCmin) - before.at(kWCmin), 12);
+    EXPECT_EQ(worn.at(kWCmax) - worn.at(kWCmin), 18 - 12);
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 18), std::string{char(kWeaponSlot), char(kSwordSlot)}));
+    const WC bare = nextReport(&worn);
     ASSERT_EQ(bare.size(), 2u) << a.Printed();
-    EXPECT_EQ(worn.at(kWCmin) - bare.at(kWCmin), 12);
-    EXPECT_EQ(worn.at(kWCmax) - bare.at(kWCmax), 18);
+    EXPECT_EQ(bare, before);
 }
 
 } // namespace

@@ -339,6 +339,18 @@ TEST_F(Horses, TheCastLocksTheRideCellAndAMoveOfItsEndMounts) {
     EXPECT_EQ(ride_item::RiderOf(*alice).castingCell, -1);
 }
 
+// In a closed sub-layer (kind 3) no mover comes: 1793 before the cell is
+// even read, and nothing is locked or cast.
+TEST_F(Horses, AMoverCastInAClosedSubLayerIsRefused) {
+    PutHorse(0, 50, false);
+    alice->so_GetFieldState()->subLayer = 3;
+    ride_item::sp_MoverSystem_Cast(*alice, 0);
+    EXPECT_EQ(ToClient(12, 22), std::vector<uint16_t>{ride_item::kUseNotNow});
+    EXPECT_EQ(ride_item::RiderOf(*alice).castingCell, -1);
+    EXPECT_FALSE(ItemDB::LockListOf(*alice)->icl_IsLocked(Loc::icl_Make(kRideItemInv, 0)));
+    EXPECT_TRUE(ToClient(8, 71).empty());
+}
+
 } // namespace
 
 namespace {

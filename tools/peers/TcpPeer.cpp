@@ -1,5 +1,6 @@
 #include "tools/peers/TcpPeer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/NetSocket.h"
@@ -34,23 +35,38 @@ bool TcpPeer::SendFrame(uint16_t command, const std::string& body) {
     return !frame.empty() && SendRaw(frame);
 }
 
-bool TcpPeer::Pump(int timeoutMs) {
+int TcpPeer::PumpSome(int timeoutMs) {
     char buffer[16384];
     int got = net::Receive(socket_, buffer, sizeof buffer, timeoutMs);
     if (got == -2)
-        return true;
+        return 0;
     if (got <= 0) {
         closed_ = true;
-        return false;
+        return -1;
     }
     reader_.Feed(buffer, size_t(got));
-    return true;
+    return got;
 }
+
+bool TcpPeer::Pump(int timeoutMs) { return PumpSome(timeoutMs) >= 0; }
+
+namespace {
+
+// Milliseconds until the deadline, rounded up: a wait of 1 ms truncated to 0
+// would never read at all.
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+} // namespace
 
 std::optional<Frame> TcpPeer::ReceiveFrame(int timeoutMs) {
     if (socket_ == -1)
         return std::nullopt;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         Frame f;
         switch (reader_.Next(f)) {
@@ -62,8 +78,12 @@ std::optional<Frame> TcpPeer::ReceiveFrame(int timeoutMs) {
         case FrameReader::kNeedMore:
             break;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || closed_ || !Pump(int(left.count())))
+        if (closed_)
+            return std::nullopt;
+        // Past the deadline the socket is still read without waiting while
+        // bytes are there: a frame already in the kernel is never left behind.
+        const int got = PumpSome(MsLeft(deadline));
+        if (got < 0 || (got == 0 && MsLeft(deadline) == 0))
             return std::nullopt;
     }
 }
@@ -71,10 +91,10 @@ std::optional<Frame> TcpPeer::ReceiveFrame(int timeoutMs) {
 bool TcpPeer::WaitClosed(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!closed_ && socket_ != -1) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        const int left = MsLeft(deadline);
+        if (left <= 0)
             return false;
-        Pump(int(left.count()));
+        Pump(left);
     }
     return true;
 }

@@ -22,7 +22,8 @@ public:
     bool SendRaw(const std::string& bytes);
     bool SendFrame(uint16_t command, const std::string& body);
     // The next frame, or none on time-out, end of stream or a bad frame
-    // (Bad() tells which).
+    // (Bad() tells which). Bytes already received are always read, even with
+    // a time-out of 0.
     std::optional<Frame> ReceiveFrame(int timeoutMs = 5000);
     // True once the other side closed the connection within the time-out.
     bool WaitClosed(int timeoutMs = 5000);
@@ -36,6 +37,8 @@ public:
 private:
     // Reads what arrives within timeoutMs; false on end of stream or error.
     bool Pump(int timeoutMs);
+    // The same, answering the bytes read (0 on time-out, -1 on end or error).
+    int PumpSome(int timeoutMs);
 
     int socket_ = -1;
     FrameReader reader_;
