@@ -9,6 +9,7 @@
 #include "combat/SkillDataIndex.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/SkillCast.h"
+#include "combat/skill/SkillTeach.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
@@ -28,6 +29,7 @@
 #include "player/PlayerState.h"
 #include "script/ScriptService.h"
 #include "server/AnnounceSystem.h"
+#include "social/SocialService.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolPacket.h"
 #include "world/FieldListRow.h"
@@ -437,6 +439,9 @@ void sp_NC_ACT_ROAR_REQ(Player& p, const NETCOMMAND* packet, int n) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_ROAR_REQ : wrong length", int(length));
         return RoarAnswer(p, UseEffect::kUseInvalid);
     }
+    if (const FieldMap* map = dynamic_cast<const FieldMap*>(p.so_GetFieldMap());
+        map != nullptr && SocialService::Get().gt_IsRegisterPlayer(map, p))
+        return RoarAnswer(p, kRoarTournament);
     UseState& s = StateOf(p);
     // One paid message at a time: the first waits for its answer.
     if (s.roarPending) return RoarAnswer(p, UseEffect::kUseNotNow);
@@ -596,15 +601,29 @@ public:
         if (Player* p = CastToPlayer(&self))
             item_use::smo_ply_ItemUse(*p, static_cast<const ItemDataBox::ItemEntry*>(itemEntry), slot, flag);
     }
+    bool sp_ReviveItemConsume(OrvelObjectClass::OrvelObject& self, uint8_t slot) override {
+        Player* p = CastToPlayer(&self);
+        if (p == nullptr) return false;
+        ItemBag* box = BoxOf(*p, kInventoryBox);
+        const ItemInventoryCell* cell = box != nullptr && slot < box->ib_Capacity() ? box->ib_MutableCell(slot) : nullptr;
+        if (cell == nullptr || cell->iic_Item.ir_IsEmpty()) return false;
+        return Consume(*p, UseEffect::JustReviveAtDead(), cell->iic_Item.ir_ItemID, slot);
+    }
     void uib_ApplyUseEffect(OrvelObjectClass::OrvelObject& self, const ItemRecord& used, const void* effect) override {
         if (Player* p = CastToPlayer(&self))
             ApplyUseEffect(*p, used, static_cast<const UseEffect::UseItemBase*>(effect));
     }
 };
 
+// The skill unlearn request spends its erase item on this road.
+bool EraseItemUse(Player& p, uint8_t slot, uint16_t itemID) {
+    return Consume(p, UseEffect::SkillErase(), itemID, slot);
+}
+
 } // namespace
 
 void Install() {
+    skillteach::SetEraseItemUse(&EraseItemUse);
     static ItemUsePlayerOps ops;
     ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
