@@ -9,6 +9,7 @@
 #include "foundation/ItemDataBox.h"
 #include "foundation/RandomTable.h"
 #include "item/ItemAttribute.h"
+#include "item/ItemCreate.h"
 #include "item/ItemRecord.h"
 #include "item/ItemTableRows.h"
 #include "itemfeature/ItemRandomOption.h"
@@ -92,7 +93,11 @@ bool AccUpGradeDataBox::augdb_Load() {
         }
         rows.push_back(*r);
     }
-    return augdb_Build(rows);
+    if (!augdb_Build(rows)) return false;
+    ItemCreate::TheHooks().accessoryStep = [](ItemRecord& item, uint8_t out[3], int delta, uint8_t level) {
+        return g_AccUpGradeDataBox.augdb_StepOption(item, out, delta, level);
+    };
+    return true;
 }
 
 const AccUpGradeDataBox::Kinds* AccUpGradeDataBox::augdb_Group(uint16_t key) const {
