@@ -5,6 +5,7 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/CombatObjectState.h"
+#include "combat/CombatService.h"
 #include "combat/SkillDataBox.h"
 #include "combat/SkillDataIndex.h"
 #include "combat/skill/CharacterSkillStore.h"
@@ -34,6 +35,8 @@
 #include "server/ProtocolPacket.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
+#include "world/MapBlockInformation.h"
+#include "world/SubLayerInteract.h"
 #include "world/ObjectBroadcast.h"
 #include "world/ObjectCasts.h"
 #include "world/ObjectOpsTable.h"
@@ -498,6 +501,12 @@ uint64_t DistanceSquared(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
     return uint64_t(dx * dx) + uint64_t(dy * dy);
 }
 
+bool ActiveItemAttackBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = dynamic_cast<const FieldMap*>(map);
+    if (m == nullptr || m->fm_GetBlockInfo() == nullptr) return false;
+    return m->fm_GetBlockInfo()->mbi_IsAttackBlock(uint32_t(x), uint32_t(y));
+}
+
 } // namespace
 
 uint16_t ActiveSkillRangeCheck(int32_t skillRange, int64_t dx, int64_t dy) {
@@ -575,7 +584,20 @@ void sp_NC_ITEM_USE_ACTIVESKILL_REQ(Player& p, const NETCOMMAND* packet, int n) 
         if (target == nullptr || target->so_IsDead() ||
             abstate::ObjectOps::Of(*target).so_IsAbstateActive(*target, kBarredState))
             return ActiveAnswer(p, kActiveTarget);
+        if (!SubLayer::smo_SubLayer_CanAttack(&p, target)) return ActiveAnswer(p, kActiveTarget);
+        const int32_t targetType = skill->sdi_TargetType();
+        if ((targetType == 0 || targetType == 7) &&
+            !combat::ObjectOps::Of(p).so_mobile_ICanDamageTo(p, target, "NC_ITEM_USE_ACTIVESKILL_REQ"))
+            return ActiveAnswer(p, kActiveTarget);
         x = target->so_GetLocationX(), y = target->so_GetLocationY();
+    }
+    // The point must be reachable: the nearest attack-free cell is the point itself.
+    LocationRecord aim{};
+    aim.x = x, aim.y = y;
+    LocationRecord reached{};
+    if (!p.so_FindBlockLocate(aim, 10000, &reached, &ActiveItemAttackBlocked) || reached.x != x || reached.y != y) {
+        combat::ObjectOps::Of(p).smo_BashStop(p, false);
+        return ActiveAnswer(p, kActiveUnreachable);
     }
     if (ActiveSkillRangeCheck(skill->sdi_Range(), int64_t(x) - p.so_GetLocationX(), int64_t(y) - p.so_GetLocationY()) !=
         kActiveDone)
