@@ -4,6 +4,7 @@
 #include "combat/skill/SkillMove.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "item/ItemService.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
@@ -34,7 +35,7 @@ void Error(Player& player, ProtocolCommand command, uint16_t code) {
 } // namespace
 
 void sp_ReviveItemUse(Player& player, uint8_t slot) {
-    (void)player, (void)slot;
+    itemfeature::ObjectOps::Of(player).sp_ReviveItemConsume(player, slot);
 }
 
 void uib_Effect_JustReviveAtDead(Player& player) {

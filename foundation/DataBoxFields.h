@@ -138,7 +138,16 @@ constexpr size_t kWeaponSpeed = 123;    // unsigned 16-bit, ms per swing
 constexpr size_t kUseClass = 207;       // 32-bit
 constexpr size_t kSellPrice = 215;      // 32-bit
 constexpr size_t kWeaponAttrib = 232;  // 32-bit key into WeaponAttrib; 2 and 10 reach far
-constexpr size_t kUpgradeLimit = 240;   // 8-bit
+constexpr size_t kUpgradeLimit = 240;   // 8-bit; on a source or gem the lowest level it serves
+// Upgrades: the required level, the grade that selects the rate rows, the
+// key of the level's bonus rows, and on a source or gem its per-mille
+// bonus (or protection), its two-level chance and the highest level it serves.
+constexpr size_t kRequiredLevel = 127;  // 32-bit
+constexpr size_t kUpgradeGrade = 131;   // 32-bit
+constexpr size_t kUpgradeKey = 241;     // 16-bit
+constexpr size_t kUpgradeBonus = 243;   // 16-bit
+constexpr size_t kUpgradeLucky = 245;   // 16-bit
+constexpr size_t kUpgradeTop = 247;     // 8-bit
 constexpr size_t kBelongType = 274;     // 32-bit
 // The worn item's attack and defence: eight unsigned 16-bit base columns,
 // then the WC, MA, AC and MR rates (unsigned 16-bit per mille). The row

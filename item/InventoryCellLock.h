@@ -210,6 +210,7 @@ public:
     bool icl_IsLocked(uint8_t boxType, uint16_t slot) const override;
     bool icl_IsBusy() const override;
     void icl_SetGlobalLock(int32_t flag) override { globalLock_ = flag; }
+    int32_t icl_GlobalLock() const { return globalLock_; }
     bool icl_HasAnyLock() const override { return globalLock_ != 0 || count_ != 0; }
     bool icl_Apply_N_Free(Owner& owner, uint16_t lockIndex, int result) override;
     bool icl_Apply_N_Free_Checked(Owner& owner, uint16_t lockIndex, int result) override;

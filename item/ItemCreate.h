@@ -39,6 +39,9 @@ struct Hooks {
     // its limit); the 8-byte result as the upgrade fills it. False when
     // the item takes no upgrade.
     bool (*forcedUpgrade)(ItemRecord& item, uint8_t level, uint8_t result[8]) = nullptr;
+    // AccUpGradeDataBox::augdb_StepOption: one accessory option step of an
+    // amulet (delta, new level); false when nothing changed.
+    bool (*accessoryStep)(ItemRecord& item, uint8_t out[3], int delta, uint8_t level) = nullptr;
 };
 Hooks& TheHooks();
 

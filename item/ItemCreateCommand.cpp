@@ -45,6 +45,13 @@ const char* ac_MakeItem(OrvelObjectClass::OrvelObject& object, const std::vector
     for (size_t i = 2; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i)
         if (kind.iac_ApplyOption(id, item, args[i].c_str()) == ItemRecord::kNoItem) return kInvalidItem;
     ApplyRandomOptions(item);
+    // An amulet made above level 0 takes one accessory step per level.
+    if (TheHooks().accessoryStep != nullptr) {
+        const uint8_t level = kind.iac_GetUpgradeLevel(item);
+        uint8_t changed[3];
+        for (int i = 1; i <= level && TheHooks().accessoryStep(item, changed, 1, uint8_t(i)); ++i) {
+        }
+    }
     sp_MakeItem(player, item);
     return nullptr;
 }

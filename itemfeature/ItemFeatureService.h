@@ -132,6 +132,13 @@ public:
     virtual void uib_ApplyUseEffect(OrvelObjectClass::OrvelObject& self, const ItemRecord& used, const void* effect) {
         (void)self, (void)used, (void)effect;
     }
+    // An item used by its own request rather than the use road (the revive
+    // item): one item of the inventory slot consumed through the game
+    // database with the item's use effect, which runs once the database
+    // agreed. False when nothing was sent.
+    virtual bool sp_ReviveItemConsume(OrvelObjectClass::OrvelObject& self, uint8_t slot) {
+        return (void)self, (void)slot, false;
+    }
     // Worn timed decorations without an end date get theirs; changed items
     // go on the equipment's pending view list (after an equip's answer).
     virtual void sp_DecorationActivCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }

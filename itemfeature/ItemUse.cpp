@@ -5,10 +5,12 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/CombatObjectState.h"
+#include "combat/CombatService.h"
 #include "combat/SkillDataBox.h"
 #include "combat/SkillDataIndex.h"
 #include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/SkillCast.h"
+#include "combat/skill/SkillTeach.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
@@ -28,10 +30,13 @@
 #include "player/PlayerState.h"
 #include "script/ScriptService.h"
 #include "server/AnnounceSystem.h"
+#include "social/SocialService.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolPacket.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
+#include "world/MapBlockInformation.h"
+#include "world/SubLayerInteract.h"
 #include "world/ObjectBroadcast.h"
 #include "world/ObjectCasts.h"
 #include "world/ObjectOpsTable.h"
@@ -437,6 +442,9 @@ void sp_NC_ACT_ROAR_REQ(Player& p, const NETCOMMAND* packet, int n) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ACT_ROAR_REQ : wrong length", int(length));
         return RoarAnswer(p, UseEffect::kUseInvalid);
     }
+    if (const FieldMap* map = dynamic_cast<const FieldMap*>(p.so_GetFieldMap());
+        map != nullptr && SocialService::Get().gt_IsRegisterPlayer(map, p))
+        return RoarAnswer(p, kRoarTournament);
     UseState& s = StateOf(p);
     // One paid message at a time: the first waits for its answer.
     if (s.roarPending) return RoarAnswer(p, UseEffect::kUseNotNow);
@@ -491,6 +499,12 @@ void ActiveAnswer(Player& p, uint16_t code, uint32_t command = 79) {
 uint64_t DistanceSquared(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
     const int64_t dx = ax - bx, dy = ay - by;
     return uint64_t(dx * dx) + uint64_t(dy * dy);
+}
+
+bool ActiveItemAttackBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = dynamic_cast<const FieldMap*>(map);
+    if (m == nullptr || m->fm_GetBlockInfo() == nullptr) return false;
+    return m->fm_GetBlockInfo()->mbi_IsAttackBlock(uint32_t(x), uint32_t(y));
 }
 
 } // namespace
@@ -570,7 +584,20 @@ void sp_NC_ITEM_USE_ACTIVESKILL_REQ(Player& p, const NETCOMMAND* packet, int n) 
         if (target == nullptr || target->so_IsDead() ||
             abstate::ObjectOps::Of(*target).so_IsAbstateActive(*target, kBarredState))
             return ActiveAnswer(p, kActiveTarget);
+        if (!SubLayer::smo_SubLayer_CanAttack(&p, target)) return ActiveAnswer(p, kActiveTarget);
+        const int32_t targetType = skill->sdi_TargetType();
+        if ((targetType == 0 || targetType == 7) &&
+            !combat::ObjectOps::Of(p).so_mobile_ICanDamageTo(p, target, "NC_ITEM_USE_ACTIVESKILL_REQ"))
+            return ActiveAnswer(p, kActiveTarget);
         x = target->so_GetLocationX(), y = target->so_GetLocationY();
+    }
+    // The point must be reachable: the nearest attack-free cell is the point itself.
+    LocationRecord aim{};
+    aim.x = x, aim.y = y;
+    LocationRecord reached{};
+    if (!p.so_FindBlockLocate(aim, 10000, &reached, &ActiveItemAttackBlocked) || reached.x != x || reached.y != y) {
+        combat::ObjectOps::Of(p).smo_BashStop(p, false);
+        return ActiveAnswer(p, kActiveUnreachable);
     }
     if (ActiveSkillRangeCheck(skill->sdi_Range(), int64_t(x) - p.so_GetLocationX(), int64_t(y) - p.so_GetLocationY()) !=
         kActiveDone)
@@ -596,15 +623,29 @@ public:
         if (Player* p = CastToPlayer(&self))
             item_use::smo_ply_ItemUse(*p, static_cast<const ItemDataBox::ItemEntry*>(itemEntry), slot, flag);
     }
+    bool sp_ReviveItemConsume(OrvelObjectClass::OrvelObject& self, uint8_t slot) override {
+        Player* p = CastToPlayer(&self);
+        if (p == nullptr) return false;
+        ItemBag* box = BoxOf(*p, kInventoryBox);
+        const ItemInventoryCell* cell = box != nullptr && slot < box->ib_Capacity() ? box->ib_MutableCell(slot) : nullptr;
+        if (cell == nullptr || cell->iic_Item.ir_IsEmpty()) return false;
+        return Consume(*p, UseEffect::JustReviveAtDead(), cell->iic_Item.ir_ItemID, slot);
+    }
     void uib_ApplyUseEffect(OrvelObjectClass::OrvelObject& self, const ItemRecord& used, const void* effect) override {
         if (Player* p = CastToPlayer(&self))
             ApplyUseEffect(*p, used, static_cast<const UseEffect::UseItemBase*>(effect));
     }
 };
 
+// The skill unlearn request spends its erase item on this road.
+bool EraseItemUse(Player& p, uint8_t slot, uint16_t itemID) {
+    return Consume(p, UseEffect::SkillErase(), itemID, slot);
+}
+
 } // namespace
 
 void Install() {
+    skillteach::SetEraseItemUse(&EraseItemUse);
     static ItemUsePlayerOps ops;
     ObjectOpsTable<itemfeature::ObjectOps>::Install(ObjectKind::Player, &ops);
 }

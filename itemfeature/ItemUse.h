@@ -13,6 +13,7 @@
 #include <map>
 
 #include "foundation/ItemDataBox.h"
+#include "itemfeature/ItemUpgrade.h"
 #include "server/PacketFrame.h"
 #include "world/ObjectFeature.h"
 
@@ -107,6 +108,8 @@ struct UseState : ObjectFeatureState {
     // The item each consumption at the database uses, by lock index: its
     // answer names that item whatever answers went out meanwhile.
     std::map<uint16_t, uint16_t> usesAtDatabase;
+    // What the last upgrade request did, for its answer's game log.
+    item_upgrade::LastUpgradeRecord lastUpgrade;
 };
 UseState& StateOf(Player& p);
 void Install();

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "abstate/AbstateService.h"
+#include "abstate/ReviveCommands.h"
+#include "combat/skill/SkillTeach.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -17,7 +19,9 @@
 #include "itemfeature/UseItemTable.h"
 #include "mob/PetSystem.h"
 #include "player/PlayerService.h"
+#include "world/AxialListVisitors.h"
 #include "world/OrvelPlayer.h"
+#include "world/PacketBuild.h"
 
 namespace UseEffect {
 
@@ -113,7 +117,57 @@ public:
     }
 };
 
+// Used by the skill unlearn request: the erase goes to the database once
+// the item is spent.
+class UseItemSkillErase final : public UseItemNormal {
+public:
+    void uib_Effect(Player& p, const ItemRecord&, const UsedItemEntry&) const override {
+        skillteach::so_ply_SkillEraseItemUseSuccess(p);
+    }
+};
+
+// The revive item, used by the revive request while dead.
+class UseItemJustReviveAtDead final : public UseItemNormal {
+public:
+    void uib_Effect(Player& p, const ItemRecord&, const UsedItemEntry&) const override {
+        ReviveCommands::uib_Effect_JustReviveAtDead(p);
+    }
+};
+
+// The client goes on with the weapon title's licence clear, which names
+// the item's cell; nothing is spent here.
+class UseItemLicenseClear final : public UseItemNormal {
+public:
+    uint16_t uib_CanUseItem(Player&, ItemInventoryCell*) const override { return kUseDone; }
+    bool uib_DirectUse(Player& p, uint8_t slot, ItemInventoryCell*) const override {
+        item_use::so_ply_ItemUseResultPacket(p, kUseDone, item_use::kInventoryBox);
+        PacketBuilder<8> out;
+        PacketBuild b(out, 36, 11);
+        b.u16(uint16_t(ItemBoxType::Inventory << 10 | slot));
+        if (b.pb_Finish()) p.so_SendProtocol(out);
+        return true;
+    }
+};
+
+// Every boss of the map shows itself; the item stays.
+class UseItemBossMobDetect final : public UseItemNormal {
+public:
+    uint16_t uib_CanUseItem(Player&, ItemInventoryCell*) const override { return kUseDone; }
+    bool uib_DirectUse(Player& p, uint8_t, ItemInventoryCell*) const override {
+        if (p.so_GetFieldMap() != nullptr) {
+            AxialListBossFind scan;
+            p.so_AllInMap1(&scan, true);
+        }
+        item_use::so_ply_ItemUseResultPacket(p, kUseDone, item_use::kInventoryBox);
+        return true;
+    }
+};
+
 const UseItemNoEffect kNoEffect;
+const UseItemSkillErase kSkillErase;
+const UseItemJustReviveAtDead kJustRevive;
+const UseItemLicenseClear kLicenseClear;
+const UseItemBossMobDetect kBossMobDetect;
 const UseItemItemPackage kItemPackage;
 const UseItemByTable kByTable;
 const UseItemByAbstate kByAbstate;
@@ -134,6 +188,10 @@ const UseItemBase& AmountSP() { return kAmountSP; }
 const UseItemBase& Roar() { return kRoar; }
 const UseItemBase& Pet() { return kPet; }
 const UseItemBase& ItemPackage() { return kItemPackage; }
+const UseItemBase& SkillErase() { return kSkillErase; }
+const UseItemBase& JustReviveAtDead() { return kJustRevive; }
+const UseItemBase& LicenseClear() { return kLicenseClear; }
+const UseItemBase& BossMobDetect() { return kBossMobDetect; }
 
 const UseItemBase* EffectOfKeyword(const char* keyword) {
     struct Keyword {
@@ -144,8 +202,8 @@ const UseItemBase* EffectOfKeyword(const char* keyword) {
     // keep the base effect until those features are built.
     static const Keyword kKeywords[] = {
         {"UseSilverWings", &kDefault}, {"StatClearStat", &kDefault}, {"StatClearEmpow", &kDefault},
-        {"LicenceClear", &kDefault},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
-        {"MemoryFeather", &kDefault},  {"BossMobDetect", &kDefault}, {"NoEffect", &kNoEffect},
+        {"LicenceClear", &kLicenseClear},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
+        {"MemoryFeather", &kDefault},  {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
         {"Propose", &kDefault},        {"IM_Divorce", &kDefault},    {"MobCardOpen", &kDefault},
     };
     for (const Keyword& k : kKeywords)

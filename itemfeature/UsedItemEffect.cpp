@@ -11,6 +11,7 @@
 #include "foundation/DataBoxFields.h"
 #include "foundation/ItemDataBox.h"
 #include "item/ItemTableRows.h"
+#include "player/Revive.h"
 #include "server/StartupLoad.h"
 
 namespace UseEffect {
@@ -157,6 +158,10 @@ bool UsedItemEffect::uie_Build(const ItemUseEffect* rows, uint32_t rowCount) {
     }
     if (g_ItemDataBox.idb_IndexFromName("InstantDivorce") == ItemDataBox::kNoItem)
         g_Assert.ac_AssertFail("UseEffect::UsedItemEffect::uie_Load : cannot find InstantDivorce item", 0);
+    // The revive item is used by its own request, while dead.
+    const uint16_t revive = Revive::ReviveItemID();
+    if (revive != ItemDataBox::kNoItem && revive < entries_.size())
+        uie_SetEffect(revive, &JustReviveAtDead(), uie_UseSkillID("UseSkill"));
     return uie_AttachRows(rows, rowCount);
 }
 

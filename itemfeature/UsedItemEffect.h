@@ -131,6 +131,10 @@ const UseItemBase& AmountSP();
 const UseItemBase& Roar();
 const UseItemBase& Pet();
 const UseItemBase& ItemPackage();
+const UseItemBase& SkillErase();
+const UseItemBase& JustReviveAtDead();
+const UseItemBase& LicenseClear();
+const UseItemBase& BossMobDetect();
 // The function keywords of "World/ItemUseFunction.txt" and the item
 // classes; null for an unknown keyword.
 const UseItemBase* EffectOfKeyword(const char* keyword);

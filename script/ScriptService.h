@@ -103,6 +103,11 @@ public:
     }
     // True while a quest reward of the player waits for the game database.
     virtual bool CQuest_RewardPending(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // CQuestZone::QuestPlayer_ScenarioDone_Server: a server-side quest
+    // event of the player (5: an upgrade's answer applied).
+    virtual void CQuestZone_QuestPlayer_ScenarioDone_Server(OrvelObjectClass::OrvelObject& self, int event) {
+        (void)self, (void)event;
+    }
     // CQuestZone::Recv_NC_QUEST_SCRIPT_CMD_ACK: the answer to a quest
     // script command of the player {quest id, command, value}; command 3
     // branches the quest's script on the value.

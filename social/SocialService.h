@@ -129,6 +129,11 @@ public:
         return (void)map, (void)player, -1;
     }
     virtual void gt_MasterRevive(FieldMap* map, OrvelObjectClass::OrvelObject& player) { (void)map, (void)player; }
+    // GuildTournamentSystem::IsRegisterPlayer: the player is registered in
+    // the guild tournament of the map (none without a tournament there).
+    virtual bool gt_IsRegisterPlayer(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) {
+        return (void)map, (void)player, false;
+    }
     // Once per round: the guild storage manager's walk with
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}

@@ -88,6 +88,10 @@ PENDING = {
     "Setup": "server: the service wrapper's set-up",
     "InitObjectDefaults": "world: the objects' defaults at start",
     "ResetEmptyWeaponCharges": "world: the empty weapon charges",
+    # social
+    "gt_IsRegisterPlayer": "social: the guild tournament's registered players, which the roar asks",
+    # script
+    "CQuestZone_QuestPlayer_ScenarioDone_Server": "script: the quest event an upgrade's answer reports",
 }
 
 HEADER = re.compile(r".*(Service|ObjectOps)\.h$")

@@ -129,6 +129,34 @@ TEST_F(ItemUseProcess, ARefusingDatabaseKeepsTheStackAndTheLastPotionGoesWhole) 
     EXPECT_EQ(U16(empty->body, 0), 1795);
 }
 
+TEST_F(ItemUseProcess, RequestsOutsideTheBoxOrWithACorruptStackAreRefused) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const uint32_t charNo = Character(0).charNo;
+    // A stack above the item's maximum (99).
+    peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+    for (peers::StoredItem& i : items.items)
+        if (i.box == 9 && i.slot == kPotionSlot) i.attributes = {100};
+    local_->Items().Put(charNo, items);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    struct Case {
+        uint8_t slot, box;
+        uint16_t code;
+    };
+    // The slot is compared with the box's capacity (144), not its usable size.
+    const Case cases[] = {{143, 9, 1795}, {144, 9, 1794}, {kPotionSlot, 7, 1794}, {kPotionSlot, 9, 1794}};
+    for (const Case& c : cases) {
+        std::string body{char(c.slot), char(c.box)};
+        ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), body));
+        std::optional<Frame> f = UseAnswer(a);
+        ASSERT_TRUE(f && f->body.size() >= 5) << a.Printed();
+        EXPECT_EQ(U16(f->body, 0), c.code) << int(c.slot) << " " << int(c.box);
+        EXPECT_EQ(uint8_t(f->body[4]), c.box);
+    }
+    EXPECT_EQ(DatabaseGot(Command(13, 62)) + DatabaseGot(Command(13, 63)), 0u);
+}
+
 TEST_F(ItemUseProcess, ARoarIsAnsweredOnceItsItemIsSpent) {
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;

@@ -13,6 +13,7 @@
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
 #include "item/ItemAttribute.h"
+#include "itemfeature/ItemUse.h"
 #include "itemfeature/ItemUseFunction.h"
 #include "itemfeature/StateItemDataBox.h"
 #include "itemfeature/UseItemTable.h"
@@ -226,6 +227,26 @@ TEST_F(TableEffects, ConditionsDecideTheUseAndEveryPairIsApplied) {
     EXPECT_EQ(CanUse({{4, 3}}, "StaRage"), kUseDone);
     Effect();
     EXPECT_EQ(states.done, (std::vector<std::string>{"set 8 3", "match"}));
+}
+
+TEST(ActiveSkillReach, TheAllowanceIsCappedAtTheRadiusPlusSixty) {
+    // Range 350: r = 400, r * 10 / 8 = 500 capped at 460.
+    struct Case {
+        int32_t range;
+        int64_t dx, dy;
+        uint16_t code;
+    } const cases[] = {
+        {350, 460, 0, item_use::kActiveDone},
+        {350, 461, 0, item_use::kActiveRange},
+        {350, 0, -460, item_use::kActiveDone},
+        // Small ranges: r * 10 / 8 is below r + 60.
+        {50, 125, 0, item_use::kActiveDone},
+        {50, 126, 0, item_use::kActiveRange},
+        // Far points do not wrap in the square.
+        {350, 70000, 70000, item_use::kActiveRange},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(item_use::ActiveSkillRangeCheck(c.range, c.dx, c.dy), c.code) << c.range << " " << c.dx;
 }
 
 } // namespace

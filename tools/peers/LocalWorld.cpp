@@ -9,6 +9,7 @@
 #include "tools/peers/TitlePlay.h"
 #include "tools/peers/MoverPlay.h"
 #include "tools/peers/HorsePlay.h"
+#include "tools/peers/ItemUpgradePlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
@@ -73,6 +74,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemCreateRequests(itemPlay_);
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
+    TeachItemUpgradeRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);
     TeachTradeRequests(itemPlay_);
     // A class exchange takes effect at the character's next login.

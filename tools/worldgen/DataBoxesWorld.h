@@ -20,6 +20,7 @@
 #include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
+#include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
@@ -323,6 +324,7 @@ struct DataBoxWorld {
                         Single("SenSPRecover_Time", 30),  Single("FriendBroadcastItemID", 2),
                         Single("LimitRandomOption", 5),   Single("AddMixItem", 3),
                         Single("MixMinUpgrade", 1),       Single("DMG_MinusArea", 30)};
+        AddItemUpgradeItems(w);
         return w;
     }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/BossMonsters.h"
@@ -66,12 +67,11 @@ void WriteCatalogueTables(TableOut& out) {
     // abstate
     WriteAbStateTables(out);
     // itemfeature
-    Empty<AccUpGradeInfo>(out); Empty<BRAccUpGrade>(out); Empty<BRAccUpgradeInfo>(out);
+    WriteItemUpgradeTables(out);
     Empty<ChargedEffect>(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
-    Empty<ItemMix>(out); Empty<ItemOptions>(out); Empty<ItemShop>(out); Empty<ItemUpgrade>(out);
-    Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out);
-    Empty<RandomOption>(out); Empty<RandomOptionCount>(out); Empty<Riding>(out); Empty<OrvelReward>(out);
-    WriteItemUseTables(out); Empty<UpGradeInfo>(out); Empty<WeaponTitleDataRow>(out); Empty<AccUpgrade>(out);
+    Empty<ItemMix>(out); Empty<ItemShop>(out);
+    Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out); Empty<Riding>(out);
+    WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
     Empty<ActionEffectAbState>(out); Empty<ActionEffectItem>(out); Empty<ActionRangeFactor>(out);
     Empty<EnchantSocketRate>(out); Empty<ItemAction>(out); Empty<ItemActionCondition>(out);
     Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);
