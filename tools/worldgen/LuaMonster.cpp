@@ -4,17 +4,25 @@
 
 #include "tools/worldgen/SampleMobs.h"
 #include "tools/worldgen/Stages.h"
+#include "world/MobRowColumns.h"
 
 namespace worldgen {
 
 void AddLuaMonster(DataBoxWorld& w) {
     AddSampleMob(w, luamob::kLurker, luamob::kName, 1, luamob::kLurkerSight, 5000, 50);  // aggressive: only its script holds it back
     AddSampleWeapon(w, luamob::kLurker, luamob::kName, "-", 1000);
+    AddSampleMob(w, luamob::kChatterer, luamob::kChattererName, 1, luamob::kChattererSight, 5000, 1);
+    AddSampleWeapon(w, luamob::kChatterer, luamob::kChattererName, "-", 1000);
+    // Its meeting range (the client row's sight) is that of its triggers.
+    SetU16(w.mobInfo.back(), MobInfoColumn::kSight, luamob::kChattererSight);
 }
 
 void AddLuaMonsterRegen(std::vector<RegenFile>& files) {
     for (RegenFile& f : files)
-        if (f.map == luamob::kMap) AddSingleRegen(f, "RouNLurker", luamob::kName, luamob::kLurkerX, luamob::kLurkerY);
+        if (f.map == luamob::kMap) {
+            AddSingleRegen(f, "RouNLurker", luamob::kName, luamob::kLurkerX, luamob::kLurkerY);
+            AddSingleRegen(f, "RouNChatterer", luamob::kChattererName, luamob::kChattererX, luamob::kChattererY);
+        }
 }
 
 bool WriteLuaMonsterScript(const std::filesystem::path& data) {
@@ -51,7 +59,29 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
         "  cExecCheck(\"" + luamob::kCheckText + "\")\n"
         "  error(\"no\")\n"
         "end\n";
-    return WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kName) + ".lua"), script);
+    const std::string chatterer = luamob::kChattererName;
+    const std::string chattererScript =
+        "-- The chatterer thinks natively (2) and tells the game log of its swings.\n"
+        "local armed = {}\n"
+        "\n"
+        "function " + chatterer + "(handle, map)\n"
+        "  if not armed[handle] then\n"
+        "    armed[handle] = true\n"
+        "    cAIScriptFunc(handle, \"MobAttack\", \"ChattererSwings\")\n"
+        "  end\n"
+        "  return 2\n"
+        "end\n"
+        "\n"
+        "function ChattererSwings(map, attacker)\n"
+        "  cSendGameLogDataType_5(0, " + std::to_string(luamob::kAttackCode) + ", attacker, 0)\n"
+        "end\n";
+    // It greets whoever it meets: condition 1 (meeting), action 1 (the
+    // greeter's notice of World/NPCAction.txt).
+    const std::string triggers = TextDocument(
+        "Triggers", {{"Trigger", {"dwrd", "dwrd"}, {"ConditionID", "ActionID"}, {{"1", "1"}}}});
+    return WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kName) + ".lua"), script) &&
+           WriteTextFile(data / "LuaScript" / "AIScript" / (chatterer + ".lua"), chattererScript) &&
+           WriteTextFile(data / "MobSetting" / "Action" / (chatterer + ".txt"), triggers);
 }
 
 } // namespace worldgen

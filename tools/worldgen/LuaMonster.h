@@ -5,6 +5,9 @@
 // item-use trigger that each send the game-log record 1/1005 with the
 // player's character number and a code of the kind, and makes a click on it
 // call a function that fails after naming its step with cExecCheck.
+// Beside it the chatterer, a talking monster whose script answers 2: its
+// native AI runs, it greets whoever comes near and attacks, and each of its
+// swings tells the game log through its "MobAttack" function.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -25,6 +28,12 @@ constexpr int kTriggerRange = 300;
 constexpr uint32_t kChatCode = 1, kJumpCode = 2, kItemUseCode = 3;
 constexpr const char* kFailingFunction = "LurkerClicked";
 constexpr const char* kCheckText = "lurker refuses clicks";
+constexpr uint16_t kChatterer = 191;
+constexpr const char* kChattererName = "Chatterer";
+constexpr int kChattererX = kLurkerX - 250, kChattererY = kLurkerY;
+constexpr uint16_t kChattererSight = 200;
+// The record of a chatterer's swing: character number 0, this code.
+constexpr uint32_t kAttackCode = 4;
 } // namespace luamob
 
 void AddLuaMonster(DataBoxWorld& w);
