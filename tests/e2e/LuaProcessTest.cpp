@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/PetPlay.h"
@@ -22,6 +23,7 @@ namespace {
 
 using namespace zone_e2e;
 namespace luamob = worldgen::luamob;
+namespace drops = worldgen::drops;
 
 class LuaProcess : public ZoneProcess {
 protected:
@@ -146,6 +148,75 @@ TEST_F(LuaProcess, BesideTheLurkerTheChattererStillGreetsAndItsSwingsReachItsScr
     for (const auto& r : local_->GameLog().FramesOf(Command(1, 1005)))
         if (r.frame.body.size() >= 16 && U32(r.frame.body, 4) == luamob::kAttackCode)
             EXPECT_EQ(U32(r.frame.body, 8), chatterer);
+}
+
+// The lurker's answers to words said beside it, over real sockets.
+TEST_F(LuaProcess, WordsBesideTheLurkerSpawnDropRunAndLinkThroughItsScript) {
+    const int32_t ax = luamob::kLurkerX + 150, ay = luamob::kLurkerY;
+    ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, ax, ay));
+    ASSERT_NO_FATAL_FAILURE(Place(1, luamob::kMap, ax, ay + 100));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    uint16_t lurker = 0xFFFF;
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return (lurker = MonsterShown(f, luamob::kLurker)) != 0xFFFF; }, 20000))
+        << a.Printed();
+
+    // "summon": a whelp comes into his sight beside him.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kSummonWord));
+    std::optional<Frame> shown;
+    uint16_t whelp = 0xFFFF;
+    ASSERT_TRUE((shown = a.Until([&](const Frame& f) { return (whelp = MonsterShown(f, luamob::kWhelp)) != 0xFFFF; },
+                                 10000)))
+        << a.Printed() << LogsOfZone();
+    if (shown->command == Command(7, 8)) {
+        EXPECT_EQ(I32(shown->body, 5), ax + luamob::kWhelpOffset);
+        EXPECT_EQ(I32(shown->body, 9), ay);
+    }
+
+    // "gift": an herb beside the lurker that only the speaker may loot.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kGiftWord));
+    auto herbOf = [](uint16_t dropper) {
+        return [dropper](const Frame& f) { return GroundItemOf(f, drops::kHerb) && U16(f.body, 12) == dropper; };
+    };
+    std::optional<Frame> gift = a.Until(herbOf(lurker), 10000);
+    ASSERT_TRUE(gift.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(uint8_t(gift->body[14]) & 0x08, 0x08);
+    std::optional<Frame> seen = b.Until(herbOf(lurker), 10000);
+    ASSERT_TRUE(seen.has_value()) << b.Printed();
+    EXPECT_EQ(U16(seen->body, 0), U16(gift->body, 0));
+    EXPECT_EQ(uint8_t(seen->body[14]) & 0x08, 0) << "not his to loot";
+
+    // The whelp killed: its death slot drops an herb for its killer.
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(whelp)));
+    std::optional<Frame> loot;
+    for (int tries = 0; tries < 10 && !loot; ++tries) {
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+        loot = a.Until(herbOf(whelp), 3000);
+    }
+    ASSERT_TRUE(loot.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(uint8_t(loot->body[14]) & 0x08, 0x08);
+
+    // "come": the lurker runs to him, shown with 8/26 at its run speed.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kComeWord));
+    std::optional<Frame> run = a.Until(
+        [&](const Frame& f) { return f.command == Command(8, 26) && f.body.size() >= 22 && U16(f.body, 0) == lurker; },
+        10000);
+    ASSERT_TRUE(run.has_value()) << a.Printed();
+    EXPECT_EQ(I32(run->body, 10), ax);
+    EXPECT_EQ(I32(run->body, 14), ay);
+    EXPECT_EQ(U16(run->body, 18), luamob::kLurkerRunSpeed);
+    EXPECT_EQ(U16(run->body, 20) & 1, 0);
+
+    // "away": he is linked to the town at the point.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kAwayWord));
+    std::optional<Frame> landed = a.Until([](const Frame& f) { return f.command == Command(6, 9); }, 10000);
+    ASSERT_TRUE(landed.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(int32_t(U32(landed->body, 2)), luamob::kAwayX);
+    EXPECT_EQ(int32_t(U32(landed->body, 6)), luamob::kAwayY);
+    // Nobody spoke near the lurker but him.
+    EXPECT_EQ(RecordsOf(Character(1).charNo), 0u);
 }
 
 TEST_F(LuaProcess, ASyntaxErrorInAnAIScriptStopsTheZoneAtStart) {
