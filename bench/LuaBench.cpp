@@ -1,8 +1,13 @@
 // The Lua host on a busy map: a main round where every monster's routine
 // calls its AI script (the sample lurker's form, answering 0), against the
 // same round without scripts; and a chat pulled among thousands of triggers,
-// of which a handful stand in range.
+// of which a handful stand in range; and two map scans a script asks for,
+// the count of the map's monsters and the list of objects nearest a point.
 #include <benchmark/benchmark.h>
+
+#include <lua5.2/lua.hpp>
+
+#include <string>
 
 #include "bench/BusyMapScene.h"
 #include "lua/LuaFuncTrigger.h"
@@ -88,5 +93,42 @@ void BM_LuaChatAmongTriggers(benchmark::State& state) {
     LuaBenchBind(false);
 }
 BENCHMARK(BM_LuaChatAmongTriggers)->Arg(1000)->Arg(5000)->ArgName("triggers");
+
+// One global called through a compiled chunk on the busy map; the chunk's
+// text names the map as %s.
+void LuaBenchScan(benchmark::State& state, const std::string& call) {
+    LuaBenchScene();
+    lua_State* L = LuaBenchScript().ls_State();
+    const std::string map(busymap::TheWorld().map->fm_Name.fn_Bytes, busymap::TheWorld().map->fm_Name.fn_Length());
+    std::string chunk = "return " + call;
+    chunk.replace(chunk.find("%s"), 2, "'" + map + "'");
+    if (luaL_loadstring(L, chunk.c_str()) != 0) busymap::Fail("the scan chunk does not load");
+    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
+    double results = 0, first = -1;
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0) busymap::Fail("the scan failed");
+        results = lua_gettop(L);
+        first = results > 0 ? lua_tonumber(L, 1) : -1;
+        lua_settop(L, 0);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, function);
+    state.counters["results"] = results;
+    state.counters["first"] = first;
+}
+
+void BM_LuaObjectCount(benchmark::State& state) { LuaBenchScan(state, "cObjectCount(%s, 5)"); }
+BENCHMARK(BM_LuaObjectCount)->Unit(benchmark::kMicrosecond);
+
+void BM_LuaNearObjListByCoord(benchmark::State& state) {
+    // Around a monster of the crowd: the 20 nearest of the monsters within 600.
+    LuaBenchScene();
+    const std::vector<OrvelObjectClass::OrvelObject*> monsters = LuaBenchObjects(ObjectKind::Mob);
+    if (monsters.empty()) busymap::Fail("no monster");
+    const LocationRecord at = *monsters[monsters.size() / 2]->so_GetLocation();
+    LuaBenchScan(state, "cGetNearObjListByCoord(%s, " + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                            ", 600, 5, 'so_ObjectType', 20)");
+}
+BENCHMARK(BM_LuaNearObjListByCoord)->Unit(benchmark::kMicrosecond);
 
 } // namespace

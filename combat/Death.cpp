@@ -478,6 +478,12 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
     PlayerObserver::Notify(*player, PlayerObserver::kDied, 0, 0);
 }
 
+void so_RaiseMobAttack(Object& attacker) {
+    if (attacker.so_GetAIBinding().instance == nullptr) return;
+    LuaScriptArgument::LuaArgumentMobAttack attack(attacker.so_GetFieldMap(), &attacker);
+    attacker.so_AIScriptEvent(AIScriptBinding::MobAttack, attack);
+}
+
 } // namespace death
 
 namespace combat {

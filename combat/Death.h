@@ -35,6 +35,11 @@ constexpr uint16_t kKeptByTime = 345;
 constexpr uint16_t kKeptByCount = 295;
 
 
+// The attacker's "MobAttack" AI function after a swing or a skill blast;
+// nothing without a script or that name. The caller must find its objects
+// again afterwards: the script may free them.
+void so_RaiseMobAttack(Object& attacker);
+
 // The kingdom quest's record of a player inside one, else the shared one.
 BattleStatRecord& so_GetBattleStat(Object& o);
 BattleStatRecord& SharedBattleStat();

@@ -7,6 +7,7 @@
 #include "combat/CombatObjectState.h"
 #include "combat/CombatValues.h"
 #include "combat/DamageArgument.h"
+#include "combat/Death.h"
 #include "combat/EnemyTests.h"
 #include "combat/HitObjects.h"
 #include "combat/NormalAttackPackets.h"
@@ -613,6 +614,7 @@ bool smo_SwingDamage(Object& self, Object* target, uint32_t abstate, uint16_t st
     if (IsPlayer(self)) sp_NotifyObservers(AsPlayer(self), 8, target->so_OwnHandle(), 0);
     const OrvelMobileObject* taker = CastToMobileObject(target);
     if (taker == nullptr || !taker->smo_StateBit7()) SendHitPackets(self, *target, arg, damage);
+    death::so_RaiseMobAttack(self);
     return killed;
 }
 

@@ -59,8 +59,12 @@ void FuzzLuaPushValue(lua_State* L, FuzzLuaInput& in, int depth) {
         break;
     }
     default: {
-        static const char* const kNames[] = {"ResStun", "Chat", "Jump", "ItemUse", "ETC", "MenuString", "HP", "Entrance"};
-        lua_pushstring(L, kNames[in.Byte() % 8]);
+        // Words the globals compare: events, selector keys, door and teleport words.
+        static const char* const kNames[] = {"ResStun",       "Chat",         "Jump",          "ItemUse",
+                                             "ETC",           "MenuString",   "HP",            "Entrance",
+                                             "so_ObjectType", "so_mobile_GetIdxName", "open", "close",
+                                             "AnyWhere",      "SpecificCoord", "Rou",          "ObjectDied"};
+        lua_pushstring(L, kNames[in.Byte() % 16]);
         break;
     }
     }

@@ -1,6 +1,8 @@
 // Client packets straight into the client table for a logged-in player who
 // stands on a loaded map of a generated world, with a monster and an NPC
-// beside it, so that handlers get past their "no map" early returns. Each
+// beside it, so that handlers get past their "no map" early returns. The
+// monster has a Lua script: its chat, jump and item-use triggers stand
+// around the player, and its clicks and menu answers run script functions. Each
 // packet sits in a heap buffer of exactly its length: reading past it is
 // caught.
 #include <cstddef>
@@ -10,6 +12,8 @@
 
 #include "FuzzPackets.h"
 #include "FuzzWorld.h"
+#include "lua/LuaScriptScenario.h"
+#include "lua/LuaService.h"
 #include "mob/MobBrain.h"
 #include "mob/MobSpawn.h"
 #include "mob/NeighborhoodChecker.h"
@@ -42,6 +46,47 @@ void Awake(OrvelObject& o) {
     }
     mob::ObjectOps::Of(mob).sm_SetBrain(mob);
     mob::sm_StartBrain(mob, false, false);
+}
+
+// The monster's script: its triggers answer with a run, a turn and a look
+// around; a click or a menu answer fails after naming its step.
+LuaScriptScenario& FuzzMobScript() {
+    static LuaScriptScenario* script = [] {
+        auto* s = new LuaScriptScenario;
+        if (!s->ls_LoadText("function FuzzMob(handle, map)\n"
+                            "  cTriggerRegist(handle, 'Chat', 'Heard', 300)\n"
+                            "  cTriggerRegist(handle, 'Jump', 'Heard', 300)\n"
+                            "  cTriggerRegist(handle, 'ItemUse', 'Heard', 300)\n"
+                            "  cAIScriptFunc(handle, 'NPCClick', 'Clicked')\n"
+                            "  cAIScriptFunc(handle, 'NPCMenu', 'Clicked')\n"
+                            "  return 0\n"
+                            "end\n"
+                            "function Heard(object, player, charNo, what)\n"
+                            "  local x, y = cObjectLocate(player)\n"
+                            "  if x then cRunTo(object, x, y, 500) end\n"
+                            "  cSetObjectDirect(object, player, 0)\n"
+                            "  cNearObjectList(object, 300, 2)\n"
+                            "  cObjectFind(object, 300, 2, 'so_ObjectType')\n"
+                            "end\n"
+                            "function Clicked(object, player, charNo, text)\n"
+                            "  cExecCheck('clicked')\n"
+                            "  error('refused')\n"
+                            "end\n",
+                            "fuzz mob"))
+            std::abort();
+        return s;
+    }();
+    return *script;
+}
+
+// Binds the script and runs its first round, which registers the triggers
+// (an identical registration is not added twice).
+void Script(OrvelObject& o) {
+    AIScriptBinding& ai = o.so_AIBinding();
+    ai.instance = &FuzzMobScript();
+    ai.ab_SetName(AIScriptBinding::Entrance, "FuzzMob");
+    LuaScriptArgument::LuaArgumentMobAI argument(uint16_t(o.so_OwnHandle()), o.so_GetFieldMap());
+    lua::service().lss_Routine(ai.instance, "FuzzMob", argument);
 }
 
 // The hornet also watches the player through NPC-action triggers of every
@@ -80,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = *g_world;
     OrvelPlayer& player = *w.fuzzed.player;
     Awake(*w.mob);
+    Script(*w.mob);
     NPCAction::MeetPlayer(*w.mob, WatchingTriggers(), player);
     uint8_t flags = data[0];
     size_t at = 1;

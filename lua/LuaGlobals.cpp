@@ -2,7 +2,10 @@
 
 #include <lua5.2/lua.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "world/FieldContainer.h"
 #include "world/FieldMap.h"
 #include "world/ObjectBroadcast.h"
+#include "world/OrvelAxialFlag.h"
 #include "world/OrvelObject.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -97,6 +101,22 @@ FieldMap* lg_Map(lua_State* L, int arg) {
     const char* name = lg_Text(L, arg);
     return name != nullptr ? g_FieldContainer.fc_FindFieldMap(Name3(name)) : nullptr;
 }
+
+Name8 lg_Name8(lua_State* L, int arg) {
+    Name8 name;
+    size_t n = 0;
+    const char* text = lua_type(L, arg) == LUA_TSTRING ? lua_tolstring(L, arg, &n) : nullptr;
+    if (text != nullptr) std::memcpy(name.fn_Bytes, text, std::min(n, sizeof name.fn_Bytes));
+    return name;
+}
+
+int32_t lg_Nearest(lua_State* L, int arg) {
+    int isNumber = 0;
+    const lua_Number n = lua_tonumberx(L, arg, &isNumber);
+    return isNumber ? ToInteger32(std::nearbyint(n)) : 0;
+}
+
+OrvelObjectClass::OrvelObject* lg_Centre(FieldMap* map) { return map != nullptr ? map->fm_GetCenterObject() : nullptr; }
 
 bool lg_StackRoom(lua_State* L, int n, const char* name) {
     if (n >= 0 && lua_checkstack(L, n)) return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "foundation/Names.h"
 #include "lua/LuaGlobalsList.h"
 
 struct lua_State;
@@ -48,6 +49,16 @@ OrvelObjectClass::OrvelObject* lg_Object(lua_State* L, int arg);
 OrvelObjectClass::OrvelObject* lg_LiveObject(lua_State* L, int arg);
 // The map of a name argument (at most 12 characters).
 FieldMap* lg_Map(lua_State* L, int arg);
+// A fixed 32-byte name from a text argument, copied by the Lua length and
+// cut to fit (zero-padded; empty for a value that is no text).
+Name8 lg_Name8(lua_State* L, int arg);
+// The nearest integer of a number argument (0 for none), held in 32 bits.
+int32_t lg_Nearest(lua_State* L, int arg);
+// The map's centre object, through which whole-map scans run; null without.
+OrvelObjectClass::OrvelObject* lg_Centre(FieldMap* map);
+// A mobile object's death mark is set or its hit points are 0; a missing
+// object counts as dead, one that is not mobile as alive.
+bool so_IsAlreadyDead(OrvelObjectClass::OrvelObject* o);
 // Room for n more values; else "<name> Lua Stack Lack - " n in the failure
 // log and false.
 bool lg_StackRoom(lua_State* L, int n, const char* name);

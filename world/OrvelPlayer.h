@@ -151,6 +151,8 @@ public:
     uint8_t sp_GetSeat() const { return seat_; }
 
     // --- map entry, exit and links (PlayerMapLink.cpp) ---
+    // The routine's step: a reserved link is taken (once) to its map.
+    void sp_RunLinkReservation();
     void so_LinkToReserv(const MapLinkRecord& link, int option) override;
     void so_TeleportReserv(const LocationRecord& point) override;
     bool so_LinkTo(const MapLinkRecord& link, uint8_t answerDepartment, uint16_t answerCommand) override;

@@ -55,6 +55,15 @@ void OrvelPlayer::so_LinkToReserv(const MapLinkRecord& link, int option) {
     link_.linkSlot = player::ObjectOps::Of(*this).sp_LinkReserveStore(*this, link, uint8_t(option));
     link_.linkReserved = 1;
     link_.linkOption = uint8_t(option & 1);
+    sp_Wake();
+}
+
+void OrvelPlayer::sp_RunLinkReservation() {
+    link_.linkReserved = 0;
+    MapLinkRecord link;
+    // A slot another reservation took since is not this player's any more.
+    if (!player::ObjectOps::Of(*this).sp_LinkReserveFetch(*this, link_.linkSlot, &link)) return;
+    so_LinkTo(link, 6, 9);
 }
 
 void OrvelPlayer::so_TeleportReserv(const LocationRecord& point) {

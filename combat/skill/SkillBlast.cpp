@@ -7,6 +7,7 @@
 #include "abstate/AbstateService.h"
 #include "combat/CombatObjectState.h"
 #include "combat/CombatService.h"
+#include "combat/Death.h"
 #include "combat/EnemyTests.h"
 #include "combat/MultiHitData.h"
 #include "combat/SkillDataBox.h"
@@ -473,6 +474,7 @@ void SkillBlastEffectContainer::Apply(const BlastEntry& entry) {
     }
     g_SkillDamageSender.sds_Finish(e, caster);
     CombatObjectState::Of(*caster).cast.setItemSlot = 0xFFFF;
+    death::so_RaiseMobAttack(*caster);
 }
 
 // --- the cast end's blasts ---

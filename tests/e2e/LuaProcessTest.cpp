@@ -1,21 +1,29 @@
 // Lua scripts over the real zoneserver and the local world: the lurker on
 // RouN would attack by its row but its script answers 0; its chat and jump
 // triggers send 1/1005 with the character number of a player in range to the
-// game-log peer, and a click on it runs a function that fails after naming
-// its step. A syntax error in an AI script stops the zone at start.
+// game-log peer (a chat, a jump, a pet-item use), and a click on it runs a
+// function that fails after naming its step. Beside it the chatterer, whose
+// script answers 2, still greets and attacks, and each swing reaches its
+// "MobAttack" function. A syntax error in an AI script stops the zone at
+// start.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
+#include "tools/peers/ItemStore.h"
+#include "tools/peers/PetPlay.h"
 #include "tools/worldgen/LuaMonster.h"
+#include "tools/worldgen/MobTriggers.h"
 
 namespace {
 
 using namespace zone_e2e;
 namespace luamob = worldgen::luamob;
+namespace drops = worldgen::drops;
 
 class LuaProcess : public ZoneProcess {
 protected:
@@ -43,6 +51,18 @@ protected:
         std::memcpy(&v, s.data() + at, 4);
         return v;
     }
+    // A pet item in inventory slot 0 of the character (item 163).
+    void GivePetItem(uint32_t charNo) {
+        constexpr int32_t kRegist = 7101;
+        std::vector<uint8_t> attr(26, 0);
+        std::memcpy(attr.data(), &kRegist, 4);
+        std::memset(attr.data() + 4, 0xFF, 4);
+        peers::CharacterItems items;
+        ASSERT_TRUE(items.Add({9, 0, 0x7101, kPetItem, attr}, nullptr));
+        local_->Items().Put(charNo, items);
+        peers::ThePetPlay().Put(kRegist, {charNo, "", 0, 0});
+    }
+    static constexpr uint32_t kPetItem = 163;
     static void Say(Player& p, const std::string& text) {
         ASSERT_TRUE(p.client->SendScrambled(Command(8, 1), std::string(1, char(text.size())) + text));
     }
@@ -53,6 +73,8 @@ TEST_F(LuaProcess, TheLurkersScriptHoldsItBackAndItsTriggersTellTheGameLogWhoIsN
     ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, luamob::kLurkerX + 150, luamob::kLurkerY));
     ASSERT_NO_FATAL_FAILURE(Place(1, luamob::kMap, luamob::kLurkerX, luamob::kLurkerY - 800));
     Start();
+    ASSERT_NO_FATAL_FAILURE(GivePetItem(Character(0).charNo));
+    ASSERT_NO_FATAL_FAILURE(GivePetItem(Character(1).charNo));
     Player far = Enter(Character(1).id);
     ASSERT_NE(far.handle, 0xFFFF);
     Player a = Enter(Character(0).id);
@@ -70,12 +92,19 @@ TEST_F(LuaProcess, TheLurkersScriptHoldsItBackAndItsTriggersTellTheGameLogWhoIsN
     EXPECT_TRUE(RecordCame(near, luamob::kChatCode)) << LogsOfZone();
     ASSERT_TRUE(a.client->SendScrambled(Command(8, 36)));
     EXPECT_TRUE(RecordCame(near, luamob::kJumpCode)) << LogsOfZone();
+    // The pet item's use pulls the item-use trigger with the item's id.
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
+    EXPECT_TRUE(RecordCame(near, luamob::kItemUseCode)) << LogsOfZone();
+    for (const auto& r : local_->GameLog().FramesOf(Command(1, 1005)))
+        if (r.frame.body.size() >= 16 && U32(r.frame.body, 4) == luamob::kItemUseCode)
+            EXPECT_EQ(U32(r.frame.body, 12), kPetItem);
     // Out of range nothing is pulled.
     ASSERT_NO_FATAL_FAILURE(Say(far, "hello"));
     ASSERT_TRUE(far.client->SendScrambled(Command(8, 36)));
+    ASSERT_TRUE(far.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
     far.Until([](const Frame&) { return false; }, 2000);
     EXPECT_EQ(RecordsOf(away), 0u);
-    EXPECT_EQ(RecordsOf(near), 2u) << "one record a pull";
+    EXPECT_EQ(RecordsOf(near), 3u) << "one record a pull";
 
     // A click runs the failing function: its line names the check text.
     std::string handle(2, '\0');
@@ -85,6 +114,109 @@ TEST_F(LuaProcess, TheLurkersScriptHoldsItBackAndItsTriggersTellTheGameLogWhoIsN
                              luamob::kFailingFunction + ":" + luamob::kCheckText + "]";
     EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return LogsOfZone().find(line) != std::string::npos; }))
         << LogsOfZone();
+}
+
+TEST_F(LuaProcess, BesideTheLurkerTheChattererStillGreetsAndItsSwingsReachItsScript) {
+    // Between the two: within the lurker's sight and the chatterer's.
+    ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, luamob::kChattererX + 120, luamob::kLurkerY));
+    Start();
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    uint16_t lurker = 0xFFFF, chatterer = 0xFFFF;
+    ASSERT_TRUE(a.Until([&](const Frame& f) {
+        if (uint16_t h = MonsterShown(f, luamob::kLurker); h != 0xFFFF) lurker = h;
+        if (uint16_t h = MonsterShown(f, luamob::kChatterer); h != 0xFFFF) chatterer = h;
+        return lurker != 0xFFFF && chatterer != 0xFFFF;
+    }, 20000)) << a.Printed();
+    bool greeted = false, lurkerSwung = false, chattererSwung = false;
+    a.Until([&](const Frame& f) {
+        if (f.command == Command(8, 2) && f.body.size() >= 6 && U16(f.body, 0) == chatterer) {
+            const size_t n = uint8_t(f.body[2]);
+            greeted = greeted || (f.body.size() >= 6 + n && f.body.substr(6, n) == worldgen::triggers::kGreeting);
+        }
+        if (f.command == Command(9, 71) && f.body.size() >= 2) {
+            lurkerSwung = lurkerSwung || U16(f.body, 0) == lurker;
+            chattererSwung = chattererSwung || U16(f.body, 0) == chatterer;
+        }
+        return greeted && chattererSwung;
+    }, 20000);
+    EXPECT_TRUE(greeted) << a.Printed();
+    EXPECT_TRUE(chattererSwung) << a.Printed();
+    EXPECT_FALSE(lurkerSwung);
+    // Each swing calls the chatterer's "MobAttack" function.
+    EXPECT_TRUE(RecordCame(0, luamob::kAttackCode)) << LogsOfZone();
+    for (const auto& r : local_->GameLog().FramesOf(Command(1, 1005)))
+        if (r.frame.body.size() >= 16 && U32(r.frame.body, 4) == luamob::kAttackCode)
+            EXPECT_EQ(U32(r.frame.body, 8), chatterer);
+}
+
+// The lurker's answers to words said beside it, over real sockets.
+TEST_F(LuaProcess, WordsBesideTheLurkerSpawnDropRunAndLinkThroughItsScript) {
+    const int32_t ax = luamob::kLurkerX + 150, ay = luamob::kLurkerY;
+    ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, ax, ay));
+    ASSERT_NO_FATAL_FAILURE(Place(1, luamob::kMap, ax, ay + 100));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    uint16_t lurker = 0xFFFF;
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return (lurker = MonsterShown(f, luamob::kLurker)) != 0xFFFF; }, 20000))
+        << a.Printed();
+
+    // "summon": a whelp comes into his sight beside him.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kSummonWord));
+    std::optional<Frame> shown;
+    uint16_t whelp = 0xFFFF;
+    ASSERT_TRUE((shown = a.Until([&](const Frame& f) { return (whelp = MonsterShown(f, luamob::kWhelp)) != 0xFFFF; },
+                                 10000)))
+        << a.Printed() << LogsOfZone();
+    if (shown->command == Command(7, 8)) {
+        EXPECT_EQ(I32(shown->body, 5), ax + luamob::kWhelpOffset);
+        EXPECT_EQ(I32(shown->body, 9), ay);
+    }
+
+    // "gift": an herb beside the lurker that only the speaker may loot.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kGiftWord));
+    auto herbOf = [](uint16_t dropper) {
+        return [dropper](const Frame& f) { return GroundItemOf(f, drops::kHerb) && U16(f.body, 12) == dropper; };
+    };
+    std::optional<Frame> gift = a.Until(herbOf(lurker), 10000);
+    ASSERT_TRUE(gift.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(uint8_t(gift->body[14]) & 0x08, 0x08);
+    std::optional<Frame> seen = b.Until(herbOf(lurker), 10000);
+    ASSERT_TRUE(seen.has_value()) << b.Printed();
+    EXPECT_EQ(U16(seen->body, 0), U16(gift->body, 0));
+    EXPECT_EQ(uint8_t(seen->body[14]) & 0x08, 0) << "not his to loot";
+
+    // The whelp killed: its death slot drops an herb for its killer.
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(whelp)));
+    std::optional<Frame> loot;
+    for (int tries = 0; tries < 10 && !loot; ++tries) {
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+        loot = a.Until(herbOf(whelp), 3000);
+    }
+    ASSERT_TRUE(loot.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(uint8_t(loot->body[14]) & 0x08, 0x08);
+
+    // "come": the lurker runs to him, shown with 8/26 at its run speed.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kComeWord));
+    std::optional<Frame> run = a.Until(
+        [&](const Frame& f) { return f.command == Command(8, 26) && f.body.size() >= 22 && U16(f.body, 0) == lurker; },
+        10000);
+    ASSERT_TRUE(run.has_value()) << a.Printed();
+    EXPECT_EQ(I32(run->body, 10), ax);
+    EXPECT_EQ(I32(run->body, 14), ay);
+    EXPECT_EQ(U16(run->body, 18), luamob::kLurkerRunSpeed);
+    EXPECT_EQ(U16(run->body, 20) & 1, 0);
+
+    // "away": he is linked to the town at the point.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kAwayWord));
+    std::optional<Frame> landed = a.Until([](const Frame& f) { return f.command == Command(6, 9); }, 10000);
+    ASSERT_TRUE(landed.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(int32_t(U32(landed->body, 2)), luamob::kAwayX);
+    EXPECT_EQ(int32_t(U32(landed->body, 6)), luamob::kAwayY);
+    // Nobody spoke near the lurker but him.
+    EXPECT_EQ(RecordsOf(Character(1).charNo), 0u);
 }
 
 TEST_F(LuaProcess, ASyntaxErrorInAnAIScriptStopsTheZoneAtStart) {

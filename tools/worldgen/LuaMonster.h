@@ -5,6 +5,13 @@
 // item-use trigger that each send the game-log record 1/1005 with the
 // player's character number and a code of the kind, and makes a click on it
 // call a function that fails after naming its step with cExecCheck.
+// Words said beside it bring the script's answers: "summon" spawns a whelp
+// beside the speaker (whose death drops an herb for its killer), "gift"
+// drops an herb for the speaker beside the lurker, "come" runs the lurker to
+// him and "away" links him to the town.
+// Beside it the chatterer, a talking monster whose script answers 2: its
+// native AI runs, it greets whoever comes near and attacks, and each of its
+// swings tells the game log through its "MobAttack" function.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -20,11 +27,32 @@ constexpr uint16_t kLurker = 190;
 constexpr const char* kName = "Lurker";
 constexpr int kLurkerX = 1000, kLurkerY = 2400;
 constexpr uint16_t kLurkerSight = 400;
+constexpr uint16_t kLurkerRunSpeed = 120;
 // The triggers' range; the record's second value tells the kind.
 constexpr int kTriggerRange = 300;
 constexpr uint32_t kChatCode = 1, kJumpCode = 2, kItemUseCode = 3;
 constexpr const char* kFailingFunction = "LurkerClicked";
 constexpr const char* kCheckText = "lurker refuses clicks";
+constexpr uint16_t kChatterer = 191;
+constexpr const char* kChattererName = "Chatterer";
+constexpr int kChattererX = kLurkerX - 250, kChattererY = kLurkerY;
+constexpr uint16_t kChattererSight = 200;
+// The record of a chatterer's swing: character number 0, this code.
+constexpr uint32_t kAttackCode = 4;
+// The words and what they bring.
+constexpr const char* kSummonWord = "summon";
+constexpr const char* kGiftWord = "gift";
+constexpr const char* kComeWord = "come";
+constexpr const char* kAwayWord = "away";
+constexpr uint16_t kWhelp = 192;
+constexpr const char* kWhelpName = "Whelp";
+constexpr uint32_t kWhelpHP = 30;
+// The whelp stands this far east of the speaker.
+constexpr int kWhelpOffset = 50;
+// The herb of the drop tables (item 140).
+constexpr const char* kGiftItem = "DropHerb";
+constexpr const char* kAwayMap = "Rou";
+constexpr int kAwayX = 2000, kAwayY = 300;
 } // namespace luamob
 
 void AddLuaMonster(DataBoxWorld& w);
