@@ -96,8 +96,9 @@ TEST_F(LuaProcess, TheLurkersScriptHoldsItBackAndItsTriggersTellTheGameLogWhoIsN
     ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
     EXPECT_TRUE(RecordCame(near, luamob::kItemUseCode)) << LogsOfZone();
     for (const auto& r : local_->GameLog().FramesOf(Command(1, 1005)))
-        if (r.frame.body.size() >= 16 && U32(r.frame.body, 4) == luamob::kItemUseCode)
+        if (r.frame.body.size() >= 16 && U32(r.frame.body, 4) == luamob::kItemUseCode) {
             EXPECT_EQ(U32(r.frame.body, 12), kPetItem);
+        }
     // Out of range nothing is pulled.
     ASSERT_NO_FATAL_FAILURE(Say(far, "hello"));
     ASSERT_TRUE(far.client->SendScrambled(Command(8, 36)));
@@ -146,8 +147,9 @@ TEST_F(LuaProcess, BesideTheLurkerTheChattererStillGreetsAndItsSwingsReachItsScr
     // Each swing calls the chatterer's "MobAttack" function.
     EXPECT_TRUE(RecordCame(0, luamob::kAttackCode)) << LogsOfZone();
     for (const auto& r : local_->GameLog().FramesOf(Command(1, 1005)))
-        if (r.frame.body.size() >= 16 && U32(r.frame.body, 4) == luamob::kAttackCode)
+        if (r.frame.body.size() >= 16 && U32(r.frame.body, 4) == luamob::kAttackCode) {
             EXPECT_EQ(U32(r.frame.body, 8), chatterer);
+        }
 }
 
 // The lurker's answers to words said beside it, over real sockets.

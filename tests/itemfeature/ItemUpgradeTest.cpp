@@ -329,7 +329,7 @@ TEST(OptionCardStacks, CountsValuesAndKindsComeFromTheStack) {
         const int v = block[2 + 3 * k];
         EXPECT_TRUE(v <= 9 || (v >= 20 && v <= 29)) << v;
         high += v >= 20 ? 1 : 0;
-        if (k + 1 < n) EXPECT_NE(block[1 + 3 * k], block[1 + 3 * (k + 1)]);
+        if (k + 1 < n) { EXPECT_NE(block[1 + 3 * k], block[1 + 3 * (k + 1)]); }
     }
     EXPECT_GT(high, 0);
     // An undefined stack leaves the block empty, keeping its flag bit.
