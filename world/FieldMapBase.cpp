@@ -30,6 +30,23 @@ FieldMapBase::~FieldMapBase() {
         return;
     // Objects still standing here must not keep a slot in a grid that ends.
     grid_.sg_Clear();
+    // Nor a link to a sentinel about to be freed: they leave the lists (and
+    // the map) first, so no list is left half linked behind them.
+    if (fm_Low != nullptr) {
+        std::vector<OrvelObject*> standing;
+        CoordedNode* low = &fm_Low->so_XLink();
+        for (CoordedNode* n = low->cn_Next; n != nullptr && n != low && standing.size() < (1u << 20); n = n->cn_Next) {
+            OrvelObject* o = n->cn_Owner();
+            if (o != nullptr && o->so_ObjectType() != ObjectKind::AxialFlag) standing.push_back(o);
+            if (n->cn_Next == n) break;
+        }
+        // Only the links: a kind's own unlinking may reach services that
+        // have already ended when maps end at exit.
+        for (OrvelObject* o : standing) {
+            o->OrvelObject::so_UnlinkFromLists();
+            if (o->so_GetFieldMap() == this) o->so_SetFieldMap(nullptr);
+        }
+    }
     OrvelAxialFlag* all[2 + kMiddleSentinels] = {fm_Low, fm_High};
     for (int k = 0; k < kMiddleSentinels; ++k)
         all[2 + k] = fm_Middle[k];
