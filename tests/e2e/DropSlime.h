@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
@@ -24,6 +25,28 @@ inline std::string RunBody(int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
 // 7/10: {handle, item id, x, y, dropper, flags}.
 inline bool GroundItemOf(const Frame& f, uint16_t id) {
     return f.command == Command(7, 10) && f.body.size() == 15 && U16(f.body, 2) == id;
+}
+
+// Walks from (x, y) to the item shown and picks (12/9) until an answer
+// other than "too far" (836) comes: the code of that 12/10 {item id, lot,
+// code, handle}, 0 when none came within waitMs.
+inline uint16_t WalkAndPick(Player& a, const Frame& shown, int32_t* x, int32_t* y, int waitMs = 5000) {
+    const uint16_t handle = U16(shown.body, 0);
+    const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
+    for (int tries = 0; tries < 10; ++tries) {
+        if (*x != ix || *y != iy) {
+            EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(*x, *y, ix, iy)));
+            *x = ix, *y = iy;
+            a.Until([](const Frame&) { return false; }, 1500);
+        }
+        EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
+        std::optional<Frame> r =
+            a.Until([](const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }, waitMs);
+        if (!r) return 0;
+        if (U16(r->body, 6) != 836) return U16(r->body, 6);
+        a.Until([](const Frame&) { return false; }, 500);
+    }
+    return 836;
 }
 
 struct SlimeKill {

@@ -60,26 +60,6 @@ protected:
                                            << p.Printed();
     }
     std::string Id(int i) const { return Character(i).id; }
-    // Walks from (x, y) to the item shown and picks until an answer other
-    // than "too far" (836) comes: the 12/10 code; 0 when none came.
-    static uint16_t PartyWalkAndPick(Player& a, const Frame& shown, int32_t* x, int32_t* y) {
-        const uint16_t handle = U16(shown.body, 0);
-        const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
-        for (int tries = 0; tries < 10; ++tries) {
-            if (*x != ix || *y != iy) {
-                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(*x, *y, ix, iy)));
-                *x = ix, *y = iy;
-                a.Until([](const Frame&) { return false; }, 1500);
-            }
-            EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
-            std::optional<Frame> r =
-                a.Until([](const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }, 5000);
-            if (!r) return 0;
-            if (U16(r->body, 6) != 836) return U16(r->body, 6);
-            a.Until([](const Frame&) { return false; }, 500);
-        }
-        return 836;
-    }
 };
 
 TEST_F(PartyProcess, ThreeClientsPlayAPartyOverRealSockets) {
@@ -190,9 +170,9 @@ TEST_F(PartyProcess, APartysKillUnderTheDiceRuleRunsOneDiceAtATime) {
     SlimeKill kill;
     ASSERT_NO_FATAL_FAILURE(KillDropSlime(a, &kill));
     // The first pick starts the party's dice; the second item waits for it.
-    EXPECT_EQ(PartyWalkAndPick(a, kill.items.at(drops::kHerb), &kill.ax, &kill.ay), 846) << a.Printed();
+    EXPECT_EQ(WalkAndPick(a, kill.items.at(drops::kHerb), &kill.ax, &kill.ay), 846) << a.Printed();
     ASSERT_TRUE(b.Until([](const Frame& f) { return f.command == Command(12, 59); })) << b.Printed();
-    EXPECT_EQ(PartyWalkAndPick(a, kill.items.at(drops::kBlade), &kill.ax, &kill.ay), 845) << a.Printed();
+    EXPECT_EQ(WalkAndPick(a, kill.items.at(drops::kBlade), &kill.ax, &kill.ay), 845) << a.Printed();
 }
 
 } // namespace

@@ -35,25 +35,6 @@ class PickupProcess : public FastClockProcess {
 protected:
     // 12/10 {item id, lot, code, handle}.
     static bool PickResult(const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }
-    // Walks from (x, y) to the item shown and picks until an answer other
-    // than "too far" comes; 0 when none came.
-    static uint16_t WalkAndPick(Player& a, const Frame& shown, int32_t* x, int32_t* y, int waitMs = 5000) {
-        const uint16_t handle = U16(shown.body, 0);
-        const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
-        for (int tries = 0; tries < 10; ++tries) {
-            if (*x != ix || *y != iy) {
-                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(*x, *y, ix, iy)));
-                *x = ix, *y = iy;
-                a.Until([](const Frame&) { return false; }, 1500);
-            }
-            EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
-            std::optional<Frame> r = a.Until(PickResult, waitMs);
-            if (!r) return 0;
-            if (U16(r->body, 6) != 836) return U16(r->body, 6);
-            a.Until([](const Frame&) { return false; }, 500);
-        }
-        return 836;
-    }
     peers::CharacterItems Stored() { return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{}); }
     // Logged in again once the database link is back: where he stands and
     // how many items his inventory shows.

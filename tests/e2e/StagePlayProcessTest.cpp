@@ -165,26 +165,6 @@ protected:
         if (!f || f->body.size() < 2) return std::nullopt;
         return U16(f->body, 0);
     }
-    // 12/10 {item id, lot, code, handle}: walks to the item shown and picks
-    // until an answer other than "too far" comes.
-    static uint16_t WalkAndPick(Player& a, const Frame& shown, int32_t* x, int32_t* y) {
-        const uint16_t handle = U16(shown.body, 0);
-        const int32_t ix = I32(shown.body, 4), iy = I32(shown.body, 8);
-        for (int tries = 0; tries < 10; ++tries) {
-            if (*x != ix || *y != iy) {
-                EXPECT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(*x, *y, ix, iy)));
-                *x = ix, *y = iy;
-                a.Until([](const Frame&) { return false; }, 1500);
-            }
-            EXPECT_TRUE(a.client->SendScrambled(Command(12, 9), U16Body(handle)));
-            std::optional<Frame> r =
-                a.Until([](const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }, 10000);
-            if (!r) return 0;
-            if (U16(r->body, 6) != 836) return U16(r->body, 6);
-            a.Until([](const Frame&) { return false; }, 500);
-        }
-        return 836;
-    }
     // Runs from (*x, *y) to (tx, ty) and waits until the run is over (run
     // speed 120 at ten times the speed, and a margin for a loaded host).
     static void RunTo(Player& p, int32_t* x, int32_t* y, int32_t tx, int32_t ty) {
@@ -231,7 +211,7 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
     ASSERT_NO_FATAL_FAILURE(KillDropSlime(a, &kill, drops::kTownSlimeX, drops::kTownSlimeY));
     for (uint16_t id : {drops::kBlade, drops::kHerb}) {
         SCOPED_TRACE(id);
-        ASSERT_EQ(WalkAndPick(a, kill.items.at(id), &kill.ax, &kill.ay), 833) << a.Printed();
+        ASSERT_EQ(WalkAndPick(a, kill.items.at(id), &kill.ax, &kill.ay, 10000), 833) << a.Printed();
     }
     auto cellOf = [](uint16_t id) {
         return [id](const Frame& f) { return f.command == Command(12, 1) && f.body.size() >= 6 && U16(f.body, 4) == id; };
