@@ -1,6 +1,8 @@
 #include "mob/MobHatchery.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -48,6 +50,13 @@ std::string Text(const char* bytes, size_t width) { return std::string(bytes, st
 
 int32_t Truncate(double v) { return int32_t(v); }
 
+// A centre plus an offset, held to the coordinate range: areas can come from
+// scripts with any numbers.
+int32_t OffsetPoint(int32_t centre, int64_t offset) {
+    const int64_t v = int64_t(centre) + offset;
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 namespace MobRegenClass {
@@ -63,8 +72,8 @@ void RegenCircle::rc_RandomPoint(int32_t* outX, int32_t* outY) const {
     }
     const int32_t distance = int32_t(int64_t(radius) * k / 128);
     const int a = g_RandomTable.rt_TableRandom(64) * 180 / 64;
-    *outX = x + int32_t(int64_t(OrvelRadian::sr_Sin(a)) * distance / 1024);
-    *outY = y + int32_t(int64_t(OrvelRadian::sr_Cos(a)) * distance / 1024);
+    *outX = OffsetPoint(x, int64_t(OrvelRadian::sr_Sin(a)) * distance / 1024);
+    *outY = OffsetPoint(y, int64_t(OrvelRadian::sr_Cos(a)) * distance / 1024);
 }
 
 void RegenRectangle::rr_Set(int32_t cx, int32_t cy, int32_t hw, int32_t hh, int32_t degrees) {
@@ -81,8 +90,8 @@ bool RegenRectangle::rr_RandomPoint(int32_t* outX, int32_t* outY) const {
         dx = int64_t(crt::rand()) % (2 * int64_t(halfWidth)) - halfWidth;
         dy = halfHeight >= 1 ? int64_t(crt::rand()) % (2 * int64_t(halfHeight)) - halfHeight : 0;
     }
-    *outX = x + int32_t((cosine * dx + sine * dy) / 1024);
-    *outY = y + int32_t((cosine * dy - sine * dx) / 1024);
+    *outX = OffsetPoint(x, (cosine * dx + sine * dy) / 1024);
+    *outY = OffsetPoint(y, (cosine * dy - sine * dx) / 1024);
     return ok;
 }
 

@@ -87,6 +87,14 @@ TEST(RegenAreas, RectangleAndCirclePoints) {
         c.rc_RandomPoint(&x, &y);
         EXPECT_LE((x - 500) * (x - 500) + (y - 500) * (y - 500), 130 * 130);
     }
+
+    // Areas a script makes at the ends of the range give points held to it.
+    for (int i = 0; i < 50; ++i) {
+        c.rc_Set(INT32_MIN, INT32_MAX, INT32_MAX);
+        c.rc_RandomPoint(&x, &y);
+        r.rr_Set(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, 45);
+        r.rr_RandomPoint(&x, &y);
+    }
 }
 
 TEST(FamilyMobManager, ThresholdsSharedNamesAndDeaths) {
