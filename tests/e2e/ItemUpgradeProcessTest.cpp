@@ -107,7 +107,7 @@ TEST_F(ItemUpgradeProcess, ASwordUpgradedWithAStoneAndAGemAtAnNPC) {
     EXPECT_EQ(h.gems, 1u);
     EXPECT_EQ(h.money, 1000u - us::kFee);
     EXPECT_EQ(DatabaseGot(Command(13, 71)), 1u);
-    EXPECT_EQ(local_->GameLog().FramesOf(Command(1, 82)).size(), 1u);
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameLog().FramesOf(Command(1, 82)).size() == 1u; }));
 
     // A refusal changes nothing, and the menu is free again for the next request.
     local_->ItemPlay().RefuseWith(2252);
@@ -138,7 +138,7 @@ TEST_F(ItemUpgradeProcess, ASwordUpgradedWithAStoneAndAGemAtAnNPC) {
     EXPECT_EQ(h.gems, 0u);
     EXPECT_EQ(Cell(Stored(), kGemSlot), nullptr);
     EXPECT_EQ(h.money, 1000u - 2 * us::kFee);
-    EXPECT_EQ(local_->GameLog().FramesOf(Command(1, 82)).size(), 2u);
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameLog().FramesOf(Command(1, 82)).size() == 2u; }));
 }
 
 } // namespace
