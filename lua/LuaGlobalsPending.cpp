@@ -12,23 +12,6 @@
 
 namespace lua {
 
-// object queries
-ZONE_LUA_GIVE_UP(cIsEquipItem)
-ZONE_LUA_GIVE_UP(cGetCurrentSkillInfo)
-
-// spawning, regeneration and removal
-ZONE_LUA_GIVE_UP(cEffectRegen_XY)
-ZONE_LUA_GIVE_UP(cGroupRegenInstance)
-ZONE_LUA_GIVE_UP(cEffectRegen_Object)
-ZONE_LUA_GIVE_UP(cGroupRegenInstance_XY)
-ZONE_LUA_GIVE_UP(cSetItemDropMobID)
-ZONE_LUA_GIVE_UP(cDropFilm)
-ZONE_LUA_GIVE_UP(cVanishReserv)
-
-// movement and position
-ZONE_LUA_GIVE_UP(cStaticSpeed)
-ZONE_LUA_GIVE_UP(cStaticMoverSpeed)
-
 // combat, abnormal states and AI control
 ZONE_LUA_GIVE_UP(cAggroSet)
 ZONE_LUA_GIVE_UP(cSetAbstate)

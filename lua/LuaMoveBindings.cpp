@@ -280,6 +280,26 @@ int cStaticRunSpeed(lua_State* L) {
     return 0;
 }
 
+// The per-mille speed factors of a player and of the mount he owns, at
+// least 1000; other kinds give no result.
+int cStaticSpeed(lua_State* L) {
+    FUNCTION_TRACE("cStaticSpeed");
+    OrvelObject* o = lg_Object(L, 1);
+    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player) return 0;
+    const int32_t factor = lg_Int(L, 2);
+    player::ObjectOps::Of(*o).sp_SetEditSpeed(*o, factor < 1000 ? 1000u : uint32_t(factor));
+    return lg_Push1(L);
+}
+
+int cStaticMoverSpeed(lua_State* L) {
+    FUNCTION_TRACE("cStaticMoverSpeed");
+    OrvelObject* o = lg_Object(L, 1);
+    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player) return 0;
+    const int32_t factor = lg_Int(L, 2);
+    player::ObjectOps::Of(*o).sp_SetMoverSpeed(*o, factor < 1000 ? 1000u : uint32_t(factor));
+    return lg_Push1(L);
+}
+
 int cMoveLayer(lua_State* L) {
     FUNCTION_TRACE("cMoveLayer");
     OrvelObject* o = lg_Object(L, 1);

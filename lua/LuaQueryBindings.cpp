@@ -9,6 +9,7 @@
 #include <string>
 
 #include "abstate/AbnormalStateDictionary.h"
+#include "combat/SkillDataBox.h"
 #include "combat/CombatObjectState.h"
 #include "combat/CombatValues.h"
 #include "foundation/CallTrace.h"
@@ -17,6 +18,7 @@
 #include "foundation/MapDataBox.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/ServerTick.h"
+#include "item/EquipEnumChanger.h"
 #include "item/ItemService.h"
 #include "lua/LuaGlobals.h"
 #include "lua/LuaScriptScenario.h"
@@ -448,6 +450,43 @@ int cGetCoord_Circle(lua_State* L) {
     int32_t x = 0, y = 0;
     circle.rc_RandomPoint(&x, &y);
     return LuaQueryPush2(L, uint32_t(x), uint32_t(y));
+}
+
+// 1 when the equipment slot the item is worn in (the first its equip type
+// allows) holds exactly that item; 0 for every kind but the player.
+int cIsEquipItem(lua_State* L) {
+    FUNCTION_TRACE("cIsEquipItem");
+    OrvelObject* o = lg_Object(L, 1);
+    const char* name = lg_Text(L, 2);
+    if (o == nullptr || name == nullptr) return 0;
+    const uint16_t id = g_ItemDataBox.idb_IndexFromName(name);
+    if (id == ItemDataBox::kNoItem || g_ItemDataBox[id] == nullptr) return 0;
+    if (o->so_ObjectType() != ObjectKind::Player) return lg_PushNumber(L, 0);
+    int slot = -1;
+    while (EquipEnumChanger::eec_Next(slot))
+        if (EquipEnumChanger::eec_IsEquipLocation(id, slot)) break;
+    const bool worn = slot >= 1 && slot < EquipEnumChanger::kSlots &&
+                      item::ObjectOps::Of(*o).so_EquipItemID(*o, slot) == id;
+    return lg_PushNumber(L, worn ? 1 : 0);
+}
+
+// A monster's current skill: its index name and the server time (seconds)
+// until which it is held back.
+int cGetCurrentSkillInfo(lua_State* L) {
+    OrvelObject* o = lg_Object(L, 1);
+    OrvelMob* mob = o != nullptr && o->so_ObjectType() == ObjectKind::Mob ? CastToOrvelMob(o) : nullptr;
+    if (mob == nullptr) return 0;
+    const int32_t i = mob->sm_GetSkillIndex();
+    const MobDataBox::MobEntry* e = mob->sm_GetMobData();
+    if (i < 0 || e == nullptr || uint32_t(i) >= e->weaponCount) return 0;
+    const uint16_t skill = uint16_t(e->weapons[i].skillIndex);
+    const SkillDataIndex* row = skill == 0 || skill == 0xFFFF ? nullptr : g_SkillDataBox.sdb_FindSkill(skill);
+    if (row == nullptr) return 0;
+    if (!lg_StackRoom(L, 2, "cGetCurrentSkillInfo")) return 0;
+    const char* name = row->sdi_InxName();
+    lua_pushlstring(L, name, strnlen(name, 32));
+    lua_pushnumber(L, double(mob->sm_GetSkillReadyTick(i)) / 10.0);
+    return 2;
 }
 
 // --- the shared tests ---

@@ -6,6 +6,7 @@
 // pool.
 #include <lua5.2/lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "mob/MobService.h"
 #include "mob/MobSpawn.h"
 #include "mob/NPCManager.h"
+#include "script/QuillScriptMobRegenerator.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolPacket.h"
 #include "world/AxialListPacketBroadcast.h"
@@ -310,7 +312,116 @@ int cRegenGroupActiv(lua_State* L) {
     return lg_Push1(L);
 }
 
+// A running copy of the map's script regeneration group; false when the
+// map or the group is unknown. A full hatchery logs and breeds nothing.
+bool LuaSpawnGroupInstance(lua_State* L, const int32_t* x, const int32_t* y) {
+    FieldMap* map = lg_Map(L, 1);
+    if (map == nullptr || lua_type(L, 2) != LUA_TSTRING) return false;
+    char mapName[13] = {}, group[21] = {};
+    std::memcpy(mapName, map->fm_Name.fn_Bytes, 12);
+    size_t n = 0;
+    const char* text = lua_tolstring(L, 2, &n);
+    std::memcpy(group, text, std::min<size_t>(n, 20));
+    return g_QuillScriptMobRegenerator.psmr_Breed(mapName, group, mapName, x, y);
+}
+
+int cGroupRegenInstance(lua_State* L) {
+    FUNCTION_TRACE("cGroupRegenInstance");
+    return LuaSpawnGroupInstance(L, nullptr, nullptr) ? lg_Push1(L) : 0;
+}
+
+int cGroupRegenInstance_XY(lua_State* L) {
+    FUNCTION_TRACE("cGroupRegenInstance_XY");
+    if (!lg_IsNumber(L, 3) || !lg_IsNumber(L, 4)) return 0;
+    const int32_t x = lg_Int(L, 3), y = lg_Int(L, 4);
+    if (!LuaSpawnGroupInstance(L, &x, &y)) return 0;
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+// --- effects ---
+
+namespace {
+// Places a taken effect object; its handle, or nothing with the object
+// given back when the placing fails.
+int LuaSpawnEffect(lua_State* L, mob::EffectPlace& place, int32_t seconds, const char* logName) {
+    ObjectHandle handle = kNoObject;
+    OrvelObject* effect = g_OrvelObjectManager.som_AllocObject(&handle, ObjectKind::Effect);
+    if (effect == nullptr) {
+        g_Assert.ac_AssertFail((std::string(logName) + " : som_AllocObject fail").c_str(), 0);
+        return 0;
+    }
+    place.handle = uint16_t(handle);
+    // Seconds to milliseconds, held in 32 bits; none below 0.
+    place.durationMs = uint32_t(std::clamp<int64_t>(int64_t(seconds) * 1000, 0, 0xFFFFFFFFll));
+    if (place.value == 0) place.value = 1000;
+    if (mob::ObjectOps::Of(*effect).so_effect_EffectBlast(*effect, place) != 0) {
+        LuaSpawnFree(effect, handle, 31);
+        return 0;
+    }
+    return lg_PushNumber(L, uint16_t(handle));
+}
+} // namespace
+
+int cEffectRegen_XY(lua_State* L) {
+    FUNCTION_TRACE("cEffectRegen_XY");
+    const char* map = lg_Text(L, 1);
+    if (map == nullptr || lua_type(L, 2) != LUA_TSTRING) return 0;
+    char mapName[13] = {};
+    std::memcpy(mapName, map, strnlen(map, 12));
+    const Name8 name = lg_Name8(L, 2);
+    mob::EffectPlace place;
+    place.mapName = mapName;
+    place.x = lg_Int(L, 3), place.y = lg_Int(L, 4), place.degrees = lg_Int(L, 5);
+    place.record = reinterpret_cast<const uint8_t*>(name.fn_Bytes);
+    place.flag = uint8_t(lg_Int(L, 7));
+    place.value = uint16_t(lg_Int(L, 8));
+    return LuaSpawnEffect(L, place, lg_Int(L, 6), "cEffectRegen_XY");
+}
+
+int cEffectRegen_Object(lua_State* L) {
+    FUNCTION_TRACE("cEffectRegen_Object");
+    if (lua_type(L, 2) != LUA_TSTRING || !lg_Given(L, 3) || lg_Handle(L, 3) == 0) return 0;
+    OrvelObject* at = lg_Object(L, 3);
+    if (at == nullptr) return 0;
+    const Name8 name = lg_Name8(L, 2);
+    mob::EffectPlace place;
+    place.source = at;
+    place.record = reinterpret_cast<const uint8_t*>(name.fn_Bytes);
+    place.flag = uint8_t(lg_Int(L, 5));
+    place.value = uint16_t(lg_Int(L, 6));
+    return LuaSpawnEffect(L, place, lg_Int(L, 4), "cEffectRegen_Object");
+}
+
+// --- drops and films ---
+
+int cSetItemDropMobID(lua_State* L) {
+    FUNCTION_TRACE("cSetItemDropMobID");
+    if (lg_Handle(L, 1) == 0xFFFF) return 0;
+    OrvelObject* o = lg_Object(L, 1);
+    if (o == nullptr) return 0;
+    const char* name = lg_Text(L, 2);
+    const uint16_t id = name != nullptr ? g_MobDataBox.mdb_IndexFromName(name) : MobDataBox::kNoMob;
+    mob::ObjectOps::Of(*o).so_mob_SetItemDropMobID(*o, id == MobDataBox::kNoMob ? 0xFFFF : id);
+    return 0;
+}
+
+// Stops the map's film of that name and closes the doors of its block.
+int cDropFilm(lua_State* L) {
+    FieldMap* map = lg_Map(L, 1);
+    if (map == nullptr || lua_type(L, 2) != LUA_TSTRING) return 0;
+    map->fm_DropFilm(lua_tostring(L, 2));
+    return 0;
+}
+
 // --- removal and death ---
+
+int cVanishReserv(lua_State* L) {
+    FUNCTION_TRACE("cVanishReserv");
+    OrvelObject* o = lg_LiveObject(L, 1);
+    if (o != nullptr && !so_IsAlreadyDead(o)) mob::ObjectOps::Of(*o).so_ReserveVanish(*o, lg_Int(L, 2));
+    return 0;
+}
 
 int cNPCVanish(lua_State* L) {
     FUNCTION_TRACE("cNPCVanish");

@@ -1,5 +1,7 @@
 #include "mob/MobExplosion.h"
 
+#include <algorithm>
+
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
 #include "combat/SkillDataBox.h"
@@ -256,6 +258,15 @@ void so_serv_ExplosionStep(OrvelMob& servant) {
 
 // The servant kind: its round, then its explosion element.
 namespace mob {
+
+void ServantSpawnOps::so_ReserveVanish(OrvelObjectClass::OrvelObject& self, int32_t seconds) {
+    MobExplosionElement::ServantExplosion* s = MobExplosionElement::ExplosionOf(self);
+    if (s == nullptr) return;
+    // A later reservation replaces an earlier one; the clock wraps, the sum does not.
+    const int64_t ticks = seconds < 0 ? 0 : std::min<int64_t>(int64_t(seconds) * 10, 0x7FFFFFFF);
+    s->vanishing = true;
+    s->vanishTick = ServerTick::Now() + uint32_t(ticks);
+}
 
 int ServantSpawnOps::sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) {
     const ObjectHandle handle = self.so_OwnHandle();

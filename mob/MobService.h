@@ -383,6 +383,13 @@ public:
     // id (0xFFFF: its own).
     virtual uint8_t sm_DropSwitch(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1; }
     virtual uint16_t sm_DropMobId(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0xFFFF; }
+    // so_mob_SetItemDropMobID: the monster whose drop table this one uses
+    // from now to its next placing (0xFFFF: its own).
+    virtual void so_mob_SetItemDropMobID(OrvelObjectClass::OrvelObject& self, uint16_t mobId) {
+        (void)self, (void)mobId;
+    }
+    // A servant ends the given seconds from now; other kinds ignore it.
+    virtual void so_ReserveVanish(OrvelObjectClass::OrvelObject& self, int32_t seconds) { (void)self, (void)seconds; }
 
     // --- server menus of a player ---
     // ServerMenuActor::sma_IsEmpty of the player's actor: no server menu is open.

@@ -259,6 +259,7 @@ int MobSpawnOps::so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const Re
     st->deathTold = 0;
     st->weaponCool.assign(mob->sm_GetMobData()->weaponCount, 0);
     st->reservedSkill = -1;
+    st->dropMobId = 0xFFFF;
     st->weapons = MobWeaponState{};
     st->weapons.sequence = g_MobAttackSequence.mas_Find(mob->so_GetMobID());
     st->noDataLogged = 0;
@@ -395,6 +396,15 @@ int PetSpawnOps::spt_Regenerate(OrvelObjectClass::OrvelObject& self, const PetPl
     pet->smo_ResetMoveWatch();
     so_mob_RegenComplete(self);
     return 0;
+}
+
+uint16_t MobSpawnOps::sm_DropMobId(const OrvelObjectClass::OrvelObject& self) {
+    const MobSpawnState* st = MobSpawnState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
+    return st != nullptr ? st->dropMobId : 0xFFFF;
+}
+
+void MobSpawnOps::so_mob_SetItemDropMobID(OrvelObjectClass::OrvelObject& self, uint16_t mobId) {
+    if (MobSpawnState* st = MobSpawnState::Of(self)) st->dropMobId = mobId;
 }
 
 int EffectSpawnOps::so_effect_EffectBlast(OrvelObjectClass::OrvelObject& self, const EffectPlace& place) {

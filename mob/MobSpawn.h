@@ -59,6 +59,8 @@ struct MobSpawnState : MobState {
     uint8_t fromTable = 0;      // NPCs of the table do not die
     uint8_t normalRules = 0;    // 0 physical, 1 magical
     uint8_t itemDrop = 0;
+    // A script's drop-table monster (0xFFFF: the monster's own).
+    uint16_t dropMobId = 0xFFFF;
     uint32_t regenTick = 0;
     // The boss value measured at death (0 from placing until then).
     uint32_t bossValue = 0;
@@ -107,6 +109,8 @@ public:
     // A damaged monster's current action is cancelled (a wander stops).
     void mts_Damaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
                      int32_t damage) override;
+    uint16_t sm_DropMobId(const OrvelObjectClass::OrvelObject& self) override;
+    void so_mob_SetItemDropMobID(OrvelObjectClass::OrvelObject& self, uint16_t mobId) override;
 
 protected:
     // The kind's own brief record at placing.
@@ -119,6 +123,7 @@ public:
     // The round, then the explosion element (MobExplosion.cpp).
     int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) override;
     int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) override;
+    void so_ReserveVanish(OrvelObjectClass::OrvelObject& self, int32_t seconds) override;
     // MobServantAI.cpp.
     bool serv_SetAIAction(OrvelObjectClass::OrvelObject& self, int ai, OrvelObjectClass::OrvelObject* target) override;
 };

@@ -324,16 +324,18 @@ public:
         if (s == nullptr || s->Data() == nullptr || s->Data()->main == nullptr) return 0;
         // The owner's own movement-speed rate (its parameters' total) speeds
         // or slows the mover; without an owner it is the plain 1000.
-        int32_t ratio = 1000;
+        int32_t ratio = 1000, factor = 1000;
         if (const OrvelPlayer* owner = OwnerPlayer(*s)) {
             if (!run && owner->so_GetForcedWalkFlag() == 1) return owner->so_GetForcedWalkSpeed();
             if (run && owner->so_GetForcedRunFlag() == 1) return owner->so_GetForcedRunSpeed();
             ratio = player::ObjectOps::Of(*owner).pc_Component(*owner, Parameter::MoveSpeedRate, Parameter::kTotal);
+            const uint32_t own = player::ObjectOps::Of(*owner).sp_GetMoverSpeed(*owner);
+            factor = own > 0x7FFFFFFFu ? 0x7FFFFFFF : int32_t(own);
         }
         const GradeEffect* g = g_MoverUpgradeDataBox.mudb_GetGradeEffect(s->grade);
         const uint16_t base = uint16_t(run ? g_OrvelCommonParameter.scp_RunSpeed() : g_OrvelCommonParameter.scp_WalkSpeed());
         const MainRow& m = *s->Data()->main;
-        return MoverSpeed(base, run ? m.runSpeed : m.walkSpeed, g != nullptr ? g->speedBonus : 0, ratio, 1000);
+        return MoverSpeed(base, run ? m.runSpeed : m.walkSpeed, g != nullptr ? g->speedBonus : 0, ratio, factor);
     }
     bool msl_CoolTimeCheck(const OrvelObject& self, uint16_t skill) override {
         return S(self)->skills.msl_CoolTimeCheck(skill);

@@ -47,7 +47,9 @@ int32_t Component(const Player& player, int kind, int source) {
 }
 
 int64_t SpeedBase(const Player& player, uint32_t rate) {
-    return int64_t(Component(player, kSpeedKind, Parameter::kTotal)) * int64_t(rate) / 1000;
+    const PlayerState* s = PlayerState::Of(player);
+    const int64_t factor = s != nullptr ? s->editSpeed : 1000;
+    return int64_t(Component(player, kSpeedKind, Parameter::kTotal)) * int64_t(rate) / 1000 * factor / 1000;
 }
 
 bool MapPermission(Player& player, int own, uint16_t refusal) {
@@ -100,6 +102,24 @@ int32_t sp_GetAttackInterval(const Player& player, int32_t weaponSpeed) {
     const int32_t rate = Component(player, kAttackSpeedKind, kStateRateSource);
     const int64_t interval = int64_t(weaponSpeed) * rate / 1000;
     return interval < 0 ? 0 : int32_t(interval);
+}
+
+void sp_SetEditSpeed(Player& player, uint32_t factor) {
+    PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr) return;
+    s->editSpeed = factor;
+    PlayerParameter::so_allparametercalculate(player);
+    PlayerParameter::smo_NotifyParameterChange(player, true);
+    player.so_SendMoveSpeed(true);
+}
+
+void sp_SetMoverSpeed(Player& player, uint32_t factor) {
+    if (PlayerState* s = PlayerState::Of(player)) s->moverSpeed = factor < 1000 ? 1000 : factor;
+}
+
+uint32_t sp_GetMoverSpeed(const Player& player) {
+    const PlayerState* s = PlayerState::Of(player);
+    return s != nullptr ? s->moverSpeed : 1000;
 }
 
 bool sp_MapSummonCheck(Player& player) { return MapPermission(player, kSummonByte, 7746); }

@@ -28,6 +28,11 @@ uint32_t so_GetAttackDistance(const Player& player);
 uint16_t so_GetWalkSpeed(const Player& player);
 uint16_t so_GetRunSpeed(const Player& player);
 int32_t sp_GetAttackInterval(const Player& player, int32_t weaponSpeed);
+// The per-mille speed factor of the player (his parameters recomputed and
+// his client told), and that of the mount he owns (at least 1000).
+void sp_SetEditSpeed(Player& player, uint32_t factor);
+void sp_SetMoverSpeed(Player& player, uint32_t factor);
+uint32_t sp_GetMoverSpeed(const Player& player);
 
 // The map's own permission byte and the byte that closes both: false (with
 // 6/29) when the map does not allow it; false without a message off a map.

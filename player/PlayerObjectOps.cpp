@@ -499,6 +499,15 @@ public:
     uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) override {
         return PlayerHooks::so_GetRunSpeed(Player(self));
     }
+    void sp_SetEditSpeed(OrvelObjectClass::OrvelObject& self, uint32_t factor) override {
+        PlayerHooks::sp_SetEditSpeed(Player(self), factor);
+    }
+    void sp_SetMoverSpeed(OrvelObjectClass::OrvelObject& self, uint32_t factor) override {
+        PlayerHooks::sp_SetMoverSpeed(Player(self), factor);
+    }
+    uint32_t sp_GetMoverSpeed(const OrvelObjectClass::OrvelObject& self) override {
+        return PlayerHooks::sp_GetMoverSpeed(Player(self));
+    }
     int32_t sp_GetAttackInterval(const OrvelObjectClass::OrvelObject& self, int32_t weaponSpeed) override {
         return PlayerHooks::sp_GetAttackInterval(Player(self), weaponSpeed);
     }

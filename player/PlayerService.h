@@ -210,6 +210,10 @@ public:
     virtual void so_LoseSP(OrvelObjectClass::OrvelObject& self, uint32_t amount) { (void)self, (void)amount; }
     virtual uint16_t so_GetWalkSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual uint16_t so_GetRunSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The per-mille speed factors of the player and of the mount he owns.
+    virtual void sp_SetEditSpeed(OrvelObjectClass::OrvelObject& self, uint32_t factor) { (void)self, (void)factor; }
+    virtual void sp_SetMoverSpeed(OrvelObjectClass::OrvelObject& self, uint32_t factor) { (void)self, (void)factor; }
+    virtual uint32_t sp_GetMoverSpeed(const OrvelObjectClass::OrvelObject& self) { return (void)self, 1000; }
     // The character class, and the class it had before its last change
     // (the same class when it never changed).
     virtual uint8_t sp_GetClass(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }

@@ -181,6 +181,10 @@ struct PlayerState : ObjectFeatureState {
 
     // ---- Parameters (player/ParameterPlayer.h) ----
     PlayerParameters parameters;
+    // Per-mille factors a script or an operator sets: on the player's own
+    // walk and run speeds, and on those of the mount he owns.
+    uint32_t editSpeed = 1000;
+    uint32_t moverSpeed = 1000;
     // The kills counted for the game log, made at the first kill (a copy
     // of the state shares it).
     std::shared_ptr<HuntLog::MobHuntLog> huntLog;

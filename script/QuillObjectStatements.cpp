@@ -521,21 +521,11 @@ int OrvelRegenGroup::sa_Step(int, FrameStack* fs, int32_t*) {
         g_Assert.ac_AssertFail("QuillEventScriptNode::OrvelRegenGroup::sa_Step : Not map name", 0);
         return fs->fs_Pop();
     }
-    const QuillScriptMobRegenerator::Record* found = g_QuillScriptMobRegenerator.psmr_find(map.text, group.text);
-    if (found == nullptr) {
-        g_Assert.ac_AssertFail("QuillEventScriptNode::OrvelMobRegen::sa_Step : No regen index", 0);
-        return fs->fs_Pop();
-    }
-    // The point replaces the group's for this breeding only: a copy is bred.
-    uint8_t groupRow[QuillScriptMobRegenerator::kGroupRow];
-    std::memcpy(groupRow, found->group, sizeof groupRow);
     ScriptValue x, y;
-    if (os_Argument(2, &x, fs) && os_Argument(3, &y, fs)) {
-        const int32_t px = ScriptValueNumber(x.text), py = ScriptValueNumber(y.text);
-        std::memcpy(groupRow + 21, &px, 4);
-        std::memcpy(groupRow + 25, &py, 4);
-    }
-    g_MobHatchery.mh_ScriptBreed(mapName, found->regen, groupRow, "Def");
+    const bool at = os_Argument(2, &x, fs) && os_Argument(3, &y, fs);
+    const int32_t px = at ? ScriptValueNumber(x.text) : 0, py = at ? ScriptValueNumber(y.text) : 0;
+    if (!g_QuillScriptMobRegenerator.psmr_Breed(map.text, group.text, mapName, at ? &px : nullptr, at ? &py : nullptr))
+        g_Assert.ac_AssertFail("QuillEventScriptNode::OrvelMobRegen::sa_Step : No regen index", 0);
     return fs->fs_Pop();
 }
 

@@ -35,6 +35,21 @@ const QuillScriptMobRegenerator::Record* QuillScriptMobRegenerator::psmr_find(co
     return n >= 0 && uint32_t(n) < count_ ? &records_[size_t(n)] : nullptr;
 }
 
+bool QuillScriptMobRegenerator::psmr_Breed(const char* findMap, const char* groupName, const char* breedMap,
+                                           const int32_t* x, const int32_t* y) {
+    const Record* found = psmr_find(findMap, groupName);
+    if (found == nullptr) return false;
+    // A copy is bred: the shared record keeps its own centre.
+    uint8_t groupRow[kGroupRow];
+    std::memcpy(groupRow, found->group, sizeof groupRow);
+    if (x != nullptr && y != nullptr) {
+        std::memcpy(groupRow + 21, x, 4);
+        std::memcpy(groupRow + 25, y, 4);
+    }
+    g_MobHatchery.mh_ScriptBreed(breedMap, found->regen, groupRow, "Def");
+    return true;
+}
+
 bool QuillScriptMobRegenerator::psmr_Load(const char* mapName) {
     ++loads_;
     char path[128];

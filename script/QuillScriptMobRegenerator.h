@@ -28,6 +28,11 @@ public:
     // The group of the map; the map's document is read when the key is
     // unknown; null when still absent.
     const Record* psmr_find(const char* mapName, const char* groupName);
+    // Breeds the group of findMap once on breedMap, with its centre moved to
+    // (x, y) for this breeding only when both are given; false when the
+    // group is unknown.
+    bool psmr_Breed(const char* findMap, const char* groupName, const char* breedMap, const int32_t* x = nullptr,
+                    const int32_t* y = nullptr);
     // Reads the map's document; false when there is none.
     bool psmr_Load(const char* mapName);
     void psmr_Store(const uint8_t* regenRow, const uint8_t* groupRow, const char* key);

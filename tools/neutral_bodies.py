@@ -55,7 +55,6 @@ PENDING = {
     "mrg_SetLastDeathTick": "mob: the regeneration's death tick",
     "mts_SlayerList": "mob: the monster's slayer list",
     "sm_DropSwitch": "mob: the monster's drop switch",
-    "sm_DropMobId": "mob: the monster's drop id",
     "pc_Rate": "mob: a parameter container per monster, NPC, servant and pet",
     # player
     "avi_Find": "player: the action view row's type and pet-reaction bytes have no place yet",

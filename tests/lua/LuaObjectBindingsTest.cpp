@@ -276,3 +276,52 @@ TEST_F(ObjectBindings, KillsAndDropsCheckTheirArgumentsFirst) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectBindings, EquipSkillDropAndSpeedGlobalsCheckTheirObjectsFirst) {
+    OrvelMob* m = AddMob(kDeer, 1000, 1000);
+    auto* p = AddPlayer(1100, 1000);
+    const std::string h = H(*m), ph = H(*p);
+    Check({
+        {"cIsEquipItem(65000, 'Potion')", ""},
+        {"cIsEquipItem(" + ph + ", 'NoSuchItem')", ""},
+        {"cIsEquipItem(" + ph + ")", ""},
+        {"cGetCurrentSkillInfo(" + ph + ")", ""},  // not a monster
+        {"cGetCurrentSkillInfo(" + h + ")", ""},   // no current skill
+        {"cStaticSpeed(" + h + ", 2000)", ""},     // not a player
+        {"cStaticMoverSpeed(65000, 2000)", ""},
+        {"cGroupRegenInstance('NoMap', 'G')", ""},
+        {"cGroupRegenInstance_XY('NoMap', 'G', 'x', 1)", ""},
+        {"cDropFilm('NoMap', 'Film')", ""},
+        {"cSetItemDropMobID(65535, 'Owl')", ""},
+        {"cVanishReserv(" + h + ", 5)", ""},  // a monster, not a servant: nothing
+    });
+    EXPECT_FALSE(State(*m).explosion.vanishing);
+
+    // The drop table follows the script's monster until the next placing;
+    // an unknown name goes back to the monster's own.
+    EXPECT_EQ(Run("cSetItemDropMobID(" + h + ", 'Owl')"), "");
+    EXPECT_EQ(mob::ObjectOps::Of(*m).sm_DropMobId(*m), kOwl);
+    EXPECT_EQ(Run("cSetItemDropMobID(" + h + ", 'Nothing')"), "");
+    EXPECT_EQ(mob::ObjectOps::Of(*m).sm_DropMobId(*m), 0xFFFF);
+}
+
+TEST_F(ObjectBindings, AnEffectThatCannotBePlacedGoesBackToItsPool) {
+    OrvelMob* m = AddMob(kDeer, 1000, 1000);
+    const std::string h = H(*m);
+    Check({
+        {"cEffectRegen_Object('x', nil, " + h + ", 5)", ""},  // no name: nothing taken
+        {"cEffectRegen_Object('x', 'Spark', 0, 5)", ""},
+        {"cEffectRegen_XY(nil, 'Spark', 1, 2, 0, 5)", ""},
+    });
+    // The fixture's map is not in the zone's list: every placing fails, and
+    // a loop far past the pool's size still finds a free object each time.
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(Run("cEffectRegen_XY('Nowhere', 'Spark', 1, 2, 0, 5, 0, 0)"), "");
+        ASSERT_EQ(Run("cEffectRegen_Object('Nowhere', 'Spark', " + h + ", 5, 0, 0)"), "");
+    }
+    EXPECT_EQ(zone_test::AllLogText().find("som_AllocObject fail"), std::string::npos);
+}
+
+} // namespace

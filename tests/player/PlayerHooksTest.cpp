@@ -3,6 +3,7 @@
 // tutorial step the client reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -95,6 +96,26 @@ TEST_F(PlayerHooksTest, AttackIntervalScalesByTheStateRateAndNeverGoesNegative) 
         rates[34] = c.rate;
         EXPECT_EQ(Ops().sp_GetAttackInterval(*player, c.speed), c.interval) << c.rate;
     }
+}
+
+TEST_F(PlayerHooksTest, ASpeedFactorScalesTheSpeedsAndTheClientHearsIt) {
+    PlayerParameter::so_allparametercalculate(*player);
+    const uint16_t run = Ops().so_GetRunSpeed(*player);
+    ASSERT_GT(run, 0);
+    Sent();
+    Ops().sp_SetEditSpeed(*player, 1500);
+    EXPECT_EQ(Ops().so_GetRunSpeed(*player), run * 3 / 2);
+    const std::vector<uint16_t> sent = Commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), PlayerHooksWord(8, 62)), sent.end());
+    Ops().sp_SetEditSpeed(*player, 1000);
+    EXPECT_EQ(Ops().so_GetRunSpeed(*player), run);
+
+    // The mount's factor is at least 1000.
+    EXPECT_EQ(Ops().sp_GetMoverSpeed(*player), 1000u);
+    Ops().sp_SetMoverSpeed(*player, 500);
+    EXPECT_EQ(Ops().sp_GetMoverSpeed(*player), 1000u);
+    Ops().sp_SetMoverSpeed(*player, 2500);
+    EXPECT_EQ(Ops().sp_GetMoverSpeed(*player), 2500u);
 }
 
 TEST_F(PlayerHooksTest, MapPermissionTestsAnswerWithTheirCodes) {
