@@ -67,6 +67,19 @@ protected:
     TestQuests player_;
 };
 
+// A script stored without its terminator ends at its own bytes, and a
+// quest without scripts gives texts no run accepts.
+TEST_F(QuestRules, AScriptWithoutItsTerminatorEndsAtItsBytes) {
+    CQuestData::Quest q;
+    q.start = "END";  // no NUL stored
+    q.doing = "SAY 1 ME";
+    Load({{1, q}, {2, {}}});
+    EXPECT_STREQ(data_.GetStartScript(1), "END");
+    EXPECT_STREQ(data_.GetDoingScript(1), "SAY 1 ME");
+    EXPECT_STREQ(data_.GetEndScript(2), "");
+    EXPECT_EQ(Quest(1).TotalSize, CQuestData::kFixedSize + 3 + 8);
+}
+
 CQuestData::Quest LevelRange(uint8_t low, uint8_t high) {
     CQuestData::Quest q;
     q.data.StartLevelCheck = 1;
