@@ -43,8 +43,10 @@ int CQuestData::Load(const char* path, int mode) {
     }
     errorType_ = 4;
     const uint32_t count = QuestDataLe16(header + 2);
-    std::vector<Quest> quests(count);
-    for (Quest& q : quests) {
+    // Grown as quests are read: a header may claim more than the file holds.
+    std::vector<Quest> quests;
+    for (uint32_t i = 0; i < count; ++i) {
+        Quest& q = quests.emplace_back();
         if (fread(&q.data, 1, kFixedSize, f) != kFixedSize || !ReadQuestText(f, q.data.StartScriptLength, &q.start) ||
             !ReadQuestText(f, q.data.DoingScriptLength, &q.doing) ||
             !ReadQuestText(f, q.data.EndScriptLength, &q.end)) {
