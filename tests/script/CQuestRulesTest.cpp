@@ -106,6 +106,39 @@ TEST_F(QuestRules, TheLevelRangeMakesAQuestSoonStartableOrHidden) {
     EXPECT_EQ(player_.QuestSituationByID(99), 0);
 }
 
+// The start period by kind: years, months, days of the month, the whole
+// time; another kind does not limit. Dates lie mid-month, away from any
+// time zone's edge.
+TEST_F(QuestRules, TheStartPeriodComparesItsKindsPart) {
+    clock_.SetWall(1781524800);  // 2026-06-15 12:00 UTC
+    const int64_t y2025 = 1741608000, y2027 = 1821441600;  // 2025-03-10, 2027-09-20
+    const int64_t jun10 = 1781092800, jun20 = 1781956800;  // 2026-06-10, 2026-06-20
+    struct Case {
+        uint8_t kind;
+        int64_t begin, end;
+        bool visible;
+    } cases[] = {
+        {0, y2025, y2027, true},   // 2026 within the years
+        {0, y2027, y2027, false},
+        {1, y2025, y2027, true},   // June within March and September
+        {1, y2027, y2025, false},
+        {2, jun10, jun20, true},   // the 15th within the 10th and the 20th
+        {2, jun20, jun10, false},
+        {3, jun10, jun20, true},
+        {3, jun20, y2027, false},
+        {7, jun20, jun10, true},   // no such kind: no limit
+    };
+    for (const Case& c : cases) {
+        CQuestData::Quest q;
+        q.data.PeriodCheck = 1;
+        q.data.PeriodKind = c.kind;
+        q.data.PeriodBegin = c.begin;
+        q.data.PeriodEnd = c.end;
+        Load({{1, q}});
+        EXPECT_EQ(player_.IsVisible(Quest(1)), c.visible) << int(c.kind) << " " << c.begin;
+    }
+}
+
 // A done quest reset periodically starts again once its reset time passed:
 // kind k reads reset time 4 - k.
 TEST_F(QuestRules, ADoneResetQuestStartsAgainAfterItsResetTime) {
