@@ -1,11 +1,31 @@
 #include "script/CQuest.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "script/CQuestData.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObject.h"
+
+namespace {
+// By situation (0-20), then by 21 + quest type (0-10); lower is more urgent.
+constexpr uint32_t kQuestMarkPriority[CQuest::kPriorityCount] = {
+    22, 21, 21, 21, 21, 2, 1, 2, 0, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 2,
+    5,  11, 1,  0,  11, 3, 2, 2, 2, 4,  11};
+} // namespace
+
+CQuest::CQuest() : m_pQuestData(&gQuestData) { memcpy(priority_, kQuestMarkPriority, sizeof priority_); }
+
+CQuest::~CQuest() = default;
+
+uint32_t CQuest::NowSecond() { return uint32_t(platform::NowSeconds()); }
+
+const QUEST_DATA* CQuest::QuestOf(uint16_t questID) const {
+    return m_pQuestData ? m_pQuestData->GetQuest(questID) : nullptr;
+}
 
 bool CQuest::Reserve(int32_t n) {
     if (n < 0) return false;
@@ -23,6 +43,172 @@ bool CQuest::Reserve(int32_t n) {
     count_ = 0;
     return true;
 }
+
+void CQuest::ResetClock() {
+    count_ = 0;
+    lastClockSecond_ = NowSecond();
+}
+
+QuestRecord* CQuest::FindRecord(uint16_t questID) const {
+    const int32_t i = FindIndex(questID);
+    return i < 0 ? nullptr : At(i);
+}
+
+int32_t CQuest::FindIndex(uint16_t questID) const {
+    for (int32_t i = 0; i < count_; ++i)
+        if (At(i)->QuestID == questID) return i;
+    return -1;
+}
+
+QuestRecord* CQuest::GetRecord(int32_t index) const { return index >= 0 && index < count_ ? At(index) : nullptr; }
+
+bool CQuest::PutRecord(const QuestRecord& record) {
+    if (QuestRecord* r = FindRecord(record.QuestID)) {
+        memcpy(r, &record, kRecordSize);
+        return true;
+    }
+    if (records_ == nullptr || count_ >= capacity_) return false;
+    memcpy(At(count_++), &record, kRecordSize);
+    return true;
+}
+
+void CQuest::RemoveRecord(uint16_t questID) {
+    const int32_t i = FindIndex(questID);
+    if (i < 0) return;
+    memmove(At(i), At(i + 1), size_t(count_ - i - 1) * kRecordSize);
+    --count_;
+    memset(At(count_), 0, kRecordSize);
+}
+
+void CQuest::ClearRunFields(QuestRecord& record) {
+    record.Progress = 0;
+    memset(record.GoalCount, 0, sizeof record.GoalCount);
+    record.Flags &= uint8_t(~(QuestState::kFlagPlace | QuestState::kFlagScenario));
+    record.Clock = 0;
+}
+
+int32_t CQuest::CountInProgress() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < count_; ++i) {
+        const uint8_t s = At(i)->State;
+        if (s == QuestState::Doing || s == QuestState::Failed || s == QuestState::EndReady) ++n;
+    }
+    return n;
+}
+
+bool CQuest::IsDoing(uint16_t questID) {
+    const QUEST_DATA* quest = QuestOf(questID);
+    if (quest == nullptr || FindRecord(questID) == nullptr) return false;
+    const uint8_t s = QuestSituation(*quest);
+    return s == QuestState::Doing || s == QuestState::Failed || s == QuestState::EndReady;
+}
+
+bool CQuest::ApplyAccept(uint16_t questID) {
+    if (QuestOf(questID) == nullptr) return false;
+    if (QuestRecord* r = FindRecord(questID)) {
+        if (r->State == QuestState::Read) {
+            memset(reinterpret_cast<uint8_t*>(r) + offsetof(QuestRecord, StartTime), 0,
+                   kRecordSize - offsetof(QuestRecord, StartTime));
+            r->StartTime = int64_t(platform::NowSeconds());
+        } else {
+            ClearRunFields(*r);
+        }
+        r->State = QuestState::Doing;
+        return true;
+    }
+    QuestRecord fresh{};
+    fresh.QuestID = questID;
+    fresh.State = QuestState::Doing;
+    fresh.StartTime = int64_t(platform::NowSeconds());
+    return PutRecord(fresh);
+}
+
+bool CQuest::ApplyCancel(uint16_t questID) {
+    const QUEST_DATA* quest = QuestOf(questID);
+    QuestRecord* r = FindRecord(questID);
+    if (quest == nullptr || r == nullptr) return false;
+    if (quest->IsRepeat != 0) {
+        r->State = QuestState::Repeatable;
+        ClearRunFields(*r);
+    } else {
+        RemoveRecord(questID);
+    }
+    return true;
+}
+
+bool CQuest::ApplyProgress(uint16_t questID, uint8_t value) {
+    QuestRecord* r = FindRecord(questID);
+    if (r == nullptr) return false;
+    r->Progress = value;
+    return true;
+}
+
+bool CQuest::ApplyFailed(uint16_t questID) {
+    QuestRecord* r = FindRecord(questID);
+    if (r == nullptr) return false;
+    r->State = QuestState::Failed;
+    return true;
+}
+
+bool CQuest::ApplyAbort(uint16_t questID) {
+    QuestRecord* r = FindRecord(questID);
+    if (r == nullptr) return false;
+    r->State = QuestState::Aborted;
+    return true;
+}
+
+bool CQuest::MarkDone(QuestRecord& record) {
+    const QUEST_DATA* quest = QuestOf(record.QuestID);
+    if (quest == nullptr) return false;
+    record.State = quest->IsRepeat != 0 ? QuestState::Repeatable : QuestState::Done;
+    ++record.DoneCount;
+    record.EndTime = int64_t(platform::NowSeconds());
+    OnQuestDone(record, *quest);
+    return true;
+}
+
+bool CQuest::MarkDoneByID(uint16_t questID) {
+    QuestRecord* r = FindRecord(questID);
+    return r != nullptr && MarkDone(*r);
+}
+
+bool CQuest::StoreDoing(bool firstPart, const uint8_t* records, int count) {
+    if (firstPart) ResetClock();
+    bool all = true;
+    for (int i = 0; i < count; ++i) {
+        QuestRecord r;
+        memcpy(&r, records + size_t(i) * kRecordSize, kRecordSize);
+        all = PutRecord(r) && all;
+    }
+    return all;
+}
+
+bool CQuest::StoreDone(const uint8_t* entries, int count) {
+    bool all = true;
+    for (int i = 0; i < count; ++i) {
+        QuestDoneEntry e;
+        memcpy(&e, entries + size_t(i) * sizeof e, sizeof e);
+        QuestRecord r{};
+        r.QuestID = e.QuestID;
+        r.State = QuestState::Done;
+        r.EndTime = e.EndTime;
+        all = PutRecord(r) && all;
+    }
+    return all;
+}
+
+bool CQuest::StoreRead(const uint8_t* ids, int count) {
+    bool all = true;
+    for (int i = 0; i < count; ++i) {
+        QuestRecord r{};
+        memcpy(&r.QuestID, ids + size_t(i) * 2, 2);
+        r.State = QuestState::Read;
+        all = PutRecord(r) && all;
+    }
+    return all;
+}
+
+bool CQuest::StoreRepeat(const uint8_t* records, int count) { return StoreDoing(false, records, count); }
 
 CQuest::Block& CQuest::PlayersBlock() {
     static Block block;

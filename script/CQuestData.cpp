@@ -1,6 +1,7 @@
 #include "script/CQuestData.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/CallTrace.h"
 
@@ -8,9 +9,11 @@ CQuestData gQuestData;
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t QuestDataLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-bool ReadText(FILE* f, uint16_t length, std::string* out) {
+// A text of exactly its stored bytes; std::string keeps a terminator behind
+// them, so a text whose own NUL is missing still ends there in memory.
+bool ReadQuestText(FILE* f, uint16_t length, std::string* out) {
     out->assign(length, '\0');
     return length == 0 || fread(out->data(), 1, length, f) == length;
 }
@@ -33,53 +36,73 @@ int CQuestData::Load(const char* path, int mode) {
         fclose(f);
         return 0;
     }
-    if (Le16(header) != kVersion) {
+    if (QuestDataLe16(header) != kVersion) {
         errorType_ = 3;
         fclose(f);
         return 0;
     }
     errorType_ = 4;
-    const uint32_t count = Le16(header + 2);
-    std::vector<Quest> quests(count);
-    for (Quest& q : quests) {
-        q.fixed.assign(kFixedSize, 0);
-        if (fread(q.fixed.data(), 1, kFixedSize, f) != kFixedSize ||
-            !ReadText(f, Le16(&q.fixed[kStartLengthOffset]), &q.start) ||
-            !ReadText(f, Le16(&q.fixed[kDoingLengthOffset]), &q.doing) ||
-            !ReadText(f, Le16(&q.fixed[kEndLengthOffset]), &q.end)) {
+    const uint32_t count = QuestDataLe16(header + 2);
+    // Grown as quests are read: a header may claim more than the file holds.
+    std::vector<Quest> quests;
+    for (uint32_t i = 0; i < count; ++i) {
+        Quest& q = quests.emplace_back();
+        if (fread(&q.data, 1, kFixedSize, f) != kFixedSize || !ReadQuestText(f, q.data.StartScriptLength, &q.start) ||
+            !ReadQuestText(f, q.data.DoingScriptLength, &q.doing) ||
+            !ReadQuestText(f, q.data.EndScriptLength, &q.end)) {
             fclose(f);
             return 0;
         }
+        q.data.TotalSize = kFixedSize + q.data.StartScriptLength + q.data.DoingScriptLength + q.data.EndScriptLength;
+        memset(q.data.TextAddresses, 0, sizeof q.data.TextAddresses);
     }
     fclose(f);
     quests_ = std::move(quests);
-    for (uint32_t i = 0; i < quests_.size(); ++i) byID_.emplace(Le16(&quests_[i].fixed[kIDOffset]), i);
+    for (uint32_t i = 0; i < quests_.size(); ++i) byID_.emplace(quests_[i].data.ID, i);
     errorType_ = 0;
     return 1;
 }
 
-const CQuestData::Quest* CQuestData::GetQuest(uint16_t id) const {
+const CQuestData::Quest* CQuestData::Find(uint16_t id) const {
     auto it = byID_.find(id);
     return it == byID_.end() ? nullptr : &quests_[it->second];
 }
 
+const QUEST_DATA* CQuestData::GetQuest(uint16_t id) const {
+    const Quest* q = Find(id);
+    return q ? &q->data : nullptr;
+}
+
+const char* CQuestData::GetStartScript(uint16_t id) const {
+    const Quest* q = Find(id);
+    return q ? q->start.c_str() : "";
+}
+
+const char* CQuestData::GetDoingScript(uint16_t id) const {
+    const Quest* q = Find(id);
+    return q ? q->doing.c_str() : "";
+}
+
+const char* CQuestData::GetEndScript(uint16_t id) const {
+    const Quest* q = Find(id);
+    return q ? q->end.c_str() : "";
+}
+
 std::vector<uint8_t> CQuestData::BuildFile(const std::vector<std::pair<uint16_t, Quest>>& quests) {
     std::vector<uint8_t> out;
-    auto put16 = [](uint8_t* p, uint32_t v) {
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
-    };
     out.resize(kHeaderSize);
-    put16(&out[0], kVersion);
-    put16(&out[2], uint32_t(quests.size()));
+    out[0] = uint8_t(kVersion);
+    out[1] = uint8_t(kVersion >> 8);
+    out[2] = uint8_t(quests.size());
+    out[3] = uint8_t(quests.size() >> 8);
     for (const auto& [id, q] : quests) {
-        std::vector<uint8_t> fixed = q.fixed;
-        fixed.resize(kFixedSize, 0);
-        put16(&fixed[kIDOffset], id);
-        put16(&fixed[kStartLengthOffset], uint32_t(q.start.size()));
-        put16(&fixed[kDoingLengthOffset], uint32_t(q.doing.size()));
-        put16(&fixed[kEndLengthOffset], uint32_t(q.end.size()));
-        out.insert(out.end(), fixed.begin(), fixed.end());
+        QUEST_DATA fixed = q.data;
+        fixed.ID = id;
+        fixed.StartScriptLength = uint16_t(q.start.size());
+        fixed.DoingScriptLength = uint16_t(q.doing.size());
+        fixed.EndScriptLength = uint16_t(q.end.size());
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&fixed);
+        out.insert(out.end(), bytes, bytes + kFixedSize);
         out.insert(out.end(), q.start.begin(), q.start.end());
         out.insert(out.end(), q.doing.begin(), q.doing.end());
         out.insert(out.end(), q.end.begin(), q.end.end());

@@ -6,17 +6,16 @@ class CQuest;
 
 namespace CQuestSave {
 
-// Record states the saves select.
-constexpr uint32_t kStateAt = 2;
-constexpr uint8_t kStateReadOnly = 20;
-
+// Each list is chosen from the one record list by state.
 // The doing records in states 6 to 8, in list order (32 bytes each, at most
 // room); the count.
 int FillDoing(const CQuest& quests, uint8_t* out, int room);
-// The read quests' ids (at most room); the count.
+// The ids of the read quests (state 20, at most room); the count.
 int FillRead(const CQuest& quests, uint16_t* out, int room);
-// The repeatable records (at most room); the count.
+// The repeatable records (state 4, at most room); the count.
 int FillRepeat(const CQuest& quests, uint8_t* out, int room);
+// The done quests (state 2) as 10-byte {quest id, end time} entries.
+int FillDone(const CQuest& quests, uint8_t* out, int room);
 // The done list to the world manager: 16/16 parts of at most 8000 bytes of
 // 10-byte records, each {world-manager handle, character number, count}.
 void SendDoneList(const CQuest& quests, uint16_t wmsHandle, uint32_t charNo);

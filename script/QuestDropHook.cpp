@@ -8,7 +8,6 @@
 #include "social/SocialService.h"
 #include "script/CQuest.h"
 #include "script/CQuestData.h"
-#include "script/QuestLevelHook.h"
 #include "world/OrvelObject.h"
 #include "world/OrvelPlayer.h"
 
@@ -16,26 +15,15 @@ namespace QuestDropHook {
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-
 uint32_t WellDraw(uint32_t n) { return g_RandomTable.wr.wr_Random(n); }
 
 // The kill's side: members within 1000 units of the monster, 20 of a raid.
 constexpr uint32_t kNearKill = 1000;
 constexpr int kMostNear = 20;
 
-// The reactions a quest really uses: a count above ten reads the ten.
-uint32_t ThenCount(const uint8_t* fixed) {
-    const uint32_t count = fixed[kThenCount];
-    return count > kThenMax ? kThenMax : count;
-}
-
-bool KillMatches(const uint8_t* then, uint16_t mobId) {
-    const uint16_t named = U16(then + kThenMob);
-    if (named == mobId) return true;
-    const uint8_t column = then[kThenSpecies];
-    return column < 4 && g_MobDataBox.mdb_IsSameSpecies(named, mobId, column) != 0;
+bool KillMatches(const QUEST_DATA::ThenEntry& then, uint16_t mobId) {
+    if (then.MobID == mobId) return true;
+    return then.SpeciesColumn < 4 && g_MobDataBox.mdb_IsSameSpecies(then.MobID, mobId, then.SpeciesColumn) != 0;
 }
 
 struct DropPlace {
@@ -54,36 +42,34 @@ uint32_t (*g_QuestDropDraw)(uint32_t n) = &WellDraw;
 
 int IsQuestDropItem(const CQuest& quests, const CQuestData& data, uint16_t itemID) {
     for (int32_t i = 0; i < quests.Count(); ++i) {
-        const uint8_t* record = quests.DoingRecord(i);
-        if (record == nullptr || record[2] != QuestLevelHook::kStateDoing) continue;
-        const CQuestData::Quest* quest = data.GetQuest(uint16_t(record[0] | record[1] << 8));
-        if (quest == nullptr || quest->fixed.size() < kThen + kThenSize * kThenMax) continue;
-        const uint32_t count = ThenCount(quest->fixed.data());
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t* then = quest->fixed.data() + kThen + kThenSize * k;
-            if (then[kThenType] == kDropItem && U16(then + kThenID) == itemID) return 1;
+        const QuestRecord* record = quests.GetRecord(i);
+        if (record->State != QuestState::Doing) continue;
+        const QUEST_DATA* quest = data.GetQuest(record->QuestID);
+        if (quest == nullptr) continue;
+        // A count above ten reads the ten entries.
+        for (int k = 0; k < quest->UsedThenCount(); ++k) {
+            const QUEST_DATA::ThenEntry& then = quest->Then[k];
+            if (then.ThenType == QUEST_DATA::QUEST_ACTION_THEN_DROP_ITEM && then.ThenID == itemID) return 1;
         }
     }
     return 0;
 }
 
-uint32_t GetSuccessItemCount(const uint8_t* fixed, uint16_t itemID) {
+uint32_t GetSuccessItemCount(const QUEST_DATA& quest, uint16_t itemID) {
     uint32_t need = 0;
-    for (uint32_t i = 0; i < kEndItemMax; ++i) {
-        const uint8_t* goal = fixed + kEndItem + kEndItemSize * i;
-        if (goal[0] == 1 && U16(goal + 2) == itemID) need += U16(goal + 4);
-    }
+    for (const QUEST_DATA::EndItemEntry& goal : quest.EndItem)
+        if (goal.Use == 1 && goal.ItemID == itemID) need += goal.Quantity;
     return need;
 }
 
-int QuestActionDropItem(const uint8_t* fixed, const uint8_t* then, uint64_t have,
+int QuestActionDropItem(const QUEST_DATA& quest, const QUEST_DATA::ThenEntry& then, uint64_t have,
                         bool (*drop)(void* context, uint16_t itemID), void* context) {
-    const uint16_t item = U16(then + kThenID);
-    const uint32_t need = GetSuccessItemCount(fixed, item);
+    const uint16_t item = then.ThenID;
+    const uint32_t need = GetSuccessItemCount(quest, item);
     if (have >= need) return 0;
-    if (g_QuestDropDraw(1000000) >= U32(then + kThenRate)) return 0;
+    if (g_QuestDropDraw(1000000) >= then.Rate) return 0;
     const uint32_t r = g_QuestDropDraw(1000000);
-    const uint32_t lowest = U32(then + kThenMin), highest = U32(then + kThenMax32);
+    const uint32_t lowest = then.DropMin, highest = then.DropMax;
     // Unsigned 32-bit as the quest data counts it; a maximum below the
     // minimum wraps, and the cut to what is missing bounds it.
     uint32_t quantity = lowest + uint32_t(uint64_t(highest - lowest) * r / 999999);
@@ -101,19 +87,18 @@ int QuestMobKillDrops(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::O
     DropPlace place{&player, &monster};
     int dropped = 0;
     for (int32_t i = 0; i < quests.Count(); ++i) {
-        const uint8_t* record = quests.DoingRecord(i);
-        if (record == nullptr || record[2] != QuestLevelHook::kStateDoing) continue;
-        const CQuestData::Quest* quest = gQuestData.GetQuest(uint16_t(record[0] | record[1] << 8));
-        if (quest == nullptr || quest->fixed.size() < CQuestData::kFixedSize) continue;
-        const uint8_t* fixed = quest->fixed.data();
-        if ((fixed[kType] == kRaidQuest) != inRaid) continue;
-        const uint32_t count = ThenCount(fixed);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t* then = fixed + kThen + kThenSize * k;
-            if (then[kThenUse] != 1 || then[kThenType] != kDropItem || !KillMatches(then, mobId)) continue;
-            const uint64_t have = ItemDestroy::sp_GetItemInvenLot(static_cast<OrvelObjectClass::OrvelPlayer&>(player),
-                                                                  U16(then + kThenID));
-            dropped += QuestActionDropItem(fixed, then, have, &DropBeside, &place);
+        const QuestRecord* record = quests.GetRecord(i);
+        if (record->State != QuestState::Doing) continue;
+        const QUEST_DATA* quest = gQuestData.GetQuest(record->QuestID);
+        if (quest == nullptr) continue;
+        if ((quest->Type == QUEST_DATA::kTypeRaid) != inRaid) continue;
+        for (int k = 0; k < quest->UsedThenCount(); ++k) {
+            const QUEST_DATA::ThenEntry& then = quest->Then[k];
+            if (then.Use != 1 || then.ThenType != QUEST_DATA::QUEST_ACTION_THEN_DROP_ITEM || !KillMatches(then, mobId))
+                continue;
+            const uint64_t have =
+                ItemDestroy::sp_GetItemInvenLot(static_cast<OrvelObjectClass::OrvelPlayer&>(player), then.ThenID);
+            dropped += QuestActionDropItem(*quest, then, have, &DropBeside, &place);
         }
     }
     return dropped;

@@ -6,6 +6,8 @@
 // the ground for him when he kills the reaction's monster.
 #include <cstdint>
 
+#include "script/QuestDataLayout.h"
+
 class CQuest;
 class CQuestData;
 namespace OrvelObjectClass {
@@ -14,32 +16,21 @@ class OrvelObject;
 
 namespace QuestDropHook {
 
-// Offsets in a quest's fixed part: the kind, the five item goals, the count
-// of used reactions and the ten 32-byte reactions.
-constexpr uint32_t kType = 17, kRaidQuest = 8;
-constexpr uint32_t kEndItem = 132, kEndItemSize = 6, kEndItemMax = 5;
-constexpr uint32_t kThenCount = 192;
-constexpr uint32_t kThen = 196, kThenSize = 32, kThenMax = 10;
-// Within a reaction.
-constexpr uint32_t kThenUse = 0, kThenMob = 4, kThenType = 8, kThenID = 12, kThenRate = 16, kThenMin = 20,
-                   kThenMax32 = 24, kThenSpecies = 28;
-constexpr uint8_t kDropItem = 1;
-
 // 1 when a record in progress (state 6) belongs to a quest with such a
 // reaction for the item, else 0. A count above ten reads the ten.
 int IsQuestDropItem(const CQuest& quests, const CQuestData& data, uint16_t itemID);
 
 // GetSuccessItemCount: what the quest's used item goals of the item add up to.
-uint32_t GetSuccessItemCount(const uint8_t* fixed, uint16_t itemID);
+uint32_t GetSuccessItemCount(const QUEST_DATA& quest, uint16_t itemID);
 
 // The draws of the drop reaction (below 1,000,000); tests script them.
 extern uint32_t (*g_QuestDropDraw)(uint32_t n);
 
-// The drop reaction of a quest (fixed part) to a kill: when the player
+// The drop reaction of a quest to a kill: when the player
 // holds fewer than the quest asks for (have) and the rate's draw passes,
 // DropMin..DropMax items, cut to what is missing, go down one by one
 // through drop(itemID). 1 when it dropped, else 0.
-int QuestActionDropItem(const uint8_t* fixed, const uint8_t* then, uint64_t have,
+int QuestActionDropItem(const QUEST_DATA& quest, const QUEST_DATA::ThenEntry& then, uint64_t have,
                         bool (*drop)(void* context, uint16_t itemID), void* context);
 
 // The drop reactions of a kill for the player: every quest in progress

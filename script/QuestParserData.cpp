@@ -1,5 +1,7 @@
 #include "script/QuestParserData.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +24,17 @@ bool LoadQuestParserData(const char* path) {
             ok = false;
             break;
         }
+        // A name without a number it could stand for fails the load too.
         const char* number = strtok_r(nullptr, " \t\r\n", &save);
-        int32_t value = number ? int32_t(strtol(number, nullptr, 10)) : 0;
-        ok = gQuestParserData.emplace(name, value).second;
+        char* end = nullptr;
+        errno = 0;
+        const long value = number ? strtol(number, &end, 10) : 0;
+        if (number == nullptr || end == number || *end != 0 || errno == ERANGE || value < INT32_MIN ||
+            value > INT32_MAX) {
+            ok = false;
+            break;
+        }
+        ok = gQuestParserData.emplace(name, int32_t(value)).second;
     }
     fclose(f);
     if (!ok) gQuestParserData.clear();

@@ -6,7 +6,8 @@
 #include <string>
 
 // Fills gQuestParserData; false for a file that cannot be opened, a line
-// without a first word or a name given twice.
+// without a first word, a name whose second word is not a signed number, or
+// a name given twice.
 bool LoadQuestParserData(const char* path);
 // The number of a name; false (value untouched) when it is not defined.
 bool FindQuestParserData(const char* name, int32_t* value);

@@ -16,14 +16,11 @@ namespace {
 // A quest whose reactions (count, then kind and item of each) are given.
 CQuestData::Quest WithThens(uint8_t count, const std::vector<std::pair<uint8_t, uint16_t>>& thens) {
     CQuestData::Quest q;
-    q.fixed.assign(CQuestData::kFixedSize, 0);
-    q.fixed[QuestDropHook::kThenCount] = count;
+    q.data.ThenCount = count;
     for (size_t k = 0; k < thens.size(); ++k) {
-        uint8_t* t = q.fixed.data() + QuestDropHook::kThen + QuestDropHook::kThenSize * k;
-        t[0] = 1;
-        t[QuestDropHook::kThenType] = thens[k].first;
-        t[QuestDropHook::kThenID] = uint8_t(thens[k].second);
-        t[QuestDropHook::kThenID + 1] = uint8_t(thens[k].second >> 8);
+        q.data.Then[k].Use = 1;
+        q.data.Then[k].ThenType = thens[k].first;
+        q.data.Then[k].ThenID = thens[k].second;
     }
     return q;
 }
@@ -42,15 +39,13 @@ TEST(QuestDropHook, OnlyQuestsInProgressThatDropTheItemWantIt) {
 
     CQuest quests;
     ASSERT_TRUE(quests.Reserve(8));
-    std::vector<uint8_t> body(6 + 4 * CQuest::kRecordSize, 0);
-    body[4] = 1;
-    body[5] = 4;
     const uint8_t ids[4] = {20, 21, 22, 23}, states[4] = {6, 6, 2, 6};
     for (int i = 0; i < 4; ++i) {
-        body[6 + i * CQuest::kRecordSize] = ids[i];
-        body[6 + i * CQuest::kRecordSize + 2] = states[i];
+        QuestRecord r{};
+        r.QuestID = ids[i];
+        r.State = states[i];
+        ASSERT_TRUE(quests.PutRecord(r));
     }
-    quests.StoreDoing(body.data(), int(body.size()));
     ASSERT_EQ(quests.Count(), 4);
 
     struct Case {
@@ -77,20 +72,16 @@ bool CountDrop(void*, uint16_t item) {
     return true;
 }
 
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 TEST(QuestDropHook, TheDropReactionDropsWhatIsMissingAtItsRate) {
     CQuestData::Quest q = WithThens(1, {{1, 144}});
-    uint8_t* goals = q.fixed.data() + QuestDropHook::kEndItem;
     // Two goals of the item (3 + 2) and one of another: 5 wanted.
-    const uint8_t goal[3][6] = {{1, 0, 144, 0, 3, 0}, {1, 0, 144, 0, 2, 0}, {1, 0, 150, 0, 9, 0}};
-    for (int i = 0; i < 3; ++i) std::copy(goal[i], goal[i] + 6, goals + 6 * i);
-    goals[6 * 4] = 0, goals[6 * 4 + 2] = 144, goals[6 * 4 + 4] = 7;  // unused
-    EXPECT_EQ(QuestDropHook::GetSuccessItemCount(q.fixed.data(), 144), 5u);
-    uint8_t* then = q.fixed.data() + QuestDropHook::kThen;
-    Put32(then + QuestDropHook::kThenRate, 500000);
+    q.data.EndItem[0] = {1, 0, 144, 3};
+    q.data.EndItem[1] = {1, 0, 144, 2};
+    q.data.EndItem[2] = {1, 0, 150, 9};
+    q.data.EndItem[4] = {0, 0, 144, 7};  // unused
+    EXPECT_EQ(QuestDropHook::GetSuccessItemCount(q.data, 144), 5u);
+    QUEST_DATA::ThenEntry& then = q.data.Then[0];
+    then.Rate = 500000;
     const auto saved = QuestDropHook::g_QuestDropDraw;
     QuestDropHook::g_QuestDropDraw = &Scripted;
     struct Case {
@@ -110,12 +101,12 @@ TEST(QuestDropHook, TheDropReactionDropsWhatIsMissingAtItsRate) {
         {"a maximum below the minimum", 4, 1, 0, {0, 0}, 9, 1, 4},
     };
     for (const Case& c : cases) {
-        Put32(then + QuestDropHook::kThenMin, c.lowest);
-        Put32(then + QuestDropHook::kThenMax32, c.highest);
+        then.DropMin = c.lowest;
+        then.DropMax = c.highest;
         g_Draws = c.draws;
         g_Dropped = 0;
         g_Room = c.room;
-        EXPECT_EQ(QuestDropHook::QuestActionDropItem(q.fixed.data(), then, c.have, &CountDrop, nullptr), c.answer)
+        EXPECT_EQ(QuestDropHook::QuestActionDropItem(q.data, then, c.have, &CountDrop, nullptr), c.answer)
             << c.what;
         EXPECT_EQ(g_Dropped, c.dropped) << c.what;
     }

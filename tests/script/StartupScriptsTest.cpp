@@ -43,11 +43,14 @@ TEST(QuestData, LoadsEveryQuestAndFindsTheFirstOfAnId) {
     EXPECT_EQ(data.GetErrorType(), 0);
     EXPECT_EQ(data.GetQuestCount(), 3u);
     ASSERT_NE(data.GetQuest(7), nullptr);
-    EXPECT_EQ(data.GetQuest(7)->start, std::string("A") + '\0');
-    EXPECT_EQ(data.GetQuest(7)->doing, std::string("BB") + '\0');
-    EXPECT_EQ(data.GetQuest(7)->end, std::string("CCC") + '\0');
-    EXPECT_EQ(data.GetQuestByIndex(2)->start, std::string("X") + '\0');
+    EXPECT_STREQ(data.GetStartScript(7), "A");
+    EXPECT_STREQ(data.GetDoingScript(7), "BB");
+    EXPECT_STREQ(data.GetEndScript(7), "CCC");
+    EXPECT_EQ(data.GetQuestByIndex(2)->StartScriptLength, 2);  // "X" and its terminator
+    EXPECT_EQ(data.GetQuestByIndex(2)->ID, 7);
+    EXPECT_EQ(data.GetQuestByIndex(2)->TotalSize, CQuestData::kFixedSize + 6);
     EXPECT_EQ(data.GetQuest(8), nullptr);
+    EXPECT_STREQ(data.GetStartScript(8), "");
 }
 
 TEST(QuestData, RefusesABadFileWithItsErrorKindAndKeepsNothing) {
@@ -62,6 +65,7 @@ TEST(QuestData, RefusesABadFileWithItsErrorKindAndKeepsNothing) {
     } cases[] = {
         {"short header", good.substr(0, 3), 2},
         {"version 7", version7, 3},
+        {"version 5", std::string(1, '\5') + good.substr(1), 3},
         {"cut in the end script", good.substr(0, good.size() - 1), 4},
         {"cut in the fixed part", good.substr(0, 100), 4},
     };
@@ -102,6 +106,12 @@ TEST(QuestParserConstants, NamesAreUniqueAndEveryLineHasOne) {
     EXPECT_FALSE(LoadQuestParserData("qp.txt"));
     zone_test::WriteFile("qp.txt", "BossMob 2\nBossMob 3\n");
     EXPECT_FALSE(LoadQuestParserData("qp.txt"));
+    // A name whose number is missing or is no number fails like an empty line.
+    for (const char* bad : {"BossMob two\n", "BossMob\n", "BossMob 2x\n", "BossMob 99999999999\n"}) {
+        zone_test::WriteFile("qp.txt", bad);
+        EXPECT_FALSE(LoadQuestParserData("qp.txt")) << bad;
+        EXPECT_TRUE(gQuestParserData.empty()) << bad;
+    }
     EXPECT_FALSE(LoadQuestParserData("missing.txt"));
 }
 
@@ -131,27 +141,25 @@ TEST(PlayerQuestList, EachPlayerSlotTakesItsOwnPartOfTheStartBlock) {
     EXPECT_EQ(a.Capacity(), 4);
     EXPECT_EQ(b.Capacity(), 4);
     auto store = [](CQuest& q, uint8_t mark) {
-        std::vector<uint8_t> body(6 + 4 * CQuest::kRecordSize, 0);
-        body[4] = 1;
-        body[5] = 4;
+        std::vector<uint8_t> records(4 * CQuest::kRecordSize, 0);
         for (int i = 0; i < 4; ++i) {
-            body[6 + i * CQuest::kRecordSize] = uint8_t(10 + i);
-            body[6 + i * CQuest::kRecordSize + 31] = mark;
+            records[i * CQuest::kRecordSize] = uint8_t(10 + i);
+            records[i * CQuest::kRecordSize + 31] = mark;
         }
-        q.StoreDoing(body.data(), int(body.size()));
+        q.StoreDoing(true, records.data(), 4);
     };
     store(a, 0xEE);
     store(b, 0x11);
     ASSERT_EQ(a.Count(), 4);
     ASSERT_EQ(b.Count(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(a.DoingRecord(i)[31], 0xEE) << i;
-        EXPECT_EQ(b.DoingRecord(i)[31], 0x11) << i;
+        EXPECT_EQ(a.GetRecord(i)->Clock >> 8, 0xEE) << i;
+        EXPECT_EQ(b.GetRecord(i)->Clock >> 8, 0x11) << i;
     }
     ASSERT_TRUE(a.Reserve(6));  // past the slot's part: an array of its own
     EXPECT_EQ(a.Capacity(), 6);
     EXPECT_EQ(a.Count(), 0);
-    EXPECT_EQ(b.DoingRecord(3)[31], 0x11);
+    EXPECT_EQ(b.GetRecord(3)->Clock >> 8, 0x11);
 }
 
 class ScenarioShelfTest : public ::testing::Test {

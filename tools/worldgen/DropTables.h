@@ -199,19 +199,19 @@ inline std::vector<GroupRow> SampleGroups() {
 // quest claw for the player while the quest is in progress and he does not
 // hold the one claw it asks for.
 inline void AddQuestDrop(CQuestData::Quest& q) {
-    q.fixed.resize(CQuestData::kFixedSize, 0);
-    uint8_t* then = q.fixed.data() + 196;
-    q.fixed[132] = 1;  // an item goal: one claw held at the end
-    SetLE(q.fixed.data() + 134, kQuestClaw, 2);
-    SetLE(q.fixed.data() + 136, 1, 2);
-    q.fixed[192] = 1;  // one reaction used
-    then[0] = 1;
-    SetLE(then + 4, kDropSlime, 2);
-    then[8] = 1;  // drop an item
-    SetLE(then + 12, kQuestClaw, 2);
-    SetLE(then + 16, 1000000, 4);  // always
-    SetLE(then + 20, 1, 4);
-    SetLE(then + 24, 1, 4);
+    QUEST_DATA& d = q.data;
+    d.EndItem[0].Use = 1;  // an item goal: one claw held at the end
+    d.EndItem[0].ItemID = kQuestClaw;
+    d.EndItem[0].Quantity = 1;
+    d.ThenCount = 1;  // one reaction used
+    QUEST_DATA::ThenEntry& then = d.Then[0];
+    then.Use = 1;
+    then.MobID = kDropSlime;
+    then.ThenType = QUEST_DATA::QUEST_ACTION_THEN_DROP_ITEM;
+    then.ThenID = kQuestClaw;
+    then.Rate = 1000000;  // always
+    then.DropMin = 1;
+    then.DropMax = 1;
 }
 
 inline void AddDropMonsters(DataBoxWorld& w) {

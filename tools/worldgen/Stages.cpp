@@ -62,9 +62,11 @@ bool WriteQuestData(const fs::path& path, uint32_t count) {
     quests.reserve(count);
     for (uint32_t i = 1; i <= count; ++i) {
         CQuestData::Quest q;
-        q.start = std::string("SAY 1\n") + '\0';
-        q.doing = std::string("SAY 2\n") + '\0';
-        q.end = std::string("SAY 3\n") + '\0';
+        // Each script loads as quest statements: a line said by the NPC, then
+        // the quest's step.
+        q.start = std::string("; start\nSAY 1 NPC\nACCEPT\nEND\n") + '\0';
+        q.doing = std::string("; doing\nSAY 2 NPC\nEND\n") + '\0';
+        q.end = std::string("; end\nSAY 3 NPC\nDONE\nEND\n") + '\0';
         if (i == 1) drops::AddQuestDrop(q);
         quests.emplace_back(uint16_t(i), std::move(q));
     }
