@@ -2,6 +2,7 @@
 // features come later: until then they finish at once, without effect.
 #include "script/QuillKeywordStatements.h"
 
+#include "script/quill/QuillBuiltinFunctions.h"
 #include "script/quill/QuillScriptStack.h"
 #include "script/quill/StatementPrototypeTable.h"
 
@@ -11,15 +12,8 @@ namespace QuillEventScriptNode {
     int Class::sa_Step(int, QuillScriptStack::FrameStack* fs, int32_t*) { return fs->fs_Pop(); }
 QUILL_PENDING_STEP(OrvelDoorOpen)
 QUILL_PENDING_STEP(OrvelDoorClose)
-QUILL_PENDING_STEP(OrvelNPCChat)
-QUILL_PENDING_STEP(OrvelNPCShout)
-QUILL_PENDING_STEP(OrvelChatWindow)
-QUILL_PENDING_STEP(OrvelChatWindowRange)
 QUILL_PENDING_STEP(OrvelQuestResult)
 QUILL_PENDING_STEP(OrvelReward)
-QUILL_PENDING_STEP(OrvelSomeoneShout)
-QUILL_PENDING_STEP(OrvelBroadcast)
-QUILL_PENDING_STEP(OrvelLinkTo)
 QUILL_PENDING_STEP(OrvelWhoClickMe)
 QUILL_PENDING_STEP(OrvelWhoKillMe)
 QUILL_PENDING_STEP(OrvelItemDrop)
@@ -31,8 +25,6 @@ QUILL_PENDING_STEP(OrvelAbstatSet)
 QUILL_PENDING_STEP(OrvelAbstatReset)
 QUILL_PENDING_STEP(OrvelRun)
 QUILL_PENDING_STEP(OrvelWalk)
-QUILL_PENDING_STEP(OrvelMapLight)
-QUILL_PENDING_STEP(OrvelMapFog)
 QUILL_PENDING_STEP(OrvelAggro)
 QUILL_PENDING_STEP(OrvelMobWeaponRate)
 QUILL_PENDING_STEP(OrvelMobDetectRange)
@@ -46,11 +38,8 @@ QUILL_PENDING_STEP(OrvelBattleStop)
 QUILL_PENDING_STEP(OrvelSendKQResult)
 QUILL_PENDING_STEP(OrvelInvidualReward)
 QUILL_PENDING_STEP(OrvelReturnValue)
-QUILL_PENDING_STEP(OrvelSubLayerShift)
-QUILL_PENDING_STEP(OrvelTeleport)
 QUILL_PENDING_STEP(OrvelItemOwner)
 QUILL_PENDING_STEP(OrvelMobAttribute)
-QUILL_PENDING_STEP(OrvelObjectCollect)
 QUILL_PENDING_STEP(OrvelEndOfKingdomQuest)
 QUILL_PENDING_STEP(OrvelEndOfGuildTournament)
 QUILL_PENDING_STEP(OrvelGuildTorunamentResult)
@@ -59,22 +48,14 @@ QUILL_PENDING_STEP(OrvelCostumeTakeOff)
 QUILL_PENDING_STEP(OrvelWeddingComplete)
 QUILL_PENDING_STEP(OrvelPlayerWalk)
 QUILL_PENDING_STEP(OrvelFindPlayer)
-QUILL_PENDING_STEP(OrvelTeleportAll)
-QUILL_PENDING_STEP(OrvelBriefEffect)
-QUILL_PENDING_STEP(OrvelBanFromArea)
 QUILL_PENDING_STEP(OrvelRegesteFlag)
 QUILL_PENDING_STEP(OrvelRegesteGate)
 QUILL_PENDING_STEP(OrvelDiceGameStart)
-QUILL_PENDING_STEP(OrvelRevival)
 QUILL_PENDING_STEP(OrvelHPSet)
 QUILL_PENDING_STEP(OrvelQuestMobkill)
 QUILL_PENDING_STEP(RegisterGTPortal)
-QUILL_PENDING_STEP(SaveLinkto)
-QUILL_PENDING_STEP(ClearSaveLinkto)
-QUILL_PENDING_STEP(NPCChatNoFacecut)
 QUILL_PENDING_STEP(ScinarioCodeParty)
 QUILL_PENDING_STEP(HasAbstate)
-QUILL_PENDING_STEP(BroadcastCode)
 QUILL_PENDING_STEP(GTRegisterNPC)
 QUILL_PENDING_STEP(GTMobRegenKey)
 #undef QUILL_PENDING_STEP
@@ -85,6 +66,7 @@ namespace QuillKeywordStatements {
 
 void qks_Build() {
     StatementPrototypeTable& t = g_StatementPrototypeTable;
+    QuillBuiltinFunctions_Bind();
     t.spt_Build();
 #define QUILL_ADD_STATEMENT(word, Class, target, least, most) \
     t.spt_Add(std::make_unique<QuillEventScriptNode::Class>(word, target, least, most));
