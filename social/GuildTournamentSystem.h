@@ -73,6 +73,8 @@ public:
     void AddTeamNPC(uint16_t handle, uint32_t guild);
     void AddAdvanItemMonster(const AdvanItemMonster& record, uint32_t guild);
 
+    // A new match: teams, flags, gates, portals and the dice game cleared.
+    void gts_Reset() { *this = GuildTournamentSystem(); }
     void gts_SetTeam(int team, uint32_t guild, uint16_t score) {
         if (team >= 0 && team < kTeams) teams_[team].guild = guild, teams_[team].score = score;
     }
