@@ -151,6 +151,29 @@ TEST_F(QuillBuiltins, KQResultListRanksThePlayersAndTellsThemAll) {
     EXPECT_EQ(behaviour_test::Int(f, 7 + 34), 7);
 }
 
+TEST_F(QuillBuiltins, KQTopListTellsEveryPlayerItsOwnPlace) {
+    OrvelPlayer* a = Player("Alpha");
+    OrvelPlayer* b = Player("Bravo");
+    ASSERT_NE(b, nullptr);
+    const std::string top = Eval("@KQTopList(\"plain\" 1 5)");
+    EXPECT_TRUE(top == H(a) + " " || top == H(b) + " ") << top;
+    int places = 0;
+    for (OrvelPlayer* p : {a, b}) {
+        std::vector<std::string> frames;
+        for (const std::string& f : behaviour_test::Frames(p->sp_OutputBatch()))
+            if (behaviour_test::Word(f) == behaviour_test::Command(22, 33)) frames.push_back(f);
+        ASSERT_EQ(frames.size(), 1u);
+        const std::string& f = frames[0];
+        ASSERT_EQ(f.size(), 2u + 18 + 32);
+        EXPECT_EQ(uint8_t(f[2]), 1);
+        EXPECT_EQ(behaviour_test::Int(f, 3), 5);
+        places += uint8_t(f[7]);
+        EXPECT_EQ(behaviour_test::Int(f, 16), 5);
+    }
+    // One is first (0), the other second (1).
+    EXPECT_EQ(places, 1);
+}
+
 TEST_F(QuillBuiltins, TournamentWinnerIsNoneOnATie) {
     GuildTournamentSystem gt;
     map_->fm_SetGuildTournamentSystem(&gt);
