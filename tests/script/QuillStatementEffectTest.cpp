@@ -8,6 +8,8 @@
 
 #include "QuillFilmFixture.h"
 #include "combat/CombatObjectState.h"
+#include "foundation/KQScriptManager.h"
+#include "foundation/OrvelScript.h"
 #include "script/QuillPlayerStatements.h"
 #include "script/QuillSceneState.h"
 #include "social/GuildTournamentSystem.h"
@@ -127,6 +129,28 @@ TEST_F(QuillStatements, NoticesLightAndWindowsReachThePlayers) {
     const auto codes = Sent(a, 27, 4);
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(behaviour_test::Int(codes[0], 2), 8225);
+}
+
+TEST_F(QuillStatements, DialogWindowsFromTheFilmsScriptAndTheirLimit) {
+    OrvelPlayer* a = Player("Alpha");
+    ASSERT_NE(a, nullptr);
+    const std::string text =
+        "; dialogs\n#table\tScript\n#columntype\tindex\tstring[256]\n#columnname\tScrIndex\tScrString\n"
+        "#record\tGreet\tHi %s%d\n#record\tTriple\t%s%s%s\n#end\n";
+    if (OrvelScript* doc = g_KQScriptManager.kqsm_AddScript("TestDialog")) {
+        ASSERT_TRUE(doc->ss_ReadBytes("TestDialog.txt", text.data(), text.size()));
+        ASSERT_TRUE(doc->ss_MakePrimaryKey("Script", "ScrIndex"));
+    }
+    // Three texts of 100 bytes make 300: too long for the window.
+    Run(" scriptfile \"TestDialog\" .\n chatwin \"Slime\" \"Greet\" \"Bo\" .\n chatwin \"Slime\" \"Triple\" l l l .\n"
+        " chatwin \"Slime\" \"NoSuchKey\" \"x\" .",
+        std::string(100, 'x'));
+    const auto windows = Sent(a, 27, 12);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].substr(5), "Hi Bo%d");
+    EXPECT_EQ(uint8_t(windows[0][4]), 7);
+    // A key the script does not hold: an empty window.
+    EXPECT_EQ(windows[1].size(), 5u);
 }
 
 TEST_F(QuillStatements, TeleportAllSplitsAndCollectGathersNoGuildZero) {
