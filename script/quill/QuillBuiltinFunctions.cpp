@@ -80,8 +80,22 @@ int32_t QuillRandomBetween(int32_t low, int32_t high) {
 }
 
 uint32_t QuillDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    // Differences reach 2^32 and their squares 2^64: the sum is kept in 128
+    // bits and its root found by halving.
     const int64_t dx = int64_t(x1) - x2, dy = int64_t(y1) - y2;
-    return uint32_t(QbfRoot(uint64_t(dx * dx) + uint64_t(dy * dy)));
+    const uint64_t ax = uint64_t(dx < 0 ? -dx : dx), ay = uint64_t(dy < 0 ? -dy : dy);
+    const unsigned __int128 sum = (unsigned __int128)ax * ax + (unsigned __int128)ay * ay;
+    uint64_t low = 0, high = uint64_t(1) << 33;
+    while (low < high) {
+        const uint64_t mid = low + (high - low + 1) / 2;
+        if ((unsigned __int128)mid * mid <= sum)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    // The root of two squares of 32-bit differences fits 33 bits; past 32 it
+    // is cut as a 32-bit number would be.
+    return uint32_t(low);
 }
 
 // --- arithmetic and random ---

@@ -34,6 +34,8 @@ TEST_F(QuillBuiltins, ArithmeticEdges) {
         {"@Distance(0 0 3 4)", "5"},
         // Squares that overflow 32 bits together.
         {"@Distance(0 0 40000 40000)", "56568"},
+        // The widest differences: 2147483648 reads as -2^31.
+        {"@Distance(2147483647 0 2147483648 0)", "4294967295"},
         {"@Range(1 3 \"asc\")", "1 2 3 "},
         {"@Range(1 3 \"DESC\")", "3 2 1 "},
         {"@Range(1 3 \"sideways\")", "0 0 0 "},
