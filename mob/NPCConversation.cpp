@@ -192,6 +192,7 @@ void sp_NC_ACT_NPCCLICK_CMD(OrvelObject& player, const uint8_t* body, size_t len
         sp_EndOfTrade(player, true);
         return;
     }
+    object->so_SetLastClicker(player.so_OwnHandle());
     const uint8_t kind = object->so_ObjectType();
     // A scripted monster or door always calls its click function (an empty
     // name is a reported failure); an NPC only when its slot is set.

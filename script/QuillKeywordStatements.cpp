@@ -2,6 +2,7 @@
 // features come later: until then they finish at once, without effect.
 #include "script/QuillKeywordStatements.h"
 
+#include "script/quill/QuillBuiltinFunctions.h"
 #include "script/quill/QuillScriptStack.h"
 #include "script/quill/StatementPrototypeTable.h"
 
@@ -9,74 +10,25 @@ namespace QuillEventScriptNode {
 
 #define QUILL_PENDING_STEP(Class) \
     int Class::sa_Step(int, QuillScriptStack::FrameStack* fs, int32_t*) { return fs->fs_Pop(); }
-QUILL_PENDING_STEP(OrvelDoorOpen)
-QUILL_PENDING_STEP(OrvelDoorClose)
-QUILL_PENDING_STEP(OrvelNPCChat)
-QUILL_PENDING_STEP(OrvelNPCShout)
-QUILL_PENDING_STEP(OrvelChatWindow)
-QUILL_PENDING_STEP(OrvelChatWindowRange)
 QUILL_PENDING_STEP(OrvelQuestResult)
 QUILL_PENDING_STEP(OrvelReward)
-QUILL_PENDING_STEP(OrvelSomeoneShout)
-QUILL_PENDING_STEP(OrvelBroadcast)
-QUILL_PENDING_STEP(OrvelLinkTo)
-QUILL_PENDING_STEP(OrvelWhoClickMe)
-QUILL_PENDING_STEP(OrvelWhoKillMe)
 QUILL_PENDING_STEP(OrvelItemDrop)
 QUILL_PENDING_STEP(OrvelInvenSearch)
 QUILL_PENDING_STEP(OrvelItemCreate)
 QUILL_PENDING_STEP(OrvelItemErase)
-QUILL_PENDING_STEP(OrvelFindHandle)
 QUILL_PENDING_STEP(OrvelAbstatSet)
 QUILL_PENDING_STEP(OrvelAbstatReset)
-QUILL_PENDING_STEP(OrvelRun)
-QUILL_PENDING_STEP(OrvelWalk)
-QUILL_PENDING_STEP(OrvelMapLight)
-QUILL_PENDING_STEP(OrvelMapFog)
-QUILL_PENDING_STEP(OrvelAggro)
-QUILL_PENDING_STEP(OrvelMobWeaponRate)
-QUILL_PENDING_STEP(OrvelMobDetectRange)
-QUILL_PENDING_STEP(OrvelHeal)
-QUILL_PENDING_STEP(OrvelAnimate)
-QUILL_PENDING_STEP(OrvelDuplicate)
 QUILL_PENDING_STEP(OrvelItemAttrSet)
 QUILL_PENDING_STEP(OrvelScinarioCode)
-QUILL_PENDING_STEP(OrvelBattleStart)
-QUILL_PENDING_STEP(OrvelBattleStop)
 QUILL_PENDING_STEP(OrvelSendKQResult)
 QUILL_PENDING_STEP(OrvelInvidualReward)
 QUILL_PENDING_STEP(OrvelReturnValue)
-QUILL_PENDING_STEP(OrvelSubLayerShift)
-QUILL_PENDING_STEP(OrvelTeleport)
 QUILL_PENDING_STEP(OrvelItemOwner)
-QUILL_PENDING_STEP(OrvelMobAttribute)
-QUILL_PENDING_STEP(OrvelObjectCollect)
-QUILL_PENDING_STEP(OrvelEndOfKingdomQuest)
-QUILL_PENDING_STEP(OrvelEndOfGuildTournament)
-QUILL_PENDING_STEP(OrvelGuildTorunamentResult)
 QUILL_PENDING_STEP(OrvelCostumeCreate)
 QUILL_PENDING_STEP(OrvelCostumeTakeOff)
-QUILL_PENDING_STEP(OrvelWeddingComplete)
-QUILL_PENDING_STEP(OrvelPlayerWalk)
-QUILL_PENDING_STEP(OrvelFindPlayer)
-QUILL_PENDING_STEP(OrvelTeleportAll)
-QUILL_PENDING_STEP(OrvelBriefEffect)
-QUILL_PENDING_STEP(OrvelBanFromArea)
-QUILL_PENDING_STEP(OrvelRegesteFlag)
-QUILL_PENDING_STEP(OrvelRegesteGate)
-QUILL_PENDING_STEP(OrvelDiceGameStart)
-QUILL_PENDING_STEP(OrvelRevival)
-QUILL_PENDING_STEP(OrvelHPSet)
 QUILL_PENDING_STEP(OrvelQuestMobkill)
-QUILL_PENDING_STEP(RegisterGTPortal)
-QUILL_PENDING_STEP(SaveLinkto)
-QUILL_PENDING_STEP(ClearSaveLinkto)
-QUILL_PENDING_STEP(NPCChatNoFacecut)
 QUILL_PENDING_STEP(ScinarioCodeParty)
 QUILL_PENDING_STEP(HasAbstate)
-QUILL_PENDING_STEP(BroadcastCode)
-QUILL_PENDING_STEP(GTRegisterNPC)
-QUILL_PENDING_STEP(GTMobRegenKey)
 #undef QUILL_PENDING_STEP
 
 } // namespace QuillEventScriptNode
@@ -85,6 +37,7 @@ namespace QuillKeywordStatements {
 
 void qks_Build() {
     StatementPrototypeTable& t = g_StatementPrototypeTable;
+    QuillBuiltinFunctions_Bind();
     t.spt_Build();
 #define QUILL_ADD_STATEMENT(word, Class, target, least, most) \
     t.spt_Add(std::make_unique<QuillEventScriptNode::Class>(word, target, least, most));

@@ -93,6 +93,14 @@ public:
     int32_t fm_GetGTMapCache() const { return fm_GTMapCache; }
     void fm_SetGTMapCache(int32_t v) { fm_GTMapCache = v; }
     GuildTournamentSystem* fm_GetGuildTournamentSystem() const { return fm_GTSystem; }
+    // The two guilds of a guild battle on the map (0 none).
+    uint32_t fm_GetGuildBattle(int i) const { return fm_GuildBattle[i & 1]; }
+    void fm_SetGuildBattle(uint32_t a, uint32_t b) { fm_GuildBattle[0] = a, fm_GuildBattle[1] = b; }
+    // A tournament seed's end with both scores, reported to the world
+    // manager (29/130); nothing without a seed (FieldMapTournament.cpp).
+    void fm_GuildTournamentEnd(int32_t scoreA, int32_t scoreB);
+    // The map's seed is free again.
+    void fm_GuildTournamentReset();
     void fm_SetGuildTournamentSystem(GuildTournamentSystem* s) { fm_GTSystem = s; }
     uint16_t& fm_MobDeadCount(uint16_t mobID);
     // The counters themselves (the monster subsystem's MobDeadCount keeps them).
@@ -183,6 +191,7 @@ private:
     ScanStrategy fm_Scan = kScanNormal;
     uint8_t fm_GTSeed = 255;
     GuildTournamentSystem* fm_GTSystem = nullptr;
+    uint32_t fm_GuildBattle[2] = {0, 0};
     int32_t fm_GTMapCache = 0;
     MapLinkRecord fm_SavedLink{};
     uint8_t fm_SavedLinkSet = 0;

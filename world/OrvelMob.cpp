@@ -60,6 +60,8 @@ int32_t OrvelMob::so_mob_GetType() const {
 void OrvelMob::sm_SetMobData(uint16_t id) {
     mobData_ = id == MobDataBox::kNoMob ? nullptr : g_MobDataBox[id];
     mobId_ = mobData_ ? id : MobDataBox::kNoMob;
+    // A monster placed anew belongs to no team until a script says so.
+    guildRegNum_ = 0;
 }
 
 uint8_t OrvelMob::so_CollisionClass() const {

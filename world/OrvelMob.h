@@ -159,6 +159,9 @@ public:
     // Binds the monster to its entry in the monster data box (at
     // regeneration); an id without an entry leaves it without data.
     void sm_SetMobData(uint16_t id);
+    // The guild a tournament team's monster carries (0 none).
+    void so_mob_SetGuildRegNum(uint32_t guild) { guildRegNum_ = guild; }
+    uint32_t so_mob_GetGuildRegNum() const { return guildRegNum_; }
     const MobDataBox::MobEntry* sm_GetMobData() const { return mobData_; }
     void sm_SetTypeOverride(int32_t type) { typeOverride_ = type; }
     void sm_SetSideTypeOverride(int32_t type) { sideTypeOverride_ = type; }
@@ -227,6 +230,7 @@ private:
     int32_t walkSpeedOverride_ = -1;
     int32_t runSpeedOverride_ = -1;
     uint16_t mobId_ = 0xFFFF;
+    uint32_t guildRegNum_ = 0;
     uint8_t activationFlag_ = 0;
     uint32_t activationDelay_ = 0;
     uint32_t regenTick_ = 0;

@@ -310,6 +310,10 @@ public:
     bool so_IsMarked() const { return marked_ != 0; }
     void so_SetMarked(bool on) { marked_ = on ? 1 : 0; }
     int32_t so_GetSightState() const { return sightState_; }
+    // The player who last clicked the object (0xFFFF none), for scripts
+    // that ask who talked to their NPC.
+    uint16_t so_GetLastClicker() const { return lastClicker_; }
+    void so_SetLastClicker(uint16_t player) { lastClicker_ = player; }
     void so_SetSightState(int32_t state) { sightState_ = state; }
 
     // --- dimension ---
@@ -433,6 +437,7 @@ private:
     AIScriptBinding aiBinding_;
     uint8_t marked_ = 0;
     int32_t sightState_ = 0;
+    uint16_t lastClicker_ = 0xFFFF;
     mutable std::unique_ptr<ObjectFeatureState> featureState_[kObjectFeatureCount];
     OrvelObjectManager* pool_ = nullptr;  // the manager whose pool holds this slot
 };

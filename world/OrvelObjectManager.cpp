@@ -236,6 +236,7 @@ OrvelObject* OrvelObjectManager::som_AllocObject(ObjectHandle* out, uint16_t kin
         som_WakePlayer(handle);
     static uint32_t s_serial = 0;
     object->serial_ = ++s_serial;
+    object->lastClicker_ = 0xFFFF;
     object->so_ClearForcedSpeeds();
     return object;
 }

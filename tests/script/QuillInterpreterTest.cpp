@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "script/quill/QuillBuiltinFunctions.h"
 #include "script/quill/QuillEventScriptNode.h"
 #include "script/quill/QuillScriptStack.h"
 #include "script/quill/StatementPrototypeTable.h"
@@ -19,7 +20,10 @@ using QuillScriptStack::FrameStack;
 
 class QuillInterpreterTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_StatementPrototypeTable.spt_Build(); }
+    void SetUp() override {
+        g_StatementPrototypeTable.spt_Build();
+        QuillBuiltinFunctions_Bind();
+    }
     void TearDown() override { g_StatementPrototypeTable.spt_Clear(); }
 
     // Loads the script and starts a film with these variables declared first
@@ -65,7 +69,7 @@ TEST_F(QuillInterpreterTest, Expressions) {
         {"1 + x", "6"},
         {"n", "x"},
         {"#n", "5"},
-        {"@Random(1 10)", ""},
+        {"@Random(4 4)", "4"},
     };
     for (const auto& r : rows) {
         Start(std::string("open [main] r = ") + r.express + " . close", {{"x", "5"}, {"n", "x"}, {"r", ""}});

@@ -106,7 +106,8 @@ bool WriteScenarios(const fs::path& data) {
                          TextDocument("Kingdom-quest dialogs", {{"Script",
                                                                  {"index", "string[256]"},
                                                                  {"ScrIndex", "ScrString"},
-                                                                 {{"KQStart", "The quest begins."}}}})) &&
+                                                                 {{"KQStart", "The quest begins."},
+                                                                  {"KQGreet", "Welcome, %s!"}}}})) &&
            WriteTextFile(data / "MobRoam" / "WolfPath.txt",
                          TextDocument("A wolf's walk", {{"Roaming",
                                                          {"word", "dwrd", "dwrd", "string[20]"},

@@ -1,0 +1,3 @@
+#include "social/WeddingHall.h"
+
+WeddingHall g_WeddingHall;

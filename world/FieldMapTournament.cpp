@@ -1,0 +1,26 @@
+// The tournament map's end report and the freeing of its seed.
+#include <cstring>
+
+#include "foundation/AssertClass.h"
+#include "server/ProtocolPacket.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
+#include "world/FieldMap.h"
+
+void FieldMap::fm_GuildTournamentEnd(int32_t scoreA, int32_t scoreB) {
+    if (fm_GTSeed == 255) {
+        g_Assert.ac_AssertFail("FieldMap::fm_GuildTournamentEnd : Seed not set", 0);
+        return;
+    }
+    // {seed, slot type word, draw, score A, score B}
+    PacketBuilder<32> out;
+    char* p = out.pp_SetProtocol(29, 130);
+    p[2] = char(fm_GTSeed);
+    p[3] = p[4] = 0;
+    p[5] = char(scoreA == scoreB ? 1 : 0);
+    std::memcpy(p + 6, &scoreA, 4);
+    std::memcpy(p + 10, &scoreB, 4);
+    if (out.pp_SetPacketLen(14)) out.pp_SendPacket(WorldManagerLinks().sls_GetSession());
+}
+
+void FieldMap::fm_GuildTournamentReset() { fm_GTSeed = 255; }
