@@ -50,7 +50,8 @@ bool WriteTextTables(const GenOptions& o) {
                                          {"PartyLimitedField", "No parties may pass."}},
                                         "\r\n"));
     ok = WriteText(data / "World" / o.worldName / "Script" / "MenuString.txt",
-                   MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"}}, "\n")) &&
+                   MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"},
+                                                    {"PresentBoxInvenFull", "Your inventory is full."}}, "\n")) &&
          ok;
     return ok;
 }
