@@ -18,6 +18,7 @@ namespace chestsample {
 constexpr uint16_t kChest = 55, kCapsule = 70;  // TreasureChest, LuckyCapsule
 constexpr uint16_t kCard = 230;                 // ChestCard
 constexpr uint16_t kPotion = 40, kArrow = 41, kSword = 45;
+constexpr uint16_t kRecallScroll = 52;  // RecallRou, usable as well
 constexpr uint16_t kLowest = 2, kHighest = 4;
 constexpr uint8_t kSwordLowUpgrade = 3, kSwordHighUpgrade = 6;
 constexpr uint32_t kChestPrice = 50, kCapsulePrice = 30;
@@ -40,10 +41,11 @@ void AddChestItems(World& w) {
         if (id == kChest) price = kChestPrice;
         else if (id == kCapsule) price = kCapsulePrice;
         else if (id == kCard) skill = "UseSkill";
+        else if (id == kRecallScroll) skill = "UseStageRecallScroll";
         else continue;
         const uint32_t consumable = 1, one = 1;
         std::memcpy(raw + ItemInfoField::kType, &consumable, 4);
-        std::memcpy(raw + ItemInfoField::kMaxLot, &one, 4);
+        if (id != kRecallScroll) std::memcpy(raw + ItemInfoField::kMaxLot, &one, 4);
         std::memset(raw + ItemInfoField::kUseSkillName, 0, ItemInfoField::kUseSkillNameWidth);
         std::memcpy(raw + ItemInfoField::kUseSkillName, skill, std::strlen(skill));
         if (price == 0) continue;
