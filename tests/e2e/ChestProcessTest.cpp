@@ -3,7 +3,7 @@
 // contents and the inner item land in his cells and the containers leave
 // the store (13/80, 13/164). A refusing database leaves both; a chest of
 // three contents with two free cells answers 1812 with the notice and asks
-// nothing.
+// nothing; two quick uses open the chest once.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -147,6 +147,29 @@ TEST_F(ChestProcess, AChestOfThreeWithTwoFreeCellsAnswers1812AndAsksNothing) {
     EXPECT_EQ(UseCode(p), 1812) << p.Printed();
     EXPECT_EQ(DatabaseGot(Command(13, 80)), 0u);
     EXPECT_EQ(Stored().Text(), before);
+}
+
+TEST_F(ChestProcess, TwoQuickUsesOpenTheChestOnce) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    Player p = OpenShop();
+    ASSERT_TRUE(shopList_);
+    const std::optional<uint16_t> chest = BuyContainer(p, cs::kChest);
+    ASSERT_TRUE(chest);
+    const size_t contents = InBox(Stored(), 10);
+
+    // Both asks are answered together: the second answer finds the chest
+    // locked by the first opening.
+    local_->ItemPlay().HoldAnswers(-1);
+    ASSERT_TRUE(p.client->SendScrambled(Command(12, 21), UseBody(*chest)));
+    ASSERT_TRUE(p.client->SendScrambled(Command(12, 21), UseBody(*chest)));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 109)) == 2; }));
+    local_->ItemPlay().Release();
+    std::multiset<uint16_t> codes{UseCode(p), UseCode(p)};
+    EXPECT_EQ(codes, (std::multiset<uint16_t>{1792, 1814})) << p.Printed();
+    EXPECT_EQ(DatabaseGot(Command(13, 80)), 1u);
+    EXPECT_EQ(InBox(Stored(), 10), 0u);
+    EXPECT_EQ(InBox(Stored(), 9, cs::kChest), 0u);
+    EXPECT_GE(contents, cs::kLowest);
 }
 
 } // namespace
