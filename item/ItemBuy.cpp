@@ -8,6 +8,7 @@
 #include "foundation/ItemDataBox.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
+#include "item/ItemCreate.h"
 #include "item/ItemDB.h"
 #include "item/NPCShop.h"
 #include "item/PlayerMoney.h"
@@ -111,9 +112,17 @@ void BuyAll(Player& p, uint16_t id, uint32_t lot, const Prices& pay) {
     const int slot = FreeCell(p);
     if (slot < 0) return Answer(p, kNoCell);
     const uint32_t itemClass = NPCShop::ItemClass(id);
-    // Capsules and treasure containers are made by the item-use features.
-    if (itemClass == kCapsuleClass || itemClass == kChestClass) return Answer(p, kRefused);
     const ItemRecord item = NewItem(id, lot);
+    // Capsules and treasure chests send their own requests with the price.
+    ItemCreate::Hooks& makers = ItemCreate::TheHooks();
+    if (itemClass == kCapsuleClass) {
+        if (makers.makeCapsule == nullptr) return Answer(p, kRefused);
+        makers.makeCapsule(p, item, pay.money, pay.fame, pay.coins);
+        return Bought(p);
+    }
+    if (itemClass == kChestClass && makers.magicContainerMake != nullptr &&
+        makers.magicContainerMake(p, item, uint32_t(pay.money), uint32_t(pay.money >> 32)))
+        return Bought(p);
     ItemDB::Request request(p, 1 + AmountRecords(pay), name, {kBuyAnswer, kNotNow});
     if (!request.Ok()) return;
     const uint16_t index = request.LockIndex();
@@ -361,6 +370,23 @@ void gds_NC_ITEMDB_BUYFAIL_ACK(const NETCOMMAND* packet, int n) {
     if (p == nullptr) return;
     PlayerMoney::so_NC_ITEMDB_fail(*p, 12, 4, PacketField<uint16_t>(packet, 8));
     ItemDB::Free(*p, PacketField<uint16_t>(packet, 10));
+}
+
+void gds_NC_ITEMDB_BUYCAPSULE_REQ(const NETCOMMAND* packet, int n) {
+    const char* name = "GameDBSession::gds_NC_ITEMDB_BUYCAPSULE_REQ";
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 14)) return;
+    Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
+    if (p == nullptr) return;
+    const uint16_t lockIndex = PacketField<uint16_t>(packet, 10);
+    const uint16_t code = PacketField<uint16_t>(packet, 12);
+    if (code == kBought) {
+        ItemDB::Apply(*p, lockIndex, "GameDBSession::gds_NC_ITEMDB_BUYALLSUC_ACK");
+        NPCConversation::so_ply_NpcReaction(*p, 1);
+    } else {
+        ItemDB::Free(*p, lockIndex);
+    }
+    Answer(*p, code);
 }
 
 } // namespace ItemBuy

@@ -1,7 +1,8 @@
 #pragma once
 // Buying from the merchant whose shop is open (12/3): paid in money, fame and
 // gamble coins into a stack with room (13/13) or a free cell (13/10), or in
-// currency items (13/176, 13/177, answered 13/178); every purchase's cells
+// currency items (13/176, 13/177, answered 13/178); chests and capsules
+// go to their makers (item/ItemCreate.h hooks: 13/77, 13/160); every purchase's cells
 // and amounts locked under one index until the database answers.
 #include <cstdint>
 
@@ -32,5 +33,8 @@ void sp_NC_ITEM_BUY_REQ(OrvelObjectClass::OrvelPlayer& player, const NETCOMMAND*
 // 13/15, 13/146, 13/149.
 void gds_NC_ITEMDB_BUYSUC_ACK(const NETCOMMAND* packet, int n, const char* name);
 void gds_NC_ITEMDB_BUYFAIL_ACK(const NETCOMMAND* packet, int n);
+// 13/161, the capsule purchase's answer: 513 applies, another code frees;
+// 12/4 with the code.
+void gds_NC_ITEMDB_BUYCAPSULE_REQ(const NETCOMMAND* packet, int n);
 
 } // namespace ItemBuy

@@ -63,7 +63,7 @@ bool sp_CreateItemByAdmin(Player& p, uint8_t boxType, uint16_t slot, const ItemR
     ItemRecord item = given;
     const int32_t itemClass = ItemRow::ir_Class(item.ir_ItemID);
     if (itemClass == kCapsuleClass) {
-        if (TheHooks().makeCapsule != nullptr) TheHooks().makeCapsule(p, item);
+        if (TheHooks().makeCapsule != nullptr) TheHooks().makeCapsule(p, item, 0, 0, 0);
         return false;
     }
     if (itemClass == kPetClass) {
@@ -76,7 +76,7 @@ bool sp_CreateItemByAdmin(Player& p, uint8_t boxType, uint16_t slot, const ItemR
         ItemKinds::Zero(item.ir_Attr, 8, 17);
         item.ir_Attr[25] = 0;
     }
-    if (TheHooks().magicContainerMake != nullptr && TheHooks().magicContainerMake(p, item)) return false;
+    if (TheHooks().magicContainerMake != nullptr && TheHooks().magicContainerMake(p, item, 0, 0)) return false;
     if (p.so_GetFieldMap() == nullptr) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::OrvelInvenSearch::sp_CreateItemByAdmin : Invalid so_Field",
                                0);

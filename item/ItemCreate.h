@@ -28,10 +28,12 @@ struct Hooks {
     // The pet id of the pet table's row for a pet item's index name; -1
     // when the table has none (then the item is not made).
     int32_t (*petIdOfItem)(const char* itemIndexName) = &PetIdOfItemFromTable;
-    // A capsule made with no price (the capsule feature sends its own request).
-    void (*makeCapsule)(Player& player, const ItemRecord& item) = nullptr;
-    // A treasure container opened into its contents; true when it took the item.
-    bool (*magicContainerMake)(Player& player, const ItemRecord& item) = nullptr;
+    // A capsule made with its inner item for the price (0 when given); the
+    // capsule feature sends its own request and answers 12/4 on a refusal.
+    void (*makeCapsule)(Player& player, const ItemRecord& item, uint64_t money, uint32_t fame, uint32_t coins) = nullptr;
+    // A treasure chest made with its contents, for the money's two halves
+    // (0 when given); true when it took the item.
+    bool (*magicContainerMake)(Player& player, const ItemRecord& item, uint32_t a, uint32_t b) = nullptr;
     // ItemRandomOption: rolls the options of the random-option set named by
     // a 32-byte key into an option block; false when no set has that name.
     bool (*rollRandomOption)(const uint8_t* setKey, uint8_t* optionBlock) = nullptr;

@@ -7,6 +7,8 @@
 #include "item/ItemService.h"
 #include "item/RideItem.h"
 #include "itemfeature/ItemUpgrade.h"
+#include "itemfeature/ChestOpen.h"
+#include "itemfeature/ContainerMake.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "itemfeature/ItemUse.h"
 #include "itemfeature/PetItemUse.h"
@@ -29,12 +31,12 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYSUC_ACK(GameDBSession&,
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_UPGRADE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_upgrade::gds_NC_ITEMDB_UPGRADE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ITEMCHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_use::gds_NC_ITEMDB_ITEMCHANGE_ACK(packet, n); }
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_GETFROMCHESTSUC_ACK(packet, n); }
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_GETFROMCHESTFAIL_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_PRODUCE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_LIST_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHESTITEM_REQ(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHESTITEM_REQ(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CHESTITEM_REQ(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_DISMANTLE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_WEAPONENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_ADD_GEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -42,8 +44,8 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_REMOVE_GEM_ACK(GameDBSessio
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_ADD_NEW_SOCKET_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_SET_GEM_LOT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MYSTERY_VAULT_MAKEITEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CAPSULEITEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CAPSULEITEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CAPSULEITEM_ACK(packet, n); }
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_EQUIP_BELONGED_CANCEL_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_TERMEXTEND_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SHIELDENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -107,6 +109,7 @@ void ItemFeatureClientPackets::sp_NC_USER_CONNECTION_CHANGE_CHAR_ID_ITEM_USE_REQ
 void ItemFeaturePackets_Register() {
     InstallPetItems();
     item_use::Install();
+    container_make::Install();
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_USE_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_USE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_SOULSTONEBUYSUC_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYSUC_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_SOULSTONEBUYFAIL_ACK, &ItemFeatureGameDBPackets::gds_NC_ITEMDB_SOULSTONEBUYFAIL_ACK);

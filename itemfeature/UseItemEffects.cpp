@@ -216,6 +216,9 @@ const UseItemBase* EffectOfClass(uint32_t itemClass) {
     case 33:
     case 35: return &kNoEffect;
     case 36: return &kPet;
+    case 12: return &RecallScroll();
+    case 15: return &Chest();
+    case 29: return &Capsule();
     default: return nullptr;
     }
 }

@@ -135,6 +135,12 @@ const UseItemBase& SkillErase();
 const UseItemBase& JustReviveAtDead();
 const UseItemBase& LicenseClear();
 const UseItemBase& BossMobDetect();
+// Containers (UseItemContainers.cpp).
+const UseItemBase& Chest();
+const UseItemBase& Capsule();
+const UseItemBase& SkillDummy2Real();
+// Travel items (TravelItems.cpp).
+const UseItemBase& RecallScroll();
 // The function keywords of "World/ItemUseFunction.txt" and the item
 // classes; null for an unknown keyword.
 const UseItemBase* EffectOfKeyword(const char* keyword);

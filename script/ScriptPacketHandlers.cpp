@@ -1,4 +1,5 @@
 #include "script/ScriptPacketHandlers.h"
+#include "script/CreateItemListAnswers.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "script/ScriptService.h"
@@ -8,8 +9,8 @@
 #include "world/WorldService.h"
 #include "server/ProtocolCommands.h"
 
-void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { create_item_list::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(packet, n); }
+void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { create_item_list::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(packet, n); }
 void ScriptGameDBPackets::gds_NC_QUEST_DB_SET_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ScriptGameDBPackets::gds_NC_QUEST_DB_CLEAR_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ScriptGameDBPackets::gds_NC_QUEST_DB_GIVE_UP_ACK(GameDBSession&, NETCOMMAND*, int) {}

@@ -39,7 +39,7 @@ std::string Document(const std::vector<std::string>& serverGroups, const std::ve
                              {"dwrd", "X0"}, {"dwrd", "Y0"}, {"dwrd", "X1"}, {"dwrd", "Y1"}, {"dwrd", "X2"},
                              {"dwrd", "Y2"}, {"dwrd", "X3"}, {"dwrd", "Y3"}, {"byte", "ReviveCount"},
                              {"byte", "SaveLocation"}, {"byte", "Trade"}, {"byte", "Tent"}, {"byte", "ItemDrop"},
-                             {"byte", "SkillBash"}, {"byte", "Chat"}, {"byte", "Pad161"}, {"byte", "Booth"},
+                             {"byte", "SkillBash"}, {"byte", "Chat"}, {"byte", "Recall"}, {"byte", "Booth"},
                              {"byte", "Produce"}, {"byte", "Riding"}, {"byte", "SoulStone"}, {"byte", "MapList"},
                              {"string[5]", "Pad167"}, {"byte", "Check"}};
     for (auto& t : tail) types.push_back(t[0]), names.push_back(t[1]);
@@ -63,7 +63,7 @@ std::string Document(const std::vector<std::string>& serverGroups, const std::ve
         for (int i = 0; i < 4; ++i) v.push_back(N(f.revive[i][0])), v.push_back(N(f.revive[i][1]));
         v.push_back("0");
         for (int b : {f.saveLocation, f.trade, f.tent, f.itemDrop, f.skillBash, f.chat}) v.push_back(N(b));
-        v.push_back("0");
+        v.push_back(N(f.recall));
         for (int b : {f.booth, f.produce, f.riding, f.soulStone, f.mapListFlag}) v.push_back(N(b));
         v.push_back("-");
         v.push_back(N(f.check < 0 ? f.serial : f.check));

@@ -23,6 +23,7 @@ struct Field {
     uint32_t revive[4][2] = {{100, 100}};
     int saveLocation = 1, trade = 1, tent = 1, itemDrop = 1, skillBash = 1, chat = 1;
     int booth = 1, produce = 1, riding = 1, soulStone = 1, mapListFlag = 0;
+    int recall = 1;                   // byte 161
     int check = -1;                   // -1: the serial
 };
 

@@ -11,6 +11,7 @@
 #include "tools/peers/HorsePlay.h"
 #include "tools/peers/ItemUpgradePlay.h"
 #include "tools/peers/ItemUsePlay.h"
+#include "tools/peers/ChestPlay.h"
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
 #include "tools/peers/TradePlay.h"
@@ -74,6 +75,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemCreateRequests(itemPlay_);
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
+    TeachChestRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);
     TeachTradeRequests(itemPlay_);

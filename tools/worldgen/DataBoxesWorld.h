@@ -14,6 +14,7 @@
 #include "foundation/DataBoxFields.h"
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
+#include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
 #include "tools/worldgen/BoothRows.h"
@@ -288,6 +289,7 @@ struct DataBoxWorld {
         }
         w.itemMoney = {Money("ShortSword", "IN_MoneyCard00")};
         AddShopItems(w);
+        AddChestItems(w);
         AddBoothItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {
             WeaponAttrib a{};

@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/BoothRows.h"
@@ -68,9 +69,10 @@ void WriteCatalogueTables(TableOut& out) {
     WriteAbStateTables(out);
     // itemfeature
     WriteItemUpgradeTables(out);
-    Empty<ChargedEffect>(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
+    WriteChestTables(out);
+    Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
     Empty<ItemMix>(out); Empty<ItemShop>(out);
-    Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out); Empty<Riding>(out);
+    Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
     Empty<ActionEffectAbState>(out); Empty<ActionEffectItem>(out); Empty<ActionRangeFactor>(out);
     Empty<EnchantSocketRate>(out); Empty<ItemAction>(out); Empty<ItemActionCondition>(out);

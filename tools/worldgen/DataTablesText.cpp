@@ -47,10 +47,12 @@ bool WriteTextTables(const GenOptions& o) {
                                          {"Yes", "Yes"},
                                          {"No", "No"},
                                          {"LevelLimit", "Only levels %d to %d may pass."},
-                                         {"PartyLimitedField", "No parties may pass."}},
+                                         {"PartyLimitedField", "No parties may pass."},
+                                         {"RecallDisableField", "Recall cannot be used here."}},
                                         "\r\n"));
     ok = WriteText(data / "World" / o.worldName / "Script" / "MenuString.txt",
-                   MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"}}, "\n")) &&
+                   MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"},
+                                                    {"PresentBoxInvenFull", "Your inventory is full."}}, "\n")) &&
          ok;
     return ok;
 }

@@ -9,6 +9,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/NameRange.h"
 #include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/TravelRows.h"
 #include "tools/worldgen/ReviveWorld.h"
 #include "tools/worldgen/ScenarioWorld.h"
 #include "tools/worldgen/DataBoxesWorld.h"
@@ -200,6 +201,7 @@ bool WriteFieldList(const GenOptions& o) {
         battlemaps::SetFieldRow(m, f);
         revive::SetFieldRow(m, f);
         scenes::SetFieldRow(m, f);
+        SetTravelFieldRow(m, f);
         fields.push_back(f);
     }
     std::string text = FieldListWriter::Document({o.serverGroup}, fields);

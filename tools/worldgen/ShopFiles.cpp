@@ -21,6 +21,7 @@ bool WriteShopFiles(const GenOptions& o) {
                   {
                       {"0", "ShopHerb", "-", "ShopDagger", "FameCharm", "CoinTicket", "GuildBanner"},
                       {"1", "CardSword", "HighBlade", "ShopBindStone", "ShopChest", "HerbCharm", "-"},
+                      {"2", "TreasureChest", "LuckyCapsule", "-", "-", "-", "-"},
                   }};
     return WriteTextFile(DataFolder(o) / "NPCItemList" / (std::string(kListNPC) + ".txt"),
                          TextDocument("The item merchant's goods", {tab}));

@@ -1,5 +1,6 @@
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/SkillTables.h"
+#include "tools/worldgen/TravelRows.h"
 
 #include <cstring>
 #include <string>
@@ -154,6 +155,7 @@ void WriteSkillTables(TableOut& out) {
     AppendEffectSkills(info, server);
     AppendRideSkills(info, server);
     AppendItemUseSkills(info, server);
+    AppendTravelSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 

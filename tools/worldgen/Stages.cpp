@@ -1,3 +1,4 @@
+#include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/Stages.h"
 #include "tools/worldgen/ServantSkills.h"
@@ -159,7 +160,7 @@ bool WriteItemTexts(const fs::path& data) {
               WriteTextFile(world / "ItemUseFunction.txt",
                             TextDocument("Item use functions", {ItemUseFunctionTable()})) &&
               WriteTextFile(world / "TreasureReward.txt",
-                            TextDocument("Treasure containers", {EmptyTable("Container"), EmptyTable("Content")}));
+                            TreasureRewardDocument());
     // The equip types must have rows.
     BinaryTableWriter equip = BinaryTableWriter::For<ItemServerEquipTypeInfo>();
     for (const ItemServerEquipTypeInfo& row : EquipTypeRows()) equip.btw_AddRow(row);

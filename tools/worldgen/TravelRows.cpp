@@ -1,0 +1,21 @@
+#include "tools/worldgen/TravelRows.h"
+
+#include <cstring>
+
+#include "tools/worldgen/Maps.h"
+#include "tools/worldgen/SkillTables.h"
+
+namespace worldgen {
+
+void AppendTravelSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillInfoServer>& server) {
+    // Self-targeted, half a second's cast.
+    const skillrows::CastRow row{travelsample::kRecallSkill, "UseStageRecallScroll", 0, 0, 1, 0, 0, 0, 500, 0, 1, 0, 0,
+                                 {{0, 0}, {0, 0}, {0, 0}}};
+    skillrows::AppendCastRow(row, info, server);
+}
+
+void SetTravelFieldRow(const SampleMap& m, FieldListWriter::Field& f) {
+    if (std::strcmp(m.name, travelsample::kNoRecallMap) == 0) f.recall = 0;
+}
+
+} // namespace worldgen
