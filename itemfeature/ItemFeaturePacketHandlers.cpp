@@ -6,6 +6,7 @@
 #include "item/ItemPacketHandlers.h"
 #include "item/ItemService.h"
 #include "item/RideItem.h"
+#include "itemfeature/ChargedBuff.h"
 #include "itemfeature/ItemUpgrade.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "itemfeature/ItemUse.h"
@@ -59,7 +60,7 @@ void ItemFeatureGameDBPackets::gds_NC_CHARGED_STAT_INITIALIZE_DB_FAIL_ACK(GameDB
 void ItemFeatureGameDBPackets::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_FAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_USER_CONNECTION_DB_CHANGE_CHAR_ID_ITEM_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void ItemFeatureClientPackets::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { charged::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_MAP_WING_SAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_MAP_WING_FLY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_GATHERSTART_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
