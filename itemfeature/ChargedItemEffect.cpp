@@ -9,7 +9,9 @@ bool CChargedDeletableBuff::cdb_Load() {
     FUNCTION_TRACE("CChargedDeletableBuff::cdb_Load");
     CDataReader reader;
     if (!reader.dr_Load(startup::DataFile("ChargedDeletableBuff.orv").c_str())) return false;
-    const size_t width = std::min<size_t>(32, reader.dr_GetRecordLength());
+    // The name is at most 32 bytes and never read past the shortest record.
+    const uint32_t shortest = reader.dr_GetShortestRecord();
+    const size_t width = shortest > orv::kRecordPrefix ? std::min<size_t>(32, shortest - orv::kRecordPrefix) : 0;
     std::vector<std::string> names;
     for (uint32_t i = 0; i < reader.dr_GetRecordCount(); ++i) {
         const uint8_t* row = reader.dr_GetRecord(i);

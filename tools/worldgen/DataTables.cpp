@@ -5,6 +5,7 @@
 #include "foundation/TableCatalogue.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
+#include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
@@ -68,7 +69,7 @@ void WriteCatalogueTables(TableOut& out) {
     WriteAbStateTables(out);
     // itemfeature
     WriteItemUpgradeTables(out);
-    Empty<ChargedEffect>(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
+    WriteChargedTables(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
     Empty<ItemMix>(out); Empty<ItemShop>(out);
     Empty<LCGroupRate>(out); Empty<LCReward>(out); Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
@@ -139,6 +140,7 @@ void WriteUncheckedTables(TableOut& out) {
         if (t.check != TableCheck::None) continue;
         BinaryTableWriter w(t.code, 0);
         w.btw_SetScrambled(strncmp(t.file, "View/", 5) == 0);
+        AddChargedUncheckedRows(t.file, w);
         out.Put(t.file, w);
     }
 }
