@@ -581,7 +581,10 @@ void ChargedPlayerOps::so_CharChargedBuffData(OrvelObjectClass::OrvelObject& sel
 }
 
 void ChargedPlayerOps::sp_ChargedLoginRefresh(OrvelObjectClass::OrvelObject& self) {
-    if (Player* p = CastToPlayer(&self)) Refresh(*p);
+    Player* p = CastToPlayer(&self);
+    if (p == nullptr) return;
+    item_use::StateOf(*p).mallOpened = false;
+    Refresh(*p);
 }
 
 void ChargedPlayerOps::sp_ChargedEffectAfterLoginComplete(OrvelObjectClass::OrvelObject& self) {

@@ -115,6 +115,8 @@ struct UseState : ObjectFeatureState {
     // player object serves many).
     charged::ChargedState charged;
     uint32_t chargedCharNo = 0;
+    // A page of the charged inventory arrived since the login.
+    bool mallOpened = false;
 };
 UseState& StateOf(Player& p);
 void Install();

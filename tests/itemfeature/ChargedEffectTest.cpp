@@ -27,7 +27,7 @@ namespace {
 
 namespace cr = worldgen::chargedrows;
 
-ChargedEffect Row(uint16_t id, const char* item, uint16_t hours, uint32_t kind, uint16_t value, uint8_t strength = 0) {
+ChargedEffect ChargedTestRow(uint16_t id, const char* item, uint16_t hours, uint32_t kind, uint16_t value, uint8_t strength = 0) {
     ChargedEffect r{};
     r.id = id;
     std::strncpy(r.item, item, sizeof r.item);
@@ -38,15 +38,15 @@ ChargedEffect Row(uint16_t id, const char* item, uint16_t hours, uint32_t kind, 
     return r;
 }
 
-time_t LocalAt(int year, int month, int day, int hour, int minute) {
+time_t ChargedLocalAt(int year, int month, int day, int hour, int minute) {
     struct tm t {};
     t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour, t.tm_min = minute;
     t.tm_isdst = -1;
     return mktime(&t);
 }
 
-uint16_t CommandOf(const std::string& frame) { return uint16_t(uint8_t(frame[0]) | uint8_t(frame[1]) << 8); }
-constexpr uint16_t Word(uint16_t dept, uint16_t cmd) { return uint16_t(dept << 10 | cmd); }
+uint16_t ChargedCommandOf(const std::string& frame) { return uint16_t(uint8_t(frame[0]) | uint8_t(frame[1]) << 8); }
+constexpr uint16_t ChargedWord(uint16_t dept, uint16_t cmd) { return uint16_t(dept << 10 | cmd); }
 
 class ChargedEffects : public record_test::RecordFixture {
 protected:
@@ -55,11 +55,11 @@ protected:
         ASSERT_TRUE(world.Write());
         ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
         ASSERT_TRUE(UseEffect::g_UsedItemEffect.uie_Build(nullptr, 0));
-        rows_ = {Row(cr::kBagStepEffect, "BagStep", 720, 2, 1), Row(cr::kExpBoosterEffect, "ExpBooster", 1, 18, 1500),
-                 Row(7, "HPPotion", 2, 36, 3), Row(8, "Pebble", 2, 36, 1), Row(9, "LuckTonic", 2, 36, 2)};
+        rows_ = {ChargedTestRow(cr::kBagStepEffect, "BagStep", 720, 2, 1), ChargedTestRow(cr::kExpBoosterEffect, "ExpBooster", 1, 18, 1500),
+                 ChargedTestRow(7, "HPPotion", 2, 36, 3), ChargedTestRow(8, "Pebble", 2, 36, 1), ChargedTestRow(9, "LuckTonic", 2, 36, 2)};
         ASSERT_TRUE(g_ChargedBuffDataBox.cideb_Build(rows_.data(), uint32_t(rows_.size()), &UseEffect::ChargedBuff(), 91));
         platform::SetClock(&clock_);
-        clock_.SetWall(LocalAt(2015, 6, 1, 10, 30));
+        clock_.SetWall(ChargedLocalAt(2015, 6, 1, 10, 30));
         alice->so_SetMode(1);
     }
     void TearDown() override {
@@ -76,7 +76,7 @@ protected:
     const ChargedEffect* ByID(uint16_t id) { return g_ChargedBuffDataBox.cideb_FindByID(id); }
     size_t Sent(uint16_t word) {
         size_t n = 0;
-        for (const std::string& f : record_test::Packets(*alice)) n += f.size() >= 2 && CommandOf(f) == word;
+        for (const std::string& f : record_test::Packets(*alice)) n += f.size() >= 2 && ChargedCommandOf(f) == word;
         return n;
     }
 
@@ -98,10 +98,10 @@ TEST_F(ChargedEffects, TheTableRefusesUnknownItemsAndRepeatedIdsAndRegistersTheU
         std::vector<ChargedEffect> rows;
         bool loads;
     } cases[] = {
-        {{Row(1, "NoSuchItem", 1, 2, 1)}, false},
-        {{Row(1, "BagStep", 1, 2, 1), Row(1, "ExpBooster", 1, 18, 1)}, false},                            // adjacent
-        {{Row(1, "BagStep", 1, 2, 1), Row(2, "ExpBooster", 1, 18, 1), Row(1, "PowerCharm", 1, 31, 5)}, false},
-        {{Row(1, "BagStep", 1, 2, 1), Row(2, "ExpBooster", 1, 18, 1)}, true},
+        {{ChargedTestRow(1, "NoSuchItem", 1, 2, 1)}, false},
+        {{ChargedTestRow(1, "BagStep", 1, 2, 1), ChargedTestRow(1, "ExpBooster", 1, 18, 1)}, false},                            // adjacent
+        {{ChargedTestRow(1, "BagStep", 1, 2, 1), ChargedTestRow(2, "ExpBooster", 1, 18, 1), ChargedTestRow(1, "PowerCharm", 1, 31, 5)}, false},
+        {{ChargedTestRow(1, "BagStep", 1, 2, 1), ChargedTestRow(2, "ExpBooster", 1, 18, 1)}, true},
     };
     for (const auto& c : cases) EXPECT_EQ(box.cideb_Build(c.rows.data(), uint32_t(c.rows.size()), nullptr, 91), c.loads);
 
@@ -124,18 +124,18 @@ TEST_F(ChargedEffects, KindRulesOnTheBlock) {
         uint16_t expect;
     } cases[] = {
         {{}, charged::Block::kSilverWing, false, 60},
-        {{Row(1, "x", 1, 0, 30), Row(2, "x", 1, 0, 45)}, charged::Block::kSilverWing, false, 30},
-        {{Row(1, "x", 1, 2, 3), Row(2, "x", 1, 2, 3)}, charged::Block::kInvenSteps, false, 4},
-        {{Row(1, "x", 1, 3, 2), Row(2, "x", 1, 3, 2)}, charged::Block::kStorageSteps, false, 2},
-        {{Row(1, "x", 1, 4, 15), Row(2, "x", 1, 4, 15)}, charged::Block::kBoothSteps, false, 20},
+        {{ChargedTestRow(1, "x", 1, 0, 30), ChargedTestRow(2, "x", 1, 0, 45)}, charged::Block::kSilverWing, false, 30},
+        {{ChargedTestRow(1, "x", 1, 2, 3), ChargedTestRow(2, "x", 1, 2, 3)}, charged::Block::kInvenSteps, false, 4},
+        {{ChargedTestRow(1, "x", 1, 3, 2), ChargedTestRow(2, "x", 1, 3, 2)}, charged::Block::kStorageSteps, false, 2},
+        {{ChargedTestRow(1, "x", 1, 4, 15), ChargedTestRow(2, "x", 1, 4, 15)}, charged::Block::kBoothSteps, false, 20},
         {{}, charged::Block::kAttackFactor, true, 1024},
-        {{Row(1, "x", 1, 10, 1100)}, charged::Block::kAttackFactor, true, 1126},
-        {{Row(1, "x", 1, 12, 1100)}, charged::Block::kDefenceFactor, true, 1126},
-        {{Row(1, "x", 1, 13, 900)}, charged::Block::kHPRate, true, 1000},  // max: below the default changes nothing
-        {{Row(1, "x", 1, 15, 1200)}, charged::Block::kLPRate, true, 1200},
-        {{Row(1, "x", 1, 18, 800)}, charged::Block::kExpRate, true, 800},  // set, not max
-        {{Row(1, "x", 1, 36, 3)}, charged::Block::kChat3, false, 1},
-        {{Row(1, "x", 1, 36, 3)}, charged::Block::kChat1, false, 0},
+        {{ChargedTestRow(1, "x", 1, 10, 1100)}, charged::Block::kAttackFactor, true, 1126},
+        {{ChargedTestRow(1, "x", 1, 12, 1100)}, charged::Block::kDefenceFactor, true, 1126},
+        {{ChargedTestRow(1, "x", 1, 13, 900)}, charged::Block::kHPRate, true, 1000},  // max: below the default changes nothing
+        {{ChargedTestRow(1, "x", 1, 15, 1200)}, charged::Block::kLPRate, true, 1200},
+        {{ChargedTestRow(1, "x", 1, 18, 800)}, charged::Block::kExpRate, true, 800},  // set, not max
+        {{ChargedTestRow(1, "x", 1, 36, 3)}, charged::Block::kChat3, false, 1},
+        {{ChargedTestRow(1, "x", 1, 36, 3)}, charged::Block::kChat1, false, 0},
     };
     for (const auto& c : cases) {
         charged::ChargedEffectParameters b{};
@@ -150,23 +150,23 @@ TEST_F(ChargedEffects, AnEffectIsActiveThroughItsEndMinuteAndFreedAfterIt) {
     Hold(4, ByID(cr::kBagStepEffect), PackedDateTime(PackedDateTime::kNever));
     EXPECT_FALSE(charged::Refresh(*alice));
     EXPECT_EQ(PlayerItems::OfPlayer(*alice).owner.inventoryExtensions, 2);
-    EXPECT_EQ(Sent(Word(36, 4)), 0u);
+    EXPECT_EQ(Sent(ChargedWord(36, 4)), 0u);
 
-    clock_.SetWall(LocalAt(2015, 6, 1, 10, 31));
+    clock_.SetWall(ChargedLocalAt(2015, 6, 1, 10, 31));
     EXPECT_TRUE(charged::Refresh(*alice));
     EXPECT_FALSE(charged::Of(*alice).slots[3].used);
     EXPECT_TRUE(charged::Of(*alice).slots[4].used);  // never ends
     EXPECT_EQ(PlayerItems::OfPlayer(*alice).owner.inventoryExtensions, 1);
-    EXPECT_EQ(Sent(Word(36, 4)), 1u);
+    EXPECT_EQ(Sent(ChargedWord(36, 4)), 1u);
 }
 
 TEST_F(ChargedEffects, EndDatesAreCalendarNormalisedInSixtyFourBits) {
     struct tm at {};
-    const time_t quarterPast = LocalAt(2015, 3, 31, 10, 15);
+    const time_t quarterPast = ChargedLocalAt(2015, 3, 31, 10, 15);
     localtime_r(&quarterPast, &at);
     EXPECT_EQ(charged::EndAfterHours(at, 20), PackedDateTime::pdt_Make(15, 4, 1, 6, 15));
     EXPECT_EQ(charged::EndAfterHours(at, 0), PackedDateTime(PackedDateTime::kNever));
-    const time_t late = LocalAt(2100, 12, 31, 23, 10);
+    const time_t late = ChargedLocalAt(2100, 12, 31, 23, 10);
     if (late == time_t(-1)) GTEST_SKIP() << "the time library has no 2100";
     localtime_r(&late, &at);
     EXPECT_EQ(charged::EndAfterHours(at, 24), PackedDateTime::pdt_Make(101, 1, 1, 23, 10));
@@ -234,7 +234,7 @@ TEST_F(ChargedEffects, EraseAnswersItsCodes) {
         packet.append(reinterpret_cast<const char*>(&slot), 2);
         charged::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(*alice, packet.data(), int(packet.size()));
         for (const std::string& f : record_test::Packets(*alice))
-            if (f.size() >= 4 && CommandOf(f) == Word(4, 303)) return uint16_t(uint8_t(f[2]) | uint8_t(f[3]) << 8);
+            if (f.size() >= 4 && ChargedCommandOf(f) == ChargedWord(4, 303)) return uint16_t(uint8_t(f[2]) | uint8_t(f[3]) << 8);
         return uint16_t(0);
     };
     EXPECT_EQ(erase(50), 13915);
