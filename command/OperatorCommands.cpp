@@ -13,6 +13,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/MobDataBox.h"
 #include "item/ItemCreateCommand.h"
+#include "itemfeature/ChargedBuff.h"
 #include "mob/MobHatchery.h"
 #include "mob/NPCManager.h"
 #include "mob/NPCRole.h"
@@ -181,6 +182,15 @@ bool OperatorCommands::sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player
         if (admin >= AdminLevelOf("&staticdamage", 50)) StaticDamage(player, args);
     } else if (word == "&npcrevive") {
         if (admin >= AdminLevelOf("&npcrevive", 100)) NPCRevive(player);
+    } else if (word == "&chargeditem") {
+        int64_t id = 0;
+        OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
+        if (p != nullptr && admin >= AdminLevelOf("&chargeditem", 100) && args.size() >= 2 && Number(args[1], &id) &&
+            id >= 0 && id <= 0xFFFF)
+            charged::sp_ChargedItemTest(*p, uint16_t(id));
+    } else if (word == "&erasechargebuf") {
+        OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
+        if (p != nullptr && admin >= AdminLevelOf("&erasechargebuf", 100)) charged::sp_RemoveAllChargeBuff(*p);
     }
     return true;
 }

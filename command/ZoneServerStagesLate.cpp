@@ -27,6 +27,7 @@
 #include "item/ItemTableRows.h"
 #include "itemfeature/AccUpGradeDataBox.h"
 #include "itemfeature/CLCReward.h"
+#include "itemfeature/ChargedBuff.h"
 #include "itemfeature/ChargedItemEffect.h"
 #include "itemfeature/ItemFeatureTableRows.h"
 #include "itemfeature/ItemFeatureTables.h"
@@ -314,11 +315,14 @@ int ZoneServer::ZoneServer_zs_start_tough() {
     stage::Line("mobattseq");
     g_MobAttackSequence.mas_Load();
     stage::Line("chargedbuffdatabox");
-    g_ChargedBuffDataBox.cideb_Load(stage::DataFile("ChargedEffect.orv").c_str(), effects.uie_UseSkillID("UseSkill"));
+    g_ChargedBuffDataBox.cideb_Load(stage::DataFile("ChargedEffect.orv").c_str(), &UseEffect::ChargedBuff(),
+                                    effects.uie_UseSkillID("UseSkill"));
+    if (!g_ChargedDeletableBuff.cdb_CheckRows()) g_Assert.ac_AssertExit("CChargedDeletableBuff::cdb_Load");
+    // The mini-house items keep their use effects until the mini house is built.
     stage::Line("minihousedatabox");
-    g_MiniHouseDataBox.cideb_Load(stage::DataFile("MiniHouse.orv").c_str(), effects.uie_UseSkillID("UseSkill"));
+    g_MiniHouseDataBox.cideb_Load(stage::DataFile("MiniHouse.orv").c_str(), nullptr, effects.uie_UseSkillID("UseSkill"));
     stage::Line("minihousefurnituredatabox");
-    g_MiniHouseFurnitureDataBox.cideb_Load(stage::DataFile("MiniHouseFurniture.orv").c_str(),
+    g_MiniHouseFurnitureDataBox.cideb_Load(stage::DataFile("MiniHouseFurniture.orv").c_str(), nullptr,
                                            effects.uie_UseSkillID("UseSkill"));
     stage::Line("minihouseobjanidatabox");
     g_MiniHouseObjAniDataBox.mhoadb_Load();

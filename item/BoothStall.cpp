@@ -9,6 +9,7 @@
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "player/PlayerService.h"
 #include "server/ProtocolPacket.h"
 #include "world/OrvelPlayer.h"
@@ -56,8 +57,7 @@ int BoothSize(int characterSize, int chargedBonus) {
 }
 
 int BoothSizeOf(Player& player) {
-    // No charged effect gives booth steps yet.
-    return BoothSize(BoothsOf(player).characterSize, 0);
+    return BoothSize(BoothsOf(player).characterSize, itemfeature::ObjectOps::Of(player).sp_ChargedBoothSteps(player));
 }
 
 void SetCharacterBoothSize(Player& player, int size) { BoothsOf(player).characterSize = size; }

@@ -127,6 +127,19 @@ public:
     }
     // The silver wing's delay in ms that the charged effects give.
     virtual uint32_t sp_SilverWingDelayMs(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // The street-booth steps of the charged effects (0-20).
+    virtual uint8_t sp_ChargedBoothSteps(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
+    // so_CharChargedBuffData (4/50): the list emptied and each 14-byte record
+    // {slot, effect id, start, end} stored in its slot.
+    virtual void so_CharChargedBuffData(OrvelObjectClass::OrvelObject& self, const uint8_t* records, int count) {
+        (void)self, (void)records, (void)count;
+    }
+    // The login completion's refresh of the charged effects, and the
+    // abnormal states of the restored ones after it.
+    virtual void sp_ChargedLoginRefresh(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ChargedEffectAfterLoginComplete(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The charged effects' and timed items' work of a world-time minute.
+    virtual void sp_ChargedMinuteRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The item-use lock applied (the database consumed the item): the
     // remembered use effect runs with a copy of the used item.
     virtual void uib_ApplyUseEffect(OrvelObjectClass::OrvelObject& self, const ItemRecord& used, const void* effect) {

@@ -24,9 +24,16 @@ struct ZONE_PACKED BRAccUpgradeInfo {
 };
 ORV_CHECK_ROW(BRAccUpgradeInfo);
 
+// One charged (premium) effect: the item that gives it, its hours (0:
+// unlimited), its kind (0-38) and the kind's value.
 struct ZONE_PACKED ChargedEffect {
     ORV_TABLE("ChargedEffect.orv");
-    uint8_t raw[43];
+    uint16_t id;
+    char item[32];
+    uint16_t hours;
+    uint32_t kind;
+    uint16_t value;
+    uint8_t strength;  // of the abnormal state of kind 31
 };
 ORV_CHECK_ROW(ChargedEffect);
 
@@ -60,9 +67,12 @@ struct ZONE_PACKED ItemOptions {
 };
 ORV_CHECK_ROW(ItemOptions);
 
+// One set of item-mall goods; rows of one goods number belong together.
 struct ZONE_PACKED ItemShop {
     ORV_TABLE("ItemShop.orv");
-    uint8_t raw[40];
+    uint32_t goodsNo;
+    char item[32];
+    uint32_t count;
 };
 ORV_CHECK_ROW(ItemShop);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Item feature tables the loading stages read themselves, and the small
-// loaders of the chat colours and the deletable charged buffs.
+// loader of the chat colours.
 #include "foundation/DataReader.h"
 #include "itemfeature/ItemFeatureTableRows.h"
 
@@ -12,14 +12,5 @@ extern BinaryDataBox<ChatColor> gChatColor;
 // "ChatColor.orv"; false (after the reader's lines) when it does not load.
 bool LoadChatColor();
 
-// Charged buffs a player may delete ("ChargedDeletableBuff.orv", read
-// without a header check).
-class CChargedDeletableBuff {
-public:
-    bool cdb_Load();
-
-private:
-    CDataReader reader_;
-};
-
-extern CChargedDeletableBuff g_ChargedDeletableBuff;
+// The deletable charged buffs: itemfeature/ChargedItemEffect.h.
+#include "itemfeature/ChargedItemEffect.h"

@@ -616,7 +616,7 @@ void sp_NC_ITEM_USE_ACTIVESKILL_REQ(Player& p, const NETCOMMAND* packet, int n) 
 
 namespace {
 
-class ItemUsePlayerOps : public itemfeature::ObjectOps {
+class ItemUsePlayerOps : public charged::ChargedPlayerOps {
 public:
     void smo_ply_ItemUse(OrvelObjectClass::OrvelObject& self, const void* itemEntry, uint8_t slot,
                          uint8_t flag) override {

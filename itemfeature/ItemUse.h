@@ -13,6 +13,7 @@
 #include <map>
 
 #include "foundation/ItemDataBox.h"
+#include "itemfeature/ChargedBuff.h"
 #include "itemfeature/ItemUpgrade.h"
 #include "server/PacketFrame.h"
 #include "world/ObjectFeature.h"
@@ -110,6 +111,12 @@ struct UseState : ObjectFeatureState {
     std::map<uint16_t, uint16_t> usesAtDatabase;
     // What the last upgrade request did, for its answer's game log.
     item_upgrade::LastUpgradeRecord lastUpgrade;
+    // The charged effects, and the character they belong to (a pooled
+    // player object serves many).
+    charged::ChargedState charged;
+    uint32_t chargedCharNo = 0;
+    // A page of the charged inventory arrived since the login.
+    bool mallOpened = false;
 };
 UseState& StateOf(Player& p);
 void Install();

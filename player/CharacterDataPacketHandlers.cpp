@@ -1,3 +1,4 @@
+#include "itemfeature/ItemFeatureService.h"
 #include "player/CharacterDataPacketHandlers.h"
 
 #include <algorithm>
@@ -473,6 +474,7 @@ void CharacterDataPackets::wms_NC_CHAR_ZONE_CHARGEDBUFF_CMD(WorldManagerSession&
     PlayerState* s = nullptr;
     Player* p = RecordPlayer(name, in->head, &s);
     if (p == nullptr) return;
+    itemfeature::ObjectOps::Of(*p).so_CharChargedBuffData(*p, Bytes(packet) + int(sizeof *in), in->count);
     Forward(*p, kChargedBuffsToClient, Bytes(packet) + kHead, 2 + in->count * kChargedBuffRecord,
             "OrvelObjectClass::OrvelPlayer::so_CharChargedBuffData");
     player::ObjectOps::Of(*p).so_allparametercalculate(*p);

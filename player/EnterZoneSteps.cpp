@@ -1,4 +1,5 @@
 #include "player/EnterZoneSteps.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "player/LPRefill.h"
 #include "player/LinkCallBack.h"
 #include "player/Revive.h"
@@ -133,10 +134,10 @@ void SoulStoneTimers(Player& player) {
     (void)player;
 }
 void ReapplyChargedEffects(Player& player) {
-    (void)player;
+    itemfeature::ObjectOps::Of(player).sp_ChargedLoginRefresh(player);
 }
 void sp_ChargedEffectAfterLoginComplete(Player& player) {
-    (void)player;
+    itemfeature::ObjectOps::Of(player).sp_ChargedEffectAfterLoginComplete(player);
 }
 void so_GetItemActionObserves(Player& player) {
     (void)player;

@@ -12,6 +12,7 @@
 #include "item/BoothService.h"
 #include "item/ItemService.h"
 #include "item/RideService.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "player/CharClass.h"
 #include "player/CharacterSaver.h"
 #include "player/ClassChange.h"
@@ -39,6 +40,7 @@
 #include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
 #include "server/ServerLinkSet.h"
+#include "server/WorldTime.h"
 #include "server/WorldManagerSession.h"
 #include "world/BriefRecords.h"
 #include "world/OrvelMover.h"
@@ -299,6 +301,12 @@ public:
         if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
             s->parameters.charClass->cc_Routine(Player(self));
         if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
+        // Once a world-time minute: one word compared, nothing else read.
+        if (PlayerState* ps = PlayerState::Of(Player(self));
+            ps != nullptr && self.so_GetMode() != 0 && ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {
+            ps->chargedMinute = g_WorldTime.packedDate.pdt_Value;
+            itemfeature::ObjectOps::Of(self).sp_ChargedMinuteRoutine(self);
+        }
     }
 
     // --- leaving (player/Logout.cpp) and saving ---

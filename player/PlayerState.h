@@ -65,6 +65,8 @@ struct PlayerState : ObjectFeatureState {
     uint16_t partyNo = kNoParty;
     uint16_t raidNo = kNoParty;
     bool gameStored = false;
+    // The world-time minute whose charged and timed-item work ran (packed date).
+    uint32_t chargedMinute = 0;
 
     uint32_t guildNo = 0;
     uint32_t academyNo = 0;

@@ -1,4 +1,5 @@
 #include "tools/peers/LocalWorld.h"
+#include "tools/peers/ChargedPlay.h"
 
 #include "tools/peers/EquipPlay.h"
 #include "tools/peers/StripPlay.h"
@@ -234,6 +235,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
         } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
             if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet)) {
                 for (Frame& a : CharacterDataAnswer(store_, *r, &items_)) answers.push_back(std::move(a));
+                TheChargedPlay().FillLogin(answers, r->nCharRegNo);
                 gameRecordOf = r->nCharRegNo;
                 if (auto list = repurchase_.ListFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*list);
                 if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
@@ -241,6 +243,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 if (auto pet = ThePetPlay().TakeResummonFor(r->nCharRegNo)) answers.push_back(*pet);
             }
         } else if (TheMoverLinks().Keep(f)) {
+        } else if (TheChargedPlay().Keep(f)) {
         } else if (ThePetPlay().KeepResummon(f)) {
         } else if (f.command == uint16_t(16 << 10 | 55)) {
             repurchase_.Keep(f);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/peers/ItemStore.h"
+#include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace worldgen {
@@ -50,6 +51,12 @@ peers::CharacterItems ItemsOf(uint32_t n) {
     items.Add({9, 5, regNo(2), kIronSword, Weapon(uint8_t(n))}, nullptr);
     items.Add({15, 0, regNo(3), kActionDance, Word32(0x76BBECFF)}, nullptr);  // no end
     if (n == 0) items.Add({9, 17, regNo(4), kRoar, {3}}, nullptr);  // Aldric's three roars, clear of the slots tests fill
+    if (n == 0) {
+        // Aldric's charged items (tools/worldgen/ChargedRows.h).
+        items.Add({9, 33, regNo(5), chargedrows::kBagStep, {1}}, nullptr);
+        items.Add({9, 34, regNo(6), chargedrows::kExpBooster, {2}}, nullptr);
+        items.Add({9, 35, regNo(7), chargedrows::kPowerCharm, {1}}, nullptr);
+    }
     return items;
 }
 

@@ -50,12 +50,8 @@ void WriteChestTables(TableOut& out) {
         rewards.push_back(r);
     }
     Write<LCReward>(out, rewards);
-    ChargedEffect term{};
-    SetU16(term, 0, 1);
-    SetName(term, 2, 32, "LuckyCapsule");
-    SetU16(term, 34, cs::kCapsuleHours);
-    SetU32(term, 36, 26);  // a kind with no effect of its own
-    Write<ChargedEffect>(out, {term});
+    // The capsule's charged row (its hours) is written with the other
+    // charged rows (ChargedRows.cpp).
 }
 
 } // namespace worldgen

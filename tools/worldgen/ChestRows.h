@@ -58,7 +58,7 @@ void AddChestItems(World& w) {
 
 // "World/TreasureReward.txt".
 std::string TreasureRewardDocument();
-// LCGroupRate.orv, LCReward.orv and the capsule's ChargedEffect.orv row.
+// LCGroupRate.orv and LCReward.orv (the capsule's charged row is among the charged rows).
 void WriteChestTables(TableOut& out);
 
 } // namespace worldgen

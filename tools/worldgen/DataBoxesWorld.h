@@ -23,6 +23,7 @@
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
+#include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
 namespace worldgen {
@@ -277,6 +278,7 @@ struct DataBoxWorld {
         AddMoverItems(w);
         w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
         AddItemUseItems(w);
+        AddChargedItems(w);
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};

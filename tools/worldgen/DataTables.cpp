@@ -6,6 +6,7 @@
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
+#include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
@@ -70,7 +71,7 @@ void WriteCatalogueTables(TableOut& out) {
     // itemfeature
     WriteItemUpgradeTables(out);
     WriteChestTables(out);
-    Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
+    WriteChargedTables(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
     Empty<ItemMix>(out); Empty<ItemShop>(out);
     Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
@@ -141,6 +142,7 @@ void WriteUncheckedTables(TableOut& out) {
         if (t.check != TableCheck::None) continue;
         BinaryTableWriter w(t.code, 0);
         w.btw_SetScrambled(strncmp(t.file, "View/", 5) == 0);
+        AddChargedUncheckedRows(t.file, w);
         out.Put(t.file, w);
     }
 }
