@@ -34,7 +34,6 @@ constexpr const char* kTooLong = "OrvelObjectClass::OrvelPlayer::sp_KQReward : P
 // the packet ends 109 bytes into the inner record.
 constexpr int kCapsuleBuyLength = 252, kInnerAt = 141;
 // ChargedEffect.orv: the item name at 2, the hours at 34.
-constexpr int kChargedItem = 2, kChargedHours = 34;
 
 void BuyAnswer(Player& p, uint16_t code) {
     player::ObjectOps::Of(p).so_SendErrorCode(p, MakeCommandWord(12, 4), code);
@@ -76,16 +75,10 @@ int ContentCount(uint16_t lowest, uint16_t highest) {
 }
 
 bool CapsuleHours(uint16_t capsuleID, int* hours) {
-    const char* name = g_ItemDataBox.idb_GetIndexName(capsuleID);
-    if (name == nullptr) return false;
-    for (uint32_t i = 0; const ChargedEffect* row = g_ChargedBuffDataBox.cideb_Rows().bdb_GetRow(i); ++i) {
-        if (strncmp(reinterpret_cast<const char*>(row->raw + kChargedItem), name, 32) != 0) continue;
-        uint16_t h;
-        std::memcpy(&h, row->raw + kChargedHours, 2);
-        *hours = h;
-        return true;
-    }
-    return false;
+    const ChargedEffect* row = g_ChargedBuffDataBox.cideb_FindByItem(capsuleID);
+    if (row == nullptr) return false;
+    *hours = row->hours;
+    return true;
 }
 
 bool sp_MagicContainerMake(Player& p, const ItemRecord& item, uint32_t a, uint32_t b) {
