@@ -216,6 +216,7 @@ const UseItemBase* EffectOfClass(uint32_t itemClass) {
     case 33:
     case 35: return &kNoEffect;
     case 36: return &kPet;
+    case 11: return &SkillScroll();
     default: return nullptr;
     }
 }

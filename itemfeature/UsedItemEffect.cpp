@@ -153,8 +153,9 @@ bool UsedItemEffect::uie_Build(const ItemUseEffect* rows, uint32_t rowCount) {
         const UseItemBase* effect = EffectOfClass(itemClass);
         if (effect == nullptr) continue;
         entries_[id].effect = effect;
-        // Classes 33, 35 and 36 cast the skill their info row names.
-        entries_[id].skill = uie_ItemSkill(uint16_t(id));
+        // Classes 33, 35 and 36 cast the skill their info row names; a
+        // scroll casts the common use skill.
+        entries_[id].skill = itemClass == 11 ? uie_UseSkillID("UseSkill") : uie_ItemSkill(uint16_t(id));
     }
     if (g_ItemDataBox.idb_IndexFromName("InstantDivorce") == ItemDataBox::kNoItem)
         g_Assert.ac_AssertFail("UseEffect::UsedItemEffect::uie_Load : cannot find InstantDivorce item", 0);

@@ -135,6 +135,7 @@ const UseItemBase& SkillErase();
 const UseItemBase& JustReviveAtDead();
 const UseItemBase& LicenseClear();
 const UseItemBase& BossMobDetect();
+const UseItemBase& SkillScroll();  // UseItemSkillScroll.cpp
 // The function keywords of "World/ItemUseFunction.txt" and the item
 // classes; null for an unknown keyword.
 const UseItemBase* EffectOfKeyword(const char* keyword);
