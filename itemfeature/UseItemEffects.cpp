@@ -216,6 +216,7 @@ const UseItemBase* EffectOfClass(uint32_t itemClass) {
     case 33:
     case 35: return &kNoEffect;
     case 36: return &kPet;
+    case 11: return &SkillScroll();
     case 12: return &RecallScroll();
     case 15: return &Chest();
     case 29: return &Capsule();

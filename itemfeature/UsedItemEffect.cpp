@@ -39,6 +39,7 @@ namespace {
 constexpr const char* kLoadName = "UseEffect::UsedItemEffect::uie_Load";
 constexpr uint32_t kActionClass = 27;
 constexpr uint32_t kRecallScrollClass = 12;
+constexpr uint32_t kSkillScrollClass = 11;
 
 std::string RowText(const uint8_t* field, size_t width) {
     return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), width));
@@ -155,9 +156,10 @@ bool UsedItemEffect::uie_Build(const ItemUseEffect* rows, uint32_t rowCount) {
         if (effect == nullptr) continue;
         entries_[id].effect = effect;
         // Classes 33, 35 and 36 cast the skill their info row names; recall
-        // scrolls cast their own.
+        // scrolls cast their own, skill scrolls the common use skill.
         entries_[id].skill = itemClass == kRecallScrollClass ? uie_UseSkillID("UseStageRecallScroll")
-                                                             : uie_ItemSkill(uint16_t(id));
+                             : itemClass == kSkillScrollClass ? uie_UseSkillID("UseSkill")
+                                                              : uie_ItemSkill(uint16_t(id));
     }
     if (g_ItemDataBox.idb_IndexFromName("InstantDivorce") == ItemDataBox::kNoItem)
         g_Assert.ac_AssertFail("UseEffect::UsedItemEffect::uie_Load : cannot find InstantDivorce item", 0);

@@ -141,6 +141,7 @@ const UseItemBase& Capsule();
 const UseItemBase& SkillDummy2Real();
 // Travel items (TravelItems.cpp).
 const UseItemBase& RecallScroll();
+const UseItemBase& SkillScroll();  // UseItemSkillScroll.cpp
 // The function keywords of "World/ItemUseFunction.txt" and the item
 // classes; null for an unknown keyword.
 const UseItemBase* EffectOfKeyword(const char* keyword);

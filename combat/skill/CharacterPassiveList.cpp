@@ -5,6 +5,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxRows.h"
+#include "combat/SkillNames.h"
 #include "player/Parameter.h"
 
 namespace {
@@ -70,6 +71,14 @@ CharacterPassiveList::CharacterPassiveList() { std::memset(bits_, 0, sizeof bits
 void CharacterPassiveList::cpl_Clear() {
     std::memset(bits_, 0, sizeof bits_);
     setAbstate_.clear();
+}
+
+bool CharacterPassiveList::cpl_PreSkillCheck(const char* name, size_t width) const {
+    if (name == nullptr || width == 0 || name[0] == '\0' || (name[0] == '-' && (width == 1 || name[1] == '\0')))
+        return true;
+    const int32_t value = SkillDataBoxNames::FindField(name, width);
+    return value >= 0 && SkillDataBoxNames::KindOf(value) == SkillDataBoxNames::kPassive &&
+           cpl_IsLearned(SkillDataBoxNames::IDOf(value));
 }
 
 bool CharacterPassiveList::psl_Store(uint16_t id) {

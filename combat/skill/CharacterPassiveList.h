@@ -31,6 +31,9 @@ public:
     void cpl_StoreSetAbstateList(uint16_t id);
     void cpl_Unlearn(uint16_t id);
     bool cpl_IsLearned(uint16_t id) const { return id < kBitCount && (bits_[id / 8] >> (id % 8) & 1) != 0; }
+    // A scroll's precondition: "-" (or nothing) passes, else the passive of
+    // that index name must be learned.
+    bool cpl_PreSkillCheck(const char* name, size_t width) const;
     void cpl_Clear();
     std::vector<uint16_t> cpl_LearnedIDs() const;
     const std::list<const PassiveDataBox::SetAbstateEntry*>& cpl_SetAbstateList() const { return setAbstate_; }

@@ -373,6 +373,18 @@ void sp_NC_SKILL_UNLEARN_REQ(Player& player, NETCOMMAND* packet, int n) {
     store.eraseSkill = in->skill;
 }
 
+bool sp_SendTeachRequest(Player& player, uint16_t skill, bool passive) {
+    PacketBuilder<> out;
+    uint8_t* o = reinterpret_cast<uint8_t*>(out.pp_SetProtocol(ProtocolCommand{18, 1}));
+    Put<uint16_t>(o + 2, uint16_t(player.so_OwnHandle()));
+    Put<uint32_t>(o + 4, CharNo(player));
+    Put<uint32_t>(o + 8, CharNo(player));
+    Put<uint16_t>(o + 12, skill);
+    o[14] = passive ? 1 : 0;
+    Put<uint16_t>(o + 15, 0xFFFF);
+    return LinkHandlers::SetLength(out, 17, "OrvelPlayer::sp_uie_SkillScroll_Result") && GameDBLinks().sls_SendPacket(out);
+}
+
 bool sp_SendEraseRequest(Player& player, uint16_t skill) {
     const char* name = "OrvelObjectClass::OrvelPlayer::so_ply_SkillEraseItemUseSuccess";
     PacketBuilder<> out;

@@ -45,6 +45,9 @@ void gds_NC_SKILL_ERASE_ACK(NETCOMMAND* packet, int n);
 void sp_NC_SKILL_EMPOWALLOC_REQ(Player& player, NETCOMMAND* packet, int n);
 void sp_NC_SKILL_UNLEARN_REQ(Player& player, NETCOMMAND* packet, int n);
 
+// A scroll teaches: 18/1 asks the database to learn the skill (a passive
+// with the flag); false when it was not sent. The answers 18/2 and 18/3.
+bool sp_SendTeachRequest(Player& player, uint16_t skill, bool passive);
 // The erase item was used up: 18/37 goes to the database.
 void so_ply_SkillEraseItemUseSuccess(Player& player);
 // The database's erase answer applied and reported (18/39).

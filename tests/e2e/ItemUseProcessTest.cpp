@@ -14,6 +14,7 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/ItemUseRows.h"
+#include "tools/worldgen/SkillTables.h"
 
 namespace {
 
@@ -190,6 +191,40 @@ TEST_F(ItemUseProcess, ARoarIsAnsweredOnceItsItemIsSpent) {
 
 // The world as `./zone.sh run` starts it: the test client's login mode uses
 // the potion right after 6/3 and hears the road's answer.
+// A scroll named for a skill Aldric has not learned: the cast, the database
+// takes the scroll, then the learning goes to the database (18/1) and its
+// answer teaches the skill (18/4). A second scroll is refused before the
+// cast: the skill is learned (1803).
+TEST_F(ItemUseProcess, ASkillScrollTeachesItsSkillOnceTheDatabaseAgrees) {
+    constexpr uint8_t kScrollSlot = 19;
+    constexpr uint16_t kScroll = iu::kSkillScroll;
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const uint32_t charNo = Character(0).charNo;
+    peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+    items.items.push_back({9, kScrollSlot, 0x0123456789ABCDEFull, kScroll, {0}});
+    items.items.push_back({9, kScrollSlot + 1u, 0x0123456789ABCDF0ull, kScroll, {0}});
+    local_->Items().Put(charNo, items);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), UseBody(kScrollSlot)));
+    std::optional<Frame> done = UseAnswer(a);
+    ASSERT_TRUE(done && done->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(done->body, 0), 1792);
+    std::optional<Frame> learned = a.Until([](const Frame& f) { return f.command == Command(18, 4); }, 15000);
+    ASSERT_TRUE(learned && learned->body.size() >= 3) << a.Printed();
+    EXPECT_EQ(U16(learned->body, 0), worldgen::skills::kGuardAura);
+    EXPECT_EQ(uint8_t(learned->body[2]), 0);
+    EXPECT_EQ(DatabaseGot(Command(18, 1)), 1u);
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), UseBody(kScrollSlot + 1)));
+    std::optional<Frame> again = UseAnswer(a);
+    ASSERT_TRUE(again && again->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(again->body, 0), 1803);
+    EXPECT_EQ(DatabaseGot(Command(18, 1)), 1u);
+}
+
 TEST(ItemUseRunWorld, TheTestClientUsesAPotion) {
     const char* build = zone_test::BuildDir();
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";

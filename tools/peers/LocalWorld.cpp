@@ -13,6 +13,7 @@
 #include "tools/peers/ItemUpgradePlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/ChestPlay.h"
+#include "tools/peers/SkillTeachPlay.h"
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
 #include "tools/peers/TradePlay.h"
@@ -286,6 +287,8 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
                 answers.push_back(RegistVerifyAnswer(store_, *r));
         } else if (f.command == MinimonPlay::kDatabaseSave) {
             minimons_.Keep(f);
+        } else if (IsSkillTeachRequest(f)) {
+            answers.push_back(SkillTeachAnswer(f, store_));
         } else if (IsClassChangeRequest(f)) {
             StoredCharacter* c = store_.FindByCharNo(ClassChangeCharNo(f));
             answers.push_back(ClassChangeAnswer(f, [c](uint32_t, uint8_t classId) { c->classId = classId; }, c != nullptr));

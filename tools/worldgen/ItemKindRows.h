@@ -29,7 +29,7 @@ inline constexpr ItemKindRow kItemKindRows[] = {
     {48, "LeatherBoots", "Etc", 8, 1},         // Boot
     {49, "WoodChair", "Etc", 9, 1},            // Furniture
     {50, "MiniMonPanda", "Etc", 10, 1},        // Decoration: a minimon
-    {51, "SkillScroll01", "Etc", 11, 1},       // SkillScroll
+    {51, "KnightGuardAura", "Etc", 11, 1},     // SkillScroll: named for the skill it teaches
     {52, "RecallRou", "Etc", 12, 20},          // RecallScroll
     {53, "BindStone", "Etc", 13, 1},           // BindItem
     {54, "UpStone", "Etc", 14, 255},           // UpSource: a lot above the byte cut to 255

@@ -24,6 +24,7 @@ constexpr uint16_t kPetPuppy = 77, kKittenBox = 163;
 constexpr uint16_t kTonic = 81;            // "LuckTonic"
 constexpr uint16_t kFlask = 82;            // "HealFlask", class 24 (amount)
 constexpr uint16_t kRoar = 18;             // the special item "Roar"
+constexpr uint16_t kSkillScroll = 51;      // "KnightGuardAura", class 11: teaches that skill
 constexpr uint16_t kUsePotion = 150;       // the potion's use skill
 constexpr uint16_t kBookStrike = 151;      // the active-skill book's skill
 constexpr uint32_t kCastMs = 1000;
@@ -50,6 +51,7 @@ void AddItemUseItems(World& w) {
         case kTonic: skill = "UsePotion", maxLot = 20; break;
         case kFlask: skill = "-", maxLot = 1; break;
         case kPebble: skill = "-"; break;
+        case kSkillScroll: skill = "-", maxLot = 1; break;
         case kActiveSkillBook: skill = "BookStrike"; break;
         case kPetPuppy:
         case kKittenBox: skill = "UseSumPup", maxLot = 1; break;
