@@ -5,6 +5,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/ItemDataBox.h"
 #include "foundation/KQScriptManager.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
@@ -140,7 +141,7 @@ int OrvelInterruptSet::sa_Step(int, FrameStack* fs, int32_t*) {
     };
     const bool entry = is("areaentry");
     if (entry || is("arealeave")) {
-        text(alloc(entry ? &K::AreaEntry : &K::AreaLeave, a[1]), a[0]);
+        text(alloc(entry ? static_cast<ScriptInterrupt::ScriptInterruptBase*>(&K::AreaEntry) : &K::AreaLeave, a[1]), a[0]);
         // The clients watch the area and answer 27/6 or 27/8; sent even
         // when no unit was free.
         PacketBuilder<64> p;
@@ -186,7 +187,10 @@ int OrvelInterruptSet::sa_Step(int, FrameStack* fs, int32_t*) {
     } else if (is("admin")) {
         alloc(&K::Admin, ScriptValue(), 9999999);
     } else if (is("pickupitemindex")) {
-        text(alloc(&K::PickUpItemIndex, a[1]), a[0]);
+        if (ScriptInterruptArgument* u = alloc(&K::PickUpItemIndex, a[1])) {
+            text(u, a[0]);
+            u->number[0] = g_ItemDataBox.idb_IndexFromName(a[0].text);
+        }
     } else if (is("hpfull")) {
         numbers(alloc(&K::HPFull, a[1]), a[0], nullptr);
     } else if (is("hpupper")) {

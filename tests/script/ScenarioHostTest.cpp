@@ -57,7 +57,7 @@ protected:
         for (int i = 0; i < rounds; ++i) cinema_.cc_Routine();
     }
     std::string Var(const char* name) {
-        Movie::PSFilm* film = cinema_.cc_FilmAt(0);
+        Movie::FilmBase* film = cinema_.cc_FilmAt(0);
         if (!film) return "<no film>";
         ScriptValue* v = film->fb_Theater.t_Runner.fs_Variables().vs_FindVariable(name);
         return v ? v->text : "<none>";
@@ -105,15 +105,17 @@ TEST_F(ScenarioHost, ABookThatDoesNotParseIsKeptWithoutAScriptAndItsFilmEndsAtOn
         ASSERT_NE(book, nullptr);
         EXPECT_EQ(book->sb_QuillScript() != nullptr, c.loads) << c.text;
     }
-    // The failure names the book and the line; its film plays nothing.
+    // The failure names the book and the line; its film does not start and
+    // takes no slot, and the map goes on.
     EXPECT_NE(Log().find("Sample/Case"), std::string::npos);
     g_ScenarioBookShelf.sbs_Clear();
     Book("Broken", "open [main]\n var a 0 .\n pause sec .\nclose\n");
     EXPECT_NE(Log().find("Broken"), std::string::npos);
-    EXPECT_EQ(cinema_.cc_PlayFilm("Broken", nullptr, nullptr), 0);
+    EXPECT_EQ(cinema_.cc_PlayFilm("Broken", nullptr, nullptr), -1);
     EXPECT_NE(Log().find("Movie::Theater::t_PlayFilm : Null PSScript"), std::string::npos);
-    Step(1);
+    EXPECT_NE(Log().find("Script Error"), std::string::npos);
     EXPECT_EQ(cinema_.cc_Playing(), 0);
+    EXPECT_FALSE(cinema_.cc_IsDuringPlay("Broken"));
 }
 
 TEST_F(ScenarioHost, EightFilmsPlayAndANinthIsRefusedUntilOneEnds) {
