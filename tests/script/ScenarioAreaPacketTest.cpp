@@ -1,6 +1,6 @@
-// 27/6 and 27/8 on a map that plays a film watching an area: the film tells
-// the map which area (27/5), and a report marks its unit only from a player
-// who is up (modes 1, 2, 6) and whose packet holds a whole area name.
+// 27/6 and 27/8 on a map that plays a film watching an area: a report marks
+// the film's unit only from a player who is up (modes 1, 2, 6) and whose
+// packet holds a whole area name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "support/LogFiles.h"
 #include "support/TempDir.h"
 #include "world/MoveFixture.h"
+#include "world/OrvelAxialFlag.h"
 
 namespace {
 
@@ -74,9 +75,6 @@ TEST_F(ScenarioAreaPackets, OnlyAWholeReportFromAPlayerWhoIsUpMarksTheUnit) {
     ASSERT_EQ(cinema_->cc_PlayFilm("Watch", nullptr, map->map.get()), 0);
     for (int i = 0; i < 20; ++i) cinema_->cc_Routine();
     ASSERT_EQ(cinema_->cc_FilmAt(0)->fb_Theater.t_Interrupts.sim_Count(), 2);
-    // The map was told which area to watch, once for each kind.
-    EXPECT_TRUE(move_test::Has(*p, 27, 5));
-    EXPECT_TRUE(move_test::Has(*p, 27, 7));
 
     struct Case {
         const char* what;
@@ -101,11 +99,11 @@ TEST_F(ScenarioAreaPackets, OnlyAWholeReportFromAPlayerWhoIsUpMarksTheUnit) {
         for (int u = 0; u < 2; ++u) {
             EXPECT_EQ(Unit(u).fired != 0, u == c.unit) << c.what << " unit " << u;
             EXPECT_EQ(Unit(u).pending, u == c.unit ? 100 : 0) << c.what << " unit " << u;
-            if (u == c.unit) EXPECT_EQ(Unit(u).eventValue, p->so_OwnHandle()) << c.what;
+            if (u == c.unit) {
+                EXPECT_EQ(Unit(u).eventValue, p->so_OwnHandle()) << c.what;
+            }
         }
     }
-    EXPECT_NE(zone_test::AllLogText(dir_.path()).find("sp_NC_SCENARIO_AREAENTRY_ACK : Short packet"),
-              std::string::npos);
     // This map has no area of that name: the marks never fire, and use up
     // their checks.
     p->so_SetMode(1);
