@@ -23,4 +23,6 @@ bool LuaServiceImpl::lss_LoadScenario(LuaScriptScenario* script, const char* pat
     return true;
 }
 
-void LuaServiceImpl::lss_DeleteScenario(LuaScriptScenario* script) { delete script; }
+lua::Service::ScenarioDeleter LuaServiceImpl::lss_ScenarioDeleter() {
+    return [](LuaScriptScenario* script) { delete script; };
+}

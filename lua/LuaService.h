@@ -205,7 +205,10 @@ public:
         (void)script, (void)path;
         return false;
     }
-    virtual void lss_DeleteScenario(LuaScriptScenario* script) { (void)script; }
+    // How such a scenario is deleted: a plain function, so a book can still
+    // delete its scenario while statics are destroyed at exit.
+    using ScenarioDeleter = void (*)(LuaScriptScenario*);
+    virtual ScenarioDeleter lss_ScenarioDeleter() { return nullptr; }
     // The triggers a player's chat, jump and item use pull in range.
     virtual void tc_PullChatTriggers(OrvelObjectClass::OrvelObject& player, const char* text, uint8_t length) {
         (void)player, (void)text, (void)length;

@@ -16,7 +16,7 @@ public:
     // The scenario books' states (LuaScenarioBook.cpp).
     LuaScriptScenario* lss_NewScenario() override;
     bool lss_LoadScenario(LuaScriptScenario* script, const char* path) override;
-    void lss_DeleteScenario(LuaScriptScenario* script) override;
+    ScenarioDeleter lss_ScenarioDeleter() override;
 };
 
 // Installs the service in place of the neutral one.

@@ -50,11 +50,14 @@ bool ScenarioBookShelfClass::ScenarioBookPS::sb_LoadText(const char* text, size_
 }
 
 ScenarioBookShelfClass::ScenarioBookLua::~ScenarioBookLua() {
-    if (scenario_ != nullptr) lua::service().lss_DeleteScenario(scenario_);
+    if (scenario_ != nullptr && deleter_ != nullptr) deleter_(scenario_);
 }
 
 bool ScenarioBookShelfClass::ScenarioBookLua::sb_Load(const char* name) {
-    if (scenario_ == nullptr) scenario_ = lua::service().lss_NewScenario();
+    if (scenario_ == nullptr) {
+        scenario_ = lua::service().lss_NewScenario();
+        deleter_ = lua::service().lss_ScenarioDeleter();
+    }
     // Without the Lua host there is nothing to load: the book stays without
     // a scenario and its films end at their first step.
     if (scenario_ == nullptr) return true;

@@ -65,6 +65,7 @@ public:
 
     private:
         LuaScriptScenario* scenario_ = nullptr;
+        void (*deleter_)(LuaScriptScenario*) = nullptr;
         bool loaded_ = false;
     };
 
