@@ -1,7 +1,8 @@
 // The scenario host on a busy map: a main round of a map of 200 players
 // with no film against the same round with eight films, each with 20 armed
 // interrupt units, waiting in turn for a player ("waitlogin") and for a
-// unit that fires every tick.
+// unit that fires every tick. Three of each film's units count the map
+// (monsters, players, a guild) at every check before the tick fires.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,7 +16,10 @@ namespace {
 
 constexpr const char* kScenarioBenchFilm = R"(open [main]
   var n 0 here 0 got "" v "" .
-  while n < 19 open interruptset hour "u" % n 1 1 "b" . n = n + 1 . close
+  while n < 16 open interruptset hour "u" % n 1 1 "b" . n = n + 1 . close
+  interruptset mobeliminate "m" 1 "b" .
+  interruptset playereliminate "p" 1 "b" .
+  interruptset guildeliminate "g" 1 7 "b" 0 .
   interruptset millisec "tick" 1000000000 100 "b" .
   infinite open
     waitlogin here .

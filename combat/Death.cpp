@@ -43,6 +43,7 @@
 #include "world/OrvelMobileObject.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+#include "world/ScriptInterrupts.h"
 #include "world/ScanVisitors.h"
 #include "world/TargetInform.h"
 #include "world/ZoneFields.h"
@@ -478,6 +479,22 @@ void PlayerKilledBy(Object& self, Object* killer, int32_t damage) {
     PlayerObserver::Notify(*player, PlayerObserver::kDied, 0, 0);
 }
 
+// A mob's index name for the films' death records; empty for other kinds.
+void DeathIndexName(Object& o, char* out) {
+    if (OrvelObjectClass::OrvelMob* mob = CastToOrvelMob(&o))
+        if (const char* index = mob->so_GetIndexName())
+            std::memcpy(out, index, strnlen(index, ScriptInterrupt::kEventNameSize));
+}
+
+void RaiseObjectDead(FieldMap& map, Object& dead, Object& killer) {
+    ScriptInterrupt::DeathEvent record{};
+    record.dead = uint16_t(dead.so_OwnHandle());
+    DeathIndexName(dead, record.deadName);
+    record.killer = uint16_t(killer.so_OwnHandle());
+    DeathIndexName(killer, record.killerName);
+    map.fm_ScriptInterrupt(ScriptInterrupt::sim_ObjectDead, &record);
+}
+
 void so_RaiseMobAttack(Object& attacker) {
     if (attacker.so_GetAIBinding().instance == nullptr) return;
     LuaScriptArgument::LuaArgumentMobAttack attack(attacker.so_GetFieldMap(), &attacker);
@@ -493,6 +510,7 @@ void MobileObjectOps::so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObje
     const bool wasAlive = self.so_GetMode() != 3;
     const ObjectHandle handle = self.so_OwnHandle();
     const uint32_t serial = self.so_GetSerial();
+    const ObjectHandle killerHandle = killer != nullptr ? killer->so_OwnHandle() : ObjectHandle(0xFFFF);
     switch (self.so_ObjectType()) {
     case ObjectKind::Player: death::PlayerKilledBy(self, killer, damage); break;
     case ObjectKind::Mover: death::MoverKilledBy(self, killer, damage); break;
@@ -523,6 +541,9 @@ void MobileObjectOps::so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObje
     if (map != nullptr) {
         LuaScriptArgument::LuaArgumentObjectDied onMap(map, killer, &self);
         map->fm_ScriptEvent(FieldMap::ObjectDied, onMap);
+        // Then the map's films, for a death with a killer still there.
+        if (killer != nullptr && g_OrvelObjectManager.som_GetObject(killerHandle) == killer)
+            death::RaiseObjectDead(*map, self, *killer);
     }
 }
 

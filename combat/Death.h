@@ -6,6 +6,7 @@
 namespace OrvelObjectClass {
 class OrvelObject;
 }
+class FieldMap;
 
 // One object's battle statistics. The counters are kept in 64 bits and
 // saturate, so no run of kills or damage wraps them.
@@ -39,6 +40,8 @@ constexpr uint16_t kKeptByCount = 295;
 // nothing without a script or that name. The caller must find its objects
 // again afterwards: the script may free them.
 void so_RaiseMobAttack(Object& attacker);
+// The death (with its killer) to the films of the map: sim_ObjectDead.
+void RaiseObjectDead(FieldMap& map, Object& dead, Object& killer);
 
 // The kingdom quest's record of a player inside one, else the shared one.
 BattleStatRecord& so_GetBattleStat(Object& o);

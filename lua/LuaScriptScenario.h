@@ -66,6 +66,8 @@ public:
     lua_State* ls_State() const { return state_; }
     // The last load or call error ("" none).
     const std::string& ls_LastError() const { return lastError_; }
+    // Exchanges the two scripts' states (a reload built aside).
+    void ls_Swap(LuaScript& other) noexcept;
 
 private:
     bool ls_NewState();

@@ -196,6 +196,19 @@ public:
     virtual void lss_Routine(LuaScriptScenario* script, const char* function, LuaArgumentDefault& argument) {
         (void)script, (void)function, (void)argument;
     }
+    // The scenario books' Lua states (the shelf sits below this library).
+    // A new, empty scenario; null without the Lua host.
+    virtual LuaScriptScenario* lss_NewScenario() { return nullptr; }
+    // Loads a file into the scenario. On success the new state replaces the
+    // old one inside the same object; on failure the old state stays.
+    virtual bool lss_LoadScenario(LuaScriptScenario* script, const char* path) {
+        (void)script, (void)path;
+        return false;
+    }
+    // How such a scenario is deleted: a plain function, so a book can still
+    // delete its scenario while statics are destroyed at exit.
+    using ScenarioDeleter = void (*)(LuaScriptScenario*);
+    virtual ScenarioDeleter lss_ScenarioDeleter() { return nullptr; }
     // The triggers a player's chat, jump and item use pull in range.
     virtual void tc_PullChatTriggers(OrvelObjectClass::OrvelObject& player, const char* text, uint8_t length) {
         (void)player, (void)text, (void)length;

@@ -13,6 +13,10 @@ public:
     LuaScriptScenario* aismc_Find(uint16_t mobId) override;
     LuaScriptScenario* aispc_Find(uint32_t index) override;
     const char* aispc_Name(uint32_t index) override;
+    // The scenario books' states (LuaScenarioBook.cpp).
+    LuaScriptScenario* lss_NewScenario() override;
+    bool lss_LoadScenario(LuaScriptScenario* script, const char* path) override;
+    ScenarioDeleter lss_ScenarioDeleter() override;
 };
 
 // Installs the service in place of the neutral one.

@@ -16,12 +16,14 @@
 #include "player/PlayerState.h"
 #include "script/ScriptService.h"
 #include "server/ProtocolPacket.h"
+#include "world/FieldMap.h"
 #include "world/ObjectCasts.h"
 #include "world/ObjectMode.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelObject.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+#include "world/ScriptInterrupts.h"
 #include "world/SubLayerInteract.h"
 #include "world/WorldService.h"
 
@@ -193,6 +195,17 @@ void sp_NC_ACT_NPCCLICK_CMD(OrvelObject& player, const uint8_t* body, size_t len
         return;
     }
     object->so_SetLastClicker(player.so_OwnHandle());
+    // The films of the player's map hear the click (modes 1, 2 and 6 only).
+    const uint8_t mode = player.so_GetMode();
+    if (mode == 1 || mode == 2 || mode == 6)
+        if (auto* map = dynamic_cast<FieldMap*>(player.so_GetFieldMap())) {
+            ScriptInterrupt::ClickEvent click{};
+            if (OrvelObjectClass::OrvelMob* mob = CastToOrvelMob(object))
+                if (const char* index = mob->so_GetIndexName())
+                    std::memcpy(click.index, index, strnlen(index, sizeof click.index));
+            click.npc = handle;
+            map->fm_ScriptInterrupt(ScriptInterrupt::sim_NPCClick, &click);
+        }
     const uint8_t kind = object->so_ObjectType();
     // A scripted monster or door always calls its click function (an empty
     // name is a reported failure); an NPC only when its slot is set.

@@ -5,10 +5,12 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/ItemDataBox.h"
 #include "foundation/KQScriptManager.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "script/QuillKeywordStatements.h"
+#include "script/QuillKeywordValues.h"
 #include "script/QuillStatementServices.h"
 #include "script/ScenarioHost.h"
 #include "script/ScriptService.h"
@@ -50,7 +52,8 @@ uint32_t QuillUnitTicks(int unit, int32_t amount) {
 }
 
 int QuillTimeUnit(const char* word) {
-    static const char* const kWords[] = {"hour", "minute", "sec", "millisec"};
+    const char* const kWords[] = {QuillKeywordValues::hour.text, QuillKeywordValues::minute.text,
+                                  QuillKeywordValues::sec.text, QuillKeywordValues::millisec.text};
     for (int i = 0; i < 4; ++i)
         if (ScriptValueEquals(word, kWords[i])) return i;
     return -1;
@@ -138,58 +141,61 @@ int OrvelInterruptSet::sa_Step(int, FrameStack* fs, int32_t*) {
         u->number[1] = y ? ScriptValueNumber(y->text) : 0;
         u->number[2] = 0;
     };
-    const bool entry = is("areaentry");
-    if (entry || is("arealeave")) {
-        text(alloc(entry ? &K::AreaEntry : &K::AreaLeave, a[1]), a[0]);
+    const bool entry = is(QuillKeywordValues::areaentry.text);
+    if (entry || is(QuillKeywordValues::arealeave.text)) {
+        text(alloc(entry ? static_cast<ScriptInterrupt::ScriptInterruptBase*>(&K::AreaEntry) : &K::AreaLeave, a[1]), a[0]);
         // The clients watch the area and answer 27/6 or 27/8; sent even
         // when no unit was free.
         PacketBuilder<64> p;
         char* d = p.pp_SetProtocol(27, entry ? 5 : 7);
         ScriptInterrupt::CopyField(d + 2, 32, a[0].text);
         t->t_AllInMap(p, 34);
-    } else if (is("npcclickhandle")) {
+    } else if (is(QuillKeywordValues::npcclickhandle.text)) {
         numbers(alloc(&K::NPCClickHandle, a[1]), a[0], nullptr);
-    } else if (is("npcclickindex")) {
+    } else if (is(QuillKeywordValues::npcclickindex.text)) {
         text(alloc(&K::NPCClickIndex, a[1]), a[0]);
-    } else if (is("npcclickany")) {
+    } else if (is(QuillKeywordValues::npcclickany.text)) {
         alloc(&K::NPCClickAny, a[0]);
     } else if (QuillTimeUnit(word.text) >= 0) {
         if (ScriptInterruptArgument* u = alloc(&K::Interval, a[1])) {
             u->period = QuillUnitTicks(QuillTimeUnit(word.text), ScriptValueNumber(a[0].text));
             u->nextTick = ServerTick::Now() + u->period;
         }
-    } else if (is("hplow")) {
+    } else if (is(QuillKeywordValues::hplow.text)) {
         numbers(alloc(&K::HPLow, a[2]), a[0], &a[1]);
-    } else if (is("mobeliminate")) {
+    } else if (is(QuillKeywordValues::mobeliminate.text)) {
         alloc(&K::MobEleminate, a[0]);
-    } else if (is("playereliminate")) {
+    } else if (is(QuillKeywordValues::playereliminate.text)) {
         alloc(&K::PlayerEleminate, a[0]);
-    } else if (is("guildeliminate")) {
+    } else if (is(QuillKeywordValues::guildeliminate.text)) {
         numbers(alloc(&K::GuildEleminate, a[1]), a[0], &a[2]);
-    } else if (is("timeout")) {
+    } else if (is(QuillKeywordValues::timeout.text)) {
         alloc(&K::TimeOut, a[0]);
-    } else if (is("deadhandle")) {
+    } else if (is(QuillKeywordValues::deadhandle.text)) {
         numbers(alloc(&K::ObjectDeadHandle, a[1]), a[0], nullptr);
-    } else if (is("deadindex")) {
+    } else if (is(QuillKeywordValues::deadindex.text)) {
         if (ScriptInterruptArgument* u = alloc(&K::ObjectDeadIndex, a[1])) {
             if (ScriptValueEquals(a[0].text, "_NONE_"))
                 u->number[0] = -1;
             else
                 text(u, a[0]);
         }
-    } else if (is("killenemy")) {
+    } else if (is(QuillKeywordValues::killenemy.text)) {
         numbers(alloc(&K::KillEnemy, a[1]), a[0], nullptr);
-    } else if (is("targetchange")) {
+    } else if (is(QuillKeywordValues::targetchange.text)) {
         numbers(alloc(&K::TargetChange, a[1]), a[0], nullptr);
-    } else if (is("playerdead")) {
+    } else if (is(QuillKeywordValues::playerdead.text)) {
         alloc(&K::PlayerDead, a[0]);
-    } else if (is("admin")) {
+    } else if (is(QuillKeywordValues::admin.text)) {
         alloc(&K::Admin, ScriptValue(), 9999999);
-    } else if (is("pickupitemindex")) {
-        text(alloc(&K::PickUpItemIndex, a[1]), a[0]);
-    } else if (is("hpfull")) {
+    } else if (is(QuillKeywordValues::pickupitemindex.text)) {
+        if (ScriptInterruptArgument* u = alloc(&K::PickUpItemIndex, a[1])) {
+            text(u, a[0]);
+            u->number[0] = g_ItemDataBox.idb_IndexFromName(a[0].text);
+        }
+    } else if (is(QuillKeywordValues::hpfull.text)) {
         numbers(alloc(&K::HPFull, a[1]), a[0], nullptr);
-    } else if (is("hpupper")) {
+    } else if (is(QuillKeywordValues::hpupper.text)) {
         numbers(alloc(&K::HPUpper, a[2]), a[0], &a[1]);
     } else if (!sim.sim_AllocByName(word.text, a[0].text, count)) {
         g_Assert.ac_AssertFail("QuillEventScriptNode::OrvelInterruptSet::sa_Step : Invalid flag", word.text);

@@ -1,12 +1,12 @@
 #include "script/ScenarioHost.h"
 
 #include <cstring>
-#include <new>
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
+#include "lua/LuaService.h"
 #include "script/ScenarioBookShelf.h"
 #include "script/quill/QuillEventScriptNode.h"
 #include "server/ProtocolPacket.h"
@@ -28,12 +28,8 @@ void KQLine(const char* text) {
 
 void TimeLimit::tl_SetTimeLimit(const char* unit, int32_t amount) {
     const char c = unit ? unit[0] : 0;
-    int64_t seconds = amount;
-    if (c == 'H' || c == 'h')
-        seconds *= 3600;
-    else if (c == 'M' || c == 'm')
-        seconds *= 60;
-    tl_EndTick = ServerTick::Now() + uint32_t(seconds * 10);
+    const char letter = c == 'H' || c == 'h' ? 'H' : c == 'M' || c == 'm' ? 'M' : 'S';
+    tl_EndTick = ServerTick::Now() + ScriptInterrupt::sim_IntervalTicks(letter, amount);
     tl_LastMinute = kNoMinuteShown;
     tl_SetFlag = 1;
 }
@@ -74,6 +70,7 @@ void Theater::t_SetArgument(FieldMapBase* map, OrvelObjectClass::OrvelObject* ce
 
 int32_t Theater::t_PlayFilm(const char* name, const char* first) {
     t_ScriptType = 0;
+    t_LuaScenario = nullptr;
     ScriptValueCopy(&t_ScenarioName, name ? name : "");
     int32_t index = -1;
     const ScenarioBookShelfClass::ScenarioBook* book = g_ScenarioBookShelf.sbs_GetScenarioBook(name, &index);
@@ -81,18 +78,24 @@ int32_t Theater::t_PlayFilm(const char* name, const char* first) {
     t_BookIndex = index;
     t_ScriptType = book->sb_ScriptType();
     if (t_ScriptType == 1) {
-        QuillEventScriptNode::Script* script = book->sb_QuillScript();
-        // A book whose script did not parse plays nothing: its film ends at
-        // its first step.
-        t_Runner.fs_Reset(script);
+        std::shared_ptr<QuillEventScriptNode::Script> script = book->sb_QuillScriptShared();
+        if (script == nullptr) {
+            // A book whose script did not parse plays nothing: the film is
+            // refused rather than stepping a stale runner.
+            g_Assert.ac_AssertFail("Movie::Theater::t_PlayFilm : Null PSScript", name);
+            t_ScriptType = 0;
+            return -1;
+        }
+        t_Script = std::move(script);
+        t_Runner.fs_Reset(t_Script.get());
         t_TimeLimit.tl_Clear();
         ScriptValueCopy(&t_Argument, first ? first : "");
-        if (script == nullptr) {
-            g_Assert.ac_AssertFail("Movie::Theater::t_PlayFilm : Null PSScript", name);
-        } else if (ScriptValue* v = t_Runner.fs_Variables().vs_PushVariable("InitFlag")) {
-            ScriptValueCopy(v, t_Argument.text);
-        }
-    } else if (t_ScriptType != 2) {
+        // Variables are declared as the script runs, so the host declares
+        // "InitFlag" for every Quill film.
+        if (ScriptValue* v = t_Runner.fs_Variables().vs_PushVariable("InitFlag")) ScriptValueCopy(v, t_Argument.text);
+    } else if (t_ScriptType == 2) {
+        t_LuaScenario = book->sb_LuaScenario();
+    } else {
         t_ScriptType = 0;
         g_Assert.ac_AssertFail("Invalid Script Type", name);
         return -1;
@@ -102,9 +105,15 @@ int32_t Theater::t_PlayFilm(const char* name, const char* first) {
 
 bool Theater::t_Routine(int slot) {
     if (t_ScriptType == 1) return t_Runner.fs_Step(slot) != 0;
-    // A Lua scenario's routine belongs to the Lua host; until it plays
-    // here the film holds its slot until stopped.
-    if (t_ScriptType == 2) return true;
+    if (t_ScriptType == 2) {
+        if (t_LuaScenario == nullptr) {
+            g_Assert.ac_AssertFail("Movie::Theater::t_Routine : Lua Null", 0);
+            return false;
+        }
+        LuaScriptArgument::LuaArgumentInstanceDungeon argument(t_Map);
+        lua::service().lss_Routine(t_LuaScenario, "Main", argument);
+        return true;
+    }
     g_Assert.ac_AssertFail("Movie::Theater::t_Routine : Invalid ScriptType", 0);
     return false;
 }
@@ -150,39 +159,51 @@ bool Theater::t_MapPKFlag() const { return false; }
 
 PSFilm::PSFilm() { fb_Theater.t_Runner.fs_Film = this; }
 
-void PSFilm::fb_ScriptInterrupt(int32_t event, const void* argument) {
-    // The game's events mark the units of their kinds once the event hooks
-    // of the interrupt kinds are built; the guild tournament's win already
-    // reaches them.
-    (void)event;
-    (void)argument;
+bool FilmCase::fc_Routine(ScenarioCinema& list, int slot) {
+    FilmBase* film = fc_Film;
+    if (film == nullptr) return true;
+    // A step may stop this very film (and a new one may take the slot):
+    // free only the film that ended here.
+    if (!film->fb_Routine(slot) && fc_Film == film) list.cc_Free(slot);
+    return true;
 }
 
 } // namespace Movie
 
 // --- the complex ---
 
+ScenarioCinema::ScenarioCinema() {
+    for (int s = 0; s < kSlots; ++s) free_[s] = int8_t(s);
+}
+
 void ScenarioCinema::cc_SetArgument(FieldMapBase* map, OrvelObjectClass::OrvelObject* owner) {
     map_ = map;
     centre_ = owner;
-    for (auto& body : bodies_)
-        if (body) body->fb_SetArgument(map, owner);
-}
-
-int ScenarioCinema::FreeSlot() const {
     for (int s = 0; s < kSlots; ++s) {
-        bool used = false;
-        for (int i = 0; i < count_; ++i) used = used || order_[i] == s;
-        if (!used) return s;
+        psBodies_[s].fb_SetArgument(map, owner);
+        luaBodies_[s].fb_SetArgument(map, owner);
     }
-    return -1;
 }
 
-void ScenarioCinema::Release(int slot) {
+int ScenarioCinema::TakeSlot() {
+    if (freeCount_ == 0) return -1;
+    const int slot = free_[freeHead_];
+    freeHead_ = (freeHead_ + 1) % kSlots;
+    --freeCount_;
+    // Newest first.
+    for (int i = count_; i > 0; --i) order_[i] = order_[i - 1];
+    order_[0] = int8_t(slot);
+    ++count_;
+    return slot;
+}
+
+void ScenarioCinema::cc_Free(int slot) {
     for (int i = 0; i < count_; ++i)
         if (order_[i] == slot) {
             for (int j = i; j + 1 < count_; ++j) order_[j] = order_[j + 1];
             --count_;
+            free_[(freeHead_ + freeCount_) % kSlots] = int8_t(slot);
+            ++freeCount_;
             break;
         }
     cases_[slot].fc_Film = nullptr;
@@ -192,29 +213,29 @@ int32_t ScenarioCinema::cc_PlayFilm(const char* scenario, const void* argument, 
     FUNCTION_TRACE("Movie::CinemaComplex::cc_PlayFilm");
     (void)map;
     Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm 1");
-    const int slot = FreeSlot();
+    const int slot = TakeSlot();
     if (slot < 0) {
         g_Assert.ac_AssertFail("Movie::CinemaComplex::cc_PlayFilm : Too many film", 0);
         return -1;
     }
     int32_t index = -1;
-    const ScenarioBookShelfClass::ScenarioBook* book =
-        scenario ? g_ScenarioBookShelf.sbs_GetScenarioBook(scenario, &index) : nullptr;
-    if (book == nullptr) return -1;
-    if (book->sb_ScriptType() == 0) {
-        g_Assert.ac_AssertFail("Movie::CinemaComplex::cc_PlayFilm : Wrong scenario type", scenario);
+    const ScenarioBookShelfClass::ScenarioBook* book = g_ScenarioBookShelf.sbs_GetScenarioBook(scenario, &index);
+    if (book == nullptr) {
+        cc_Free(slot);
         return -1;
     }
-    if (!bodies_[slot]) {
-        bodies_[slot].reset(new (std::nothrow) Movie::PSFilm());
-        if (!bodies_[slot]) return -1;
-        bodies_[slot]->fb_SetArgument(map_, centre_);
+    Movie::FilmCase& c = cases_[slot];
+    switch (book->sb_ScriptType()) {
+    case 1: c.fc_Film = &psBodies_[slot]; break;
+    case 2: c.fc_Film = &luaBodies_[slot]; break;
+    default:
+        g_Assert.ac_AssertFail("Movie::CinemaComplex::cc_PlayFilm : Wrong scenario type", scenario);
+        cc_Free(slot);
+        return -1;
     }
     Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm 2");
-    Movie::FilmCase& c = cases_[slot];
     ScriptValueCopy(&c.fc_Name, scenario);
     c.fc_BookIndex = index;
-    c.fc_Film = bodies_[slot].get();
     c.fc_Film->fb_SetInterruptClear();
     // The first value: a text of at most 255 characters.
     char first[kScriptValueSize] = {};
@@ -223,27 +244,30 @@ int32_t ScenarioCinema::cc_PlayFilm(const char* scenario, const void* argument, 
     if (result == -1) {
         g_Assert.ac_AssertFail("Script Error", scenario);
         Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm Free");
-        c.fc_Film = nullptr;
+        cc_Free(slot);
         return -1;
     }
-    // Newest first.
-    for (int i = count_; i > 0; --i) order_[i] = order_[i - 1];
-    order_[0] = int8_t(slot);
-    ++count_;
     Movie::KQLine("Movie::CinemaComplex::cc_PlayFilm 3");
     return result;
 }
 
-void ScenarioCinema::cc_StopFilm(const char* scenario, FieldMapBase* map) {
-    (void)map;
-    if (scenario == nullptr) return;
+int32_t ScenarioCinema::cc_StopFilm(const char* scenario, FieldMapBase* map) {
+    if (scenario == nullptr) return 0;
     for (int i = 0; i < count_; ++i) {
         const int slot = order_[i];
         if (std::strncmp(cases_[slot].fc_Name.text, scenario, kScriptValueSize) != 0) continue;
-        if (cases_[slot].fc_Film) cases_[slot].fc_Film->fb_SetInterruptClear();
-        Release(slot);
-        return;
+        const ScenarioBookShelfClass::ScenarioBook* book = g_ScenarioBookShelf.sbs_GetScenarioBook(scenario);
+        if (book != nullptr && book->sb_ScriptType() == 2 && book->sb_LuaScenario() != nullptr) {
+            LuaScriptArgument::LuaArgumentInstanceDungeon argument(map != nullptr ? map : map_);
+            lua::service().lss_FuncExec(book->sb_LuaScenario(), "InstanceDungeonClear", argument);
+        }
+        // The clear call may have stopped the film itself.
+        if (cases_[slot].fc_Film == nullptr) return 1;
+        cases_[slot].fc_Film->fb_SetInterruptClear();
+        cc_Free(slot);
+        return 1;
     }
+    return 0;
 }
 
 void ScenarioCinema::cc_Routine() {
@@ -252,17 +276,15 @@ void ScenarioCinema::cc_Routine() {
     int8_t walk[kSlots];
     const int n = count_;
     std::memcpy(walk, order_, sizeof walk);
-    for (int i = 0; i < n; ++i) {
-        const int slot = walk[i];
-        Movie::FilmBase* film = cases_[slot].fc_Film;
-        if (film == nullptr) continue;
-        if (!film->fb_Routine(slot) && cases_[slot].fc_Film == film) Release(slot);
-    }
+    for (int i = 0; i < n; ++i) cases_[walk[i]].fc_Routine(*this, walk[i]);
 }
 
 int32_t ScenarioCinema::cc_ScriptInterrupt(int32_t event, const void* argument) {
-    for (int i = 0; i < count_; ++i)
-        if (Movie::FilmBase* film = cases_[order_[i]].fc_Film) film->fb_ScriptInterrupt(event, argument);
+    int8_t walk[kSlots];
+    const int n = count_;
+    std::memcpy(walk, order_, sizeof walk);
+    for (int i = 0; i < n; ++i)
+        if (Movie::FilmBase* film = cases_[walk[i]].fc_Film) film->fb_ScriptInterrupt(event, argument);
     return 0;
 }
 
@@ -272,15 +294,8 @@ bool ScenarioCinema::cc_IsDuringPlay(const char* scenario) const {
     return false;
 }
 
-size_t ScenarioCinema::cc_MemorySize() const {
-    size_t n = sizeof(*this);
-    for (const auto& body : bodies_)
-        if (body) n += sizeof(Movie::PSFilm);
-    return n;
-}
-
-Movie::PSFilm* ScenarioCinema::cc_FilmAt(int i) const {
-    return i >= 0 && i < count_ ? static_cast<Movie::PSFilm*>(cases_[order_[i]].fc_Film) : nullptr;
+Movie::FilmBase* ScenarioCinema::cc_FilmAt(int i) const {
+    return i >= 0 && i < count_ ? cases_[order_[i]].fc_Film : nullptr;
 }
 
 const char* ScenarioCinema::cc_NameAt(int i) const { return i >= 0 && i < count_ ? cases_[order_[i]].fc_Name.text : ""; }

@@ -27,8 +27,6 @@ void ScriptClientPackets::sp_NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD(OrvelObjectCl
 void ScriptClientPackets::sp_NC_QUEST_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ScriptClientPackets::sp_NC_QUEST_READ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_SCENARIO_AREAENTRY_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_SCENARIO_AREALEAVE_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}

@@ -25,8 +25,11 @@ public:
         (void)scenario, (void)argument, (void)map;
         return -1;
     }
-    // Stops the running film of that scenario name.
-    virtual void cc_StopFilm(const char* scenario, FieldMapBase* map) { (void)scenario, (void)map; }
+    // Stops the newest running film of that scenario name: 1, or 0 when
+    // none of that name plays.
+    virtual int32_t cc_StopFilm(const char* scenario, FieldMapBase* map) { return (void)scenario, (void)map, 0; }
+    // True while a film of exactly that name plays.
+    virtual bool cc_IsDuringPlay(const char* scenario) const { return (void)scenario, false; }
     // Every running film case steps; a film whose step answers false ends.
     virtual void cc_Routine() {}
     virtual int32_t cc_ScriptInterrupt(int32_t event, const void* argument) {

@@ -142,6 +142,10 @@ bool FieldMap::fm_IsInArea(const Name8& area, uint32_t x, uint32_t y) const {
     return a && a->ae_IsInside(float(x), float(y));
 }
 
+bool FieldMap::fm_HasArea(const Name8& area) const {
+    return fm_BlockInfo && fm_BlockInfo->mbi_Areas().mac_Find(area) != nullptr;
+}
+
 bool FieldMap::fm_BlockInfoCall(uint32_t x, uint32_t y,
                                 bool (MapBlock::MapBlockInformation::*test)(uint32_t, uint32_t) const) const {
     if (!fm_BlockInfo || !test) return true;

@@ -123,6 +123,7 @@ public:
     // --- areas and blocks ---
     // False when the map has no area of that name.
     bool fm_IsInArea(const Name8& area, uint32_t x, uint32_t y) const override;
+    bool fm_HasArea(const Name8& area) const override;
     // Calls a test of the block information with (x, y); true (blocked) without one.
     bool fm_BlockInfoCall(uint32_t x, uint32_t y,
                           bool (MapBlock::MapBlockInformation::*test)(uint32_t, uint32_t) const) const;

@@ -51,6 +51,8 @@ public:
         (void)area, (void)x, (void)y;
         return false;
     }
+    // The map has an area of that name.
+    virtual bool fm_HasArea(const Name8& area) const { return (void)area, false; }
 
     bool fm_IsInside(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && x < int64_t(fm_Width) && y < int64_t(fm_Height);

@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "foundation/ServerTick.h"
 #include "script/QuillKeywordStatements.h"
+#include "script/QuillKeywordValues.h"
 #include "script/ScenarioBookShelf.h"
 #include "script/ScenarioHost.h"
 #include "script/quill/StatementPrototypeTable.h"
@@ -57,7 +59,7 @@ protected:
         for (int i = 0; i < rounds; ++i) cinema_.cc_Routine();
     }
     std::string Var(const char* name) {
-        Movie::PSFilm* film = cinema_.cc_FilmAt(0);
+        Movie::FilmBase* film = cinema_.cc_FilmAt(0);
         if (!film) return "<no film>";
         ScriptValue* v = film->fb_Theater.t_Runner.fs_Variables().vs_FindVariable(name);
         return v ? v->text : "<none>";
@@ -87,6 +89,32 @@ TEST_F(ScenarioHost, KeywordStatementsFollowTheBuiltInOnesInTheirOrder) {
     EXPECT_NE(dynamic_cast<QuillEventScriptNode::OrvelPause*>(at(29)->sb_New().get()), nullptr);
 }
 
+TEST_F(ScenarioHost, TheNineNamedStatementsAndTheKeywordValuesFollowTheirTables) {
+    struct Row {
+        const char* keyword;
+        int subject, least, most;
+    } rows[] = {{"RegisterGTPortal", 0, 4, 4}, {"SaveLinkto", 0, 4, 4},       {"ClearSaveLinkto", 0, 0, 0},
+                {"NPCChatNoFacecut", 1, 1, 1}, {"ScinarioCodeParty", 1, 1, 1}, {"HasAbstate", 1, 3, 3},
+                {"BroadcastCode", 1, 1, 1},    {"GTRegisterNPC", 0, 2, 2},    {"GTMobRegenKey", 0, 3, 3}};
+    const StatementPrototypeTable& t = g_StatementPrototypeTable;
+    for (int i = 0; i < 9; ++i) {
+        const auto* s = static_cast<const QuillEventScriptNode::OtherStatement*>(t.spt_At(10 + 84 + i));
+        EXPECT_STREQ(s->keyword, rows[i].keyword);
+        EXPECT_EQ(s->hasTarget, rows[i].subject) << rows[i].keyword;
+        EXPECT_EQ(s->minimum, rows[i].least) << rows[i].keyword;
+        EXPECT_EQ(s->maximum, rows[i].most) << rows[i].keyword;
+    }
+    // 42 distinct words, compared byte for byte.
+    std::set<std::string> words;
+    for (int i = 0; i < QuillKeywordValues::kCount; ++i) words.insert(QuillKeywordValues::qkv_All()[i]->text);
+    EXPECT_EQ(words.size(), 42u);
+    EXPECT_TRUE(words.count("guildtournamentstart") && words.count("mobindex") && words.count("all"));
+    EXPECT_TRUE(QuillKeywordValues::qkv_Is("areaentry", QuillKeywordValues::areaentry));
+    EXPECT_FALSE(QuillKeywordValues::qkv_Is("AreaEntry", QuillKeywordValues::areaentry));
+    EXPECT_FALSE(QuillKeywordValues::qkv_Is("areaentry ", QuillKeywordValues::areaentry));
+    EXPECT_FALSE(QuillKeywordValues::qkv_Is(nullptr, QuillKeywordValues::all));
+}
+
 TEST_F(ScenarioHost, ABookThatDoesNotParseIsKeptWithoutAScriptAndItsFilmEndsAtOnce) {
     struct Case {
         const char* text;
@@ -95,6 +123,8 @@ TEST_F(ScenarioHost, ABookThatDoesNotParseIsKeptWithoutAScriptAndItsFilmEndsAtOn
         {"open [main]\n mobregen x \"Slime\" 1 2 3 4 .\nclose\n", false},  // 5 arguments, 6 needed
         {"open [main]\n interruptset admin \"n\" 5 .\nclose\n", false},     // 2 of 3
         {"open [main]\n HasAbstate \"a\" \"b\" \"c\" .\nclose\n", false},     // no subject
+        {"open [main]\n HasAbstate x \"a\" \"b\" .\nclose\n", false},        // two of three
+        {"open [main]\n HasAbstate x \"a\" \"b\" \"c\" .\nclose\n", true},
         {"open [main]\n suicide all 1 2 3 4 5 .\nclose\n", true},           // any number
         {"open [main]\n npcchat x \"key\" .\nclose\n", true},
     };
@@ -105,15 +135,17 @@ TEST_F(ScenarioHost, ABookThatDoesNotParseIsKeptWithoutAScriptAndItsFilmEndsAtOn
         ASSERT_NE(book, nullptr);
         EXPECT_EQ(book->sb_QuillScript() != nullptr, c.loads) << c.text;
     }
-    // The failure names the book and the line; its film plays nothing.
+    // The failure names the book and the line; its film does not start and
+    // takes no slot, and the map goes on.
     EXPECT_NE(Log().find("Sample/Case"), std::string::npos);
     g_ScenarioBookShelf.sbs_Clear();
     Book("Broken", "open [main]\n var a 0 .\n pause sec .\nclose\n");
     EXPECT_NE(Log().find("Broken"), std::string::npos);
-    EXPECT_EQ(cinema_.cc_PlayFilm("Broken", nullptr, nullptr), 0);
+    EXPECT_EQ(cinema_.cc_PlayFilm("Broken", nullptr, nullptr), -1);
     EXPECT_NE(Log().find("Movie::Theater::t_PlayFilm : Null PSScript"), std::string::npos);
-    Step(1);
+    EXPECT_NE(Log().find("Script Error"), std::string::npos);
     EXPECT_EQ(cinema_.cc_Playing(), 0);
+    EXPECT_FALSE(cinema_.cc_IsDuringPlay("Broken"));
 }
 
 TEST_F(ScenarioHost, EightFilmsPlayAndANinthIsRefusedUntilOneEnds) {
@@ -268,6 +300,29 @@ TEST_F(ScenarioHost, InterruptKindsByWordAndTheirLimits) {
     EXPECT_STREQ(block.text, "late");
 }
 
+TEST_F(ScenarioHost, InterruptSetReadsItsWordInAnyCaseAndFillsEachKindsParameters) {
+    Main(" interruptset AreaEntry \"e\" 1 \"Centre\" \"in\" .\n"
+         " interruptset hplow \"h\" 2 17 300 \"low\" .\n"
+         " interruptset guildeliminate \"g\" 1 7 \"gone\" 50 .\n"
+         " interruptset pickupitemindex \"p\" 1 \"NoSuchItem\" \"picked\" .");
+    Movie::Theater& t = Play();
+    Step(100);
+    ASSERT_EQ(Var("done"), "1");
+    ScriptInterrupt::ScriptInterruptManager& m = t.t_Interrupts;
+    ASSERT_EQ(m.sim_Count(), 4);
+    EXPECT_EQ(m.sim_At(0).kind, &ScriptInterrupt::Kinds::AreaEntry);
+    EXPECT_STREQ(m.sim_At(0).text, "Centre");
+    EXPECT_STREQ(m.sim_At(0).blockName.text, "in");
+    EXPECT_EQ(m.sim_At(1).kind, &ScriptInterrupt::Kinds::HPLow);
+    EXPECT_EQ(m.sim_At(1).number[0], 17);
+    EXPECT_EQ(m.sim_At(1).number[1], 300);
+    EXPECT_STREQ(m.sim_At(1).blockName.text, "low");
+    EXPECT_EQ(m.sim_At(2).number[0], 7);
+    EXPECT_EQ(m.sim_At(2).number[1], 50);
+    EXPECT_STREQ(m.sim_At(2).blockName.text, "gone");
+    EXPECT_STREQ(m.sim_At(3).blockName.text, "picked");
+}
+
 TEST_F(ScenarioHost, WaitLoginWithoutAPlayerGivesUpAfter2400Ticks) {
     Main(" waitlogin got .");
     Play();
@@ -289,6 +344,65 @@ TEST_F(ScenarioHost, StatementsOfLaterFeaturesAndUnknownScenariosGoOnAtOnce) {
     Step();
     EXPECT_EQ(Var("done"), "1");
     EXPECT_EQ(cinema_.cc_Playing(), 1);
+}
+
+TEST_F(ScenarioHost, AStopEndsTheNewestFilmOfItsNameAndAnUnknownStartTakesNoSlot) {
+    Book("Film", "open [main]\n var got InitFlag .\n pause hour 1 .\nclose\n");
+    EXPECT_EQ(cinema_.cc_PlayFilm("Nowhere", nullptr, nullptr), -1);
+    EXPECT_EQ(cinema_.cc_Playing(), 0);
+    Play("older");
+    Play("newer");
+    Step(10);
+    EXPECT_EQ(cinema_.cc_StopFilm("Film", nullptr), 1);
+    ASSERT_EQ(cinema_.cc_Playing(), 1);
+    EXPECT_EQ(Var("got"), "older");
+    EXPECT_EQ(cinema_.cc_StopFilm("Film", nullptr), 1);
+    EXPECT_EQ(cinema_.cc_StopFilm("Film", nullptr), 0);
+    // All eight slots are there again, the freed ones taken in turn.
+    for (int i = 0; i < ScenarioCinema::kSlots; ++i) EXPECT_GE(cinema_.cc_PlayFilm("Film", nullptr, nullptr), 0);
+    EXPECT_EQ(cinema_.cc_PlayFilm("Film", nullptr, nullptr), -1);
+    // Slots given back join the end of the free chain: 0 (the unknown
+    // start's), then 2 and 1 (the stops'), after the never used 3 to 7.
+    EXPECT_EQ(cinema_.cc_SlotAt(7), 3);
+    EXPECT_EQ(cinema_.cc_SlotAt(2), 0);
+    EXPECT_EQ(cinema_.cc_SlotAt(1), 2);
+    EXPECT_EQ(cinema_.cc_SlotAt(0), 1);
+}
+
+TEST_F(ScenarioHost, AReloadedBookLeavesPlayingFilmsTheirScriptAndNewFilmsTakeTheNewOne) {
+    Book("Film", "open [main]\n var v \"old\" .\n pause sec 1 .\n v = \"old-end\" .\n pause hour 1 .\nclose\n");
+    Play();
+    Step(10);
+    EXPECT_EQ(Var("v"), "old");
+    zone_test::WriteFile("../9Data/Orvel/ScenarioBookShelf/Film.ps",
+                         "open [main]\n var v \"new\" .\n pause hour 1 .\nclose\n");
+    g_ScenarioBookShelf.sbsReLoad("Film");
+    g_ScenarioBookShelf.sbsReLoad("Unknown");
+    // The playing film goes on in the script it started with.
+    g_hostNow += 20;
+    Step(10);
+    EXPECT_EQ(Var("v"), "old-end");
+    Play();
+    Step(10);
+    EXPECT_EQ(Var("v"), "new");
+    // A reload that does not parse leaves no script: new films are refused.
+    zone_test::WriteFile("../9Data/Orvel/ScenarioBookShelf/Film.ps", "open [main]\n pause sec .\nclose\n");
+    g_ScenarioBookShelf.sbsReLoad("Film");
+    EXPECT_EQ(cinema_.cc_PlayFilm("Film", nullptr, nullptr), -1);
+    Step(10);
+    EXPECT_EQ(Var("v"), "new");
+}
+
+TEST_F(ScenarioHost, ALuaBookWithoutTheLuaHostEndsAtItsFirstStep) {
+    const fs::path p = "../9Data/Orvel/LuaScript/Lua.lua";
+    fs::create_directories(p.parent_path());
+    zone_test::WriteFile(p, "function Main(map) end\n");
+    ASSERT_TRUE(g_ScenarioBookShelf.sbs_Read("Lua"));
+    EXPECT_EQ(cinema_.cc_PlayFilm("Lua", nullptr, nullptr), 0);
+    EXPECT_TRUE(cinema_.cc_IsDuringPlay("Lua"));
+    Step(1);
+    EXPECT_FALSE(cinema_.cc_IsDuringPlay("Lua"));
+    EXPECT_NE(Log().find("Movie::Theater::t_Routine : Lua Null"), std::string::npos);
 }
 
 } // namespace

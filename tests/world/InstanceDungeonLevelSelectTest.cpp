@@ -81,8 +81,9 @@ public:
         g_films.push_back("play " + Name(map) + " " + scenario);
         return 0;
     }
-    void cc_StopFilm(const char* scenario, FieldMapBase* map) override {
+    int32_t cc_StopFilm(const char* scenario, FieldMapBase* map) override {
         g_films.push_back("drop " + Name(map) + " " + scenario);
+        return 1;
     }
     static std::string Name(const FieldMapBase* map) {
         return map ? std::string(map->fm_Name.fn_Bytes, map->fm_Name.fn_Length()) : "";
