@@ -52,17 +52,6 @@ ZONE_LUA_GIVE_UP(cItemErase)
 ZONE_LUA_GIVE_UP(cQuestResult_Individual)
 ZONE_LUA_GIVE_UP(cRewardItem_CharInven)
 
-// pets
-ZONE_LUA_GIVE_UP(cPet_IsMasterCalling)
-ZONE_LUA_GIVE_UP(cPet_GetMind)
-ZONE_LUA_GIVE_UP(cPet_GetStress)
-ZONE_LUA_GIVE_UP(cPet_GetWalkSpeed)
-ZONE_LUA_GIVE_UP(cPet_GetRunSpeed)
-ZONE_LUA_GIVE_UP(cPet_Unsummon)
-ZONE_LUA_GIVE_UP(cPet_GetActionRecord)
-ZONE_LUA_GIVE_UP(cPet_ChangeMind)
-ZONE_LUA_GIVE_UP(cPet_SaveTendency)
-
 // messages, dialogs, screen effects, camera, timers and map marks
 ZONE_LUA_GIVE_UP(cMessage)
 ZONE_LUA_GIVE_UP(cNPCChat)
