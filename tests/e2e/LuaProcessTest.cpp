@@ -2,7 +2,8 @@
 // RouN would attack by its row but its script answers 0; its chat and jump
 // triggers send 1/1005 with the character number of a player in range to the
 // game-log peer (a chat, a jump, a pet-item use), and a click on it runs a
-// function that fails after naming its step. Beside it the chatterer, whose
+// function that fails after naming its step; words beside it curse and hit
+// the speaker. Beside it the chatterer, whose
 // script answers 2, still greets and attacks, and each swing reaches its
 // "MobAttack" function. A syntax error in an AI script stops the zone at
 // start.
@@ -219,6 +220,49 @@ TEST_F(LuaProcess, WordsBesideTheLurkerSpawnDropRunAndLinkThroughItsScript) {
     EXPECT_EQ(int32_t(U32(landed->body, 6)), luamob::kAwayY);
     // Nobody spoke near the lurker but him.
     EXPECT_EQ(RecordsOf(Character(1).charNo), 0u);
+}
+
+TEST_F(LuaProcess, WordsBesideTheLurkerCurseAndHitTheSpeakerThroughItsScript) {
+    const int32_t ax = luamob::kLurkerX + 150, ay = luamob::kLurkerY;
+    ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, ax, ay));
+    ASSERT_NO_FATAL_FAILURE(Place(1, luamob::kMap, ax, ay + 100));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    uint16_t lurker = 0xFFFF;
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return (lurker = MonsterShown(f, luamob::kLurker)) != 0xFFFF; }, 20000))
+        << a.Printed();
+
+    // "curse": the speaker's client learns his state and its time; the
+    // player beside him sees it set, with the strength stored.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kCurseWord));
+    std::optional<Frame> told = a.Until(
+        [](const Frame& f) {
+            return f.command == Command(9, 41) && f.body.size() >= 8 && U32(f.body, 0) == luamob::kCurse.index;
+        },
+        10000);
+    ASSERT_TRUE(told.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(U32(told->body, 4), luamob::kCurseMs);
+    EXPECT_TRUE(b.Until(
+        [&](const Frame& f) { return f.command == Command(9, 39) && f.body.size() >= 6 && U16(f.body, 0) == a.handle; },
+        10000))
+        << b.Printed();
+    std::optional<Frame> brief = b.Until(
+        [&](const Frame& f) { return f.command == Command(7, 24) && f.body.size() >= 14 && U16(f.body, 0) == a.handle; },
+        10000);
+    ASSERT_TRUE(brief.has_value()) << b.Printed();
+    EXPECT_EQ(U32(brief->body, 2), luamob::kCurse.index);
+    EXPECT_EQ(U32(brief->body, 10), 1u);
+
+    // "hit": the lurker takes points from him, shown to both with source 449.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kHitWord));
+    auto hpChange = [&](const Frame& f) {
+        return f.command == Command(9, 60) && f.body.size() == 13 && U16(f.body, 0) == a.handle && U16(f.body, 8) == 449;
+    };
+    std::optional<Frame> hit = a.Until(hpChange, 10000);
+    ASSERT_TRUE(hit.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(hit->body, 6), luamob::kHitDamage);
+    EXPECT_TRUE(b.Until(hpChange, 10000)) << b.Printed();
 }
 
 TEST_F(LuaProcess, ASyntaxErrorInAnAIScriptStopsTheZoneAtStart) {

@@ -63,6 +63,11 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
         "  elseif text == \"" + luamob::kAwayWord + "\" then\n"
         "    cLinkTo(player, \"" + luamob::kAwayMap + "\", " + std::to_string(luamob::kAwayX) + ", " +
         std::to_string(luamob::kAwayY) + ")\n"
+        "  elseif text == \"" + luamob::kCurseWord + "\" then\n"
+        "    cSetAbstate(player, \"" + std::string(luamob::kCurse.name) + "\", 1, " + std::to_string(luamob::kCurseMs) +
+        ", object)\n"
+        "  elseif text == \"" + luamob::kHitWord + "\" then\n"
+        "    cDamaged(player, " + std::to_string(luamob::kHitDamage) + ", object)\n"
         "  end\n"
         "end\n"
         "\n"
