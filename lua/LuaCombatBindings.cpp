@@ -13,6 +13,9 @@
 #include "abstate/AbstatePackets.h"
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "combat/MagicField.h"
+#include "combat/SkillDataBox.h"
+#include "combat/SkillNames.h"
 #include "combat/NormalAttack.h"
 #include "combat/Targets.h"
 #include "combat/skill/Polymorph.h"
@@ -105,6 +108,14 @@ bool LuaCombatIsAggroKind(const OrvelObject& o, bool withPets) {
     const uint8_t kind = o.so_ObjectType();
     return kind == ObjectKind::Mob || kind == ObjectKind::Bandit || kind == ObjectKind::Servant ||
            (withPets && kind == ObjectKind::Pet);
+}
+
+// The data of the active skill of a name argument; null when unknown.
+const SkillDataIndex* LuaCombatSkillOf(lua_State* L, int arg) {
+    const char* name = lg_Text(L, arg);
+    const int32_t v = name != nullptr ? SkillDataBoxNames::FindField(name, SIZE_MAX) : -1;
+    if (v < 0 || SkillDataBoxNames::KindOf(v) != SkillDataBoxNames::kActive) return nullptr;
+    return g_SkillDataBox.sdb_FindSkill(SkillDataBoxNames::IDOf(v));
 }
 
 bool LuaCombatIsMobile(OrvelObject* o) { return dynamic_cast<OrvelObjectClass::OrvelMobileObject*>(o) != nullptr; }
@@ -254,6 +265,24 @@ int cStaticDamage_smo(lua_State* L) {
     OrvelObject* o = lg_Object(L, 1);
     if (o != nullptr && LuaCombatIsMobile(o)) normal_attack::smo_SetFixedDamage(*o, lg_Int(L, 2));
     return 0;
+}
+
+int cMagicFieldSpread(lua_State* L) {
+    FUNCTION_TRACE("cMagicFieldSpread");
+    OrvelObject* caster = lg_Object(L, 1);
+    if (caster == nullptr) return 0;
+    const LocationRecord at{lg_Int(L, 2), lg_Int(L, 3)};
+    const int32_t firstTick = lg_Int(L, 6);
+    const SkillDataIndex* skill = LuaCombatSkillOf(L, 5);
+    if (skill == nullptr) return 0;
+    ObjectHandle handle = kNoObject;
+    auto* field = static_cast<OrvelObjectClass::OrvelMagicField*>(
+        g_OrvelObjectManager.som_AllocObject(&handle, ObjectKind::MagicField));
+    if (field == nullptr) return 0;
+    // A field that cannot be marked is freed by the spread: never touched after.
+    if (magicfield::so_mgcfld_MagicFieldSpread(*field, caster, skill, at, 0) && firstTick == 1)
+        field->so_mgcfld_FirstTickDelay();
+    return lg_PushNumber(L, handle);
 }
 
 // --- AI scripts ---

@@ -13,7 +13,6 @@
 namespace lua {
 
 // combat, abnormal states and AI control
-ZONE_LUA_GIVE_UP(cMagicFieldSpread)
 ZONE_LUA_GIVE_UP(cSkillDamageCalculate)
 ZONE_LUA_GIVE_UP(cSetAIScript)
 ZONE_LUA_GIVE_UP(cSetDeadDelayTime)

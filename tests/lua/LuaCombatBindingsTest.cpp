@@ -304,6 +304,30 @@ TEST_F(CombatBindings, PlayerStateRulesAndAnUnknownMap) {
     EXPECT_EQ(Run("cStaticDamage(" + ph + ", 77)"), "1");
     OrvelMob* m = AddMob(kDeer, 1000, 1000);
     EXPECT_EQ(Run("cStaticDamage(" + H(*m) + ", 77)"), "") << "players only";
+    // A field needs a known skill.
+    EXPECT_EQ(Run("cMagicFieldSpread(" + H(*m) + ", 1000, 1000, 0, 'Nothing', 1)"), "");
+    EXPECT_EQ(Run("cMagicFieldSpread(nil, 1000, 1000, 0, 'Sting', 1)"), "");
+}
+
+TEST_F(CombatBindings, ATargetIsClearedOnlyForNumbersNamingTheCurrentOne) {
+    auto* p = AddPlayer(1050, 1000);
+    OrvelMob* m = AddMob(kDeer, 1000, 1000);
+    struct Targets : RecordingCombat {
+        uint16_t target = 0xFFFF;
+        uint16_t so_GetTargetHandle(OrvelObject&) override { return target; }
+        void so_ply_TargetChange(OrvelObject&, OrvelObject* to) override {
+            target = to != nullptr ? to->so_OwnHandle() : 0xFFFF;
+        }
+    } targets;
+    ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, &targets);
+    targets.target = m->so_OwnHandle();
+    Run("cTargetChangeNull(" + H(*p) + ", '" + H(*m) + "')");
+    EXPECT_EQ(targets.target, m->so_OwnHandle()) << "a numeric text is no number";
+    Run("cTargetChangeNull(" + H(*p) + ", 65000)");
+    EXPECT_EQ(targets.target, m->so_OwnHandle());
+    Run("cTargetChangeNull(" + H(*p) + ", " + H(*m) + ")");
+    EXPECT_EQ(targets.target, 0xFFFF);
+    ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, &combat);
 }
 
 TEST_F(CombatBindings, AnAIBindingIsLearntFromATeacherOrCleared) {

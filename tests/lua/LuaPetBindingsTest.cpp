@@ -197,6 +197,11 @@ TEST_F(PetBindings, TheMastersRecordIsReadThroughThePet) {
     EXPECT_EQ(Run("cPet_GetMind('" + pet + "')"), "");
     EXPECT_EQ(Run("cPet_GetMind(65535)"), "");
     EXPECT_EQ(Logged("cPet_GetMind :"), 0u);
+    // The pet's master is its owner standing with it.
+    EXPECT_EQ(Run("cGetMaster(" + pet + ")"), std::to_string(master->so_OwnHandle()));
+    master->so_SetFieldMap(nullptr);
+    EXPECT_EQ(Run("cGetMaster(" + pet + ")"), "");
+    master->so_SetFieldMap(map->map.get());
 }
 
 TEST_F(PetBindings, EachFailedCheckLogsItsStep) {

@@ -61,11 +61,16 @@ constexpr int kWhelpOffset = 50;
 constexpr const char* kGiftItem = "DropHerb";
 constexpr const char* kAwayMap = "Rou";
 constexpr int kAwayX = 2000, kAwayY = 300;
+// The pets' script: a pet whose master called it runs until this near him
+// (when he stands no farther than the far distance) and shifts its mind by
+// "follow".
+constexpr int kPetFollowNear = 20, kPetFollowFar = 3000;
 } // namespace luamob
 
 void AddLuaMonster(DataBoxWorld& w);
 void AddLuaMonsterRegen(std::vector<RegenFile>& files);
-// "LuaScript/AIScript/Lurker.lua" below the data folder.
+// "LuaScript/AIScript/Lurker.lua" below the data folder, its companions'
+// scripts and the pets' "LuaScript/PetSystem/PetBase.lua".
 bool WriteLuaMonsterScript(const std::filesystem::path& data);
 
 } // namespace worldgen
