@@ -21,6 +21,7 @@
 #include "item/EquipEnumChanger.h"
 #include "item/ItemService.h"
 #include "lua/LuaGlobals.h"
+#include "mob/PetSystem.h"
 #include "lua/LuaScriptScenario.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobScriptHooks.h"
@@ -40,6 +41,7 @@
 #include "world/OrvelMob.h"
 #include "world/OrvelMobileObject.h"
 #include "world/OrvelObjectManager.h"
+#include "world/OrvelPet.h"
 #include "world/OrvelPlayer.h"
 #include "world/OrvelServant.h"
 #include "world/ScanVisitors.h"
@@ -338,7 +340,9 @@ int cGetMaster(lua_State* L) {
             master->so_GetFieldMap() != o->so_GetFieldMap())
             master = nullptr;
     } else if (o->so_ObjectType() == ObjectKind::Pet) {
-        master = static_cast<OrvelMobileObject*>(o)->smo_GetMaster();
+        // A pet's master is its owner while he stands with it (never the
+        // mobile master slot, which pets leave empty).
+        if (auto* pet = dynamic_cast<OrvelObjectClass::OrvelPet*>(o)) master = pets::spt_GetMaster(*pet);
     }
     return master != nullptr ? lg_PushNumber(L, master->so_OwnHandle()) : 0;
 }

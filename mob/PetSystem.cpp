@@ -9,6 +9,8 @@
 #include "foundation/AssertClass.h"
 #include "foundation/BadNameFilter.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
+#include "foundation/MobDataBox.h"
 #include "foundation/OrvelRadian.h"
 #include "foundation/RandomTable.h"
 #include "foundation/ServerTick.h"
@@ -21,6 +23,7 @@
 #include "server/WorldManagerSession.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectBroadcast.h"
+#include "world/MobRowColumns.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPet.h"
@@ -659,7 +662,14 @@ bool spt_SummonPet(OrvelPet& pet, const char* map, int32_t x, int32_t y, int32_t
     place.registNumber = uint32_t(info.regist);
     place.name = info.name;
     place.dimension1 = d1, place.dimension2 = d2;
-    return mob::ObjectOps::Of(pet).spt_Regenerate(pet, place) == 0;
+    if (mob::ObjectOps::Of(pet).spt_Regenerate(pet, place) != 0) return false;
+    // The pet object answers its master's speeds; the script reads its own.
+    const MobDataBox::MobEntry* data = pet.sm_GetMobData();
+    if (data != nullptr && data->info != nullptr) {
+        info.walkSpeed = DataBoxField::U16(data->info->raw, MobInfoColumn::kWalkSpeed);
+        info.runSpeed = DataBoxField::U16(data->info->raw, MobInfoColumn::kRunSpeed);
+    }
+    return true;
 }
 
 // --- answers and requests ---

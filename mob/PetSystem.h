@@ -47,6 +47,8 @@ struct PetSummonInfo {
     char name[kNameBytes] = {};
     uint32_t mind = 0, stress = 0;
     int32_t pendingMind = 0, pendingStress = 0;
+    // The pet's own walk and run speeds, taken from its monster row at summon.
+    uint16_t walkSpeed = 0, runSpeed = 0;
     OrvelObjectClass::OrvelPet* pet = nullptr;
     bool Summoned() const { return state == kSummonedNew || state == kSummoned; }
 };

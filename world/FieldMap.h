@@ -84,6 +84,7 @@ public:
     void fm_SetTopView(int32_t type) { fm_TopView = type; }
     uint8_t fm_GetReviveFlags() const { return fm_ReviveFlags; }
     int32_t fm_GetReviveValue() const { return fm_ReviveValue; }
+    void fm_SetReviveValue(int32_t value) { fm_ReviveValue = value; }
     // Bit 0 allows revive items, bit 1 revive skills.
     void fm_SetReviveFlags(uint8_t flags) { fm_ReviveFlags = flags; }
     int32_t fm_GetInstanceLevel() const { return fm_InstanceLevel; }

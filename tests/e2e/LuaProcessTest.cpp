@@ -2,7 +2,8 @@
 // RouN would attack by its row but its script answers 0; its chat and jump
 // triggers send 1/1005 with the character number of a player in range to the
 // game-log peer (a chat, a jump, a pet-item use), and a click on it runs a
-// function that fails after naming its step. Beside it the chatterer, whose
+// function that fails after naming its step; words beside it curse and hit
+// the speaker; a pet runs to the master who calls its name. Beside it the chatterer, whose
 // script answers 2, still greets and attacks, and each swing reaches its
 // "MobAttack" function. A syntax error in an AI script stops the zone at
 // start.
@@ -219,6 +220,78 @@ TEST_F(LuaProcess, WordsBesideTheLurkerSpawnDropRunAndLinkThroughItsScript) {
     EXPECT_EQ(int32_t(U32(landed->body, 6)), luamob::kAwayY);
     // Nobody spoke near the lurker but him.
     EXPECT_EQ(RecordsOf(Character(1).charNo), 0u);
+}
+
+TEST_F(LuaProcess, WordsBesideTheLurkerCurseAndHitTheSpeakerThroughItsScript) {
+    const int32_t ax = luamob::kLurkerX + 150, ay = luamob::kLurkerY;
+    ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, ax, ay));
+    ASSERT_NO_FATAL_FAILURE(Place(1, luamob::kMap, ax, ay + 100));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    uint16_t lurker = 0xFFFF;
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return (lurker = MonsterShown(f, luamob::kLurker)) != 0xFFFF; }, 20000))
+        << a.Printed();
+
+    // "curse": the speaker's client learns his state and its time; the
+    // player beside him sees it set, with the strength stored.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kCurseWord));
+    std::optional<Frame> told = a.Until(
+        [](const Frame& f) {
+            return f.command == Command(9, 41) && f.body.size() >= 8 && U32(f.body, 0) == luamob::kCurse.index;
+        },
+        10000);
+    ASSERT_TRUE(told.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(U32(told->body, 4), luamob::kCurseMs);
+    EXPECT_TRUE(b.Until(
+        [&](const Frame& f) { return f.command == Command(9, 39) && f.body.size() >= 6 && U16(f.body, 0) == a.handle; },
+        10000))
+        << b.Printed();
+    std::optional<Frame> brief = b.Until(
+        [&](const Frame& f) { return f.command == Command(7, 24) && f.body.size() >= 14 && U16(f.body, 0) == a.handle; },
+        10000);
+    ASSERT_TRUE(brief.has_value()) << b.Printed();
+    EXPECT_EQ(U32(brief->body, 2), luamob::kCurse.index);
+    EXPECT_EQ(U32(brief->body, 10), 1u);
+
+    // "hit": the lurker takes points from him, shown to both with source 449.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kHitWord));
+    auto hpChange = [&](const Frame& f) {
+        return f.command == Command(9, 60) && f.body.size() == 13 && U16(f.body, 0) == a.handle && U16(f.body, 8) == 449;
+    };
+    std::optional<Frame> hit = a.Until(hpChange, 10000);
+    ASSERT_TRUE(hit.has_value()) << a.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(hit->body, 6), luamob::kHitDamage);
+    EXPECT_TRUE(b.Until(hpChange, 10000)) << b.Printed();
+}
+
+TEST_F(LuaProcess, APetRunsToTheMasterWhoCallsItsName) {
+    Start();
+    constexpr int32_t kRegist = 7102;
+    std::vector<uint8_t> attr(26, 0);
+    std::memcpy(attr.data(), &kRegist, 4);
+    std::memset(attr.data() + 4, 0xFF, 4);
+    std::memcpy(attr.data() + 8, "Mittens", 7);  // named already: the item and the database agree
+    peers::CharacterItems items;
+    ASSERT_TRUE(items.Add({9, 0, 0x7102, kPetItem, attr}, nullptr));
+    local_->Items().Put(Character(0).charNo, items);
+    peers::ThePetPlay().Put(kRegist, {Character(0).charNo, "Mittens", 50, 5});
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
+    std::optional<Frame> shown = b.Until([](const Frame& f) { return f.command == Command(7, 28); }, 20000);
+    ASSERT_TRUE(shown && shown->body.size() >= 2) << b.Printed();
+    const uint16_t pet = U16(shown->body, 0);
+    // Its name in a line of the master: its script runs it to him. A call
+    // before the database's answer made the pet summoned goes unheard.
+    std::optional<Frame> run;
+    for (int tries = 0; tries < 10 && !run; ++tries) {
+        ASSERT_NO_FATAL_FAILURE(Say(a, "Mittens, come here"));
+        run = b.Until(
+            [&](const Frame& f) { return f.command == Command(8, 26) && f.body.size() >= 22 && U16(f.body, 0) == pet; },
+            2000);
+    }
+    ASSERT_TRUE(run.has_value()) << b.Printed() << LogsOfZone();
 }
 
 TEST_F(LuaProcess, ASyntaxErrorInAnAIScriptStopsTheZoneAtStart) {

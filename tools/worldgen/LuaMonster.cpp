@@ -63,6 +63,11 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
         "  elseif text == \"" + luamob::kAwayWord + "\" then\n"
         "    cLinkTo(player, \"" + luamob::kAwayMap + "\", " + std::to_string(luamob::kAwayX) + ", " +
         std::to_string(luamob::kAwayY) + ")\n"
+        "  elseif text == \"" + luamob::kCurseWord + "\" then\n"
+        "    cSetAbstate(player, \"" + std::string(luamob::kCurse.name) + "\", 1, " + std::to_string(luamob::kCurseMs) +
+        ", object)\n"
+        "  elseif text == \"" + luamob::kHitWord + "\" then\n"
+        "    cDamaged(player, " + std::to_string(luamob::kHitDamage) + ", object)\n"
         "  end\n"
         "end\n"
         "\n"
@@ -107,7 +112,20 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
                                     "function WhelpDied(map, killer, dead)\n"
                                     "  cDropItem(\"" + luamob::kGiftItem + "\", dead, -1, 1000000)\n"
                                     "end\n";
-    return WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kName) + ".lua"), script) &&
+    const std::string petScript = "-- A pet runs to the master who called it by name.\n"
+                                  "function PetBase(handle, map)\n"
+                                  "  if cPet_IsMasterCalling(handle) then\n"
+                                  "    local master = cGetMaster(handle)\n"
+                                  "    if master ~= nil then\n"
+                                  "      cFollow(handle, master, " + std::to_string(luamob::kPetFollowNear) + ", " +
+                                  std::to_string(luamob::kPetFollowFar) + ")\n"
+                                  "      cPet_ChangeMind(handle, \"follow\")\n"
+                                  "    end\n"
+                                  "  end\n"
+                                  "  return 0\n"
+                                  "end\n";
+    return WriteTextFile(data / "LuaScript" / "PetSystem" / "PetBase.lua", petScript) &&
+           WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kName) + ".lua"), script) &&
            WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kWhelpName) + ".lua"), whelpScript) &&
            WriteTextFile(data / "LuaScript" / "AIScript" / (chatterer + ".lua"), chattererScript) &&
            WriteTextFile(data / "MobSetting" / "Action" / (chatterer + ".txt"), triggers);

@@ -8,7 +8,7 @@
 // Words said beside it bring the script's answers: "summon" spawns a whelp
 // beside the speaker (whose death drops an herb for its killer), "gift"
 // drops an herb for the speaker beside the lurker, "come" runs the lurker to
-// him and "away" links him to the town.
+// him, "away" links him to the town, "curse" slows him and "hit" hurts him.
 // Beside it the chatterer, a talking monster whose script answers 2: its
 // native AI runs, it greets whoever comes near and attacks, and each of its
 // swings tells the game log through its "MobAttack" function.
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/MobRegenFiles.h"
 
@@ -44,6 +45,13 @@ constexpr const char* kSummonWord = "summon";
 constexpr const char* kGiftWord = "gift";
 constexpr const char* kComeWord = "come";
 constexpr const char* kAwayWord = "away";
+// "curse" sets the slowing state on the speaker for a while; "hit" takes
+// points from him with the lurker as attacker.
+constexpr const char* kCurseWord = "curse";
+constexpr SampleAbState kCurse = abstates::kDebuff;
+constexpr uint32_t kCurseMs = 5000;
+constexpr const char* kHitWord = "hit";
+constexpr uint32_t kHitDamage = 10;
 constexpr uint16_t kWhelp = 192;
 constexpr const char* kWhelpName = "Whelp";
 constexpr uint32_t kWhelpHP = 30;
@@ -53,11 +61,16 @@ constexpr int kWhelpOffset = 50;
 constexpr const char* kGiftItem = "DropHerb";
 constexpr const char* kAwayMap = "Rou";
 constexpr int kAwayX = 2000, kAwayY = 300;
+// The pets' script: a pet whose master called it runs until this near him
+// (when he stands no farther than the far distance) and shifts its mind by
+// "follow".
+constexpr int kPetFollowNear = 20, kPetFollowFar = 3000;
 } // namespace luamob
 
 void AddLuaMonster(DataBoxWorld& w);
 void AddLuaMonsterRegen(std::vector<RegenFile>& files);
-// "LuaScript/AIScript/Lurker.lua" below the data folder.
+// "LuaScript/AIScript/Lurker.lua" below the data folder, its companions'
+// scripts and the pets' "LuaScript/PetSystem/PetBase.lua".
 bool WriteLuaMonsterScript(const std::filesystem::path& data);
 
 } // namespace worldgen

@@ -139,7 +139,6 @@ bool WriteMonsterTexts(const fs::path& data, const StageWorld& w) {
                                  "function " + mob + "(arg)\n  return 2\nend\n");
     }
     ok = ok && WriteLuaMonsterScript(data);
-    ok = ok && WriteTextFile(data / "LuaScript" / "PetSystem" / "PetBase.lua", "function PetBase(arg)\n  return 0\nend\n");
     // Regeneration documents of a kingdom quest and of an instant group.
     TextTable groups{"MobRegenGroup", {"string[20]", "dwrd", "dwrd"}, {"GroupIndex", "X", "Y"}, {}};
     TextTable regen{"MobRegen", {"string[20]", "string[32]", "dwrd"}, {"GroupIndex", "MobIndex", "Count"}, {}};
