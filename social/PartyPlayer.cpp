@@ -1,5 +1,7 @@
 #include "social/PartyPlayer.h"
 
+#include "item/ItemStorage.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -185,6 +187,8 @@ public:
         FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_partylogout");
         Player* me = CastToPlayer(&self);
         if (me == nullptr) return;
+        // Leaving the map lets go of the guild storage, or its element stays in use.
+        ItemStorage::sp_GuildStorageRelease(*me);
         if (sp_GetRaid(*me) != nullptr) {
             RaidTask::rt_SendLogout2Raid(*me);
             return;
