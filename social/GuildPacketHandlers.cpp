@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "item/AcademyStorage.h"
 #include "item/ItemStorage.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolCommands.h"
@@ -88,6 +89,7 @@ void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MEMBER_LEAVE_CMD(WorldManagerS
     if (p == nullptr) return;
     ItemStorage::sp_GuildStorageRelease(*p);
     ItemStorage::ForgetGuildGrade(*p);
+    GuildAcademyRewardStorage::sp_GuildAcademyRewardStorageRelease(*p);
     MapClusterManager::g_ClusterManager.cm_ExpelFromDungeon(p, int32_t(guild::sp_GetGuildRegNum(*p)),
                                                            kGuildDungeonOwner);
     guild::sp_SetGuildRegNum(*p, 0);
@@ -137,6 +139,43 @@ void SocialClientPackets::sp_NC_ITEMDB_CLOSE_GUILD_STORAGE_CMD(OrvelObjectClass:
 
 void SocialZoneListenPackets::zls_NC_GUILD_STORAGEWITHDRAW_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
     ItemStorage::zls_NC_GUILD_STORAGEWITHDRAW_RNG(packet, n);
+}
+
+// --- the academy reward storage ---
+
+void SocialGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_LIST_ACK(GameDBSession&, NETCOMMAND* packet,
+                                                                            int n) {
+    GuildAcademyRewardStorage::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_LIST_ACK(packet, n);
+}
+
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_GRADE_ACK(WorldManagerSession&,
+                                                                                       NETCOMMAND* packet, int n) {
+    GuildAcademyRewardStorage::wms_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_GRADE_ACK(packet, n);
+}
+
+void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARDSTORAGE_GRADE_INFO_CMD(WorldManagerSession&,
+                                                                                  NETCOMMAND* packet, int n) {
+    GuildAcademyRewardStorage::wms_NC_GUILD_ACADEMY_REWARDSTORAGE_GRADE_INFO_CMD(packet, n);
+}
+
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_RNG(ZoneListenSession&, NETCOMMAND* packet,
+                                                                              int n) {
+    GuildAcademyRewardStorage::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_RNG(packet, n);
+}
+
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG(ZoneListenSession&, NETCOMMAND* packet,
+                                                                             int n) {
+    GuildAcademyRewardStorage::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG(packet, n);
+}
+
+void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_OPEN_REQ(OrvelObjectClass::OrvelPlayer& player,
+                                                                      NETCOMMAND* packet, int n, uint16_t) {
+    GuildAcademyRewardStorage::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_OPEN_REQ(player, packet, n);
+}
+
+void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_CLOSE_CMD(OrvelObjectClass::OrvelPlayer& player,
+                                                                       NETCOMMAND* packet, int n, uint16_t) {
+    GuildAcademyRewardStorage::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_CLOSE_CMD(player, packet, n);
 }
 
 void GuildClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int,
