@@ -57,9 +57,9 @@ TEST_F(GuildProcess, TwoMembersShareTheStorageAndHearOfAWithdrawal) {
     Player c = Enter(Character(2).id);
     ASSERT_NE(c.handle, 0xFFFF);
 
-    // B joins guild 10: he and the players around him see it. (The list is
-    // sent once more first: the answer to the link-time 29/70 does not reach
-    // the guild list on a started zone, see the notes.)
+    // B joins guild 10: he and the players around him see it. The list is
+    // pushed once more first: the answer to the zone's link-time 29/70 has
+    // not been seen to fill the zone's list (an open question).
     ASSERT_TRUE(local_->SendFromWorldManager(local_->Guilds().ListAnswer()));
     ASSERT_TRUE(local_->SendFromWorldManager(
         Frame{Command(29, 74), GuildU32(kGuildA) + GuildU32(Character(1).charNo)}));
