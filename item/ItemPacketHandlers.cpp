@@ -5,6 +5,7 @@
 #include "item/AutoPickup.h"
 #include "item/PlayerTrade.h"
 #include "item/ItemPacketHandlers.h"
+#include "item/AcademyStorage.h"
 #include <cstring>
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -96,8 +97,8 @@ void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYSUC_ACK(GameDBSession&, NETCO
 void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     money_change::gds_Answer(packet, n, false);
 }
-void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { GuildAcademyRewardStorage::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_ACK(packet, n); }
+void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { GuildAcademyRewardStorage::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYCAPSULE_REQ(GameDBSession&, NETCOMMAND* packet, int n) { ItemBuy::gds_NC_ITEMDB_BUYCAPSULE_REQ(packet, n); }
@@ -141,8 +142,8 @@ void ItemClientPackets::sp_NC_ITEM_REWARDINVENOPEN_REQ(OrvelObjectClass::OrvelPl
                                                        uint16_t) {
     RewardInventory::sp_NC_ITEM_REWARDINVENOPEN_REQ(p, packet, n);
 }
-void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { GuildAcademyRewardStorage::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_REQ(p, packet, n); }
+void ItemClientPackets::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { GuildAcademyRewardStorage::sp_NC_ITEM_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_REQ(p, packet, n); }
 void ItemClientPackets::sp_ItemDiceRoll(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemClientPackets::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { InventoryArrange::sp_NC_ITEM_AUTO_ARRANGE_INVEN_REQ(p, packet, n); }
 void ItemClientPackets::sp_NC_ITEM_REPURCHASE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {

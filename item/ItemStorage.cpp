@@ -18,38 +18,6 @@
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
-namespace GuildStorage {
-
-GuildStorageManager& TheGuildStorages() {
-    static GuildStorageManager m;
-    return m;
-}
-
-GuildStorageElement* GuildStorageManager::gsm_FindStorage(uint32_t guildNo, uint16_t* slot) {
-    if (slot != nullptr) *slot = kNoSlot;
-    if (guildNo == 0) return nullptr;
-    for (size_t i = 0; i < elements_.size(); ++i)
-        if (elements_[i]->guildNo == guildNo) {
-            if (slot != nullptr) *slot = uint16_t(i);
-            return elements_[i].get();
-        }
-    return nullptr;
-}
-
-GuildStorageElement& GuildStorageManager::gsm_Open(uint32_t guildNo) {
-    if (GuildStorageElement* e = gsm_FindStorage(guildNo, nullptr)) return *e;
-    elements_.push_back(std::make_unique<GuildStorageElement>());
-    elements_.back()->guildNo = guildNo;
-    return *elements_.back();
-}
-
-int GuildStorageManager::gsm_SendWithdraw2Member(const uint8_t* record, int n) {
-    // The guild's member list lives with the guild features; until they
-    // come no member of this zone is known to show it to.
-    return (void)record, (void)n, 0;
-}
-
-} // namespace GuildStorage
 
 namespace ItemStorage {
 
@@ -173,6 +141,17 @@ void SetGuildWithdrawGrade(Player& p, uint8_t grade) {
     s.guildGradeKnown = true;
 }
 
+void ForgetGuildGrade(Player& p) {
+    PlayerStorage& s = StorageOf(p);
+    s.guildGradeKnown = false;
+    s.guildGrade = 0;
+}
+
+bool sp_MayWithdrawGuildStorage(Player& p) {
+    const PlayerStorage& s = StorageOf(p);
+    return s.guildGradeKnown && s.guildGrade == 0;
+}
+
 void sp_GuildStorageOpen(Player& p) {
     GuildStorage::TheGuildStorages().gsm_FindStorage(GuildNo(p), &StorageOf(p).guildSlot);
 }
@@ -180,16 +159,13 @@ void sp_GuildStorageOpen(Player& p) {
 void sp_GuildStorageClose(Player& p) { StorageOf(p).guildSlot = GuildStorage::GuildStorageManager::kNoSlot; }
 
 GuildStorage::GuildStorageElement* GuildElementOf(Player& p) {
-    const uint32_t guild = GuildNo(p);
-    if (guild == 0) return nullptr;
-    GuildStorage::GuildStorageElement* e = GuildStorage::TheGuildStorages().gsm_FindStorage(guild, &StorageOf(p).guildSlot);
-    return e != nullptr && e->guildNo == guild ? e : nullptr;
+    GuildStorage::GuildStorageElement* e = GuildStorage::TheGuildStorages().gsm_Element(StorageOf(p).guildSlot);
+    return e != nullptr && e->gse_IsGuild(GuildNo(p)) ? e : nullptr;
 }
 
 ItemBag* GuildBoxOf(OrvelObjectClass::OrvelObject& o) {
     if (o.so_ObjectType() != ObjectKind::Player) return nullptr;
     auto& p = static_cast<Player&>(o);
-    if (StorageOf(p).guildSlot == GuildStorage::GuildStorageManager::kNoSlot) return nullptr;
     GuildStorage::GuildStorageElement* e = GuildElementOf(p);
     return e != nullptr ? &e->box : nullptr;
 }
@@ -262,8 +238,7 @@ void sp_NC_ITEM_GUILD_STORAGE_WITHDRAW_REQ(Player& p, const NETCOMMAND* packet, 
     if (!ModeAllows(p, kMoneyModes) || LockBusy(p)) return Answer12(p, 39, none, kGuildBusy, name);
     GuildStorage::GuildStorageElement* e = GuildElementOf(p);
     if (e == nullptr) return Answer12(p, 39, none, kGuildNone, name);
-    const PlayerStorage& st = StorageOf(p);
-    if (!st.guildGradeKnown || st.guildGrade != 0) return Answer12(p, 39, none, kGuildNoRight, name);
+    if (!sp_MayWithdrawGuildStorage(p)) return Answer12(p, 39, none, kGuildNoRight, name);
     uint64_t amount = PacketField<uint64_t>(packet, 2);
     const PlayerState* s = PlayerState::Of(p);
     const uint64_t carried = s != nullptr ? s->Money() : 0;
@@ -294,15 +269,15 @@ void gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(const NETCOMMAND* packet, int n) {
         return;
     }
     ItemDB::Apply(*p, in->lockIndex, name);
-    const uint64_t taken = e->money > in->money ? e->money - in->money : 0;
     e->gse_SetMoney(in->money);
     Answer12(*p, 39, in->money, in->code, name);
-    // 29/147: every zone shows the guild's members the withdrawal.
+    // 29/147: the money after the change, for the other zones' copies.
     PacketBuilder<64> out;
     PacketBuild b(out, 29, 147);
     uint8_t charName[20];
     const Name5& nm = player::ObjectOps::Of(*p).sp_GetCharName(*p);
     std::memcpy(charName, &nm, 20);
+    const uint64_t after = in->money;
     b.u8(uint8_t(TheZoneServer().zs_MyServerInfo().zone))
         .u16(p->so_GetHandle())
         .u32(CharNo(*p))
@@ -312,11 +287,8 @@ void gds_NC_ITEMDB_GUILD_STORAGE_WITHDRAW_ACK(const NETCOMMAND* packet, int n) {
         .u8(0)
         .bytes(charName, 20)
         .u16(0xFFFF)
-        .bytes(&taken, 8);
-    if (!out.pp_SetPacketLen(b.pb_Length())) return;
-    TheZoneNetwork().zoneConnect.zcs_Send(out, b.pb_Length());
-    GuildStorage::TheGuildStorages().gsm_SendWithdraw2Member(reinterpret_cast<const uint8_t*>(out.pp_Data()) + 2,
-                                                             b.pb_Length() - 2);
+        .bytes(&after, 8);
+    gsm_SendChange(out, b.pb_Length());
 }
 
 } // namespace ItemStorage

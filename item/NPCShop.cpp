@@ -1,5 +1,7 @@
 #include "item/NPCShop.h"
 
+#include "item/ItemStorage.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -229,21 +231,10 @@ std::vector<uint16_t> TableGoods(const uint8_t* argument, uint8_t city) {
 }
 
 static void GuildStorageAsk(Object& player) {
-    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_GUILD_STORAGEOPEN_REQ";
     if (player.so_ObjectType() != ObjectKind::Player) return;
-    const PlayerState* s = PlayerState::Of(static_cast<const OrvelObjectClass::OrvelPlayer&>(player));
-    if (s == nullptr || s->guildNo == 0) return;
-    player::ObjectOps& ops = player::ObjectOps::Of(player);
-    const uint16_t handle = uint16_t(player.so_GetHandle());
-    const uint32_t charNo = ops.sp_GetCharNo(player);
-    PacketBuilder<32> list;
-    PacketBuild l(list, 13, 113);
-    l.u16(handle).u32(charNo).u32(s->guildNo);
-    if (LinkHandlers::SetLength(list, l.pb_Length(), name)) GameDBLinks().sls_SendPacket(list);
-    PacketBuilder<32> grade;
-    PacketBuild g(grade, 29, 158);
-    g.u16(handle).u32(charNo);
-    if (LinkHandlers::SetLength(grade, g.pb_Length(), name)) WorldManagerLinks().sls_SendPacket(grade);
+    auto& p = static_cast<OrvelObjectClass::OrvelPlayer&>(player);
+    // Without a guild the merchant's own list still opens: no refusal here.
+    if (ItemStorage::GuildNo(p) != 0) ItemStorage::sp_NC_GUILD_STORAGEOPEN_REQ(p);
 }
 
 void ShopOpen(Object& player, NPCRole_Merchant& role, const NPCEntry& entry, uint16_t npcHandle) {

@@ -30,7 +30,6 @@ void MobClientPackets::sp_NC_MENU_SERVERMENU_ACK(OrvelObjectClass::OrvelPlayer& 
     if (packet == nullptr || n < 2) return;
     NPCConversation::sp_NC_MENU_SERVERMENU_ACK(player, reinterpret_cast<const uint8_t*>(packet) + 2, size_t(n - 2));
 }
-void MobClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void MobClientPackets::sp_NC_MOVER_RIDE_ON_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { MoverPackets_RideOn(player, packet, n); }
 void MobClientPackets::sp_NC_MOVER_RIDE_OFF_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { MoverPackets_RideOff(player, packet, n); }
 void MobClientPackets::sp_NC_PET_ASK_NEW_NAME_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { pets::OnAskNewNameAck(player, packet, n); }
@@ -48,7 +47,6 @@ void MobPackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_ACT_RIDE_FEEDING_REQ, &MobClientPackets::sp_NC_ACT_RIDE_FEEDING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_ACT_NPC_MENU_CMD, &MobClientPackets::sp_NC_ACT_NPC_MENU_CMD);
     g_ClientProtocol.pft_Store(proto::NC_MENU_SERVERMENU_ACK, &MobClientPackets::sp_NC_MENU_SERVERMENU_ACK);
-    g_ClientProtocol.pft_Store(proto::NC_GUILD_STORAGEOPEN_REQ, &MobClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ);
     g_ClientProtocol.pft_Store(proto::NC_MOVER_RIDE_ON_REQ, &MobClientPackets::sp_NC_MOVER_RIDE_ON_REQ);
     g_ClientProtocol.pft_Store(proto::NC_MOVER_RIDE_OFF_REQ, &MobClientPackets::sp_NC_MOVER_RIDE_OFF_REQ);
     g_ClientProtocol.pft_Store(proto::NC_PET_ASK_NEW_NAME_ACK, &MobClientPackets::sp_NC_PET_ASK_NEW_NAME_ACK);

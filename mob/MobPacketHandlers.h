@@ -18,7 +18,6 @@ struct MobClientPackets {
     static void sp_NC_ACT_RIDE_FEEDING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_ACT_NPC_MENU_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_MENU_SERVERMENU_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GUILD_STORAGEOPEN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_MOVER_RIDE_ON_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_MOVER_RIDE_OFF_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_PET_ASK_NEW_NAME_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);

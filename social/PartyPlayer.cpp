@@ -1,5 +1,8 @@
 #include "social/PartyPlayer.h"
 
+#include "item/AcademyStorage.h"
+#include "item/ItemStorage.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -185,6 +188,9 @@ public:
         FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_partylogout");
         Player* me = CastToPlayer(&self);
         if (me == nullptr) return;
+        // Leaving the map lets go of the guild storages, or their elements stay in use.
+        ItemStorage::sp_GuildStorageRelease(*me);
+        GuildAcademyRewardStorage::sp_GuildAcademyRewardStorageRelease(*me);
         if (sp_GetRaid(*me) != nullptr) {
             RaidTask::rt_SendLogout2Raid(*me);
             return;

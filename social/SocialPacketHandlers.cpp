@@ -1,4 +1,5 @@
 #include "social/SocialPacketHandlers.h"
+#include "social/GuildPacketHandlers.h"
 #include "social/GuildStorageRecords.h"
 #include "social/RaidTask.h"
 #include "foundation/AssertClass.h"
@@ -27,8 +28,6 @@ void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_DO_ACK(GameDBSession&, NET
 void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_CANCEL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_ITEMDB_GUILD_STORAGE_LIST_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_LIST_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_GET_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_WITHDRAW_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -45,7 +44,6 @@ void SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(OrvelObjectCl
 void SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_FRIEND_UES_FRIEND_POINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ITEMDB_CLOSE_GUILD_STORAGE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_RENAME_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_RETYPE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_Packet_29_202(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -55,54 +53,30 @@ void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ(OrvelObjectC
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_OUT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_HOLY_PROMISE_GET_CEN_REWARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_HOLY_PROMISE_WITHDRAW_CEN_REWARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_OPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_GUILD_ACADEMY_REWARD_STORAGE_CLOSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void SocialWorldManagerPackets::wms_Packet_4_178(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_WAR_END_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_LIST_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MAKE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_DELETE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ZONE_MEMBER_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_GUILDWARCONFIRM_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_GUILDWARSTATUS_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_STORAGE_WITHDRAW_GRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RENAME_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RETYPE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_USE_GUILD_TOKEN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_GOLD_REFUND_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_HOLY_PROMISE_MYUPPER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_Packet_37_53(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_GRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MASTER_TELEPORT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_GUILD_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_ACADEMY_MASTER_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_REWARDSTORAGE_GRADE_INFO_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 namespace {
 uint8_t OwnZoneNumber() { return uint8_t(TheZoneServer().zs_MyServerInfo().zone); }
 } // namespace
 
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-// Another zone's storage change: this zone's records take it (its own
-// changes came back round the ring and were taken when made).
-void SocialZoneListenPackets::zls_NC_GUILD_STORAGEWITHDRAW_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
-    FUNCTION_TRACE("ZoneListenSession::zls_NC_GUILD_STORAGEWITHDRAW_RNG");
-    if (n < 3 || uint8_t(packet[2]) == OwnZoneNumber()) return;
-    TheGuildStorageRecords().gsr_Apply(reinterpret_cast<const uint8_t*>(packet), n);
-}
 void SocialZoneListenPackets::zls_NC_HOLY_PROMISE_CENTRANSFER_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(ZoneListenSession&, NETCOMMAND* packet,
                                                                               int n) {
     FUNCTION_TRACE("ZoneListenSession::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG");
@@ -112,6 +86,7 @@ void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(Z
 void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 
 void SocialPackets_Register() {
+    GuildPackets_Register();
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_WEDDINGDATA_ACK, &SocialGameDBPackets::gds_NC_CHAR_WEDDINGDATA_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_WEDDING_PROPOSE_ACK, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_CHAR_WEDDING_PROPOSE_CANCEL_ACK, &SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_CANCEL_ACK);

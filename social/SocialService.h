@@ -138,21 +138,13 @@ public:
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}
     // A guild storage change (29/147) and an academy reward storage change
-    // (38/132), whole messages of n bytes, from this zone or the ring: this
-    // zone's records of the guild take them.
+    // (38/132) this zone made, whole messages of n bytes, already sent on
+    // the ring: the guild's members here are told.
     virtual void gsr_StorageChange(const uint8_t* message, int n) { (void)message, (void)n; }
     virtual void gars_StorageChange(const uint8_t* message, int n) { (void)message, (void)n; }
     // CGuildZone::Send_NC_GUILD_ZONE_LIST_REQ: the guild zone list asked of
-    // the world manager once per process, when its link is confirmed; asked
-    // again at the next confirmation when no link could carry it.
-    virtual void Send_NC_GUILD_ZONE_LIST_REQ() {
-        static bool asked = false;
-        if (asked) return;
-        PacketBuilder<8> out;
-        out.pp_SetProtocol(proto::NC_GUILD_ZONE_LIST_REQ);
-        if (!out.pp_SetPacketLen(2)) return;
-        asked = WorldManagerLinks().sls_SendPacket(out);
-    }
+    // the world manager once per process, when its link is confirmed.
+    virtual void Send_NC_GUILD_ZONE_LIST_REQ() {}
 
     // --- weddings, as the zone ring asks of a player ---
     // The partner's character number; 0xFFFFFFFF when not married.

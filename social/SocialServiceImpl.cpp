@@ -1,7 +1,10 @@
 #include "social/SocialServiceImpl.h"
 
 #include <cstring>
+#include "item/ItemStorage.h"
+#include "social/GuildPlayer.h"
 #include "social/GuildStorageRecords.h"
+#include "social/GuildZone.h"
 
 #include "social/PartyManufacture.h"
 #include "social/PartyPlayer.h"
@@ -90,7 +93,17 @@ void InstallSocialService() {
     party::InstallPartyPlayerOps();
 }
 
-void SocialServiceImpl::gsr_StorageChange(const uint8_t* message, int n) { TheGuildStorageRecords().gsr_Apply(message, n); }
+// A change this zone made, already on its way round the ring: the guild's
+// members here are told.
+void SocialServiceImpl::gsr_StorageChange(const uint8_t* message, int n) {
+    if (message == nullptr || n < 2) return;
+    GuildStorage::TheGuildStorages().gsm_SendWithdraw2Member(message + 2, n - 2);
+}
+bool SocialServiceImpl::IsWarGuild(uint32_t a, uint32_t b) { return g_GuildZone.IsWarGuild(a, b); }
+bool SocialServiceImpl::gz_IsAtWar(uint32_t guild) { return g_GuildZone.gz_IsAtWar(guild); }
+void SocialServiceImpl::wms_GuildWarStatusRequest() { guild::wms_GuildWarStatusRequest(); }
+void SocialServiceImpl::gse_ReleaseUnusedStorages() { GuildStorage::TheGuildStorages().gse_ReleaseIfUnused(); }
+void SocialServiceImpl::Send_NC_GUILD_ZONE_LIST_REQ() { g_GuildZone.Send_NC_GUILD_ZONE_LIST_REQ(); }
 void SocialServiceImpl::gars_StorageChange(const uint8_t* message, int n) {
     TheGuildStorageRecords().gars_Apply(message, n);
 }

@@ -24,6 +24,11 @@ public:
     int rt_NearMembers(uint16_t raidNo, const OrvelObjectClass::OrvelObject& near, uint32_t range,
                        OrvelObjectClass::OrvelObject** out, int room) override;
     void gsr_StorageChange(const uint8_t* message, int n) override;
+    bool IsWarGuild(uint32_t a, uint32_t b) override;
+    bool gz_IsAtWar(uint32_t guild) override;
+    void wms_GuildWarStatusRequest() override;
+    void gse_ReleaseUnusedStorages() override;
+    void Send_NC_GUILD_ZONE_LIST_REQ() override;
     void gars_StorageChange(const uint8_t* message, int n) override;
 };
 

@@ -113,6 +113,8 @@ bool SetField(StoredCharacter& c, const std::string& key, const std::string& val
     if (key == "hpstones") { if (!number(0xFFFF)) return false; c.hpStones = uint16_t(v); return true; }
     if (key == "spstones") { if (!number(0xFFFF)) return false; c.spStones = uint16_t(v); return true; }
     if (key == "admin") { if (!number(255)) return false; c.adminLevel = uint8_t(v); return true; }
+    if (key == "guild") { if (!number(0xFFFFFFFFu)) return false; c.guildNo = uint32_t(v); return true; }
+    if (key == "academy") { if (!number(0xFFFFFFFFu)) return false; c.academyNo = uint32_t(v); return true; }
     if (key == "tutorial") { if (!number(0xFFFFFFFFu)) return false; c.tutorial = uint32_t(v); return true; }
     if (key == "chests") return ToList(value, &c.chests);
     if (key == "read") return ToList(value, &c.questsRead);
@@ -186,6 +188,8 @@ std::string CharacterStore::Text() const {
             << " hp=" << c.hp << " sp=" << c.sp << " money=" << c.money << " fame=" << c.fame << " map=" << c.map
             << " x=" << c.x << " y=" << c.y << " dir=" << unsigned(c.direction) << " hpstones=" << c.hpStones
             << " spstones=" << c.spStones << " admin=" << unsigned(c.adminLevel) << " tutorial=" << c.tutorial;
+        if (c.guildNo != 0) out << " guild=" << c.guildNo;
+        if (c.academyNo != 0) out << " academy=" << c.academyNo;
         if (!c.chests.empty()) out << " chests=" << ListText(c.chests);
         if (!c.questsRead.empty()) out << " read=" << ListText(c.questsRead);
         if (!c.skills.empty()) out << " skills=" << SkillsText(c.skills);

@@ -45,6 +45,7 @@ struct StoredCharacter {
     uint16_t hpStones = 0, spStones = 0;
     uint8_t adminLevel = 0;
     uint32_t tutorial = 1;
+    uint32_t guildNo = 0, academyNo = 0;  // guild=, academy= (0: none)
     std::vector<uint16_t> chests;
     std::vector<uint16_t> questsRead;
     std::vector<StoredSkill> skills;

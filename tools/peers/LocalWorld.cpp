@@ -69,6 +69,7 @@ LocalWorld::LocalWorld(CharacterStore store)
           *out = {c->id, c->level, c->classId};
           return true;
       }) {
+    GuildsOfStore(store_, guilds_);
     TeachBaseItemRequests(itemPlay_);
     TeachShopRequests(itemPlay_);
     TeachStorageRequests(itemPlay_);
@@ -223,6 +224,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
         std::lock_guard<std::mutex> lock(partyLock_);
         answers = parties_.FromZone(f);
     }
+    for (Frame& a : guilds_.FromWorldManager(f)) answers.push_back(std::move(a));
     // The party play reads the store: its lock is never taken under the store's.
     std::optional<uint32_t> gameRecordOf;
     {
@@ -278,6 +280,7 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
         }
         answers = played.answers;
     }
+    for (Frame& a : guilds_.FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;
     if (ThePetPlay().Handle(f, &petAnswer) && petAnswer) answers.push_back(*petAnswer);
     {

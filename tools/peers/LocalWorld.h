@@ -17,6 +17,7 @@
 
 #include "player/WorldEventPackets.h"
 #include "tools/peers/CharacterStore.h"
+#include "tools/peers/GuildPlay.h"
 #include "tools/peers/ItemDBPlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/MinimonPlay.h"
@@ -95,6 +96,8 @@ public:
     RepurchaseLists& Repurchase() { return repurchase_; }
     // The minimon records saved by the zones.
     MinimonPlay& Minimons() { return minimons_; }
+    // The world's guilds, their storages and wars (tools/peers/GuildPlay.h).
+    GuildPlay& Guilds() { return guilds_; }
 
 private:
     void OnWorldManager(int connection, const Frame& f);
@@ -114,6 +117,7 @@ private:
     ItemDBPlay itemPlay_{items_};
     RepurchaseLists repurchase_;
     MinimonPlay minimons_;
+    GuildPlay guilds_{items_};
     // Kept on the world manager's thread and the callers': under its lock.
     std::mutex partyLock_;
     PartyPlay parties_;

@@ -183,8 +183,12 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     out.push_back(std::move(stateFrame));
     for (Frame& f : SkillParts(h, n, c->skills)) out.push_back(std::move(f));
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_PASSIVE_CMD, Empty<layout::NC_CHAR_ZONE_PASSIVE_CMD>(h, n)));
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE_GUILD_CMD, Empty<layout::NC_CHAR_ZONE_GUILD_CMD>(h, n)));
-    out.push_back(ToFrame(proto::NC_CHAR_GUILD_ACADEMY_ZONE_CMD, Empty<layout::NC_CHAR_GUILD_ACADEMY_ZONE_CMD>(h, n)));
+    auto guild = Empty<layout::NC_CHAR_ZONE_GUILD_CMD>(h, n);
+    guild.guildNo = c->guildNo;
+    out.push_back(ToFrame(proto::NC_CHAR_ZONE_GUILD_CMD, guild));
+    auto academy = Empty<layout::NC_CHAR_GUILD_ACADEMY_ZONE_CMD>(h, n);
+    academy.academyNo = c->academyNo;
+    out.push_back(ToFrame(proto::NC_CHAR_GUILD_ACADEMY_ZONE_CMD, academy));
     // Inventory, equipment, mini house, action items: the character's items.
     for (Frame& f : ItemRecordFrames(held ? &*held : nullptr, h, n)) out.push_back(std::move(f));
     auto chests = Empty<layout::NC_CHAR_ZONE_CHESTINFO_CMD>(h, n);

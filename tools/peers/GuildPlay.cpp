@@ -1,0 +1,118 @@
+#include "tools/peers/GuildPlay.h"
+
+#include <cstring>
+#include <string>
+
+#include "tools/peers/CharacterStore.h"
+#include "tools/peers/ItemStore.h"
+#include "tools/peers/StoragePlay.h"
+
+namespace peers {
+
+namespace {
+
+template <class T>
+void GuildPut(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+T GuildGet(const std::string& s, size_t at) {
+    T v{};
+    if (at + sizeof v <= s.size()) std::memcpy(&v, s.data() + at, sizeof v);
+    return v;
+}
+Frame GuildFrame(uint16_t department, uint16_t command, std::string body) {
+    Frame f;
+    f.command = uint16_t(department << 10 | command);
+    f.body = std::move(body);
+    return f;
+}
+constexpr uint64_t kSampleGuildMoney = 5000, kSampleGuildTokens = 300;
+constexpr uint16_t kGradeValid = 3137;
+constexpr uint8_t kGuildStorageBox = 4;
+
+} // namespace
+
+void GuildPlay::AddGuild(uint32_t guildNo, const Storage& storage) {
+    std::lock_guard<std::mutex> hold(lock_);
+    tokens_[guildNo] = storage.tokens;
+    CharacterItems entry = items_.Get(kGuildKey | guildNo).value_or(CharacterItems{});
+    entry.storageMoney = storage.money;
+    items_.Put(kGuildKey | guildNo, entry);
+}
+
+void GuildPlay::AddWar(uint32_t a, uint32_t b) {
+    std::lock_guard<std::mutex> hold(lock_);
+    wars_.emplace_back(a, b);
+}
+
+GuildPlay::Storage GuildPlay::StorageOf(uint32_t guildNo) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Storage s;
+    s.money = items_.Get(kGuildKey | guildNo).value_or(CharacterItems{}).storageMoney;
+    auto at = tokens_.find(guildNo);
+    s.tokens = at != tokens_.end() ? at->second : 0;
+    return s;
+}
+
+Frame GuildPlay::ListAnswer() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::string body(1, char(3));  // the first and the last answer of the list
+    GuildPut(body, uint16_t(tokens_.size()));
+    for (const auto& [number, tokens] : tokens_) {
+        std::string record(49, '\0');
+        std::memcpy(record.data(), &number, 4);
+        body += record;
+    }
+    return GuildFrame(29, 71, body);
+}
+
+std::vector<Frame> GuildPlay::FromWorldManager(const Frame& f) {
+    std::vector<Frame> out;
+    if (f.command == uint16_t(29 << 10 | 70)) {
+        out.push_back(ListAnswer());
+    } else if (f.command == uint16_t(29 << 10 | 158) && f.body.size() >= 6) {
+        std::string body;
+        GuildPut(body, GuildGet<uint16_t>(f.body, 0));
+        GuildPut(body, GuildGet<uint32_t>(f.body, 2));
+        GuildPut(body, kGradeValid);
+        body.push_back(char(0));
+        out.push_back(GuildFrame(29, 159, body));
+    } else if (f.command == uint16_t(29 << 10 | 149)) {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::string body;
+        GuildPut(body, uint16_t(wars_.size()));
+        for (const auto& [a, b] : wars_) GuildPut(body, a), GuildPut(body, b);
+        out.push_back(GuildFrame(29, 150, body));
+    }
+    return out;
+}
+
+std::vector<Frame> GuildPlay::FromGameDB(const Frame& f) {
+    std::vector<Frame> out;
+    if (f.command != uint16_t(13 << 10 | 113) || f.body.size() < 10) return out;
+    const uint32_t guildNo = GuildGet<uint32_t>(f.body, 6);
+    const Storage s = StorageOf(guildNo);
+    const CharacterItems entry = items_.Get(kGuildKey | guildNo).value_or(CharacterItems{});
+    std::string body;
+    GuildPut(body, GuildGet<uint16_t>(f.body, 0));
+    GuildPut(body, GuildGet<uint32_t>(f.body, 2));
+    GuildPut(body, s.money);
+    GuildPut(body, s.tokens);
+    const std::vector<StoredItem> items = entry.Box(kGuildStorageBox);
+    body.push_back(char(items.size()));
+    for (const StoredItem& i : items) {
+        const std::vector<uint8_t> record = i.ListRecord();
+        body.append(record.begin(), record.end());
+    }
+    out.push_back(GuildFrame(13, 115, body));
+    return out;
+}
+
+void GuildsOfStore(const CharacterStore& store, GuildPlay& guilds) {
+    for (const StoredCharacter& c : store.Characters())
+        for (uint32_t g : {c.guildNo, c.academyNo})
+            if (g != 0) guilds.AddGuild(g, {kSampleGuildMoney, kSampleGuildTokens});
+}
+
+} // namespace peers
