@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "social/SocialServiceImpl.h"
 #include "platform/Clock.h"
 #include "item/ItemPacketHandlers.h"
 #include "item/ItemService.h"
@@ -72,10 +73,13 @@ protected:
         ASSERT_EQ(TheZoneNetwork().pool.Start(2, true), 2);
         PacketRegistry::pr_Reset();
         PacketRegistry::pr_FillServer();
+        // The guild list is the guild features' to ask for.
+        InstallSocialService();
         ResetLinks();
     }
     void TearDown() override {
         ResetLinks();
+        SocialService::Install(nullptr);
         TheZoneNetwork().pool.Stop();
         PacketRegistry::pr_Reset();
         for (ServerPeer* p : {&db_, &log_, &wm_}) p->Stop();

@@ -96,7 +96,7 @@ protected:
     }
     std::string Eval(const std::string& expression) { return Run(" r = " + expression + " ."); }
     std::string Var(const char* name) {
-        Movie::PSFilm* film = cinema_.cc_FilmAt(0);
+        Movie::FilmBase* film = cinema_.cc_FilmAt(0);
         if (film == nullptr) return "<no film>";
         ScriptValue* v = film->fb_Theater.t_Runner.fs_Variables().vs_FindVariable(name);
         return v ? v->text : "<none>";

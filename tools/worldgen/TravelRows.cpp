@@ -12,6 +12,10 @@ void AppendTravelSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillI
     const skillrows::CastRow row{travelsample::kRecallSkill, "UseStageRecallScroll", 0, 0, 1, 0, 0, 0, 500, 0, 1, 0, 0,
                                  {{0, 0}, {0, 0}, {0, 0}}};
     skillrows::AppendCastRow(row, info, server);
+    // The treasure chests' use skill, as short.
+    const skillrows::CastRow chest{travelsample::kPresentBoxSkill, "UsePresentBox", 0, 0, 1, 0, 0, 0, 500, 0, 1, 0, 0,
+                                   {{0, 0}, {0, 0}, {0, 0}}};
+    skillrows::AppendCastRow(chest, info, server);
 }
 
 void SetTravelFieldRow(const SampleMap& m, FieldListWriter::Field& f) {

@@ -1,7 +1,7 @@
 #pragma once
 // The sample world's travel items: RecallRou is a recall scroll cast with
 // "UseStageRecallScroll" to its recall point in Rou; the field RouN
-// forbids recall.
+// forbids recall. The treasure chests cast "UsePresentBox", written here too.
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +15,7 @@ struct SampleMap;
 namespace travelsample {
 constexpr uint16_t kRecallScroll = 52;  // RecallRou
 constexpr uint16_t kRecallSkill = 156;  // "UseStageRecallScroll"
+constexpr uint16_t kPresentBoxSkill = 157;  // "UsePresentBox", the treasure chests' cast
 constexpr int32_t kRecallX = 2000, kRecallY = 1000;
 constexpr uint16_t kRecallMapID = 1;    // Rou
 constexpr const char* kNoRecallMap = "RouN";
