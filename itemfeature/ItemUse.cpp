@@ -14,6 +14,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
+#include "foundation/MobDataBox.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "house/HouseObjectOps.h"
@@ -507,6 +508,49 @@ bool ActiveItemAttackBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
     return m->fm_GetBlockInfo()->mbi_IsAttackBlock(uint32_t(x), uint32_t(y));
 }
 
+bool ActiveItemMoveBlocked(const FieldMapBase* map, int32_t x, int32_t y) {
+    const FieldMap* m = dynamic_cast<const FieldMap*>(map);
+    if (m == nullptr || m->fm_GetBlockInfo() == nullptr) return false;
+    return m->fm_GetBlockInfo()->mbi_IsMoveBlock(uint32_t(x), uint32_t(y));
+}
+
+bool ActiveItemTargetIsMonster(OrvelObjectClass::OrvelObject& o) {
+    if (o.so_ObjectType() == ObjectKind::Mob) return true;
+    const auto* mob = o.so_ObjectType() == ObjectKind::Bandit ? CastToOrvelMob(&o) : nullptr;
+    return mob != nullptr && mob->sm_GetMobType() == 5;
+}
+
+// The target tests after the kind: layers, the barrier states, the skill's
+// states, damage or heal, the partner summon. A monster's short shield is
+// broken by the attempt.
+// A shielded player is refused in a 12/78 frame (*command).
+uint16_t ActiveItemTargetRefusal(Player& p, OrvelObjectClass::OrvelObject& target, const SkillDataIndex* skill,
+                                 uint32_t* command) {
+    if (!SubLayer::smo_SubLayer_CanAttack(&p, &target)) return kActiveTarget;
+    abstate::ObjectOps& theirs = abstate::ObjectOps::Of(target);
+    if (theirs.so_IsAbstateActive(target, kBarredState)) return kActiveTarget;
+    if (theirs.so_IsAbstateActive(target, kShieldState)) {
+        if (!ActiveItemTargetIsMonster(target)) {
+            *command = 78;
+            return kActiveTarget;
+        }
+        uint32_t ms = 0;
+        if (theirs.so_AbstateRemain(target, kShieldState, &ms) && ms / 1000 > 3600) return kActiveTarget;
+        theirs.so_AbnormalState_Reset(target, kShieldState);
+    }
+    if (!skillcast::sp_StatesCanHold(skill, target)) return kActiveTarget;
+    combat::ObjectOps& combat = combat::ObjectOps::Of(p);
+    const int32_t targetType = skill->sdi_TargetType();
+    if (targetType == 0 || targetType == 7) {
+        if (!combat.so_mobile_ICanDamageTo(p, &target, "NC_ITEM_USE_ACTIVESKILL_REQ")) return kActiveTarget;
+    } else if (skill->sdi_SkillKind() == 5 && skill->sdi_Read<int32_t>(skill->SkillInfo, SkillDataIndex::kAreaWidth) == 0) {
+        const bool exempt = targetType == 8 && ActiveItemTargetIsMonster(target);
+        if (!exempt && !combat.smo_ICanHealTo(p, &target)) return kActiveTarget;
+    }
+    if (skillcast::sp_IsPartnerSummon(skill) && !player::ObjectOps::Of(p).sp_MapSearchCheck(p)) return kActiveTarget;
+    return kActiveDone;
+}
+
 } // namespace
 
 uint16_t ActiveSkillRangeCheck(int32_t skillRange, int64_t dx, int64_t dy) {
@@ -577,38 +621,46 @@ void sp_NC_ITEM_USE_ACTIVESKILL_REQ(Player& p, const NETCOMMAND* packet, int n) 
         return ActiveAnswer(p, kActiveNoSkill);
     }
     if (skill->sdi_IsToggle()) return ActiveAnswer(p, kActiveNoSkill);
+    if (skillcast::sp_MovingRefuses(p, skill)) return ActiveAnswer(p, kActiveNotNow);
     if (!ItemSkillCooled(p, use.skill)) return ActiveAnswer(p, kActiveNotNow);
     OrvelObjectClass::OrvelObject* target = nullptr;
     if (targetHandle != 0xFFFF) {
         target = g_OrvelObjectManager.som_GetObject(targetHandle);
-        if (target == nullptr || target->so_IsDead() ||
-            abstate::ObjectOps::Of(*target).so_IsAbstateActive(*target, kBarredState))
+        if (target == nullptr || target->so_IsDead()) return ActiveAnswer(p, kActiveTarget);
+        if (const uint16_t kind = target->so_GetMobID(); kind != 0xFFFF && !g_MobDataBox.mdb_CanIKill(kind, 2)) {
+            combat::ObjectOps::Of(p).smo_BashStop(p, false);
             return ActiveAnswer(p, kActiveTarget);
-        if (!SubLayer::smo_SubLayer_CanAttack(&p, target)) return ActiveAnswer(p, kActiveTarget);
-        const int32_t targetType = skill->sdi_TargetType();
-        if ((targetType == 0 || targetType == 7) &&
-            !combat::ObjectOps::Of(p).so_mobile_ICanDamageTo(p, target, "NC_ITEM_USE_ACTIVESKILL_REQ"))
-            return ActiveAnswer(p, kActiveTarget);
+        }
         x = target->so_GetLocationX(), y = target->so_GetLocationY();
+        uint32_t command = 79;
+        const uint16_t refusal = ActiveItemTargetRefusal(p, *target, skill, &command);
+        if (refusal != kActiveDone) return ActiveAnswer(p, refusal, command);
     }
-    // The point must be reachable: the nearest attack-free cell is the point itself.
+    // The point must be reachable: the nearest attack-free cell is the point
+    // itself, and for a dash the nearest move-free cell too.
     LocationRecord aim{};
     aim.x = x, aim.y = y;
     LocationRecord reached{};
-    if (!p.so_FindBlockLocate(aim, 10000, &reached, &ActiveItemAttackBlocked) || reached.x != x || reached.y != y) {
+    bool reachable = p.so_FindBlockLocate(aim, 10000, &reached, &ActiveItemAttackBlocked) && reached.x == x && reached.y == y;
+    if (reachable && skillcast::sp_IsDash(skill))
+        reachable = p.so_FindBlockLocate(aim, 10000, &reached, &ActiveItemMoveBlocked) && reached.x == x && reached.y == y;
+    if (!reachable) {
         combat::ObjectOps::Of(p).smo_BashStop(p, false);
         return ActiveAnswer(p, kActiveUnreachable);
     }
     if (ActiveSkillRangeCheck(skill->sdi_Range(), int64_t(x) - p.so_GetLocationX(), int64_t(y) - p.so_GetLocationY()) !=
         kActiveDone)
         return ActiveAnswer(p, kActiveRange);
+    skillcast::sp_SwingResume(p, skill);
     const UseEffect::UseItemBase& effect = *use.effect;
     if (!Consume(p, effect, id, slot)) return;
     states.aeo_Attack(p);
     skillcast::smo_ply_SetItemEffect(p, use.skill);
+    player::ObjectOps::Of(p).sp_CancelCasts(p);
     LocationRecord point{};
     point.x = x, point.y = y;
     skillcast::smo_SkillBash_Casting(p, skill, target, target == nullptr ? &point : nullptr, -1);
+    skillcast::sp_CastStarted(p);
     ActiveAnswer(p, kActiveDone);
 }
 

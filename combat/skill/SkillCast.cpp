@@ -863,4 +863,11 @@ void sp_ReportCastError(Player& player) {
     SendCode(player, 52, code);
 }
 
+bool sp_MovingRefuses(Object& player, const SkillDataIndex* skill) { return MovingRefuses(player, skill); }
+bool sp_StatesCanHold(const SkillDataIndex* skill, Object& target) { return StatesCanHold(skill, target); }
+bool sp_IsPartnerSummon(const SkillDataIndex* skill) { return IsPartnerSummon(skill); }
+bool sp_IsDash(const SkillDataIndex* skill) { return skill->sdi_HasSpecial(45); }
+void sp_SwingResume(Player& player, const SkillDataIndex* skill) { SwingResume(player, skill); }
+void sp_CastStarted(Object& self) { Started(self); }
+
 } // namespace skillcast

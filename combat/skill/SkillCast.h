@@ -93,4 +93,17 @@ void sp_NC_BAT_SKILLBASH_CASTABORT_REQ(Player& player);
 // 9/52 with the error word when it is set; the word is cleared.
 void sp_ReportCastError(Player& player);
 
+// --- the checks an item-fired skill shares with the requests ---
+// While moving in mode 3 only instant skills without a stand special start.
+bool sp_MovingRefuses(Object& player, const SkillDataIndex* skill);
+// Whether any of the skill's states can take hold on the target.
+bool sp_StatesCanHold(const SkillDataIndex* skill, Object& target);
+bool sp_IsPartnerSummon(const SkillDataIndex* skill);
+// A dash skill (special 45) shoots the caster to its point.
+bool sp_IsDash(const SkillDataIndex* skill);
+// The swing in progress stops; the resume-after-cast bit follows the skill's row.
+void sp_SwingResume(Player& player, const SkillDataIndex* skill);
+// After a successful start: the fear report and the error word cleared.
+void sp_CastStarted(Object& self);
+
 } // namespace skillcast

@@ -189,8 +189,6 @@ TEST_F(ItemUseProcess, ARoarIsAnsweredOnceItsItemIsSpent) {
         if (i.box == 9 && i.slot == kRoarSlot) { EXPECT_EQ(peers::StoredLot(i), 2u); }
 }
 
-// The world as `./zone.sh run` starts it: the test client's login mode uses
-// the potion right after 6/3 and hears the road's answer.
 // A scroll named for a skill Aldric has not learned: the cast, the database
 // takes the scroll, then the learning goes to the database (18/1) and its
 // answer teaches the skill (18/4). A second scroll is refused before the
@@ -223,6 +221,41 @@ TEST_F(ItemUseProcess, ASkillScrollTeachesItsSkillOnceTheDatabaseAgrees) {
     ASSERT_TRUE(again && again->body.size() >= 5) << a.Printed();
     EXPECT_EQ(U16(again->body, 0), 1803);
     EXPECT_EQ(DatabaseGot(Command(18, 1)), 1u);
+}
+
+// The active-skill book fires its skill at once: refusals (a handle naming
+// nothing, a point out of reach) spend nothing; at his own feet the cast
+// starts (12/79 12584) and the database takes the book (13/63).
+TEST_F(ItemUseProcess, AnActiveSkillBookFiresAtOnceAndItsRefusalsSpendNothing) {
+    constexpr uint8_t kBookSlot = 19;
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const uint32_t charNo = Character(0).charNo;
+    peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+    items.items.push_back({9, kBookSlot, 0x0123456789ABCDEFull, iu::kActiveSkillBook, {1, 0}});  // a 16-bit lot
+    local_->Items().Put(charNo, items);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    const int32_t x = int32_t(Character(0).x), y = int32_t(Character(0).y);
+    auto fire = [&](uint16_t target, int32_t px, int32_t py) {
+        std::string b(11, '\0');
+        b[0] = char(kBookSlot);
+        b[1] = char(target), b[2] = char(target >> 8);
+        for (int i = 0; i < 4; ++i) b[size_t(3 + i)] = char(uint32_t(px) >> (8 * i)), b[size_t(7 + i)] = char(uint32_t(py) >> (8 * i));
+        EXPECT_TRUE(a.client->SendScrambled(Command(12, 78), b));
+        std::optional<Frame> f = a.Until([](const Frame& g) { return g.command == Command(12, 79); }, 15000);
+        return f && f->body.size() >= 2 ? U16(f->body, 0) : uint16_t(0);
+    };
+    struct Case {
+        uint16_t target;
+        int32_t dx;
+        uint16_t code;
+    };
+    const Case refused[] = {{0x7FF0, 0, 12591}, {0xFFFF, 600, 12594}};
+    for (const Case& c : refused) EXPECT_EQ(fire(c.target, x + c.dx, y), c.code) << a.Printed();
+    EXPECT_EQ(DatabaseGot(Command(13, 63)), 0u);
+    EXPECT_EQ(fire(0xFFFF, x, y), 12584) << a.Printed();
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 63)) == 1u; }));
 }
 
 TEST(ItemUseRunWorld, TheTestClientUsesAPotion) {
