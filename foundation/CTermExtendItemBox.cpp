@@ -61,7 +61,6 @@ uint32_t CTermExtendItemBox::teib_CanExtend(uint16_t extendID, uint16_t termID) 
 uint32_t CTermExtendItemBox::teib_CountTermItem(uint16_t termID) const {
     if (termID == 0xFFFF) return 0;
     uint32_t n = 0;
-    for (const auto& [extendID, terms] : lists_)
-        if (std::find(terms.begin(), terms.end(), termID) != terms.end()) ++n;
+    for (const auto& [extendID, terms] : lists_) n += uint32_t(std::count(terms.begin(), terms.end(), termID));
     return n;
 }

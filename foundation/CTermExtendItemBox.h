@@ -21,7 +21,7 @@ public:
     // kNotExtendItem (false) when an id is 0xFFFF or the first is no extension
     // item; else whether the timed item is in its list.
     uint32_t teib_CanExtend(uint16_t extendID, uint16_t termID) const;
-    // How many lists hold the timed item (0 for 0xFFFF).
+    // How often the lists name the timed item (0 for 0xFFFF).
     uint32_t teib_CountTermItem(uint16_t termID) const;
 
 private:

@@ -254,6 +254,8 @@ TEST(CTermExtendItemBox, ExtensionListsAndTheirChecks) {
         {DataBoxWorld::TermExtend("LongBow", "Nothing"), "CTermExtendItemBox::teib_Load - invalid term itemid[2]"},
         // A timed item extended by two extension items.
         {DataBoxWorld::TermExtend("LongBow", "TimedHat"), "CTermExtendItemBox::teib_Load - term itemid error[112]"},
+        // And one listed twice under the same extension item.
+        {DataBoxWorld::TermExtend("TermExtender30", "TimedHat"), "CTermExtendItemBox::teib_Load - term itemid error[112]"},
     };
     for (const auto& f : faults) {
         TestWorld wf;
