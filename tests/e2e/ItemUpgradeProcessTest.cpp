@@ -141,4 +141,32 @@ TEST_F(ItemUpgradeProcess, ASwordUpgradedWithAStoneAndAGemAtAnNPC) {
     EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameLog().FramesOf(Command(1, 82)).size() == 2u; }));
 }
 
+// The bracelet's request names only its source: the UpStone (the first
+// bracelet source). An ordinary item as the target is refused before
+// anything; the bracelet goes to level 1 and the stone goes down by one.
+TEST_F(ItemUpgradeProcess, ABraceletUpgradedWithItsSourceAlone) {
+    constexpr uint8_t kBraceletSlot = 29;
+    peers::CharacterItems items = Stored();
+    std::string error;
+    ASSERT_TRUE(items.Add({9, kBraceletSlot, 0x52000004, us::kBracelet, std::vector<uint8_t>(13, 0)}, &error)) << error;
+    local_->Items().Put(Character(0).charNo, items);
+    Player p = OpenNPCMenu();
+    if (HasFailure()) return;
+    auto request = [&](uint8_t target) {
+        EXPECT_TRUE(p.client->SendScrambled(Command(12, 111), std::string{char(target), char(kStoneSlot)}));
+        std::optional<Frame> f = p.Until([](const Frame& g) { return g.command == Command(12, 112); }, 15000);
+        return f && f->body.size() >= 2 ? U16(f->body, 0) : uint16_t(0);
+    };
+    EXPECT_EQ(request(kSwordSlot), 15364) << p.Printed();
+    EXPECT_EQ(request(kBraceletSlot), 15367) << p.Printed();
+    const peers::CharacterItems after = Stored();
+    const peers::StoredItem* bracelet = Cell(after, kBraceletSlot);
+    ASSERT_NE(bracelet, nullptr);
+    ASSERT_GT(bracelet->attributes.size(), 8u);
+    EXPECT_EQ(bracelet->attributes[8], 1);
+    EXPECT_EQ(Now().stones, 2u);
+    EXPECT_EQ(Now().money, 1000u);
+    EXPECT_EQ(DatabaseGot(Command(13, 211)), 1u);
+}
+
 } // namespace
