@@ -32,6 +32,7 @@
 #include "player/OrvelCommonParameter.h"
 #include "player/PlayerObserver.h"
 #include "player/PlayerPoints.h"
+#include "player/PlayerTeleport.h"
 #include "player/RegistNumberCheck.h"
 #include "player/SpamerPenalty.h"
 #include "script/ScriptService.h"
@@ -43,6 +44,7 @@
 #include "server/WorldTime.h"
 #include "server/WorldManagerSession.h"
 #include "world/BriefRecords.h"
+#include "world/ObjectCasts.h"
 #include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -73,6 +75,12 @@ public:
     uint8_t sp_GetAdminLevel(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerState* s = State(self);
         return s != nullptr ? s->AdminLevel() : 0;
+    }
+    void so_mobile_Teleport(OrvelObjectClass::OrvelObject& self, const LocationRecord& point) override {
+        if (auto* p = CastToPlayer(&self)) player_teleport::so_mobile_Teleport(*p, point);
+    }
+    void so_TeleportAnywhere(OrvelObjectClass::OrvelObject& self) override {
+        if (auto* p = CastToPlayer(&self)) player_teleport::so_TeleportAnywhere(*p);
     }
     uint16_t sp_GetWMSHandle(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerState* s = State(self);

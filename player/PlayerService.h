@@ -141,13 +141,13 @@ public:
     // --- what the scan visitors ask of a player ---
     // The operator level (0 for ordinary players) and the guild number (0 none).
     virtual uint8_t sp_GetAdminLevel(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
-    // so_mobile_Teleport to a point, and the teleport to anywhere.
-    // neutral-owner: script
+    // so_mobile_Teleport to a point, and the teleport to anywhere (players:
+    // player/PlayerTeleport.h).
+    // neutral-owner: player
     virtual void so_mobile_Teleport(OrvelObjectClass::OrvelObject& self, const LocationRecord& point) {
         (void)self, (void)point;
     }
     // neutral-owner: player
-    // neutral-owner: script
     virtual void so_TeleportAnywhere(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // neutral-owner: player
     // so_scene_EraseItem (item index, -1).

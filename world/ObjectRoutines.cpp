@@ -251,6 +251,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (sp_HasRoutineWork(kWorkCaptive)) MobService::Get().sp_CaptiveThink(*this);
     if (sp_HasRoutineWork(kWorkObservers)) ops.sp_ObserverCheck(*this);
     if (link_.linkReserved) sp_RunLinkReservation();
+    if (link_.teleportReserved) sp_RunTeleportReservation();
     if (sp_HasRoutineWork(kWorkStopNotice)) combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
     item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);

@@ -153,6 +153,8 @@ public:
     // --- map entry, exit and links (PlayerMapLink.cpp) ---
     // The routine's step: a reserved link is taken (once) to its map.
     void sp_RunLinkReservation();
+    // The teleport a scenario reserved, carried out in the player's round.
+    void sp_RunTeleportReservation();
     void so_LinkToReserv(const MapLinkRecord& link, int option) override;
     void so_TeleportReserv(const LocationRecord& point) override;
     bool so_LinkTo(const MapLinkRecord& link, uint8_t answerDepartment, uint16_t answerCommand) override;

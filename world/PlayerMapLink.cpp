@@ -69,6 +69,12 @@ void OrvelPlayer::sp_RunLinkReservation() {
 void OrvelPlayer::so_TeleportReserv(const LocationRecord& point) {
     link_.teleportReserved = 1;
     link_.teleportPoint = point;
+    sp_Wake();
+}
+
+void OrvelPlayer::sp_RunTeleportReservation() {
+    link_.teleportReserved = 0;
+    player::ObjectOps::Of(*this).so_mobile_Teleport(*this, link_.teleportPoint);
 }
 
 void OrvelPlayer::sp_StoreLoginLocation() {

@@ -139,21 +139,11 @@ void so_mobile_Teleport(Object& self, const LocationRecord& point) {
         OrvelObjectClass::sm_TeleportBriefExchange(&self);
         return;
     }
-    auto* player = CastToPlayer(&self);
-    if (player == nullptr || self.so_GetFieldMap() == nullptr) {
+    if (CastToPlayer(&self) == nullptr) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_mobile_Teleport", 0);
         return;
     }
-    const FieldMap* map = dynamic_cast<const FieldMap*>(self.so_GetFieldMap());
-    if (map == nullptr || !map->fm_IsInside(point.x, point.y)) return;
-    const LocationRecord old = *self.so_GetLocation();
-    player->smo_MoveManager().mm_SetMode(0);
-    player->so_mobile_StopHere();
-    self.so_SetLocation(point, 6);
-    OrvelObjectClass::so_BriefExchangeAll(&self);
-    OrvelObjectClass::smo_OldObjectDelete(&self, old);
-    if (player->so_GetMoveState() != 3) player->smo_MoveManager().mm_Stop();
-    player->so_ply_SendMoveFail();
+    player::ObjectOps::Of(self).so_mobile_Teleport(self, point);
 }
 
 void smo_Teleport(Object& self) {

@@ -2,7 +2,8 @@
 // zoneserver: a scenario written into the world greets the client on its
 // map with map light, fog and a screen effect, a dialog window holding its
 // own name (@CharName), two notices of computed values, player killing
-// switched on and off, and a teleport to another point of the map.
+// switched on and off, a teleport to another point of the map and a split
+// that moves it once more in its next round.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -39,6 +40,7 @@ open [show]
   battlestart pk .
   battlestop pk .
   teleport to h 1300 1200 .
+  teleportall split 1400 1300 1500 1250 .
   pause minute 10 .
 close
 )";
@@ -77,6 +79,11 @@ TEST_F(ScriptBuiltinsProcess, AScenarioTalksToTheClientAndMovesIt) {
         "light 132", "fog 4 500", "effect 7", "window 1 Welcome, " + Character(0).id + "!",
         "notice 3",  "notice 9",  "pk on",    "pk off"};
     EXPECT_EQ(seen, expected);
+    // The split reserves a teleport for the player's next round: one player
+    // goes to the first point.
+    EXPECT_TRUE(a.Until([](const Frame& f) {
+        return f.command == Command(8, 27) && f.body.size() >= 8 && U32(f.body, 0) == 1400 && U32(f.body, 4) == 1300;
+    }, 15000)) << a.Printed();
 }
 
 } // namespace
