@@ -1,4 +1,5 @@
-// Item actions over the real zoneserver: a player wearing the sample blade
+// Item actions over the real zoneserver (its clock ten times as fast): a
+// player wearing the sample blade
 // hits another on the arena; the blade's action heals him (8/111 to both
 // clients) and starts its group's cool time (18/44); later hits within the
 // cool time start nothing; the save keeps the cool time (16/35 at the
@@ -50,10 +51,10 @@ std::vector<CoolRecord> CoolRecords(const Frame& f) {
     return out;
 }
 
-class ItemActionProcess : public ZoneProcess {
+class ItemActionProcess : public FastClockProcess {
 protected:
     void SetUp() override {
-        ZoneProcess::SetUp();
+        FastClockProcess::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Place(0, worldgen::battlemaps::kArena, 1500, 1500);
         Place(1, worldgen::battlemaps::kArena, 1560, 1500);
@@ -71,7 +72,7 @@ protected:
     }
     void TearDown() override {
         peers::TheItemActionPlay().Clear();
-        ZoneProcess::TearDown();
+        FastClockProcess::TearDown();
     }
     static std::optional<Frame> SeenOrNext(Player& p, const std::function<bool(const Frame&)>& match, int ms = 15000) {
         for (const Frame& f : p.got)
@@ -163,9 +164,14 @@ TEST_F(ItemActionProcess, AHitHealsTheWearerOnceACoolTimeLastsAcrossARelogAndThe
     // The operator's reset: every entry told with 0, then the notice.
     again.got.clear();
     ASSERT_NO_FATAL_FAILURE(Say(again, "&iareset"));
-    std::optional<Frame> reset = again.Until([](const Frame& f) { return HasRecord(f, ia::kSPOnHit); });
+    // (The login's own 18/44 may still be on its way: the reset is the one of 0.)
+    std::optional<Frame> reset = again.Until([](const Frame& f) {
+        if (!HasRecord(f, ia::kSPOnHit)) return false;
+        for (const CoolRecord& r : CoolRecords(f))
+            if (r.ms != 0) return false;
+        return true;
+    });
     ASSERT_TRUE(reset.has_value()) << again.Printed();
-    for (const CoolRecord& r : CoolRecords(*reset)) EXPECT_EQ(r.ms, 0u);
     std::optional<Frame> notice = SeenOrNext(again, [](const Frame& f) {
         return f.command == Command(8, 17) && f.body.find("Item Action CoolTime Reset") != std::string::npos;
     });

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "abstate/AbstateEffects.h"
+#include "abstate/AbstateElementInObject.h"
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "itemfeature/ItemActionObserve.h"
 #include "itemfeature/ItemActionTables.h"
 #include "platform/Clock.h"
+#include "player/Parameter.h"
 #include "support/TableRows.h"
 #include "support/TempDir.h"
 #include "world/OrvelObject.h"
@@ -378,6 +381,52 @@ TEST_F(ItemActionManagerTest, AWalkSurvivesEffectsThatRaiseEventsAndRemoveObserv
     EXPECT_GE(effect.calls, 2);
     EXPECT_LE(effect.calls, 30);
     EXPECT_EQ(ItemActionObserveBuffer::Get().FreeCount(), ItemActionObserveBuffer::kSize);
+}
+
+TEST(AbstateModifierSlots, ItemActionKindsTakeFreeSlotsOverwriteTheirSubTypeAndRefuseAFifth) {
+    using AbnormalStateContainer::SetItemAbstateEffect;
+    SetItemAbstateEffect e;
+    EXPECT_EQ(e.siae_GetRate(0), 1000u) << "a cleared instance";
+    ASSERT_TRUE(e.siae_SetItemEffectStore(2, 1200));
+    EXPECT_TRUE(e.siae_SetItemEffectStore(3, 1000)) << "1000 stores nothing";
+    ASSERT_TRUE(e.siae_SetItemEffectAndValue(4, 900));
+    ASSERT_TRUE(e.siae_SetItemEffectAndValue(6, 800));
+    ASSERT_TRUE(e.siae_SetItemEffectAndValue(4, 700)) << "the same sub-type overwrites";
+    ASSERT_TRUE(e.siae_SetItemEffectAndValue(8, 600));
+    EXPECT_EQ(e.slot[0].kind, 2) << "the set-item slot is kept";
+    EXPECT_EQ(e.slot[1].kind, 1004);
+    EXPECT_EQ(e.slot[1].rate, 700);
+    EXPECT_EQ(e.slot[2].kind, 1006);
+    EXPECT_EQ(e.slot[3].kind, 1008);
+    EXPECT_FALSE(e.siae_SetItemEffectAndValue(9, 500)) << "a fifth";
+    EXPECT_EQ(e.siae_GetValueRate(6), 800u);
+    EXPECT_EQ(e.siae_GetValueRate(9), 1000u);
+    EXPECT_EQ(e.siae_GetRate(2), 1200u);
+    EXPECT_EQ(e.siae_GetRate(4), 1000u) << "a modifier is no set-item kind 4";
+    SetItemAbstateEffect high;
+    ASSERT_TRUE(high.siae_SetItemEffectAndValue(20, 500));
+    EXPECT_EQ(high.slot[0].kind, 1015) << "sub-types above 14 as 15";
+}
+
+TEST(AbstateModifierSlots, TheRefitAddsAndScalesTheTotalsOfTheirKeys) {
+    using AbnormalStateContainer::SetItemAbstateEffect;
+    Parameter::Container c{};
+    auto at = [&](int id) -> int32_t& { return c.cluster[id / Parameter::kKinds][id % Parameter::kKinds]; };
+    at(617) = at(618) = 100;
+    at(596) = 300;
+    at(598) = -300;
+    at(638) = 5;
+    SetItemAbstateEffect e;
+    e.slot[0] = {2, 1100};     // set kind 2: key 4's pair + 100
+    e.slot[1] = {1008, 500};   // modifier 8: keys 35 and 36 halved
+    e.slot[2] = {1010, 1200};  // modifier 10: key 18 + 200
+    e.slot[3] = {1015, 2000};  // sub-type 15: nothing
+    AbnormalStateContainer::siae_ParameterRefit(e, c);
+    EXPECT_EQ(at(617), 200);
+    EXPECT_EQ(at(618), 200);
+    EXPECT_EQ(at(596), 150);
+    EXPECT_EQ(at(598), -150) << "truncating toward zero";
+    EXPECT_EQ(at(638), 205);
 }
 
 TEST(ItemActionRates, ApplyRateAndSum) {

@@ -6,11 +6,11 @@ namespace peers {
 
 namespace {
 
-constexpr uint16_t kDatabaseSave = uint16_t(16 << 10 | 35);
-constexpr uint16_t kWorldSave = uint16_t(16 << 10 | 52);
-constexpr uint16_t kLoginList = uint16_t(4 << 10 | 208);
-constexpr size_t kRecord = 10;
-constexpr size_t kLoginCount = 6;  // after the zone handle and the character number
+constexpr uint16_t kCoolTimeDBSave = uint16_t(16 << 10 | 35);
+constexpr uint16_t kCoolTimeWMSave = uint16_t(16 << 10 | 52);
+constexpr uint16_t kCoolTimeLogin = uint16_t(4 << 10 | 208);
+constexpr size_t kCoolTimeRecord = 10;
+constexpr size_t kCoolTimeCountAt = 6;  // after the zone handle and the character number
 
 template <class T>
 T ItemActionField(const std::string& s, size_t at) {
@@ -27,16 +27,16 @@ void ItemActionAppend(std::string& s, T v) {
 } // namespace
 
 bool ItemActionPlay::Keep(const Frame& f) {
-    if (f.command != kDatabaseSave && f.command != kWorldSave) return false;
+    if (f.command != kCoolTimeDBSave && f.command != kCoolTimeWMSave) return false;
     // 16/35: handle, character, count; 16/52: character, count.
-    const size_t charAt = f.command == kDatabaseSave ? 2 : 0;
+    const size_t charAt = f.command == kCoolTimeDBSave ? 2 : 0;
     const size_t countAt = charAt + 4;
     if (f.body.size() < countAt + 2) return true;
     const uint16_t count = ItemActionField<uint16_t>(f.body, countAt);
-    if (f.body.size() < countAt + 2 + count * kRecord) return true;
+    if (f.body.size() < countAt + 2 + count * kCoolTimeRecord) return true;
     std::vector<CoolTime> list;
     for (size_t i = 0; i < count; ++i) {
-        const size_t at = countAt + 2 + i * kRecord;
+        const size_t at = countAt + 2 + i * kCoolTimeRecord;
         list.push_back({ItemActionField<uint16_t>(f.body, at), ItemActionField<uint64_t>(f.body, at + 2)});
     }
     std::lock_guard<std::mutex> hold(lock_);
@@ -47,8 +47,8 @@ bool ItemActionPlay::Keep(const Frame& f) {
 void ItemActionPlay::FillLogin(std::vector<Frame>& answers, uint32_t charNo) {
     const std::vector<CoolTime> list = CoolTimesOf(charNo);
     for (Frame& f : answers) {
-        if (f.command != kLoginList || f.body.size() < kLoginCount + 2) continue;
-        f.body.resize(kLoginCount);
+        if (f.command != kCoolTimeLogin || f.body.size() < kCoolTimeCountAt + 2) continue;
+        f.body.resize(kCoolTimeCountAt);
         ItemActionAppend<uint16_t>(f.body, uint16_t(list.size()));
         for (const CoolTime& c : list) {
             ItemActionAppend(f.body, c.actionID);

@@ -1,7 +1,7 @@
 #pragma once
 // The sample world's item actions: a blade whose action heals its owner on
 // a hit (rate 999, cool time 1550 ms, group 1) and whose second action gives
-// him a point of SP with a two-minute cool time (long enough to outlast a
+// him a point of SP with a ten-minute cool time (long enough to outlast a
 // relog), a two-piece set with actions
 // for counts 1 and 2, an action of the buff state and an HP range condition
 // (below 20 %).
@@ -21,7 +21,7 @@ constexpr uint16_t kSetBoots = 352;   // "SampleSet", boots
 constexpr const char* kSetName = "SampleSet";
 // Actions.
 constexpr uint16_t kHealOnHit = 1, kSetOne = 2, kSetTwo = 3, kBuffAction = 4, kSPOnHit = 5;
-constexpr uint32_t kSPCoolMs = 120000;
+constexpr uint32_t kSPCoolMs = 600000;
 constexpr uint16_t kSPGroup = 5;
 constexpr uint32_t kHealCoolMs = 1550;
 constexpr uint16_t kHealGroup = 1;
@@ -46,7 +46,8 @@ void AddItemActionItems(World& w) {
         {kSetBoots, "SampleSetBoots", "Etc", 8, kBoots, kSetName},
     };
     for (const Item& i : items) {
-        w.AddItem(i.id, i.name, i.sort, 0, 0, i.itemClass);
+        // The blade swings with the short sword's weapon row (key 1).
+        w.AddItem(i.id, i.name, i.sort, 0, i.itemClass == 5 ? 1 : 0, i.itemClass);
         const uint32_t one = 1;
         uint8_t* info = reinterpret_cast<uint8_t*>(&w.itemInfo.back());
         std::memcpy(reinterpret_cast<uint8_t*>(&w.itemInfoServer.back()) + ItemInfoServerField::kEquipType,
@@ -54,6 +55,10 @@ void AddItemActionItems(World& w) {
         std::memcpy(info + ItemInfoField::kMaxLot, &one, 4);
         std::memset(info + ItemInfoField::kSetName, 0, ItemInfoField::kSetNameWidth);
         std::memcpy(info + ItemInfoField::kSetName, i.set, std::strlen(i.set));
+        if (i.itemClass == 5) {
+            const uint16_t swingMs = 1000;  // a weapon's swing needs a speed
+            std::memcpy(info + ItemInfoField::kWeaponSpeed, &swingMs, 2);
+        }
     }
 }
 
