@@ -259,11 +259,49 @@ bool so_AbnormalState_Resist(OrvelObject& holder, uint16_t index, uint32_t roll)
 
 // --- parameter keys ---
 
+// The instance's modifier slots on the totals its argument keys add to
+// (key 4: 617/618, 6: 619, 11: 620, 18: 638, 20: 631, 35: 596, 36: 598,
+// the third of key 39: 614); set-item kinds first, then item-action kinds.
+void siae_ParameterRefit(const SetItemAbstateEffect& e, P::Container& c) {
+    auto scale = [&](int id, int64_t r) {
+        int32_t& at = c.cluster[id / P::kKinds][id % P::kKinds];
+        at = P::Clamp32(int64_t(at) * r / 1000);
+    };
+    for (const SetItemAbstateEffect::Slot& s : e.slot) {
+        const int64_t r = s.rate, d = r - 1000;
+        switch (SetItemAbstateEffect::siae_SetKindOf(s.kind)) {
+        case 2: AddComponent(c, 617, d), AddComponent(c, 618, d); break;
+        case 3: AddComponent(c, 619, d); break;
+        case 8: AddComponent(c, 614, d); break;
+        case 10: AddComponent(c, 631, d); break;
+        case 11: AddComponent(c, 620, d); break;
+        case 14: scale(596, r), scale(598, r); break;
+        default: break;
+        }
+    }
+    for (const SetItemAbstateEffect::Slot& s : e.slot) {
+        if (s.kind < SetItemAbstateEffect::kItemActionKind || s.kind > SetItemAbstateEffect::kItemActionKind + 14)
+            continue;
+        const int64_t r = s.rate, d = r - 1000;
+        switch (s.kind - SetItemAbstateEffect::kItemActionKind) {
+        case 0:
+        case 13: AddComponent(c, 617, d), AddComponent(c, 618, d); break;
+        case 4: AddComponent(c, 619, d); break;
+        case 6: AddComponent(c, 614, d); break;
+        case 8: scale(596, r), scale(598, r); break;
+        case 10:
+        case 14: AddComponent(c, 638, d); break;
+        default: break;
+        }
+    }
+}
+
 void aeo_ParameterEnchant(const AbstateElementInObject& instance, P::Container& c) {
     const AbStateStrengthSlot* slot = TheAbstateActorTable().aat_Slot(instance);
     if (slot == nullptr) return;
     const uint32_t subType = slot->subAbState != nullptr ? slot->subAbState->Type : 0;
     for (const AbnormalStateDictionary::AbStateArgument& a : slot->argument) ApplyKey(c, a.key, a.value, subType);
+    siae_ParameterRefit(instance.setItem, c);
 }
 
 void ParameterEnchantAll(OrvelObject& holder, P::Container& c) {

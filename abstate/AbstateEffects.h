@@ -30,6 +30,7 @@ uint16_t Read(const uint8_t* row, MobResistField::Column c);
 namespace AbnormalStateContainer {
 
 class AbstateElementInObject;
+struct SetItemAbstateEffect;
 using OrvelObjectClass::OrvelObject;
 
 // The holder's parameter block; null for objects that keep none (only
@@ -46,6 +47,8 @@ bool so_AbnormalState_Resist(OrvelObject& holder, uint16_t index, uint32_t roll)
 // --- parameter keys ---
 // One instance's four arguments applied to the block.
 void aeo_ParameterEnchant(const AbstateElementInObject& instance, Parameter::Container& c);
+// The modifier slots on the holder's totals, after the instance's own keys.
+void siae_ParameterRefit(const SetItemAbstateEffect& e, Parameter::Container& c);
 // Every held state's.
 void ParameterEnchantAll(OrvelObject& holder, Parameter::Container& c);
 

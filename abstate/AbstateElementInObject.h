@@ -1,6 +1,7 @@
 #pragma once
 // One state held by an object: what its behaviour element and actor read,
 // when it ends and ticks, who cast it and what the caster gave it.
+#include <algorithm>
 #include <cstdint>
 
 #include "abstate/AbstateService.h"
@@ -32,6 +33,51 @@ struct SetItemAbstateEffect {
         return 1000;
     }
     void sie_Clear() { *this = SetItemAbstateEffect{}; }
+
+    // Kinds 0-16 are set-item kinds, 1000-1015 item-action modifiers
+    // (1000 + the empowerment sub-type, above 14 stored as 15); saves carry
+    // them as they are, so every zone reads the same kind.
+    static constexpr uint16_t kItemActionKind = 1000;
+    static uint16_t siae_SetKindOf(uint16_t kind) { return kind > 16 ? 17 : kind; }
+    // A slot's modifier sub-type: 0-14 for kinds 1000-1014, else 15.
+    static uint16_t siae_SubTypeOf(uint16_t kind) {
+        return kind >= kItemActionKind && kind <= kItemActionKind + 14 ? uint16_t(kind - kItemActionKind) : 15;
+    }
+    static bool siae_IsItemActionKind(uint16_t kind) { return kind >= kItemActionKind && kind <= kItemActionKind + 15; }
+    // The set-item rate of a kind 0-16 stored in the first slot of that kind
+    // or free; a rate of 1000 or a kind above 16 stores nothing. False when
+    // no slot was left.
+    bool siae_SetItemEffectStore(uint16_t kind, uint32_t rate) {
+        if (kind > 16 || rate == 1000) return true;
+        for (Slot& s : slot)
+            if (s.kind == 0 || siae_SetKindOf(s.kind) == kind) {
+                s.kind = kind, s.rate = uint16_t(std::min<uint32_t>(rate, 0xFFFF));
+                return true;
+            }
+        return false;
+    }
+    // An item-action modifier {1000 + n, rate} in the first slot of that
+    // sub-type or free; a set-item slot is never taken for it. False when no
+    // slot was left.
+    bool siae_SetItemEffectAndValue(uint32_t subType, uint32_t rate) {
+        const uint16_t n = uint16_t(subType > 14 ? 15 : subType);
+        for (Slot& s : slot)
+            if (s.kind == 0 || (siae_IsItemActionKind(s.kind) && siae_SubTypeOf(s.kind) == n)) {
+                s.kind = uint16_t(kItemActionKind + n), s.rate = uint16_t(std::min<uint32_t>(rate, 0xFFFF));
+                return true;
+            }
+        return false;
+    }
+    uint32_t siae_GetRate(uint16_t kind) const {
+        for (const Slot& s : slot)
+            if (s.kind != 0 && siae_SetKindOf(s.kind) == kind) return s.rate;
+        return 1000;
+    }
+    uint32_t siae_GetValueRate(uint16_t subType) const {
+        for (const Slot& s : slot)
+            if (siae_IsItemActionKind(s.kind) && siae_SubTypeOf(s.kind) == subType) return s.rate;
+        return 1000;
+    }
 };
 
 // What a set is given besides the state itself.

@@ -142,13 +142,9 @@ void MobileAbstateOps::asl_AbstateReset(OrvelObject& self, uint16_t index) {
 void MobileAbstateOps::aeo_SetItemActionEffect(OrvelObject& self, AbstateElementInObject* element, int kind,
                                                int32_t value) {
     (void)self;
-    if (element == nullptr || kind <= 0 || kind > 0xFFFF) return;
-    for (auto& slot : element->setItem.slot) {
-        if (slot.kind != 0 && slot.kind != kind) continue;
-        slot.kind = uint16_t(kind);
-        slot.rate = uint16_t(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value);
-        return;
-    }
+    if (element == nullptr || kind < 0) return;
+    if (!element->setItem.siae_SetItemEffectAndValue(uint32_t(kind), uint32_t(std::max(value, 0))))
+        g_Assert.ac_AssertFail("SetItemData::SetItemAbstateEffect::siae_SetItemEffectAndValue : Too many effect", 4);
 }
 
 bool MobileAbstateOps::MobileSet(OrvelObject& self, const AbstateSetArgs& a) {

@@ -547,6 +547,20 @@ void so_MarkBattle(Object& self) {
     if (CastToMobileObject(&self) != nullptr) SwingOf(self).battleTick = ServerTick::Now();
 }
 
+// A swing that hit: the item actions of the attacker, then of the target,
+// with kind 0 value 0, then value 3 under physical rules, 2 under magical.
+void SwingItemActions(Object& self, Object& target, const RulesOfEngagement& rules) {
+    const uint32_t second = dynamic_cast<const RulesOfEngagementNormalPY*>(&rules) != nullptr   ? 3
+                            : dynamic_cast<const RulesOfEngagementNormalMA*>(&rules) != nullptr ? 2
+                                                                                                 : 0;
+    for (Object* owner : {&self, &target}) {
+        itemfeature::ItemActionResults list;
+        const uint32_t hit[4] = {0, 0, 10, 0}, rule[4] = {0, second, 10, 0};
+        hit::EventRunAll(owner, hit, &self, &target, list);
+        hit::EventRunAll(owner, rule, &self, &target, list);
+    }
+}
+
 bool smo_SwingDamage(Object& self, Object* target, uint32_t abstate, uint16_t strength, uint16_t chance,
                      uint16_t aggroDecrease) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelMobileObject::smo_SwingDamage");
@@ -614,6 +628,7 @@ bool smo_SwingDamage(Object& self, Object* target, uint32_t abstate, uint16_t st
     if (IsPlayer(self)) sp_NotifyObservers(AsPlayer(self), 8, target->so_OwnHandle(), 0);
     const OrvelMobileObject* taker = CastToMobileObject(target);
     if (taker == nullptr || !taker->smo_StateBit7()) SendHitPackets(self, *target, arg, damage);
+    if (!arg.Missed) SwingItemActions(self, *target, rules);
     death::so_RaiseMobAttack(self);
     return killed;
 }

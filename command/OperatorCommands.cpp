@@ -191,6 +191,10 @@ bool OperatorCommands::sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player
     } else if (word == "&erasechargebuf") {
         OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
         if (p != nullptr && admin >= AdminLevelOf("&erasechargebuf", 100)) charged::sp_RemoveAllChargeBuff(*p);
+    } else if (word == "&iareset") {
+        if (admin >= AdminLevelOf("&iareset", 100) &&
+            itemfeature::ObjectOps::Of(player).sp_ItemActionCoolTimeReset(player))
+            Tell(player, "Item Action CoolTime Reset");
     }
     return true;
 }

@@ -177,9 +177,9 @@ inline constexpr TableInfo kTableCatalogue[] = {
     {"WeaponAttrib.orv", 308, 13, TableCheck::CodeAndLength, 1},
     {"WeaponTitleData.orv", 1728, 64, TableCheck::CodeAndLength, 9},
     {"AccUpGrade.orv", 81, 0, TableCheck::CodeOnly, 9},
-    {"ActionEffectAbState.orv", 21, 0, TableCheck::CodeOnly, 9},
-    {"ActionEffectItem.orv", 14, 0, TableCheck::CodeOnly, 9},
-    {"ActionRangeFactor.orv", 45, 0, TableCheck::CodeOnly, 9},
+    {"ActionEffectAbState.orv", 21, 38, TableCheck::CodeAndLength, 9},
+    {"ActionEffectItem.orv", 14, 5, TableCheck::CodeAndLength, 9},
+    {"ActionRangeFactor.orv", 45, 12, TableCheck::CodeAndLength, 9},
     {"BelongDice.orv", 1, 0, TableCheck::CodeOnly, 8},
     {"DamageLvGapEVP.orv", 7, 0, TableCheck::CodeOnly, 5},
     {"DamageLvGapPVE.orv", 7, 0, TableCheck::CodeOnly, 5},
@@ -195,11 +195,11 @@ inline constexpr TableInfo kTableCatalogue[] = {
     {"GuildTournamentOccupy.orv", 18, 0, TableCheck::CodeOnly, 10},
     {"GuildTournamentScore.orv", 879, 0, TableCheck::CodeOnly, 10},
     {"GuildTournamentSkill.orv", 251, 0, TableCheck::CodeOnly, 10},
-    {"ItemAction.orv", 64, 0, TableCheck::CodeOnly, 9},
-    {"ItemActionCondition.orv", 279, 0, TableCheck::CodeOnly, 9},
-    {"ItemActionEffect.orv", 154, 0, TableCheck::CodeOnly, 9},
+    {"ItemAction.orv", 64, 12, TableCheck::CodeAndLength, 9},
+    {"ItemActionCondition.orv", 279, 30, TableCheck::CodeAndLength, 9},
+    {"ItemActionEffect.orv", 154, 22, TableCheck::CodeAndLength, 9},
     {"MysteryVaultServer.orv", 150, 0, TableCheck::CodeOnly, 9},
-    {"SetEffect.orv", 16, 0, TableCheck::CodeOnly, 9},
+    {"SetEffect.orv", 16, 35, TableCheck::CodeAndLength, 9},
 };
 
 inline constexpr size_t kTableCatalogueSize = sizeof kTableCatalogue / sizeof kTableCatalogue[0];

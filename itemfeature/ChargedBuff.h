@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "foundation/PackedDate.h"
+#include "itemfeature/ItemActionObserve.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "itemfeature/ItemFeatureTableRows.h"
 #include "server/PacketFrame.h"
@@ -112,7 +113,7 @@ uint32_t StateKeepMs(uint32_t hours);
 
 // The player operations of the charged effects; the players' item-feature
 // behaviour derives from it.
-class ChargedPlayerOps : public itemfeature::ObjectOps {
+class ChargedPlayerOps : public item_action::ItemActionPlayerOps {
 public:
     itemfeature::ChargedParameters sp_ChargedParameters(const OrvelObjectClass::OrvelObject& self) override;
     bool sp_ChargedEffectFlag(const OrvelObjectClass::OrvelObject& self, int flag) override;

@@ -55,6 +55,48 @@ public:
         return !results.empty();
     }
 
+    // ItemActionObserveManager::EventRun: the same event through the
+    // observers whose item id is the key only (0xFFFF: all), first and
+    // second as the event's two objects.
+    virtual bool EventRun(OrvelObjectClass::OrvelObject& self, ItemActionObserveManager* observer,
+                          const uint32_t words[4], OrvelObjectClass::OrvelObject* first,
+                          OrvelObjectClass::OrvelObject* second, ItemActionResults& results, uint16_t key) {
+        (void)self, (void)observer, (void)words, (void)first, (void)second, (void)key;
+        return !results.empty();
+    }
+    // The item actions' life with the character: the login rebuild, the
+    // periodic checks and cool-time expiry of the routine, the clear at the
+    // character's registration, the world manager's cool times (4/208
+    // records of 10 bytes), the saves (16/35, or 16/52 to the world manager)
+    // and the operator's reset (false without a manager).
+    virtual void so_GetItemActionObserves(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ItemActionRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ItemActionRegister(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_ItemActionCoolTimesFromWorld(OrvelObjectClass::OrvelObject& self, const uint8_t* records,
+                                                 int count) {
+        (void)self, (void)records, (void)count;
+    }
+    virtual void sp_ItemActionSave(OrvelObjectClass::OrvelObject& self, bool toWorld) { (void)self, (void)toWorld; }
+    virtual bool sp_ItemActionCoolTimeReset(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // AddItemActionsOfItem / DelItemActionsOfItem: the item's actions on the
+    // player; so_ply_ItemAction_Equip: an equipped item put on (on) or taken
+    // off with its stones and its set's count.
+    virtual bool AddItemActionsOfItem(OrvelObjectClass::OrvelObject& self, uint16_t itemID) {
+        return (void)self, (void)itemID, true;
+    }
+    virtual bool DelItemActionsOfItem(OrvelObjectClass::OrvelObject& self, uint16_t itemID) {
+        return (void)self, (void)itemID, true;
+    }
+    virtual void so_ply_ItemAction_Equip(OrvelObjectClass::OrvelObject& self, uint16_t itemID, bool on) {
+        (void)self, (void)itemID, (void)on;
+    }
+
+    // so_ply_EnchantActionUse: an enchant stone in the worn weapon whose
+    // action fired wears by one use.
+    virtual void so_ply_EnchantActionUse(OrvelObjectClass::OrvelObject& self, uint16_t stone) {
+        (void)self, (void)stone;
+    }
+
     // ItemActionObserveManager::EventRunSkill: runs the observer's item
     // actions of the event kind for the skill; true when one fired, with its
     // per-mille rates added to the results.
@@ -189,12 +231,19 @@ inline Service& service() { return ServiceSlot<Service>::Get(); }
 // Null restores the neutral service.
 inline void Install(Service* s) { ServiceSlot<Service>::Install(s); }
 
-// ItemActionResult_ApplyRate: the value scaled by every collected rate.
+// ItemActionResult_ApplyRate: the value scaled by every collected rate,
+// unsigned and truncating at each step.
 inline int32_t ItemActionResult_ApplyRate(const ItemActionResults& results, int32_t value) {
-    int64_t v = value;
+    uint64_t v = uint32_t(value);
     for (int32_t rate : results)
-        v = v * rate / 1000;
-    return int32_t(v);
+        v = uint32_t(v * uint32_t(rate) / 1000);
+    return int32_t(uint32_t(v));
+}
+// ItemActionResult_Sum: the sum of the values.
+inline int32_t ItemActionResult_Sum(const ItemActionResults& results) {
+    int64_t sum = 0;
+    for (int32_t v : results) sum += v;
+    return int32_t(sum);
 }
 
 } // namespace itemfeature

@@ -154,21 +154,32 @@ struct ZONE_PACKED AccUpgrade {
 };
 ORV_CHECK_ROW(AccUpgrade);
 
+// An abstate whose holder gets an item action while it lasts.
 struct ZONE_PACKED ActionEffectAbState {
     ORV_TABLE("ActionEffectAbState.orv");
-    uint8_t raw[4];
+    char AbStateName[36];
+    uint16_t ActionID;
 };
 ORV_CHECK_ROW(ActionEffectAbState);
 
+// An item (or enchant stone) that carries an item action; one item may
+// have several rows. UseCount: a stone's uses, 0 meaning 255 (unlimited).
 struct ZONE_PACKED ActionEffectItem {
     ORV_TABLE("ActionEffectItem.orv");
-    uint8_t raw[4];
+    uint16_t ItemID;
+    uint16_t ActionID;
+    uint8_t UseCount;
 };
 ORV_CHECK_ROW(ActionEffectItem);
 
+// A measure of the owner and its range [Min, Max): FactorType 0 HP per
+// mille, 1 HP, 2 SP per mille, 3 SP, 4 level.
 struct ZONE_PACKED ActionRangeFactor {
     ORV_TABLE("ActionRangeFactor.orv");
-    uint8_t raw[4];
+    uint32_t FactorID;
+    uint32_t FactorType;
+    uint16_t Min;
+    uint16_t Max;
 };
 ORV_CHECK_ROW(ActionRangeFactor);
 
@@ -178,21 +189,44 @@ struct ZONE_PACKED EnchantSocketRate {
 };
 ORV_CHECK_ROW(EnchantSocketRate);
 
+// One condition and one effect of an action; rows of one ActionID add up,
+// the first row's CoolTime (ms) and ActionGroup hold.
 struct ZONE_PACKED ItemAction {
     ORV_TABLE("ItemAction.orv");
-    uint8_t raw[4];
+    uint16_t ActionID;
+    uint16_t ConditionID;
+    uint16_t EffectID;
+    uint32_t CoolTime;
+    uint16_t ActionGroup;
 };
 ORV_CHECK_ROW(ItemAction);
 
+// When an action fires: the event it answers, its per-mille chance, the
+// greatest distance and two object checks.
 struct ZONE_PACKED ItemActionCondition {
     ORV_TABLE("ItemActionCondition.orv");
-    uint8_t raw[4];
+    uint16_t ConditionID;
+    uint32_t ValidatorA;
+    uint32_t ParamA;
+    uint32_t ValidatorB;
+    uint32_t ParamB;
+    uint32_t ConditionType;
+    uint32_t ConditionValue;
+    uint16_t Rate;
+    uint16_t Range;
 };
 ORV_CHECK_ROW(ItemActionCondition);
 
+// What an action does and to whom.
 struct ZONE_PACKED ItemActionEffect {
     ORV_TABLE("ItemActionEffect.orv");
-    uint8_t raw[4];
+    uint16_t EffectID;
+    uint32_t EffectTarget;
+    uint32_t TargetType;
+    uint32_t EffectType;
+    uint32_t SubType;
+    uint16_t Value;
+    uint16_t Range;
 };
 ORV_CHECK_ROW(ItemActionEffect);
 
@@ -202,30 +236,22 @@ struct ZONE_PACKED MysteryVaultServer {
 };
 ORV_CHECK_ROW(MysteryVaultServer);
 
+// The action that a set's piece count gives.
 struct ZONE_PACKED SetEffect {
     ORV_TABLE("SetEffect.orv");
-    uint8_t raw[4];
+    char SetName[32];
+    uint8_t PieceCount;
+    uint16_t ActionID;
 };
 ORV_CHECK_ROW(SetEffect);
 
 class AccUpGradeTable : public ITableBase<AccUpgrade, AccUpGradeTable> {};
-class ActionEffectAbStateTable : public ITableBase<ActionEffectAbState, ActionEffectAbStateTable> {};
-class ActionEffectItemTable : public ITableBase<ActionEffectItem, ActionEffectItemTable> {};
-class ActionRangeFactors : public ITableBase<ActionRangeFactor, ActionRangeFactors> {};
 class EnchantSocketRateTable : public ITableBase<EnchantSocketRate, EnchantSocketRateTable> {};
-class ItemActions : public ITableBase<ItemAction, ItemActions> {};
-class ItemActionConditions : public ITableBase<ItemActionCondition, ItemActionConditions> {};
-class ItemActionEffects : public ITableBase<ItemActionEffect, ItemActionEffects> {};
 class MysteryVaultTable : public ITableBase<MysteryVaultServer, MysteryVaultTable> {};
-class SetEffectTable : public ITableBase<SetEffect, SetEffectTable> {};
 
 inline void LoadTable_AccUpGrade(const char* name) { LoadTable<AccUpGradeTable>(name); }
-inline void LoadTable_ActionEffectAbState(const char* name) { LoadTable<ActionEffectAbStateTable>(name); }
-inline void LoadTable_ActionEffectItem(const char* name) { LoadTable<ActionEffectItemTable>(name); }
-inline void LoadTable_ActionRangeFactor(const char* name) { LoadTable<ActionRangeFactors>(name); }
 inline void LoadTable_EnchantSocketRate(const char* name) { LoadTable<EnchantSocketRateTable>(name); }
-inline void LoadTable_ItemAction(const char* name) { LoadTable<ItemActions>(name); }
-inline void LoadTable_ItemActionCondition(const char* name) { LoadTable<ItemActionConditions>(name); }
-inline void LoadTable_ItemActionEffect(const char* name) { LoadTable<ItemActionEffects>(name); }
 inline void LoadTable_MysteryVaultServer(const char* name) { LoadTable<MysteryVaultTable>(name); }
-inline void LoadTable_SetEffect(const char* name) { LoadTable<SetEffectTable>(name); }
+
+// The item-action tables' classes and loaders.
+#include "itemfeature/ItemActionTables.h"

@@ -137,9 +137,9 @@ uint16_t RunEquipActions(Player& p, uint16_t itemID) {
     itemfeature::ObjectOps& ops = itemfeature::ObjectOps::Of(p);
     ItemActionObserveManager* observer = ops.so_GetItemActionObserver(p);
     if (observer == nullptr) return UseEffect::kUseNoAction;
-    const uint32_t words[4] = {8, 1, 10, uint32_t(itemID) << 16};
+    const uint32_t words[4] = {8, 1, 10, 0};
     itemfeature::ItemActionResults results;
-    return ops.EventRunAll(p, observer, words, &p, &p, results) ? UseEffect::kUseDone : UseEffect::kUseNoAction;
+    return ops.EventRun(p, observer, words, &p, &p, results, itemID) ? UseEffect::kUseDone : UseEffect::kUseNoAction;
 }
 
 struct RoarRing {

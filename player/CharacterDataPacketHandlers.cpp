@@ -156,6 +156,9 @@ void so_charbasedata(Player& p, PlayerState& s, const layout::CharBaseRecord& ba
     }
     s.base = base;
     s.baseStored = true;
+    // The character registers here: the item-action cool times of whoever
+    // held the object before go, the world manager's (4/208) come after.
+    itemfeature::ObjectOps::Of(p).sp_ItemActionRegister(p);
     if (base.level > kMaxLevel) {
         p.so_Disconnect(kDisconnectRegistNumber, 0, 0);
         return;
@@ -509,8 +512,9 @@ void CharacterDataPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD(WorldManagerS
     const auto* in = Record<layout::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD>(name, packet, n);
     if (in == nullptr || !Counted(name, n, int(sizeof *in), in->count, kCoolTimeRecord)) return;
     PlayerState* s = nullptr;
-    RecordPlayer(name, in->head, &s);
-    // The item-action groups' cool times come with the item-action table.
+    if (Player* p = RecordPlayer(name, in->head, &s))
+        itemfeature::ObjectOps::Of(*p).sp_ItemActionCoolTimesFromWorld(
+            *p, reinterpret_cast<const uint8_t*>(in + 1), in->count);
 }
 
 // The card collection is stored with the collection itself and sent at

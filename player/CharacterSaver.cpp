@@ -8,6 +8,7 @@
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "item/ItemService.h"
@@ -183,6 +184,7 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
     // The summoned pet's pending tendency applied and saved (53/1).
     mob::ObjectOps::Of(player).sp_RideAndPetSave2DB(player);
     item::ObjectOps::Of(player).sp_SaveUseItemMinimonInfo_DB(player);
+    itemfeature::ObjectOps::Of(player).sp_ItemActionSave(player, false);
 }
 
 void WholeSaver::ws_savelevel2worldmamager(Player& player) {
@@ -336,6 +338,7 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
         Send(WorldManagerLinks(), int64_t(sizeof *o) + int64_t(abstate::ObjectOps::kSaveEntrySize) * n, kSaveWMName);
     }
     SendSkillChunks(player, *s);
+    itemfeature::ObjectOps::Of(player).sp_ItemActionSave(player, true);
     if (!SendItemBoxes(player, *s)) return;
     {
         auto* o = Begin<NC_CHARSAVE_2WLDMAN_GAME_CMD>(proto::NC_CHARSAVE_2WLDMAN_GAME_CMD);

@@ -139,9 +139,7 @@ void ReapplyChargedEffects(Player& player) {
 void sp_ChargedEffectAfterLoginComplete(Player& player) {
     itemfeature::ObjectOps::Of(player).sp_ChargedEffectAfterLoginComplete(player);
 }
-void so_GetItemActionObserves(Player& player) {
-    (void)player;
-}
+void so_GetItemActionObserves(Player& player) { itemfeature::ObjectOps::Of(player).so_GetItemActionObserves(player); }
 void sp_MakeMiniHouse(Player& player) {
     (void)player;
 }

@@ -309,6 +309,7 @@ public:
         if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
             s->parameters.charClass->cc_Routine(Player(self));
         if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
+        if (self.so_GetMode() != 0) itemfeature::ObjectOps::Of(self).sp_ItemActionRoutine(self);
         // Once a world-time minute: one word compared, nothing else read.
         if (PlayerState* ps = PlayerState::Of(Player(self));
             ps != nullptr && self.so_GetMode() != 0 && ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {

@@ -129,10 +129,8 @@ void sp_SetSkillCoolTime(OrvelObjectClass::OrvelObject& player, uint16_t skill, 
     if (ItemActionObserveManager* observer = items.so_GetItemActionObserver(player);
         observer != nullptr && record != nullptr && !record->GroupRows.empty()) {
         itemfeature::ItemActionResults results;
-        bool fired = false;
-        for (size_t g = 0; g < record->GroupRows.size(); ++g)
-            fired = items.EventRunSkill(player, observer, results, skill, 1, nullptr) || fired;
-        if (fired) {
+        // One run covers every group of the skill.
+        if (items.EventRunSkill(player, observer, results, skill, 1, nullptr)) {
             coolMs = uint32_t(std::max(0, itemfeature::ItemActionResult_ApplyRate(results, int32_t(std::min<uint32_t>(coolMs, INT32_MAX)))));
             groupMs = uint32_t(std::max(0, itemfeature::ItemActionResult_ApplyRate(results, int32_t(std::min<uint32_t>(groupMs, INT32_MAX)))));
             changed = true;

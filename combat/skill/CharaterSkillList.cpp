@@ -317,9 +317,8 @@ bool CharaterSkillList::csl_CheckSkillCost(OrvelObjectClass::OrvelObject& player
     if (ItemActionObserveManager* observer = items.so_GetItemActionObserver(player);
         observer != nullptr && !skill->GroupRows.empty()) {
         itemfeature::ItemActionResults results;
-        bool fired = false;
-        for (size_t g = 0; g < skill->GroupRows.size(); ++g)
-            fired = items.EventRunSkill(player, observer, results, id, 3, nullptr) || fired;
+        // One run covers every group of the skill.
+        const bool fired = items.EventRunSkill(player, observer, results, id, 3, nullptr);
         if (fired) sp = itemfeature::ItemActionResult_ApplyRate(results, int32_t(std::min<int64_t>(sp, INT32_MAX)));
     }
     sp = abstate::ObjectOps::Of(player).smo_AbstateUseSP(player, uint32_t(std::clamp<int64_t>(sp, 0, UINT32_MAX)));

@@ -63,23 +63,22 @@ int64_t ItemActions(Object& caster, const SkillDataIndex* skill, int kind, Objec
     ItemActionObserveManager* observer = items.so_GetItemActionObserver(caster);
     if (observer == nullptr || skill->GroupRows.empty()) return value;
     itemfeature::ItemActionResults results;
-    bool fired = false;
-    for (size_t g = 0; g < skill->GroupRows.size(); ++g)
-        fired = items.EventRunSkill(caster, observer, results, skill->sdi_ID(), kind, target) || fired;
-    if (!fired) return value;
+    // One run covers every group of the skill.
+    if (!items.EventRunSkill(caster, observer, results, skill->sdi_ID(), kind, target)) return value;
     return itemfeature::ItemActionResult_ApplyRate(results, Clamp32(value));
 }
 
-// The target's item actions: kind 1, then 3 (physical rules) or 2.
+// A blast applied to a target raises the caster's item actions: kind 0
+// value 1, then 3 (physical rules) or 2, with the target first.
 void TargetItemActions(Object& caster, const SkillDataIndex* skill, Object& target) {
-    itemfeature::ObjectOps& items = itemfeature::ObjectOps::Of(target);
-    ItemActionObserveManager* observer = items.so_GetItemActionObserver(target);
+    itemfeature::ObjectOps& items = itemfeature::ObjectOps::Of(caster);
+    ItemActionObserveManager* observer = items.so_GetItemActionObserver(caster);
     if (observer == nullptr) return;
     itemfeature::ItemActionResults results;
-    uint32_t words[4] = {1, target.so_OwnHandle(), caster.so_OwnHandle(), target.so_OwnHandle()};
-    items.EventRunAll(target, observer, words, &caster, &target, results);
-    words[0] = I::sdi_Read<int32_t>(skill->ServerInfo, I::kEngagement) == 0 ? 3 : 2;
-    items.EventRunAll(target, observer, words, &caster, &target, results);
+    uint32_t words[4] = {0, 1, 10, 0};
+    items.EventRunAll(caster, observer, words, &target, &caster, results);
+    words[1] = I::sdi_Read<int32_t>(skill->ServerInfo, I::kEngagement) == 0 ? 3 : 2;
+    items.EventRunAll(caster, observer, words, &target, &caster, results);
 }
 
 bool GroupOf(const SkillDataIndex* skill, int group) {

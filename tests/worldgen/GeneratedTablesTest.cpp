@@ -81,7 +81,7 @@ TEST_F(GeneratedWorld, EveryCatalogueTableIsWrittenLoadsAndChecks) {
 TEST_F(GeneratedWorld, TableTemplatesAndBoxesLoadTheirTables) {
     LoadTemplates<LevelGap_Monster_to_Player, LevelGap_Player_to_Monster, LevelGap_Player_to_Player, BelongDiceTable,
                   AccUpGradeTable, ActionEffectAbStateTable, ActionEffectItemTable, ActionRangeFactors,
-                  EnchantSocketRateTable, ItemActions, ItemActionConditions, ItemActionEffects, MysteryVaultTable,
+                  EnchantSocketRateTable, ItemActionConditions, ItemActionEffects, ItemActions, MysteryVaultTable,
                   SetEffectTable, GTIBreedSubjectTable, GTIGetRateTable, GTIGetRateGapTable, GTIServerTable,
                   GTWinScoreTable, GuildTournamentLvGapTable, GuildTournamentMasterBuffTable,
                   GuildTournamentOccupyTable, GuildTournamentScoreTable, GuildTournamentSkillTable>();

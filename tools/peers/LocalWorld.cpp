@@ -1,5 +1,6 @@
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/ChargedPlay.h"
+#include "tools/peers/ItemActionPlay.h"
 
 #include "tools/peers/EquipPlay.h"
 #include "tools/peers/StripPlay.h"
@@ -239,6 +240,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
             if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet)) {
                 for (Frame& a : CharacterDataAnswer(store_, *r, &items_)) answers.push_back(std::move(a));
                 TheChargedPlay().FillLogin(answers, r->nCharRegNo);
+                TheItemActionPlay().FillLogin(answers, r->nCharRegNo);
                 gameRecordOf = r->nCharRegNo;
                 if (auto list = repurchase_.ListFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*list);
                 if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
@@ -247,6 +249,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
             }
         } else if (TheMoverLinks().Keep(f)) {
         } else if (TheChargedPlay().Keep(f)) {
+        } else if (TheItemActionPlay().Keep(f)) {
         } else if (ThePetPlay().KeepResummon(f)) {
         } else if (f.command == uint16_t(16 << 10 | 55)) {
             repurchase_.Keep(f);
@@ -295,6 +298,7 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
         } else if (IsClassChangeRequest(f)) {
             StoredCharacter* c = store_.FindByCharNo(ClassChangeCharNo(f));
             answers.push_back(ClassChangeAnswer(f, [c](uint32_t, uint8_t classId) { c->classId = classId; }, c != nullptr));
+        } else if (TheItemActionPlay().Keep(f)) {
         } else if (f.command >> 10 == DEPT_CHARSAVE) {
             ApplyCharacterSave(store_, f);
         } else if (IsTitleRecord(f)) {

@@ -24,6 +24,7 @@
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
+#include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
 namespace worldgen {
@@ -279,6 +280,7 @@ struct DataBoxWorld {
         w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
         AddItemUseItems(w);
         AddChargedItems(w);
+        AddItemActionItems(w);
         w.gradeItemOption = {
             Named<GradeItemOption>(GradeItemOptionField::kIndexName, GradeItemOptionField::kIndexNameWidth,
                                    "ShortSword")};

@@ -7,6 +7,7 @@
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
+#include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
@@ -75,9 +76,8 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<ItemMix>(out); Empty<ItemShop>(out);
     Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
-    Empty<ActionEffectAbState>(out); Empty<ActionEffectItem>(out); Empty<ActionRangeFactor>(out);
-    Empty<EnchantSocketRate>(out); Empty<ItemAction>(out); Empty<ItemActionCondition>(out);
-    Empty<ItemActionEffect>(out); Empty<MysteryVaultServer>(out); Empty<SetEffect>(out);
+    WriteItemActionTables(out);
+    Empty<EnchantSocketRate>(out); Empty<MysteryVaultServer>(out);
     // player
     Empty<ActionViewInfo>(out);
     WriteTitleTables(out);
