@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "server/CurrentServerTime.h"
 #include "server/PacketReader.h"
 #include "server/GameDBSession.h"
@@ -316,11 +317,20 @@ bool Refresh(Player& p) {
     return freed;
 }
 
+constexpr uint32_t kChatColourKind = 36;
+
 void ciee_Free(Player& p, int slot) {
     ChargedState& s = Of(p);
     if (slot < 0 || slot >= kSlots || !s.slots[slot].used) return;
-    const uint16_t id = s.slots[slot].row != nullptr ? s.slots[slot].row->id : 0xFFFF;
+    const ChargedEffect* row = s.slots[slot].row;
+    const uint16_t id = row != nullptr ? row->id : 0xFFFF;
     s.slots[slot] = ChargedItemEffect{};
+    // The colour the effect allowed goes with it (type 1, 2 or both).
+    if (row != nullptr && row->kind == kChatColourKind)
+        if (PlayerState* ps = PlayerState::Of(p)) {
+            if ((row->value & 1) != 0) ps->chatColor1 = 0;
+            if ((row->value & 2) != 0) ps->chatColor2 = 0;
+        }
     const uint32_t charNo = CharNoOf(p);
     PacketBuilder<32> peers;
     PacketBuild b(peers, 36, 2);
