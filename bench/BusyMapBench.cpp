@@ -297,7 +297,8 @@ double Percentile(std::vector<double> ms, int percent) {
 }
 
 void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, bool combat = false,
-                      bool auras = false, bool casting = false, bool brains = false, int curvePlayers = 0) {
+                      bool auras = false, bool casting = false, bool brains = false, int curvePlayers = 0,
+                      bool charged = false) {
     AreaScan::UseWholeMapGrid(!before);
     AreaScan::UseCornerSkip(!before);
     busymap::Options options;
@@ -335,6 +336,10 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
         options.players = curvePlayers;
         options.monsters = int(int64_t(options.monsters) * curvePlayers / 1500);
         options.areaSide = uint32_t(std::lround(16000.0 * std::sqrt(curvePlayers / 1500.0)));
+    }
+    if (charged) {
+        options.realPlayers = true;
+        options.chargedEffects = true;
     }
     options.quiet = true;
     busymap::Scene scene(options);
@@ -511,5 +516,12 @@ void BM_BusyMapMainRoundCastingUniform(benchmark::State& state) {
     BusyMapMainRound(state, false, false, false, false, true);
 }
 BENCHMARK(BM_BusyMapMainRoundCastingUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every player holding a full list of charged effects, every round a new
+// world minute: each player's minute work runs in every round.
+void BM_BusyMapMainRoundChargedUniform(benchmark::State& state) {
+    BusyMapMainRound(state, false, false, false, false, false, false, 0, true);
+}
+BENCHMARK(BM_BusyMapMainRoundChargedUniform)->Iterations(MainRounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -46,6 +46,8 @@
 #include "foundation/RandomTable.h"
 #include "foundation/WellRandom.h"
 #include "item/ItemBoxPlayer.h"
+#include "itemfeature/ChargedBuff.h"
+#include "server/WorldTime.h"
 #include "platform/Clock.h"
 #include "platform/NetSocket.h"
 #include "abstate/AbnormalStateDictionary.h"
@@ -164,6 +166,10 @@ struct Options {
     // blast (enemies within 150 of a point beside it): its blast reserved
     // as a cast's end reserves it, applied by the main loop's blast step.
     int casterEvery = 0;
+    // Every player holds a full list of charged effects and every round is
+    // a new world minute: each player's minute work (timed items, the
+    // charged refresh) runs in every round, the worst round there is.
+    bool chargedEffects = false;
 };
 
 // What a run did; all but the times follow from the seed.
@@ -438,6 +444,7 @@ public:
                     Engage(i);
         KeepFields();
         Cast(r);
+        if (options_.chargedEffects) g_WorldTime.packedDate.pdt_Value ^= 1u << 25;  // the minute turns
         if (options_.brains) Refill();
         Pump();
     }
@@ -710,6 +717,25 @@ private:
         }
     }
 
+    // A full list of effects of every kind that ends nowhere near the run.
+    static void HoldChargedEffects(OrvelPlayer& p) {
+        static const std::vector<ChargedEffect> rows = [] {
+            std::vector<ChargedEffect> r(charged::kSlots);
+            for (int i = 0; i < charged::kSlots; ++i) {
+                r[size_t(i)].id = uint16_t(i + 1);
+                r[size_t(i)].kind = uint32_t(i % 31);  // the block's kinds, no state of kind 31
+                r[size_t(i)].value = 1;
+            }
+            return r;
+        }();
+        charged::ChargedState& s = charged::Of(p);
+        for (int i = 0; i < charged::kSlots; ++i) {
+            s.slots[i].used = true;
+            s.slots[i].row = &rows[size_t(i)];
+            s.slots[i].end = PackedDateTime(PackedDateTime::kNever);
+        }
+    }
+
     void Connect(Client& c, int number, const LocationRecord& at) {
         ZoneNetwork& net = TheZoneNetwork();
         int ends[2];
@@ -757,6 +783,7 @@ private:
             abstate::ObjectOps& states = abstate::ObjectOps::Of(p);
             for (int index : {5, 7}) states.so_AbnormalState_SetByIndex(p, &p, index, 1, true, 3600000, 3600000, 0);
         }
+        if (options_.chargedEffects) HoldChargedEffects(p);
         if (options_.auraEvery > 0) {
             if (PlayerState* state = PlayerState::Of(p)) state->partyNo = uint16_t(number / 5);
             if (number % options_.auraEvery == 0)

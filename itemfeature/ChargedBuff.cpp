@@ -5,18 +5,23 @@
 
 #include "abstate/AbnormalStateDictionary.h"
 #include "abstate/AbstateService.h"
+#include "combat/skill/CharacterSkillStore.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
 #include "item/BoothRequests.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemUseResult.h"
 #include "itemfeature/ChargedItemEffect.h"
+#include "itemfeature/ItemMall.h"
 #include "itemfeature/ItemUse.h"
+#include "itemfeature/TimedItems.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "platform/Clock.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "server/CurrentServerTime.h"
 #include "server/PacketReader.h"
 #include "server/GameDBSession.h"
@@ -245,6 +250,17 @@ uint32_t StateKeepMs(uint32_t hours) {
 
 // --- activation ---
 
+
+// The silver wing waits no longer than the delay its effects now allow.
+void LowerSilverWing(Player& p) {
+    CharaterSkillList& skills = CharacterSkillStore::OfPlayer(p).skills;
+    if (!skills.csl_IsLearn(kSilverWingSkill)) return;
+    const uint32_t minutes = Of(p).block.u8(Block::kSilverWing);
+    const uint64_t end = uint64_t(ServerTick::Now()) + uint64_t(minutes) * 600u;  // tenths of a second
+    if (skills.csl_UpdateCoolTime(kSilverWingSkill, uint32_t(std::min<uint64_t>(end, UINT32_MAX))))
+        player::ObjectOps::Of(p).so_ply_NewSkillCoolTime(p, kSilverWingSkill, minutes * 60u);
+}
+
 void so_ply_ChargedBuff(Player& p, uint64_t itemKey, uint16_t itemID) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_ChargedBuff");
     const ChargedEffect* row = g_ChargedBuffDataBox.cideb_FindByItem(itemID);
@@ -267,6 +283,7 @@ void so_ply_ChargedBuff(Player& p, uint64_t itemKey, uint16_t itemID) {
     e.cie_SetEndTime(row, end.pdt_Year2000(), end.pdt_Month(), end.pdt_Day(), end.pdt_Hour(), end.pdt_Minute());
     SendStarted(p, slot, itemKey, itemID, PackedDateTime::pdt_FromTm(now));
     Refresh(p);
+    LowerSilverWing(p);
     RecalcAndNotify(p);
 }
 
@@ -300,11 +317,20 @@ bool Refresh(Player& p) {
     return freed;
 }
 
+constexpr uint32_t kChatColourKind = 36;
+
 void ciee_Free(Player& p, int slot) {
     ChargedState& s = Of(p);
     if (slot < 0 || slot >= kSlots || !s.slots[slot].used) return;
-    const uint16_t id = s.slots[slot].row != nullptr ? s.slots[slot].row->id : 0xFFFF;
+    const ChargedEffect* row = s.slots[slot].row;
+    const uint16_t id = row != nullptr ? row->id : 0xFFFF;
     s.slots[slot] = ChargedItemEffect{};
+    // The colour the effect allowed goes with it (type 1, 2 or both).
+    if (row != nullptr && row->kind == kChatColourKind)
+        if (PlayerState* ps = PlayerState::Of(p)) {
+            if ((row->value & 1) != 0) ps->chatColor1 = 0;
+            if ((row->value & 2) != 0) ps->chatColor2 = 0;
+        }
     const uint32_t charNo = CharNoOf(p);
     PacketBuilder<32> peers;
     PacketBuild b(peers, 36, 2);
@@ -447,12 +473,19 @@ void ChargedEffectChatColorItemFree(Player& p, const ChargedEffect& newRow) {
 // --- the minute ---
 
 void MinuteRoutine(Player& p) {
+    timed_item::sp_DecorationActivCheck(p);
+    timed_item::sp_ActionItemActivCheck(p);
     if (Refresh(p)) {
         PlayerParameter::so_RecalcEquipParam(p);
         PlayerParameter::so_RecalcLastParam(p);
     }
     PlayerParameter::smo_NotifyParameterChange(p, true);
     booth::so_ply_SendBoothSize(p);
+    timed_item::sp_ChargedItemLimitCheck(p, ItemBoxType::Inventory);
+    timed_item::sp_ChargedItemLimitCheck(p, ItemBoxType::Equipment);
+    // A player in his mini house or leaving it keeps its box as it is.
+    if (p.so_GetMode() != 4 && p.so_GetMode() != 5) timed_item::sp_ChargedItemLimitCheck(p, ItemBoxType::MiniHouse);
+    timed_item::sp_SmallChargedItemLimitCheck(p);
 }
 
 // --- the can-use rule of the charged-buff item ---
@@ -583,7 +616,7 @@ void ChargedPlayerOps::so_CharChargedBuffData(OrvelObjectClass::OrvelObject& sel
 void ChargedPlayerOps::sp_ChargedLoginRefresh(OrvelObjectClass::OrvelObject& self) {
     Player* p = CastToPlayer(&self);
     if (p == nullptr) return;
-    item_use::StateOf(*p).mallOpened = false;
+    item_mall::ResetMallState(*p);
     Refresh(*p);
 }
 

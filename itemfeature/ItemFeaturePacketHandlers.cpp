@@ -8,6 +8,7 @@
 #include "item/RideItem.h"
 #include "itemfeature/ChargedBuff.h"
 #include "itemfeature/ItemMall.h"
+#include "itemfeature/TimedItems.h"
 #include "itemfeature/ItemUpgrade.h"
 #include "itemfeature/ChestOpen.h"
 #include "itemfeature/ContainerMake.h"
@@ -37,7 +38,7 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTSUC_ACK(GameDBSession&,
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCHESTFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_GETFROMCHESTFAIL_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_PRODUCE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_LIST_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_mall::gds_NC_ITEMDB_CHARGED_LIST_ACK(packet, n); }
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_mall::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHESTITEM_REQ(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CHESTITEM_REQ(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_DISMANTLE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_WEAPONENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -49,7 +50,7 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MYSTERY_VAULT_MAKEITEM_ACK(GameDBSe
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CAPSULEITEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CAPSULEITEM_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_EQUIP_BELONGED_CANCEL_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_TERMEXTEND_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_TERMEXTEND_ACK(GameDBSession&, NETCOMMAND* packet, int n) { timed_item::gds_NC_ITEMDB_TERMEXTEND_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SHIELDENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_NEW_UPGRADE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_upgrade::gds_NC_ITEMDB_NEW_UPGRADE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_BRACELET_UPGRADE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_upgrade::gds_NC_ITEMDB_BRACELET_UPGRADE_ACK(packet, n); }
@@ -79,7 +80,7 @@ void ItemFeatureClientPackets::sp_NC_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer&
 void ItemFeatureClientPackets::sp_NC_ITEM_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_upgrade::sp_NC_ITEM_UPGRADE_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_USEABORT_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) { item_use::sp_NC_ITEM_USEABORT_CMD(player); }
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mall::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(player, packet, n); }
-void ItemFeatureClientPackets::sp_NC_ITEM_CHARGED_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_CHARGED_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mall::sp_NC_ITEM_CHARGED_WITHDRAW_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_DISMANTLE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_WEAPONENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_ADD_GEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -92,7 +93,7 @@ void ItemFeatureClientPackets::sp_NC_ITEM_USE_ACTIVESKILL_REQ(OrvelObjectClass::
 void ItemFeatureClientPackets::sp_NC_ITEM_MOVER_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_CHATC_OLOR_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_ITEM_TERMEXTEND_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_TERMEXTEND_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { timed_item::sp_NC_ITEM_TERMEXTEND_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_SHIELDENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_MAPLINK_SCROLL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

@@ -1,8 +1,9 @@
 #pragma once
 // The item mall's goods ("ItemShop.orv": rows of one goods number form one
 // goods record of up to ten sets {item, count}) and the charged inventory
-// page a player opens (12/32 → 13/99 → 13/100 → 12/33). The withdrawal of
-// goods (12/34) is not built yet.
+// page a player opens (12/32 → 13/99 → 13/100 → 12/33), and the withdrawal
+// of one purchase into free inventory cells (12/34 → 13/101 → 13/102 →
+// 12/35), which the cells hold only once the database made the items.
 #include <cstdint>
 #include <vector>
 
@@ -66,5 +67,14 @@ enum Code : uint16_t {
 void sp_NC_ITEM_CHARGEDINVENOPEN_REQ(Player& p, const NETCOMMAND* packet, int n);
 // 13/100 from the game database.
 void gds_NC_ITEMDB_CHARGED_LIST_ACK(const NETCOMMAND* packet, int n);
+// 12/34 {32-bit purchase key}.
+void sp_NC_ITEM_CHARGED_WITHDRAW_REQ(Player& p, const NETCOMMAND* packet, int n);
+// 13/102 from the game database.
+void gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(const NETCOMMAND* packet, int n);
+// The answer of the pending withdrawal: 12/35, then the cells filled (4161)
+// or freed.
+void so_ply_ChargedWithdraw(Player& p, uint16_t lockIndex, uint16_t code);
+// The login forgets the page and any withdrawal of the last session.
+void ResetMallState(Player& p);
 
 } // namespace item_mall

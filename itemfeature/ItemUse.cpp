@@ -153,6 +153,9 @@ RoarRing& Ring() {
 
 } // namespace
 
+bool sp_InExclusiveActivity(Player& p) { return Occupied(p) || Exclusive(p); }
+bool sp_MapAllowsItems(const Player& p) { return ItemsAllowed(p); }
+
 UseState& StateOf(Player& p) { return p.so_FeatureStateOrMake<UseState>(ObjectFeature::ItemFeature); }
 
 const RoarSlot& RoarRingSlot(uint16_t i) { return Ring().slots[i & (kRoarRing - 1)]; }

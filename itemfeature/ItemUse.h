@@ -98,6 +98,12 @@ void sp_NC_ITEM_USE_ACTIVESKILL_REQ(Player& p, const NETCOMMAND* packet, int n);
 // r = 50 + range, allowed r * 10 / 8 but at most r + 60, squared in 64 bits.
 uint16_t ActiveSkillRangeCheck(int32_t skillRange, int64_t dx, int64_t dy);
 
+// A gamble seat, a pending item request (status flag 8), a quest reward
+// waiting or the no-cast state: item actions wait.
+bool sp_InExclusiveActivity(Player& p);
+// The player's map lets items be used.
+bool sp_MapAllowsItems(const Player& p);
+
 // The per-player state of item use, and the player operations it installs.
 struct UseState : ObjectFeatureState {
     uint16_t roarSlot = 0xFFFF;  // the ring slot of the roar waiting for the database
@@ -117,6 +123,10 @@ struct UseState : ObjectFeatureState {
     uint32_t chargedCharNo = 0;
     // A page of the charged inventory arrived since the login.
     bool mallOpened = false;
+    // The withdrawal waiting for the database: its purchase key and index.
+    bool mallPending = false;
+    uint32_t mallPendingKey = 0;
+    uint16_t mallPendingIndex = 0;
 };
 UseState& StateOf(Player& p);
 void Install();

@@ -120,6 +120,12 @@ bool CharacterItems::Parse(std::string_view text, std::string* error) {
             item.itemID = uint16_t(id);
             std::string fault;
             if (!Add(item, &fault)) return fail(fault);
+        } else if (w[0] == "purchase") {
+            uint64_t f[4] = {};
+            for (size_t k = 0; k < 4; ++k)
+                if (w.size() != 5 || !ItemToNumber(w[k + 1], 0xFFFFFFFFu, &f[k]))
+                    return fail("expected purchase <key> <goods> <value> <value>");
+            purchases.push_back({uint32_t(f[0]), uint32_t(f[1]), uint32_t(f[2]), uint32_t(f[3])});
         } else {
             return fail("unknown line: " + w[0]);
         }
@@ -137,6 +143,8 @@ std::string CharacterItems::Text() const {
         out << "item " << int(i.box) << ' ' << i.slot << ' ' << reg << ' ' << i.itemID << ' ' << ToHex(i.attributes)
             << "\n";
     }
+    for (const Purchase& p : purchases)
+        out << "purchase " << p.key << ' ' << p.goodsNo << ' ' << p.value2 << ' ' << p.value3 << "\n";
     return out.str();
 }
 

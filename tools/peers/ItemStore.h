@@ -7,6 +7,7 @@
 //   fame 5
 //   storagemoney 0
 //   item <box type> <slot> <registration number, 16 hex digits> <item id> <attribute form in hex, or ->
+//   purchase <key> <goods number> <value> <value>   (an item-mall purchase waiting)
 // '#' starts a comment. Box types 0 to 16, slots below 1024, item ids below
 // 0xFFFF, attribute forms of at most 101 bytes; a character has at most one
 // item per cell.
@@ -31,11 +32,17 @@ struct StoredItem {
     std::vector<uint8_t> ListRecord() const;
 };
 
+// An item-mall purchase waiting in the charged inventory.
+struct Purchase {
+    uint32_t key = 0, goodsNo = 0, value2 = 0, value3 = 0;
+};
+
 struct CharacterItems {
     uint64_t money = 0;
     uint32_t fame = 0;
     uint64_t storageMoney = 0;
     std::vector<StoredItem> items;  // by box type, then slot
+    std::vector<Purchase> purchases;  // in the order the list gives them
 
     // The items of one box type, by slot.
     std::vector<StoredItem> Box(uint8_t box) const;

@@ -14,6 +14,8 @@
 #include "tools/peers/ItemUpgradePlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/ChestPlay.h"
+#include "tools/peers/MallPlay.h"
+#include "tools/peers/TimedItemPlay.h"
 #include "tools/peers/SkillTeachPlay.h"
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
@@ -83,6 +85,8 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemUpgradeRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);
     TeachTradeRequests(itemPlay_);
+    TeachMallRequests(itemPlay_);
+    TeachTimedItemRequests(itemPlay_);
     // A class exchange takes effect at the character's next login.
     TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {
         std::lock_guard<std::mutex> lock(storeLock_);

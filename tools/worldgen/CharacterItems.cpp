@@ -4,6 +4,7 @@
 
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/ChargedRows.h"
+#include "tools/worldgen/MallRows.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace worldgen {
@@ -56,6 +57,10 @@ peers::CharacterItems ItemsOf(uint32_t n) {
         items.Add({9, 33, regNo(5), chargedrows::kBagStep, {1}}, nullptr);
         items.Add({9, 34, regNo(6), chargedrows::kExpBooster, {2}}, nullptr);
         items.Add({9, 35, regNo(7), chargedrows::kPowerCharm, {1}}, nullptr);
+        // His item-mall purchases (tools/worldgen/MallRows.h).
+        items.purchases = {{mallrows::kTwoSetsKey, mallrows::kTwoSets, 0, 0},
+                           {mallrows::kThreeSetsKey, mallrows::kThreeSets, 0, 0},
+                           {mallrows::kUnknownGoodsKey, mallrows::kUnknownGoods, 0, 0}};
     }
     return items;
 }

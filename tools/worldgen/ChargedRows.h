@@ -25,6 +25,7 @@ constexpr uint16_t kBagStepEffect = 1, kExpBoosterEffect = 2, kPowerCharmEffect 
 constexpr uint16_t kBagStepHours = 720, kExpBoosterHours = 1, kPowerCharmHours = 2;
 constexpr uint16_t kExpBoosterRate = 1500;
 constexpr uint32_t kConsumable = 1;  // the type column
+constexpr uint32_t kDecorationClass = 10, kExtenderMaxLot = 10;
 } // namespace chargedrows
 
 // The three new items, consumable and cast with "UseSkill".
@@ -38,6 +39,10 @@ void AddChargedItems(World& w) {
         uint8_t* raw = reinterpret_cast<uint8_t*>(&w.itemInfo[i]);
         uint16_t id;
         std::memcpy(&id, raw + ItemInfoField::kID, 2);
+        // The cape is a decoration (its date in its first four bytes); the
+        // extender stacks to ten.
+        if (id == kTimedCape) std::memcpy(raw + ItemInfoField::kItemClass, &kDecorationClass, 4);
+        if (id == kTermExtender) std::memcpy(raw + ItemInfoField::kMaxLot, &kExtenderMaxLot, 4);
         if (id != kBagStep && id != kExpBooster && id != kPowerCharm) continue;
         const uint32_t maxLot = 10;
         std::memcpy(raw + ItemInfoField::kType, &kConsumable, 4);

@@ -8,6 +8,7 @@
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/ItemActionRows.h"
+#include "tools/worldgen/MallRows.h"
 #include "tools/worldgen/BoothRows.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
@@ -73,7 +74,7 @@ void WriteCatalogueTables(TableOut& out) {
     WriteItemUpgradeTables(out);
     WriteChestTables(out);
     WriteChargedTables(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
-    Empty<ItemMix>(out); Empty<ItemShop>(out);
+    Empty<ItemMix>(out); WriteMallTables(out);
     Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
     WriteItemActionTables(out);
