@@ -97,6 +97,10 @@ int OrvelQuestResult::sa_Step(int, FrameStack* fs, int32_t*) {
     if (Movie::Theater* t = QuillTheater(fs)) {
         AxialListKQEnd end(nullptr, success ? 18 : 19);
         t->t_AllInMap(&end);
+        // The players' own word of the outcome: 22/18 won, 22/19 lost.
+        PacketBuilder<8> told;
+        told.pp_SetProtocol(22, success ? 18 : 19);
+        t->t_AllInMap(told, 2);
     }
     if (FieldMap* map = KqsFilmMap(fs)) map->fm_ClearObject(kKqsResultClearKinds);
     return fs->fs_Pop();
