@@ -14,13 +14,10 @@ QUILL_PENDING_STEP(OrvelItemDrop)
 QUILL_PENDING_STEP(OrvelInvenSearch)
 QUILL_PENDING_STEP(OrvelItemCreate)
 QUILL_PENDING_STEP(OrvelItemErase)
-QUILL_PENDING_STEP(OrvelAbstatSet)
-QUILL_PENDING_STEP(OrvelAbstatReset)
 QUILL_PENDING_STEP(OrvelItemAttrSet)
 QUILL_PENDING_STEP(OrvelItemOwner)
 QUILL_PENDING_STEP(OrvelCostumeCreate)
 QUILL_PENDING_STEP(OrvelCostumeTakeOff)
-QUILL_PENDING_STEP(HasAbstate)
 #undef QUILL_PENDING_STEP
 
 } // namespace QuillEventScriptNode
