@@ -2,6 +2,7 @@
 // the map's monsters, the reward tells players short of the kills so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "QuillFilmFixture.h"
 #include "script/KQContribute.h"
 #include "script/KingdomQuest.h"
+#include "script/ScriptService.h"
+#include "social/SocialService.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelMobileObject.h"
 
@@ -72,6 +75,58 @@ TEST_F(QuillKQStatementTest, ResultClearsMonstersAndKeepsPlayers) {
     Run(" questresult suc .");
     EXPECT_TRUE(CastToMobileObject(mob)->smo_IsRemoveMarked());
     EXPECT_FALSE(CastToMobileObject(a)->smo_IsRemoveMarked());
+}
+
+} // namespace
+
+namespace {
+
+// A party whose record claims nine members; members are found by slot.
+class KqParty : public SocialService {
+public:
+    party::PartyRecord& pm_GetParty(uint16_t) override {
+        record.memberCount = 9;
+        return record;
+    }
+    OrvelObjectClass::OrvelObject* pm_FindMember(uint16_t, int n) override {
+        asked = std::max(asked, n);
+        return n < int(members.size()) ? members[size_t(n)] : nullptr;
+    }
+    party::PartyRecord record;
+    std::vector<OrvelObjectClass::OrvelObject*> members;
+    int asked = -1;
+};
+
+class KqPartyPlayers : public quill_film::ClassedPlayers {
+public:
+    uint16_t so_GetPartyNo(const OrvelObjectClass::OrvelObject&) override { return 12; }
+};
+
+class KqQuestZones : public script::ObjectOps {
+public:
+    bool CQuestZone_Has(const OrvelObjectClass::OrvelObject&) override { return true; }
+    void CQuestZone_QuestPlayer_ScenarioDone_Server(OrvelObjectClass::OrvelObject& self, int event) override {
+        done.push_back({self.so_OwnHandle(), event});
+    }
+    std::vector<std::pair<uint16_t, int>> done;
+};
+
+TEST_F(QuillKQStatementTest, PartyCodeReachesMembersWithinAThousandUnitsAndAtMostFive) {
+    KqPartyPlayers partyPlayers;
+    behaviour_test::Installed<player::ObjectOps> players{&partyPlayers, {ObjectKind::Player}};
+    KqQuestZones zones;
+    behaviour_test::Installed<script::ObjectOps> quests{&zones, {ObjectKind::Player}};
+    KqParty party;
+    SocialService::Install(&party);
+    OrvelPlayer* leader = Player("Lead", 1, 500);
+    OrvelPlayer* near = Player("Near", 1, 1500);
+    OrvelPlayer* far = Player("Far", 1, 1501);
+    ASSERT_TRUE(leader && near && far);
+    party.members = {leader, near, far};
+    Run(" h = " + H(leader) + " .\n ScinarioCodeParty h 31 .");
+    SocialService::Install(nullptr);
+    EXPECT_EQ(zones.done, (std::vector<std::pair<uint16_t, int>>{{leader->so_OwnHandle(), 31}, {near->so_OwnHandle(), 31}}));
+    EXPECT_EQ(party.asked, 4);
 }
 
 } // namespace
