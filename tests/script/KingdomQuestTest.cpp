@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "world/BehaviourTestSupport.h"
 #include "world/FieldMap.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 
 namespace {
@@ -265,6 +266,7 @@ TEST(KingdomQuestContribution, KillsCountSaturateAndEndWithTheQuest) {
     KQContribute::KQContributeList list;
     behaviour_test::TestPlayerOps ops;
     behaviour_test::Installed<player::ObjectOps> installed{&ops, {ObjectKind::Player}};
+    if (!g_OrvelObjectManager.som_IsInitialized()) g_OrvelObjectManager.som_Initialize();
     behaviour_test::TakenObjects taken;
     OrvelObjectClass::OrvelPlayer* a = taken.Take<OrvelObjectClass::OrvelPlayer>(ObjectKind::Player);
     ASSERT_NE(a, nullptr);
