@@ -14,6 +14,7 @@
 #include "item/BoothService.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
+#include "script/ScriptService.h"
 #include "social/SocialService.h"
 #include "world/OrvelPlayer.h"
 
@@ -64,11 +65,9 @@ void sp_GetJoinKQTeamType(Player& player) {
 void sp_SendKQTeamType(Player& player) {
     (void)player;
 }
-void sp_EscapeFromEmptyKQ(Player& player) {
-    (void)player;
-}
+void sp_EscapeFromEmptyKQ(Player& player) { script::service().sp_EscapeFromEmptyKQ(player); }
 void KQSendMobKill(Player& player, const FieldMap& map) {
-    (void)player, (void)map;
+    if (map.fm_GetKQHandle() != -1) script::service().kqcl_LoginMobKill(player, map.fm_GetKQHandle());
 }
 void ReleaseInventoryLocks(Player& player) {
     (void)player;

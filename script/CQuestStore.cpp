@@ -5,6 +5,7 @@
 #include "script/CQuest.h"
 #include "script/CQuestData.h"
 #include "script/CQuestSave.h"
+#include "script/KingdomQuestPlayerOps.h"
 #include "script/QuestDropHook.h"
 #include "script/ScriptService.h"
 #include "world/ObjectOpsTable.h"
@@ -24,7 +25,7 @@ QuestStoreEntries QuestStoreRead(const uint8_t* body, int n, int countAt, bool w
     return {body + first, count};
 }
 
-class QuestStoreOps : public script::ObjectOps {
+class QuestStoreOps : public KingdomQuest::KQPlayerOps {
 public:
     void CQuest_ClearForLogin(OrvelObjectClass::OrvelObject& self) override { CQuest::OfPlayer(self).ResetClock(); }
     void CQuest_StoreDoing(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {

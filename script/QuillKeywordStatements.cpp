@@ -10,25 +10,14 @@ namespace QuillEventScriptNode {
 
 #define QUILL_PENDING_STEP(Class) \
     int Class::sa_Step(int, QuillScriptStack::FrameStack* fs, int32_t*) { return fs->fs_Pop(); }
-QUILL_PENDING_STEP(OrvelQuestResult)
-QUILL_PENDING_STEP(OrvelReward)
 QUILL_PENDING_STEP(OrvelItemDrop)
 QUILL_PENDING_STEP(OrvelInvenSearch)
 QUILL_PENDING_STEP(OrvelItemCreate)
 QUILL_PENDING_STEP(OrvelItemErase)
-QUILL_PENDING_STEP(OrvelAbstatSet)
-QUILL_PENDING_STEP(OrvelAbstatReset)
 QUILL_PENDING_STEP(OrvelItemAttrSet)
-QUILL_PENDING_STEP(OrvelScinarioCode)
-QUILL_PENDING_STEP(OrvelSendKQResult)
-QUILL_PENDING_STEP(OrvelInvidualReward)
-QUILL_PENDING_STEP(OrvelReturnValue)
 QUILL_PENDING_STEP(OrvelItemOwner)
 QUILL_PENDING_STEP(OrvelCostumeCreate)
 QUILL_PENDING_STEP(OrvelCostumeTakeOff)
-QUILL_PENDING_STEP(OrvelQuestMobkill)
-QUILL_PENDING_STEP(ScinarioCodeParty)
-QUILL_PENDING_STEP(HasAbstate)
 #undef QUILL_PENDING_STEP
 
 } // namespace QuillEventScriptNode

@@ -1,5 +1,6 @@
 #include "script/ScriptPacketHandlers.h"
 #include "script/CreateItemListAnswers.h"
+#include "script/KingdomQuest.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "script/ScriptService.h"
@@ -26,13 +27,16 @@ void ScriptClientPackets::sp_NC_QUEST_SELECT_START_REQ(OrvelObjectClass::OrvelPl
 void ScriptClientPackets::sp_NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ScriptClientPackets::sp_NC_QUEST_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ScriptClientPackets::sp_NC_QUEST_READ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { KingdomQuest::sp_EntryResponse(player, reinterpret_cast<const uint8_t*>(packet), n); }
 
-void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void ScriptWorldManagerPackets::wms_Packet_22_59(WorldManagerSession&, NETCOMMAND*, int) {}
+void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    bool answered = false;
+    KingdomQuest::wms_Make(reinterpret_cast<const uint8_t*>(packet), n, &answered);
+}
+void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_START_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) { KingdomQuest::wms_Start(reinterpret_cast<const uint8_t*>(packet), n); }
+void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_DESTROY_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) { KingdomQuest::wms_Destroy(reinterpret_cast<const uint8_t*>(packet), n); }
+void ScriptWorldManagerPackets::wms_NC_KQ_LINK_TO_FORCE_BY_BAN_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) { KingdomQuest::wms_LinkToForceByBan(reinterpret_cast<const uint8_t*>(packet), n); }
+void ScriptWorldManagerPackets::wms_Packet_22_59(WorldManagerSession&, NETCOMMAND* packet, int n) { KingdomQuest::wms_DropPlayer(reinterpret_cast<const uint8_t*>(packet), n); }
 
 void ScriptPackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CREATEITEMLISTSUC_ACK, &ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK);

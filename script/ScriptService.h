@@ -84,6 +84,13 @@ public:
     virtual bool kqe_TeamRevivePoint(int32_t handle, int team, int32_t* x, int32_t* y) {
         return (void)handle, (void)team, (void)x, (void)y, false;
     }
+    // OrvelObjectClass::OrvelPlayer::sp_EscapeFromEmptyKQ: at a login on a
+    // kingdom-quest map, a player without a quest there leaves.
+    virtual void sp_EscapeFromEmptyKQ(OrvelObjectClass::OrvelPlayer& player) { (void)player; }
+    // The player's kill count in the map's quest sent again (0 added).
+    virtual void kqcl_LoginMobKill(OrvelObjectClass::OrvelObject& player, int32_t handle) {
+        (void)player, (void)handle;
+    }
 };
 
 // The installed service (the neutral one until the subsystem installs its own).
@@ -111,6 +118,20 @@ public:
     virtual void CQuestZone_QuestPlayer_ScenarioDone_Server(OrvelObjectClass::OrvelObject& self, int event) {
         (void)self, (void)event;
     }
+    // The player has a quest zone (the quest engine's per-player state).
+    virtual bool CQuestZone_Has(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
+    // CQuestZone::QuestScriptMobKill (every quest in progress) and
+    // QuestScriptMobKillOfQuest (one quest): one scripted kill of the mob;
+    // 0 when it counted nowhere.
+    virtual int CQuestZone_QuestScriptMobKill(OrvelObjectClass::OrvelObject& self, uint16_t mobId) {
+        return (void)self, (void)mobId, 0;
+    }
+    virtual int CQuestZone_QuestScriptMobKillOfQuest(OrvelObjectClass::OrvelObject& self, uint16_t questId,
+                                                     uint16_t mobId) {
+        return (void)self, (void)questId, (void)mobId, 0;
+    }
+    // so_ply_Return2Quest: a value a scenario hands back to the player's quest.
+    virtual void so_ply_Return2Quest(OrvelObjectClass::OrvelObject& self, int32_t value) { (void)self, (void)value; }
     // CQuestZone::Recv_NC_QUEST_SCRIPT_CMD_ACK: the answer to a quest
     // script command of the player {quest id, command, value}; command 3
     // branches the quest's script on the value.

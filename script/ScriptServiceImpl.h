@@ -10,6 +10,15 @@ public:
     // Stops the server when the scenario has no file.
     bool sbs_ReadNAssert(const char* scenario) override;
     std::unique_ptr<Movie::CinemaComplex> ss_NewCinemaComplex() override;
+    // Kingdom quests (script/KingdomQuestService.cpp).
+    int kqc_StartFlag(int32_t handle) override;
+    bool kq_MobKillValue(int32_t handle, int32_t* value) override;
+    void kqcl_SendMobKill(int32_t handle, OrvelObjectClass::OrvelObject& killer, int32_t value, int count) override;
+    void kqcl_Clear(uint32_t questKey) override;
+    bool kqe_ReviveNumber(int32_t handle, int32_t* allowance, bool* stay) override;
+    bool kqe_TeamRevivePoint(int32_t handle, int team, int32_t* x, int32_t* y) override;
+    void sp_EscapeFromEmptyKQ(OrvelObjectClass::OrvelPlayer& player) override;
+    void kqcl_LoginMobKill(OrvelObjectClass::OrvelObject& player, int32_t handle) override;
 };
 
 // Installs the script service in place of the neutral one.

@@ -386,13 +386,14 @@ bool AxialListKQEnd::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
     if (FieldMapBase* map = met->so_GetFieldMap()) {
         const FieldMap* field = dynamic_cast<const FieldMap*>(map);
         int32_t binding = field ? field->fm_GetKQHandle() : -1;
+        int32_t number = field ? field->fm_GetKQNumber() : -1;
         PacketBuilder<> packet;
         PacketBuild b(packet, 1, 66);
         b.u32(ops.sp_GetCharNo(*met))
             .bytes(map->fm_Name.fn_Bytes, 12)
             .i32(met->so_GetLocationX())
             .i32(met->so_GetLocationY())
-            .u16(uint16_t(binding))
+            .u16(uint16_t(number))
             .i32(binding)
             .u8(win ? 1 : 0);
         if (b.pb_Finish())

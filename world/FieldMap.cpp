@@ -50,6 +50,7 @@ WorldLoadStop FieldMap::fm_TryInit(const uint8_t* fieldRow, const char* worldFol
     fm_ExpBonusRate = 1000;
     fm_ItemBonusRate = 1000;
     fm_KQHandle = -1;
+    fm_KQNumber = -1;
 
     // 4. Name, row and scan strategy.
     Name3 name(mapName);

@@ -80,6 +80,9 @@ public:
     void fm_SetBattleFlag(uint8_t on) { fm_Battle = on; }
     int32_t fm_GetKQHandle() const { return fm_KQHandle; }
     void fm_SetKQHandle(int32_t handle) { fm_KQHandle = handle; }
+    // The quest number bound with the handle (-1 when none).
+    int32_t fm_GetKQNumber() const { return fm_KQNumber; }
+    void fm_SetKQNumber(int32_t number) { fm_KQNumber = number; }
     int32_t fm_GetTopView() const override { return fm_TopView; }
     void fm_SetTopView(int32_t type) { fm_TopView = type; }
     uint8_t fm_GetReviveFlags() const { return fm_ReviveFlags; }
@@ -185,6 +188,7 @@ private:
     const MapInfo* fm_MapInfo = nullptr;
     MapBlock::MapBlockInformation* fm_BlockInfo = nullptr;
     int32_t fm_KQHandle = -1;
+    int32_t fm_KQNumber = -1;
     std::unique_ptr<Movie::CinemaComplex> fm_Cinema;
     std::vector<uint16_t> fm_DeadCounts;
     int32_t fm_ExpBonusRate = 1000;

@@ -15,6 +15,7 @@
 #include "tools/worldgen/TitleTables.h"
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/WorldGen.h"
 
 #include "abstate/AbStateTableRows.h"
@@ -131,7 +132,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<ItemServerEquipTypeInfo>(out); Write<UseClassTypeInfo>(out, item_rules::UseClassRows());
     Empty<BelongDice>(out);
     // script
-    Empty<KingdomQuestRew>(out);
+    Write<KingdomQuestRew>(out, kq::RewardRows());
     // server
     Empty<MapLinkPoint>(out); Empty<MapWayPoint>(out); Write<MarketSearchInfo>(out, MarketSearchRows());
 }

@@ -48,7 +48,11 @@ bool WriteTextTables(const GenOptions& o) {
                                          {"No", "No"},
                                          {"LevelLimit", "Only levels %d to %d may pass."},
                                          {"PartyLimitedField", "No parties may pass."},
-                                         {"RecallDisableField", "Recall cannot be used here."}},
+                                         {"RecallDisableField", "Recall cannot be used here."},
+                                         {"KQEntryMapErr0", "You cannot enter the kingdom quest from here."},
+                                         {"KQEntryMapErr1", "Go to an ordinary field first."},
+                                         {"KQEntryInCamp0", "You cannot enter the kingdom quest from a booth."},
+                                         {"KQEntryInCamp1", "Close your booth first."}},
                                         "\r\n"));
     ok = WriteText(data / "World" / o.worldName / "Script" / "MenuString.txt",
                    MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"},

@@ -9,6 +9,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/NameRange.h"
 #include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/TravelRows.h"
 #include "tools/worldgen/ReviveWorld.h"
 #include "tools/worldgen/ScenarioWorld.h"
@@ -201,6 +202,7 @@ bool WriteFieldList(const GenOptions& o) {
         battlemaps::SetFieldRow(m, f);
         revive::SetFieldRow(m, f);
         scenes::SetFieldRow(m, f);
+        kq::SetFieldRow(m, f);
         SetTravelFieldRow(m, f);
         fields.push_back(f);
     }
@@ -305,6 +307,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), battlemaps::Maps().begin(), battlemaps::Maps().end());
         v.insert(v.end(), revive::Maps().begin(), revive::Maps().end());
         v.insert(v.end(), scenes::Maps().begin(), scenes::Maps().end());
+        v.insert(v.end(), kq::Maps().begin(), kq::Maps().end());
         return v;
     }();
     return all;
@@ -329,7 +332,7 @@ bool WriteMaps(const GenOptions& o) {
     bool ok = true;
     for (const SampleMap& m : SampleMaps()) {
         MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
-                                 scenes::IsScenarioMap(m.name)
+                                 scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
