@@ -129,6 +129,8 @@ int QuestKillDropsOfSide(OrvelObjectClass::OrvelObject& killer, OrvelObjectClass
     return dropped;
 }
 
-void InstallKillDrops() { GroundItem::TheQuestKillDrops() = &QuestKillDropsOfSide; }
+// The quest engine's kill routine (CQuestZone::QuestPlayer_NPCMobKill) runs the
+// drop reactions with the kill counters: no separate hook behind the drop.
+void InstallKillDrops() { GroundItem::TheQuestKillDrops() = nullptr; }
 
 } // namespace QuestDropHook

@@ -42,7 +42,8 @@ int QuestMobKillDrops(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::O
 // The same for the killer's side: his raid's members within 1000 units of
 // the monster (at most 20), else his party's, else himself.
 int QuestKillDropsOfSide(OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& monster);
-// Puts QuestKillDropsOfSide behind the monster's death.
+// Leaves the drop without a quest hook: the quest kill routine runs the
+// drop reactions (kept for the start sequence that calls it).
 void InstallKillDrops();
 
 } // namespace QuestDropHook
