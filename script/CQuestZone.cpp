@@ -250,7 +250,11 @@ bool CQuestZone::RunStatement(int* answer) {
     }
     case QSC::QSC_SET_ABSTATE:
     case QSC::QSC_RESET_ABSTATE:
-    case QSC::QSC_IS_ABSTATE: AbstateStatement(statement_); return true;
+    case QSC::QSC_IS_ABSTATE: {
+        const int held = AbstateStatement(statement_, script_.WordAt(statement_.Get32(5)));
+        if (statement_.Code == QSC::QSC_IS_ABSTATE && held >= 0) script_.m_Register[QSC::OP_RESULT] = uint32_t(held);
+        return true;
+    }
     case QSC::QSC_GET_ITEM_LOT: script_.m_Register[QSC::OP_RESULT] = GetQuestPlayerItemLot(q); return true;
     default: return true;  // DROP_ITEM, ';', IF, labels, the words not accepted
     }

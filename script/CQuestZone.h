@@ -11,6 +11,7 @@
 // films) goes through the protected hooks; CQuestZonePlayer.cpp answers them
 // from the bound player and tests answer them themselves.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "script/CQuest.h"
@@ -214,7 +215,9 @@ protected:
     virtual bool FilmPlaying(const char* film);
     virtual int32_t PlayFilm(const char* film, const char* argument);
     virtual const char* PlayerName();
-    virtual bool AbstateStatement(const QuestStatement& statement);
+    // SET_ABSTATE, RESET_ABSTATE, IS_ABSTATE of the named state: for IS, 1
+    // held or 0; -1 when nothing is to be written (an unknown name).
+    virtual int AbstateStatement(const QuestStatement& statement, const std::string& name);
 
 private:
     // The open dialog's script of a kind (0 start, 1 doing, 2 end).

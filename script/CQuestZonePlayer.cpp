@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "abstate/AbnormalStateDictionary.h"
+#include "abstate/AbstateService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/ServerTick.h"
@@ -184,9 +186,26 @@ const char* CQuestZone::PlayerName() {
     return name;
 }
 
-bool CQuestZone::AbstateStatement(const QuestStatement& statement) {
-    (void)statement;
-    return false;
+int CQuestZone::AbstateStatement(const QuestStatement& statement, const std::string& name) {
+    if (player_ == nullptr) return -1;
+    const uint16_t index = AbnormalStateDictionary::AbState::as_IndexFromName(name.c_str());
+    if (index == AbnormalStateDictionary::kUnknownIndex) return -1;
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(*player_);
+    switch (statement.Code) {
+    case CQuestParserScript::QSC_SET_ABSTATE: {
+        uint32_t strength = statement.Get8(9);
+        if (strength == 0 || strength > 40) strength = 1;
+        const uint32_t keep = statement.Get32(10);
+        if (keep != 0) ops.so_AbnormalState_SetByIndex(*player_, player_, index, strength, true, keep, keep, 0);
+        else ops.so_AbnormalState_SetDefault(*player_, player_, index, strength, true);
+        return -1;
+    }
+    case CQuestParserScript::QSC_RESET_ABSTATE: ops.so_AbnormalState_Reset(*player_, index); return -1;
+    default: {
+        abstate::AbstateFound found{};
+        return ops.asl_Find(*player_, index, &found) ? 1 : 0;
+    }
+    }
 }
 
 // ---- the player's facts ----
