@@ -46,6 +46,8 @@ bool CQuest::Reserve(int32_t n) {
     return true;
 }
 
+void CQuest::ResetClockSecond() { lastClockSecond_ = NowSecond(); }
+
 void CQuest::ResetClock() {
     count_ = 0;
     lastClockSecond_ = NowSecond();

@@ -80,6 +80,8 @@ public:
     int32_t Count() const { return count_; }
     // Count 0, the clock's last second now.
     void ResetClock();
+    // The clock's last second now, the records kept.
+    void ResetClockSecond();
     QuestRecord* FindRecord(uint16_t questID) const;
     int32_t FindIndex(uint16_t questID) const;
     QuestRecord* GetRecord(int32_t index) const;

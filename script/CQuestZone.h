@@ -126,7 +126,11 @@ public:
     int QuestScriptMobKillOfQuest(uint16_t quest, uint16_t mobID);
     void so_ply_ItemLotChange(uint16_t itemID, int64_t change);
     // The player's routine: the quest clocks while a record has a time limit.
-    void Routine();
+    // True while one still has (the routine's work mark stays up).
+    bool Routine();
+    // After a record in progress was added: a time limit raises the work
+    // mark, and a clock idle until now starts counting from here.
+    void ClockWorkCheck();
 
     // ---- scenario steps, films, reset times ----
     int QuestPlayer_ScenarioRun(uint16_t quest, const QuestStatement& statement);
@@ -186,6 +190,8 @@ protected:
     virtual void ToGameLog(ProtocolPacket& packet);
     virtual void ToWorldManager(ProtocolPacket& packet);
     virtual void EndTalk();
+    // Raises the player's routine work mark of the quest clocks.
+    virtual void RaiseClockWork();
     virtual uint32_t NowTick() const;
     virtual uint16_t Handle() const;
     virtual uint32_t CharNo() const;

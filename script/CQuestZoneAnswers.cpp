@@ -121,6 +121,7 @@ void CQuestZone::Recv_NC_QUEST_DB_SET_INFO_ACK(uint8_t kind, const QuestRecord& 
     switch (kind) {
     case QSC::QSC_ACCEPT:
         applied = ApplyAccept(record.QuestID);
+        if (applied) ClockWorkCheck();
         break;
     case QSC::QSC_CANCEL: applied = ApplyCancel(record.QuestID); break;
     case QSC::QSC_PROGRESS: applied = ApplyProgress(record.QuestID, record.Progress); break;

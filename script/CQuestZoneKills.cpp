@@ -155,9 +155,20 @@ void CQuestZone::ClockMark() {
     }
 }
 
-void CQuestZone::Routine() {
+bool CQuestZone::Routine() {
     ClockMark();
     if (timedWork_) CheckTime();
+    return timedWork_;
+}
+
+void CQuestZone::ClockWorkCheck() {
+    const bool wasTimed = timedWork_;
+    ClockMark();
+    if (!timedWork_ || wasTimed) return;
+    // The clock did not run while nothing was timed: that idle time is
+    // nobody's play time.
+    ResetClockSecond();
+    RaiseClockWork();
 }
 
 void CQuestZone::OnEndReady(QuestRecord& record, const QUEST_DATA& quest) { (void)record, (void)quest; }

@@ -99,9 +99,11 @@ public:
     bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) override {
         return CQuest::OfPlayer(self).CheckLevelUp(level);
     }
+    bool CQuest_Routine(OrvelObjectClass::OrvelObject& self) override { return QuestZoneOf(self).Routine(); }
     void CQuest_ClearForLogin(OrvelObjectClass::OrvelObject& self) override { QuestZoneOf(self).InitNewPlayer(); }
     void CQuest_StoreDoing(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
         CQuestStore::StoreDoingBody(CQuest::OfPlayer(self), body, n);
+        QuestZoneOf(self).ClockWorkCheck();
     }
     void CQuest_StoreDone(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
         CQuestStore::StoreDoneBody(CQuest::OfPlayer(self), body, n);

@@ -77,6 +77,10 @@ void CQuestZone::EndTalk() {
     if (player_ != nullptr) NPCConversation::sp_EndOfTrade(*player_, true);
 }
 
+void CQuestZone::RaiseClockWork() {
+    if (player_ != nullptr) player_->sp_RaiseRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkQuestClock);
+}
+
 uint32_t CQuestZone::NowTick() const { return ServerTick::Now(); }
 uint16_t CQuestZone::Handle() const { return player_ != nullptr ? uint16_t(player_->so_GetHandle()) : 0; }
 uint32_t CQuestZone::CharNo() const {

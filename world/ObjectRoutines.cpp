@@ -252,6 +252,8 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (sp_HasRoutineWork(kWorkObservers)) ops.sp_ObserverCheck(*this);
     if (link_.linkReserved) sp_RunLinkReservation();
     if (sp_HasRoutineWork(kWorkStopNotice)) combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
+    if (sp_HasRoutineWork(kWorkQuestClock) && !script::ObjectOps::Of(*this).CQuest_Routine(*this))
+        sp_LowerRoutineWork(kWorkQuestClock);
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
     item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);
 

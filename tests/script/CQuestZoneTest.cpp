@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "script/CQuestData.h"
 #include "script/CQuestZone.h"
 #include "server/ProtocolPacket.h"
@@ -46,7 +47,7 @@ public:
     uint32_t now = 1000, emptyCells = 10;
     uint8_t level = 10, cls = 1, firstClass = 0;
     bool raid = false, rewardOk = true, makeOk = true, busyFilm = false;
-    int talksEnded = 0, questsCounted = 0, announced = 0, filmAnswer = 3;
+    int talksEnded = 0, questsCounted = 0, announced = 0, filmAnswer = 3, clockRaised = 0;
     std::string filmArgument;
 
     std::vector<Sent> Of(uint16_t dept, uint16_t cmd) const {
@@ -116,6 +117,7 @@ protected:
         return filmAnswer;
     }
     const char* PlayerName() override { return "Hero"; }
+    void RaiseClockWork() override { ++clockRaised; }
 };
 
 constexpr uint16_t kNpc = 300, kSlime = 50, kWolf = 51;
@@ -553,6 +555,40 @@ TEST_F(QuestZone, ResetTimesAndReads) {
     EXPECT_EQ(zone.Of(17, 23)[1].At<uint16_t>(0), 7);
     EXPECT_EQ(zone.Of(17, 23)[1].At<uint16_t>(2), 2);
     EXPECT_TRUE(zone.Of(17, 23)[1].direct);
+}
+
+} // namespace
+
+namespace {
+
+// The quest clock runs only through the player's routine, under a work mark
+// raised by a confirmed timed accept; time before the accept is not counted.
+TEST_F(QuestZone, ATimedQuestRaisesTheRoutineMarkAndItsClockCountsFromTheAccept) {
+    platform::ManualClock clock;
+    platform::SetClock(&clock);
+    CQuestData::Quest timed = Scripted("ACCEPT\nEND\n");
+    timed.data.TimeLimitCheck = 1;
+    timed.data.TimeLimit = 30;
+    Load({{1, timed}});
+    EXPECT_FALSE(zone.Routine());
+    clock.SetWall(clock.WallSeconds() + 500);  // idle before the accept
+
+    EXPECT_EQ(zone.QuestPlayer_NPCClick(kNpc), 1);
+    ConfirmLastWrite();
+    ASSERT_NE(zone.FindRecord(1), nullptr);
+    EXPECT_EQ(zone.clockRaised, 1);
+    EXPECT_EQ(zone.FindRecord(1)->Clock, 0);
+    EXPECT_TRUE(zone.Routine());
+    EXPECT_LE(zone.FindRecord(1)->Clock, 1);
+    clock.SetWall(clock.WallSeconds() + 10);
+    EXPECT_TRUE(zone.Routine());
+    EXPECT_GE(zone.FindRecord(1)->Clock, 10);
+    EXPECT_LE(zone.FindRecord(1)->Clock, 11);
+
+    // No timed record in progress left: the routine lets the mark go down.
+    zone.FindRecord(1)->State = QuestState::Failed;
+    EXPECT_FALSE(zone.Routine());
+    platform::SetClock(nullptr);
 }
 
 } // namespace
