@@ -7,8 +7,10 @@
 
 #include "platform/Clock.h"
 #include "script/CQuestData.h"
+#include "script/CQuestZone.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelPlayer.h"
 
 namespace {
 // By situation (0-20), then by 21 + quest type (0-10); lower is more urgent.
@@ -43,6 +45,8 @@ bool CQuest::Reserve(int32_t n) {
     count_ = 0;
     return true;
 }
+
+void CQuest::ResetClockSecond() { lastClockSecond_ = NowSecond(); }
 
 void CQuest::ResetClock() {
     count_ = 0;
@@ -232,7 +236,11 @@ bool CQuest::ReserveForPlayers(uint16_t players, int32_t n) {
 }
 
 CQuest& CQuest::OfPlayer(OrvelObjectClass::OrvelObject& player) {
-    CQuest& quests = player.so_FeatureStateOrMake<CQuest>(ObjectFeature::Script);
+    // The zone's quest engine, bound to its player.
+    CQuestZone& zone = player.so_FeatureStateOrMake<CQuestZone>(ObjectFeature::Script);
+    if (zone.Player() == nullptr && player.so_ObjectType() == ObjectKind::Player)
+        zone.SetPlayer(static_cast<OrvelObjectClass::OrvelPlayer*>(&player));
+    CQuest& quests = zone;
     if (quests.records_ == nullptr) {
         const Block& block = PlayersBlock();
         uint16_t index = 0;

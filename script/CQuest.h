@@ -80,6 +80,8 @@ public:
     int32_t Count() const { return count_; }
     // Count 0, the clock's last second now.
     void ResetClock();
+    // The clock's last second now, the records kept.
+    void ResetClockSecond();
     QuestRecord* FindRecord(uint16_t questID) const;
     int32_t FindIndex(uint16_t questID) const;
     QuestRecord* GetRecord(int32_t index) const;
@@ -184,6 +186,12 @@ public:
     // had. A later call gives the lists made after it a new block.
     static bool ReserveForPlayers(uint16_t players, int32_t n);
 
+protected:
+    // After an event changed record i (state before): its new state and
+    // the notifications of its change.
+    void Updated(int32_t i, uint8_t before, const QUEST_DATA& quest);
+    const QUEST_DATA* QuestOf(uint16_t questID) const;
+
 private:
     // The newest block; earlier ones stay mapped for the lists made on them.
     struct Block {
@@ -192,11 +200,7 @@ private:
         int32_t records = 0;
     };
     static Block& PlayersBlock();
-    const QUEST_DATA* QuestOf(uint16_t questID) const;
     QuestRecord* At(int32_t i) const { return reinterpret_cast<QuestRecord*>(records_ + size_t(i) * kRecordSize); }
-    // After an event changed record i (state before): its new state and
-    // the notifications of its change.
-    void Updated(int32_t i, uint8_t before, const QUEST_DATA& quest);
     static uint32_t NowSecond();
 
     uint8_t* records_ = nullptr;  // owned_ or a slot's part of the block

@@ -16,8 +16,6 @@ int FillRead(const CQuest& quests, uint16_t* out, int room);
 int FillRepeat(const CQuest& quests, uint8_t* out, int room);
 // The done quests (state 2) as 10-byte {quest id, end time} entries.
 int FillDone(const CQuest& quests, uint8_t* out, int room);
-// The done list to the world manager: 16/16 parts of at most 8000 bytes of
-// 10-byte records, each {world-manager handle, character number, count}.
-void SendDoneList(const CQuest& quests, uint16_t wmsHandle, uint32_t charNo);
+// The done list to the world manager goes in parts from CQuestZone.
 
 } // namespace CQuestSave

@@ -5,7 +5,6 @@
 #include "script/CQuest.h"
 #include "script/CQuestData.h"
 #include "script/CQuestSave.h"
-#include "script/KingdomQuestPlayerOps.h"
 #include "script/QuestDropHook.h"
 #include "script/ScriptService.h"
 #include "world/ObjectOpsTable.h"
@@ -24,52 +23,6 @@ QuestStoreEntries QuestStoreRead(const uint8_t* body, int n, int countAt, bool w
     if (first + int64_t(count) * size > n) return {};  // the handler checked; a short body stores nothing
     return {body + first, count};
 }
-
-class QuestStoreOps : public KingdomQuest::KQPlayerOps {
-public:
-    void CQuest_ClearForLogin(OrvelObjectClass::OrvelObject& self) override { CQuest::OfPlayer(self).ResetClock(); }
-    void CQuest_StoreDoing(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
-        CQuestStore::StoreDoingBody(CQuest::OfPlayer(self), body, n);
-    }
-    void CQuest_StoreDone(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
-        CQuestStore::StoreDoneBody(CQuest::OfPlayer(self), body, n);
-    }
-    void CQuest_StoreRead(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
-        CQuestStore::StoreReadBody(CQuest::OfPlayer(self), body, n);
-    }
-    void CQuest_StoreRepeat(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
-        CQuestStore::StoreRepeatBody(CQuest::OfPlayer(self), body, n);
-    }
-    int CQuest_FillSaveDoing(OrvelObjectClass::OrvelObject& self, uint8_t* out, int room) override {
-        return CQuestSave::FillDoing(CQuest::OfPlayer(self), out, room);
-    }
-    int CQuest_FillSaveRead(OrvelObjectClass::OrvelObject& self, uint16_t* out, int room) override {
-        return CQuestSave::FillRead(CQuest::OfPlayer(self), out, room);
-    }
-    int CQuest_FillSaveRepeat(OrvelObjectClass::OrvelObject& self, uint8_t* out, int room) override {
-        return CQuestSave::FillRepeat(CQuest::OfPlayer(self), out, room);
-    }
-    void CQuest_SendDoneList(OrvelObjectClass::OrvelObject& self, uint16_t wmsHandle, uint32_t charNo) override {
-        CQuestSave::SendDoneList(CQuest::OfPlayer(self), wmsHandle, charNo);
-    }
-    bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) override {
-        return CQuest::OfPlayer(self).CheckLevelUp(level);
-    }
-    bool CQuest_IsDoing(const OrvelObjectClass::OrvelObject& self, uint16_t quest) override {
-        return CQuest::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)).IsDoing(quest);
-    }
-    bool CQuest_RewardPending(const OrvelObjectClass::OrvelObject& self) override {
-        return CQuest::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)).RewardPending();
-    }
-    void Recv_NC_ITEMDB_QUESTREWARD_ACK(OrvelObjectClass::OrvelObject& self, const uint8_t* body, int n) override {
-        script::ObjectOps::Recv_NC_ITEMDB_QUESTREWARD_ACK(self, body, n);
-        CQuest::OfPlayer(self).SetRewardPending(false);
-    }
-    int IsQuestDropItem(const OrvelObjectClass::OrvelObject& self, uint16_t itemId) override {
-        return QuestDropHook::IsQuestDropItem(CQuest::OfPlayer(const_cast<OrvelObjectClass::OrvelObject&>(self)),
-                                              gQuestData, itemId);
-    }
-};
 
 } // namespace
 
@@ -98,7 +51,3 @@ bool CQuestStore::StoreRepeatBody(CQuest& quests, const uint8_t* body, int n) {
     return e.first != nullptr && quests.StoreRepeat(e.first, e.count);
 }
 
-void InstallQuestStores() {
-    static QuestStoreOps ops;
-    ObjectOpsTable<script::ObjectOps>::Install(ObjectKind::Player, &ops);
-}

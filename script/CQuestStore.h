@@ -1,6 +1,6 @@
 #pragma once
-// The quest operations of players that store the character's quest records
-// in the player's quest list.
+// The character's quest records stored in the player's quest list. The
+// quest operations of players (InstallQuestStores) are in CQuestZonePackets.cpp.
 #include <cstdint>
 
 class CQuest;

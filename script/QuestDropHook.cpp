@@ -1,40 +1,15 @@
 #include "script/QuestDropHook.h"
 
-#include "foundation/MobDataBox.h"
 #include "foundation/RandomTable.h"
 #include "item/GroundItem.h"
-#include "item/ItemDestroy.h"
-#include "player/PlayerService.h"
-#include "social/SocialService.h"
 #include "script/CQuest.h"
 #include "script/CQuestData.h"
-#include "world/OrvelObject.h"
-#include "world/OrvelPlayer.h"
 
 namespace QuestDropHook {
 
 namespace {
 
 uint32_t WellDraw(uint32_t n) { return g_RandomTable.wr.wr_Random(n); }
-
-// The kill's side: members within 1000 units of the monster, 20 of a raid.
-constexpr uint32_t kNearKill = 1000;
-constexpr int kMostNear = 20;
-
-bool KillMatches(const QUEST_DATA::ThenEntry& then, uint16_t mobId) {
-    if (then.MobID == mobId) return true;
-    return then.SpeciesColumn < 4 && g_MobDataBox.mdb_IsSameSpecies(then.MobID, mobId, then.SpeciesColumn) != 0;
-}
-
-struct DropPlace {
-    OrvelObjectClass::OrvelObject* player;
-    OrvelObjectClass::OrvelObject* monster;
-};
-
-bool DropBeside(void* context, uint16_t itemID) {
-    auto* place = static_cast<DropPlace*>(context);
-    return GroundItem::sp_QuestItemGet(*place->player, itemID, *place->monster);
-}
 
 } // namespace
 
@@ -79,56 +54,8 @@ int QuestActionDropItem(const QUEST_DATA& quest, const QUEST_DATA::ThenEntry& th
     return 1;
 }
 
-int QuestMobKillDrops(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::OrvelObject& monster) {
-    if (player.so_ObjectType() != ObjectKind::Player) return 0;
-    CQuest& quests = CQuest::OfPlayer(player);
-    const uint16_t mobId = monster.so_GetMobID();
-    const bool inRaid = player::ObjectOps::Of(player).so_GetRaidNo(player) != 0xFFFF;
-    DropPlace place{&player, &monster};
-    int dropped = 0;
-    for (int32_t i = 0; i < quests.Count(); ++i) {
-        const QuestRecord* record = quests.GetRecord(i);
-        if (record->State != QuestState::Doing) continue;
-        const QUEST_DATA* quest = gQuestData.GetQuest(record->QuestID);
-        if (quest == nullptr) continue;
-        if ((quest->Type == QUEST_DATA::kTypeRaid) != inRaid) continue;
-        for (int k = 0; k < quest->UsedThenCount(); ++k) {
-            const QUEST_DATA::ThenEntry& then = quest->Then[k];
-            if (then.Use != 1 || then.ThenType != QUEST_DATA::QUEST_ACTION_THEN_DROP_ITEM || !KillMatches(then, mobId))
-                continue;
-            const uint64_t have =
-                ItemDestroy::sp_GetItemInvenLot(static_cast<OrvelObjectClass::OrvelPlayer&>(player), then.ThenID);
-            dropped += QuestActionDropItem(*quest, then, have, &DropBeside, &place);
-        }
-    }
-    return dropped;
-}
-
-int QuestKillDropsOfSide(OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& monster) {
-    if (killer.so_ObjectType() != ObjectKind::Player) return 0;
-    player::ObjectOps& ops = player::ObjectOps::Of(killer);
-    SocialService& social = SocialService::Get();
-    OrvelObjectClass::OrvelObject* side[kMostNear] = {};
-    int n = 0;
-    if (const uint16_t raid = ops.so_GetRaidNo(killer); raid != 0xFFFF) {
-        n = social.rt_NearMembers(raid, monster, kNearKill, side, kMostNear);
-    } else if (const uint16_t partyNo = ops.so_GetPartyNo(killer); partyNo < party::kPartyCount) {
-        const int count = social.pm_GetParty(partyNo).memberCount;
-        for (int i = 0; i < count && i < party::kMaxMembers; ++i) {
-            OrvelObjectClass::OrvelObject* m = social.pm_FindMember(partyNo, i);
-            if (m != nullptr && uint64_t(m->so_DistanceSquare(&monster)) <= uint64_t(kNearKill) * kNearKill)
-                side[n++] = m;
-        }
-    }
-    // Outside a party or raid, or a record that lists nobody here: the killer.
-    if (n <= 0) return QuestMobKillDrops(killer, monster);
-    int dropped = 0;
-    for (int i = 0; i < n; ++i)
-        if (side[i] != nullptr && side[i]->so_ObjectType() == ObjectKind::Player)
-            dropped += QuestMobKillDrops(*side[i], monster);
-    return dropped;
-}
-
-void InstallKillDrops() { GroundItem::TheQuestKillDrops() = &QuestKillDropsOfSide; }
+// The quest engine's kill routine (CQuestZone::QuestPlayer_NPCMobKill) runs the
+// drop reactions with the kill counters: no separate hook behind the drop.
+void InstallKillDrops() { GroundItem::TheQuestKillDrops() = nullptr; }
 
 } // namespace QuestDropHook

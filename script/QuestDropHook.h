@@ -33,16 +33,8 @@ extern uint32_t (*g_QuestDropDraw)(uint32_t n);
 int QuestActionDropItem(const QUEST_DATA& quest, const QUEST_DATA::ThenEntry& then, uint64_t have,
                         bool (*drop)(void* context, uint16_t itemID), void* context);
 
-// The drop reactions of a kill for the player: every quest in progress
-// whose used reaction names the monster (or its species by the reaction's
-// column), a raid quest only while he is in a raid and others only while
-// he is not. Each dropped item is a quest item on the ground beside the
-// monster, owned by him (sp_QuestItemGet). The count of reactions that dropped.
-int QuestMobKillDrops(OrvelObjectClass::OrvelObject& player, OrvelObjectClass::OrvelObject& monster);
-// The same for the killer's side: his raid's members within 1000 units of
-// the monster (at most 20), else his party's, else himself.
-int QuestKillDropsOfSide(OrvelObjectClass::OrvelObject& killer, OrvelObjectClass::OrvelObject& monster);
-// Puts QuestKillDropsOfSide behind the monster's death.
+// Leaves the drop without a quest hook: the quest kill routine runs the
+// drop reactions (kept for the start sequence that calls it).
 void InstallKillDrops();
 
 } // namespace QuestDropHook

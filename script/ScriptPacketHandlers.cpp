@@ -12,21 +12,9 @@
 
 void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { create_item_list::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(packet, n); }
 void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { create_item_list::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(packet, n); }
-void ScriptGameDBPackets::gds_NC_QUEST_DB_SET_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ScriptGameDBPackets::gds_NC_QUEST_DB_CLEAR_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ScriptGameDBPackets::gds_NC_QUEST_DB_GIVE_UP_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ScriptGameDBPackets::gds_NC_QUEST_DB_READ_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ScriptGameDBPackets::gds_NC_QUEST_DB_DONE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ScriptGameDBPackets::gds_NC_KQ_REWARDSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ScriptGameDBPackets::gds_NC_KQ_REWARDFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void ScriptClientPackets::sp_NC_QUEST_SCRIPT_CMD_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_QUEST_GIVE_UP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_QUEST_CLIENT_SCENARIO_DONE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_QUEST_SELECT_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_QUEST_REWARD_SELECT_ITEM_INDEX_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_QUEST_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ScriptClientPackets::sp_NC_QUEST_READ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { KingdomQuest::sp_EntryResponse(player, reinterpret_cast<const uint8_t*>(packet), n); }
 
 void ScriptWorldManagerPackets::wms_NC_KQ_W2Z_MAKE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {

@@ -196,6 +196,10 @@ public:
     // CQuest::CheckLevelUp: the player's quests told its new level; true
     // when one of them reached its end level.
     virtual bool CheckLevelUp(OrvelObjectClass::OrvelObject& self, uint8_t level) { return (void)self, (void)level, false; }
+    // CQuestZone::Routine from the player's routine while its quest-clock
+    // work mark is up: the quest clocks run; false once no record in
+    // progress has a time limit (the mark then goes down).
+    virtual bool CQuest_Routine(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
 
     // CQuest::StoreDoing, StoreDone, StoreRead and StoreRepeat: the bodies
     // of the character's quest records (after the 8-byte head, their counts

@@ -90,7 +90,6 @@ PENDING = {
     # social
     "gt_IsRegisterPlayer": "social: the guild tournament's registered players, which the roar asks",
     # script
-    "CQuestZone_QuestPlayer_ScenarioDone_Server": "script: the quest event an upgrade's answer reports",
 }
 
 HEADER = re.compile(r".*(Service|ObjectOps)\.h$")

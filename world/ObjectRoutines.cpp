@@ -253,6 +253,8 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (link_.linkReserved) sp_RunLinkReservation();
     if (link_.teleportReserved) sp_RunTeleportReservation();
     if (sp_HasRoutineWork(kWorkStopNotice)) combat::ObjectOps::Of(*this).sp_FlushAttackStopNotice(*this);
+    if (sp_HasRoutineWork(kWorkQuestClock) && !script::ObjectOps::Of(*this).CQuest_Routine(*this))
+        sp_LowerRoutineWork(kWorkQuestClock);
     if (item::ObjectOps::Of(*this).sp_ItemDBLinkCheck(*this)) return true;
     item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);
 

@@ -239,6 +239,7 @@ public:
         kWorkCastError = 0x40,     // a cast refusal may wait to be told
         kWorkItemLinks = 0x80,     // item requests wait for the database's answers
         kWorkMinimon = 0x100,      // the minimon's automatic use may be on
+        kWorkQuestClock = 0x200,   // a quest in progress has a time limit
     };
     bool sp_HasRoutineWork(uint16_t bits) const { return (routineWork_ & bits) != 0; }
     void sp_RaiseRoutineWork(uint16_t bits) {

@@ -54,6 +54,8 @@ struct StoredCharacter {
     // and the title counters.
     std::string states;
     std::string questsDoing;  // 32-byte quest records
+    std::string questsDone;    // 10-byte {quest, end time} entries (tools/peers/QuestPlay.h)
+    std::string questsRepeat;  // 32-byte records of repeatable quests
     std::vector<std::pair<uint8_t, uint64_t>> titleCounters;
     // The title levels {title, state << 6 | level} and the current title
     // (tools/peers/TitlePlay.h).

@@ -30,6 +30,7 @@
 #include "server/ProtocolCommands.h"
 #include "server/ServerInfo.h"
 #include "tools/peers/CharacterSaveApply.h"
+#include "tools/peers/QuestPlay.h"
 #include "tools/peers/LocalWorldRecords.h"
 
 namespace peers {
@@ -87,6 +88,12 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachTradeRequests(itemPlay_);
     TeachMallRequests(itemPlay_);
     TeachTimedItemRequests(itemPlay_);
+    TeachQuestRequests(itemPlay_, [this](uint32_t charNo, const std::function<void(StoredCharacter&)>& change) {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        StoredCharacter* c = store_.FindByCharNo(charNo);
+        if (c != nullptr) change(*c);
+        return c != nullptr;
+    });
     // A class exchange takes effect at the character's next login.
     TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {
         std::lock_guard<std::mutex> lock(storeLock_);
@@ -251,6 +258,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 if (auto record = minimons_.RecordFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*record);
                 if (auto pet = ThePetPlay().TakeResummonFor(r->nCharRegNo)) answers.push_back(*pet);
             }
+        } else if (KeepQuestSave(store_, f)) {
         } else if (TheMoverLinks().Keep(f)) {
         } else if (TheChargedPlay().Keep(f)) {
         } else if (TheItemActionPlay().Keep(f)) {

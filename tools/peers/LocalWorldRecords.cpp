@@ -170,12 +170,19 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     Frame doingFrame = ToFrame(proto::NC_CHAR_ZONE_QUEST_DOING_CMD, doing);
     doingFrame.body += c->questsDoing.substr(0, size_t(doing.count) * 32);
     out.push_back(std::move(doingFrame));
-    out.push_back(ToFrame(proto::NC_CHAR_ZONE__DONE_CMD, EmptyList<layout::NC_CHAR_ZONE__DONE_CMD>(h, n)));
+    auto done = EmptyList<layout::NC_CHAR_ZONE__DONE_CMD>(h, n);
+    done.count = uint16_t(std::min<size_t>(c->questsDone.size() / 10, 3000));
+    Frame doneFrame = ToFrame(proto::NC_CHAR_ZONE__DONE_CMD, done);
+    doneFrame.body += c->questsDone.substr(0, size_t(done.count) * 10);
+    out.push_back(std::move(doneFrame));
     auto read = EmptyList<layout::NC_CHAR_ZONE_QUEST_READ_CMD>(h, n);
     read.count = uint16_t(c->questsRead.size());
     out.push_back(WithEntries(ToFrame(proto::NC_CHAR_ZONE_QUEST_READ_CMD, read), c->questsRead));
-    out.push_back(
-        ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, EmptyList<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n)));
+    auto repeat = EmptyList<layout::NC_CHAR_ZONE_QUEST_REPEAT_CMD>(h, n);
+    repeat.count = uint16_t(std::min<size_t>(c->questsRepeat.size() / 32, 249));
+    Frame repeatFrame = ToFrame(proto::NC_CHAR_ZONE_QUEST_REPEAT_CMD, repeat);
+    repeatFrame.body += c->questsRepeat.substr(0, size_t(repeat.count) * 32);
+    out.push_back(std::move(repeatFrame));
     auto states = EmptyList<layout::NC_CHAR_ZONE_ABSTATE_CMD>(h, n);
     states.count = uint16_t(c->states.size() / 36);
     Frame stateFrame = ToFrame(proto::NC_CHAR_ZONE_ABSTATE_CMD, states);

@@ -11,6 +11,7 @@
 #include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
+#include "tools/worldgen/QuestSample.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/CostumeRows.h"
@@ -28,6 +29,7 @@ DataBoxWorld SampleDataBoxWorld() {
     AddLuaMonster(world);
     AddServantMonsters(world);
     drops::AddDropMonsters(world);
+    questsample::AddQuestGiver(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
     return world;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mob/MobTableRows.h"
+#include "tools/worldgen/QuestSample.h"
 #include "tools/worldgen/ShopItems.h"
 
 namespace worldgen {
@@ -31,6 +32,10 @@ std::vector<TextTable> NPCTables(const StageWorld& w) {
                         "0", "Merchant", "Weapon"},
                        {kHerald, w.npcMap, "-", xy(kHeraldX), xy(kHeraldY), "0", "0", "ClientMenu", "-"},
                        {kGatekeeper, kGateMap, "-", xy(kBackGateX), xy(kBackGateY), "0", "0", "Gate", "ToRou"},
+                       {questsample::kQuestGiver, w.npcMap, "-", xy(questsample::kRouX), xy(questsample::kRouY), "0", "0",
+                        "QuestNpc", "-"},
+                       {questsample::kQuestGiver, drops::kMap, "-", xy(questsample::kGiverX), xy(questsample::kGiverY), "0",
+                        "0", "QuestNpc", "-"},
                    }};
     TextTable links{"LinkTable",
                     {"string[20]", "string[33]", "string[33]", "dwrd", "dwrd", "word", "byte"},

@@ -14,6 +14,7 @@
 #include "foundation/BinaryTableWriter.h"
 #include "item/ItemTableRows.h"
 #include "script/CQuestData.h"
+#include "tools/worldgen/QuestSample.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/EquipItems.h"
@@ -70,6 +71,7 @@ bool WriteQuestData(const fs::path& path, uint32_t count) {
         q.doing = std::string("; doing\nSAY 2 NPC\nEND\n") + '\0';
         q.end = std::string("; end\nSAY 3 NPC\nDONE\nEND\n") + '\0';
         if (i == 1) drops::AddQuestDrop(q);
+        if (i == questsample::kQuest) questsample::MakeSampleQuest(q);
         quests.emplace_back(uint16_t(i), std::move(q));
     }
     std::vector<uint8_t> bytes = CQuestData::BuildFile(quests);
