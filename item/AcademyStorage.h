@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "item/ItemBox.h"
+#include "item/StoragePool.h"
 #include "server/ProtocolPacket.h"
 
 namespace OrvelObjectClass {
@@ -21,22 +22,29 @@ struct GuildAcademyRewardStorageElement {
     uint32_t guildNo = 0;
     bool inUse = false;
     bool garse_IsGuild(uint32_t guild) const { return guild != 0 && guildNo == guild; }
+    void Empty() {
+        box.ib_clear();
+        money = 0;
+        guildNo = 0;
+        inUse = false;
+    }
 };
 
 class GuildAcademyRewardStorageManager {
 public:
     static constexpr int kElements = 300;
     static constexpr uint16_t kNoSlot = 0xFFFF;
-    GuildAcademyRewardStorageElement* garsm_FindStorage(uint32_t guildNo, uint16_t* slot);
-    GuildAcademyRewardStorageElement* garsm_Element(uint16_t slot);
-    uint16_t garsm_TakeFreeSlot();
-    void garsm_Free(uint16_t slot);
-    void garsm_Clear();
-    int garsm_TakenCount() const;
+    GuildAcademyRewardStorageElement* garsm_FindStorage(uint32_t guildNo, uint16_t* slot) {
+        return pool_.Find(guildNo, slot);
+    }
+    GuildAcademyRewardStorageElement* garsm_Element(uint16_t slot) { return pool_.At(slot); }
+    uint16_t garsm_TakeFreeSlot() { return pool_.TakeFree(); }
+    void garsm_Free(uint16_t slot) { pool_.Free(slot); }
+    void garsm_Clear() { pool_.Clear(); }
+    int garsm_TakenCount() const { return pool_.TakenCount(); }
 
 private:
-    GuildAcademyRewardStorageElement elements_[kElements];
-    bool taken_[kElements] = {};
+    GuildStorage::StoragePool<GuildAcademyRewardStorageElement, kElements> pool_;
 };
 
 GuildAcademyRewardStorageManager& TheAcademyStorages();
