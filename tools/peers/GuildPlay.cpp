@@ -78,6 +78,15 @@ std::vector<Frame> GuildPlay::FromWorldManager(const Frame& f) {
         GuildPut(body, kGradeValid);
         body.push_back(char(0));
         out.push_back(GuildFrame(29, 159, body));
+    } else if (f.command == uint16_t(29 << 10 | 192) && f.body.size() >= 12) {
+        // Tokens spent on goods: the database took them; every zone hears the total.
+        const uint32_t guildNo = GuildGet<uint32_t>(f.body, 0);
+        std::lock_guard<std::mutex> hold(lock_);
+        std::string body;
+        GuildPut(body, guildNo);
+        GuildPut(body, GuildGet<uint64_t>(f.body, 4));
+        GuildPut(body, tokens_[guildNo]);
+        out.push_back(GuildFrame(29, 193, body));
     } else if (f.command == uint16_t(29 << 10 | 149)) {
         std::lock_guard<std::mutex> hold(lock_);
         std::string body;
@@ -90,6 +99,28 @@ std::vector<Frame> GuildPlay::FromWorldManager(const Frame& f) {
 
 std::vector<Frame> GuildPlay::FromGameDB(const Frame& f) {
     std::vector<Frame> out;
+    if (f.command == uint16_t(13 << 10 | 144) && f.body.size() >= 54) {
+        // A guild-token purchase into a free storage cell: the tokens taken,
+        // or 13/146 523 when the guild has too few.
+        const uint32_t guildNo = GuildGet<uint32_t>(f.body, 6), price = GuildGet<uint32_t>(f.body, 50);
+        std::string body;
+        GuildPut(body, GuildGet<uint16_t>(f.body, 0));
+        GuildPut(body, GuildGet<uint32_t>(f.body, 2));
+        std::lock_guard<std::mutex> hold(lock_);
+        uint64_t& tokens = tokens_[guildNo];
+        if (tokens < price) {
+            GuildPut(body, uint16_t(523));
+            GuildPut(body, GuildGet<uint16_t>(f.body, 48));
+            out.push_back(GuildFrame(13, 146, body));
+            return out;
+        }
+        tokens -= price;
+        GuildPut(body, GuildGet<uint16_t>(f.body, 48));
+        GuildPut(body, guildNo);
+        GuildPut(body, price);
+        out.push_back(GuildFrame(13, 145, body));
+        return out;
+    }
     if (f.command != uint16_t(13 << 10 | 113) || f.body.size() < 10) return out;
     const uint32_t guildNo = GuildGet<uint32_t>(f.body, 6);
     const Storage s = StorageOf(guildNo);

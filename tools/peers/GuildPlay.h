@@ -33,7 +33,7 @@ public:
     Storage StorageOf(uint32_t guildNo);
     // Answers to a world manager's frame from the zone.
     std::vector<Frame> FromWorldManager(const Frame& f);
-    // Answers to a database frame (13/113).
+    // Answers to a database frame (13/113; 13/144, whose tokens it takes).
     std::vector<Frame> FromGameDB(const Frame& f);
     // The guild list the world manager sends (29/71, every guild, one answer).
     Frame ListAnswer();
