@@ -30,49 +30,6 @@ GuildAcademyRewardStorageManager& TheAcademyStorages() {
     return m;
 }
 
-GuildAcademyRewardStorageElement* GuildAcademyRewardStorageManager::garsm_FindStorage(uint32_t guildNo,
-                                                                                     uint16_t* slot) {
-    if (slot != nullptr) *slot = kNoSlot;
-    if (guildNo == 0) return nullptr;
-    for (int i = 0; i < kElements; ++i)
-        if (taken_[i] && elements_[i].guildNo == guildNo) {
-            if (slot != nullptr) *slot = uint16_t(i);
-            return &elements_[i];
-        }
-    return nullptr;
-}
-
-GuildAcademyRewardStorageElement* GuildAcademyRewardStorageManager::garsm_Element(uint16_t slot) {
-    return slot < kElements && taken_[slot] ? &elements_[slot] : nullptr;
-}
-
-uint16_t GuildAcademyRewardStorageManager::garsm_TakeFreeSlot() {
-    for (int i = 0; i < kElements; ++i)
-        if (!taken_[i]) {
-            taken_[i] = true;
-            elements_[i].box.ib_clear();
-            elements_[i].money = 0;
-            elements_[i].guildNo = 0;
-            elements_[i].inUse = false;
-            return uint16_t(i);
-        }
-    return kNoSlot;
-}
-
-void GuildAcademyRewardStorageManager::garsm_Free(uint16_t slot) {
-    if (slot < kElements) taken_[slot] = false;
-}
-
-void GuildAcademyRewardStorageManager::garsm_Clear() {
-    for (int i = 0; i < kElements; ++i) taken_[i] = false;
-}
-
-int GuildAcademyRewardStorageManager::garsm_TakenCount() const {
-    int n = 0;
-    for (bool t : taken_) n += t ? 1 : 0;
-    return n;
-}
-
 namespace {
 
 using OrvelObjectClass::OrvelPlayer;

@@ -31,63 +31,13 @@ GuildStorageManager& TheGuildStorages() {
     return m;
 }
 
-GuildStorageElement* GuildStorageManager::gsm_FindStorage(uint32_t guildNo, uint16_t* slot) {
-    if (slot != nullptr) *slot = kNoSlot;
-    if (guildNo == 0) return nullptr;
-    for (int i = 0; i < kElements; ++i)
-        if (taken_[i] && elements_[i].guildNo == guildNo) {
-            if (slot != nullptr) *slot = uint16_t(i);
-            return &elements_[i];
-        }
-    return nullptr;
-}
-
-GuildStorageElement* GuildStorageManager::gsm_Element(uint16_t slot) {
-    return slot < kElements && taken_[slot] ? &elements_[slot] : nullptr;
-}
-
-uint16_t GuildStorageManager::gsm_TakeFreeSlot() {
-    for (int i = 0; i < kElements; ++i)
-        if (!taken_[i]) {
-            taken_[i] = true;
-            GuildStorageElement& e = elements_[i];
-            e.box.ib_clear();
-            e.money = e.tokens = 0;
-            e.guildNo = 0;
-            e.inUse = false;
-            return uint16_t(i);
-        }
-    return kNoSlot;
-}
-
 GuildStorageElement& GuildStorageManager::gsm_Open(uint32_t guildNo) {
     if (GuildStorageElement* e = gsm_FindStorage(guildNo, nullptr)) return *e;
     const uint16_t slot = gsm_TakeFreeSlot();
-    GuildStorageElement& e = elements_[slot == kNoSlot ? 0 : slot];
+    GuildStorageElement& e = *pool_.At(slot == kNoSlot ? 0 : slot);
     e.guildNo = guildNo;
     e.gse_SetInUse();
     return e;
-}
-
-void GuildStorageManager::gse_ReleaseIfUnused() {
-    for (int i = 0; i < kElements; ++i)
-        if (taken_[i] && !elements_[i].inUse) taken_[i] = false;
-}
-
-void GuildStorageManager::gsm_Clear() {
-    for (int i = 0; i < kElements; ++i) {
-        taken_[i] = false;
-        elements_[i].box.ib_clear();
-        elements_[i].money = elements_[i].tokens = 0;
-        elements_[i].guildNo = 0;
-        elements_[i].inUse = false;
-    }
-}
-
-int GuildStorageManager::gsm_TakenCount() const {
-    int n = 0;
-    for (bool t : taken_) n += t ? 1 : 0;
-    return n;
 }
 
 namespace {

@@ -389,7 +389,8 @@ bool InventoryCellLockList::icl_LinktoItem(uint16_t index, const uint8_t link[97
 }
 
 bool InventoryCellLockList::icl_LinktoItem(uint16_t index, const uint32_t values[8], const ItemRecord& item) {
-    const uint16_t a = uint16_t(values[0] >> 16), b = uint16_t(values[1] >> 16);
+    // Each side is {registration number, item id | cell word << 16, lot}.
+    const uint16_t a = uint16_t(values[2] >> 16), b = uint16_t(values[6] >> 16);
     if (Loc::icl_Box(a) != ItemBoxType::GuildAcademyReward && Loc::icl_Box(b) != ItemBoxType::GuildAcademyReward)
         return false;
     LockedCell* r = Take("InventoryLocking::InventoryCellLockList::icl_LinktoItem", index,

@@ -10,6 +10,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemCreate.h"
 #include "item/ItemDB.h"
+#include "item/ItemStorage.h"
 #include "item/NPCShop.h"
 #include "item/PlayerMoney.h"
 #include "mob/MobPlayerState.h"
@@ -17,7 +18,10 @@
 #include "player/CharacterTitle.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
+#include "server/LinkHandshake.h"
 #include "server/PacketReader.h"
+#include "server/ServerLinkSet.h"
+#include "server/WorldManagerSession.h"
 #include "server/ZoneServer.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
@@ -286,6 +290,116 @@ void ItemMoneyBuy(Player& p, uint16_t id, uint32_t n, uint16_t currency, uint32_
     if (!lotBuy) Bought(p);
 }
 
+// --- guild tokens: the purchase lands in the guild storage the buyer has open ---
+
+ItemBag& GuildTokenBox(GuildStorage::GuildStorageElement& e) { return e.box; }
+
+int GuildTokenFreeCell(Player& p, const ItemBag& box) {
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    for (int s = 0; s < box.ib_Capacity(); ++s)
+        if (box.ib_Cell(s).iic_Item.ir_IsEmpty() && !locks->icl_IsLocked(ItemBoxType::GuildStorage, uint16_t(s)))
+            return s;
+    return -1;
+}
+
+int GuildTokenStack(Player& p, const ItemBag& box, uint16_t id, uint32_t n, uint32_t maxLot) {
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    for (int s = 0; s < box.ib_Capacity(); ++s) {
+        const ItemInventoryCell& c = box.ib_Cell(s);
+        if (c.iic_Item.ir_ItemID != id || locks->icl_IsLocked(ItemBoxType::GuildStorage, uint16_t(s))) continue;
+        if (c.iic_Kind == nullptr || !c.iic_Kind->iac_IsLotItem()) {
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_BUY_REQ : Invalid unlot item", s);
+            continue;
+        }
+        if (uint64_t(c.iic_GetLot()) + n <= maxLot) return s;
+    }
+    return -1;
+}
+
+bool GuildTokenBindHeld(const ItemBag& box) {
+    for (int s = 0; s < box.ib_Capacity(); ++s) {
+        const ItemInventoryCell& c = box.ib_Cell(s);
+        if (!c.iic_Item.ir_IsEmpty() && NPCShop::ItemClass(c.iic_Item.ir_ItemID) == kBindClass) return true;
+    }
+    return false;
+}
+
+// 13/144: a new item into a free guild-storage cell. The tokens are not
+// locked here: the database takes them.
+void igs_BuyAll(Player& p, GuildStorage::GuildStorageElement& e, uint16_t id, uint32_t lot, uint32_t price) {
+    const char* name = "ItemInventory::ii_BuyAll";
+    const int slot = GuildTokenFreeCell(p, GuildTokenBox(e));
+    if (slot < 0) return Answer(p, kNoCell);
+    const ItemRecord item = NewItem(id, lot);
+    ItemDB::Request request(p, 1, name, {kBuyAnswer, kNotNow});
+    if (!request.Ok()) return;
+    const uint16_t index = request.LockIndex();
+    const uint16_t loc = ItemCellLocation::icl_Make(ItemBoxType::GuildStorage, uint16_t(slot));
+    const uint32_t charNo = player::ObjectOps::Of(p).sp_GetCharNo(p);
+    uint8_t map[12];
+    uint32_t x, y;
+    NPCShop::PlaceOf(p, map, &x, &y);
+    PacketBuild b(request.Packet(), 13, 144);
+    b.u16(uint16_t(p.so_GetHandle())).u32(charNo).u32(e.guildNo).u32(charNo).bytes(map, 12).u32(x).u32(y).u16(loc);
+    b.bytes(&item.ir_RegNo, 8).u16(id).u16(54).u16(index).u32(price);
+    uint8_t* w = reinterpret_cast<uint8_t*>(request.Packet().pp_Data()) + b.pb_Length();
+    const uint8_t* end = ItemAttributeClassContainer::Get()[id].iac_WriteAttribute(item, w);
+    if (!request.Send(b.pb_Length() + int(end - w))) return;
+    request.Locks().icl_StoreItem(index, loc, item, loc, loc);
+    request.Done();
+    Bought(p);
+}
+
+// 13/147: n more units into a guild-storage stack.
+void igs_BuyLot(Player& p, GuildStorage::GuildStorageElement& e, int slot, uint32_t newLot, uint32_t price) {
+    const char* name = "ItemInventory::ii_BuyLot";
+    const ItemInventoryCell& cell = GuildTokenBox(e).ib_Cell(slot);
+    ItemRecord copy = cell.iic_Item;
+    cell.iic_Kind->iac_SetLot(copy, newLot);
+    ItemDB::Request request(p, 1, name, {kBuyAnswer, kNotNow});
+    if (!request.Ok()) return;
+    const uint16_t index = request.LockIndex();
+    const uint16_t loc = ItemCellLocation::icl_Make(ItemBoxType::GuildStorage, uint16_t(slot));
+    PacketBuild b(request.Packet(), 13, 147);
+    b.u16(uint16_t(p.so_GetHandle())).u32(player::ObjectOps::Of(p).sp_GetCharNo(p)).u16(index).u32(e.guildNo);
+    b.bytes(&copy.ir_RegNo, 8).u16(30).u16(loc).u16(copy.ir_ItemID).u32(price);
+    uint8_t* w = reinterpret_cast<uint8_t*>(request.Packet().pp_Data()) + b.pb_Length();
+    const uint8_t* end = cell.iic_Kind->iac_WriteAttribute(copy, w);
+    if (!request.Send(b.pb_Length() + int(end - w))) return;
+    request.Locks().icl_StoreItem(index, loc, copy, loc, loc);
+    request.Done();
+    NPCConversation::sp_RememberReactionNPC(p);
+}
+
+void so_ply_ItemBuyGuildToken(Player& p, uint32_t price, uint16_t id, uint32_t asked) {
+    // Only the storage the buyer has open takes the purchase: the cell
+    // applies to it when the database answers.
+    GuildStorage::GuildStorageElement* e = ItemStorage::GuildElementOf(p);
+    if (e == nullptr) return Answer(p, kNoGuild, kGuildAnswer);
+    if (!ItemStorage::sp_MayWithdrawGuildStorage(p)) return;
+    // 64 bits: the 32-bit product wraps for large counts.
+    uint64_t need = 0;
+    const InventoryLocking::ReservedQuantity reserved = ItemDB::LocksOf(p).icl_ReservedQuantity();
+    const int64_t have = int64_t(e->tokens > uint64_t(INT64_MAX) ? INT64_MAX : e->tokens) + reserved.guildTokens;
+    if (!NPCShop::CheckedProduct(price, asked, UINT64_MAX, &need) || have < 0 || uint64_t(have) < need) {
+        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_ItemBuyGuildToken : Try to Too expencive item", 0);
+        return Answer(p, kNoMoney);
+    }
+    const ItemDataBox::ItemEntry* entry = g_ItemDataBox[id];
+    if (entry == nullptr || entry->info == nullptr || entry->server == nullptr) return Answer(p, kRefused);
+    if (NPCShop::ItemClass(id) == kBindClass && GuildTokenBindHeld(e->box)) return Answer(p, kBindHeld);
+    const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[id];
+    if (!kind.iac_IsLotItem()) return igs_BuyAll(p, *e, id, 1, price);
+    const uint32_t maxLot = ItemAttributeClassContainer::Get().iacc_MaxLot(id);
+    const uint32_t lot = asked > maxLot ? maxLot : asked;
+    uint64_t pay = 0;
+    // The request carries the price in 32 bits.
+    if (!NPCShop::CheckedProduct(price, lot, UINT32_MAX, &pay)) return Answer(p, kNoMoney);
+    const int stack = GuildTokenStack(p, e->box, id, lot, maxLot);
+    if (stack >= 0) return igs_BuyLot(p, *e, stack, e->box.ib_Cell(stack).iic_GetLot() + lot, uint32_t(pay));
+    igs_BuyAll(p, *e, id, lot, uint32_t(pay));
+}
+
 } // namespace
 
 void sp_NC_ITEM_BUY_REQ(Player& p, const NETCOMMAND* packet, int n) {
@@ -308,12 +422,8 @@ void sp_NC_ITEM_BUY_REQ(Player& p, const NETCOMMAND* packet, int n) {
     uint16_t currency = ItemRecord::kNoItem, perUnit = 0;
     NPCShop::nrb_ItemBuyItemMoney(role, id, &currency, &perUnit);
     if (currency != ItemRecord::kNoItem) return ItemMoneyBuy(p, id, asked, currency, perUnit);
-    if (NPCShop::nrb_ItemBuyGuildToken(role, id) != 0) {
-        // The guild's tokens and storage are kept by the guild subsystem,
-        // which takes no purchases yet.
-        g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_ItemBuyGuildToken : No guild storage", id);
-        return Answer(p, kNoGuild, kGuildAnswer);
-    }
+    if (const uint32_t tokens = NPCShop::nrb_ItemBuyGuildToken(role, id); tokens != 0)
+        return so_ply_ItemBuyGuildToken(p, tokens, id, asked);
     const uint64_t money = NPCShop::nrb_ItemBuyPrice(role, id);
     const uint64_t fame = NPCShop::nrb_ItemBuyFame(role, id);
     const uint64_t coins = NPCShop::nrb_ItemBuyCoin(role, id);
@@ -355,6 +465,22 @@ void sp_NC_ITEM_BUY_REQ(Player& p, const NETCOMMAND* packet, int n) {
 void gds_NC_ITEMDB_BUYSUC_ACK(const NETCOMMAND* packet, int n, const char* name) {
     FUNCTION_TRACE(name);
     if (!PacketHasLength(name, n, 10)) return;
+    Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
+    if (p == nullptr) return;
+    ItemDB::Apply(*p, PacketField<uint16_t>(packet, 8), name);
+    Answer(*p, kBought);
+    NPCConversation::so_ply_NpcReaction(*p, 1);
+}
+
+void gds_NC_ITEMDB_GUILD_TOKEN_BUYSUC_ACK(const NETCOMMAND* packet, int n, const char* name) {
+    FUNCTION_TRACE(name);
+    if (!PacketHasLength(name, n, 18)) return;
+    // The world manager hears of the spent tokens whether or not the buyer stayed.
+    PacketBuilder<32> wm;
+    PacketBuild b(wm, 29, 192);
+    const uint64_t spent = PacketField<uint32_t>(packet, 14);
+    b.u32(PacketField<uint32_t>(packet, 10)).bytes(&spent, 8);
+    if (LinkHandlers::SetLength(wm, b.pb_Length(), name)) WorldManagerLinks().sls_SendPacket(wm);
     Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
     if (p == nullptr) return;
     ItemDB::Apply(*p, PacketField<uint16_t>(packet, 8), name);

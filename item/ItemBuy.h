@@ -33,6 +33,9 @@ void sp_NC_ITEM_BUY_REQ(OrvelObjectClass::OrvelPlayer& player, const NETCOMMAND*
 // 13/15, 13/146, 13/149.
 void gds_NC_ITEMDB_BUYSUC_ACK(const NETCOMMAND* packet, int n, const char* name);
 void gds_NC_ITEMDB_BUYFAIL_ACK(const NETCOMMAND* packet, int n);
+// 13/145 and 13/148: 29/192 to the world manager (guild, tokens spent),
+// then the buyer's locks applied and 12/4 513.
+void gds_NC_ITEMDB_GUILD_TOKEN_BUYSUC_ACK(const NETCOMMAND* packet, int n, const char* name);
 // 13/161, the capsule purchase's answer: 513 applies, another code frees;
 // 12/4 with the code.
 void gds_NC_ITEMDB_BUYCAPSULE_REQ(const NETCOMMAND* packet, int n);

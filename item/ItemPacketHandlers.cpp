@@ -99,8 +99,12 @@ void ItemGameDBPackets::gds_NC_ITEMDB_INC_DEC_MONEYFAIL_ACK(GameDBSession&, NETC
 }
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { GuildAcademyRewardStorage::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_WITHDRAW_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { GuildAcademyRewardStorage::gds_NC_ITEMDB_GUILD_ACADEMY_REWARD_STORAGE_DEPOSIT_ACK(packet, n); }
-void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYALLSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemBuy::gds_NC_ITEMDB_GUILD_TOKEN_BUYSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_GUILD_TOKEN_BUYALLSUC_ACK");
+}
+void ItemGameDBPackets::gds_NC_ITEMDB_GUILD_TOKEN_BUYLOTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    ItemBuy::gds_NC_ITEMDB_GUILD_TOKEN_BUYSUC_ACK(packet, n, "GameDBSession::gds_NC_ITEMDB_GUILD_TOKEN_BUYLOTSUC_ACK");
+}
 void ItemGameDBPackets::gds_NC_ITEMDB_BUYCAPSULE_REQ(GameDBSession&, NETCOMMAND* packet, int n) { ItemBuy::gds_NC_ITEMDB_BUYCAPSULE_REQ(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMINFO_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMINFO_ACK(packet, n); }
 void ItemGameDBPackets::gds_NC_ITEMDB_ITEMREBUILD_ACK(GameDBSession&, NETCOMMAND* packet, int n) { ItemCreateAnswers::gds_NC_ITEMDB_ITEMREBUILD_ACK(packet, n); }

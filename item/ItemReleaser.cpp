@@ -1,3 +1,4 @@
+#include "item/AcademyStorage.h"
 #include "item/ItemReleaser.h"
 
 #include <cstring>
@@ -33,9 +34,10 @@ OrvelPlayer* AsPlayer(OrvelObject& o) {
 ItemInventoryCell* CellOf(OrvelPlayer& p, uint16_t location) {
     PlayerItems& items = PlayerItems::OfPlayer(p);
     const uint8_t box = Loc::icl_Box(location);
-    ItemBag* bag = box == ItemBoxType::AccountStorage ? &items.accountStorage
-                   : box == ItemBoxType::GuildStorage   ? ItemStorage::GuildBoxOf(p)
-                                                        : items.inventory.ci_Box(box);
+    ItemBag* bag = box == ItemBoxType::AccountStorage       ? &items.accountStorage
+                   : box == ItemBoxType::GuildStorage       ? ItemStorage::GuildBoxOf(p)
+                   : box == ItemBoxType::GuildAcademyReward ? GuildAcademyRewardStorage::AcademyBoxOf(p)
+                                                            : items.inventory.ci_Box(box);
     return bag != nullptr ? bag->ib_MutableCell(Loc::icl_Slot(location)) : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/AssertClass.h"
+#include "item/AcademyStorage.h"
 #include "item/ItemAttribute.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
@@ -84,15 +85,23 @@ int AcademyChangeType(const ItemRecord& first, uint32_t firstLot, const ItemReco
 }
 
 void AcademyRewardStorageChange(Player& p, const InventoryLocking::AcademyData& d) {
-    const uint16_t a = uint16_t(d.values[0] >> 16), b = uint16_t(d.values[1] >> 16);
+    const uint16_t a = uint16_t(d.values[2] >> 16), b = uint16_t(d.values[6] >> 16);
     if (ItemCellLocation::icl_Box(a) != ItemBoxType::GuildAcademyReward &&
         ItemCellLocation::icl_Box(b) != ItemBoxType::GuildAcademyReward) {
         g_Assert.ac_AssertFail(
             "InvenCellReleaser_GuildAcademyRewardStorageInfoZoneRng::icr_Apply - not used guildacademyrewardstorage", 0);
         return;
     }
+    // The two cells as they were: {registration number, id | cell << 16, lot}.
+    ItemRecord first, second;
+    first.ir_RegNo = uint64_t(d.values[1]) << 32 | d.values[0];
+    first.ir_ItemID = uint16_t(d.values[2]);
+    second.ir_RegNo = uint64_t(d.values[5]) << 32 | d.values[4];
+    second.ir_ItemID = uint16_t(d.values[6]);
     const ItemAttributeClass& kind = ItemAttributeClassContainer::Get()[d.item.ir_ItemID];
-    const int type = AcademyChangeType(d.item, kind.iac_GetLot(d.item), nullptr, 0, kind.iac_GetLot(d.item));
+    const int type = first.ir_ItemID == ItemRecord::kNoItem
+                         ? -1
+                         : AcademyChangeType(first, d.values[3], &second, d.values[7], kind.iac_GetLot(d.item));
     if (type < 0) {
         g_Assert.ac_AssertFail(
             "InvenCellReleaser_GuildAcademyRewardStorageInfoZoneRng::icr_Apply - invalid "
@@ -107,8 +116,8 @@ void AcademyRewardStorageChange(Player& p, const InventoryLocking::AcademyData& 
     bld.u8(ZoneNumber())
         .u16(p.so_GetHandle())
         .u32(player::ObjectOps::Of(p).sp_GetCharNo(p))
-        .u32(GuildOf(p))
-        .u8(0)
+        .u32(GuildAcademyRewardStorage::StorageGuildOf(p))
+        .u8(1)
         .bytes(name, 20)
         .u8(uint8_t(type))
         .bytes(d.values, sizeof d.values)

@@ -13,10 +13,12 @@
 #include "item/ItemDestroy.h"
 #include "item/ItemEquip.h"
 #include "item/ItemGroupClassifier.h"
+#include "item/AcademyStorage.h"
 #include "item/InventoryArrange.h"
 #include "item/ItemSplit.h"
 #include "item/ItemStorage.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "server/PacketReader.h"
 #include "server/ZoneServer.h"
 #include "world/OrvelPlayer.h"
@@ -83,6 +85,32 @@ PacketBuild Head(ItemDB::Request& r, OrvelPlayer& p, uint32_t command) {
 
 bool LotFits16(uint32_t lot) { return lot <= 0xFFFF; }
 
+bool TouchesAcademy(const ItemCellCursor& from, const ItemCellCursor& to) {
+    return from.Type() == ItemBoxType::GuildAcademyReward || to.Type() == ItemBoxType::GuildAcademyReward;
+}
+
+// One side of the academy change record: {registration number, item id,
+// cell word, lot} as the cell holds it before the move.
+void AcademySide(const ItemCellCursor& c, uint32_t out[4]) {
+    const ItemRecord& item = c.cell->iic_Item;
+    const uint64_t reg = item.ir_IsEmpty() ? ItemRecord::kNoRegNo : item.ir_RegNo;
+    const uint16_t id = item.ir_IsEmpty() ? ItemRecord::kNoItem : item.ir_ItemID;
+    out[0] = uint32_t(reg);
+    out[1] = uint32_t(reg >> 32);
+    out[2] = uint32_t(id) | uint32_t(c.word) << 16;
+    out[3] = RelocLotOf(item);
+}
+
+// The academy storage's change record, applied with the move: the item that
+// enters (or stays in) the academy storage goes with it.
+void AcademyLink(ItemDB::Request& r, const ItemCellCursor& from, const ItemCellCursor& to, const ItemRecord& entering) {
+    if (!TouchesAcademy(from, to)) return;
+    uint32_t values[8];
+    AcademySide(from, values);
+    AcademySide(to, values + 4);
+    r.Locks().icl_LinktoItem(r.LockIndex(), values, entering);
+}
+
 } // namespace
 
 namespace ItemRelocationManager {
@@ -95,7 +123,7 @@ void irm_Move(Player& p, const ItemCellCursor& from, const ItemCellCursor& to) {
     }
     const ItemRecord item = from.cell->iic_Item;
     const bool fromWorn = from.Type() == ItemBoxType::Equipment, toWorn = to.Type() == ItemBoxType::Equipment;
-    ItemDB::Request r(p, 2 + 2 * (int(fromWorn) + int(toWorn)), name, kFail);
+    ItemDB::Request r(p, 2 + 2 * (int(fromWorn) + int(toWorn)) + int(TouchesAcademy(from, to)), name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 40);
     b.u32(from.owner).u32(to.owner).u16(r.LockIndex()).bytes(&item.ir_RegNo, 8).u16(to.word).u16(from.word);
@@ -111,6 +139,7 @@ void irm_Move(Player& p, const ItemCellCursor& from, const ItemCellCursor& to) {
     r.Locks().icl_StoreItem(index, to.word, item, to.word, from.word);
     if (fromWorn) r.Locks().icl_EquipLocation(index, from.Slot(), from.word, -1, 0);
     if (toWorn) r.Locks().icl_EquipLocation(index, to.Slot(), to.word, -1, 0);
+    AcademyLink(r, from, to, item);
     r.Done();
 }
 
@@ -119,7 +148,7 @@ void irm_Exchange(Player& p, const ItemCellCursor& from, const ItemCellCursor& t
     if (to.cell->iic_Item.ir_IsEmpty()) return RelocAnswer(p, kBadSlot);
     if (to.Type() == ItemBoxType::GuildStorage) return RelocAnswer(p, kGuildExchange);
     const ItemRecord a = from.cell->iic_Item, d = to.cell->iic_Item;
-    ItemDB::Request r(p, 2, name, kFail);
+    ItemDB::Request r(p, 2 + int(TouchesAcademy(from, to)), name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 43);
     b.u32(from.owner).u32(to.owner).u16(r.LockIndex()).bytes(&a.ir_RegNo, 8).u16(to.word).bytes(&d.ir_RegNo, 8);
@@ -128,6 +157,8 @@ void irm_Exchange(Player& p, const ItemCellCursor& from, const ItemCellCursor& t
     if (a.ir_ItemID == d.ir_ItemID) History(p, ItemLotInspector::Exchange, from, &to, from.word, &to.word, 0);
     r.Locks().icl_StoreItem(r.LockIndex(), from.word, d, from.word, to.word);
     r.Locks().icl_StoreItem(r.LockIndex(), to.word, a, to.word, from.word);
+    const bool outOfAcademy = from.Type() == ItemBoxType::GuildAcademyReward && to.Type() == ItemBoxType::Inventory;
+    AcademyLink(r, from, to, outOfAcademy ? d : a);
     r.Done();
 }
 
@@ -140,7 +171,7 @@ void irm_Merge(Player& p, const ItemCellCursor& from, const ItemCellCursor& to, 
     // The answer carries the merged lot in 16 bits: a sum it cannot carry
     // is refused, never cut.
     if (!LotFits16(before + sourceLot) || !RelocKindOf(d).iac_SetLot(d, before + sourceLot)) return RelocAnswer(p, kBadSlot);
-    ItemDB::Request r(p, 2, name, kFail);
+    ItemDB::Request r(p, 2 + int(TouchesAcademy(from, to)), name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 46);
     b.u32(from.owner).u32(to.owner).u16(r.LockIndex()).u16(a.ir_ItemID).bytes(&d.ir_RegNo, 8).bytes(&a.ir_RegNo, 8);
@@ -149,6 +180,7 @@ void irm_Merge(Player& p, const ItemCellCursor& from, const ItemCellCursor& to, 
     History(p, ItemLotInspector::Merge, from, &to, to.word, nullptr, sourceLot);
     r.Locks().icl_ClearItem(r.LockIndex(), from.word, from.word, to.word);
     r.Locks().icl_StoreItem(r.LockIndex(), to.word, d, to.word, from.word);
+    AcademyLink(r, from, to, d);
     r.Done();
 }
 
@@ -166,7 +198,7 @@ void irm_Split_N_Merge(Player& p, const ItemCellCursor& from, const ItemCellCurs
     if (!LotFits16(moved) || !LotFits16(left) || !LotFits16(m))
         return RelocAnswer(p, kBadSlot);
     if (!RelocKindOf(a).iac_SetLot(a, left) || !RelocKindOf(d).iac_SetLot(d, m)) return RelocAnswer(p, kBadSlot);
-    ItemDB::Request r(p, 2, name, kFail);
+    ItemDB::Request r(p, 2 + int(TouchesAcademy(from, to)), name, kFail);
     if (!r.Ok()) return;
     PacketBuild b = Head(r, p, 49);
     b.u16(r.LockIndex()).u16(a.ir_ItemID).u16(uint16_t(moved)).u32(from.owner).bytes(&a.ir_RegNo, 8).u32(to.owner);
@@ -175,6 +207,7 @@ void irm_Split_N_Merge(Player& p, const ItemCellCursor& from, const ItemCellCurs
     History(p, ItemLotInspector::SplitMerge, from, &to, from.word, &to.word, moved);
     r.Locks().icl_StoreItem(r.LockIndex(), from.word, a, from.word, to.word);
     r.Locks().icl_StoreItem(r.LockIndex(), to.word, d, to.word, from.word);
+    AcademyLink(r, from, to, d);
     r.Done();
 }
 
@@ -187,11 +220,22 @@ BoxPick PickBox(Player& p, uint8_t type, const BoxRules& rules) {
     ItemStorage::PlayerStorage& st = items.storage;
     BoxPick out;
     switch (type) {
-    case ItemBoxType::GuildAcademyReward:
-        // The academy reward storages come with the guild features: none
-        // is ever found open for the player yet.
-        out.code = kNoAcademy;
+    case ItemBoxType::GuildAcademyReward: {
+        // Only the guild's own members move items; the grade must have come
+        // for this opening before anything leaves (rules.guild: the source).
+        if (st.academySlot == GuildAcademyRewardStorage::GuildAcademyRewardStorageManager::kNoSlot)
+            return out.code = kNoAcademy, out;
+        const PlayerState* s = PlayerState::Of(p);
+        const uint32_t guild = s != nullptr ? s->guildNo : 0;
+        if (guild == 0 || (s != nullptr && s->academyNo != 0)) return out.code = kNoGuild, out;
+        GuildAcademyRewardStorage::GuildAcademyRewardStorageElement* e =
+            GuildAcademyRewardStorage::TheAcademyStorages().garsm_FindStorage(guild, &st.academySlot);
+        if (e == nullptr || !e->garse_IsGuild(guild)) return out.code = kNoAcademy, out;
+        if (rules.guild && (!st.academyGradeKnown || st.academyGrade != 0)) return out.code = kNoRight, out;
+        out.box = &e->box;
+        out.owner = guild;
         return out;
+    }
     case ItemBoxType::Reward:
         if (!rules.reward) break;
         out.box = &items.rewardStorage;
@@ -290,6 +334,11 @@ void sp_ItemReloc(Player& p, uint16_t fromWord, uint16_t toWord) {
         backMove = MayMove(d, toType, fromType);
         if (!backMove && !(RelocKindOf(d).iac_IsLotItem() && d.ir_ItemID == a.ir_ItemID)) return RelocAnswer(p, kBelong);
     }
+    // Into the academy storage onto a stack: the same item with room only.
+    if (fromType == ItemBoxType::Inventory && toType == ItemBoxType::GuildAcademyReward && !d.ir_IsEmpty() &&
+        (d.ir_ItemID != a.ir_ItemID || g_ItemDataBox[d.ir_ItemID] == nullptr ||
+         RelocLotOf(d) >= ItemAttributeClassContainer::Get().iacc_MaxLot(d.ir_ItemID)))
+        return RelocAnswer(p, kBadSlot);
     // The charged item in use stays out of the account storage, both ways.
     if (toType == ItemBoxType::AccountStorage && ItemGroupClassifier::igc_ChargedDuringUse(kind, *from.cell))
         return RelocAnswer(p, kNotNow);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "item/ItemBox.h"
+#include "item/StoragePool.h"
 #include "server/ProtocolPacket.h"
 
 namespace OrvelObjectClass {
@@ -31,6 +32,12 @@ struct GuildStorageElement {
     void gse_SetGuildToken(uint64_t t) { tokens = t; }
     void gse_SetInUse() { inUse = true; }
     void gse_ClearInUse() { inUse = false; }
+    void Empty() {
+        box.ib_clear();
+        money = tokens = 0;
+        guildNo = 0;
+        inUse = false;
+    }
 };
 
 // This zone's guild storages: 300 elements, a list slot taken at a guild's
@@ -41,26 +48,25 @@ public:
     static constexpr uint16_t kNoSlot = 0xFFFF;
     // The element holding the guild (null when none); *slot is its list
     // slot, kNoSlot when none.
-    GuildStorageElement* gsm_FindStorage(uint32_t guildNo, uint16_t* slot);
+    GuildStorageElement* gsm_FindStorage(uint32_t guildNo, uint16_t* slot) { return pool_.Find(guildNo, slot); }
     // The taken element of a list slot, or null.
-    GuildStorageElement* gsm_Element(uint16_t slot);
+    GuildStorageElement* gsm_Element(uint16_t slot) { return pool_.At(slot); }
     // The first free list slot, taken and emptied; kNoSlot when all 300 are.
-    uint16_t gsm_TakeFreeSlot();
+    uint16_t gsm_TakeFreeSlot() { return pool_.TakeFree(); }
     // The guild's element, taken and marked in use when missing (tests);
     // a full list answers the element of slot 0.
     GuildStorageElement& gsm_Open(uint32_t guildNo);
     // gse_ReleaseIfUnused over the list: a slot not in use is freed.
-    void gse_ReleaseIfUnused();
-    void gsm_Clear();
-    int gsm_TakenCount() const;
+    void gse_ReleaseIfUnused() { pool_.FreeUnused(); }
+    void gsm_Clear() { pool_.Clear(); }
+    int gsm_TakenCount() const { return pool_.TakenCount(); }
     // The announcement of a change record (the 44 bytes after 29/147's
     // command word) to the guild's members here: 29/148 to each, the cell
     // to those with the storage open. Answers how many members were told.
     int gsm_SendWithdraw2Member(const uint8_t* record, int n);
 
 private:
-    GuildStorageElement elements_[kElements];
-    bool taken_[kElements] = {};
+    StoragePool<GuildStorageElement, kElements> pool_;
 };
 
 GuildStorageManager& TheGuildStorages();

@@ -186,3 +186,17 @@ void GuildClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ(OrvelObjectClass::OrvelPlay
 void GuildPackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_GUILD_STORAGEOPEN_REQ, &GuildClientPackets::sp_NC_GUILD_STORAGEOPEN_REQ);
 }
+
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(ZoneListenSession&, NETCOMMAND* packet,
+                                                                              int n) {
+    GuildAcademyRewardStorage::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(packet, n);
+}
+
+void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG(ZoneListenSession&, NETCOMMAND* packet,
+                                                                                int n) {
+    GuildAcademyRewardStorage::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG(packet, n);
+}
+
+void SocialGameDBPackets::gds_NC_GUILD_ACADEMY_DB_ACADEMY_REWARD_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    GuildAcademyRewardStorage::gds_NC_GUILD_ACADEMY_DB_ACADEMY_REWARD_ACK(packet, n);
+}

@@ -1,6 +1,5 @@
 #include "social/SocialPacketHandlers.h"
 #include "social/GuildPacketHandlers.h"
-#include "social/GuildStorageRecords.h"
 #include "social/RaidTask.h"
 #include "foundation/AssertClass.h"
 #include "server/ZoneServer.h"
@@ -31,7 +30,6 @@ void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK(GameDBSession&, N
 void SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_GET_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_WITHDRAW_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_GUILD_ACADEMY_DB_ACADEMY_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void SocialClientPackets::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEREQ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -70,20 +68,10 @@ void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MASTER_TELEPORT_CMD(Wo
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_GUILD_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_ACADEMY_MASTER_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-namespace {
-uint8_t OwnZoneNumber() { return uint8_t(TheZoneServer().zs_MyServerInfo().zone); }
-} // namespace
 
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_HOLY_PROMISE_CENTRANSFER_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG(ZoneListenSession&, NETCOMMAND* packet,
-                                                                              int n) {
-    FUNCTION_TRACE("ZoneListenSession::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_ITEMINFO_RNG");
-    if (n < 3 || uint8_t(packet[2]) == OwnZoneNumber()) return;
-    TheGuildStorageRecords().gars_Apply(reinterpret_cast<const uint8_t*>(packet), n);
-}
-void SocialZoneListenPackets::zls_NC_GUILD_ACADEMY_REWARD_STORAGE_REWARDINFO_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 
 void SocialPackets_Register() {
     GuildPackets_Register();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "item/ItemStorage.h"
 #include "social/GuildPlayer.h"
-#include "social/GuildStorageRecords.h"
+#include "item/AcademyStorage.h"
 #include "social/GuildZone.h"
 
 #include "social/PartyManufacture.h"
@@ -105,5 +105,5 @@ void SocialServiceImpl::wms_GuildWarStatusRequest() { guild::wms_GuildWarStatusR
 void SocialServiceImpl::gse_ReleaseUnusedStorages() { GuildStorage::TheGuildStorages().gse_ReleaseIfUnused(); }
 void SocialServiceImpl::Send_NC_GUILD_ZONE_LIST_REQ() { g_GuildZone.Send_NC_GUILD_ZONE_LIST_REQ(); }
 void SocialServiceImpl::gars_StorageChange(const uint8_t* message, int n) {
-    TheGuildStorageRecords().gars_Apply(message, n);
+    GuildAcademyRewardStorage::garsm_SendItemInfo2Member(message, n);
 }

@@ -1,6 +1,7 @@
 // Guilds played over the real zoneserver with the local world: the world
-// manager's guild list reaches the zone at its link (29/70, 29/71); a member
-// joining (29/74) is shown to the players in sight (4/110); two members of
+// manager's guild list reaches the zone at its link (29/70, 29/71) and is
+// all a member's join (29/74) needs to be shown to the players in sight
+// (4/110); two members of
 // one guild open its storage (29/145, 13/113 and 29/158 answered), one
 // takes money out (12/38, 13/116) and the other is told (29/148).
 #include <gtest/gtest.h>
@@ -56,11 +57,12 @@ TEST_F(GuildProcess, TwoMembersShareTheStorageAndHearOfAWithdrawal) {
     ASSERT_NO_FATAL_FAILURE(EnterAndSee(a, 0, b, 1));
     Player c = Enter(Character(2).id);
     ASSERT_NE(c.handle, 0xFFFF);
+    // The join goes to the players in sight: C must see B first, or a join
+    // handled while C is still entering passes him by.
+    ASSERT_TRUE(c.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << c.Printed();
 
-    // B joins guild 10: he and the players around him see it. The list is
-    // pushed once more first: the answer to the zone's link-time 29/70 has
-    // not been seen to fill the zone's list (an open question).
-    ASSERT_TRUE(local_->SendFromWorldManager(local_->Guilds().ListAnswer()));
+    // B joins guild 10, known to the zone from the list that answered its
+    // link-time 29/70: he and the players around him see it.
     ASSERT_TRUE(local_->SendFromWorldManager(
         Frame{Command(29, 74), GuildU32(kGuildA) + GuildU32(Character(1).charNo)}));
     for (Player* p : {&b, &a, &c})

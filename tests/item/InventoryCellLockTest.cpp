@@ -317,9 +317,11 @@ TEST_F(LockList, SharedStorageChangesGoOutWithTheirLayouts) {
     EXPECT_EQ(m.substr(36, 2), std::string("\x29\x00", 2));
     EXPECT_EQ(m.substr(38, 8), std::string("\x05\0\0\0\0\0\0\0", 8));
     // An academy record names no academy cell: nothing stored, nothing sent.
-    uint32_t values[8] = {uint32_t(Loc::icl_Make(kInventoryCellLockInv, 1)) << 16, uint32_t(Loc::icl_Make(kInventoryCellLockInv, 2)) << 16};
+    uint32_t values[8] = {};
+    values[2] = uint32_t(Loc::icl_Make(kInventoryCellLockInv, 1)) << 16;
+    values[6] = uint32_t(Loc::icl_Make(kInventoryCellLockInv, 2)) << 16;
     EXPECT_FALSE(l.icl_LinktoItem(2, values, Stack(kWordLot, 1)));
-    values[1] = uint32_t(Loc::icl_Make(ItemBoxType::GuildAcademyReward, 4)) << 16;
+    values[6] = uint32_t(Loc::icl_Make(ItemBoxType::GuildAcademyReward, 4)) << 16;
     ASSERT_TRUE(l.icl_LinktoItem(2, values, Stack(kWordLot, 1)));
     ItemDB::Apply(*alice, 2, "Test");
     EXPECT_EQ(capture.academy.size(), 178u);

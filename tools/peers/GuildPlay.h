@@ -33,16 +33,23 @@ public:
     Storage StorageOf(uint32_t guildNo);
     // Answers to a world manager's frame from the zone.
     std::vector<Frame> FromWorldManager(const Frame& f);
-    // Answers to a database frame (13/113).
+    // Answers to a database frame (13/113; 13/144, whose tokens it takes).
     std::vector<Frame> FromGameDB(const Frame& f);
     // The guild list the world manager sends (29/71, every guild, one answer).
     Frame ListAnswer();
+    // The academy storage's money of a guild (5,000 for every guild at first).
+    uint64_t AcademyMoneyOf(uint32_t guildNo);
+    // The code the database answers academy money requests with (6112 and
+    // 6560 move the money; any other refuses and moves nothing).
+    void SetAcademyMoneyCode(uint16_t code);
 
 private:
     ItemStore& items_;
     std::mutex lock_;
     std::map<uint32_t, uint64_t> tokens_;
     std::vector<std::pair<uint32_t, uint32_t>> wars_;
+    std::map<uint32_t, uint64_t> academyMoney_;
+    uint16_t academyCode_ = 0;
 };
 
 class CharacterStore;
