@@ -17,6 +17,7 @@
 #include "itemfeature/StateItemDataBox.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "itemfeature/UseItemTable.h"
+#include "itemfeature/WingItems.h"
 #include "mob/PetSystem.h"
 #include "player/PlayerService.h"
 #include "world/AxialListVisitors.h"
@@ -201,9 +202,9 @@ const UseItemBase* EffectOfKeyword(const char* keyword) {
     // Keywords whose effects are features of their own are known here and
     // keep the base effect until those features are built.
     static const Keyword kKeywords[] = {
-        {"UseSilverWings", &kDefault}, {"StatClearStat", &kDefault}, {"StatClearEmpow", &kDefault},
+        {"UseSilverWings", &SilverWing()}, {"StatClearStat", &kDefault}, {"StatClearEmpow", &kDefault},
         {"LicenceClear", &kLicenseClear},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
-        {"MemoryFeather", &kDefault},  {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
+        {"MemoryFeather", &MemoryFeather()}, {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
         {"Propose", &kDefault},        {"IM_Divorce", &kDefault},    {"MobCardOpen", &kDefault},
     };
     for (const Keyword& k : kKeywords)

@@ -1,6 +1,7 @@
 #include "tools/peers/ChestPlay.h"
 
 #include "tools/peers/PlayBytes.h"
+#include "tools/peers/WingPlay.h"
 
 namespace peers {
 
@@ -274,6 +275,7 @@ void TeachChestRequests(ItemDBPlay& play) {
     chestplay::TeachChestBuy(play);
     chestplay::TeachChestOpen(play);
     chestplay::TeachCapsule(play);
+    TeachWingChanges(play);
 }
 
 } // namespace peers

@@ -15,6 +15,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ChestRows.h"
+#include "tools/worldgen/WingRows.h"
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
 #include "tools/worldgen/BoothRows.h"
@@ -292,6 +293,7 @@ struct DataBoxWorld {
         w.itemMoney = {Money("ShortSword", "IN_MoneyCard00")};
         AddShopItems(w);
         AddChestItems(w);
+        AddWingItems(w);
         AddBoothItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {
             WeaponAttrib a{};

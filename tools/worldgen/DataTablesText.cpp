@@ -48,11 +48,15 @@ bool WriteTextTables(const GenOptions& o) {
                                          {"No", "No"},
                                          {"LevelLimit", "Only levels %d to %d may pass."},
                                          {"PartyLimitedField", "No parties may pass."},
-                                         {"RecallDisableField", "Recall cannot be used here."}},
+                                         {"RecallDisableField", "Recall cannot be used here."},
+                                         {"Cancel", "Cancel"}},
                                         "\r\n"));
     ok = WriteText(data / "World" / o.worldName / "Script" / "MenuString.txt",
                    MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"},
-                                                    {"PresentBoxInvenFull", "Your inventory is full."}}, "\n")) &&
+                                                    {"PresentBoxInvenFull", "Your inventory is full."},
+                                                    {"SilverWingTitle", "Silver wing"},
+                                                    {"SilverWingPortal", "Return to the saved place"},
+                                                    {"SilverWingLocSet", "Save this place"}}, "\n")) &&
          ok;
     return ok;
 }
