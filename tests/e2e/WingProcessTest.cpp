@@ -36,7 +36,7 @@ class WingProcess : public ZoneProcess {
 protected:
     // Aldric holds two recall scrolls and the wing items, standing at the
     // point of the map.
-    void StartWithScrolls(const std::string& map, int32_t x, int32_t y) {
+    void StartWithScrolls(const std::string& map, int32_t x, int32_t y, uint8_t sparrowSlots = 1) {
         ASSERT_NO_FATAL_FAILURE(Place(0, map, x, y));
         StartWithItems();
         if (HasFatalFailure()) return;
@@ -44,7 +44,7 @@ protected:
         std::string error;
         ASSERT_TRUE(items.Add({9, kScrollSlot, 0x7E000001, ts::kRecallScroll, {2}}, &error)) << error;
         ASSERT_TRUE(items.Add({9, kSilverSlot, 0x7E000002, ws::kSilverWing, {0}}, &error)) << error;
-        ASSERT_TRUE(items.Add({9, kSparrowSlot, 0x7E000003, ws::kSparrowWing, EmptySparrowSlots(1)}, &error)) << error;
+        ASSERT_TRUE(items.Add({9, kSparrowSlot, 0x7E000003, ws::kSparrowWing, EmptySparrowSlots(sparrowSlots)}, &error)) << error;
         ASSERT_TRUE(items.Add({9, kFeatherSlot, 0x7E000004, ws::kFeather, {1}}, &error)) << error;
         ASSERT_TRUE(items.Add({9, kStoneSlot, 0x7E000005, ws::kWingStone, {2}}, &error)) << error;
         local_->Items().Put(Character(0).charNo, items);
@@ -209,6 +209,28 @@ TEST_F(WingProcess, TheSparrowWingSavesAPlaceGainsASlotAndFliesBackForAWingStone
     std::optional<peers::StoredItem> stones = Stored(kStoneSlot);
     ASSERT_TRUE(stones.has_value());
     EXPECT_EQ(peers::StoredLot(*stones), 1u);
+}
+
+TEST_F(WingProcess, AFeatherStopsAtFiveSlotsAndAnOpenMenuKeepsTheWingQuiet) {
+    ASSERT_NO_FATAL_FAILURE(StartWithScrolls("Rou", kSavedX, kSavedY, 5));
+    if (IsSkipped() || HasFatalFailure()) return;
+    Player p = Enter(Character(0).id);
+    ASSERT_NE(p.handle, 0xFFFF);
+    ASSERT_TRUE(Use(p, kFeatherSlot));
+    EXPECT_EQ(UseCode(p), 1817) << p.Printed();
+    EXPECT_EQ(peers::StoredLot(*Stored(kFeatherSlot)), 1u);
+
+    ASSERT_TRUE(Use(p, kSilverSlot));
+    ASSERT_EQ(MenuItems(p).size(), 2u) << p.Printed();
+    // A second use while the menu is open shows nothing: the feather's
+    // answer comes first.
+    ASSERT_TRUE(Use(p, kSilverSlot));
+    ASSERT_TRUE(Use(p, kFeatherSlot));
+    EXPECT_EQ(UseCode(p), 1817) << p.Printed();
+    size_t menus = 0;
+    for (uint16_t c : p.Commands()) menus += c == Command(15, 1);
+    EXPECT_EQ(menus, 1u) << p.Printed();
+    EXPECT_EQ(DatabaseGot(Command(13, 73)), 0u);
 }
 
 } // namespace
