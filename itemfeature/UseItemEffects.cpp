@@ -14,6 +14,7 @@
 #include "item/ItemService.h"
 #include "item/ItemUseResult.h"
 #include "itemfeature/ItemUse.h"
+#include "itemfeature/StatReset.h"
 #include "itemfeature/StateItemDataBox.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "itemfeature/UseItemTable.h"
@@ -202,7 +203,7 @@ const UseItemBase* EffectOfKeyword(const char* keyword) {
     // Keywords whose effects are features of their own are known here and
     // keep the base effect until those features are built.
     static const Keyword kKeywords[] = {
-        {"UseSilverWings", &SilverWing()}, {"StatClearStat", &kDefault}, {"StatClearEmpow", &kDefault},
+        {"UseSilverWings", &SilverWing()}, {"StatClearStat", &StatClearStat()}, {"StatClearEmpow", &StatClearEmpow()},
         {"LicenceClear", &kLicenseClear},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
         {"MemoryFeather", &MemoryFeather()}, {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
         {"Propose", &kDefault},        {"IM_Divorce", &kDefault},    {"MobCardOpen", &kDefault},

@@ -1,6 +1,7 @@
 #include "tools/peers/ChestPlay.h"
 
 #include "tools/peers/PlayBytes.h"
+#include "tools/peers/ResetPlay.h"
 #include "tools/peers/WingPlay.h"
 
 namespace peers {
@@ -276,6 +277,7 @@ void TeachChestRequests(ItemDBPlay& play) {
     chestplay::TeachChestOpen(play);
     chestplay::TeachCapsule(play);
     TeachWingChanges(play);
+    TeachStatResets(play);
 }
 
 } // namespace peers

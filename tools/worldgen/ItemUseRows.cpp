@@ -49,7 +49,9 @@ TextTable ItemUseFunctionTable() {
              {"HealFlask", "0", "AmountHP"},
              {"Pebble", "0", "NoEffect"},
              {"SilverWings", "0", "UseSilverWings"},
-             {"MemoryFeather", "0", "MemoryFeather"}}};
+             {"MemoryFeather", "0", "MemoryFeather"},
+             {"FreeStatusReloadAll", "0", "StatClearStat"},
+             {"SkillReloadbundleAll", "0", "StatClearEmpow"}}};
 }
 
 } // namespace worldgen
