@@ -278,6 +278,7 @@ void TeachChestRequests(ItemDBPlay& play) {
     chestplay::TeachCapsule(play);
     TeachWingChanges(play);
     TeachStatResets(play);
+    TeachCostumeRefills(play);
 }
 
 } // namespace peers

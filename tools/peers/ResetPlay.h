@@ -10,3 +10,12 @@ namespace peers {
 void TeachStatResets(ItemDBPlay& play);
 
 } // namespace peers
+
+namespace peers {
+
+// The costume refills (13/141 weapon, 13/198 shield): the charge item
+// leaves or takes its lowered form and the target takes the new charge
+// together, answered 13/142 or 13/199 (6784, or the refusal's code).
+void TeachCostumeRefills(ItemDBPlay& play);
+
+} // namespace peers
