@@ -10,7 +10,7 @@
 namespace worldgen {
 
 namespace costumecharge {
-constexpr uint16_t kChargeItem = 301;  // SaberCharge100
+constexpr uint16_t kChargeItem = 297;  // SaberCharge100
 constexpr uint16_t kSaberFull = 500, kChargeAdds = 100;
 constexpr uint16_t kSaberEffect = 40, kChargeEffect = 41;  // their charged row ids
 } // namespace costumecharge
