@@ -24,6 +24,9 @@
 #include "world/FieldListRow.h"
 #include "world/MapInfoFields.h"
 #include "world/MapLinkRecord.h"
+#include "itemfeature/CostumeRefill.h"
+#include "itemfeature/StatReset.h"
+#include "itemfeature/WingItems.h"
 #include "world/OrvelPlayer.h"
 #include "world/WorldService.h"
 #include "world/ZoneFields.h"
@@ -41,32 +44,32 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_LIST_ACK(GameDBSession&, NE
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_mall::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHESTITEM_REQ(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CHESTITEM_REQ(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_DISMANTLE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_WEAPONENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_WEAPONENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { costume_refill::gds_EndureChargeAck(costume_refill::Weapon(), packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_ADD_GEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_REMOVE_GEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_ADD_NEW_SOCKET_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_SET_GEM_LOT_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MYSTERY_VAULT_MAKEITEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MYSTERY_VAULT_MAKEITEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { costume_refill::gds_NC_ITEMDB_MYSTERY_VAULT_MAKEITEM_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CAPSULEITEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CAPSULEITEM_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_EQUIP_BELONGED_CANCEL_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_TERMEXTEND_ACK(GameDBSession&, NETCOMMAND* packet, int n) { timed_item::gds_NC_ITEMDB_TERMEXTEND_ACK(packet, n); }
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SHIELDENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SHIELDENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { costume_refill::gds_EndureChargeAck(costume_refill::Shield(), packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_NEW_UPGRADE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_upgrade::gds_NC_ITEMDB_NEW_UPGRADE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_BRACELET_UPGRADE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_upgrade::gds_NC_ITEMDB_BRACELET_UPGRADE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_WT_LICENSE_SET_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_WT_LICENSE_CLR_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_WT_MOB_KILLCOUNT_SET_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void ItemFeatureGameDBPackets::gds_NC_WT_TITLE_SET_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_CHARGED_STAT_INITIALIZE_DB_SUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_SUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_CHARGED_STAT_INITIALIZE_DB_FAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ItemFeatureGameDBPackets::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_FAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_CHARGED_STAT_INITIALIZE_DB_SUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { stat_reset::gds_NC_CHARGED_STAT_INITIALIZE_DB_SUC_ACK(packet, n); }
+void ItemFeatureGameDBPackets::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_SUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { stat_reset::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_SUC_ACK(packet, n); }
+void ItemFeatureGameDBPackets::gds_NC_CHARGED_STAT_INITIALIZE_DB_FAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { stat_reset::gds_NC_CHARGED_STAT_INITIALIZE_DB_FAIL_ACK(packet, n); }
+void ItemFeatureGameDBPackets::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_FAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { stat_reset::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_FAIL_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_USER_CONNECTION_DB_CHANGE_CHAR_ID_ITEM_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void ItemFeatureClientPackets::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { charged::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(player, packet, n); }
-void ItemFeatureClientPackets::sp_NC_MAP_WING_SAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_MAP_WING_FLY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_MAP_WING_SAVE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { wing_items::sp_NC_MAP_WING_SAVE_REQ(p, packet, n); }
+void ItemFeatureClientPackets::sp_NC_MAP_WING_FLY_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { wing_items::sp_NC_MAP_WING_FLY_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ACT_GATHERSTART_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_GATHERCANCEL_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_GATHERCOMPLETE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -82,7 +85,7 @@ void ItemFeatureClientPackets::sp_NC_ITEM_USEABORT_CMD(OrvelObjectClass::OrvelPl
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mall::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGED_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mall::sp_NC_ITEM_CHARGED_WITHDRAW_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_DISMANTLE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_ITEM_WEAPONENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_WEAPONENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { costume_refill::sp_EndureChargeReq(p, costume_refill::Weapon(), packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_ADD_GEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_REMOVE_GEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_ADD_NEW_SOCKET_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -95,7 +98,7 @@ void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_CHANGE_REQ(OrvelObjectCla
 void ItemFeatureClientPackets::sp_NC_ITEM_CHATC_OLOR_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_TERMEXTEND_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { timed_item::sp_NC_ITEM_TERMEXTEND_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_ITEM_SHIELDENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_SHIELDENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { costume_refill::sp_EndureChargeReq(p, costume_refill::Shield(), packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_MAPLINK_SCROLL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_MIX_ITEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

@@ -3,6 +3,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/RandomTable.h"
+#include "itemfeature/CostumeRefill.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "server/StartupLoad.h"
 
@@ -21,6 +22,9 @@ uint32_t OcsU32(const uint8_t* p, size_t at) {
 class OptionStackService : public itemfeature::Service {
 public:
     void ocs_make(uint16_t stack, uint8_t* optionBlock) override { g_OptionCardStack.ocs_make(stack, optionBlock); }
+    uint32_t CostumWeaponItem_GetCharge(uint16_t itemID) override {
+        return costume_refill::CostumWeaponItem_GetCharge(itemID);
+    }
 };
 
 } // namespace

@@ -230,18 +230,25 @@ void sp_ItemUseReq_Inven(Player& p, uint8_t slot, ItemInventoryCell& cell, const
         return Answer(p, UseEffect::kUseNotNow, kInventoryBox);
     if (!ItemSkillCooled(p, use.skill)) return Answer(p, UseEffect::kUseNoSkill, kInventoryBox);
     if (skillcast::CastEnd(p) != 0) return Answer(p, UseEffect::kUseCasting, kInventoryBox);
-    // The item cast; nothing is answered before it ends.
+    StartItemCast(p, entry, use.skill, *skill, slot);
+}
+
+void StartItemCast(Player& p, const ItemDataBox::ItemEntry& entry, uint16_t skillID, const SkillDataIndex& skill,
+                   uint8_t slot) {
+    // Nothing is answered before the cast ends.
     skillcast::scs_Clear(p);
     skillcast::CastRecord& r = CombatObjectState::Of(p).cast.record;
-    r.castEnd = uint32_t(ServerTick::Now() + skillcast::MsToTicks(skill->sdi_CastTime()));
+    r.castEnd = uint32_t(ServerTick::Now() + skillcast::MsToTicks(skill.sdi_CastTime()));
     if (r.castEnd == 0) r.castEnd = 1;
-    r.skillId = use.skill;
+    r.skillId = skillID;
     r.hasSkill = true;
     r.itemUse = &entry;
     r.itemArgs[0] = slot;
     r.itemArgs[1] = 0;
-    r.itemCoolTime = skill->sdi_CoolTime();
+    r.itemCoolTime = skill.sdi_CoolTime();
 }
+
+bool ItemSkillReady(Player& p, uint16_t skillID) { return ItemSkillCooled(p, skillID); }
 
 void sp_NC_ITEM_USEABORT_CMD(Player& p) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USEABORT_CMD");

@@ -24,6 +24,7 @@ class OrvelPlayer;
 class ItemBag;
 class ItemInventoryCell;
 struct ItemRecord;
+struct SkillDataIndex;
 namespace UseEffect {
 class UseItemBase;
 }
@@ -61,6 +62,11 @@ enum ActiveSkillCode : uint16_t {
 void sp_NC_ITEM_USE_REQ(Player& p, const NETCOMMAND* packet, int n);
 // The inventory branch of 12/21.
 void sp_ItemUseReq_Inven(Player& p, uint8_t slot, ItemInventoryCell& cell, const ItemDataBox::ItemEntry& entry);
+// The item cast of the use road, for the item in the slot.
+void StartItemCast(Player& p, const ItemDataBox::ItemEntry& entry, uint16_t skillID, const SkillDataIndex& skill,
+                   uint8_t slot);
+// The item's use skill is not cooling down for the player.
+bool ItemSkillReady(Player& p, uint16_t skillID);
 // 12/25: the pending cast ends without using anything.
 void sp_NC_ITEM_USEABORT_CMD(Player& p);
 // The item cast ended.
@@ -127,6 +133,11 @@ struct UseState : ObjectFeatureState {
     bool mallPending = false;
     uint32_t mallPendingKey = 0;
     uint16_t mallPendingIndex = 0;
+    // The sparrow wing's flight paid with a wing stone, waiting for the
+    // stone's consumption; the player keeps his own destination.
+    bool flightPending = false;
+    uint16_t flightMap = 0xFFFF;
+    int32_t flightX = 0, flightY = 0;
 };
 UseState& StateOf(Player& p);
 void Install();

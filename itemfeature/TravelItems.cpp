@@ -44,12 +44,16 @@ bool RecallToPoint(Player& p, uint16_t scrollID) {
     uint16_t x, y;
     std::memcpy(&x, row + RecallPointRecord::kX, 2);
     std::memcpy(&y, row + RecallPointRecord::kY, 2);
+    return LinkPlayer(p, map, int32_t(x), int32_t(y));
+}
+
+bool LinkPlayer(Player& p, const Name3& map, int32_t x, int32_t y) {
     MapLinkRecord link{};
     link.mlr_SetClientMap(map);
     link.mlr_SetMap(map);
-    link.mlr_SetPoint(int32_t(x), int32_t(y));
-    // The effect runs while the scroll's own lock is applied: the link waits
-    // for the player's next routine rather than finding the items busy.
+    link.mlr_SetPoint(x, y);
+    // An item effect runs while its own lock is applied: the link waits for
+    // the player's next routine rather than finding the items busy.
     if (item::ObjectOps::Of(p).icl_IsBusy(p) != 0) {
         p.so_LinkToReserv(link, 0);
         return true;

@@ -3,6 +3,8 @@
 // the recall test that the travel items and the wing's flight share.
 #include <cstdint>
 
+#include "foundation/Names.h"
+
 namespace OrvelObjectClass {
 class OrvelPlayer;
 }
@@ -25,5 +27,8 @@ uint16_t sp_CanRecallHere(Player& p);
 // The recall scroll's effect: to the recall point of the item; nothing
 // without one. True when the player was sent.
 bool RecallToPoint(Player& p, uint16_t scrollID);
+// so_LinkTo (6, 9) to the map at the point, or reserved for the player's next
+// routine while his items are busy. False when the link was refused.
+bool LinkPlayer(Player& p, const Name3& map, int32_t x, int32_t y);
 
 } // namespace travel_items

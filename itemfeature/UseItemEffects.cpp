@@ -14,9 +14,11 @@
 #include "item/ItemService.h"
 #include "item/ItemUseResult.h"
 #include "itemfeature/ItemUse.h"
+#include "itemfeature/StatReset.h"
 #include "itemfeature/StateItemDataBox.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "itemfeature/UseItemTable.h"
+#include "itemfeature/WingItems.h"
 #include "mob/PetSystem.h"
 #include "player/PlayerService.h"
 #include "world/AxialListVisitors.h"
@@ -201,9 +203,9 @@ const UseItemBase* EffectOfKeyword(const char* keyword) {
     // Keywords whose effects are features of their own are known here and
     // keep the base effect until those features are built.
     static const Keyword kKeywords[] = {
-        {"UseSilverWings", &kDefault}, {"StatClearStat", &kDefault}, {"StatClearEmpow", &kDefault},
+        {"UseSilverWings", &SilverWing()}, {"StatClearStat", &StatClearStat()}, {"StatClearEmpow", &StatClearEmpow()},
         {"LicenceClear", &kLicenseClear},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
-        {"MemoryFeather", &kDefault},  {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
+        {"MemoryFeather", &MemoryFeather()}, {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
         {"Propose", &kDefault},        {"IM_Divorce", &kDefault},    {"MobCardOpen", &kDefault},
     };
     for (const Keyword& k : kKeywords)

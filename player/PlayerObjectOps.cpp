@@ -5,6 +5,8 @@
 #include <string>
 
 #include "abstate/AbstateService.h"
+#include "player/StatPoints.h"
+#include "world/ObjectCasts.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/LogText.h"
@@ -63,6 +65,9 @@ constexpr uint8_t kPlayerOpsInventoryBox = 9;
 // lookup logs it).
 class PlayerObjectOps : public player::ObjectOps {
 public:
+    void so_ply_InitFreeStat(OrvelObjectClass::OrvelObject& self) override {
+        if (OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&self)) StatPoints::so_ply_InitFreeStat(*p);
+    }
     uint32_t sp_GetCharNo(const OrvelObjectClass::OrvelObject& self) override {
         const PlayerState* s = State(self);
         return s != nullptr ? s->nCharRegNo : 0xFFFFFFFFu;

@@ -29,6 +29,7 @@ constexpr ProtocolCommand kIncreased{DEPT_CHAR, 95};
 constexpr ProtocolCommand kIncreaseRefused{DEPT_CHAR, 97};
 constexpr ProtocolCommand kDecreased{DEPT_CHAR, 101};
 constexpr ProtocolCommand kDecreaseRefused{DEPT_CHAR, 103};
+constexpr ProtocolCommand kFreeStatReset{DEPT_CHARGED, 12};
 constexpr uint8_t kInventory = 9;
 constexpr uint16_t kNoLock = 0xFFFF;
 
@@ -84,6 +85,15 @@ uint16_t sp_GetClassFreeStat(Player& player) {
 uint32_t UsedPoints(Player& player) {
     const PlayerState* s = PlayerState::Of(player);
     return s != nullptr ? Sum(s->base.statPoints) : 0;
+}
+
+void so_ply_InitFreeStat(Player& player) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_InitFreeStat");
+    PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr) return;
+    memset(s->base.statPoints, 0, kStats);
+    Rebuild(player, *s);
+    SendIndex(player, kFreeStatReset, uint8_t(sp_GetClassFreeStat(player)));
 }
 
 void sp_StatRemainSend(Player& player) {

@@ -85,6 +85,9 @@ enum Code : uint16_t {
 // The points the class and level own, the points spent, what remains.
 uint16_t sp_GetClassFreeStat(Player& player);
 uint32_t UsedPoints(Player& player);
+// Every spent point back: the counters to 0, the class base rebuilt and
+// 36/12 with the points the class and level own.
+void so_ply_InitFreeStat(Player& player);
 // 4/91 with the remaining points (nothing when more are used than owned).
 void sp_StatRemainSend(Player& player);
 

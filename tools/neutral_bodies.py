@@ -79,7 +79,6 @@ PENDING = {
     "sp_TentLeave": "player: tents",
     "sp_TentHook": "player: tents",
     "so_TentPoint": "player: tents",
-    "so_ply_InitFreeStat": "player: the tutorial's free-stat reset",
     "sp_ClearFreeStatWaiting": "player: the tutorial's free-stat reset",
     "so_ply_ChatColorInfoApply": "player: the chat colours of the database's answer",
     "sp_SendMapLinkTryResult": "player: the map-link scroll's result",

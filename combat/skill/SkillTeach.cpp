@@ -219,6 +219,19 @@ void gds_NC_SKILL_EMPOW_RESET_DB_SUC_ACK(NETCOMMAND* packet, int n) {
     Reply(*p, {18, 15}, &points, 1, name);
 }
 
+// The empower reset item's success: every learned skill's empowerment
+// cleared, 36/13 with the points the level grants.
+void so_ply_InitSkillEmpow(Player& player) {
+    const char* name = "OrvelObjectClass::OrvelPlayer::so_ply_InitSkillEmpow";
+    FUNCTION_TRACE(name);
+    CharaterSkillList& list = Store(player).skills;
+    list.csl_EmpowerClear();
+    for (const CharaterSkillList::Entry& e : list.csl_Entries())
+        if (CharaterSkillList::Entry* m = list.csl_FindSkill(e.id)) m->changed = 1;
+    const uint8_t points = uint8_t(OwnedPoints(player));
+    Reply(player, {DEPT_CHARGED, 13}, &points, 1, name);
+}
+
 // --- the allocation ---
 
 void sp_NC_SKILL_EMPOWALLOC_REQ(Player& player, NETCOMMAND* packet, int n) {

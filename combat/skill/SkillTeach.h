@@ -39,6 +39,8 @@ void gds_NC_SKILL_SKILLTEACHFAIL_ACK(NETCOMMAND* packet, int n);
 void gds_NC_SKILL_EMPOW_RESET_DB_FAIL_ACK(NETCOMMAND* packet, int n);
 void gds_NC_SKILL_EMPOW_RESET_DB_SUC_ACK(NETCOMMAND* packet, int n);
 void gds_NC_SKILL_EMPOWALLOC_DB_ACK(NETCOMMAND* packet, int n);
+// The empower reset item's success: all empowerment cleared, 36/13.
+void so_ply_InitSkillEmpow(Player& player);
 void gds_NC_SKILL_ERASE_ACK(NETCOMMAND* packet, int n);
 
 // Client requests.

@@ -1,6 +1,8 @@
 #include "tools/peers/ChestPlay.h"
 
 #include "tools/peers/PlayBytes.h"
+#include "tools/peers/ResetPlay.h"
+#include "tools/peers/WingPlay.h"
 
 namespace peers {
 
@@ -274,6 +276,9 @@ void TeachChestRequests(ItemDBPlay& play) {
     chestplay::TeachChestBuy(play);
     chestplay::TeachChestOpen(play);
     chestplay::TeachCapsule(play);
+    TeachWingChanges(play);
+    TeachStatResets(play);
+    TeachCostumeRefills(play);
 }
 
 } // namespace peers

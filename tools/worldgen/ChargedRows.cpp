@@ -4,6 +4,7 @@
 #include "itemfeature/ItemFeatureTableRows.h"
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/ChestRows.h"
+#include "tools/worldgen/CostumeChargeRows.h"
 #include "tools/worldgen/DataTables.h"
 
 namespace worldgen {
@@ -36,6 +37,9 @@ void WriteChargedTables(TableOut& out) {
         // The capsule's term: a kind with no effect of its own; the capsule
         // keeps its own use (class 29).
         ChargedRow(kCapsuleEffect, "LuckyCapsule", chestsample::kCapsuleHours, 26, 0),
+        // The costume saber's full charge and the item that refills it.
+        ChargedRow(costumecharge::kSaberEffect, "CostumeSaber", 0, 28, costumecharge::kSaberFull),
+        ChargedRow(costumecharge::kChargeEffect, "SaberCharge100", 0, 27, costumecharge::kChargeAdds),
     });
 }
 

@@ -15,6 +15,8 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ChestRows.h"
+#include "tools/worldgen/WingRows.h"
+#include "tools/worldgen/CostumeChargeRows.h"
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
 #include "tools/worldgen/BoothRows.h"
@@ -294,6 +296,8 @@ struct DataBoxWorld {
         w.itemMoney = {Money("ShortSword", "IN_MoneyCard00")};
         AddShopItems(w);
         AddChestItems(w);
+        AddWingItems(w);
+        AddCostumeChargeItems(w);
         AddBoothItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {
             WeaponAttrib a{};

@@ -52,11 +52,15 @@ bool WriteTextTables(const GenOptions& o) {
                                          {"KQEntryMapErr0", "You cannot enter the kingdom quest from here."},
                                          {"KQEntryMapErr1", "Go to an ordinary field first."},
                                          {"KQEntryInCamp0", "You cannot enter the kingdom quest from a booth."},
-                                         {"KQEntryInCamp1", "Close your booth first."}},
+                                         {"KQEntryInCamp1", "Close your booth first."},
+                                         {"Cancel", "Cancel"}},
                                         "\r\n"));
     ok = WriteText(data / "World" / o.worldName / "Script" / "MenuString.txt",
                    MessageDocument("Menu texts", {{"MenuClose", "Close"}, {"MenuOk", "OK"}, {"LinkTitle", "Travel to %s?"},
-                                                    {"PresentBoxInvenFull", "Your inventory is full."}}, "\n")) &&
+                                                    {"PresentBoxInvenFull", "Your inventory is full."},
+                                                    {"SilverWingTitle", "Silver wing"},
+                                                    {"SilverWingPortal", "Return to the saved place"},
+                                                    {"SilverWingLocSet", "Save this place"}}, "\n")) &&
          ok;
     return ok;
 }

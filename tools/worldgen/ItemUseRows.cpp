@@ -45,7 +45,13 @@ TextTable ItemUseFunctionTable() {
     return {"ItemUseFunction",
             {"string[32]", "byte", "string[20]"},
             {"ItemIndex", "Show", "Function"},
-            {{"HPPotion", "1", "-"}, {"HealFlask", "0", "AmountHP"}, {"Pebble", "0", "NoEffect"}}};
+            {{"HPPotion", "1", "-"},
+             {"HealFlask", "0", "AmountHP"},
+             {"Pebble", "0", "NoEffect"},
+             {"SilverWings", "0", "UseSilverWings"},
+             {"MemoryFeather", "0", "MemoryFeather"},
+             {"FreeStatusReloadAll", "0", "StatClearStat"},
+             {"SkillReloadbundleAll", "0", "StatClearEmpow"}}};
 }
 
 } // namespace worldgen

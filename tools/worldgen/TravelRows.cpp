@@ -4,6 +4,7 @@
 
 #include "tools/worldgen/Maps.h"
 #include "tools/worldgen/SkillTables.h"
+#include "tools/worldgen/WingRows.h"
 
 namespace worldgen {
 
@@ -16,10 +17,15 @@ void AppendTravelSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillI
     const skillrows::CastRow chest{travelsample::kPresentBoxSkill, "UsePresentBox", 0, 0, 1, 0, 0, 0, 500, 0, 1, 0, 0,
                                    {{0, 0}, {0, 0}, {0, 0}}};
     skillrows::AppendCastRow(chest, info, server);
+    // The silver wing's portal, as short.
+    const skillrows::CastRow wing{wingsample::kSilverWingSkill, "UseSilverWings", 0, 0, 1, 0, 0, 0, 500, 0, 1, 0, 0,
+                                  {{0, 0}, {0, 0}, {0, 0}}};
+    skillrows::AppendCastRow(wing, info, server);
 }
 
 void SetTravelFieldRow(const SampleMap& m, FieldListWriter::Field& f) {
     if (std::strcmp(m.name, travelsample::kNoRecallMap) == 0) f.recall = 0;
+    if (std::strcmp(m.name, wingsample::kSaveMap) == 0) f.wing = 1;
 }
 
 } // namespace worldgen
