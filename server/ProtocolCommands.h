@@ -654,4 +654,14 @@ inline constexpr ProtocolCommand NC_PET_LOAD_INFO_DB_ACK{DEPT_PET, 12};
 inline constexpr ProtocolCommand NC_PET_CREATE_DB_ACK{DEPT_PET, 14};
 inline constexpr ProtocolCommand NC_PET_LINK_RESUMMON_CMD{DEPT_PET, 18};
 
+// What the Lua globals send (rewards, titles, parties, tutorial)
+inline constexpr ProtocolCommand NC_ITEMDB_CREATEITEMLIST_REQ{DEPT_ITEMDB, 77};
+inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_REQ{DEPT_CHAR, 278};
+inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_SAVE_REQ{DEPT_CHAR, 280};
+inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_SAVE_CMD{DEPT_CHAR, 284};
+inline constexpr ProtocolCommand NC_CT_ADD_TITLE_CMD{DEPT_CT, 9};
+inline constexpr ProtocolCommand NC_CT_DB_SET_CMD{DEPT_CT, 5};
+inline constexpr ProtocolCommand NC_KQ_SUCCESS_CMD{DEPT_KQ, 18};
+inline constexpr ProtocolCommand NC_KQ_FAIL_CMD{DEPT_KQ, 19};
+
 } // namespace proto
