@@ -68,6 +68,13 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
         ", object)\n"
         "  elseif text == \"" + luamob::kHitWord + "\" then\n"
         "    cDamaged(player, " + std::to_string(luamob::kHitDamage) + ", object)\n"
+        "  elseif text == \"" + luamob::kRewardWord + "\" then\n"
+        "    cRewardItem(player, \"" + luamob::kGiftItem + "\", 1)\n"
+        "  elseif text == \"" + luamob::kTitleWord + "\" then\n"
+        "    cAddCharacterTitle(charNo, " + std::to_string(luamob::kTitle) + ", " +
+        std::to_string(luamob::kTitleLevel) + ")\n"
+        "  elseif text == \"" + luamob::kPayWord + "\" then\n"
+        "    cUseMoney(player, " + std::to_string(luamob::kPayAmount) + ")\n"
         "  end\n"
         "end\n"
         "\n"
