@@ -664,4 +664,16 @@ inline constexpr ProtocolCommand NC_CT_DB_SET_CMD{DEPT_CT, 5};
 inline constexpr ProtocolCommand NC_KQ_SUCCESS_CMD{DEPT_KQ, 18};
 inline constexpr ProtocolCommand NC_KQ_FAIL_CMD{DEPT_KQ, 19};
 
+// What the Lua message globals send
+inline constexpr ProtocolCommand NC_SCENARIO_REDWARNING_CMD{DEPT_SCENARIO, 4};
+inline constexpr ProtocolCommand NC_SCENARIO_MOBDIALOG_CMD{DEPT_SCENARIO, 12};
+inline constexpr ProtocolCommand NC_SCENARIO_NPCCHAT_CMD{DEPT_SCENARIO, 17};
+inline constexpr ProtocolCommand NC_SCENARIO_MESSAGE_CMD{DEPT_SCENARIO, 18};
+inline constexpr ProtocolCommand NC_SCENARIO_SCRIPTMESSAGE_CMD{DEPT_SCENARIO, 21};
+inline constexpr ProtocolCommand NC_SCENARIO_MOBDIALOG_FILENAME_CMD{DEPT_SCENARIO, 25};
+inline constexpr ProtocolCommand NC_SCENARIO_SYSTEMMESSAGE_CMD{DEPT_SCENARIO, 27};
+inline constexpr ProtocolCommand NC_ACT_SCRIPTMSG_CMD{DEPT_ACT, 121};
+inline constexpr ProtocolCommand NC_ACT_SCRIPTMSG_WORLD_CMD{DEPT_ACT, 125};
+inline constexpr ProtocolCommand NC_GUILD_BATTLESTART_MSG_CMD{DEPT_GUILD, 224};
+
 } // namespace proto
