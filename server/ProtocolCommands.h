@@ -676,4 +676,10 @@ inline constexpr ProtocolCommand NC_ACT_SCRIPTMSG_CMD{DEPT_ACT, 121};
 inline constexpr ProtocolCommand NC_ACT_SCRIPTMSG_WORLD_CMD{DEPT_ACT, 125};
 inline constexpr ProtocolCommand NC_GUILD_BATTLESTART_MSG_CMD{DEPT_GUILD, 224};
 
+// What the Lua screen and score globals send
+inline constexpr ProtocolCommand NC_SCENARIO_TIMER_CMD{DEPT_SCENARIO, 22};
+inline constexpr ProtocolCommand NC_SCENARIO_MAPMARK_CMD{DEPT_SCENARIO, 23};
+inline constexpr ProtocolCommand NC_ACT_EFFECTMSG_CMD{DEPT_ACT, 119};
+inline constexpr ProtocolCommand NC_KQ_SCOREINFO_CMD{DEPT_KQ, 54};
+
 } // namespace proto
