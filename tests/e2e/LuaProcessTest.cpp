@@ -286,6 +286,7 @@ TEST_F(LuaProcess, WordsBesideTheLurkerRewardEntitleAndChargeTheSpeakerThroughTh
     EXPECT_EQ(uint8_t(ask[22]), 1);                 // one item
     EXPECT_EQ(U16(ask, 24) >> 10, 2);               // into the reward box
     EXPECT_EQ(U16(ask, 24 + 10), 140);              // the herb
+    EXPECT_EQ(uint8_t(ask[24 + 12]), luamob::kHerbLot) << "held to one lot";
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
         std::optional<peers::CharacterItems> items = local_->Items().Get(charNo);
         if (!items) return false;

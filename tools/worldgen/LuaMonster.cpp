@@ -72,7 +72,7 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
         "  elseif text == \"" + luamob::kHitWord + "\" then\n"
         "    cDamaged(player, " + std::to_string(luamob::kHitDamage) + ", object)\n"
         "  elseif text == \"" + luamob::kRewardWord + "\" then\n"
-        "    cRewardItem(player, \"" + luamob::kGiftItem + "\", 1)\n"
+        "    cRewardItem(player, \"" + luamob::kGiftItem + "\", " + std::to_string(luamob::kRewardCount) + ")\n"
         "  elseif text == \"" + luamob::kTitleWord + "\" then\n"
         "    cAddCharacterTitle(charNo, " + std::to_string(luamob::kTitle) + ", " +
         std::to_string(luamob::kTitleLevel) + ")\n"

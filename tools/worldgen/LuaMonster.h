@@ -57,6 +57,9 @@ constexpr uint32_t kHitDamage = 10;
 // "reward" asks the database for an herb on the speaker's reward page,
 // "title" grants him a title level, "pay" takes money from him.
 constexpr const char* kRewardWord = "reward";
+// More herbs than one lot holds (50): the reward is held to one lot.
+constexpr int kRewardCount = 500;
+constexpr uint32_t kHerbLot = 50;
 constexpr const char* kTitleWord = "title";
 constexpr uint8_t kTitle = 8, kTitleLevel = 2;
 constexpr const char* kPayWord = "pay";
