@@ -26,6 +26,7 @@
 #include "server/PacketReader.h"
 #include "server/ProtocolPacket.h"
 #include "world/AxialListPacketBroadcast.h"
+#include "world/AxialListVisitors.h"
 #include "world/FieldMap.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelMob.h"

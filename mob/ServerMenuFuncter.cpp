@@ -1,8 +1,10 @@
 #include "mob/ServerMenuFuncter.h"
 
 #include <cstring>
+#include <string>
 
 #include "foundation/CallTrace.h"
+#include "lua/LuaService.h"
 #include "mob/MobPlayerState.h"
 #include "mob/NPCConversation.h"
 #include "player/PlayerService.h"
@@ -13,6 +15,7 @@
 #include "world/MapLinkRecord.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/ZoneFields.h"
 
@@ -84,4 +87,15 @@ void ServerMenuFuncter::smfm_DeleteInstanceDungeon(OrvelObjectClass::OrvelObject
     std::memcpy(&kind, data, 4);
     std::memcpy(&regnum, data + 4, 4);
     InstanceDungeonRing::EmptyRequest(regnum, kind);
+}
+
+void ServerMenuFuncter::smfm_LuaFuncExec(OrvelObjectClass::OrvelObject& player, uint8_t* data) {
+    FUNCTION_TRACE("ServerMenuFuncter::smfm_LuaFuncExec");
+    LuaMenuEntry entry;
+    std::memcpy(&entry, data, sizeof entry);
+    OrvelObjectClass::OrvelObject* owner = g_OrvelObjectManager.som_GetObject(entry.owner);
+    if (owner == nullptr || owner->so_GetSerial() != entry.ownerSerial) return;
+    const std::string function(entry.function, strnlen(entry.function, sizeof entry.function));
+    LuaScriptArgument::LuaArgumentNPCClick argument(owner, &player, "");
+    owner->so_AIScriptFuncExec2(function.c_str(), argument);
 }

@@ -8,6 +8,17 @@ class OrvelObject;
 }
 
 struct ServerMenuFuncter {
+#pragma pack(push, 1)
+    // The entry of a script's menu item: its owner, the owner's function
+    // (cut to 20 bytes) and the owner's pool serial, so an item picked after
+    // the owner left never runs the function of an object that reused its slot.
+    struct LuaMenuEntry {
+        uint16_t owner;
+        char function[20];
+        uint32_t ownerSerial;
+    };
+#pragma pack(pop)
+
     // "No": the NPC conversation ends with the menu dropped, and the
     // menu-without-range flag is cleared.
     static void smfm_Cancel(OrvelObjectClass::OrvelObject& player, uint8_t* data);
@@ -22,4 +33,7 @@ struct ServerMenuFuncter {
     // "Yes" of the release question: data {kind (4), registration number (4)};
     // the dungeon of that holder is emptied here and in every zone of the ring.
     static void smfm_DeleteInstanceDungeon(OrvelObjectClass::OrvelObject& player, uint8_t* data);
+    // data {LuaMenuEntry}: the owner, while it is still the same object,
+    // runs its script function with (owner, player, "").
+    static void smfm_LuaFuncExec(OrvelObjectClass::OrvelObject& player, uint8_t* data);
 };

@@ -654,4 +654,32 @@ inline constexpr ProtocolCommand NC_PET_LOAD_INFO_DB_ACK{DEPT_PET, 12};
 inline constexpr ProtocolCommand NC_PET_CREATE_DB_ACK{DEPT_PET, 14};
 inline constexpr ProtocolCommand NC_PET_LINK_RESUMMON_CMD{DEPT_PET, 18};
 
+// What the Lua globals send (rewards, titles, parties, tutorial)
+inline constexpr ProtocolCommand NC_ITEMDB_CREATEITEMLIST_REQ{DEPT_ITEMDB, 77};
+inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_REQ{DEPT_CHAR, 278};
+inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_SAVE_REQ{DEPT_CHAR, 280};
+inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_SAVE_CMD{DEPT_CHAR, 284};
+inline constexpr ProtocolCommand NC_CT_ADD_TITLE_CMD{DEPT_CT, 9};
+inline constexpr ProtocolCommand NC_CT_DB_SET_CMD{DEPT_CT, 5};
+inline constexpr ProtocolCommand NC_KQ_SUCCESS_CMD{DEPT_KQ, 18};
+inline constexpr ProtocolCommand NC_KQ_FAIL_CMD{DEPT_KQ, 19};
+
+// What the Lua message globals send
+inline constexpr ProtocolCommand NC_SCENARIO_REDWARNING_CMD{DEPT_SCENARIO, 4};
+inline constexpr ProtocolCommand NC_SCENARIO_MOBDIALOG_CMD{DEPT_SCENARIO, 12};
+inline constexpr ProtocolCommand NC_SCENARIO_NPCCHAT_CMD{DEPT_SCENARIO, 17};
+inline constexpr ProtocolCommand NC_SCENARIO_MESSAGE_CMD{DEPT_SCENARIO, 18};
+inline constexpr ProtocolCommand NC_SCENARIO_SCRIPTMESSAGE_CMD{DEPT_SCENARIO, 21};
+inline constexpr ProtocolCommand NC_SCENARIO_MOBDIALOG_FILENAME_CMD{DEPT_SCENARIO, 25};
+inline constexpr ProtocolCommand NC_SCENARIO_SYSTEMMESSAGE_CMD{DEPT_SCENARIO, 27};
+inline constexpr ProtocolCommand NC_ACT_SCRIPTMSG_CMD{DEPT_ACT, 121};
+inline constexpr ProtocolCommand NC_ACT_SCRIPTMSG_WORLD_CMD{DEPT_ACT, 125};
+inline constexpr ProtocolCommand NC_GUILD_BATTLESTART_MSG_CMD{DEPT_GUILD, 224};
+
+// What the Lua screen and score globals send
+inline constexpr ProtocolCommand NC_SCENARIO_TIMER_CMD{DEPT_SCENARIO, 22};
+inline constexpr ProtocolCommand NC_SCENARIO_MAPMARK_CMD{DEPT_SCENARIO, 23};
+inline constexpr ProtocolCommand NC_ACT_EFFECTMSG_CMD{DEPT_ACT, 119};
+inline constexpr ProtocolCommand NC_KQ_SCOREINFO_CMD{DEPT_KQ, 54};
+
 } // namespace proto

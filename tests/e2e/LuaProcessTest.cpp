@@ -3,7 +3,8 @@
 // triggers send 1/1005 with the character number of a player in range to the
 // game-log peer (a chat, a jump, a pet-item use), and a click on it runs a
 // function that fails after naming its step; words beside it curse and hit
-// the speaker; a pet runs to the master who calls its name. Beside it the chatterer, whose
+// the speaker, reward him through the database, grant him a title and take
+// his money; a pet runs to the master who calls its name. Beside it the chatterer, whose
 // script answers 2, still greets and attacks, and each swing reaches its
 // "MobAttack" function. A syntax error in an AI script stops the zone at
 // start.
@@ -263,6 +264,58 @@ TEST_F(LuaProcess, WordsBesideTheLurkerCurseAndHitTheSpeakerThroughItsScript) {
     ASSERT_TRUE(hit.has_value()) << a.Printed() << LogsOfZone();
     EXPECT_EQ(U16(hit->body, 6), luamob::kHitDamage);
     EXPECT_TRUE(b.Until(hpChange, 10000)) << b.Printed();
+}
+
+TEST_F(LuaProcess, WordsBesideTheLurkerRewardEntitleAndChargeTheSpeakerThroughTheDatabase) {
+    ASSERT_NO_FATAL_FAILURE(Place(0, luamob::kMap, luamob::kLurkerX + 150, luamob::kLurkerY));
+    Start();
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    const uint32_t charNo = Character(0).charNo;
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return MonsterShown(f, luamob::kLurker) != 0xFFFF; }, 20000))
+        << a.Printed();
+
+    // "reward": 13/77 with one herb for the reward box; the database keeps it.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kRewardWord));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 77)) == 1; })) << LogsOfZone();
+    const std::string ask = local_->GameDB().FramesOf(Command(13, 77)).front().frame.body;
+    ASSERT_GE(ask.size(), 23u + 12u);
+    EXPECT_EQ(U16(ask, 0), a.handle);
+    EXPECT_EQ(U32(ask, 2), charNo);
+    EXPECT_EQ(U32(ask, 6), charNo);
+    EXPECT_EQ(uint8_t(ask[22]), 1);                 // one item
+    EXPECT_EQ(U16(ask, 24) >> 10, 2);               // into the reward box
+    EXPECT_EQ(U16(ask, 24 + 10), 140);              // the herb
+    EXPECT_EQ(uint8_t(ask[24 + 12]), luamob::kHerbLot) << "held to one lot";
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
+        std::optional<peers::CharacterItems> items = local_->Items().Get(charNo);
+        if (!items) return false;
+        for (const peers::StoredItem& i : items->items)
+            if (i.box == 2 && i.itemID == 140) return true;
+        return false;
+    }));
+
+    // "title": the client and the database learn the level.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kTitleWord));
+    EXPECT_TRUE(a.Until(
+        [](const Frame& f) {
+            return f.command == Command(24, 4) && f.body.size() >= 2 && uint8_t(f.body[0]) == luamob::kTitle;
+        },
+        10000))
+        << a.Printed() << LogsOfZone();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
+        for (const auto& r : local_->GameDB().FramesOf(Command(24, 5)))
+            if (r.frame.body.size() == 8 && U16(r.frame.body, 0) == 0xFFFF && U32(r.frame.body, 2) == charNo &&
+                U16(r.frame.body, 6) == (luamob::kTitle | (0x80 | luamob::kTitleLevel) << 8))
+                return true;
+        return false;
+    }));
+
+    // "pay": the money changes on the database's answer.
+    ASSERT_NO_FATAL_FAILURE(Say(a, luamob::kPayWord));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 122)) == 1; })) << LogsOfZone();
+    EXPECT_EQ(U32(local_->GameDB().FramesOf(Command(13, 122)).front().frame.body, 10), luamob::kPayAmount);
+    EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(4, 51); }, 10000)) << a.Printed();
 }
 
 TEST_F(LuaProcess, APetRunsToTheMasterWhoCallsItsName) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/worldgen/LuaHerald.h"
 #include "tools/worldgen/SampleMobs.h"
 #include "tools/worldgen/Stages.h"
 #include "world/MobRowColumns.h"
@@ -20,6 +21,7 @@ void AddLuaMonster(DataBoxWorld& w) {
     // The whelp thinks nothing of its own (its script answers 0).
     AddSampleMob(w, luamob::kWhelp, luamob::kWhelpName, 0, 300, luamob::kWhelpHP, 1);
     AddSampleWeapon(w, luamob::kWhelp, luamob::kWhelpName, "-", 1000);
+    AddLuaHerald(w);
 }
 
 void AddLuaMonsterRegen(std::vector<RegenFile>& files) {
@@ -28,6 +30,7 @@ void AddLuaMonsterRegen(std::vector<RegenFile>& files) {
             AddSingleRegen(f, "RouNLurker", luamob::kName, luamob::kLurkerX, luamob::kLurkerY);
             AddSingleRegen(f, "RouNChatterer", luamob::kChattererName, luamob::kChattererX, luamob::kChattererY);
         }
+    AddLuaHeraldRegen(files);
 }
 
 bool WriteLuaMonsterScript(const std::filesystem::path& data) {
@@ -68,6 +71,13 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
         ", object)\n"
         "  elseif text == \"" + luamob::kHitWord + "\" then\n"
         "    cDamaged(player, " + std::to_string(luamob::kHitDamage) + ", object)\n"
+        "  elseif text == \"" + luamob::kRewardWord + "\" then\n"
+        "    cRewardItem(player, \"" + luamob::kGiftItem + "\", " + std::to_string(luamob::kRewardCount) + ")\n"
+        "  elseif text == \"" + luamob::kTitleWord + "\" then\n"
+        "    cAddCharacterTitle(charNo, " + std::to_string(luamob::kTitle) + ", " +
+        std::to_string(luamob::kTitleLevel) + ")\n"
+        "  elseif text == \"" + luamob::kPayWord + "\" then\n"
+        "    cUseMoney(player, " + std::to_string(luamob::kPayAmount) + ")\n"
         "  end\n"
         "end\n"
         "\n"
@@ -124,7 +134,7 @@ bool WriteLuaMonsterScript(const std::filesystem::path& data) {
                                   "  end\n"
                                   "  return 0\n"
                                   "end\n";
-    return WriteTextFile(data / "LuaScript" / "PetSystem" / "PetBase.lua", petScript) &&
+    return WriteLuaHeraldScript(data) && WriteTextFile(data / "LuaScript" / "PetSystem" / "PetBase.lua", petScript) &&
            WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kName) + ".lua"), script) &&
            WriteTextFile(data / "LuaScript" / "AIScript" / (std::string(luamob::kWhelpName) + ".lua"), whelpScript) &&
            WriteTextFile(data / "LuaScript" / "AIScript" / (chatterer + ".lua"), chattererScript) &&

@@ -8,7 +8,9 @@
 // Words said beside it bring the script's answers: "summon" spawns a whelp
 // beside the speaker (whose death drops an herb for its killer), "gift"
 // drops an herb for the speaker beside the lurker, "come" runs the lurker to
-// him, "away" links him to the town, "curse" slows him and "hit" hurts him.
+// him, "away" links him to the town, "curse" slows him, "hit" hurts him,
+// "reward" asks the database for an herb, "title" grants a title level and
+// "pay" takes money.
 // Beside it the chatterer, a talking monster whose script answers 2: its
 // native AI runs, it greets whoever comes near and attacks, and each of its
 // swings tells the game log through its "MobAttack" function.
@@ -52,6 +54,16 @@ constexpr SampleAbState kCurse = abstates::kDebuff;
 constexpr uint32_t kCurseMs = 5000;
 constexpr const char* kHitWord = "hit";
 constexpr uint32_t kHitDamage = 10;
+// "reward" asks the database for an herb on the speaker's reward page,
+// "title" grants him a title level, "pay" takes money from him.
+constexpr const char* kRewardWord = "reward";
+// More herbs than one lot holds (50): the reward is held to one lot.
+constexpr int kRewardCount = 500;
+constexpr uint32_t kHerbLot = 50;
+constexpr const char* kTitleWord = "title";
+constexpr uint8_t kTitle = 8, kTitleLevel = 2;
+constexpr const char* kPayWord = "pay";
+constexpr uint32_t kPayAmount = 100;
 constexpr uint16_t kWhelp = 192;
 constexpr const char* kWhelpName = "Whelp";
 constexpr uint32_t kWhelpHP = 30;

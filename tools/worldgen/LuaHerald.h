@@ -1,0 +1,57 @@
+#pragma once
+// The sample world's herald on RouN, a monster that thinks nothing of its
+// own (its Lua AI script answers 0) and stands on a spot of its own. On its
+// first round its script names its click function and registers a chat
+// trigger. A click opens a server menu of three items: "Message" sends the
+// player a script message, a map mark and a timer; "Score" a score line, an
+// effect message and the herald's chat to the players around; "Reward" an
+// herb asked of the database for his reward page and a notice to the map.
+// Saying "help" near it brings the speaker the greeting of the kingdom-quest
+// dialog document in a dialog box.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/MobRegenFiles.h"
+
+namespace worldgen {
+
+namespace luaherald {
+constexpr const char* kMap = "RouN";
+constexpr uint16_t kHerald = 193;
+constexpr const char* kName = "Herald";
+constexpr int kX = 3400, kY = 400;
+constexpr uint16_t kSight = 300;
+constexpr int kTriggerRange = 300;
+constexpr const char* kMenuTitle = "Herald";
+constexpr const char* kItems[3] = {"Message", "Score", "Reward"};
+// The first item's script message, mark and timer.
+constexpr const char* kMessage = "HeraldHello";
+constexpr const char* kMessageText = "traveller";
+constexpr uint16_t kMarkGroup = 1;
+constexpr const char* kMarkIcon = "Gate";
+constexpr uint8_t kMarkIconCode = 5;
+constexpr uint32_t kMarkKeep = 60;
+constexpr uint16_t kTimer = 90;
+// The second item's score line, effect and chat.
+constexpr uint32_t kScore1 = 7, kScore2 = 9;
+constexpr uint32_t kEffect = 3;
+constexpr const char* kChat = "Well met!";
+// The third item's reward (the herb of the drop tables, item 140) and notice.
+constexpr const char* kRewardItem = "DropHerb";
+constexpr uint16_t kRewardItemId = 140;
+constexpr const char* kNotice = "The herald rewards a traveller.";
+// The chat word and the dialog it brings (KQDialog's "KQStart").
+constexpr const char* kHelpWord = "help";
+constexpr const char* kDialogDocument = "KQDialog";
+constexpr const char* kDialogKey = "KQStart";
+constexpr const char* kDialogText = "The quest begins.";
+} // namespace luaherald
+
+void AddLuaHerald(DataBoxWorld& w);
+void AddLuaHeraldRegen(std::vector<RegenFile>& files);
+// "LuaScript/AIScript/Herald.lua" below the data folder.
+bool WriteLuaHeraldScript(const std::filesystem::path& data);
+
+} // namespace worldgen
