@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -38,7 +40,14 @@ TEST(ItemDataBox, SampleWorldLoadsWithSpecialIdsAndCompanionRows) {
     ItemDataBox box;
     ASSERT_EQ(Load(w, box), nullptr) << w.FailureLog();
 
-    EXPECT_EQ(box.idb_GetEntryCount(), 341u);
+    // One entry per id up to the highest the item table names.
+    uint32_t highest = 0;
+    for (const ItemInfo& row : w.world.itemInfo) {
+        uint16_t id = 0;
+        memcpy(&id, reinterpret_cast<const uint8_t*>(&row) + ItemInfoField::kID, 2);
+        highest = std::max<uint32_t>(highest, id);
+    }
+    EXPECT_EQ(box.idb_GetEntryCount(), highest + 1);
     const uint16_t* special = box.idb_GetSpecialID();
     EXPECT_EQ(special[0], box.idb_IndexFromName("Cen"));
     EXPECT_EQ(special[1], 0xFFFF);
