@@ -10,7 +10,12 @@ namespace zone_test {
 ScopedTempDir::ScopedTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zone-test-XXXXXX").string();
     char* made = mkdtemp(tmpl.data());
-    path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    made_ = made != nullptr;
+    root_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    // The data root is "../9Data/Orvel/" from the working folder: one level
+    // down keeps it inside this test's own folder, not shared under /tmp.
+    path_ = root_ / "zone";
+    std::filesystem::create_directories(path_);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
 }
@@ -18,7 +23,7 @@ ScopedTempDir::ScopedTempDir() {
 ScopedTempDir::~ScopedTempDir() {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);
-    if (!getenv("ZONE_KEEP_TEST_DIRS")) std::filesystem::remove_all(path_, ec);
+    if (!getenv("ZONE_KEEP_TEST_DIRS")) std::filesystem::remove_all(made_ ? root_ : path_, ec);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -16,8 +16,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    std::filesystem::path root_;
     std::filesystem::path path_;
     std::filesystem::path previous_;
+    bool made_ = false;
 };
 
 // The whole content of a file ("" when it does not exist).
