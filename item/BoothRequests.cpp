@@ -23,7 +23,7 @@
 #include "server/MessageScripts.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolPacket.h"
-#include "world/AxialListIterator.h"
+#include "world/ActRequests.h"
 #include "world/BriefRecords.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
@@ -41,8 +41,6 @@ constexpr uint32_t kDept = 26;
 constexpr uint32_t kOpenModes = ModeBit(kModeNormal) | ModeBit(kModeFight) | ModeBit(kModeBooth);  // 38
 constexpr uint32_t kEnterModes = kModesMoving;                                                      // 70
 constexpr uint32_t kRefreshModes = kModesStanding;                                                  // 6
-constexpr uint32_t kTentRange = 400;
-constexpr uint32_t kTentNear = 45 * 45;
 constexpr int kOpenHead = 2 + kSignBytes + 2 + 1;
 
 void Answer(Player& p, uint32_t command, uint16_t code) {
@@ -68,40 +66,6 @@ bool PassesBoothTest(const ItemInventoryCell& cell) {
            g_ItemBelongAttribute.iba_MayTrade(ItemBelongAttribute::iba_ItemBelongType(cell.iic_Item.ir_ItemID),
                                               cell.iic_Kind->iac_GetBelongWord(cell.iic_Item));
 }
-
-// May a tent stand here as far as this object is concerned?
-bool TentPointAllows(OrvelObjectClass::OrvelObject& object, Player& player) {
-    const uint32_t d = object.so_DistanceSquare(&player);
-    switch (object.so_ObjectType()) {
-    case ObjectKind::NPC: {
-        const uint16_t id = object.so_GetMobID();
-        if (id == 5606 || id == 5607 || id == 5700) return d > kTentNear;
-        return false;
-    }
-    case ObjectKind::Player: {
-        const uint8_t mode = object.so_GetMode();
-        return !((mode == kModeTent || mode == kModeBooth) && d <= kTentNear);
-    }
-    case ObjectKind::MiniHouse:
-        return d > kTentNear;
-    default:
-        return player::ObjectOps::Of(object).so_TentPoint(object, player);
-    }
-}
-
-class TentPointScan : public AxialListIterator {
-public:
-    explicit TentPointScan(Player& p) : player_(p) {}
-    bool ali_Work(OrvelObjectClass::OrvelObject*, OrvelObjectClass::OrvelObject* object, uint32_t) override {
-        if (object == nullptr || object == &player_) return true;
-        if (!TentPointAllows(*object, player_)) refused = true;
-        return !refused;
-    }
-    bool refused = false;
-
-private:
-    Player& player_;
-};
 
 const FieldMap* MapOf(const Player& p) { return dynamic_cast<const FieldMap*>(p.so_GetFieldMap()); }
 
@@ -188,9 +152,7 @@ uint16_t OpenBooth(Player& p, const NETCOMMAND* packet, int n) {
         g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_NC_BOOTH_OPEN_REQ : Too many items", count);
         return kTooMany;
     }
-    TentPointScan scan(p);
-    p.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), p.so_GetLocation(), kTentRange, nullptr, &scan, false, kNoObject);
-    if (scan.refused) return kTooClose;
+    if (ActRequests::TentPointRefused(p)) return kTooClose;
 
     OpenEntry entries[kEntries];
     for (int i = 0; i < count; ++i) std::memcpy(&entries[i], packet + kOpenHead + 12 * i, sizeof(OpenEntry));

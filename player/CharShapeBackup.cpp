@@ -15,6 +15,11 @@ void CharShapeBackup::csb_Save(const uint8_t* record) {
     held_ = 1;
 }
 
+void CharShapeBackup::csb_Replace(const uint8_t* record) {
+    if (record == nullptr || held_ == 0) return;
+    memcpy(look_, record + R::kLook, kLookBytes);
+}
+
 void CharShapeBackup::csb_Restore(uint8_t* record) {
     if (record == nullptr || held_ == 0) return;
     memcpy(record + R::kLook, look_, kLookBytes);

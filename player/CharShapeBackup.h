@@ -10,6 +10,8 @@ public:
     void csb_Save(const uint8_t* record);
     // Puts a held look back into the record and forgets it.
     void csb_Restore(uint8_t* record);
+    // While a look is held: takes the record's look block in its place.
+    void csb_Replace(const uint8_t* record);
     void csb_Clear() { held_ = 0; }
     bool csb_IsHeld() const { return held_ != 0; }
 

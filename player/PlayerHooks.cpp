@@ -14,6 +14,7 @@
 #include "player/PlayerState.h"
 #include "player/PlayerTableRows.h"
 #include "player/PlayerTables.h"
+#include "player/PlayerTent.h"
 #include "foundation/ItemDataBox.h"
 #include "server/LinkHandshake.h"
 #include "server/PacketContainer.h"
@@ -321,10 +322,12 @@ void sp_BriefEquipmentSetting(Player& player, const EquipLook& look) {
     else if (mode == kModeRiding)
         so_BriefEquipSetRiding(player.sp_BriefRecord(), look);
     else if (mode == kModeTent || mode == kModeBooth)
-        player::ObjectOps::Of(player).so_BriefEquipSetBackup(player);
+        player_tent::so_BriefEquipSetBackup(player, look);
 }
 
 void sp_BriefEquipmentSetting(Player& player) { sp_BriefEquipmentSetting(player, WornLook(player)); }
+
+void so_BriefEquipSetBackup(Player& player) { player_tent::so_BriefEquipSetBackup(player, WornLook(player)); }
 
 void sp_BriefInfoRefresh(Player& player) {
     const PlayerState* s = PlayerState::Of(player);

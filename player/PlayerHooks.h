@@ -116,6 +116,8 @@ bool sp_MakeTentBriefInfo(Player& player);
 // 6 the riding one, 4 and 5 the look kept behind the tent; else nothing.
 void sp_BriefEquipmentSetting(Player& player, const EquipLook& look);
 void sp_BriefEquipmentSetting(Player& player);
+// The worn equipment's look into the look kept behind a tent or booth.
+void so_BriefEquipSetBackup(Player& player);
 // Rebuilds the brief record from the base record, the title and the mode,
 // then the equipment look; nothing on a map that shows players anonymous.
 void sp_BriefInfoRefresh(Player& player);

@@ -35,6 +35,7 @@
 #include "player/PlayerObserver.h"
 #include "player/PlayerPoints.h"
 #include "player/PlayerTeleport.h"
+#include "player/PlayerTent.h"
 #include "player/RegistNumberCheck.h"
 #include "player/SpamerPenalty.h"
 #include "script/ScriptService.h"
@@ -440,6 +441,22 @@ public:
     }
     void sp_CopyTentLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[12]) override {
         memcpy(out, Player(self).sp_BriefRecord() + BriefRecord::Char::kLook, PlayerHooks::kTentLookBytes);
+    }
+    void sp_CopyLook(const OrvelObjectClass::OrvelObject& self, uint8_t out[43]) override {
+        memcpy(out, Player(self).sp_BriefRecord() + BriefRecord::Char::kLook, CharShapeBackup::kLookBytes);
+    }
+    bool sp_HasTentLook(const OrvelObjectClass::OrvelObject& self) override {
+        const PlayerState* s = State(self);
+        return s != nullptr && s->shapeBackup.csb_IsHeld();
+    }
+    // --- tents (player/PlayerTent.h) ---
+    void sp_FoldTent(OrvelObjectClass::OrvelObject& self) override { player_tent::sp_FoldTent(Player(self)); }
+    void sp_SetTentLeaveHook(OrvelObjectClass::OrvelObject& self, bool armed) override {
+        player_tent::sp_SetTentLeaveHook(Player(self), armed);
+    }
+    void sp_TentLeave(OrvelObjectClass::OrvelObject& self) override { player_tent::sp_TentLeave(Player(self)); }
+    void so_BriefEquipSetBackup(OrvelObjectClass::OrvelObject& self) override {
+        PlayerHooks::so_BriefEquipSetBackup(Player(self));
     }
 
     // --- entering the zone (player/EnterZone.cpp) ---

@@ -532,6 +532,7 @@ void PlayerClientPackets::sp_NC_MAP_LOGIN_REQ(Player& player, NETCOMMAND* packet
     item::ObjectOps::Of(player).sp_ResetItemsForLogin(player);
     memcpy(state->charID, in->charID, sizeof state->charID);
     state->shapeBackup.csb_Clear();
+    state->tentLeaveArmed = false;
     ops.sp_ClearChatColors(player);
     state->awaitingRegistNumber = true;
 }

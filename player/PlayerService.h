@@ -278,8 +278,8 @@ public:
         (void)self, (void)out;
         return false;
     }
-    // sp_FoldTent: the pitched tent folded (told to the client, the look
-    // restored); the caller then sets mode 1.
+    // sp_FoldTent: in mode 4 the pitched tent folded (told to the client,
+    // mode 1, the look restored and shown); otherwise nothing.
     virtual void sp_FoldTent(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // sp_LinkReserveStore: the link and its flag in the next shared slot;
     // the slot index.
@@ -418,7 +418,10 @@ public:
     }
     virtual void sp_SetTentLeaveHook(OrvelObjectClass::OrvelObject& self, bool armed) { (void)self, (void)armed; }
     virtual void sp_TentLeave(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // neutral-owner: house
+    // What the player's tent object does once pitched: the mini house's.
     virtual void sp_TentHook(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // neutral-owner: player
     virtual void sp_RestartActionTimers(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The item of an inventory slot: its id (0xFFFF none) and the action of
     // the first of its three effect entries of type 9 (false: none).
@@ -448,10 +451,6 @@ public:
     virtual bool sp_RoutineIdle(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // The last-packet tick the routine stamps when a frame arrives.
     virtual void sp_SetLastPacketTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) { (void)self, (void)tick; }
-    // The object's tent-point hook: may a tent stand at the player's position?
-    virtual bool so_TentPoint(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
-        return (void)self, (void)player, true;
-    }
     // The number of slots of the player's inventory box.
     virtual uint8_t sp_InventorySlotCount(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
 

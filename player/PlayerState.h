@@ -116,6 +116,8 @@ struct PlayerState : ObjectFeatureState {
     uint8_t freeStatLock = 0;
     // The look kept while a tent, booth or ride shows another (player/CharShapeBackup.h).
     CharShapeBackup shapeBackup;
+    // Armed while a tent stands: fear or a hold folds it (player/PlayerTent.h).
+    bool tentLeaveArmed = false;
     // ---- Saving (player/CharacterSaver.h) ----
     // The periodic save falls due at this server tick (0: not entered yet).
     uint32_t nextSaveTick = 0;

@@ -392,13 +392,13 @@ void sp_NC_ACT_JUMP_CMD(OrvelPlayer& p, const NETCOMMAND*, int, uint16_t) {
 
 namespace {
 
-// Asks every object within 400 units whether a tent may stand here.
+// Asks every object near the player whether a tent may stand here.
 class TentPointAsk : public AxialListIterator {
 public:
     explicit TentPointAsk(OrvelPlayer& p) : player_(p) {}
     bool ali_Work(OrvelObject*, OrvelObject* object, uint32_t) override {
-        if (object == &player_) return true;
-        if (!player::ObjectOps::Of(*object).so_TentPoint(*object, player_)) refused = true;
+        if (object == nullptr || object == &player_) return true;
+        if (!object->so_TentPoint(player_)) refused = true;
         return !refused;
     }
     bool refused = false;
@@ -409,14 +409,18 @@ private:
 
 } // namespace
 
+bool TentPointRefused(OrvelPlayer& p) {
+    TentPointAsk ask(p);
+    p.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), p.so_GetLocation(), kTentScanRange, nullptr, &ask, false, kNoObject);
+    return ask.refused;
+}
+
 void sp_NC_ACT_PITCHTENT_REQ(OrvelPlayer& p, const NETCOMMAND*, int, uint16_t) {
     constexpr uint32_t kAnswer = 40;
     if (!ModeAllowed(p, kChangeModes)) return SendErrorCode(p, kAnswer, kTentModeRefused);
     if (p.smo_IsFear() || p.smo_IsHold()) return SendErrorCode(p, kAnswer, kTentHeld);
     if (FieldRowByte(p, FieldListRow::kTent) == 0) return SendErrorCode(p, kAnswer, kTentNotOnThisMap);
-    TentPointAsk ask(p);
-    p.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), p.so_GetLocation(), 400, nullptr, &ask, false, kNoObject);
-    if (ask.refused) return SendErrorCode(p, kAnswer, kTentPointRefused);
+    if (TentPointRefused(p)) return SendErrorCode(p, kAnswer, kTentPointRefused);
 
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     ResetAction(p);

@@ -38,6 +38,11 @@ bool CrossesWallBy(const LocationRecord& a, const LocationRecord& b,
                    const std::function<int64_t(int64_t)>& cellOf);
 bool IsWallSample(const FieldMapBase* map, int32_t x, int32_t y);
 
+// Does an object within 400 units refuse a tent, booth or house at the
+// player's position (`so_TentPoint`)?
+constexpr uint32_t kTentScanRange = 400;
+bool TentPointRefused(OrvelObjectClass::OrvelPlayer& p);
+
 // The checks of a client move from `from` to `to` for an object standing
 // where the server has it: the start near the server's position, a free
 // cell at both ends, no wall between. `distinct` also refuses from = to.

@@ -37,6 +37,9 @@ public:
         std::memcpy(buffer, record_.bytes(), BriefRecord::MiniHouse::kSize);
     }
     void so_SendMyBriefInfo(OrvelPlayer* player) override;
+    bool so_TentPoint(const OrvelObject& player) const override {
+        return so_DistanceSquare(&player) > kTentRoomSquare;
+    }
 
     MiniHouseRecord& smh_Record() { return record_; }
 

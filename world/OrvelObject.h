@@ -111,6 +111,10 @@ public:
     // The object's 20-byte name; the root's is empty.
     virtual const Name5& so_GetName() const;
     virtual uint16_t so_GetMobID() const { return 0xFFFF; }
+    // May a tent, booth or house stand at the player's position as far as
+    // this object is concerned? Those that need room answer within 45 units.
+    static constexpr uint32_t kTentRoomSquare = 45 * 45;
+    virtual bool so_TentPoint(const OrvelObject& player) const { return (void)player, true; }
     // The object a list link stands for: itself; a sentinel answers its
     // owner (null for the two end sentinels).
     virtual OrvelObject* so_ListedObject() { return this; }

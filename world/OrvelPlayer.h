@@ -9,6 +9,7 @@
 #include "server/PacketContainer.h"
 #include "world/BriefRecords.h"
 #include "world/MapLinkRecord.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelMobileObject.h"
 
 class ClientSession;
@@ -67,6 +68,11 @@ public:
     uint8_t so_BriefSightClass() const override { return 3; }
     ObjectHandle so_RemakeHandle(uint16_t index) override { return oh_Make(ObjectKind::Player, index); }
     uint8_t so_CollisionClass() const override { return so_GetMode() != 3 ? 1 : 0; }
+    // A tent or a booth of his own needs room around it.
+    bool so_TentPoint(const OrvelObject& player) const override {
+        const uint32_t mode = so_GetMode();
+        return !((mode == kModeTent || mode == kModeBooth) && so_DistanceSquare(&player) <= kTentRoomSquare);
+    }
     LocationRecord* so_LoginLocation() override { return &loginLocation_; }
     Name3 so_LoginMapName() const override { return link_.loginMap; }
     void so_ResetToMapCenter(int code) override;
