@@ -265,6 +265,11 @@ TEST_F(RandomOptionChange, RefusedReRollsAndAcceptancesChangeNothing) {
     ChangeReq(kRing, kStoneA);
     ConsumeAnswer(db.Sent().at(0), rc::kChanged);
     ChangeAnswers();
+    // The change request's state checks hold for the acceptance too.
+    alice->so_SetMode(0);
+    AcceptReq();
+    EXPECT_EQ(Codes(), std::vector<std::string>{"error 12/98 12874"});
+    alice->so_SetMode(1);
     PutRing(4, 0x9999);
     AcceptReq();
     EXPECT_EQ(Codes(), std::vector<std::string>{"error 12/98 12874"});
