@@ -183,9 +183,12 @@ struct ZONE_PACKED ActionRangeFactor {
 };
 ORV_CHECK_ROW(ActionRangeFactor);
 
+// The chances of a new weapon's socket count by its grade type (the
+// ItemInfo row's 32-bit value at byte 118): weights of 0, 1 and 2 sockets.
 struct ZONE_PACKED EnchantSocketRate {
     ORV_TABLE("EnchantSocketRate.orv");
-    uint8_t raw[4];
+    uint32_t GradeType;
+    uint16_t Weight[3];
 };
 ORV_CHECK_ROW(EnchantSocketRate);
 
@@ -246,7 +249,11 @@ struct ZONE_PACKED SetEffect {
 ORV_CHECK_ROW(SetEffect);
 
 class AccUpGradeTable : public ITableBase<AccUpgrade, AccUpGradeTable> {};
-class EnchantSocketRateTable : public ITableBase<EnchantSocketRate, EnchantSocketRateTable> {};
+class EnchantSocketRateTable : public ITableBase<EnchantSocketRate, EnchantSocketRateTable> {
+public:
+    // Makes the socket-count provider available (GetEnchantSocketRateData).
+    bool DataProcess() override;
+};
 class MysteryVaultTable : public ITableBase<MysteryVaultServer, MysteryVaultTable> {};
 
 inline void LoadTable_AccUpGrade(const char* name) { LoadTable<AccUpGradeTable>(name); }

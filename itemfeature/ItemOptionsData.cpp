@@ -4,6 +4,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/RandomTable.h"
 #include "itemfeature/CostumeRefill.h"
+#include "itemfeature/EnchantSocket.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "server/StartupLoad.h"
 
@@ -25,6 +26,7 @@ public:
     uint32_t CostumWeaponItem_GetCharge(uint16_t itemID) override {
         return costume_refill::CostumWeaponItem_GetCharge(itemID);
     }
+    int GetEnchantSocketRateData(uint16_t itemID) override { return enchant_socket::SocketCountFor(itemID); }
 };
 
 } // namespace

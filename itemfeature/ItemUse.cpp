@@ -697,6 +697,18 @@ public:
         if (Player* p = CastToPlayer(&self))
             ApplyUseEffect(*p, used, static_cast<const UseEffect::UseItemBase*>(effect));
     }
+    void so_ply_RandOptChangeProcessConsumeAndCountingAckPacket(OrvelObjectClass::OrvelObject& self,
+                                                               const uint8_t* body, int n) override {
+        if (Player* p = CastToPlayer(&self)) randopt_change::so_ply_RandOptChangeProcessConsumeAndCountingAckPacket(*p, body, n);
+    }
+    void sp_SetMoverUpgradeWaiting(OrvelObjectClass::OrvelObject& self, int value) override {
+        if (Player* p = CastToPlayer(&self)) item_use::StateOf(*p).moverUpgradeWaiting = value != 0;
+    }
+    // A character registering starts without a mount merge waiting.
+    void sp_ItemActionRegister(OrvelObjectClass::OrvelObject& self) override {
+        charged::ChargedPlayerOps::sp_ItemActionRegister(self);
+        if (Player* p = CastToPlayer(&self)) item_use::StateOf(*p).moverUpgradeWaiting = false;
+    }
 };
 
 // The skill unlearn request spends its erase item on this road.

@@ -15,6 +15,7 @@
 #include "foundation/ItemDataBox.h"
 #include "itemfeature/ChargedBuff.h"
 #include "itemfeature/ItemUpgrade.h"
+#include "itemfeature/RandomOptionChange.h"
 #include "server/PacketFrame.h"
 #include "world/ObjectFeature.h"
 
@@ -138,6 +139,10 @@ struct UseState : ObjectFeatureState {
     bool flightPending = false;
     uint16_t flightMap = 0xFFFF;
     int32_t flightX = 0, flightY = 0;
+    // The last re-roll of random options, waiting for its acceptance.
+    randopt_change::PendingChange randOptPending;
+    // A mount merge waits for the database; cleared by its answer and at login.
+    bool moverUpgradeWaiting = false;
 };
 UseState& StateOf(Player& p);
 void Install();

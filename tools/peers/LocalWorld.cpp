@@ -12,6 +12,7 @@
 #include "tools/peers/MoverPlay.h"
 #include "tools/peers/HorsePlay.h"
 #include "tools/peers/ItemUpgradePlay.h"
+#include "tools/peers/EnchantPlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/ChestPlay.h"
 #include "tools/peers/MallPlay.h"
@@ -84,6 +85,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemUseRequests(itemPlay_);
     TeachChestRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
+    TeachEnchantRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);
     TeachTradeRequests(itemPlay_);
     TeachMallRequests(itemPlay_);

@@ -5,6 +5,7 @@
 #include "foundation/TableCatalogue.h"
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
+#include "tools/worldgen/EnchantRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/ItemActionRows.h"
@@ -79,7 +80,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
     WriteItemActionTables(out);
-    Empty<EnchantSocketRate>(out); Empty<MysteryVaultServer>(out);
+    WriteEnchantTables(out); Empty<MysteryVaultServer>(out);
     // player
     Empty<ActionViewInfo>(out);
     WriteTitleTables(out);

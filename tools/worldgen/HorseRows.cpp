@@ -3,6 +3,7 @@
 #include "itemfeature/ItemFeatureTableRows.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/EnchantRows.h"
 
 namespace worldgen {
 
@@ -23,7 +24,9 @@ bool WriteHorseTables(const GenOptions& o) {
     SetU16(row, 180, horses::kCastMs);     // cast time (ms)
     SetU32(row, 182, 5000);                // cool time (ms)
     SetU16(row, 186, 1);                   // ride look
-    Write<Riding>(out, {row});
+    std::vector<Riding> rows{row};
+    AppendEnchantRides(rows);
+    Write<Riding>(out, rows);
     return out.ok;
 }
 
