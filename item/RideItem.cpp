@@ -15,6 +15,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/ServerTick.h"
+#include "item/EquipView.h"
 #include "item/InventoryCellLock.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemAttributeKinds.h"
@@ -568,6 +569,8 @@ void gds_NC_ITEMDB_ITEMCHANGE_ACK(const NETCOMMAND* packet, int n) {
         ItemDB::Apply(*p, index, name);
     else
         ItemDB::Free(*p, index);
+    // Either way the equipment's changed items are shown again.
+    EquipView::sp_ViewPendingApply(*p);
 }
 
 void sp_MoverSystem_Cast(Player& p, int16_t cell) {
