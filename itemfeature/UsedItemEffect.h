@@ -155,6 +155,8 @@ const UseItemBase& SkillScroll();  // UseItemSkillScroll.cpp
 const UseItemBase& Ride();
 const UseItemBase& HorseFood();
 void RegisterMoverItems();
+// Action items (UseEffectActionItem.cpp).
+const UseItemBase& ActionItem();
 // The function keywords of "World/ItemUseFunction.txt" and the item
 // classes; null for an unknown keyword.
 const UseItemBase* EffectOfKeyword(const char* keyword);
