@@ -357,6 +357,7 @@ int ZoneServer::ZoneServer_zs_start_long() {
     if (!g_GambleHouseManager.ghm_Init()) g_Assert.ac_AssertExit(kOld);
     g_CLCReward.clcr_Load();
     g_MoverDataBox.mvdb_Load();
+    UseEffect::RegisterMoverItems();
     return 0;
 }
 

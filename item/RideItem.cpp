@@ -15,6 +15,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/ServerTick.h"
+#include "item/EquipView.h"
 #include "item/InventoryCellLock.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemAttributeKinds.h"
@@ -253,22 +254,7 @@ void FeedAnswered(Player& p, Rider& r) {
     const bool taken = food == nullptr || food->iic_Item.ir_RegNo != r.feed.foodRegNo ||
                        food->iic_GetLot() + 1 == r.feed.lotBefore;
     if (!taken) return FeedRefuse(p, kWrongFood);
-    if (r.rideState == kOnMover) {
-        mover::MoverSeats* seats = RiddenSeats(p);
-        ItemInventoryCell* item = RideCell(p, r);
-        if (seats == nullptr || item == nullptr || seats->owner != &p) return;
-        if (const uint16_t code = seats->Feed()) return MoverAnswer(p, 9, code);
-        horse::attr::SetHunger(item->iic_Item.ir_Attr, seats->hunger);
-        MoverAnswer(p, 10, seats->hunger);
-        sp_HorseItemSave(p);
-        return;
-    }
-    ItemInventoryCell* ride = RideCell(p, r);
-    if (ride == nullptr || r.row == nullptr || p.so_GetMode() != kRiddenMode) return;
-    const uint16_t h = horse::HungerAfterFeed(horse::attr::Hunger(ride->iic_Item.ir_Attr), *r.row);
-    horse::attr::SetHunger(ride->iic_Item.ir_Attr, h);
-    sp_HorseItemSave(p);
-    sp_SendHorseHungry(p, h);
+    so_ply_HorseFeed(p);
 }
 
 } // namespace
@@ -583,6 +569,8 @@ void gds_NC_ITEMDB_ITEMCHANGE_ACK(const NETCOMMAND* packet, int n) {
         ItemDB::Apply(*p, index, name);
     else
         ItemDB::Free(*p, index);
+    // Either way the equipment's changed items are shown again.
+    EquipView::sp_ViewPendingApply(*p);
 }
 
 void sp_MoverSystem_Cast(Player& p, int16_t cell) {
@@ -725,118 +713,46 @@ void MoverHp(Player& p, uint32_t hp) {
 bool HungerFree(Player& p) { return RiderOf(p).hungerFree; }
 int32_t RideCellOf(Player& p) { return RiderOf(p).rideCell; }
 
-bool IsMoverFood(uint16_t id) {
-    for (uint16_t f : g_MoverDataBox.mvdb_FoodItems())
-        if (f == id) return true;
-    return false;
-}
-
-// The use of a mover food on the ridden mover: only its owner feeds it, one
-// unit of food at a time, and the hunger rises when the food is taken.
-void MoverFeed(Player& p, Rider& r, uint8_t slot, ItemInventoryCell& food) {
-    mover::MoverSeats* seats = RiddenSeats(p);
-    uint16_t code = 0;
-    if (p.so_GetMode() != kRiddenMode)
-        code = mover::kFeedNotAllowed;
-    else if (seats == nullptr)
-        code = mover::kFeedNoMover;
-    else if (seats->owner != &p || r.rideState != kOnMover)
-        code = mover::kFeedNotAllowed;
-    if (code != 0) {
-        MoverAnswer(p, 9, code);
-        return so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-    }
-    const uint16_t can = seats->CanFeed(food.iic_Item.ir_ItemID);
-    InventoryLocking::InventoryCellLockList* l = Locks(p);
-    if (can != mover::kSuccess || r.feed.active || l == nullptr ||
-        l->icl_IsLocked(ItemBoxType::Inventory, slot) || food.iic_GetLot() == 0) {
-        MoverAnswer(p, 9, can != mover::kSuccess ? can : uint16_t(kWrongFood));
-        return so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-    }
-    if (SendFoodTake(p, r, slot, food, food.iic_GetLot())) so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
-}
-
 } // namespace
 
-bool UseRequest(Player& p, const NETCOMMAND* packet, int n) {
-    const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_ITEM_USE_REQ";
-    if (packet == nullptr || n < 4) return false;
-    const uint8_t slot = PacketField<uint8_t>(packet, 2);
-    if (PacketField<uint8_t>(packet, 3) != ItemBoxType::Inventory) return false;
-    ItemInventoryCell* c = CellAt(p, slot);
-    if (c == nullptr || c->iic_Item.ir_IsEmpty()) return false;
-    const uint16_t id = c->iic_Item.ir_ItemID;
+uint16_t sp_GetHorseFoodItem(Player& p) {
     Rider& r = RiderOf(p);
-    const uint16_t word = Loc::icl_Make(ItemBoxType::Inventory, slot);
-    InventoryLocking::InventoryCellLockList* l = Locks(p);
-    const bool moverItem = g_MoverDataBox.mvdb_RideKindOfItem(id) == 2;
-    if (moverItem || horse::g_RideTable.rpdb_Find(id) != nullptr) {
-        FUNCTION_TRACE(name);
-        item_use::SetItemInUse(p, id);
-        const uint8_t mode = p.so_GetMode();
-        if (mode == kRiddenMode) {
-            // The ride item toggles: the owner's mover goes, the horse is left.
-            if (r.rideState == kOnMover) {
-                if (r.rideCell == int16_t(slot)) mover::RideOff(p, 0);
-                else so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-                return true;
-            }
-            if (p.sp_GetMover() != nullptr) {
-                so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-                return true;
-            }
-            sp_HorseOff(p);
-            return true;
-        }
-        uint16_t refuse = 0;
-        if (!MapAllowsRiding(p))
-            refuse = kMapForbids;
-        else if (r.castingCell >= 0)
-            refuse = kCastPending;
-        else if (mode != 1 && mode != 2)
-            refuse = kCannotRide;
-        else if (l == nullptr || l->icl_IsLocked(word))
-            refuse = kCastPending;
-        if (refuse != 0) {
-            sp_SendRideFail(p, refuse);
-            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-            return true;
-        }
-        if (moverItem) {
-            sp_MoverSystem_Cast(p, int16_t(slot));
-            return true;
-        }
-        sp_HorseCast(p, int16_t(slot));
-        return true;
+    if (r.rideState != kOnHorse || r.row == nullptr) return ItemDataBox::kNoItem;
+    return r.row->foodItemId;
+}
+
+bool sp_HorseNotHungry(Player& p) {
+    Rider& r = RiderOf(p);
+    const ItemInventoryCell* ride = RideCell(p, r);
+    return r.row != nullptr && ride != nullptr && horse::attr::Hunger(ride->iic_Item.ir_Attr) >= r.row->maxHunger;
+}
+
+uint16_t MoverFoodCheck(Player& p, uint16_t itemID) {
+    mover::MoverSeats* seats = RiddenSeats(p);
+    if (seats == nullptr || seats->owner != &p || RiderOf(p).rideState != kOnMover) return kUseNotNow;
+    const uint16_t can = seats->CanFeed(itemID);
+    return can == mover::kSuccess ? uint16_t(kUseDone) : can;
+}
+
+void so_ply_HorseFeed(Player& p) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_HorseFeed");
+    Rider& r = RiderOf(p);
+    ItemInventoryCell* ride = RideCell(p, r);
+    if (ride == nullptr) return;
+    if (r.rideState == kOnMover) {
+        mover::MoverSeats* seats = RiddenSeats(p);
+        if (seats == nullptr || seats->owner != &p) return;
+        if (const uint16_t code = seats->Feed()) return MoverAnswer(p, 9, code);
+        horse::attr::SetHunger(ride->iic_Item.ir_Attr, seats->hunger);
+        MoverAnswer(p, 10, seats->hunger);
+        sp_HorseItemSave(p);
+        return;
     }
-    if (IsMoverFood(id) && p.sp_GetMover() != nullptr) {
-        FUNCTION_TRACE(name);
-        item_use::SetItemInUse(p, id);
-        MoverFeed(p, r, slot, *c);
-        return true;
-    }
-    if (horse::g_RideTable.RowOfFood(id) != nullptr) {
-        FUNCTION_TRACE(name);
-        item_use::SetItemInUse(p, id);
-        if (p.so_GetMode() != kRiddenMode || r.rideState != kOnHorse) {
-            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-            return true;
-        }
-        ItemInventoryCell* ride = RideCell(p, r);
-        if (r.row != nullptr && ride != nullptr && horse::attr::Hunger(ride->iic_Item.ir_Attr) >= r.row->maxHunger) {
-            sp_SendRideFail(p, kNotHungry);
-            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-            return true;
-        }
-        if (const uint16_t code = FeedCheck(p, r, slot, true)) {
-            sp_SendRideFail(p, code);
-            so_ply_ItemUseResultPacket(p, kUseNotNow, kUseKindRide);
-            return true;
-        }
-        if (SendFoodTake(p, r, slot, *c, c->iic_GetLot())) so_ply_ItemUseResultPacket(p, kUseDone, kUseKindRide);
-        return true;
-    }
-    return false;
+    if (r.row == nullptr || p.so_GetMode() != kRiddenMode) return;
+    const uint16_t h = horse::HungerAfterFeed(horse::attr::Hunger(ride->iic_Item.ir_Attr), *r.row);
+    horse::attr::SetHunger(ride->iic_Item.ir_Attr, h);
+    sp_HorseItemSave(p);
+    sp_SendHorseHungry(p, h);
 }
 
 void sp_SetRideItemSlot(Player& p, uint16_t slot) {

@@ -4,11 +4,12 @@
 // saves (13/73). The riding table and the hunger arithmetic are
 // mob/HorseTable.
 //
-// Feeding never raises hunger before the database took the food: one unit
-// leaves the food stack by a destruction request (13/89, a reduced stack or
-// the last unit whole) under the food cell's lock, and the hunger rises
-// when the round finds that request applied; a refusal leaves both as
-// they were.
+// Feeding never raises hunger before the database took the food. The feed
+// request (8/68) takes one unit by a destruction request (13/89, a reduced
+// stack or the last unit whole) under the food cell's lock, and the hunger
+// rises when the round finds that request applied; the food's item use
+// (itemfeature's HorseFood effect) spends it on the use road and feeds once
+// the database agreed. A refusal leaves both as they were.
 #include <cstdint>
 
 #include "mob/HorseTable.h"
@@ -105,9 +106,17 @@ int32_t sp_GetRideState(Player& p);
 // setting it takes the riding-table row of the item there.
 uint16_t sp_GetRideItemSlot(Player& p);
 void sp_SetRideItemSlot(Player& p, uint16_t slot);
-// An item use (12/21) of a ride item or a horse food; false when the item
-// is neither (the use goes on elsewhere).
-bool UseRequest(Player& p, const NETCOMMAND* packet, int n);
+// What the use road's ride and food members ask of the rider. The food of
+// the ridden horse (kNoItem when not on a horse); its hunger at the row's
+// maximum.
+uint16_t sp_GetHorseFoodItem(Player& p);
+bool sp_HorseNotHungry(Player& p);
+// The owner's food test on its ridden mover: 1792 may feed, 1793 when the
+// player is no owner riding it, else the mover's refusal.
+uint16_t MoverFoodCheck(Player& p, uint16_t itemID);
+// One unit of food the database took: the ridden mover or horse is fed,
+// the ride item saved and the new hunger told.
+void so_ply_HorseFeed(Player& p);
 // The map's riding flag.
 bool MapAllowsRiding(Player& p);
 

@@ -5,7 +5,6 @@
 #include "foundation/MapDataBox.h"
 #include "item/ItemPacketHandlers.h"
 #include "item/ItemService.h"
-#include "item/RideItem.h"
 #include "itemfeature/ChargedBuff.h"
 #include "itemfeature/ItemMall.h"
 #include "itemfeature/TimedItems.h"
@@ -79,10 +78,7 @@ void ItemFeatureClientPackets::sp_NC_ACT_GATHERCOMPLETE_REQ(OrvelObjectClass::Or
 void ItemFeatureClientPackets::sp_NC_ACT_PRODUCE_CAST_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_PRODUCE_CASTABORT_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ACT_ROAR_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_use::sp_NC_ACT_ROAR_REQ(player, packet, n); }
-// A ride item or a horse food goes on the ride road; every other item on the use road.
-void ItemFeatureClientPackets::sp_NC_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) {
-    if (!ride_item::UseRequest(player, packet, n)) item_use::sp_NC_ITEM_USE_REQ(player, packet, n);
-}
+void ItemFeatureClientPackets::sp_NC_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_use::sp_NC_ITEM_USE_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_upgrade::sp_NC_ITEM_UPGRADE_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_USEABORT_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) { item_use::sp_NC_ITEM_USEABORT_CMD(player); }
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mall::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(player, packet, n); }

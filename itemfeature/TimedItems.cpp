@@ -7,6 +7,7 @@
 #include "foundation/CTermExtendItemBox.h"
 #include "foundation/CallTrace.h"
 #include "foundation/PackedDate.h"
+#include "item/EquipView.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
@@ -140,7 +141,10 @@ void sp_DecorationActivCheck(Player& p) {
         if (locks->icl_IsLocked(ItemBoxType::Equipment, uint16_t(s))) continue;
         ItemRecord changed = cell.iic_Item;
         if (!StartClock(changed, *cell.iic_Kind, now)) continue;
-        SaveTimedItem(p, ItemBoxType::Equipment, uint16_t(s), changed, *cell.iic_Kind);
+        // The dated item joins the equipment's changed items, which its
+        // look refresh works through once the database answered.
+        if (SaveTimedItem(p, ItemBoxType::Equipment, uint16_t(s), changed, *cell.iic_Kind))
+            EquipView::StateOf(p).pending.pvl_Append(changed.ir_ItemID);
     }
 }
 

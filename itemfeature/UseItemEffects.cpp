@@ -221,6 +221,7 @@ const UseItemBase* EffectOfClass(uint32_t itemClass) {
     case 11: return &SkillScroll();
     case 12: return &RecallScroll();
     case 15: return &Chest();
+    case 27: return &ActionItem();
     case 29: return &Capsule();
     default: return nullptr;
     }

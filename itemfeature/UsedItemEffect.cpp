@@ -156,10 +156,10 @@ bool UsedItemEffect::uie_Build(const ItemUseEffect* rows, uint32_t rowCount) {
         if (effect == nullptr) continue;
         entries_[id].effect = effect;
         // Classes 33, 35 and 36 cast the skill their info row names; recall
-        // scrolls cast their own, skill scrolls the common use skill.
+        // scrolls cast their own, skill scrolls and action items the common use skill.
         entries_[id].skill = itemClass == kRecallScrollClass ? uie_UseSkillID("UseStageRecallScroll")
-                             : itemClass == kSkillScrollClass ? uie_UseSkillID("UseSkill")
-                                                              : uie_ItemSkill(uint16_t(id));
+                             : itemClass == kSkillScrollClass || itemClass == kActionClass ? uie_UseSkillID("UseSkill")
+                                                                                           : uie_ItemSkill(uint16_t(id));
     }
     if (g_ItemDataBox.idb_IndexFromName("InstantDivorce") == ItemDataBox::kNoItem)
         g_Assert.ac_AssertFail("UseEffect::UsedItemEffect::uie_Load : cannot find InstantDivorce item", 0);

@@ -37,6 +37,14 @@ enum UseCode : uint16_t {
     kUseMap = 1808,
     kUseTableRefused = 1811,
     kUseNoAction = 1826,
+    // The ride items and their food.
+    kUseRideCoolTime = 4290,
+    kUseRideNotNow = 4291,
+    kUseRideCasting = 4292,
+    kUseRideWrongFood = 4295,
+    kUseRideMap = 4296,
+    kUseRideNotHungry = 4297,
+    kUseRideNotLearned = 4298,
 };
 
 // ItemUseEffect.orv, read in place: three (kind, value) pairs and the state.
@@ -142,6 +150,13 @@ const UseItemBase& SkillDummy2Real();
 // Travel items (TravelItems.cpp).
 const UseItemBase& RecallScroll();
 const UseItemBase& SkillScroll();  // UseItemSkillScroll.cpp
+// Ride items and their food (UseEffectRide.cpp); the mover's ride items
+// and food take them once the mover tables are read.
+const UseItemBase& Ride();
+const UseItemBase& HorseFood();
+void RegisterMoverItems();
+// Action items (UseEffectActionItem.cpp).
+const UseItemBase& ActionItem();
 // The function keywords of "World/ItemUseFunction.txt" and the item
 // classes; null for an unknown keyword.
 const UseItemBase* EffectOfKeyword(const char* keyword);

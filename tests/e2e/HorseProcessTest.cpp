@@ -13,6 +13,7 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/HorseRows.h"
+#include "tools/worldgen/MoverRows.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ constexpr uint8_t kHorseSlot = 20, kFoodSlot = 21;
 
 class HorseProcess : public ZoneProcess {
 protected:
+    // A ride item's use needs the learned ride skill ("UseRide").
+    void LearnRide() {
+        EditCharacters([](size_t, peers::StoredCharacter& c) {
+            c.skills.push_back(peers::StoredSkill{worldgen::movers::kUseRide, 0, 0, 0, 0});
+        });
+    }
     // The character's stored items with a horse (hunger 40) and five carrots.
     void GiveHorse(bool active = false) {
         const uint32_t charNo = Character(0).charNo;
@@ -45,10 +52,22 @@ protected:
         if (!f || f->body.size() < 2) return std::nullopt;
         return U16(f->body, 0);
     }
+    // 12/21 until its answer is not 1793: the ride item's save (13/73) may
+    // still hold the lock list when the request arrives.
+    static std::optional<Frame> UseOnceFree(Player& p, const std::string& use) {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (!p.client->SendScrambled(Command(12, 21), use)) return std::nullopt;
+            std::optional<Frame> f = p.Until([](const Frame& g) { return g.command == Command(12, 22); });
+            if (!f || f->body.size() < 5 || U16(f->body, 0) != 1793) return f;
+            p.Until([](const Frame&) { return false; }, 300);
+        }
+        return std::nullopt;
+    }
     peers::CharacterItems stored_;
 };
 
 TEST_F(HorseProcess, AClientRidesAHorseAndFeedsItAndOneUnitOfFoodLeavesTheStore) {
+    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse();
@@ -78,9 +97,48 @@ TEST_F(HorseProcess, AClientRidesAHorseAndFeedsItAndOneUnitOfFoodLeavesTheStore)
     const peers::StoredItem* horse = Stored(0x7100000000000001ull);
     ASSERT_NE(horse, nullptr);
     EXPECT_NE(horse->attributes[7] & 0x80, 0);
+
+    // A carrot used on the item road: cast, spent at the database (12/22
+    // 1792 naming it), then the horse is fed to its maximum.
+    std::string eat;
+    eat.push_back(char(kFoodSlot));
+    eat.push_back(char(9));
+    std::optional<Frame> used = UseOnceFree(a, eat);
+    ASSERT_TRUE(used && used->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(used->body, 0), 1792);
+    EXPECT_EQ(U16(used->body, 2), horses::kFood);
+    EXPECT_EQ(Value(a, Command(8, 70)), std::optional<uint16_t>(horses::kMaxHunger)) << a.Printed();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
+        const peers::StoredItem* f = Stored(0x7100000000000002ull);
+        return f != nullptr && peers::StoredLot(*f) == 3u;
+    }, 10000));
+    // A full horse eats nothing: 4297, and the stack stays.
+    std::optional<Frame> full = UseOnceFree(a, eat);
+    ASSERT_TRUE(full && full->body.size() >= 5) << a.Printed();
+    EXPECT_EQ(U16(full->body, 0), 4297);
+    const peers::StoredItem* left = Stored(0x7100000000000002ull);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(peers::StoredLot(*left), 3u);
+}
+
+// Without the learned ride skill the ride item is refused on the use road:
+// the ride refusal (8/65) and the use answer carry 4298; nothing is locked,
+// so a carrot's use answers on its own (not riding: 1793).
+TEST_F(HorseProcess, ARideItemWithoutTheRideSkillIsRefused) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GiveHorse();
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(kHorseSlot), char(9)}));
+    EXPECT_EQ(Value(a, Command(8, 65)), std::optional<uint16_t>(4298)) << a.Printed();
+    EXPECT_EQ(Value(a, Command(12, 22)), std::optional<uint16_t>(4298)) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(kFoodSlot), char(9)}));
+    EXPECT_EQ(Value(a, Command(12, 22)), std::optional<uint16_t>(1793)) << a.Printed();
 }
 
 TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
+    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse(true);
@@ -100,6 +158,7 @@ TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
 // A player who comes later sees the rider on its ride: the brief record in
 // the riding mode with the ride's look after the equipment.
 TEST_F(HorseProcess, APlayerComingLaterSeesTheRiderOnItsRide) {
+    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse(true);
@@ -133,6 +192,7 @@ TEST_F(HorseProcess, ARiderKilledGetsOffAndRidesAgainAfterReviving) {
     EditCharacters([](size_t i, peers::StoredCharacter& c) {
         if (i == 1) c.adminLevel = 100;
     });
+    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse();
@@ -167,8 +227,19 @@ TEST_F(HorseProcess, ARiderKilledGetsOffAndRidesAgainAfterReviving) {
     local_->ItemPlay().Release();
     ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(4, 79); }).has_value()) << a.Printed();
     ASSERT_TRUE(a.client->SendScrambled(Command(6, 3)));
-    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
-    EXPECT_EQ(Value(a, Command(8, 71)), std::optional<uint16_t>(horses::kCastMs)) << a.Printed();
+    // The ride skill may still cool from the first ride (4290): asked again
+    // until the cast starts.
+    std::optional<uint16_t> cast;
+    for (int tries = 0; tries < 20 && !cast; ++tries) {
+        ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
+        std::optional<Frame> f =
+            a.Until([](const Frame& g) { return g.command == Command(8, 71) || g.command == Command(8, 65); });
+        ASSERT_TRUE(f && f->body.size() >= 2) << a.Printed();
+        if (f->command == Command(8, 71)) cast = U16(f->body, 0);
+        else ASSERT_EQ(U16(f->body, 0), 4290) << a.Printed();
+        if (!cast) a.Until([](const Frame&) { return false; }, 500);
+    }
+    EXPECT_EQ(cast, std::optional<uint16_t>(horses::kCastMs)) << a.Printed();
     EXPECT_EQ(Value(a, Command(8, 70), 20000), std::optional<uint16_t>(40)) << a.Printed();
 }
 

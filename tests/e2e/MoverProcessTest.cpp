@@ -75,6 +75,10 @@ TEST_F(MoverProcess, RequestsWithoutAMoverAreRefusedAndTheZoneKeepsServing) {
 TEST_F(MoverProcess, AnOwnerSummonsItsWagonAPassengerGetsOnAndTheOwnerFeedsIt) {
     namespace movers = worldgen::movers;
     constexpr uint8_t kTicketSlot = 20, kHaySlot = 21;
+    // The ticket's use needs the learned ride skill.
+    EditCharacters([](size_t, peers::StoredCharacter& c) {
+        c.skills.push_back(peers::StoredSkill{movers::kUseRide, 0, 0, 0, 0});
+    });
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     const uint32_t charNo = Character(0).charNo;
@@ -114,8 +118,16 @@ TEST_F(MoverProcess, AnOwnerSummonsItsWagonAPassengerGetsOnAndTheOwnerFeedsIt) {
     ASSERT_TRUE(b.client->SendScrambled(Command(51, 1), on));
     EXPECT_EQ(Code(b, Command(51, 3)), std::optional<uint16_t>(12394)) << b.Printed();
 
-    // The owner feeds it: one unit of hay leaves the store, then the hunger rises.
-    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(kHaySlot), char(9)}));
+    // The owner feeds it on the item road: one unit of hay leaves the store
+    // (12/22 1792), then the hunger rises. The ticket's save may still hold
+    // the lock list (1793): the use is asked again then.
+    std::optional<uint16_t> fed;
+    for (int tries = 0; tries < 20 && fed != std::optional<uint16_t>(1792); ++tries) {
+        ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(kHaySlot), char(9)}));
+        fed = Code(a, Command(12, 22));
+        if (fed == std::optional<uint16_t>(1793)) a.Until([](const Frame&) { return false; }, 300);
+    }
+    EXPECT_EQ(fed, std::optional<uint16_t>(1792)) << a.Printed();
     EXPECT_EQ(Code(a, Command(51, 10)), std::optional<uint16_t>(40 + movers::kFeed)) << a.Printed();
     peers::CharacterItems stored = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
     for (const peers::StoredItem& i : stored.items)

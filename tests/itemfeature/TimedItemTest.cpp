@@ -15,7 +15,9 @@
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/PackedDate.h"
+#include "item/EquipView.h"
 #include "item/ItemAttribute.h"
+#include "item/RideItem.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "itemfeature/ChargedBuff.h"
@@ -177,6 +179,23 @@ TEST_F(TimedItems, AWornDecorationGetsItsDateThroughTheDatabaseAndExpiredItemsGo
     EXPECT_EQ(DateOf(ItemBoxType::Equipment, 3), 0u);
     timed_item::sp_DecorationActivCheck(*alice);
     EXPECT_TRUE(db.Sent().empty());
+    // Both dated items joined the equipment's changed items; the first
+    // answer (13/74) shows them again and empties the list.
+    const PendingViewList& pending = EquipView::StateOf(*alice).pending;
+    ASSERT_EQ(pending.pvl_Count(), 2);
+    EXPECT_EQ(pending.pvl_At(0), cr::kTimedCape);
+    std::string done(12, '\0');
+    const uint16_t word = uint16_t(13 << 10 | 74), handle = uint16_t(alice->so_OwnHandle()), done2305 = 2305;
+    const uint32_t charNo = record_test::Rec(*alice).charNo;
+    const uint16_t firstIndex = U16(sent[0], 8);
+    std::memcpy(&done[0], &word, 2);
+    std::memcpy(&done[2], &handle, 2);
+    std::memcpy(&done[4], &charNo, 4);
+    std::memcpy(&done[8], &firstIndex, 2);
+    std::memcpy(&done[10], &done2305, 2);
+    ride_item::gds_NC_ITEMDB_ITEMCHANGE_ACK(done.data(), int(done.size()));
+    EXPECT_EQ(DateOf(ItemBoxType::Equipment, 3), TimedPack(2015, 4, 21, 10, 0));
+    EXPECT_EQ(pending.pvl_Count(), 0);
 
     // Deletion: past, at the minute, never and not started.
     Locks().icl_Clear();

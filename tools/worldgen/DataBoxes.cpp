@@ -12,6 +12,7 @@
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/QuestSample.h"
+#include "tools/worldgen/RideUseRows.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/CostumeRows.h"
@@ -32,6 +33,7 @@ DataBoxWorld SampleDataBoxWorld() {
     questsample::AddQuestGiver(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
+    MakeRideItemsUsable(world);
     return world;
 }
 

@@ -58,6 +58,8 @@ inline constexpr ItemKindRow kItemKindRows[] = {
     {78, "CostumeBuckler", "Etc", 37, 1},      // CostumShield
     {79, "IronBracelet", "Etc", 38, 1},        // Bracelet
     {80, "BrokenItem", "Etc", 39, 1},          // an unknown class: the default kind, logged
+    {95, "StarBlade", "Weapon", 5, 1},         // a grade-6 weapon (tools/worldgen/GradeSixRows.h)
+    {96, "StarStone", "Etc", 14, 255},         // its grade-6 upgrade source
 };
 
 template <class World>

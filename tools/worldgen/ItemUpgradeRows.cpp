@@ -34,7 +34,9 @@ std::vector<Row> GradeOneRates() {
 
 void WriteItemUpgradeTables(TableOut& out) {
     namespace us = upgradesample;
-    Write<ItemUpgrade>(out, GradeOneRates<ItemUpgrade>());
+    std::vector<ItemUpgrade> upgradeRates = GradeOneRates<ItemUpgrade>();
+    AppendGradeSixRates(upgradeRates);
+    Write<ItemUpgrade>(out, upgradeRates);
     Write<AccUpgrade>(out, GradeOneRates<AccUpgrade>());
     Write<BRAccUpGrade>(out, GradeOneRates<BRAccUpGrade>());
 

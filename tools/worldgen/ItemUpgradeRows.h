@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/DataBoxFields.h"
+#include "tools/worldgen/GradeSixRows.h"
 
 namespace worldgen {
 
@@ -66,6 +67,7 @@ void AddItemUpgradeItems(World& w) {
         }
     }
     w.singleData.push_back(World::Single("BR_UPSORCE01", us::kUpStone));
+    AddGradeSixItems(w);
 }
 
 // ItemUpgrade.orv, AccUpGrade.orv, BRAccUpGrade.orv, UpGradeInfo.orv,
