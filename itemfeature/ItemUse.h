@@ -14,6 +14,8 @@
 
 #include "foundation/ItemDataBox.h"
 #include "itemfeature/ChargedBuff.h"
+#include "itemfeature/GatherRoad.h"
+#include "itemfeature/SoulStone.h"
 #include "itemfeature/ItemUpgrade.h"
 #include "server/PacketFrame.h"
 #include "world/ObjectFeature.h"
@@ -138,6 +140,10 @@ struct UseState : ObjectFeatureState {
     bool flightPending = false;
     uint16_t flightMap = 0xFFFF;
     int32_t flightX = 0, flightY = 0;
+    // Gathering and the productions waiting for the database.
+    gather_road::GatherState gather;
+    // The soul stones' cool-downs and reservations.
+    soul_stone::StoneState stones;
 };
 UseState& StateOf(Player& p);
 void Install();
