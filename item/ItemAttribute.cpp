@@ -47,6 +47,8 @@ uint16_t ItemAttributeClass::iac_GetRideWord(const ItemRecord*) const { return 0
 uint8_t* ItemAttributeClass::iac_GetChestContents(ItemRecord&) const { return nullptr; }
 int ItemAttributeClass::iac_AddTitleMonster(ItemRecord&, uint16_t, const char*) const { return 3; }
 int64_t ItemAttributeClass::iac_AddTitleKill(ItemRecord&, uint16_t, uint32_t) const { return 0; }
+bool ItemAttributeClass::iac_GetTitleSlot(const ItemRecord&, int, uint16_t*, uint32_t*) const { return false; }
+bool ItemAttributeClass::iac_ClearTitleMonster(ItemRecord&, uint16_t) const { return false; }
 std::string_view ItemAttributeClass::iac_GetTitleText(const ItemRecord&) const { return {}; }
 bool ItemAttributeClass::iac_SetTitleText(ItemRecord&, const char*) const { return false; }
 uint16_t ItemAttributeClass::iac_GetLicenceTitle(const ItemRecord&) const { return 0xFFFF; }

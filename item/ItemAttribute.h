@@ -92,8 +92,15 @@ public:
     virtual uint8_t* iac_GetChestContents(ItemRecord& cell) const;
     // 0 added, 1 already counted, 2 no free counter, 3 not a weapon.
     virtual int iac_AddTitleMonster(ItemRecord& cell, uint16_t mobID, const char* titleText) const;
-    // Previous count + kills, -1 when no counter counts the monster.
+    // The new count (previous + kills, held at 2^28 - 1), -1 when no
+    // counter counts the monster.
     virtual int64_t iac_AddTitleKill(ItemRecord& cell, uint16_t mobID, uint32_t kills) const;
+    // Licence slot i (0-2): its monster (0xFFFF empty) and kill count;
+    // false for an item without licence slots.
+    virtual bool iac_GetTitleSlot(const ItemRecord& cell, int slot, uint16_t* mobID, uint32_t* kills) const;
+    // Empties the slot of the monster, its count back to 0; false when no
+    // slot holds it.
+    virtual bool iac_ClearTitleMonster(ItemRecord& cell, uint16_t mobID) const;
     virtual std::string_view iac_GetTitleText(const ItemRecord& cell) const;
     virtual bool iac_SetTitleText(ItemRecord& cell, const char* text) const;
     // The weapon title a licence grants (by its index name from the fifth

@@ -1,6 +1,7 @@
 // The gear kinds: weapons, armour (armour, shields, boots), amulets and
 // bracelets. Each has a fixed head ending in a random-option block, the
 // block being the counted tail of its attribute form.
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/RandomTable.h"
@@ -166,9 +167,23 @@ public:
         const int c = Counter(cell.ir_Attr, mobID);
         if (c < 0) return -1;
         const uint32_t word = Get32(cell.ir_Attr, c + 2);
-        const int64_t sum = int64_t(word & kKillMask) + kills;
-        Put32(cell.ir_Attr, c + 2, (word & ~kKillMask) | (uint32_t(sum) & kKillMask));
+        // Held at the mask: a carry would reach the high bits' flags.
+        const int64_t sum = std::min<int64_t>(int64_t(word & kKillMask) + kills, kKillMask);
+        Put32(cell.ir_Attr, c + 2, (word & ~kKillMask) | uint32_t(sum));
         return sum;
+    }
+    bool iac_GetTitleSlot(const ItemRecord& cell, int slot, uint16_t* mobID, uint32_t* kills) const override {
+        if (slot < 0 || slot >= 3) return false;
+        *mobID = Get16(cell.ir_Attr, kTitleCounters + 6 * slot);
+        *kills = Get32(cell.ir_Attr, kTitleCounters + 6 * slot + 2) & kKillMask;
+        return true;
+    }
+    bool iac_ClearTitleMonster(ItemRecord& cell, uint16_t mobID) const override {
+        const int c = mobID == 0xFFFF ? -1 : Counter(cell.ir_Attr, mobID);
+        if (c < 0) return false;
+        Put16(cell.ir_Attr, c, 0xFFFF);
+        Put32(cell.ir_Attr, c + 2, 0);
+        return true;
     }
     std::string_view iac_GetTitleText(const ItemRecord& cell) const override {
         const char* t = reinterpret_cast<const char*>(cell.ir_Attr + kTitleText);

@@ -106,10 +106,7 @@ public:
     virtual void smo_ply_CostumChargeDecrease(OrvelObjectClass::OrvelObject& self, bool shield, bool notify) {
         (void)self, (void)shield, (void)notify;
     }
-    // The end of an item-production cast (an item-use cast ends in
-    // itemfeature::ObjectOps::smo_ply_ItemUse).
     // neutral-owner: itemfeature
-    virtual void smo_ply_ItemProduce(OrvelObjectClass::OrvelObject& self, uint16_t skillId) { (void)self, (void)skillId; }
     // The attack stop's notices (12/55, 12/102) and saves (13/143, 13/200).
     virtual void sp_CostumChargeReport(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The item id in an equipment slot (0 to 29); 0xFFFF for none.

@@ -167,6 +167,9 @@ public:
                                  uint8_t flag) {
         (void)self, (void)itemEntry, (void)slot, (void)flag;
     }
+    // The end of an item-production cast: the recipe of the skill made
+    // through the game database.
+    virtual void smo_ply_ItemProduce(OrvelObjectClass::OrvelObject& self, uint16_t skillId) { (void)self, (void)skillId; }
     // The silver wing's delay in ms that the charged effects give.
     virtual uint32_t sp_SilverWingDelayMs(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     // The street-booth steps of the charged effects (0-20).

@@ -1,4 +1,5 @@
 #include "itemfeature/ItemOptionsData.h"
+#include "itemfeature/WeaponTitleData.h"
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -27,6 +28,11 @@ public:
         return costume_refill::CostumWeaponItem_GetCharge(itemID);
     }
     int GetEnchantSocketRateData(uint16_t itemID) override { return enchant_socket::SocketCountFor(itemID); }
+    uint8_t wtd_Level(uint16_t mobID, uint32_t kills) override {
+        const int level = g_WeaponTitleData.wtd_Level(mobID, kills);
+        return uint8_t(level < 0 ? 0 : level);
+    }
+    uint16_t wtd_TitleFromName(const char* name) override { return g_WeaponTitleData.wtd_TitleFromName(name); }
 };
 
 } // namespace

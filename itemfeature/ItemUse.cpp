@@ -1,4 +1,5 @@
 #include "itemfeature/ItemUse.h"
+#include "itemfeature/WeaponTitle.h"
 
 #include <cstring>
 #include <string>
@@ -692,6 +693,20 @@ public:
         const ItemInventoryCell* cell = box != nullptr && slot < box->ib_Capacity() ? box->ib_MutableCell(slot) : nullptr;
         if (cell == nullptr || cell->iic_Item.ir_IsEmpty()) return false;
         return Consume(*p, UseEffect::JustReviveAtDead(), cell->iic_Item.ir_ItemID, slot);
+    }
+    void sp_ItemActionRoutine(OrvelObjectClass::OrvelObject& self) override {
+        charged::ChargedPlayerOps::sp_ItemActionRoutine(self);
+        if (Player* p = CastToPlayer(&self)) soul_stone::sp_StoneReserv(*p);
+    }
+    bool sp_WeaponTitleMobKill(OrvelObjectClass::OrvelObject& self, uint16_t mobId) override {
+        Player* p = CastToPlayer(&self);
+        return p != nullptr && weapon_title::so_weapontitle(*p, mobId);
+    }
+    void iic_WeaponTitleSave(OrvelObjectClass::OrvelObject& self, int equipSlot) override {
+        if (Player* p = CastToPlayer(&self)) weapon_title::iic_WeaponTitleSave(*p, equipSlot);
+    }
+    void smo_ply_ItemProduce(OrvelObjectClass::OrvelObject& self, uint16_t skillId) override {
+        if (Player* p = CastToPlayer(&self)) gather_road::smo_ply_ItemProduce(*p, skillId);
     }
     void uib_ApplyUseEffect(OrvelObjectClass::OrvelObject& self, const ItemRecord& used, const void* effect) override {
         if (Player* p = CastToPlayer(&self))

@@ -14,6 +14,8 @@
 
 #include "foundation/ItemDataBox.h"
 #include "itemfeature/ChargedBuff.h"
+#include "itemfeature/GatherRoad.h"
+#include "itemfeature/SoulStone.h"
 #include "itemfeature/ItemUpgrade.h"
 #include "itemfeature/RandomOptionChange.h"
 #include "server/PacketFrame.h"
@@ -143,6 +145,10 @@ struct UseState : ObjectFeatureState {
     randopt_change::PendingChange randOptPending;
     // A mount merge waits for the database; cleared by its answer and at login.
     bool moverUpgradeWaiting = false;
+    // Gathering and the productions waiting for the database.
+    gather_road::GatherState gather;
+    // The soul stones' cool-downs and reservations.
+    soul_stone::StoneState stones;
 };
 UseState& StateOf(Player& p);
 void Install();

@@ -12,6 +12,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/ItemDataBox.h"
 #include "item/ItemBox.h"
+#include "itemfeature/GatherProduce.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "world/OrvelPlayer.h"
 
@@ -56,6 +57,9 @@ public:
             g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_uie_SkillScroll_CanUse : Invalid Activ", id);
             return kUseInvalid;
         }
+        // A production recipe asks its field and mastery instead.
+        if (const GatherProduce::Recipe* recipe = GatherProduce::g_RecipeBook.rb_Find(id))
+            return GatherProduce::csl_PreProduceCheck(store.skills, recipe);
         // The row's demanded skill, bounded by its field.
         const char* field = reinterpret_cast<const char*>(skill->SkillInfo->raw + SkillDataIndex::kDemandSk);
         const std::string demand(field, strnlen(field, SkillDataBoxNames::kNameWidth));

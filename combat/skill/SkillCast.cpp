@@ -536,7 +536,7 @@ void smo_CastRoutine(Object& self) {
     }
     if (IsPlayer(self)) smo_ply_SetItemEffect(self, r.skillId);
     if (r.production != 0) {
-        item::ObjectOps::Of(self).smo_ply_ItemProduce(self, r.skillId);
+        itemfeature::ObjectOps::Of(self).smo_ply_ItemProduce(self, r.skillId);
         combat::ObjectOps::Of(self).sp_SetSkillCoolTime(self, r.skillId, skill->sdi_CoolTime(), 0, 0, 0);
         r.castEnd = 0;
         if (Player* p = CastToPlayer(&self)) normal_attack::sp_NotifyObservers(*p, 2, r.skillId, 0);

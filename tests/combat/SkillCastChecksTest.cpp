@@ -25,11 +25,10 @@ struct StateCheck : skill_test::Dictionary {
 };
 
 // What the ends of production and item-use casts hand to the items.
-struct ItemEnds : item::ObjectOps {
+struct ItemEnds : item::ObjectOps {};
+struct ItemUseEnds : itemfeature::ObjectOps {
     std::vector<uint16_t> produced;
     void smo_ply_ItemProduce(OrvelObject&, uint16_t skillId) override { produced.push_back(skillId); }
-};
-struct ItemUseEnds : itemfeature::ObjectOps {
     std::vector<std::pair<const void*, int>> used;
     void smo_ply_ItemUse(OrvelObject&, const void* use, uint8_t a, uint8_t b) override {
         used.push_back({use, a * 256 + b});
@@ -170,7 +169,7 @@ TEST_F(CastChecks, ProductionAndItemUseCastsEndInTheirOwnWays) {
     ObjectCast(*a, 100, b->so_OwnHandle());
     s.record.production = 1;
     skillcast::smo_CastRoutine(*a);
-    EXPECT_EQ(items.produced, std::vector<uint16_t>{100});
+    EXPECT_EQ(uses.produced, std::vector<uint16_t>{100});
     EXPECT_EQ(events, std::vector<int32_t>{200100}) << "event 2 with the skill";
     EXPECT_EQ(skillcast::CastEnd(*a), 0u);
     EXPECT_FALSE(CharacterSkillStore::OfPlayer(*a).skills.csl_CoolTimeCheck(100)) << "the row's cool time";

@@ -126,13 +126,22 @@ TEST_F(ItemKinds, EdgesOfRecordsAndKinds) {
     rows.push_back({"freed entry zeroed", r.ir_Attr[18] | r.ir_Attr[19] | r.ir_Attr[20], 0});
     rows.push_back({"stat 15 answers 0", ring.iac_GetStat(r, 15), 0});
 
-    // Weapon title count: 28 bits, the top 4 kept.
+    // Weapon title count: 28 bits held at their top, the top 4 kept.
     const ItemAttributeClass& weapon = Kinds()[kItemKindsSword];
     ItemRecord w = Make(kItemKindsSword);
     weapon.iac_AddTitleMonster(w, 3, "WolfSlayer");
-    w.ir_Attr[9] = 0xFF, w.ir_Attr[10] = 0xFF, w.ir_Attr[11] = 0xFF, w.ir_Attr[12] = 0xAF;  // top 4 bits 0xA
-    rows.push_back({"kill answer: previous + kills", weapon.iac_AddTitleKill(w, 3, 2), 0x0FFFFFFFll + 2});
-    rows.push_back({"count wraps in 28 bits, top kept", DataBoxField::U32(w.ir_Attr, 9), 0xA0000001ll});
+    w.ir_Attr[9] = 0xFD, w.ir_Attr[10] = 0xFF, w.ir_Attr[11] = 0xFF, w.ir_Attr[12] = 0xAF;  // top 4 bits 0xA
+    rows.push_back({"kill answer: previous + kills", weapon.iac_AddTitleKill(w, 3, 1), 0x0FFFFFFEll});
+    rows.push_back({"kill answer at the top: held", weapon.iac_AddTitleKill(w, 3, 2), 0x0FFFFFFFll});
+    rows.push_back({"count held in 28 bits, top kept", DataBoxField::U32(w.ir_Attr, 9), 0xAFFFFFFFll});
+    uint16_t slotMob = 0;
+    uint32_t slotKills = 0;
+    weapon.iac_GetTitleSlot(w, 0, &slotMob, &slotKills);
+    rows.push_back({"slot 0: its monster and count", int64_t(slotMob) << 32 | slotKills, int64_t(3) << 32 | 0x0FFFFFFF});
+    rows.push_back({"clearing a monster no slot holds", weapon.iac_ClearTitleMonster(w, 4), 0});
+    weapon.iac_ClearTitleMonster(w, 3);
+    weapon.iac_GetTitleSlot(w, 0, &slotMob, &slotKills);
+    rows.push_back({"a cleared slot is empty from 0", int64_t(slotMob) << 32 | slotKills, int64_t(0xFFFF) << 32});
 
     // Unknown classes fall back to the default kind with one line per lookup.
     const std::string before = Logs();

@@ -2,6 +2,7 @@
 
 #include "tools/peers/PlayBytes.h"
 #include "tools/peers/ResetPlay.h"
+#include "tools/peers/GatherPlay.h"
 #include "tools/peers/WingPlay.h"
 
 namespace peers {
@@ -279,6 +280,9 @@ void TeachChestRequests(ItemDBPlay& play) {
     TeachWingChanges(play);
     TeachStatResets(play);
     TeachCostumeRefills(play);
+    TeachProduce(play);
+    TeachWeaponLicences(play);
+    TeachSoulStones(play);
 }
 
 } // namespace peers

@@ -9,6 +9,7 @@
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/LuaMonster.h"
+#include "tools/worldgen/GatherRows.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/QuestSample.h"
@@ -30,6 +31,7 @@ DataBoxWorld SampleDataBoxWorld() {
     AddLuaMonster(world);
     AddServantMonsters(world);
     drops::AddDropMonsters(world);
+    AddGatherMob(world);
     questsample::AddQuestGiver(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);

@@ -20,6 +20,7 @@
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
 #include "tools/worldgen/BoothRows.h"
+#include "tools/worldgen/GatherRows.h"
 #include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
@@ -300,6 +301,7 @@ struct DataBoxWorld {
         AddWingItems(w);
         AddCostumeChargeItems(w);
         AddBoothItems(w);
+        AddGatherItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {
             WeaponAttrib a{};
             SetU32(a, WeaponAttribField::kKey, key);
@@ -334,7 +336,8 @@ struct DataBoxWorld {
         w.singleData = {Single("SenMaxLP", 1000),         Single("SenSPRecover_Amount", 5),
                         Single("SenSPRecover_Time", 30),  Single("FriendBroadcastItemID", 2),
                         Single("LimitRandomOption", 5),   Single("AddMixItem", 3),
-                        Single("MixMinUpgrade", 1),       Single("DMG_MinusArea", 30)};
+                        Single("MixMinUpgrade", 1),       Single("DMG_MinusArea", 30),
+                        Single("Gather_MaxTime_Gatherable", gathersample::kGatherSeconds)};
         AddItemUpgradeItems(w);
         AddEnchantItems(w);
         return w;

@@ -11,6 +11,7 @@
 #include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/MallRows.h"
 #include "tools/worldgen/BoothRows.h"
+#include "tools/worldgen/GatherRows.h"
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
 #include "tools/worldgen/TitleTables.h"
@@ -75,10 +76,10 @@ void WriteCatalogueTables(TableOut& out) {
     // itemfeature
     WriteItemUpgradeTables(out);
     WriteChestTables(out);
-    WriteChargedTables(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
+    WriteChargedTables(out); Empty<ChatColor>(out); WriteGatherTables(out); Empty<ItemDismantle>(out);
     Empty<ItemMix>(out); WriteMallTables(out);
-    Empty<Produce>(out); Empty<Riding>(out);
-    WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
+    Empty<Riding>(out);
+    WriteItemUseTables(out);
     WriteItemActionTables(out);
     WriteEnchantTables(out); Empty<MysteryVaultServer>(out);
     // player

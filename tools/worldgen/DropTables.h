@@ -184,6 +184,7 @@ inline std::vector<ListRow> SampleLists() {
     return {
         {"-", "DropSlime", 0, {{"DropHerbs", always, 0, 0, 'r', 0xFFFF}, {"DropWeapons", always, 0, 0, 'r', 0xFFFF}}, {}},
         {"-", "DropBoss", 0, {{"BossGems", always, 0, 0, 'r', 0xFFFF}}, {}},
+        {"-", "GatherHerb", 0, {{"DropHerbs", always, 0, 0, 'r', 0xFFFF}}, {}},
         {"-", "DropBoss", 1, {{"BossCrowns", always, 0, 0, 'r', 0xFFFF}, {"BossGems", always, 0, 0, 'r', 1}}, {}},
     };
 }

@@ -5,6 +5,7 @@
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/LuaMonster.h"
+#include "tools/worldgen/GatherRows.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/Stages.h"
@@ -59,6 +60,7 @@ std::vector<RegenFile> SampleRegenFiles() {
     AddTriggerRegen(files);
     AddLuaMonsterRegen(files);
     drops::AddDropRegen(files);
+    AddGatherRegen(files);
     AddTrainingRegen(files);
     int used = 0;
     for (const RegenFile& f : files)
