@@ -80,8 +80,6 @@ PENDING = {
     "sp_TentHook": "player: tents",
     "so_TentPoint": "player: tents",
     "sp_ClearFreeStatWaiting": "player: the tutorial's free-stat reset",
-    "so_ply_ChatColorInfoApply": "player: the chat colours of the database's answer",
-    "sp_SendMapLinkTryResult": "player: the map-link scroll's result",
     # server, world
     "Setup": "server: the service wrapper's set-up",
     "InitObjectDefaults": "world: the objects' defaults at start",

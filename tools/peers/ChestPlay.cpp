@@ -279,6 +279,7 @@ void TeachChestRequests(ItemDBPlay& play) {
     TeachWingChanges(play);
     TeachStatResets(play);
     TeachCostumeRefills(play);
+    TeachServiceItems(play);
 }
 
 } // namespace peers

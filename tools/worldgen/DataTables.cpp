@@ -15,6 +15,7 @@
 #include "tools/worldgen/TitleTables.h"
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/ServiceItemRows.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -74,7 +75,7 @@ void WriteCatalogueTables(TableOut& out) {
     // itemfeature
     WriteItemUpgradeTables(out);
     WriteChestTables(out);
-    WriteChargedTables(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
+    WriteChargedTables(out); WriteChatColours(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
     Empty<ItemMix>(out); WriteMallTables(out);
     Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
