@@ -124,7 +124,7 @@ constexpr uint16_t kRenameDone = 8368, kRenameNoItem = 8371;
 constexpr uint16_t kUnbindDone = 10368, kUnbindNoItem = 10378;
 constexpr size_t kRenameHead = 38;  // up to the attribute bytes
 constexpr size_t kUnbindBody = 32;
-constexpr size_t kWeaponForm = 64, kWeaponBoundAt = 59;
+constexpr size_t kWeaponBoundAt = 3;  // the bound word of a weapon form
 
 Frame RenameAnswer(const Frame& f, uint16_t code) {
     Frame a;
@@ -211,7 +211,7 @@ void TeachServiceItems(ItemDBPlay& play) {
         const uint32_t lot = play::Field<uint32_t>(f.body, 28);
         if (f.body.size() != serviceplay::kUnbindBody || target == nullptr ||
             target->itemID != play::Field<uint16_t>(f.body, 16) ||
-            target->attributes.size() != serviceplay::kWeaponForm || cancel == nullptr ||
+            target->attributes.size() < serviceplay::kWeaponBoundAt + 4 || cancel == nullptr ||
             cancel->itemID != play::Field<uint16_t>(f.body, 26) || lot == 0 || StoredLot(*cancel) != lot)
             return *code = serviceplay::kUnbindNoItem, false;
         for (size_t i = 0; i < 4; ++i) target->attributes[serviceplay::kWeaponBoundAt + i] = 0;

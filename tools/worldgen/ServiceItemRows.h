@@ -29,7 +29,6 @@ constexpr uint32_t kRenameUse = 4, kUnbindUse = 6;
 constexpr uint32_t kBindWhenWorn = 1;  // a belong type whose row binds on equip
 constexpr uint32_t kWeaponClass = 5;
 constexpr size_t kMatchAt = 131;
-constexpr size_t kWeaponBoundAt = 59;  // the bound word in a weapon's 64 attribute bytes
 } // namespace serviceitems
 
 template <class World>
