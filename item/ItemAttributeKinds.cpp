@@ -371,6 +371,18 @@ class ItemAttrCls_BindItem final : public Classed<ItemAttrCls_NotLot, 13> {
 public:
     uint8_t* iac_WriteAttribute(const ItemRecord& r, uint8_t* out) const override { return WriteCounted(kBindForm, r, out); }
     const uint8_t* iac_ReadAttribute(ItemRecord& r, const uint8_t* in, const uint8_t* end) const override {
+        // A stored count above ten reads as ten: the form never holds more
+        // slots, and its size already counts no more.
+        if (in != nullptr && end - in >= kBindForm.head && in[kBindForm.countAt] > kBindForm.maxEntries) {
+            const int size = kBindForm.Size(in);
+            if (end - in < size) {
+                LogWho("ItemAttrCls_BindItem", "Short attribute", int(end - in));
+                return nullptr;
+            }
+            std::memcpy(r.ir_Attr, in, size_t(size));
+            r.ir_Attr[kBindForm.countAt] = uint8_t(kBindForm.maxEntries);
+            return in + size;
+        }
         return ReadCounted(kBindForm, r, in, end, "ItemAttrCls_BindItem");
     }
     int iac_AttributeSize(const uint8_t* a) const override { return kBindForm.Size(a); }

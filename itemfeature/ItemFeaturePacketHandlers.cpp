@@ -31,6 +31,9 @@
 #include "itemfeature/SoulStone.h"
 #include "itemfeature/WeaponTitle.h"
 #include "itemfeature/StatReset.h"
+#include "itemfeature/ServiceItems.h"
+#include "itemfeature/ChatColourItem.h"
+#include "itemfeature/MapLinkScroll.h"
 #include "itemfeature/WingItems.h"
 #include "world/OrvelPlayer.h"
 #include "world/WorldService.h"
@@ -57,7 +60,7 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_SET_GEM_LOT_ACK(GameDBSessi
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MYSTERY_VAULT_MAKEITEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { costume_refill::gds_NC_ITEMDB_MYSTERY_VAULT_MAKEITEM_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CAPSULEITEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CAPSULEITEM_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_GETFROMCAPSULE_ACK(packet, n); }
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_EQUIP_BELONGED_CANCEL_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_EQUIP_BELONGED_CANCEL_USE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { service_items::gds_NC_ITEMDB_EQUIP_BELONGED_CANCEL_USE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_TERMEXTEND_ACK(GameDBSession&, NETCOMMAND* packet, int n) { timed_item::gds_NC_ITEMDB_TERMEXTEND_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_SHIELDENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { costume_refill::gds_EndureChargeAck(costume_refill::Shield(), packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_NEW_UPGRADE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_upgrade::gds_NC_ITEMDB_NEW_UPGRADE_ACK(packet, n); }
@@ -70,7 +73,7 @@ void ItemFeatureGameDBPackets::gds_NC_CHARGED_STAT_INITIALIZE_DB_SUC_ACK(GameDBS
 void ItemFeatureGameDBPackets::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_SUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { stat_reset::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_SUC_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_CHARGED_STAT_INITIALIZE_DB_FAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { stat_reset::gds_NC_CHARGED_STAT_INITIALIZE_DB_FAIL_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_FAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { stat_reset::gds_NC_CHARGED_SKILLEMPOW_INITIALIZE_DB_FAIL_ACK(packet, n); }
-void ItemFeatureGameDBPackets::gds_NC_USER_CONNECTION_DB_CHANGE_CHAR_ID_ITEM_USE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_USER_CONNECTION_DB_CHANGE_CHAR_ID_ITEM_USE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { service_items::gds_NC_USER_CONNECTION_DB_CHANGE_CHAR_ID_ITEM_USE_ACK(packet, n); }
 
 void ItemFeatureClientPackets::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { charged::SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_MAP_WING_SAVE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { wing_items::sp_NC_MAP_WING_SAVE_REQ(p, packet, n); }
@@ -91,17 +94,17 @@ void ItemFeatureClientPackets::sp_NC_ITEM_WEAPONENDURE_CHARGE_REQ(OrvelObjectCla
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_ADD_GEM_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { enchant_socket::sp_NC_ITEM_ENCHANT_ADD_GEM_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_REMOVE_GEM_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { enchant_socket::sp_NC_ITEM_ENCHANT_REMOVE_GEM_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_ADD_NEW_SOCKET_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { enchant_socket::sp_NC_ITEM_ENCHANT_ADD_NEW_SOCKET_REQ(p, packet, n); }
-void ItemFeatureClientPackets::sp_NC_ITEM_EQUIP_BELONGED_CANCEL_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_ITEM_ACCOUNT_STORAGE_OPEN_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void ItemFeatureClientPackets::sp_NC_ITEM_ACCOUNT_STORAGE_CLOSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_EQUIP_BELONGED_CANCEL_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { service_items::sp_NC_ITEM_EQUIP_BELONGED_CANCEL_USE_REQ(p, packet, n); }
+void ItemFeatureClientPackets::sp_NC_ITEM_ACCOUNT_STORAGE_OPEN_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { service_items::sp_NC_ITEM_ACCOUNT_STORAGE_OPEN_CMD(p, packet, n); }
+void ItemFeatureClientPackets::sp_NC_ITEM_ACCOUNT_STORAGE_CLOSE_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { service_items::sp_NC_ITEM_ACCOUNT_STORAGE_CLOSE_CMD(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_USE_ACTIVESKILL_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_use::sp_NC_ITEM_USE_ACTIVESKILL_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_MOVER_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { mover_upgrade::sp_NC_ITEM_MOVER_UPGRADE_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_CHANGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { randopt_change::sp_NC_ITEM_RANDOMOPTION_CHANGE_REQ(p, packet, n); }
-void ItemFeatureClientPackets::sp_NC_ITEM_CHATC_OLOR_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_CHATC_OLOR_CHANGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { chat_colour::sp_NC_ITEM_CHATC_OLOR_CHANGE_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_TERMEXTEND_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { timed_item::sp_NC_ITEM_TERMEXTEND_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { randopt_change::sp_NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_SHIELDENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { costume_refill::sp_EndureChargeReq(p, costume_refill::Shield(), packet, n); }
-void ItemFeatureClientPackets::sp_NC_ITEM_MAPLINK_SCROLL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_MAPLINK_SCROLL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { map_link::sp_NC_ITEM_MAPLINK_SCROLL_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_MIX_ITEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { randopt_change::sp_NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_NEW_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_upgrade::sp_NC_ITEM_NEW_UPGRADE_REQ(player, packet, n); }
@@ -112,7 +115,7 @@ void ItemFeatureClientPackets::sp_NC_SOULSTONE_SP_BUY_REQ(OrvelObjectClass::Orve
 void ItemFeatureClientPackets::sp_NC_SOULSTONE_HP_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { soul_stone::sp_NC_SOULSTONE_USE_REQ(p, soul_stone::kHP); }
 void ItemFeatureClientPackets::sp_NC_SOULSTONE_SP_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { soul_stone::sp_NC_SOULSTONE_USE_REQ(p, soul_stone::kSP); }
 void ItemFeatureClientPackets::sp_NC_WT_LICENSE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { weapon_title::sp_NC_WT_LICENSE_REQ(p, packet, n); }
-void ItemFeatureClientPackets::sp_NC_USER_CONNECTION_CHANGE_CHAR_ID_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_USER_CONNECTION_CHANGE_CHAR_ID_ITEM_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { service_items::sp_NC_USER_CONNECTION_CHANGE_CHAR_ID_ITEM_USE_REQ(p, packet, n); }
 
 void ItemFeaturePackets_Register() {
     InstallPetItems();
@@ -478,7 +481,7 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHAT_COLOR_CHANGE_ACK(GameDBSession
     bool done = Is(in->result, DBResult::ChatColorChanged);
     ApplyOrFree(*p, done, in->lockIndex, name);
     if (done)
-        player::ObjectOps::Of(*p).so_ply_ChatColorInfoApply(*p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2);
+        chat_colour::so_ply_ChatColorInfoApply(*p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2);
     PacketBuilder<16> out;
     if (ChatColorChangeAnswer* o = out.pp_Layout<ChatColorChangeAnswer>(kChatColorChangeAnswer)) {
         o->result = in->result;
@@ -497,12 +500,12 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_MAPLINK_ITEM_CONSUME_ACK(GameDBSess
     player::ObjectOps& ops = player::ObjectOps::Of(*p);
     if (!Is(in->result, DBResult::MapLinkScrollSpent)) {
         item::ObjectOps::Of(*p).icl_Free(*p, in->lockIndex);
-        ops.sp_SendMapLinkTryResult(*p, in->result, 0, 0);
+        map_link::sp_SendMapLinkTryResult(*p, in->result, 0, 0);
         return;
     }
     ops.sp_SetCoolTime(*p, in->coolTimeId, in->coolTimeMs);
     ops.so_ply_NewSkillCoolTime(*p, in->coolTimeId, in->coolTimeMs / 1000);
-    ops.sp_SendMapLinkTryResult(*p, in->result, 0, 0);
+    map_link::sp_SendMapLinkTryResult(*p, in->result, 0, 0);
     ItemLocks_Apply(*p, in->lockIndex, name);
     LinkToMapStart(*p, in->clientMap);
 }

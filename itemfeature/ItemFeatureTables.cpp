@@ -12,3 +12,8 @@ bool LoadChatColor() {
     FUNCTION_TRACE("LoadChatColor");
     return startup::ReadTable(gChatColor, "ChatColor.orv");
 }
+
+uint8_t ChatColorOf(uint32_t row) {
+    const ChatColor* r = gChatColor.bdb_GetRow(row);
+    return r != nullptr ? r->raw[0] : 0;
+}

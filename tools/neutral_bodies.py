@@ -72,8 +72,6 @@ PENDING = {
     "sp_AttackDelayRoutine": "player: the attack-delay component",
     "sp_SetLastPacketTick": "player: the last-packet tick",
     "sp_ClearFreeStatWaiting": "player: the tutorial's free-stat reset",
-    "so_ply_ChatColorInfoApply": "player: the chat colours of the database's answer",
-    "sp_SendMapLinkTryResult": "player: the map-link scroll's result",
     # server, world
     "Setup": "server: the service wrapper's set-up",
     "InitObjectDefaults": "world: the objects' defaults at start",

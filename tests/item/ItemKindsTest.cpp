@@ -198,14 +198,11 @@ TEST_F(ItemKinds, ReadersDropTailsAboveTheirMaximumAndShortForms) {
     weapon[64] = 9 << 1;  // nine random options
     std::vector<uint8_t> armor(13 + 27, 0);
     armor[12] = 9 << 1 | 1;
-    std::vector<uint8_t> bind(1 + 110, 0);
-    bind[0] = 11;
     std::vector<uint8_t> chest(1 + 72, 0);
     chest[0] = 0x09;
     const Case cases[] = {
         {kItemKindsSword, weapon, "ItemAttrCls_Weapon::iac_ReadAttribute : Too many entries[9]"},
         {kArmor, armor, "ItemAttrCls_Armor::iac_ReadAttribute : Too many entries[9]"},
-        {kBind, bind, "ItemAttrCls_BindItem::iac_ReadAttribute : Too many entries[11]"},
         {kItemKindsChest, chest, "ItemAttrCls_ItemChest::iac_ReadAttribute : Too many entries[9]"},
         {kItemKindsSword, std::vector<uint8_t>(64, 0), "ItemAttrCls_Weapon::iac_ReadAttribute : Short attribute[64]"},
         {kRing, {0, 0, 0}, "ItemAttrCls_Amulet::iac_ReadAttribute : Short attribute[3]"},
@@ -218,6 +215,14 @@ TEST_F(ItemKinds, ReadersDropTailsAboveTheirMaximumAndShortForms) {
         EXPECT_EQ(Kinds()[c.id].iac_ReadAttribute(r, in, in + c.form.size()), nullptr);
         EXPECT_EQ(ItemKindsCount(Logs(), c.line), 1u);
     }
+    // A wing's stored slot count above ten reads as its ten slots.
+    std::vector<uint8_t> wing(1 + 100, 0);
+    wing[0] = 11;
+    ItemRecord stored;
+    EXPECT_EQ(Kinds()[kBind].iac_ReadAttribute(stored, wing.data(), wing.data() + wing.size()),
+              wing.data() + wing.size());
+    EXPECT_EQ(stored.ir_Attr[0], 10);
+    EXPECT_EQ(Kinds()[kBind].iac_ReadAttribute(stored, wing.data(), wing.data() + wing.size() - 1), nullptr);
     // A weapon whose tail claims two options but whose packet holds one.
     std::vector<uint8_t> total(10 + 65 + 3, 0);
     total[8] = uint8_t(kItemKindsSword);

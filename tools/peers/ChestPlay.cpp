@@ -283,6 +283,7 @@ void TeachChestRequests(ItemDBPlay& play) {
     TeachProduce(play);
     TeachWeaponLicences(play);
     TeachSoulStones(play);
+    TeachServiceItems(play);
 }
 
 } // namespace peers

@@ -19,3 +19,13 @@ namespace peers {
 void TeachCostumeRefills(ItemDBPlay& play);
 
 } // namespace peers
+
+namespace peers {
+
+// The service items: the name change (45/17, answered 45/18 with 8368 and
+// the item spent or lowered) and the bind cancel (13/166, answered 13/167
+// with 10368: the cancel item spent or lowered and the target's bound word
+// cleared, together). A refusal changes nothing and answers its code.
+void TeachServiceItems(ItemDBPlay& play);
+
+} // namespace peers

@@ -5,6 +5,7 @@
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/CostumeChargeRows.h"
+#include "tools/worldgen/ServiceItemRows.h"
 #include "tools/worldgen/DataTables.h"
 
 namespace worldgen {
@@ -40,6 +41,9 @@ void WriteChargedTables(TableOut& out) {
         // The costume saber's full charge and the item that refills it.
         ChargedRow(costumecharge::kSaberEffect, "CostumeSaber", 0, 28, costumecharge::kSaberFull),
         ChargedRow(costumecharge::kChargeEffect, "SaberCharge100", 0, 27, costumecharge::kChargeAdds),
+        ChargedRow(serviceitems::kStorageCharmEffect, "StorageCharm", 0, 33, 1),
+        ChargedRow(serviceitems::kChatTintEffect, "ChatTint", serviceitems::kChatTintHours, 36,
+                   serviceitems::kChatTintType),
     });
 }
 

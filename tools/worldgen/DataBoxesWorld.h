@@ -16,6 +16,7 @@
 #include "foundation/ItemDataBox.h"
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/WingRows.h"
+#include "tools/worldgen/ServiceItemRows.h"
 #include "tools/worldgen/CostumeChargeRows.h"
 #include "tools/worldgen/ItemKindRows.h"
 #include "tools/worldgen/HorseRows.h"
@@ -300,6 +301,7 @@ struct DataBoxWorld {
         AddChestItems(w);
         AddWingItems(w);
         AddCostumeChargeItems(w);
+        AddServiceItems(w);
         AddBoothItems(w);
         AddGatherItems(w);
         for (uint32_t key = 1; key <= 2; ++key) {

@@ -17,6 +17,7 @@
 #include "tools/worldgen/TitleTables.h"
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/ServiceItemRows.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -76,7 +77,7 @@ void WriteCatalogueTables(TableOut& out) {
     // itemfeature
     WriteItemUpgradeTables(out);
     WriteChestTables(out);
-    WriteChargedTables(out); Empty<ChatColor>(out); WriteGatherTables(out); Empty<ItemDismantle>(out);
+    WriteChargedTables(out); WriteChatColours(out); WriteGatherTables(out); Empty<ItemDismantle>(out);
     Empty<ItemMix>(out); WriteMallTables(out);
     Empty<Riding>(out);
     WriteItemUseTables(out);
