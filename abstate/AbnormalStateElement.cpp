@@ -2,6 +2,7 @@
 
 #include "abstate/SubAbnormalStateActor.h"
 #include "foundation/ServerTick.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "server/StartupLoad.h"
 #include "world/OrvelObject.h"
 
@@ -51,7 +52,6 @@ bool AbnormalStateElement::ase_Routine(OrvelObject* holder, AbstateNodeList* lis
     return true;
 }
 
-// The state's item-action observer comes with the item actions.
 void AbnormalStateElement::ase_AttachObject(AbstateElementInObject* instance, OrvelObject* holder) {
     if (instance == nullptr) return;
     instance->detached = false;
@@ -62,6 +62,8 @@ void AbnormalStateElement::ase_DetachObject(AbstateElementInObject* instance, Or
     if (instance == nullptr || instance->detached) return;
     instance->detached = true;
     TheAbstateActorTable().aat_Actor(instance->abstateIndex)->sasa_DetachObject(instance, holder);
+    if (holder != nullptr)
+        itemfeature::ObjectOps::Of(*holder).sp_ItemActionAbstate(*holder, uint16_t(instance->abstateIndex), false);
 }
 
 AbnormalStateElement* AbnormalStateElement::ase_This() {

@@ -10,6 +10,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "player/PlayerService.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
@@ -244,6 +245,8 @@ bool AbstateListInObject::asl_AbstateSet(const AbstateSetArgs& a, OrvelObject* h
 
     ListHandle node = kListHandleNone;
     AbstateElementInObject* instance = FindNode(index, &node);
+    // A state set again keeps its item action; one new or detached takes it.
+    const bool takesItemAction = instance == nullptr || instance->detached;
     if (instance != nullptr) {
         TheAbstateActorTable().aat_Actor(index)->sasa_ReSet(instance, holder);
         if (!instance->aeo_Set(a, holder)) return false;
@@ -274,6 +277,8 @@ bool AbstateListInObject::asl_AbstateSet(const AbstateSetArgs& a, OrvelObject* h
     if (holder != nullptr) holder->smo_SetParameterChanged();
     TheAbstateActorTable().aat_Actor(index)->sasa_AfterEnchant(holder);
     if (AbnormalStateElement* element = ElementOf(index)) element->ase_AttachObject(instance, holder);
+    if (takesItemAction && holder != nullptr)
+        itemfeature::ObjectOps::Of(*holder).sp_ItemActionAbstate(*holder, uint16_t(index), true);
     return true;
 }
 

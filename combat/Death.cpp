@@ -530,6 +530,13 @@ void MobileObjectOps::so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObje
         death::CommonKilledBy(self, killer, damage);
         break;
     }
+    // The killer's item actions hear of the kill.
+    if (wasAlive && self.so_GetMode() == 3 && killer != nullptr &&
+        g_OrvelObjectManager.som_GetObject(killerHandle) == killer) {
+        static constexpr uint32_t kKillEvent[4] = {4, 0, 10, 0};
+        itemfeature::ItemActionResults results;
+        hit::EventRunAll(killer, kKillEvent, killer, &self, results);
+    }
     // The scripts hear a death that happened here: the dead object's "ObjectDied"
     // function, then its map's (a mover already left its slot).
     if (!wasAlive || self.so_GetMode() != 3 || g_OrvelObjectManager.som_GetObject(handle) != &self ||

@@ -640,8 +640,7 @@ void smo_BashStop(Object& self, bool onlyPending) {
         PlayerSwing* ps = PlayerSwingOf(p);
         if (s == nullptr || ps == nullptr) return;
         if (onlyPending && !s->scheduler.ts_IsSwing()) return;
-        ps->stopNotice = true;
-        p.sp_RaiseRoutineWork(Player::kWorkStopNotice);
+        sp_SetAttackStopNotice(p);
         item::ObjectOps::Of(p).sp_CostumChargeReport(p);
         ps->attackFlags &= uint8_t(~PlayerSwing::kAttacking);
         if (s->scheduler.ts_IsSwing()) {
@@ -652,6 +651,14 @@ void smo_BashStop(Object& self, bool onlyPending) {
         return;
     }
     if (CastToOrvelMob(&self) != nullptr) SendAttackStopped(self);
+}
+
+void sp_SetAttackStopNotice(Player& p) {
+    if (PlayerSwing* ps = PlayerSwingOf(p)) ps->stopNotice = true, p.sp_RaiseRoutineWork(Player::kWorkStopNotice);
+}
+
+void sp_ClearAttackStopNotice(Player& p) {
+    if (PlayerSwing* ps = PlayerSwingOf(p)) ps->stopNotice = false;
 }
 
 void sp_FlushAttackStopNotice(Player& p) {

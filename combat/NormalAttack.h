@@ -60,6 +60,10 @@ int32_t smo_HitNotRevision(Object& self);
 // only while a swing is scheduled; idle or draining, nothing changes and no
 // 9/61 goes out.
 void smo_BashStop(Object& self, bool onlyPending = false);
+// The attack-stop notice flag: set when a normal attack stops (one 9/61 at
+// the end of the routine), cleared by a reinforced move.
+void sp_SetAttackStopNotice(Player& player);
+void sp_ClearAttackStopNotice(Player& player);
 void sp_FlushAttackStopNotice(Player& player);
 void so_MarkBattle(Object& self);
 // "&staticdamage": every normal hit deals exactly this (-1 none).

@@ -8,6 +8,7 @@
 #include "foundation/TextLog.h"
 #include "item/ItemDB.h"
 #include "item/ItemReleaser.h"
+#include "itemfeature/ItemFeatureService.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelObject.h"
 #include "world/OrvelPlayer.h"
@@ -174,6 +175,9 @@ void InventoryCellLockList::Unlink(int i) {
 bool InventoryCellLockList::Apply(Owner& owner, uint16_t lockIndex, int result, bool checked) {
     ItemLotAnalyser::LotAnalyser& lots = ItemLotAnalyser::TheLotAnalyser();
     lots.la_Clear();
+    // The item actions follow what the index puts on or takes off.
+    itemfeature::WornItems worn;
+    itemfeature::ObjectOps::Of(owner).sp_ItemActionWornBefore(owner, worn);
     int applied = 0;
     int16_t i = head_;
     int steps = 0;
@@ -216,6 +220,7 @@ bool InventoryCellLockList::Apply(Owner& owner, uint16_t lockIndex, int result, 
         g_Assert.ac_AssertFail(
             "InventoryLocking::InventoryCellLockList::icl_Apply_N_Free : No Releaser apply - LockIndex maybe wrong", 0);
     ItemLotAnalyser::ReportLotChanges(owner, lots);
+    itemfeature::ObjectOps::Of(owner).sp_ItemActionWornAfter(owner, worn);
     return applied != 0;
 }
 

@@ -15,6 +15,8 @@
 #include "foundation/ItemDataBox.h"
 #include "foundation/ServerTick.h"
 #include "item/ItemBoxPlayer.h"
+#include "itemfeature/ItemActionAreaDamage.h"
+#include "itemfeature/ItemActionEnchant.h"
 #include "platform/Clock.h"
 #include "player/PlayerService.h"
 #include "server/ServerLinkSet.h"
@@ -572,6 +574,104 @@ void EquipChange(Object& player, uint16_t itemID, bool on) {
 
 } // namespace
 
+namespace {
+
+const char* WornSetName(uint16_t itemID) {
+    const ItemInfo* info = InfoOf(itemID);
+    if (info == nullptr) return nullptr;
+    const char* set = SetNameOf(info);
+    return IsNoSet(set) ? nullptr : set;
+}
+
+int WornSetCount(const itemfeature::WornItems& w, const char* setName) {
+    int n = 0;
+    for (int slot = 0; slot < itemfeature::WornItems::kSlots; ++slot) {
+        const char* set = w.item[slot] != 0xFFFF ? WornSetName(w.item[slot]) : nullptr;
+        if (set != nullptr && SameSetName(set, setName)) ++n;
+    }
+    return n;
+}
+
+// One slot's item with its stones (a weapon's) registered or unregistered.
+void WornSlotActions(Object& player, const itemfeature::WornItems& w, int slot, bool on) {
+    const uint16_t id = w.item[slot];
+    const ItemInfo* info = InfoOf(id);
+    if (info == nullptr) return;
+    const char* where =
+        on ? "OrvelPlayer::so_ply_ItemAction_Equip. OrvelItemID=" : "OrvelPlayer::so_ply_ItemAction_UnEquip. OrvelItemID=";
+    if (!(on ? AddItemActionsOfItem(id, player) : DelItemActionsOfItem(id, player))) g_Assert.ac_AssertFail(where, id);
+    if (ItemClassQuery::iacc_ClassNumber(info) != kWeaponClass) return;
+    for (int s = 0; s < itemfeature::WornItems::kSockets; ++s) {
+        const uint16_t stone = w.stone[slot][s];
+        if (!(on ? AddItemActionsOfItem(stone, player) : DelItemActionsOfItem(stone, player)))
+            g_Assert.ac_AssertFail(where, stone);
+    }
+}
+
+} // namespace
+
+void TakeWorn(Object& player, itemfeature::WornItems& w) {
+    w = itemfeature::WornItems{};
+    ItemBag* box = Equipment(player);
+    if (box == nullptr) return;
+    for (int slot = 0; slot < itemfeature::WornItems::kSlots; ++slot) {
+        w.item[slot] = 0xFFFF;
+        for (uint16_t& stone : w.stone[slot]) stone = 0xFFFF;
+        if (slot >= box->ib_Capacity()) continue;
+        const ItemInventoryCell& cell = box->ib_Cell(slot);
+        if (cell.iic_Item.ir_IsEmpty()) continue;
+        w.item[slot] = cell.iic_Item.ir_ItemID;
+        w.regNo[slot] = cell.iic_Item.ir_RegNo;
+        for (int s = 0; s < itemfeature::WornItems::kSockets; ++s) w.stone[slot][s] = StoneAt(cell, s);
+    }
+    w.taken = true;
+}
+
+void FollowWorn(Object& player, const itemfeature::WornItems& before) {
+    ItemActionObserveManager* m = ManagerOf(player);
+    if (m == nullptr || !before.taken) return;
+    itemfeature::WornItems after;
+    TakeWorn(player, after);
+    if (!after.taken) return;
+    bool changed = false;
+    for (int slot = 0; slot < itemfeature::WornItems::kSlots; ++slot) {
+        // The same piece in its slot keeps its actions; a stone set into it or
+        // taken out is the enchant requests' own registration.
+        if (before.item[slot] == after.item[slot] && before.regNo[slot] == after.regNo[slot]) continue;
+        changed = true;
+        WornSlotActions(player, before, slot, false);
+        WornSlotActions(player, after, slot, true);
+    }
+    if (!changed) return;
+    // n pieces of a set hold the actions of counts 1..n: the counts between
+    // the old and the new number change hands.
+    const SetEffectTable* sets = SetEffectTable::GetTable();
+    if (sets == nullptr) return;
+    std::vector<const char*> met;
+    const itemfeature::WornItems* both[] = {&before, &after};
+    for (const itemfeature::WornItems* w : both)
+        for (int slot = 0; slot < itemfeature::WornItems::kSlots; ++slot) {
+            const char* set = w->item[slot] != 0xFFFF ? WornSetName(w->item[slot]) : nullptr;
+            if (set == nullptr ||
+                std::any_of(met.begin(), met.end(), [&](const char* s) { return SameSetName(s, set); }))
+                continue;
+            met.push_back(set);
+            char name[ItemInfoField::kSetNameWidth + 1] = {};
+            std::memcpy(name, set, ItemInfoField::kSetNameWidth);
+            const int was = WornSetCount(before, name), now = WornSetCount(after, name);
+            for (int count = was; count > now; --count) {
+                uint16_t action = 0;
+                if (sets->FindAction(name, uint32_t(count), &action) && !m->DelAction(action, 0xFFFF))
+                    g_Assert.ac_AssertFail("OrvelPlayer::so_ply_ItemAction_UnEquip. SetItem Can`t Del ActionID", action);
+            }
+            for (int count = was + 1; count <= now; ++count) {
+                uint16_t action = 0;
+                if (sets->FindAction(name, uint32_t(count), &action) && !m->AddAction(action, 0xFFFF))
+                    g_Assert.ac_AssertFail("OrvelPlayer::so_ply_ItemAction_Equip. SetItem Can`t Add ActionID", action);
+            }
+        }
+}
+
 void so_ply_ItemAction_UnEquip(Object& player, uint16_t itemID) { EquipChange(player, itemID, false); }
 void so_ply_ItemAction_Equip(Object& player, uint16_t itemID) { EquipChange(player, itemID, true); }
 
@@ -674,6 +774,26 @@ bool ItemActionPlayerOps::DelItemActionsOfItem(Object& self, uint16_t itemID) {
 
 void ItemActionPlayerOps::so_ply_ItemAction_Equip(Object& self, uint16_t itemID, bool on) {
     EquipChange(self, itemID, on);
+}
+
+void ItemActionPlayerOps::sp_ItemActionWornBefore(Object& self, itemfeature::WornItems& worn) {
+    if (ManagerOf(self) != nullptr) TakeWorn(self, worn);
+}
+
+void ItemActionPlayerOps::sp_ItemActionWornAfter(Object& self, const itemfeature::WornItems& worn) {
+    FollowWorn(self, worn);
+}
+
+void ItemActionPlayerOps::sp_ItemActionAbstate(Object& self, uint16_t abstateIndex, bool attached) {
+    AbstateAttached(self, abstateIndex, attached);
+}
+
+void ItemActionPlayerOps::so_ply_EnchantActionUse(Object& self, uint16_t stone) {
+    item_action::so_ply_EnchantActionUse(self, stone);
+}
+
+int32_t ItemActionPlayerOps::sp_AreaDamageReduction(Object& self, Object* attacker, int32_t damage) {
+    return AreaDamageReduction(self, attacker, damage);
 }
 
 } // namespace item_action

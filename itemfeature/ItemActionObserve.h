@@ -122,6 +122,10 @@ void so_GetItemActionObserves(OrvelObjectClass::OrvelObject& player);
 void so_ply_ItemAction_UnEquip(OrvelObjectClass::OrvelObject& player, uint16_t itemID);
 // The actions of one item just put on (its stones, its set's new count).
 void so_ply_ItemAction_Equip(OrvelObjectClass::OrvelObject& player, uint16_t itemID);
+// The worn items taken, and the actions brought in line with them after a
+// change of the equipment (items, their stones, the set counts).
+void TakeWorn(OrvelObjectClass::OrvelObject& player, itemfeature::WornItems& worn);
+void FollowWorn(OrvelObjectClass::OrvelObject& player, const itemfeature::WornItems& before);
 // An abstate attached to or detached from an object.
 void AbstateAttached(OrvelObjectClass::OrvelObject& o, uint16_t index, bool attached);
 
@@ -152,6 +156,12 @@ public:
     bool AddItemActionsOfItem(OrvelObjectClass::OrvelObject& self, uint16_t itemID) override;
     bool DelItemActionsOfItem(OrvelObjectClass::OrvelObject& self, uint16_t itemID) override;
     void so_ply_ItemAction_Equip(OrvelObjectClass::OrvelObject& self, uint16_t itemID, bool on) override;
+    void sp_ItemActionWornBefore(OrvelObjectClass::OrvelObject& self, itemfeature::WornItems& worn) override;
+    void sp_ItemActionWornAfter(OrvelObjectClass::OrvelObject& self, const itemfeature::WornItems& worn) override;
+    void sp_ItemActionAbstate(OrvelObjectClass::OrvelObject& self, uint16_t abstateIndex, bool attached) override;
+    void so_ply_EnchantActionUse(OrvelObjectClass::OrvelObject& self, uint16_t stone) override;
+    int32_t sp_AreaDamageReduction(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                   int32_t damage) override;
 };
 
 } // namespace item_action

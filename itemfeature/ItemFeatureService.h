@@ -35,6 +35,17 @@ struct ChargedParameters {
 // The per-mille rates an item-action event collected.
 using ItemActionResults = std::vector<int32_t>;
 
+// What the 30 equipment slots hold, by item and registration number, with
+// the three socket stones of each (taken by the caller's stack, so that a
+// change inside another change keeps its own picture).
+struct WornItems {
+    static constexpr int kSlots = 30, kSockets = 3;
+    bool taken = false;
+    uint16_t item[kSlots] = {};
+    uint64_t regNo[kSlots] = {};
+    uint16_t stone[kSlots][kSockets] = {};
+};
+
 class ObjectOps {
 public:
     virtual ~ObjectOps() = default;
@@ -89,6 +100,29 @@ public:
     }
     virtual void so_ply_ItemAction_Equip(OrvelObjectClass::OrvelObject& self, uint16_t itemID, bool on) {
         (void)self, (void)itemID, (void)on;
+    }
+
+    // The worn items taken before an applied change of the items and the
+    // item actions brought in line with them after it: what left its
+    // equipment slot gives its actions back (with its stones and the set
+    // counts it made), what came in registers them.
+    virtual void sp_ItemActionWornBefore(OrvelObjectClass::OrvelObject& self, WornItems& worn) {
+        (void)self, (void)worn;
+    }
+    virtual void sp_ItemActionWornAfter(OrvelObjectClass::OrvelObject& self, const WornItems& worn) {
+        (void)self, (void)worn;
+    }
+    // An abstate attached to the object (or detached from it): the action of
+    // its row, if any, registered (or unregistered).
+    virtual void sp_ItemActionAbstate(OrvelObjectClass::OrvelObject& self, uint16_t abstateIndex, bool attached) {
+        (void)self, (void)abstateIndex, (void)attached;
+    }
+
+    // The area damage reduction of a damaged player (the damage as it
+    // stands in, the damage to take out); others take it whole.
+    virtual int32_t sp_AreaDamageReduction(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                           int32_t damage) {
+        return (void)self, (void)attacker, damage;
     }
 
     // so_ply_EnchantActionUse: an enchant stone in the worn weapon whose

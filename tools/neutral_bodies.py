@@ -37,7 +37,6 @@ OWNERS = set(ORDER) | {"shared"}
 PENDING = {
     # combat
     "sm_TargetAnalyserType": "combat: the target analyser of the monster brain",
-    "so_AdjustIncomingDamage": "combat: the class row's damage rates",
     # item
     "iic_ItemId": "item: the item id of a cell for the text maker",
     "sp_PingItem": "item: the item diagnostics",

@@ -46,6 +46,11 @@ public:
         const bool read = level >= 1 && uint32_t(row.level) == level;
         return combat::PlayerHitOnMonster(read ? &row : nullptr, damage, g_RandomTable.rt_TableRandom(2));
     }
+    // The item actions' area damage reduction.
+    int32_t so_AdjustIncomingDamage(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
+                                    int32_t damage) override {
+        return itemfeature::ObjectOps::Of(self).sp_AreaDamageReduction(self, attacker, damage);
+    }
     void so_ply_WeaponSpeedSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponSpeedSet(self); }
     void so_ply_WeaponRangeSet(OrvelObjectClass::OrvelObject& self) override { combat::sp_WeaponRangeSet(self); }
     void sp_ClearLearnedSkills(OrvelObjectClass::OrvelObject& self) override { SkillStoreList(self).csl_Clear(); }

@@ -178,4 +178,88 @@ TEST_F(ItemActionProcess, AHitHealsTheWearerOnceACoolTimeLastsAcrossARelogAndThe
     EXPECT_TRUE(notice.has_value()) << again.Printed();
 }
 
+// The blade taken from the hand into inventory cell 2 before the login and
+// its twin without actions in cell 4: only putting the blade on gives its
+// action, and taking it off takes it away.
+TEST_F(ItemActionProcess, EquippingTheBladeAfterTheLoginBringsItsActionAndUnequippingEndsIt) {
+    constexpr uint8_t kBladeCell = 2, kPlainCell = 4;
+    const uint32_t charNo = Character(0).charNo;
+    {
+        peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+        for (peers::StoredItem& i : items.items)
+            if (i.itemID == ia::kHealBlade) i.box = 9, i.slot = kBladeCell;
+        std::string error;
+        ASSERT_TRUE(items.Add({9, kPlainCell, 0x7100000000000002ull, ia::kPlainBlade, ItemActionBlade()}, &error))
+            << error;
+        local_->Items().Put(charNo, items);
+    }
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return Shows(f, b.handle); }).has_value()) << a.Printed();
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(b));
+
+    // b targeted and swung at until a's hits are counted (9/61 bodies shown
+    // when the attack is refused); whether the blade's heal action fired.
+    auto swing = [&](int hits) {
+        // Back into battle mode.
+        ASSERT_TRUE(a.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
+        a.Until([&](const Frame& f) { return f.command == Command(8, 9) && U16(f.body, 0) == a.handle; }, 3000);
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(b.handle)));
+        ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
+        a.got.clear();
+        EXPECT_TRUE(a.client->SendScrambled(Command(9, 43)));
+        for (int n = 0; n < hits;) {
+            std::optional<Frame> f = a.Until([&](const Frame& g) { return g.command == Command(9, 72); }, 15000);
+            if (!f.has_value()) {
+                std::string stops;
+                for (const Frame& g : a.got)
+                    if (g.command == Command(9, 61))
+                        for (char c : g.body) stops += std::to_string(uint8_t(c)) + " ";
+                return ADD_FAILURE() << a.Printed() << " stops: " << stops << " a " << a.handle << " b " << b.handle;
+            }
+            if (U16(f->body, 0) == a.handle) ++n;
+        }
+        EXPECT_TRUE(a.client->SendScrambled(Command(9, 50)));
+    };
+    auto healFired = [&] {
+        for (const Frame& f : a.got)
+            if (HasRecord(f, ia::kHealOnHit)) return true;
+        return false;
+    };
+    // 12/15 (equip a cell) or 12/18 (equipment slot into a cell): the code of 12/17.
+    auto change = [&](uint16_t command, const std::string& body) -> std::optional<uint16_t> {
+        // Out of battle mode for the change, as a client does.
+        if (!a.client->SendScrambled(Command(8, 8), std::string(1, char(1)))) return std::nullopt;
+        a.Until([&](const Frame& f) { return f.command == Command(8, 9) && U16(f.body, 0) == a.handle; }, 3000);
+        a.got.clear();
+        if (!a.client->SendScrambled(Command(12, command), body)) return std::nullopt;
+        std::optional<Frame> f = a.Until([](const Frame& g) { return g.command == Command(12, 17); }, 15000);
+        if (!f || f->body.size() < 2) return std::nullopt;
+        return U16(f->body, 0);
+    };
+    const std::optional<uint16_t> done(641);
+    const std::string takeOffToBlade{char(kWeaponSlot), char(kBladeCell)};
+    const std::string takeOffToPlain{char(kWeaponSlot), char(kPlainCell)};
+
+    // The twin in the hand: the blade in the bag acts for nobody.
+    ASSERT_EQ(change(15, std::string(1, char(kPlainCell))), done) << a.Printed();
+    swing(3);
+    EXPECT_FALSE(healFired()) << "the blade in the bag acts for nobody: " << a.Printed();
+    ASSERT_EQ(change(18, takeOffToPlain), done) << a.Printed();
+
+    // The blade put on: its action fires.
+    ASSERT_EQ(change(15, std::string(1, char(kBladeCell))), done) << a.Printed();
+    swing(1);
+    EXPECT_TRUE(healFired() || SeenOrNext(a, [](const Frame& f) { return HasRecord(f, ia::kHealOnHit); }))
+        << "worn, the blade's action fires: " << a.Printed();
+
+    // Taken off; the twin again swings past the heal's cool time of 1.55 s
+    // without it.
+    ASSERT_EQ(change(18, takeOffToBlade), done) << a.Printed();
+    ASSERT_EQ(change(15, std::string(1, char(kPlainCell))), done) << a.Printed();
+    swing(4);
+    EXPECT_FALSE(healFired()) << "taken off, the blade's action is gone: " << a.Printed();
+}
+
 } // namespace

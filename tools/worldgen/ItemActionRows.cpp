@@ -69,9 +69,11 @@ void WriteItemActionTables(TableOut& out) {
         IARow(kSetTwo, 2, 2, 10000, 3),
         IARow(kBuffAction, 4, 4, 0, 4),
         IARow(kSPOnHit, 1, 5, kSPCoolMs, kSPGroup),
+        IARow(kGemAction, 1, 5, 0, 6),
     });
     Write<SetEffect>(out, {IASet(kSetName, 1, kSetOne), IASet(kSetName, 2, kSetTwo)});
-    Write<ActionEffectItem>(out, {ActionEffectItem{kHealBlade, kHealOnHit, 0}, ActionEffectItem{kHealBlade, kSPOnHit, 0}});
+    Write<ActionEffectItem>(out, {ActionEffectItem{kHealBlade, kHealOnHit, 0}, ActionEffectItem{kHealBlade, kSPOnHit, 0},
+                                  ActionEffectItem{kActionGem, kGemAction, 0}});
     ActionEffectAbState buff{};
     std::strncpy(buff.AbStateName, abstates::kBuff.name, sizeof buff.AbStateName);
     buff.ActionID = kBuffAction;

@@ -3,8 +3,8 @@
 // a hit (rate 999, cool time 1550 ms, group 1) and whose second action gives
 // him a point of SP with a ten-minute cool time (long enough to outlast a
 // relog), a two-piece set with actions
-// for counts 1 and 2, an action of the buff state and an HP range condition
-// (below 20 %).
+// for counts 1 and 2, an action of the buff state, an enchant stone whose
+// action gives a point of SP on a hit, and an HP range condition (below 20 %).
 #include <cstdint>
 #include <cstring>
 
@@ -18,9 +18,11 @@ namespace itemactionsample {
 constexpr uint16_t kHealBlade = 350;  // weapon, one hand
 constexpr uint16_t kSetHelm = 351;    // "SampleSet", hat
 constexpr uint16_t kSetBoots = 352;   // "SampleSet", boots
+constexpr uint16_t kActionGem = 353;  // an enchant stone with an action
+constexpr uint16_t kPlainBlade = 354; // the blade's twin without actions
 constexpr const char* kSetName = "SampleSet";
 // Actions.
-constexpr uint16_t kHealOnHit = 1, kSetOne = 2, kSetTwo = 3, kBuffAction = 4, kSPOnHit = 5;
+constexpr uint16_t kHealOnHit = 1, kSetOne = 2, kSetTwo = 3, kBuffAction = 4, kSPOnHit = 5, kGemAction = 6;
 constexpr uint32_t kSPCoolMs = 600000;
 constexpr uint16_t kSPGroup = 5;
 constexpr uint32_t kHealCoolMs = 1550;
@@ -44,6 +46,8 @@ void AddItemActionItems(World& w) {
         {kHealBlade, "HealBlade", "Weapon", 5, kOneHand, "-"},
         {kSetHelm, "SampleSetHelm", "Etc", 6, kHat, kSetName},
         {kSetBoots, "SampleSetBoots", "Etc", 8, kBoots, kSetName},
+        {kActionGem, "ActionGem", "Etc", 34, 0, "-"},
+        {kPlainBlade, "PlainBlade", "Weapon", 5, kOneHand, "-"},
     };
     for (const Item& i : items) {
         // The blade swings with the short sword's weapon row (key 1).
