@@ -14,6 +14,7 @@
 #include "tools/peers/ItemUpgradePlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/ChestPlay.h"
+#include "tools/peers/MixPlay.h"
 #include "tools/peers/MallPlay.h"
 #include "tools/peers/TimedItemPlay.h"
 #include "tools/peers/SkillTeachPlay.h"
@@ -84,6 +85,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemUseRequests(itemPlay_);
     TeachChestRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
+    TeachDismantleMixVaultRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);
     TeachTradeRequests(itemPlay_);
     TeachMallRequests(itemPlay_);

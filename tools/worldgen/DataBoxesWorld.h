@@ -24,6 +24,7 @@
 #include "tools/worldgen/ShopItems.h"
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
+#include "tools/worldgen/MixRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/ItemActionRows.h"
@@ -335,6 +336,7 @@ struct DataBoxWorld {
                         Single("LimitRandomOption", 5),   Single("AddMixItem", 3),
                         Single("MixMinUpgrade", 1),       Single("DMG_MinusArea", 30)};
         AddItemUpgradeItems(w);
+        AddMixItems(w);
         return w;
     }
 

@@ -5,6 +5,7 @@
 #include "foundation/TableCatalogue.h"
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
+#include "tools/worldgen/MixRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/ItemActionRows.h"
@@ -74,12 +75,13 @@ void WriteCatalogueTables(TableOut& out) {
     // itemfeature
     WriteItemUpgradeTables(out);
     WriteChestTables(out);
-    WriteChargedTables(out); Empty<ChatColor>(out); Empty<Gather>(out); Empty<ItemDismantle>(out);
-    Empty<ItemMix>(out); WriteMallTables(out);
+    WriteChargedTables(out); Empty<ChatColor>(out); Empty<Gather>(out);
+    WriteMixTables(out);
+    WriteMallTables(out);
     Empty<Produce>(out); Empty<Riding>(out);
     WriteItemUseTables(out); Empty<WeaponTitleDataRow>(out);
     WriteItemActionTables(out);
-    Empty<EnchantSocketRate>(out); Empty<MysteryVaultServer>(out);
+    Empty<EnchantSocketRate>(out);
     // player
     Empty<ActionViewInfo>(out);
     WriteTitleTables(out);
