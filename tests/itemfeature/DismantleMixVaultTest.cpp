@@ -183,7 +183,9 @@ TEST_F(VaultTable, TheLoadChecksGroupsItemsAndLots) {
         const size_t before = world.FailureLog().size();
         EXPECT_EQ(Load(c.rows), c.line == nullptr) << c.what;
         const std::string lines = world.FailureLog().substr(before);
-        if (c.line != nullptr) EXPECT_NE(lines.find(c.line), std::string::npos) << c.what << "\n" << lines;
+        if (c.line != nullptr) {
+            EXPECT_NE(lines.find(c.line), std::string::npos) << c.what << "\n" << lines;
+        }
     }
 }
 
