@@ -58,7 +58,10 @@ bool MysteryVaultTable::DataProcess() {
     outcomes_.clear();
     uint8_t group = 0;
     uint16_t total = 0;
-    const uint16_t useSkill = UseEffect::g_UsedItemEffect.uie_UseSkillID("UsePresentBox");
+    // The skill is looked up once a box has a use-effect entry: before the
+    // use-effect table is built there is nothing to register.
+    bool skillKnown = false;
+    uint16_t useSkill = UseEffect::UsedItemEffect::kNoSkill;
     for (uint32_t i = 0; i < GetRowCount(); ++i) {
         const MysteryVaultServer* row = GetRow(i);
         if (row == nullptr) {
@@ -101,6 +104,11 @@ bool MysteryVaultTable::DataProcess() {
                 return false;
             }
             outcomes_[boxID].push_back(row);
+        }
+        if (UseEffect::g_UsedItemEffect.uie_GetEntry(boxID).row == nullptr) continue;
+        if (!skillKnown) {
+            useSkill = UseEffect::g_UsedItemEffect.uie_UseSkillID("UsePresentBox");
+            skillKnown = true;
         }
         UseEffect::g_UsedItemEffect.uie_SetEffect(boxID, &UseEffect::MysteryBolt(), useSkill);
     }
