@@ -13,6 +13,7 @@
 #include "foundation/ItemDataBox.h"
 #include "itemfeature/ItemDismantle.h"
 #include "itemfeature/ItemFeatureTables.h"
+#include "itemfeature/ItemMix.h"
 #include "itemfeature/MysteryVault.h"
 #include "itemfeature/UsedItemEffect.h"
 
@@ -126,6 +127,30 @@ TEST(ItemMixTable, ARepeatedNameFailsAndLookupsGoByName) {
     EXPECT_EQ(ItemMixData_Find(nullptr), nullptr);
     EXPECT_FALSE(load({{"IronSword", "TrainingSword"}, {"IronSword", "GoldRing"}}));
     EXPECT_EQ(ItemMixData_Find("IronSword"), nullptr);
+    gItemMixData.dr_Free();
+    ItemMixData_Build();
+}
+
+// A capsule product would come from the capsule maker, which consumes
+// nothing of the mix: it is refused, as are unknown products.
+TEST(ItemMixProduct, ACapsuleOrAnUnknownProductIsNotMade) {
+    databox_test::TestWorld world;
+    ASSERT_TRUE(world.Write());
+    ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
+    BinaryTableWriter out = BinaryTableWriter::For<ItemMix>();
+    for (const auto& [item, product] : {std::pair{"IronSword", "LuckyCapsule"}, std::pair{"SilverRing", "NoSuchThing"}}) {
+        ItemMix r{};
+        std::strncpy(reinterpret_cast<char*>(r.raw), item, 31);
+        std::strncpy(reinterpret_cast<char*>(r.raw + 32), product, 31);
+        out.btw_AddRow(r);
+    }
+    const std::vector<uint8_t> bytes = out.btw_Bytes();
+    ASSERT_TRUE(gItemMixData.dr_LoadBytes("ItemMix.orv", bytes.data(), bytes.size()));
+    ASSERT_TRUE(ItemMixData_Build());
+    ItemRecord made;
+    EXPECT_EQ(item_mix::MakeMixProduct(g_ItemDataBox.idb_IndexFromName("IronSword"), &made), item_mix::kCannotMake);
+    EXPECT_EQ(item_mix::MakeMixProduct(g_ItemDataBox.idb_IndexFromName("SilverRing"), &made), item_mix::kBadItem);
+    EXPECT_EQ(item_mix::MakeMixProduct(g_ItemDataBox.idb_IndexFromName("HPPotion"), &made), item_mix::kBadItem);
     gItemMixData.dr_Free();
     ItemMixData_Build();
 }
