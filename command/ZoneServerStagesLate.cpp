@@ -145,6 +145,7 @@ int ZoneServer::ZoneServer_zs_start_star() {
     SetDiceRules(gMiniHouseDiceDividind, g_MiniHouseTaiSaiResult, g_MiniHouseTaiSaiDividend,
                  "Fail to read 'DiceDividind.orv'");
     StageTable(gItemMixData, "ItemMixData", "ItemMix.orv", "Fail to read 'ItemMix.orv'", 3, kStar);
+    if (!ItemMixData_Build()) stage::Fail("Fail to read 'ItemMix.orv'", 4, kStar);
     return 0;
 }
 

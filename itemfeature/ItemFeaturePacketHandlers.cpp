@@ -9,6 +9,8 @@
 #include "itemfeature/ItemMall.h"
 #include "itemfeature/TimedItems.h"
 #include "itemfeature/ItemUpgrade.h"
+#include "itemfeature/ItemDismantle.h"
+#include "itemfeature/ItemMix.h"
 #include "itemfeature/ChestOpen.h"
 #include "itemfeature/ContainerMake.h"
 #include "itemfeature/EnchantSocket.h"
@@ -51,7 +53,7 @@ void ItemFeatureGameDBPackets::gds_NC_ITEMDB_PRODUCE_ACK(GameDBSession&, NETCOMM
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_LIST_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_mall::gds_NC_ITEMDB_CHARGED_LIST_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_mall::gds_NC_ITEMDB_CHARGED_WITHDRAW_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_CHESTITEM_REQ(GameDBSession&, NETCOMMAND* packet, int n) { chest_open::gds_NC_ITEMDB_CHESTITEM_REQ(packet, n); }
-void ItemFeatureGameDBPackets::gds_NC_ITEMDB_DISMANTLE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ItemFeatureGameDBPackets::gds_NC_ITEMDB_DISMANTLE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { item_dismantle::gds_NC_ITEMDB_DISMANTLE_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_WEAPONENDURE_CHARGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { costume_refill::gds_EndureChargeAck(costume_refill::Weapon(), packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_ADD_GEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { enchant_socket::gds_NC_ITEMDB_ENCHANT_ADD_GEM_ACK(packet, n); }
 void ItemFeatureGameDBPackets::gds_NC_ITEMDB_ENCHANT_REMOVE_GEM_ACK(GameDBSession&, NETCOMMAND* packet, int n) { enchant_socket::gds_NC_ITEMDB_ENCHANT_REMOVE_GEM_ACK(packet, n); }
@@ -89,7 +91,7 @@ void ItemFeatureClientPackets::sp_NC_ITEM_UPGRADE_REQ(OrvelObjectClass::OrvelPla
 void ItemFeatureClientPackets::sp_NC_ITEM_USEABORT_CMD(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND*, int, uint16_t) { item_use::sp_NC_ITEM_USEABORT_CMD(player); }
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mall::sp_NC_ITEM_CHARGEDINVENOPEN_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_CHARGED_WITHDRAW_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mall::sp_NC_ITEM_CHARGED_WITHDRAW_REQ(player, packet, n); }
-void ItemFeatureClientPackets::sp_NC_ITEM_DISMANTLE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_DISMANTLE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_dismantle::sp_NC_ITEM_DISMANTLE_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_WEAPONENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { costume_refill::sp_EndureChargeReq(p, costume_refill::Weapon(), packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_ADD_GEM_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { enchant_socket::sp_NC_ITEM_ENCHANT_ADD_GEM_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_ENCHANT_REMOVE_GEM_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { enchant_socket::sp_NC_ITEM_ENCHANT_REMOVE_GEM_REQ(p, packet, n); }
@@ -105,7 +107,7 @@ void ItemFeatureClientPackets::sp_NC_ITEM_TERMEXTEND_REQ(OrvelObjectClass::Orvel
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { randopt_change::sp_NC_ITEM_RANDOMOPTION_CHANGE_ACCEPT_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_SHIELDENDURE_CHARGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { costume_refill::sp_EndureChargeReq(p, costume_refill::Shield(), packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_MAPLINK_SCROLL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { map_link::sp_NC_ITEM_MAPLINK_SCROLL_REQ(p, packet, n); }
-void ItemFeatureClientPackets::sp_NC_ITEM_MIX_ITEM_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void ItemFeatureClientPackets::sp_NC_ITEM_MIX_ITEM_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_mix::sp_NC_ITEM_MIX_ITEM_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { randopt_change::sp_NC_ITEM_RANDOMOPTION_RECOVER_COUNT_LIMIT_REQ(p, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_NEW_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_upgrade::sp_NC_ITEM_NEW_UPGRADE_REQ(player, packet, n); }
 void ItemFeatureClientPackets::sp_NC_ITEM_BRACELET_UPGRADE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { item_upgrade::sp_NC_ITEM_BRACELET_UPGRADE_REQ(player, packet, n); }

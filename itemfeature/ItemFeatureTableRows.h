@@ -2,6 +2,8 @@
 // Rows of the binary tables of item use, upgrade and production.
 // Layouts not yet spelled out are opaque records of the right size.
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "foundation/TableCatalogue.h"
 #include "foundation/TableTemplates.h"
@@ -233,10 +235,17 @@ struct ZONE_PACKED ItemActionEffect {
 };
 ORV_CHECK_ROW(ItemActionEffect);
 
+// One outcome of a mystery vault box (itemfeature/MysteryVault.h).
 struct ZONE_PACKED MysteryVaultServer {
     ORV_TABLE("MysteryVaultServer.orv");
-    uint8_t raw[4];
+    char GroupItemID[32];  // the box's index name
+    uint32_t ClassType;    // MysteryVaultTable::IsCheckClassType
+    char MakeItemID[32];   // the item made; "-" a blank outcome
+    uint8_t Lot;
+    uint16_t Rate;      // per mille
+    uint8_t RateGroup;  // 0: drawn on its own
 };
+static_assert(sizeof(MysteryVaultServer) == 72, "the vault row is 72 bytes");
 ORV_CHECK_ROW(MysteryVaultServer);
 
 // The action that a set's piece count gives.
@@ -254,7 +263,18 @@ public:
     // Makes the socket-count provider available (GetEnchantSocketRateData).
     bool DataProcess() override;
 };
-class MysteryVaultTable : public ITableBase<MysteryVaultServer, MysteryVaultTable> {};
+class MysteryVaultTable : public ITableBase<MysteryVaultServer, MysteryVaultTable> {
+public:
+    // Checks the groups and the items and builds the outcome index; every
+    // box gets the vault's use effect (itemfeature/MysteryVault.cpp).
+    bool DataProcess() override;
+    static bool IsCheckClassType(uint32_t classType, uint32_t classNumber);
+    // The box's outcome rows that make an item, in table order.
+    const std::vector<const MysteryVaultServer*>* mvt_Outcomes(uint16_t boxID) const;
+
+private:
+    std::map<uint16_t, std::vector<const MysteryVaultServer*>> outcomes_;
+};
 
 inline void LoadTable_AccUpGrade(const char* name) { LoadTable<AccUpGradeTable>(name); }
 inline void LoadTable_EnchantSocketRate(const char* name) { LoadTable<EnchantSocketRateTable>(name); }

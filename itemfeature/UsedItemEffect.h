@@ -147,6 +147,8 @@ const UseItemBase& BossMobDetect();
 const UseItemBase& Chest();
 const UseItemBase& Capsule();
 const UseItemBase& SkillDummy2Real();
+// The mystery vault box (MysteryVault.cpp).
+const UseItemBase& MysteryBolt();
 // Travel items (TravelItems.cpp).
 const UseItemBase& RecallScroll();
 const UseItemBase& SkillScroll();  // UseItemSkillScroll.cpp

@@ -10,6 +10,7 @@
 #include "foundation/ClientDataFileList.h"
 #include "foundation/DataBoxRows.h"
 #include "foundation/DataReader.h"
+#include "foundation/ItemDataBox.h"
 #include "foundation/OrvelScript.h"
 #include "foundation/TableCatalogue.h"
 #include "item/ItemTableRows.h"
@@ -79,6 +80,7 @@ TEST_F(GeneratedWorld, EveryCatalogueTableIsWrittenLoadsAndChecks) {
 }
 
 TEST_F(GeneratedWorld, TableTemplatesAndBoxesLoadTheirTables) {
+    ASSERT_EQ(g_ItemDataBox.idb_TryLoad(), nullptr);  // the vault's rows name items
     LoadTemplates<LevelGap_Monster_to_Player, LevelGap_Player_to_Monster, LevelGap_Player_to_Player, BelongDiceTable,
                   AccUpGradeTable, ActionEffectAbStateTable, ActionEffectItemTable, ActionRangeFactors,
                   EnchantSocketRateTable, ItemActionConditions, ItemActionEffects, ItemActions, MysteryVaultTable,

@@ -15,6 +15,7 @@
 #include "tools/peers/EnchantPlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/ChestPlay.h"
+#include "tools/peers/MixPlay.h"
 #include "tools/peers/MallPlay.h"
 #include "tools/peers/TimedItemPlay.h"
 #include "tools/peers/SkillTeachPlay.h"
@@ -86,6 +87,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachChestRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
     TeachEnchantRequests(itemPlay_);
+    TeachDismantleMixVaultRequests(itemPlay_);
     TeachPickupRequests(itemPlay_);
     TeachTradeRequests(itemPlay_);
     TeachMallRequests(itemPlay_);

@@ -27,6 +27,7 @@
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/EnchantRows.h"
+#include "tools/worldgen/MixRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/ItemActionRows.h"
@@ -342,6 +343,7 @@ struct DataBoxWorld {
                         Single("Gather_MaxTime_Gatherable", gathersample::kGatherSeconds)};
         AddItemUpgradeItems(w);
         AddEnchantItems(w);
+        AddMixItems(w);
         return w;
     }
 

@@ -6,6 +6,7 @@
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/EnchantRows.h"
+#include "tools/worldgen/MixRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/ItemActionRows.h"
@@ -77,12 +78,13 @@ void WriteCatalogueTables(TableOut& out) {
     // itemfeature
     WriteItemUpgradeTables(out);
     WriteChestTables(out);
-    WriteChargedTables(out); WriteChatColours(out); WriteGatherTables(out); Empty<ItemDismantle>(out);
-    Empty<ItemMix>(out); WriteMallTables(out);
+    WriteChargedTables(out); WriteChatColours(out); WriteGatherTables(out);
+    WriteMixTables(out);
+    WriteMallTables(out);
     Empty<Riding>(out);
     WriteItemUseTables(out);
     WriteItemActionTables(out);
-    WriteEnchantTables(out); Empty<MysteryVaultServer>(out);
+    WriteEnchantTables(out);
     // player
     Empty<ActionViewInfo>(out);
     WriteTitleTables(out);
