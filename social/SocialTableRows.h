@@ -8,7 +8,9 @@
 
 struct ZONE_PACKED FriendPointReward {
     ORV_TABLE("FriendPointReward.orv");
-    uint8_t raw[40];
+    char ItemIndex[32];  // the item's index name
+    uint32_t Count;
+    uint32_t Weight;
 };
 ORV_CHECK_ROW(FriendPointReward);
 
