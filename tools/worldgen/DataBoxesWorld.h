@@ -333,7 +333,8 @@ struct DataBoxWorld {
         w.singleData = {Single("SenMaxLP", 1000),         Single("SenSPRecover_Amount", 5),
                         Single("SenSPRecover_Time", 30),  Single("FriendBroadcastItemID", 2),
                         Single("LimitRandomOption", 5),   Single("AddMixItem", 3),
-                        Single("MixMinUpgrade", 1),       Single("DMG_MinusArea", 30)};
+                        Single("MixMinUpgrade", 1),       Single("DMG_MinusArea", 30),
+                        Single("FriendUsePoint", 10)};
         AddItemUpgradeItems(w);
         return w;
     }
