@@ -15,6 +15,7 @@
 #include "server/GameDBSession.h"
 #include "server/WorldManagerSession.h"
 #include "server/ServerLinkSet.h"
+#include "server/ZoneListenSession.h"
 #include "server/ZoneRing.h"
 #include "social/PartyPlayer.h"
 #include "social/SocialPacketHandlers.h"
@@ -114,7 +115,8 @@ void HolyPromiseCenTransferManager::hpctm_Process(const NETCOMMAND* packet, int 
     FUNCTION_TRACE("HolyPromiseCenTransferManager::hpctm_Process");
     const HolyPromiseCenTransferRecord* r = PacketLayout<HolyPromiseCenTransferRecord>(kTransferName, packet, n);
     if (r == nullptr) return;
-    if (ZoneRing::zr_Where(kTransferName, r->originZone) != ZoneRing::kInRing) return;
+    // Back where it started (or from no zone): it has gone round.
+    if (ZoneListenSession::zls_IsFromThisZone(r->originZone)) return;
     Player* p = HolyPromiseReceiver(r->charNo);
     if (p == nullptr) {
         ZoneRing::zr_PassOn(packet, int(sizeof *r));
