@@ -23,8 +23,8 @@ using namespace zone_e2e;
 
 // The special items' ids in the sample world (entries 30 and 31).
 constexpr uint16_t kRenameItem = 30, kRetypeItem = 31;
-constexpr uint16_t kRenameSlot = 44, kSpareRenameSlot = 45;
-constexpr uint64_t kRenameRegNo = 0x79000001, kSpareRegNo = 0x79000002;
+constexpr uint16_t kRenameSlot = 44, kSpareRenameSlot = 45, kEmptyRenameSlot = 46;
+constexpr uint64_t kRenameRegNo = 0x79000001, kSpareRegNo = 0x79000002, kEmptyRegNo = 0x79000003;
 constexpr uint32_t kAcademyGuild = 10;
 
 std::string AcademyU32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
@@ -78,7 +78,8 @@ TEST_F(AcademyProcess, AnAgreedRenameUsesTheItemUpAndARefusedOneKeepsIt) {
     }));
     StartWithItems();
     ASSERT_NO_FATAL_FAILURE(GiveItems(
-        {{9, kRenameSlot, kRenameRegNo, kRenameItem, {1}}, {9, kSpareRenameSlot, kSpareRegNo, kRenameItem, {1}}}));
+        {{9, kRenameSlot, kRenameRegNo, kRenameItem, {1}}, {9, kSpareRenameSlot, kSpareRegNo, kRenameItem, {1}},
+         {9, kEmptyRenameSlot, kEmptyRegNo, kRenameItem, {0}}}));
     Player a = Enter(Character(0).id);
     ASSERT_NE(a.handle, 0xFFFF);
 
@@ -88,6 +89,9 @@ TEST_F(AcademyProcess, AnAgreedRenameUsesTheItemUpAndARefusedOneKeepsIt) {
     // A slot past the inventory.
     ASSERT_TRUE(a.client->SendScrambled(Command(29, 172), Rename(200, "Owls")));
     EXPECT_EQ(Code(Next(a, Command(29, 173))), 6723) << a.Printed();
+    // A stack of 0.
+    ASSERT_TRUE(a.client->SendScrambled(Command(29, 172), Rename(kEmptyRenameSlot, "Owls")));
+    EXPECT_EQ(Code(Next(a, Command(29, 173))), 6725) << a.Printed();
     EXPECT_EQ(WorldManagerGot(Command(29, 175)), 0u);
 
     // Agreed: the item is used up, then the world manager and the client hear of it.
