@@ -102,7 +102,13 @@ bool OrvelGuildAcademyGuildBuff(Player& p, uint16_t index) {
 }
 
 bool OrvelGuildAcademyMasterBuff(Player& p, uint16_t index) {
-    return abstate::ObjectOps::Of(p).so_AbnormalState_SetDefault(p, &p, int(index), 1, false);
+    abstate::ObjectOps& ops = abstate::ObjectOps::Of(p);
+    // Neither marked nor broadcast; his own client is told.
+    if (!ops.so_AbnormalState_SetDefault(p, &p, int(index), 1, false)) return false;
+    uint32_t restMs = 0;
+    ops.so_AbstateRemain(p, index, &restMs);
+    ops.so_AbnormalState_Inform(p, index, restMs, true);
+    return true;
 }
 
 void GuildBuff(const uint8_t* body, int length) {

@@ -25,7 +25,7 @@ uint16_t StateIndexOf(const std::string& name);
 // strength 1, the state's own time, marked, broadcast and told.
 bool OrvelGuildAcademyGuildBuff(Player& p, uint16_t index);
 // One player's master buff: the same without the exemption and without
-// marking or broadcasting.
+// marking or broadcasting; his own client is told.
 bool OrvelGuildAcademyMasterBuff(Player& p, uint16_t index);
 // The bodies of 38/122 and 38/123 (after the command word); a count that
 // runs past the body is logged and nothing is given.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
@@ -220,6 +221,24 @@ TEST_F(AcademyProcess, AnAcademyJoinIsShownAndTheGuildBuffReachesMembersAndAcade
     EXPECT_TRUE(a.Until(informed, 15000)) << a.Printed();
     EXPECT_TRUE(b.Until(informed, 15000)) << b.Printed();
     EXPECT_FALSE(c.Until(informed, 1000)) << c.Printed();
+
+    // The master buff: two entries for C, only the first counts; he is told,
+    // the players beside him are not shown it.
+    std::string first(32, '\0'), second(32, '\0');
+    first.replace(0, std::string(S::kKeptOverDeath.name).size(), S::kKeptOverDeath.name);
+    second.replace(0, std::string(S::kDebuff.name).size(), S::kDebuff.name);
+    ASSERT_TRUE(local_->SendFromWorldManager(Frame{
+        Command(38, 123), AcademyU32(2) + first + AcademyU32(Character(2).charNo) + second +
+                              AcademyU32(Character(2).charNo)}));
+    std::vector<uint32_t> told;
+    c.Until([&](const Frame& f) {
+        if (f.command == Command(9, 41) && f.body.size() == 8) told.push_back(U32(f.body, 0));
+        return false;
+    }, 2000);
+    EXPECT_EQ(told, (std::vector<uint32_t>{S::kKeptOverDeath.index})) << c.Printed();
+    EXPECT_FALSE(b.Until([&](const Frame& f) {
+        return f.command == Command(9, 39) && f.body.size() >= 6 && U16(f.body, 0) == c.handle;
+    }, 500)) << b.Printed();
 }
 
 } // namespace
