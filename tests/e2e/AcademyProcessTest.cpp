@@ -152,6 +152,24 @@ TEST_F(AcademyProcess, FriendPointsBecomeAnItemAndARefusalFreesTheCell) {
     EXPECT_EQ(peers::TheSocialPlay().FriendPoints(charNo), 40u);
 }
 
+TEST_F(AcademyProcess, AFullInventoryIsRefusedAndNothingIsAsked) {
+    StartWithItems();
+    peers::CharacterItems items;
+    items.money = 1000;
+    std::string error;
+    for (uint16_t slot = 0; slot < 48; ++slot)
+        ASSERT_TRUE(items.Add({9, slot, 0x7A000000u + slot, 40, {1}}, &error)) << error;
+    local_->Items().Put(Character(0).charNo, items);
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    ASSERT_TRUE(a.client->SendScrambled(Command(21, 33)));
+    std::optional<Frame> refused = Next(a, Command(21, 34));
+    ASSERT_TRUE(refused) << a.Printed();
+    EXPECT_EQ(refused->body, std::string("\xC4\x36") + std::string(5, '\0'));  // 14020, nothing else
+    EXPECT_EQ(DatabaseGot(Command(13, 191)), 0u);
+    EXPECT_EQ(peers::TheSocialPlay().FriendPoints(Character(0).charNo), peers::SocialPlay::kStartPoints);
+}
+
 TEST_F(AcademyProcess, ACenRewardIsShownAndWithdrawnAndAnotherCodePaysNothing) {
     StartWithItems();
     ASSERT_NO_FATAL_FAILURE(GiveItems({}, 1000));
