@@ -1,6 +1,6 @@
 #pragma once
-// Friend point rewards ("FriendPointReward.orv"). Until they are built,
-// loading reads and checks the table.
+// Friend point rewards ("FriendPointReward.orv"): the rows the friend-point
+// draw walks (social/FriendPoints.h).
 #include "foundation/DataReader.h"
 #include "social/SocialTableRows.h"
 

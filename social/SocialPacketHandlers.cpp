@@ -28,8 +28,6 @@ void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_CANCEL_ACK(GameDBSession&,
 void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_GET_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_HOLY_PROMISE_DB_WITHDRAW_CEN_REWARD_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void SocialClientPackets::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEREQ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -40,38 +38,22 @@ void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ(OrvelObjectClas
 void SocialClientPackets::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_FRIEND_UES_FRIEND_POINT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_GUILD_RENAME_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_GUILD_RETYPE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_Packet_29_202(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_Packet_29_207(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_Packet_29_211(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_OUT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_HOLY_PROMISE_GET_CEN_REWARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_HOLY_PROMISE_WITHDRAW_CEN_REWARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void SocialWorldManagerPackets::wms_Packet_4_178(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RENAME_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_WORLD_RETYPE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_GOLD_REFUND_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_HOLY_PROMISE_MYUPPER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_Packet_37_53(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_LEAVE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MASTER_TELEPORT_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_MEMBER_GUILD_JOIN_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_ACADEMY_ZONE_GUILD_ACADEMY_MASTER_BUFF_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
 void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_HOLY_PROMISE_CENTRANSFER_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
 
 void SocialPackets_Register() {
     GuildPackets_Register();

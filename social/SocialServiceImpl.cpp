@@ -1,4 +1,5 @@
 #include "social/SocialServiceImpl.h"
+#include "social/HolyPromise.h"
 
 #include <cstring>
 #include "item/ItemStorage.h"
@@ -102,7 +103,11 @@ void SocialServiceImpl::gsr_StorageChange(const uint8_t* message, int n) {
 bool SocialServiceImpl::IsWarGuild(uint32_t a, uint32_t b) { return g_GuildZone.IsWarGuild(a, b); }
 bool SocialServiceImpl::gz_IsAtWar(uint32_t guild) { return g_GuildZone.gz_IsAtWar(guild); }
 void SocialServiceImpl::wms_GuildWarStatusRequest() { guild::wms_GuildWarStatusRequest(); }
-void SocialServiceImpl::gse_ReleaseUnusedStorages() { GuildStorage::TheGuildStorages().gse_ReleaseIfUnused(); }
+void SocialServiceImpl::gse_ReleaseUnusedStorages() {
+    GuildStorage::TheGuildStorages().gse_ReleaseIfUnused();
+    // Once a round too: holy-promise transfers waiting for a free lock list.
+    holy_promise::HolyPromiseCenTransferManager::hpctm_PayWaiting();
+}
 void SocialServiceImpl::Send_NC_GUILD_ZONE_LIST_REQ() { g_GuildZone.Send_NC_GUILD_ZONE_LIST_REQ(); }
 void SocialServiceImpl::gars_StorageChange(const uint8_t* message, int n) {
     GuildAcademyRewardStorage::garsm_SendItemInfo2Member(message, n);

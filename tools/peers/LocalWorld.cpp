@@ -1,4 +1,5 @@
 #include "tools/peers/LocalWorld.h"
+#include "tools/peers/SocialPlay.h"
 #include "tools/peers/ChargedPlay.h"
 #include "tools/peers/ItemActionPlay.h"
 
@@ -82,6 +83,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachEquipRequests(itemPlay_);
     TeachStripRequests(itemPlay_);
     TeachItemCreateRequests(itemPlay_);
+    TeachFriendPointRequests(itemPlay_);
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
     TeachChestRequests(itemPlay_);
@@ -241,6 +243,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
         answers = parties_.FromZone(f);
     }
     for (Frame& a : guilds_.FromWorldManager(f)) answers.push_back(std::move(a));
+    for (Frame& a : TheSocialPlay().FromWorldManager(f)) answers.push_back(std::move(a));
     // The party play reads the store: its lock is never taken under the store's.
     std::optional<uint32_t> gameRecordOf;
     {
@@ -300,6 +303,7 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
         answers = played.answers;
     }
     for (Frame& a : guilds_.FromGameDB(f)) answers.push_back(std::move(a));
+    for (Frame& a : TheSocialPlay().FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;
     if (ThePetPlay().Handle(f, &petAnswer) && petAnswer) answers.push_back(*petAnswer);
     {

@@ -340,7 +340,8 @@ struct DataBoxWorld {
                         Single("SenSPRecover_Time", 30),  Single("FriendBroadcastItemID", 2),
                         Single("LimitRandomOption", 5),   Single("AddMixItem", 3),
                         Single("MixMinUpgrade", 1),       Single("DMG_MinusArea", 30),
-                        Single("Gather_MaxTime_Gatherable", gathersample::kGatherSeconds)};
+                        Single("Gather_MaxTime_Gatherable", gathersample::kGatherSeconds),
+                        Single("FriendUsePoint", 10)};
         AddItemUpgradeItems(w);
         AddEnchantItems(w);
         AddMixItems(w);

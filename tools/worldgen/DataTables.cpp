@@ -41,6 +41,7 @@
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/PartyBonusRows.h"
+#include "tools/worldgen/GuildTournamentRows.h"
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/MonsterAux.h"
@@ -119,11 +120,8 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<MiniHouseEndure>(out); Empty<MiniHouseFurniture>(out); Empty<MiniHouseFurnitureObjEffect>(out);
     Empty<MiniHouseObjAni>(out);
     // social
-    Empty<FriendPointReward>(out); Empty<GTIBreedSubject>(out); Empty<GTIGetRate>(out);
-    Empty<GTIGetRateGap>(out); Empty<GTIServer>(out); Empty<GTWinScore>(out);
-    Empty<GUILD_TOURNAMENT_LVGAP>(out); Empty<GUILD_TOURNAMENT_MASTERBUFF>(out);
-    Empty<GUILD_TOURNAMENT_OCCUPY>(out); Empty<GUILD_TOURNAMENT_SCORE>(out);
-    Empty<GUILD_TOURNAMENT_SKILL>(out);
+    WriteFriendPointRewards(out);
+    WriteGuildTournamentTables(out);
     // mob
     Empty<ItemMerchantInfo>(out); Write<MinimonAutoUseItem>(out, MinimonAutoUseRows()); Write<MinimonInfo>(out, MinimonInfoRows());
     Write<MobAbStateDropSetting>(out, BossDeathCheckRows()); Write<MobAutoAction>(out, BossAutoActionRows()); WriteMobConditionTable(out);
