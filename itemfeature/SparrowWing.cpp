@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/MapDataBox.h"
 #include "foundation/TextLog.h"
