@@ -20,6 +20,8 @@ bool LoadChatColor() {
 uint8_t ChatColorOf(uint32_t row) {
     const ChatColor* r = gChatColor.bdb_GetRow(row);
     return r != nullptr ? r->raw[0] : 0;
+}
+
 namespace {
 
 std::map<std::string, std::string>& MixProducts() {
