@@ -268,13 +268,10 @@ void ServantSpawnOps::so_ReserveVanish(OrvelObjectClass::OrvelObject& self, int3
     s->vanishTick = ServerTick::Now() + uint32_t(ticks);
 }
 
-int ServantSpawnOps::sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) {
-    const ObjectHandle handle = self.so_OwnHandle();
-    const int round = MobSpawnOps::sm_Routine(self, list, index);
+void ServantSpawnOps::serv_BehaviourStep(OrvelObjectClass::OrvelObject& self) {
     // The round may have freed the servant.
-    if (g_OrvelObjectManager.som_GetObject(handle) != &self || !self.so_IsMarked()) return round;
+    if (g_OrvelObjectManager.som_GetObject(self.so_OwnHandle()) != &self || !self.so_IsMarked()) return;
     if (auto* m = CastToOrvelMob(&self)) MobExplosionElement::so_serv_ExplosionStep(*m);
-    return round;
 }
 
 int ServantSpawnOps::serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) {

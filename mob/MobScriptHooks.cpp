@@ -150,12 +150,12 @@ void so_mob_SetEnemyDetect(OrvelMob& mob, const char* name) {
 
 void so_mob_SetIsPlayerSide(OrvelMob& mob, int32_t side) { mob.sm_SetSideTypeOverride(side); }
 
+// The drop switch and the drop-table monster are the spawn state's, which the
+// placing resets and the death reads.
 void so_mob_IsItemDropSetAtScript(OrvelMob& mob, uint8_t flag) {
-    if (MobBrain* brain = BrainOf(mob)) brain->script.itemDrop = flag;
+    if (MobSpawnState* st = MobSpawnState::Of(mob)) st->itemDrop = flag;
 }
 
-void so_mob_SetSubstituteMob(OrvelMob& mob, uint16_t id) {
-    if (MobBrain* brain = BrainOf(mob)) brain->script.substitute = id;
-}
+void so_mob_SetSubstituteMob(OrvelMob& mob, uint16_t id) { ObjectOps::Of(mob).so_mob_SetItemDropMobID(mob, id); }
 
 } // namespace mob

@@ -44,8 +44,6 @@ struct MobScriptRecord {
     int32_t experience = -1;
     int32_t ac = -1, mr = -1, hpRegen = -1;
     uint8_t resist[kResistSize] = {};
-    uint8_t itemDrop = 1;
-    uint16_t substitute = 0xFFFF;
 };
 
 } // namespace mob

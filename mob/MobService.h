@@ -46,8 +46,10 @@ public:
     // The reaction of the NPC the player bought from (8/114 by its row).
     virtual void so_ply_NpcReaction(OrvelObjectClass::OrvelObject& player, int key) { (void)player, (void)key; }
     // BossFieldContent::ServentBuffBossTable's boss-buff timer (a tick): the
-    // main loop reopens it every 5 seconds.
+    // main loop reopens it every 5 seconds. The service itself keeps it.
+    // neutral-owner: shared
     virtual uint32_t& sbbt_BuffTimer() { return buffTimer_; }
+    // neutral-owner: mob
     // EventMobRegen's work: one step of every monster breeder group.
     virtual void emr_RegenStep() {}
     // MobDeadCount::mdc_Count: one more death of the monster id on the map.

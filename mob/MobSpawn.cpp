@@ -407,6 +407,36 @@ void MobSpawnOps::so_mob_SetItemDropMobID(OrvelObjectClass::OrvelObject& self, u
     if (MobSpawnState* st = MobSpawnState::Of(self)) st->dropMobId = mobId;
 }
 
+uint32_t MobSpawnOps::so_mob_GetMonEXP(const OrvelObjectClass::OrvelObject& self) {
+    const MobBrain* brain = BrainOf(const_cast<OrvelObjectClass::OrvelObject&>(self));
+    return brain != nullptr && brain->script.experience > 0 ? uint32_t(brain->script.experience) : 0;
+}
+
+uint8_t MobSpawnOps::sm_DropSwitch(const OrvelObjectClass::OrvelObject& self) {
+    const MobSpawnState* st = MobSpawnState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
+    return st != nullptr ? st->itemDrop : 1;
+}
+
+int MobSpawnOps::mts_SlayerList(OrvelObjectClass::OrvelObject& self, uint32_t* out, int room) {
+    MobBrain* brain = BrainOf(self);
+    return brain != nullptr && brain->selector != nullptr ? brain->selector->mts_CollectSlayers(out, room) : 0;
+}
+
+void MobSpawnOps::mrg_SetLastDeathTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) {
+    MobSpawnState* st = MobSpawnState::Of(self);
+    if (st == nullptr) return;
+    // 0 would read as "not dead yet" to the corpse's routine.
+    st->deathTick = tick == 0 ? 1 : tick;
+    if (st->breeder != nullptr) st->breeder->diedTick = st->deathTick;
+}
+
+bool ServantSpawnOps::serv_LifeTimeOver(const OrvelObjectClass::OrvelObject& self) {
+    MobSpawnState* st = MobSpawnState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
+    if (st == nullptr || !st->lifeTimer.pt_IsActive() || !st->lifeTimer.pt_ElapseTo(ServerTick::Now())) return false;
+    st->lifeTimer.pt_Start(0);
+    return true;
+}
+
 int EffectSpawnOps::so_effect_EffectBlast(OrvelObjectClass::OrvelObject& self, const EffectPlace& place) {
     auto* effect = dynamic_cast<OrvelObjectClass::OrvelEffectObject*>(&self);
     if (effect == nullptr || place.record == nullptr) return 1;

@@ -111,6 +111,13 @@ public:
                      int32_t damage) override;
     uint16_t sm_DropMobId(const OrvelObjectClass::OrvelObject& self) override;
     void so_mob_SetItemDropMobID(OrvelObjectClass::OrvelObject& self, uint16_t mobId) override;
+    // What scripts set for the death: the experience (0: the table's), the
+    // drop switch, the slayers of the aggro list; the death stamps the
+    // breeder's died tick.
+    uint32_t so_mob_GetMonEXP(const OrvelObjectClass::OrvelObject& self) override;
+    uint8_t sm_DropSwitch(const OrvelObjectClass::OrvelObject& self) override;
+    int mts_SlayerList(OrvelObjectClass::OrvelObject& self, uint32_t* out, int room) override;
+    void mrg_SetLastDeathTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) override;
 
 protected:
     // The kind's own brief record at placing.
@@ -120,12 +127,14 @@ protected:
 class ServantSpawnOps : public MobSpawnOps {
 public:
     int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
-    // The round, then the explosion element (MobExplosion.cpp).
-    int sm_Routine(OrvelObjectClass::OrvelObject& self, OrvelObjectEachList* list, uint16_t index) override;
     int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) override;
     void so_ReserveVanish(OrvelObjectClass::OrvelObject& self, int32_t seconds) override;
     // MobServantAI.cpp.
     bool serv_SetAIAction(OrvelObjectClass::OrvelObject& self, int ai, OrvelObjectClass::OrvelObject* target) override;
+    // A servant's life time ends it without a death (no drops, no
+    // experience); its explosion element steps after the monster round.
+    bool serv_LifeTimeOver(const OrvelObjectClass::OrvelObject& self) override;
+    void serv_BehaviourStep(OrvelObjectClass::OrvelObject& self) override;
 };
 
 // The "Entrance" call of an NPC's or pet's routine (an NPC's only once the

@@ -233,6 +233,17 @@ int MobTargetBout::mts_StoreAggroList(std::vector<uint16_t>& handles) {
     return int(handles.size());
 }
 
+int MobTargetBout::mts_CollectSlayers(uint32_t* out, int room) {
+    int n = 0;
+    if (aggro_ == nullptr || out == nullptr) return 0;
+    for (int i = 0; i < aggro_->mam_Count() && n < room; ++i) {
+        const MobTargetStruct& e = aggro_->mam_At(i);
+        const OrvelObject* o = Alive(e);
+        if (o != nullptr && o->so_ObjectType() == ObjectKind::Player && !o->so_IsDead()) out[n++] = e.serial;
+    }
+    return n;
+}
+
 void MobTargetBout::mts_Routine() {
     if (aggro_ == nullptr || owner_ == nullptr) return;
     const uint8_t* server = SelectorServerRow(owner_);

@@ -54,6 +54,9 @@ public:
     virtual OrvelObjectClass::OrvelObject* mts_GetTopAggroTarget(OrvelObjectClass::OrvelMob* owner) {
         return (void)owner, nullptr;
     }
+    // The serials of the living players on the aggro list, at most room:
+    // how many.
+    virtual int mts_CollectSlayers(uint32_t* out, int room) { return (void)out, (void)room, 0; }
     // The aggressive family's hidden-object and level-gap tests.
     virtual bool mts_IsHidden(OrvelObjectClass::OrvelObject* object) { return (void)object, false; }
     virtual bool mts_LevelGapSkips(uint8_t targetLevel, uint8_t ownerLevel) {
@@ -99,6 +102,7 @@ public:
     int mts_StoreAggroList(std::vector<uint16_t>& handles) override;
     void mts_AggroAdjust(OrvelObjectClass::OrvelObject* object, int32_t perMille) override;
     OrvelObjectClass::OrvelObject* mts_GetTopAggroTarget(OrvelObjectClass::OrvelMob* owner) override;
+    int mts_CollectSlayers(uint32_t* out, int room) override;
 
 protected:
     // The weight of an entry (0 or less: never chosen); Bout frees the dead

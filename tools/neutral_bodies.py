@@ -44,16 +44,9 @@ PENDING = {
     "sp_PingItemAdvance": "item: the item diagnostics",
     "so_SaveItemBoxPart": "item: the item boxes of a zone change to the world manager",
     # mob
-    "sbbt_BuffTimer": "mob: the boss field's buff timer",
     "sp_PetSystem_StartTimer": "mob: the pet's reaction timer",
     "smo_HeldHook": "mob: the held monster's hook",
-    "serv_LifeTimeOver": "mob: the servant's life time",
-    "serv_BehaviourStep": "mob: the servant's behaviour",
     "serv_IsDispellable": "mob: the servant's dispel",
-    "so_mob_GetMonEXP": "mob: the monster's experience",
-    "mrg_SetLastDeathTick": "mob: the regeneration's death tick",
-    "mts_SlayerList": "mob: the monster's slayer list",
-    "sm_DropSwitch": "mob: the monster's drop switch",
     "pc_Rate": "mob: a parameter container per monster, NPC, servant and pet",
     # player
     "avi_Find": "player: the action view row's type and pet-reaction bytes have no place yet",

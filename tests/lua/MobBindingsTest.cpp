@@ -98,8 +98,8 @@ TEST_F(Bindings, ParametersItemDropAndTheTargetHandle) {
         {"cTargetHandle(" + h + ")", "nil"},
     };
     for (const Case& c : cases) EXPECT_EQ(Run(c.call), c.answer) << c.call;
-    EXPECT_EQ(mob::BrainOf(*m)->script.experience, 55);
-    EXPECT_EQ(mob::BrainOf(*m)->script.itemDrop, 0);
+    EXPECT_EQ(mob::ObjectOps::Of(*m).so_mob_GetMonEXP(*m), 55u) << "the death's experience";
+    EXPECT_EQ(mob::ObjectOps::Of(*m).sm_DropSwitch(*m), 0) << "the death drops nothing";
 
     auto* p = AddPlayer(1100, 1000);
     mob::sm_SetSelectedTarget(*mob::BrainOf(*m), p->so_OwnHandle());

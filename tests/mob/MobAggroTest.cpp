@@ -181,4 +181,23 @@ TEST_F(Aggro, TheReportRingPassesAggroToItsWriterAndStopsWithoutAnEnd) {
     (void)a;
 }
 
+TEST_F(Aggro, TheSlayerListHoldsLivingPlayersOnlyWithinItsRoom) {
+    OrvelMob* m = AddMob(kDeer, 1000, 1000);
+    auto* a = AddPlayer(1010, 1000);
+    auto* dead = AddPlayer(1020, 1000);
+    OrvelMob* other = AddMob(kOwl, 1030, 1000);
+    auto* b = AddPlayer(1040, 1000);
+    Append(*m, *a, 10);
+    Append(*m, *dead, 10);
+    Append(*m, *other, 10);
+    Append(*m, *b, 10);
+    dead->smo_SetDeadFlag(1);
+    mob::ObjectOps& ops = mob::ObjectOps::Of(*m);
+    uint32_t out[4] = {};
+    ASSERT_EQ(ops.mts_SlayerList(*m, out, 4), 2);
+    EXPECT_EQ(out[0], a->so_GetSerial());
+    EXPECT_EQ(out[1], b->so_GetSerial());
+    EXPECT_EQ(ops.mts_SlayerList(*m, out, 1), 1) << "the room bounds the list";
+}
+
 } // namespace

@@ -190,4 +190,19 @@ TEST_F(Explosion, TheServantsRoundRunsItsElementAndTheSummonsEndBlastsOnce) {
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(h), nullptr);
 }
 
+TEST_F(Explosion, ALifeTimeEndsTheServantOnceAndTheBehaviourStepBlasts) {
+    const uint32_t placed = g_now;
+    OrvelObjectClass::OrvelServant* s = AddServant(Record(3));
+    mob::ObjectOps& ops = mob::ObjectOps::Of(*s);
+    mob::sm_SetLifeTime(*s, 3);
+    // Three seconds have passed only after tick 30.
+    for (; g_now <= placed + 30; ++g_now) {
+        ASSERT_FALSE(ops.serv_LifeTimeOver(*s)) << g_now - placed;
+        ops.serv_BehaviourStep(*s);
+    }
+    EXPECT_EQ(g_blasts, (std::vector<uint32_t>{placed + 20}));
+    EXPECT_TRUE(ops.serv_LifeTimeOver(*s));
+    EXPECT_FALSE(ops.serv_LifeTimeOver(*s)) << "told once";
+}
+
 } // namespace
