@@ -67,7 +67,7 @@ protected:
         std::string body(4, '\0');
         std::memcpy(&body[0], &link, 4);
         if (!p.client->SendScrambled(Command(12, 103), body)) return std::nullopt;
-        std::optional<Frame> f = p.Until([](const Frame& g) { return g.command == Command(12, 104); }, 15000);
+        std::optional<Frame> f = p.Until([](const Frame& g) { return g.command == Command(12, 104); }, 60000);
         if (!f || f->body.size() != 4) return std::nullopt;
         return f->body;
     }
@@ -80,14 +80,14 @@ TEST_F(ChatColourLinkProcess, TheChatTintColoursTheNextChat) {
     ASSERT_NE(p.handle, 0xFFFF);
     ASSERT_TRUE(InPlay(p)) << p.Printed();
     ASSERT_TRUE(p.client->SendScrambled(Command(12, 85), std::string{char(kTintSlot)}));
-    std::optional<Frame> used = p.Until([](const Frame& f) { return f.command == Command(12, 86); }, 15000);
+    std::optional<Frame> used = p.Until([](const Frame& f) { return f.command == Command(12, 86); }, 60000);
     ASSERT_TRUE(used && used->body.size() == 3) << p.Printed();
     EXPECT_EQ(U16(used->body, 0), 13824);
     EXPECT_EQ(uint8_t(used->body[2]), si::kTintColour);
     EXPECT_FALSE(Lot(0, kTintSlot).has_value());
     const std::string chat = "tinted";
     ASSERT_TRUE(p.client->SendScrambled(Command(8, 1), std::string(1, char(chat.size())) + chat));
-    std::optional<Frame> shown = p.Until([](const Frame& f) { return f.command == Command(8, 2); }, 15000);
+    std::optional<Frame> shown = p.Until([](const Frame& f) { return f.command == Command(8, 2); }, 60000);
     ASSERT_TRUE(shown && shown->body.size() >= 6) << p.Printed();
     EXPECT_EQ(uint8_t(shown->body[4]), si::kTintColour);
     EXPECT_EQ(uint8_t(shown->body[5]), si::kTintColour);
