@@ -278,6 +278,9 @@ public:
     // routine become one 9/61.
     virtual void nadt_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_FlushAttackStopNotice(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // sp_SoulLinkCheck: once per player routine, the souls of a holder that is
+    // gone, dead or out of time are dropped.
+    virtual void sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // sp_NotifyObservers: the player's event observers are offered the event
     // (kind, value, extra); those answering with bit 1 are dropped. Nothing
     // for other objects.

@@ -434,13 +434,12 @@ public:
     }
     // neutral-owner: player
     // The player's routine hooks: the region check, the revive time, the
-    // soul link, the attack-delay component, the time scheduler (true ends
+    // attack-delay component, the time scheduler (true ends
     // the routine for this round), the periodic work, the fear reactions
     // and the observers.
     virtual void sp_KymbrosaRegionCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual bool sp_ReviveTimeCome(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void sp_ReviveReqProcess(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    virtual void sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_AttackDelayRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual bool sp_TimeScheduler(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) { (void)self; }

@@ -60,7 +60,6 @@ PENDING = {
     "sp_GetBusyFlags": "player: the busy word (trade window, item requests) that item use reads",
     "sp_ClearReinforcePending": "player: the forced move's pending flag",
     "sp_RestartActionTimers": "player: the action timers",
-    "sp_SoulLinkCheck": "player: the soul link",
     "sp_AttackDelayRoutine": "player: the attack-delay component",
     "sp_SetLastPacketTick": "player: the last-packet tick",
     "sp_ClearFreeStatWaiting": "player: the tutorial's free-stat reset",

@@ -236,7 +236,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         return true;
     }
     OrvelMobileObject::so_Routine(list, index);
-    ops.sp_SoulLinkCheck(*this);
+    combat::ObjectOps::Of(*this).sp_SoulLinkCheck(*this);
     ops.sp_AttackDelayRoutine(*this);
     const ObjectHandle extra = so_RemakeHandle(index);
 

@@ -30,6 +30,7 @@
 #include "world/ObjectBroadcast.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelMobileObject.h"
+#include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
@@ -192,6 +193,16 @@ SoulState smo_HowMachSoul(Object& self, const SkillDataIndex* skill, const Objec
     const TargetState& s = targets::StateOf(self);
     if (s.soulHolder != target->so_OwnHandle()) return {};
     return {s.soulHolder, s.soulCount, s.soulExpiry};
+}
+
+void sp_SoulLinkCheck(Object& self) {
+    if (self.so_ObjectType() != ObjectKind::Player) return;
+    TargetState& s = targets::StateOf(self);
+    if (s.soulHolder == 0xFFFF || s.soulHolder == self.so_OwnHandle()) return;
+    const Object* holder = g_OrvelObjectManager.som_GetObject(s.soulHolder);
+    if (holder != nullptr && !holder->so_IsDead() && ServerTick::Now() < s.soulExpiry) return;
+    s.soulHolder = 0xFFFF, s.soulCount = 0, s.soulExpiry = 0;
+    SendSouls(self, 0xFFFF, 0);
 }
 
 void smo_SoulManage(Object& self, Object* target, const SkillDataIndex* skill) {

@@ -116,6 +116,34 @@ TEST_F(SkillMove, SoulsGrowToSevenAndState394KeepsThem) {
     EXPECT_EQ(targets::StateOf(*a).soulCount, 0);
 }
 
+// The routine's check drops souls once their holder dies or their time runs
+// out, and tells the player; souls on a living holder in time stay.
+TEST_F(SkillMove, SoulsEndWithTheirHolderOrTheirTime) {
+    static uint32_t now = 10000;
+    ServerTick::SetSource([] { return now; });
+    Skill gain = Bolt(900, 300);
+    Load({gain.WithServer(I::kSoulGain - 1, 2 << 8)});
+    OrvelPlayer* a = Caster(500, {});
+    for (const bool dies : {true, false}) {
+        SCOPED_TRACE(dies);
+        OrvelMob* m = Monster(600);
+        m->so_SetHP(100);
+        skillblast::smo_SoulManage(*a, m, g_SkillDataBox.sdb_FindSkill(900));
+        Drain();
+        combat.sp_SoulLinkCheck(*a);
+        EXPECT_EQ(targets::StateOf(*a).soulCount, 2);
+        EXPECT_FALSE(Has(Sent(*a), 9, 83));
+        if (dies) m->so_SetHP(0);
+        else now += 3000;
+        combat.sp_SoulLinkCheck(*a);
+        EXPECT_EQ(targets::StateOf(*a).soulCount, 0);
+        EXPECT_EQ(targets::StateOf(*a).soulHolder, 0xFFFF);
+        EXPECT_TRUE(Has(Sent(*a), 9, 83));
+        combat.sp_SoulLinkCheck(*a);
+        EXPECT_FALSE(Has(Sent(*a), 9, 83));
+    }
+}
+
 TEST_F(SkillMove, ARevivedPlayerGetsItsShareAndTheArrivalProtection) {
     Load({});
     for (uint16_t share : {1000, 307}) {
