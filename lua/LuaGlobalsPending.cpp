@@ -26,7 +26,6 @@ ZONE_LUA_GIVE_UP(cQuestMobKill_AllInMap)
 ZONE_LUA_GIVE_UP(cQuestResult)
 ZONE_LUA_GIVE_UP(cKQRewardIndex)
 ZONE_LUA_GIVE_UP(cGetKQLimitSecond)
-ZONE_LUA_GIVE_UP(cFreeStatInit)
 ZONE_LUA_GIVE_UP(cGetKQTeamType)
 ZONE_LUA_GIVE_UP(cIsKQJoiner)
 

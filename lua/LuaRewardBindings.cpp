@@ -31,6 +31,7 @@
 #include "player/OrvelCommonParameter.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
+#include "player/StatPoints.h"
 #include "script/ScenarioBookShelf.h"
 #include "server/GameLogRecords.h"
 #include "server/ProtocolCommands.h"
@@ -149,12 +150,13 @@ std::vector<OrvelPlayer*> LuaRewardPlayersOf(OrvelObject* centre) {
 // Sets the length and sends on a link of the set; a frame that does not
 // fit goes to the failure log with its length and is not sent.
 template <class Links>
-void LuaRewardSendTo(Links& links, ProtocolPacket& p, int length, const char* name) {
+bool LuaRewardSendTo(Links& links, ProtocolPacket& p, int length, const char* name) {
     if (!p.pp_SetPacketLen(length)) {
         g_Assert.ac_AssertFail(name, length);
-        return;
+        return false;
     }
     p.pp_SendPacket(links.sls_GetSession());
+    return true;
 }
 
 template <class T>
@@ -366,6 +368,21 @@ int cProgressTutorial(lua_State* L) {
         return 0;
     }
     o->so_SendProtocol(p);
+    return 0;
+}
+
+int cFreeStatInit(lua_State* L) {
+    FUNCTION_TRACE("cFreeStatInit");
+    OrvelPlayer* p = LuaRewardLivingPlayer(L, 1);
+    PlayerState* s = p != nullptr ? PlayerState::Of(*p) : nullptr;
+    if (s == nullptr || StatPoints::sp_IsFreeStatInitPending(*p)) return 0;
+    PacketBuilder<32> db;
+    char* d = db.pp_SetProtocol(proto::NC_CHAR_TUTORIAL_FREESTAT_INIT_REQ);
+    LuaRewardPut<uint32_t>(d, 2, player::ObjectOps::Of(*p).sp_GetCharNo(*p));
+    d[6] = 0;
+    std::memcpy(d + 7, s->base.statPoints, StatPoints::kStats);
+    if (LuaRewardSendTo(GameDBLinks(), db, 12, "cFreeStatInit : Packet Too Long"))
+        StatPoints::sp_SetFreeStatInitPending(*p);
     return 0;
 }
 

@@ -298,6 +298,9 @@ public:
         PlayerObserver::Notify(self, event, value, 0);
     }
     void sp_ObserverCheck(OrvelObjectClass::OrvelObject& self) override { PlayerObserver::sp_ObserverRoutine(self); }
+    void sp_ClearFreeStatWaiting(OrvelObjectClass::OrvelObject& self) override {
+        if (PlayerState* s = State(self)) s->freeStatInitPending = false;
+    }
     // Read once a tick at most (an idle player's last round of the tick).
     bool sp_RoutineIdle(OrvelObjectClass::OrvelObject& self) override {
         if (Player(self).sp_SchedulerIdleAt() != TimeScheduler::ts_ChangeCount()) return false;

@@ -114,6 +114,8 @@ struct PlayerState : ObjectFeatureState {
     // ---- Stat points (player/StatPoints.h) ----
     // 1 while a free-stat set waits for the database.
     uint8_t freeStatLock = 0;
+    // A free-stat reset asked of the database (4/282) and not yet answered.
+    bool freeStatInitPending = false;
     // The look kept while a tent, booth or ride shows another (player/CharShapeBackup.h).
     CharShapeBackup shapeBackup;
     // Armed while a tent stands: fear or a hold folds it (player/PlayerTent.h).

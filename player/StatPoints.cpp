@@ -96,6 +96,15 @@ void so_ply_InitFreeStat(Player& player) {
     SendIndex(player, kFreeStatReset, uint8_t(sp_GetClassFreeStat(player)));
 }
 
+bool sp_IsFreeStatInitPending(Player& player) {
+    const PlayerState* s = PlayerState::Of(player);
+    return s != nullptr && s->freeStatInitPending;
+}
+
+void sp_SetFreeStatInitPending(Player& player) {
+    if (PlayerState* s = PlayerState::Of(player)) s->freeStatInitPending = true;
+}
+
 void sp_StatRemainSend(Player& player) {
     const uint32_t owned = sp_GetClassFreeStat(player), used = UsedPoints(player);
     if (owned < used) {

@@ -88,6 +88,10 @@ uint32_t UsedPoints(Player& player);
 // Every spent point back: the counters to 0, the class base rebuilt and
 // 36/12 with the points the class and level own.
 void so_ply_InitFreeStat(Player& player);
+// The pending mark of a free-stat reset asked of the database; its answer
+// (4/283) ends it.
+bool sp_IsFreeStatInitPending(Player& player);
+void sp_SetFreeStatInitPending(Player& player);
 // 4/91 with the remaining points (nothing when more are used than owned).
 void sp_StatRemainSend(Player& player);
 

@@ -658,6 +658,7 @@ inline constexpr ProtocolCommand NC_PET_LINK_RESUMMON_CMD{DEPT_PET, 18};
 inline constexpr ProtocolCommand NC_ITEMDB_CREATEITEMLIST_REQ{DEPT_ITEMDB, 77};
 inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_REQ{DEPT_CHAR, 278};
 inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_SAVE_REQ{DEPT_CHAR, 280};
+inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_FREESTAT_INIT_REQ{DEPT_CHAR, 282};
 inline constexpr ProtocolCommand NC_CHAR_TUTORIAL_STEP_SAVE_CMD{DEPT_CHAR, 284};
 inline constexpr ProtocolCommand NC_CT_ADD_TITLE_CMD{DEPT_CT, 9};
 inline constexpr ProtocolCommand NC_CT_DB_SET_CMD{DEPT_CT, 5};

@@ -62,7 +62,6 @@ PENDING = {
     "sp_RestartActionTimers": "player: the action timers",
     "sp_AttackDelayRoutine": "player: the attack-delay component",
     "sp_SetLastPacketTick": "player: the last-packet tick",
-    "sp_ClearFreeStatWaiting": "player: the tutorial's free-stat reset",
     # server, world
     "Setup": "server: the service wrapper's set-up",
     "InitObjectDefaults": "world: the objects' defaults at start",

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "player/CharacterTitle.h"
 #include "player/CharacterTitleData.h"
+#include "player/PlayerService.h"
 #include "server/GameDBSession.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
@@ -101,6 +102,34 @@ TEST_F(RewardBindings, TutorialIsSavedToBothPeersAndStepsReachThePlayer) {
     // Refusals: nil, a free slot.
     EXPECT_EQ(Run("cGetTutorialInfo(nil)"), "");
     EXPECT_EQ(Run("cGetTutorialInfo(65000)"), "");
+}
+
+// One reset asks the database once with the spent points; the answer ends
+// the wait, and only then may the script ask again.
+TEST_F(RewardBindings, AFreeStatResetWaitsForTheDatabase) {
+    zone_test::LinkCapture<GameDBSession> db{GameDBLinks()};
+    const uint8_t spent[5] = {1, 2, 3, 4, 5};
+    std::memcpy(state->base.statPoints, spent, sizeof spent);
+    EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");  // a dead player asks nothing
+    EXPECT_TRUE(OfWord(db.Sent(), Word(4, 282)).empty());
+    state->SetHP(100);
+    ASSERT_FALSE(player->so_IsDead());
+    EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");
+    EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");
+    auto asked = OfWord(db.Sent(), Word(4, 282));
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked[0].size(), 12u);
+    EXPECT_EQ(Field<uint32_t>(asked[0], 2), 501u);
+    EXPECT_EQ(asked[0].substr(7, 5), std::string(reinterpret_cast<const char*>(spent), 5));
+    EXPECT_TRUE(state->freeStatInitPending);
+
+    player::ObjectOps::Of(*player).sp_ClearFreeStatWaiting(*player);
+    EXPECT_FALSE(state->freeStatInitPending);
+    EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");
+    EXPECT_EQ(OfWord(db.Sent(), Word(4, 282)).size(), 1u);
+    EXPECT_EQ(Run("cFreeStatInit(nil)"), "");
+    EXPECT_EQ(Run("cFreeStatInit(65000)"), "");
+    EXPECT_TRUE(OfWord(db.Sent(), Word(4, 282)).empty());
 }
 
 TEST_F(RewardBindings, AddCharacterTitleChecksTitleAndLevel) {

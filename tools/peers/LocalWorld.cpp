@@ -315,6 +315,9 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
             minimons_.Keep(f);
         } else if (IsSkillTeachRequest(f)) {
             answers.push_back(SkillTeachAnswer(f, store_));
+        } else if (IsFreeStatInitRequest(f)) {
+            Frame answer;
+            if (FreeStatInitAnswer(f, &answer)) answers.push_back(std::move(answer));
         } else if (IsClassChangeRequest(f)) {
             StoredCharacter* c = store_.FindByCharNo(ClassChangeCharNo(f));
             answers.push_back(ClassChangeAnswer(f, [c](uint32_t, uint8_t classId) { c->classId = classId; }, c != nullptr));

@@ -133,6 +133,16 @@ void TeachStatClassRequests(ItemDBPlay& play, SetClass setClass) {
     play.Teach(ProtocolCommand{DEPT_ITEMDB, 189}.Word(), std::move(order));
 }
 
+bool IsFreeStatInitRequest(const Frame& f) { return f.command == ProtocolCommand{DEPT_CHAR, 282}.Word(); }
+
+bool FreeStatInitAnswer(const Frame& request, Frame* answer) {
+    if (request.body.size() < 4) return false;
+    answer->command = ProtocolCommand{DEPT_CHAR, 283}.Word();
+    answer->body.assign(request.body, 0, 4);
+    answer->body.append(2, '\0');
+    return true;
+}
+
 bool IsClassChangeRequest(const Frame& f) { return f.command == ProtocolCommand{DEPT_CHAR, 86}.Word(); }
 
 uint32_t ClassChangeCharNo(const Frame& f) {

@@ -27,6 +27,10 @@ void TeachStatClassRequests(ItemDBPlay& play, SetClass setClass);
 // answers 4/87 with it; a character it does not know, or a short request,
 // gets 4/87 with class 0. False for any other frame.
 bool IsClassChangeRequest(const Frame& f);
+// A tutorial's free-stat reset (4/282): granted at once with 4/283 {character
+// number, result 0}; nothing for a short request.
+bool IsFreeStatInitRequest(const Frame& f);
+bool FreeStatInitAnswer(const Frame& request, Frame* answer);
 uint32_t ClassChangeCharNo(const Frame& f);  // 0 for a short request
 Frame ClassChangeAnswer(const Frame& request, const SetClass& setClass, bool known);
 
