@@ -54,9 +54,15 @@ void HouseClientPackets::sp_NC_MINIHOUSE_EXIT_REQ(OrvelObjectClass::OrvelPlayer&
 void HouseClientPackets::sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     house::sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(p, packet, n);
 }
-void HouseClientPackets::sp_NC_MINIHOUSE_REARRANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void HouseClientPackets::sp_NC_MINIHOUSE_REARRANGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_REARRANGE_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(p, packet, n);
+}
 void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_PASSWORD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_TITLE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_ACT_INNERMH_RESET_MAX_PLAYER(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

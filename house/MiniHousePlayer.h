@@ -49,6 +49,11 @@ void sp_NC_MINIHOUSE_VISIT_REQ(Player& p, NETCOMMAND* packet, int n);
 void sp_NC_MINIHOUSE_KICKOUT(Player& p, NETCOMMAND* packet, int n);
 void sp_NC_MINIHOUSE_EXIT_REQ(Player& p, NETCOMMAND* packet, int n);
 void sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(Player& p, NETCOMMAND* packet, int n);
+// The owner's furniture: placed, moved, taken back (answered at once only
+// when refused; the database's reply gives the rest).
+void sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_REARRANGE_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(Player& p, NETCOMMAND* packet, int n);
 
 // Game database answers.
 void gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(NETCOMMAND* packet, int n);

@@ -83,14 +83,14 @@ void LinkOut(Player& p, MiniHouse& house) {
     p.so_Disconnect(kDisconnectCode, 0, 0);
 }
 
-// Into the house: the handle is set first, so that the arrival's scans on
-// the house map already find the player's house.
+// Into the house.
 bool LinkIn(Player& p, MiniHouse& house) {
     MapLinkRecord inside;
-    if (house.so_mh_GetInsideLocation(&inside)) {
+    // The handle is set once the link went through: the link's take-off
+    // would otherwise count as leaving the house.
+    if (house.so_mh_GetInsideLocation(&inside) && p.so_LinkTo(inside, 6, 9)) {
         SetHouse(p, house.smh_Handle());
-        if (p.so_LinkTo(inside, 6, 9)) return true;
-        SetHouse(p, HousePlayerState::kNoHouse);
+        return true;
     }
     char name[21];
     Logs::InnerMiniHouseLog << "player [" << NameText(p, name) << "cannot enter minihouse" << TextLog::endl;
@@ -337,14 +337,14 @@ void sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(Player& p, NETCOMMAND* packet, int
     MapLinkRecord outside;
     if (!h->so_mh_GetOutsideLocation(&outside)) return VisitAnswer(p, 30, kNoOutside);
     VisitAnswer(p, 30, kFurnitureLoadFailed);
-    // A client that could not load the room goes out: its places go with it.
-    if (h->so_mh_GetOwnerRegNum() == VisitCharNo(p)) {
-        so_ply_MH_LeaveMiniHouse(p);
-        LinkOut(p, *h);
-        return;
+    // A client that could not load the room goes out, and no place keeps
+    // him (an owner's leaving takes the house down).
+    so_ply_MH_LeaveMiniHouse(p);
+    if (!p.so_LinkTo(outside, 6, 9)) {
+        char text[21];
+        Logs::InnerMiniHouseLog << "player [" << NameText(p, text) << "cannot out minihouse" << TextLog::endl;
+        p.so_Disconnect(kDisconnectCode, 0, 0);
     }
-    h->so_mh_Out(&p);
-    LinkOut(p, *h);
 }
 
 void sp_NC_MINIHOUSE_EXIT_REQ(Player& p, NETCOMMAND*, int) {
