@@ -73,6 +73,13 @@ protected:
             if (it.regNo == regNo) return &it;
         return nullptr;
     }
+    bool HasBasicItem(int i) {
+        return peers::ServerPeer::WaitFor([&] {
+            for (const peers::StoredItem& it : Stored(i).items)
+                if (it.box == 12 && it.itemID == mh::kSkinBasic) return true;
+            return false;
+        });
+    }
     std::optional<std::string> Await(Player& p, uint16_t command, int ms = 15000) {
         std::optional<Frame> f = p.Until([&](const Frame& f) { return f.command == command; }, ms);
         if (!f) return std::nullopt;
@@ -111,11 +118,7 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     Player owner = Enter(Character(0).id);
     ASSERT_NE(owner.handle, 0xFFFF);
     // The basic item is made once, into the free cell 0 of box 12.
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
-        for (const peers::StoredItem& it : Stored(0).items)
-            if (it.box == 12 && it.itemID == mh::kSkinBasic) return true;
-        return false;
-    })) << owner.Printed() << LogsOfZone();
+    ASSERT_TRUE(HasBasicItem(0)) << owner.Printed() << LogsOfZone();
     EXPECT_EQ(DatabaseGot(Command(13, 103)), 1u);
 
     // The stored skin becomes the active one (cell 11 and cell 0 swap).
@@ -131,6 +134,7 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
 
     Player bystander = Enter(Character(1).id);
     ASSERT_NE(bystander.handle, 0xFFFF);
+    ASSERT_TRUE(HasBasicItem(1)) << bystander.Printed();
     ASSERT_TRUE(bystander.Until([&](const Frame& f) { return Shows(f, owner.handle); }, 20000)) << bystander.Printed();
 
     // Five seconds of casting, then the house stands and the owner is in it.
@@ -166,6 +170,38 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     })) << owner.Printed() << LogsOfZone();
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameLog().FramesOf(Command(1, 201)).size() == 1; }));
 
+    // Placing the chair (furniture handle 1, the first of box 3): a z off
+    // 700..900, a handle named twice or an unknown one refuse the whole
+    // request; z 700 is placed once the database agrees.
+    auto place = [&](std::initializer_list<std::pair<uint16_t, float>> entries) {
+        std::string body(1, char(entries.size()));
+        for (const auto& [handle, z] : entries) {
+            const float point[4] = {float(mh::kFurnitureX), float(mh::kFurnitureY), z, 0};
+            body += Le(handle, 2) + std::string(reinterpret_cast<const char*>(point), sizeof point);
+        }
+        return owner.client->SendScrambled(Command(35, 34), body);
+    };
+    const size_t changesBefore = DatabaseGot(Command(13, 73));
+    const struct {
+        std::initializer_list<std::pair<uint16_t, float>> entries;
+        uint16_t code;
+    } refusals[] = {{{{1, 699.9f}}, 4557}, {{{1, 800}, {1, 800}}, 4555}, {{{1, 800}, {77, 800}}, 4555}};
+    for (const auto& r : refusals) {
+        ASSERT_TRUE(place(r.entries));
+        std::optional<std::string> refused = Await(owner, Command(35, 35));
+        ASSERT_TRUE(refused) << owner.Printed();
+        EXPECT_EQ(U16(*refused, 0), r.code);
+    }
+    EXPECT_EQ(DatabaseGot(Command(13, 73)), changesBefore);
+    ASSERT_TRUE(place({{1, 700}}));
+    std::optional<std::string> placed = Await(owner, Command(35, 35));
+    ASSERT_TRUE(placed) << owner.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*placed, 0), 4545);
+    std::optional<std::string> shown = Await(owner, Command(35, 36));
+    ASSERT_TRUE(shown) << owner.Printed();
+    EXPECT_EQ(U16(*shown, 1), 1);
+    EXPECT_EQ(U16(*shown, 3), mh::kChair);
+
     // A visitor looks, comes in with the password and arrives.
     ASSERT_TRUE(bystander.client->SendScrambled(Command(35, 14), Le(house, 2)));
     std::optional<std::string> ready = Await(bystander, Command(35, 15));
@@ -199,6 +235,8 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     // A second visitor inside when the owner leaves: the house goes, he stands outside.
     Player second = Enter(Character(2).id);
     ASSERT_NE(second.handle, 0xFFFF);
+    // His basic item first: a link waits for no pending item request.
+    ASSERT_TRUE(HasBasicItem(2)) << second.Printed();
     EXPECT_EQ(Visit(second, house, "pw12"), std::optional<uint16_t>(4481)) << second.Printed();
     EXPECT_EQ(Arrive(second), std::optional<uint16_t>(4481)) << second.Printed();
     ASSERT_TRUE(owner.client->SendScrambled(Command(35, 24)));
