@@ -6,6 +6,8 @@
 
 #include "world/ObjectOpsTable.h"
 
+class ItemBag;
+
 namespace house {
 
 // Housing operations on world objects.
@@ -50,6 +52,29 @@ public:
     // 1 while the player holds a gamble seat; the seat's game releases it.
     virtual int sp_GambleSeatCheck(const OrvelObjectClass::OrvelObject& self) { return (void)self, 0; }
     virtual void sp_GambleSeatRelease(OrvelObjectClass::OrvelObject& self) { (void)self; }
+
+    // --- the player's mini house ---
+    // The furniture box of a type (3, 13, 14, 16) of the house the player is
+    // in and owns: 4481 with the box; 4484 not in a house, 4499 not on a
+    // map, 4487 house not found, 4488 not its owner, 4513 no such box.
+    virtual uint16_t so_ply_MH_GetFurnitureBox(OrvelObjectClass::OrvelObject& self, uint8_t boxType, ItemBag** box) {
+        (void)self, (void)boxType;
+        *box = nullptr;
+        return 4484;
+    }
+    // A part of a furniture box from the database's item list (4/119) for
+    // the house the player is in.
+    virtual bool so_ply_MH_SaveMHInven(OrvelObjectClass::OrvelObject& self, const uint8_t* part, int n,
+                                       uint8_t boxType) {
+        (void)self, (void)part, (void)n, (void)boxType;
+        return false;
+    }
+    // At login completion: the basic mini-house item is made when missing.
+    virtual void sp_MakeMiniHouse(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The player's action cancel: a pending building cast ends (8/72).
+    virtual void sp_MiniHouseBuildCastCancel(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The house's own round; false stops the walk of the round.
+    virtual bool smh_Routine(OrvelObjectClass::OrvelObject& house) { return (void)house, true; }
 };
 
 } // namespace house

@@ -1,11 +1,12 @@
 #include "house/HousePacketHandlers.h"
+#include "house/MiniHousePlayer.h"
 #include "server/ProtocolCommands.h"
 
-void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(packet, n); }
+void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_DEL_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -29,17 +30,39 @@ void HouseGameDBPackets::gds_NC_COLLECT_BOOKMARK_REGIST_DB_ACK(GameDBSession&, N
 void HouseGameDBPackets::gds_NC_COLLECT_REWARD_DB_REQ(GameDBSession&, NETCOMMAND*, int) {}
 
 void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_ACTIV_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_BUILDING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_VISITREADY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_VISIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_KICKOUT(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_EXIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_REARRANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void HouseClientPackets::sp_NC_MINIHOUSE_ACTIV_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_ACTIV_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_BUILDING_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_BUILDING_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_VISITREADY_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_VISITREADY_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_VISIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_VISIT_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_KICKOUT(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_KICKOUT(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_EXIT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_EXIT_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_REARRANGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_REARRANGE_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(p, packet, n);
+}
+void HouseClientPackets::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    house::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(p, packet, n);
+}
 void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_PASSWORD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_TITLE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_ACT_INNERMH_RESET_MAX_PLAYER(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

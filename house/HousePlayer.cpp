@@ -5,6 +5,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "house/HouseObjectOps.h"
+#include "house/MiniHousePlayer.h"
 #include "world/ObjectHandle.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
@@ -17,6 +18,10 @@ std::unique_ptr<ObjectFeatureState> MakeState(OrvelObjectClass::OrvelObject&) {
 
 HousePlayerState* StateOf(const OrvelObjectClass::OrvelObject& self) {
     return HousePlayerState::Of(const_cast<OrvelObjectClass::OrvelObject&>(self));
+}
+
+OrvelObjectClass::OrvelPlayer& Self(OrvelObjectClass::OrvelObject& self) {
+    return static_cast<OrvelObjectClass::OrvelPlayer&>(self);
 }
 
 class HousePlayerOps : public house::ObjectOps {
@@ -38,10 +43,22 @@ public:
     }
     void sp_MiniHouseLeave(OrvelObjectClass::OrvelObject& self) override {
         if (HousePlayerState* s = StateOf(self)) {
+            house::so_ply_MH_LeaveMiniHouse(Self(self));
             s->miniHouse = HousePlayerState::kNoHouse;
             s->ownsHouse = s->houseBusy = false;
             s->miniHouseHold.lhb_Reset();
         }
+    }
+    uint16_t so_ply_MH_GetFurnitureBox(OrvelObjectClass::OrvelObject& self, uint8_t boxType, ItemBag** box) override {
+        return house::so_ply_MH_GetFurnitureBox(Self(self), boxType, box);
+    }
+    bool so_ply_MH_SaveMHInven(OrvelObjectClass::OrvelObject& self, const uint8_t* part, int n,
+                               uint8_t boxType) override {
+        return house::so_ply_MH_SaveMHInven(Self(self), part, n, boxType);
+    }
+    void sp_MakeMiniHouse(OrvelObjectClass::OrvelObject& self) override { house::sp_MakeMiniHouse(Self(self)); }
+    void sp_MiniHouseBuildCastCancel(OrvelObjectClass::OrvelObject& self) override {
+        house::sp_MiniHouseBuildCastCancel(Self(self));
     }
     int sp_GambleSeatCheck(const OrvelObjectClass::OrvelObject& self) override {
         const HousePlayerState* s = StateOf(self);
@@ -68,4 +85,5 @@ HousePlayerState* HousePlayerState::Of(OrvelObjectClass::OrvelObject& player) {
 void InstallHousePlayerOps() {
     g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::House, ObjectKind::Player, &MakeState);
     ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::Player, &g_ops);
+    house::InstallMiniHouseOps();
 }

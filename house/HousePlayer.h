@@ -8,9 +8,23 @@
 #include "house/LogoutHoldBack.h"
 #include "world/ObjectFeature.h"
 
+struct MiniHouse;
+struct ItemRecord;
+
 namespace OrvelObjectClass {
 class OrvelObject;
 }
+
+// OrvelObjectClass::OrvelPlayer::MiniHouseStr: the active skin's row and
+// the rest values the player's recovery in a house uses.
+struct MiniHouseStr {
+    const ::MiniHouse* row = nullptr;
+    uint32_t values[10] = {};
+    uint16_t intervalA = 60000, intervalB = 60000;
+    uint32_t valueA = 0, valueB = 0, boothBonus = 0;
+    // 4097 with the item's skin row, else 4102.
+    uint16_t mhs_Init(const ItemRecord* item);
+};
 
 struct HousePlayerState : ObjectFeatureState {
     static constexpr uint16_t kNoHouse = 0xFFFF;
@@ -19,6 +33,10 @@ struct HousePlayerState : ObjectFeatureState {
     bool houseBusy = false;
     bool gambleSeated = false;
     bool gambleBusy = false;
+    MiniHouseStr skin;
+    // The pending building cast and its entry in the building ring.
+    uint8_t buildingCast = 0;
+    uint16_t buildingRing = 0xFFFF;
     LogoutHoldBack miniHouseHold;
     LogoutHoldBack gambleHold;
 

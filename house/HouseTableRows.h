@@ -167,21 +167,43 @@ struct ZONE_PACKED GBTaxRate {
 };
 ORV_CHECK_ROW(GBTaxRate);
 
+// A mini-house skin: only the columns the house reads are named.
 struct ZONE_PACKED MiniHouse {
     ORV_TABLE("MiniHouse.orv");
-    uint8_t raw[111];
+    uint16_t skinID;
+    char itemName[32];
+    uint8_t unread0[64];
+    uint16_t useHours;  // 0: never ends
+    uint16_t recoverIntervalA, recoverIntervalB;  // ms
+    uint16_t recoverValueA, recoverValueB;
+    uint8_t unread1[2];
+    uint8_t boothBonus;
 };
 ORV_CHECK_ROW(MiniHouse);
 
+// Endurance thresholds in hours, falling from value[0] (full time) to value[3].
 struct ZONE_PACKED MiniHouseEndure {
     ORV_TABLE("MiniHouseEndure.orv");
-    uint8_t raw[10];
+    uint16_t index;
+    uint16_t value[4];
 };
 ORV_CHECK_ROW(MiniHouseEndure);
 
+// A furniture item: only the columns the house reads are named.
 struct ZONE_PACKED MiniHouseFurniture {
     ORV_TABLE("MiniHouseFurniture.orv");
-    uint8_t raw[148];
+    uint16_t id;
+    char itemName[32];
+    uint8_t unread0[32];
+    char typeText[32];  // "FURNITURE", "ACCESSORY", "TILEALL", "MINIGAME", "PORTAL"
+    uint32_t minigameKind;  // 1: dice table
+    uint8_t minigamePlaceable;
+    uint8_t unread1[38];
+    uint16_t useHours;  // 0: never ends
+    uint16_t endureRow;
+    uint8_t unread2;
+    uint8_t seats;
+    uint8_t unread3;
 };
 ORV_CHECK_ROW(MiniHouseFurniture);
 
@@ -191,8 +213,18 @@ struct ZONE_PACKED MiniHouseFurnitureObjEffect {
 };
 ORV_CHECK_ROW(MiniHouseFurnitureObjEffect);
 
+// A character action on furniture.
 struct ZONE_PACKED MiniHouseObjAni {
     ORV_TABLE("MiniHouseObjAni.orv");
-    uint8_t raw[39];
+    uint16_t actionKey;
+    uint16_t objectKind;
+    uint8_t unread0;
+    uint16_t group;
+    uint8_t unread1[4];
+    uint16_t animation;  // 10000 and above: a group number to choose from
+    uint8_t countA;
+    uint8_t unread2[12];
+    uint8_t countB;
+    uint8_t unread3[12];
 };
 ORV_CHECK_ROW(MiniHouseObjAni);

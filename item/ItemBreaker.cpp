@@ -1,3 +1,4 @@
+#include "house/HouseObjectOps.h"
 #include "item/ItemBreaker.h"
 #include "item/ItemDropRequest.h"
 
@@ -58,11 +59,6 @@ const ItemInventoryCell* DroppableCell(Player& p, uint16_t location) {
     return slot < equipment.ib_Capacity() ? &equipment.ib_Cell(slot) : nullptr;
 }
 
-uint16_t NoMiniHouse(Player&, uint8_t, ItemBag** box) {
-    *box = nullptr;
-    return ItemBreaker::kNotInMiniHouse;
-}
-
 // The cell a confirmed break takes: the inventory, or a furniture box of
 // the mini house the player owns and stands in.
 const ItemInventoryCell* BreakableCell(Player& p, uint16_t location) {
@@ -70,8 +66,9 @@ const ItemInventoryCell* BreakableCell(Player& p, uint16_t location) {
     if (box == ItemBoxType::Inventory) return InventoryCell(p, location);
     if (!ItemBoxType::IsFurniture(box)) return nullptr;
     ItemBag* bag = nullptr;
-    const ItemBreaker::MiniHouseBoxLookup lookup = ItemBreaker::TheMiniHouseBoxLookup();
-    if (lookup == nullptr || lookup(p, box, &bag) != ItemBreaker::kMiniHouseBoxFound || bag == nullptr) return nullptr;
+    if (house::ObjectOps::Of(p).so_ply_MH_GetFurnitureBox(p, box, &bag) != ItemBreaker::kMiniHouseBoxFound ||
+        bag == nullptr)
+        return nullptr;
     const int slot = Loc::icl_Slot(location);
     if (slot >= bag->ib_Capacity()) return nullptr;
     return &bag->ib_Cell(slot);
@@ -117,11 +114,6 @@ ItemDropper::Continuation g_dropContinuation = &ItemDropRequest::sp_ItemDropConf
 } // namespace
 
 namespace ItemBreaker {
-
-MiniHouseBoxLookup& TheMiniHouseBoxLookup() {
-    static MiniHouseBoxLookup lookup = &NoMiniHouse;
-    return lookup;
-}
 
 bool ib_Break(Player& p, uint16_t location, uint16_t* code) {
     FUNCTION_TRACE("ItemBreaker::ib_Break");

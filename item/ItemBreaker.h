@@ -26,13 +26,9 @@ enum Code : uint16_t {
 };
 constexpr int kMostChestEntries = 8;
 
-// sp_mh_GetItemBox: the box of a furniture box type (3, 13, 14, 16) of the
-// mini house the player owns and stands in, with 4481; otherwise null and
-// the refusal code. The housing feature installs it; until then nobody is
-// in a house (4484).
+// A furniture box of the mini house the player owns and stands in is found
+// with 4481 (house::ObjectOps::so_ply_MH_GetFurnitureBox).
 constexpr uint16_t kMiniHouseBoxFound = 4481, kNotInMiniHouse = 4484;
-using MiniHouseBoxLookup = uint16_t (*)(Player& player, uint8_t boxType, ItemBag** box);
-MiniHouseBoxLookup& TheMiniHouseBoxLookup();
 
 // The break question for an inventory cell; true when it was put. *code
 // tells the refusal.

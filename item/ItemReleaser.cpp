@@ -6,6 +6,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/TextLog.h"
+#include "house/HouseObjectOps.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemReleaserMessages.h"
 #include "item/ItemStorage.h"
@@ -38,6 +39,8 @@ ItemInventoryCell* CellOf(OrvelPlayer& p, uint16_t location) {
                    : box == ItemBoxType::GuildStorage       ? ItemStorage::GuildBoxOf(p)
                    : box == ItemBoxType::GuildAcademyReward ? GuildAcademyRewardStorage::AcademyBoxOf(p)
                                                             : items.inventory.ci_Box(box);
+    // Furniture lives in the mini house the owner stands in.
+    if (ItemBoxType::IsFurniture(box)) house::ObjectOps::Of(p).so_ply_MH_GetFurnitureBox(p, box, &bag);
     return bag != nullptr ? bag->ib_MutableCell(Loc::icl_Slot(location)) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The reward inventory (12/44 asks the database for a page by 4/153, 4/154
 // fills it), the database's item list by box type (4/119) and the
 // quest-reward answer (13/92).
+#include "house/HouseObjectOps.h"
 #include "item/RewardInventory.h"
 
 #include "foundation/AssertClass.h"
@@ -113,12 +114,8 @@ void ItemGameDBPackets::gds_NC_CHAR_GET_ITEMLIST_BY_TYPE_ACK(GameDBSession&, NET
         Logs::InnerMiniHouseLog << "player hnd[" << int64_t(owner) << "]cannot find" << TextLog::endl;
         return;
     }
-    // The mini house loads the block into its furniture box; until houses
-    // are built no player holds one.
-    const Name5& charName = player::ObjectOps::Of(*p).sp_GetCharName(*p);
-    char text[21] = {};
-    std::memcpy(text, &charName, 20);
-    Logs::InnerMiniHouseLog << "player [" << text << "] does not get the minihouse" << TextLog::endl;
+    // The part {byte, flags, count, items} goes to the house the owner is in.
+    house::ObjectOps::Of(*p).so_ply_MH_SaveMHInven(*p, reinterpret_cast<const uint8_t*>(packet) + 15, n - 15, box);
 }
 
 void ItemGameDBPackets::gds_NC_ITEMDB_QUESTREWARD_ACK(GameDBSession&, NETCOMMAND* packet, int n) {

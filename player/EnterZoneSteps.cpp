@@ -13,6 +13,7 @@
 #include "combat/CombatService.h"
 #include "item/BoothService.h"
 #include "item/ItemService.h"
+#include "house/HouseObjectOps.h"
 #include "mob/MobService.h"
 #include "script/ScriptService.h"
 #include "social/SocialService.h"
@@ -139,9 +140,7 @@ void sp_ChargedEffectAfterLoginComplete(Player& player) {
     itemfeature::ObjectOps::Of(player).sp_ChargedEffectAfterLoginComplete(player);
 }
 void so_GetItemActionObserves(Player& player) { itemfeature::ObjectOps::Of(player).so_GetItemActionObserves(player); }
-void sp_MakeMiniHouse(Player& player) {
-    (void)player;
-}
+void sp_MakeMiniHouse(Player& player) { house::ObjectOps::Of(player).sp_MakeMiniHouse(player); }
 void sp_2Veskar(Player& player) { Revive::sp_2Veskar(player); }
 void MapNotices(Player& player, const FieldMap& map) {
     (void)player, (void)map;

@@ -25,6 +25,7 @@
 #include "player/Revive.h"
 #include "player/Logout.h"
 #include "player/MapLoginPackets.h"
+#include "house/HouseObjectOps.h"
 #include "player/PlayerOutput.h"
 #include "player/ParameterPlayer.h"
 #include "player/PlayerService.h"
@@ -437,8 +438,14 @@ public:
     bool sp_MoverSystem_SummonItem(OrvelObjectClass::OrvelObject& self, int how) override {
         return ride::service().sp_MoverSystem_SummonItem(self, how);
     }
-    // The horse's ride cast is the one running cast built so far.
-    void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override { ride::service().sp_HorseCastCancel(self); }
+    // The horse's ride cast and the mini house's building cast.
+    void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override {
+        ride::service().sp_HorseCastCancel(self);
+        house::ObjectOps::Of(self).sp_MiniHouseBuildCastCancel(self);
+    }
+    bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) override {
+        return house::ObjectOps::Of(self).so_mh_GetMiniHouseHandle(self) != 0xFFFF;
+    }
     bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) override {
         return PlayerHooks::sp_MakeTentBriefInfo(Player(self));
     }

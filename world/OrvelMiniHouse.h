@@ -2,6 +2,7 @@
 // A player's mini house standing on a map. Its position and facing live in
 // its brief record (7/19); its furniture boxes belong to the housing
 // subsystem's state.
+#include "house/HouseObjectOps.h"
 #include "world/BriefRecords.h"
 #include "world/OrvelObject.h"
 
@@ -40,6 +41,9 @@ public:
     bool so_TentPoint(const OrvelObject& player) const override {
         return so_DistanceSquare(&player) > kTentRoomSquare;
     }
+
+    // The house's round belongs to the housing subsystem.
+    bool so_Routine(OrvelObjectEachList*, uint16_t) override { return house::ObjectOps::Of(*this).smh_Routine(*this); }
 
     MiniHouseRecord& smh_Record() { return record_; }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
+#include "house/HouseObjectOps.h"
 #include "item/ItemBreaker.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemCreate.h"
@@ -500,13 +501,18 @@ TEST_F(ItemCreate_, BreakRefusalsFreeTheQuestionsLockAndChangeNothing) {
 ItemFurnicherBox g_houseBox;
 bool g_inHouse = false;
 
+struct HouseBoxOps : house::ObjectOps {
+    uint16_t so_ply_MH_GetFurnitureBox(OrvelObjectClass::OrvelObject&, uint8_t type, ItemBag** box) override {
+        *box = g_inHouse && type == ItemBoxType::Furniture ? &g_houseBox : nullptr;
+        return *box != nullptr ? ItemBreaker::kMiniHouseBoxFound : ItemBreaker::kNotInMiniHouse;
+    }
+};
+
 TEST_F(ItemCreate_, AConfirmedBreakTakesAFurnitureBoxOfThePlayersOwnHouse) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     g_houseBox.ib_MutableCell(3)->iic_Store(ItemCreateStack(kItemCreateSword, 1, 0xF00D));
-    ItemBreaker::TheMiniHouseBoxLookup() = [](Player&, uint8_t type, ItemBag** box) -> uint16_t {
-        *box = g_inHouse && type == ItemBoxType::Furniture ? &g_houseBox : nullptr;
-        return *box != nullptr ? ItemBreaker::kMiniHouseBoxFound : ItemBreaker::kNotInMiniHouse;
-    };
+    static HouseBoxOps houseOps;
+    ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::Player, &houseOps);
     struct Case {
         const char* what;
         bool inHouse;
@@ -539,7 +545,7 @@ TEST_F(ItemCreate_, AConfirmedBreakTakesAFurnitureBoxOfThePlayersOwnHouse) {
             EXPECT_TRUE(Locks().icl_IsLocked(c.location));
         }
     }
-    ItemBreaker::TheMiniHouseBoxLookup() = nullptr;
+    ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::Player, nullptr);
     g_inHouse = false;
 }
 

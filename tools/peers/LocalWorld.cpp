@@ -19,6 +19,7 @@
 #include "tools/peers/MixPlay.h"
 #include "tools/peers/MallPlay.h"
 #include "tools/peers/TimedItemPlay.h"
+#include "tools/peers/MiniHousePlay.h"
 #include "tools/peers/SkillTeachPlay.h"
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
@@ -94,6 +95,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachTradeRequests(itemPlay_);
     TeachMallRequests(itemPlay_);
     TeachTimedItemRequests(itemPlay_);
+    TeachMiniHouseRequests(itemPlay_);
     TeachQuestRequests(itemPlay_, [this](uint32_t charNo, const std::function<void(StoredCharacter&)>& change) {
         std::lock_guard<std::mutex> lock(storeLock_);
         StoredCharacter* c = store_.FindByCharNo(charNo);

@@ -30,6 +30,7 @@
 #include "tools/worldgen/MixRows.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/ChargedRows.h"
+#include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
@@ -345,6 +346,7 @@ struct DataBoxWorld {
         AddItemUpgradeItems(w);
         AddEnchantItems(w);
         AddMixItems(w);
+        minihouse::AddMiniHouseItems(w);
         return w;
     }
 

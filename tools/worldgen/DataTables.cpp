@@ -38,6 +38,7 @@
 #include "world/WorldTableRows.h"
 
 #include "tools/worldgen/AbStates.h"
+#include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/PartyBonusRows.h"
@@ -116,8 +117,8 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<GBDiceRate>(out); Empty<GBEventCode>(out); Empty<GBExchangeMaxCoin>(out); Empty<GBHouse>(out);
     Empty<GBJoinGameMember>(out); Empty<GBReward>(out); Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
     Empty<GBSMCardRate>(out); Empty<GBSMCenter>(out); Empty<GBSMGroup>(out); Empty<GBSMJPRate>(out);
-    Empty<GBSMLine>(out); Empty<GBSMNPC>(out); Empty<GBTaxRate>(out); Empty<MiniHouse>(out);
-    Empty<MiniHouseEndure>(out); Empty<MiniHouseFurniture>(out); Empty<MiniHouseFurnitureObjEffect>(out);
+    Empty<GBSMLine>(out); Empty<GBSMNPC>(out); Empty<GBTaxRate>(out); minihouse::WriteMiniHouseTables(out);
+    Empty<MiniHouseFurnitureObjEffect>(out);
     Empty<MiniHouseObjAni>(out);
     // social
     WriteFriendPointRewards(out);

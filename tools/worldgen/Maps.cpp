@@ -16,6 +16,7 @@
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "world/FieldListWriter.h"
 #include "world/MapFileWriter.h"
+#include "tools/worldgen/MiniHouseWorld.h"
 #include "world/MapInfoFields.h"
 #include "world/RecallPointTable.h"
 #include "world/SubLayerInteract.h"
@@ -84,6 +85,7 @@ MapFiles Town(const SampleMap& m) {
     f.block.BlockRect(600, 2600, 1000, 3400);
     f.block.BlockRect(2800, 2800, 3300, 3300);
     f.areas = {{"RouPlaza", 0, {2000, 2000, 300}}, {"RouMarket", 1, {1400, 3000, 200, 100, 30}}};
+    f.areas.push_back(minihouse::BuildingZone());
     f.doors = {GateDoor("RouSouthGate", CellOf(1900), 0, 4, 8)};
     return f;
 }
@@ -203,6 +205,7 @@ bool WriteFieldList(const GenOptions& o) {
         revive::SetFieldRow(m, f);
         scenes::SetFieldRow(m, f);
         kq::SetFieldRow(m, f);
+        minihouse::SetFieldRow(m, f);
         SetTravelFieldRow(m, f);
         fields.push_back(f);
     }
@@ -308,6 +311,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), revive::Maps().begin(), revive::Maps().end());
         v.insert(v.end(), scenes::Maps().begin(), scenes::Maps().end());
         v.insert(v.end(), kq::Maps().begin(), kq::Maps().end());
+        v.insert(v.end(), minihouse::Maps().begin(), minihouse::Maps().end());
         return v;
     }();
     return all;
@@ -338,6 +342,7 @@ bool WriteMaps(const GenOptions& o) {
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
                          : std::strcmp(m.name, "Dun") == 0  ? Dungeon(m)
                                                             : Wide(m);
+        if (minihouse::IsHouseMap(m.name)) files.areas = minihouse::HouseAreas();
         ok = WriteMapFiles(o, m, files) && ok;
     }
     ok = WriteMapTable(o) && ok;

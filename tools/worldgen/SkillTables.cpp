@@ -12,6 +12,7 @@
 #include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillCastSamples.h"
+#include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/SkillRows.h"
 
 namespace worldgen {
@@ -156,6 +157,7 @@ void WriteSkillTables(TableOut& out) {
     AppendRideSkills(info, server);
     AppendItemUseSkills(info, server);
     AppendTravelSkills(info, server);
+    minihouse::AppendMiniHouseSkills(info, server);
     Write<ActiveSkill>(out, info);
     Write<ActiveSkillInfoServer>(out, server);
 

@@ -1,0 +1,66 @@
+#pragma once
+// The player's side of mini houses: making the basic item, activating a
+// skin, the building request and its cast, visiting, arriving, leaving and
+// kicking out; the database answers these requests bring back.
+#include <cstdint>
+
+#include "server/DispatchTables.h"
+
+class ItemBag;
+namespace house {
+class MiniHouse;
+}
+
+namespace house {
+
+using Player = OrvelObjectClass::OrvelPlayer;
+
+// The house the player is in; null when none or when its handle names no house.
+MiniHouse* so_ply_MH_GetMiniHouseObject(Player& player);
+uint16_t so_ply_MH_GetFurnitureBox(Player& player, uint8_t boxType, ItemBag** box);
+bool so_ply_MH_SaveMHInven(Player& player, const uint8_t* part, int n, uint8_t boxType);
+// True when the house was removed (its owner left).
+bool so_ply_MH_LeaveMiniHouse(Player& player);
+void sp_MakeMiniHouse(Player& player);
+void sp_MiniHouseBuildCastCancel(Player& player);
+// An entry of the building ring: the settings of a building request.
+struct BuildingEntry {
+    uint16_t handle = 0xFFFF;
+    char title[21] = {};
+    char password[9] = {};
+    uint8_t maxPlayers = 0;
+    uint8_t itemInfoOpen = 0;
+    char notice[101] = {};
+};
+// The player's entry of the building ring; null (logged) when another
+// request has taken it since.
+const BuildingEntry* sp_MH_InnerInfo(Player& player);
+// The building cast's completion.
+int sp_MH_BuildingCastEnd(Player& player);
+// The id of the basic mini-house item (the item setting "MiniHouse_BasicItem"; 0: none).
+uint16_t BasicMiniHouseItem();
+
+// Client packets of department 35.
+void sp_NC_MINIHOUSE_ACTIV_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_BUILDING_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_VISITREADY_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_VISIT_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_KICKOUT(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_EXIT_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(Player& p, NETCOMMAND* packet, int n);
+// The owner's furniture: placed, moved, taken back (answered at once only
+// when refused; the database's reply gives the rest).
+void sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_REARRANGE_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(Player& p, NETCOMMAND* packet, int n);
+
+// Game database answers.
+void gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(NETCOMMAND* packet, int n);
+void gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(NETCOMMAND* packet, int n);
+void gds_NC_MINIHOUSE_PORTAL_LIST_ACK(NETCOMMAND* packet, int n);
+
+// The state maker and house::ObjectOps of the house kind.
+void InstallMiniHouseOps();
+
+} // namespace house

@@ -1,0 +1,59 @@
+#pragma once
+// The sample world's mini houses: the house map (field-list kind 2, its nine
+// furniture areas), the building zone "MH_Zone1" in the town, the skins
+// (one never ending, one timed) and furniture of every type text, the
+// endurance row, the building skill "MiniRoomSkill" and the basic item's
+// setting "MiniHouse_BasicItem" (SingleData.orv).
+#include <cstdint>
+#include <vector>
+
+#include "combat/CombatTableRows.h"
+#include "house/HouseTableRows.h"
+#include "tools/worldgen/Maps.h"
+#include "tools/worldgen/DataTables.h"
+#include "world/FieldListWriter.h"
+#include "world/MapFileWriter.h"
+
+namespace worldgen::minihouse {
+
+constexpr const char* kMap = "MHRoom";
+constexpr uint16_t kMapID = 31;
+constexpr uint32_t kMapSide = 8000, kStartX = 5800, kStartY = 4000;
+// The building zone: a circle east of the plaza.
+constexpr float kZoneX = 3000, kZoneY = 2000, kZoneRadius = 350;
+// The furniture areas: FURNITURE_ARE1 round the start point, the others
+// small squares along the south wall.
+constexpr float kFurnitureX = 5800, kFurnitureY = 4000, kFurnitureRadius = 1000;
+
+constexpr uint16_t kSkinBasic = 58;   // "HouseSkinBlue": never ends, the basic item
+constexpr uint16_t kSkinTimed = 881;  // "HouseSkinRed": 24 hours
+constexpr uint16_t kChair = 49;       // "WoodChair": FURNITURE
+constexpr uint16_t kLamp = 882;       // ACCESSORY
+constexpr uint16_t kTile = 883;       // TILEALL
+constexpr uint16_t kDiceTable = 884;  // MINIGAME, a dice table
+constexpr uint16_t kPortal = 885;     // PORTAL
+constexpr uint16_t kBuildSkill = 880;
+constexpr uint16_t kEndureRow = 0;  // 100, 60, 30, 0 hours
+
+const std::vector<SampleMap>& Maps();
+bool IsHouseMap(const char* name);
+void SetFieldRow(const SampleMap& m, FieldListWriter::Field& f);
+std::vector<MapFileWriter::Area> HouseAreas();
+MapFileWriter::Area BuildingZone();
+
+template <class World>
+void AddMiniHouseItems(World& w) {
+    const struct {
+        uint16_t id;
+        const char* name;
+        uint32_t itemClass;
+    } items[] = {{kSkinTimed, "HouseSkinRed", 18}, {kLamp, "WallLamp", 9}, {kTile, "FloorTile", 9},
+                 {kDiceTable, "DiceTable", 9},     {kPortal, "PortalGate", 9}};
+    for (const auto& i : items) w.AddItem(i.id, i.name, "Etc", 0, 0, i.itemClass);
+    w.singleData.push_back(World::Single("MiniHouse_BasicItem", kSkinBasic));
+}
+
+void WriteMiniHouseTables(TableOut& out);
+void AppendMiniHouseSkills(std::vector<ActiveSkill>& info, std::vector<ActiveSkillInfoServer>& server);
+
+} // namespace worldgen::minihouse
