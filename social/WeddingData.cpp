@@ -179,11 +179,11 @@ bool HasInventoryItem(Player& p, uint16_t itemID) {
 
 void so_ply_WeddingData(const NETCOMMAND* packet, int n) {
     FUNCTION_TRACE("GameDBSession::gds_NC_CHAR_WEDDINGDATA_ACK");
-    const WeddingData* in = PacketLayout<WeddingData>(packet, n);
-    if (in == nullptr) {
+    if (packet == nullptr || n < 2 + int(sizeof(WeddingData))) {
         g_Assert.ac_AssertFail("GameDBSession::gds_NC_CHAR_WEDDINGDATA_ACK : Wrong Size", n);
         return;
     }
+    const WeddingData* in = reinterpret_cast<const WeddingData*>(packet + 2);
     Player* p = ItemDB::AnswerPlayer(in->handle, in->charNo);
     if (p == nullptr || in->result != 0) return;
     PlayerWedding& s = Of(*p);
