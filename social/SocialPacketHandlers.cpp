@@ -95,7 +95,9 @@ void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_GOLD_REFUND_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
-void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND* packet, int n) {
+    wedding::zls_PartnerInfo(packet, n);
+}
 void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
     wedding::zls_CoupleEntrance(packet, n);
 }

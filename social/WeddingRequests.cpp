@@ -24,6 +24,7 @@
 #include "server/MessageScripts.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldTime.h"
+#include "server/ZoneRing.h"
 #include "social/WeddingData.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectCasts.h"
@@ -82,18 +83,13 @@ void SettleHold(Player& p, uint16_t request, bool success) {
     PlayerWedding& s = Of(p);
     if (s.holdCommand != request || !HoldAlive(p)) return;
     const uint32_t money = s.holdMoney;
-    const uint16_t cell = s.holdCell;
     ReleaseHold(p);
     if (!success) return;
     if (money != 0) {
         money_change::so_ply_IncDecMoney(p, money, false);
         return;
     }
-    if (request == 131) {
-        ItemDestroy::sp_DestroyItemB(p, SpecialItem(0), 1);
-        return;
-    }
-    ItemDestroy::sp_DestroyItemA(p, cell);
+    ItemDestroy::sp_DestroyItemB(p, SpecialItem(request == 131 ? 0 : 4), 1);
 }
 
 void SendPlain(uint16_t command, uint16_t handle, uint32_t a, uint32_t b, const uint8_t* flag, const char* name) {
@@ -145,7 +141,16 @@ struct PartnerAnswer {
     uint8_t online;
     uint8_t rest[4];
 };
+// 4/149 round the ring: the asker in the head.
+struct PartnerRingLayout {
+    ZoneRing::RingHeadLayout head;
+    uint8_t level;
+    uint8_t found;
+    uint16_t map;
+    uint32_t partner;
+};
 #pragma pack(pop)
+ZONE_PACKET_LAYOUT(PartnerRingLayout, 17);
 ZONE_PACKET_LAYOUT(CommonAnswer, 16);
 ZONE_PACKET_LAYOUT(CancelAnswer, 17);
 ZONE_PACKET_LAYOUT(PartnerAnswer, 14);
@@ -335,7 +340,42 @@ void sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(Player& p) {
         const uint8_t none[4] = {};
         return PartnerInfo(p, RequestOps(*partner).so_GetLevel(*partner), 1, none, MapIndexOf(*partner));
     }
-    SendPlain(147, HandleOf(p), CharNoOf(p), r.partnerCharNo, nullptr,
+    // Round the ring; a zone alone in its ring hears it back at once and
+    // asks the database.
+    PacketBuilder<32> out;
+    PartnerRingLayout* ring = out.pp_Layout<PartnerRingLayout>(ProtocolCommand{4, 149});
+    ring->level = 0;
+    ring->found = 0;
+    ring->map = 0xFFFF;
+    ring->partner = r.partnerCharNo;
+    out.pp_SetProtocol(ProtocolCommand{4, 149});
+    ZoneRing::zr_WriteHead(out.pp_Data(), ZoneRing::zr_OwnHead(HandleOf(p), CharNoOf(p)));
+    ZoneRing::zr_Send(out, out.pp_Length());
+}
+
+void zls_PartnerInfo(const NETCOMMAND* packet, int n) {
+    ZoneRing::Where where;
+    const PartnerRingLayout* in =
+        ZoneRing::zr_Arrive<PartnerRingLayout>("ZoneListenSession::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK", packet, n, &where);
+    if (in == nullptr) return;
+    PartnerRingLayout copy = *in;
+    if (where == ZoneRing::kInRing) {
+        if (Player* partner = PlayerOnMap(copy.partner)) {
+            copy.level = RequestOps(*partner).so_GetLevel(*partner);
+            copy.found = 1;
+            copy.map = uint16_t(MapIndexOf(*partner));
+        }
+        ZoneRing::zr_PassOn(reinterpret_cast<const NETCOMMAND*>(&copy), int(sizeof copy));
+        return;
+    }
+    if (where != ZoneRing::kAtOrigin) return;
+    Player* p = ItemDB::AnswerPlayer(copy.head.originHandle, copy.head.originCharNo);
+    if (p == nullptr) return;
+    if (copy.found != 0) {
+        const uint8_t none[4] = {};
+        return PartnerInfo(*p, copy.level, 1, none, int16_t(copy.map));
+    }
+    SendPlain(147, HandleOf(*p), CharNoOf(*p), copy.partner, nullptr,
               "OrvelObjectClass::OrvelPlayer::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ");
 }
 
@@ -376,7 +416,8 @@ void gds_Answer(uint16_t command, const NETCOMMAND* packet, int n) {
     case 138:
     case 140:
     case 142:
-        if (p != nullptr && command != 134) SettleHold(*p, uint16_t(command - 1), done);
+        // Held requests carry their handle; the limits' own do not.
+        if (p != nullptr && command != 134 && in->handle != kNoHandle) SettleHold(*p, uint16_t(command - 1), done);
         if (!done) return;
         if (p != nullptr && (command == 138 || command == 140)) SendNotice(*p, kDivorceDone);
         if (p != nullptr) RequestRecord(*p);

@@ -27,6 +27,8 @@ void sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(Player& p);
 void sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(Player& p);
 void sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(Player& p);
 void sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(Player& p);
+// 4/149 from the ring.
+void zls_PartnerInfo(const NETCOMMAND* packet, int n);
 // The instant-divorce item's menu; false when nothing opened.
 bool ImmediateDivorceMenu(Player& p, uint8_t slot);
 void smfm_ImmediateDivorce(OrvelObjectClass::OrvelObject& player, uint8_t* data);
