@@ -19,6 +19,7 @@
 #include "itemfeature/UsedItemEffect.h"
 #include "itemfeature/UseItemTable.h"
 #include "itemfeature/WingItems.h"
+#include "itemfeature/WeddingItems.h"
 #include "mob/PetSystem.h"
 #include "player/PlayerService.h"
 #include "world/AxialListVisitors.h"
@@ -206,7 +207,7 @@ const UseItemBase* EffectOfKeyword(const char* keyword) {
         {"UseSilverWings", &SilverWing()}, {"StatClearStat", &StatClearStat()}, {"StatClearEmpow", &StatClearEmpow()},
         {"LicenceClear", &kLicenseClear},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
         {"MemoryFeather", &MemoryFeather()}, {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
-        {"Propose", &kDefault},        {"IM_Divorce", &kDefault},    {"MobCardOpen", &kDefault},
+        {"Propose", &Propose()},       {"IM_Divorce", &ImmediateDivorce()},    {"MobCardOpen", &kDefault},
     };
     for (const Keyword& k : kKeywords)
         if (std::strcmp(k.name, keyword) == 0) return k.effect;

@@ -1,4 +1,5 @@
 #include "itemfeature/UsedItemEffect.h"
+#include "itemfeature/WeddingItems.h"
 
 #include <cstring>
 
@@ -161,8 +162,14 @@ bool UsedItemEffect::uie_Build(const ItemUseEffect* rows, uint32_t rowCount) {
                              : itemClass == kSkillScrollClass || itemClass == kActionClass ? uie_UseSkillID("UseSkill")
                                                                                            : uie_ItemSkill(uint16_t(id));
     }
-    if (g_ItemDataBox.idb_IndexFromName("InstantDivorce") == ItemDataBox::kNoItem)
+    const uint16_t propose = g_ItemDataBox.idb_IndexFromName("ProposeRing");
+    if (propose != ItemDataBox::kNoItem && propose < entries_.size())
+        uie_SetEffect(propose, &Propose(), uie_UseSkillID("UseSkill"));
+    const uint16_t divorce = g_ItemDataBox.idb_IndexFromName("InstantDivorce");
+    if (divorce == ItemDataBox::kNoItem)
         g_Assert.ac_AssertFail("UseEffect::UsedItemEffect::uie_Load : cannot find InstantDivorce item", 0);
+    else if (divorce < entries_.size())
+        uie_SetEffect(divorce, &ImmediateDivorce(), uie_UseSkillID("UseSkill"));
     // The revive item is used by its own request, while dead.
     const uint16_t revive = Revive::ReviveItemID();
     if (revive != ItemDataBox::kNoItem && revive < entries_.size())

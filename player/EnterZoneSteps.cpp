@@ -151,9 +151,7 @@ void so_ply_SendCanUseReviveItem(Player& player) {
 void sp_ConnectFromWhere(Player& player) { LinkCallBack::sp_ConnectFromWhere(player); }
 void sp_GhostBan(Player& player) { LinkCallBack::sp_GhostBan(player); }
 void sp_KeepFromDoubleLogin(Player& player) { LinkCallBack::sp_KeepFromDoubleLogin(player); }
-void WeddingDataClear(Player& player) {
-    (void)player;
-}
+void WeddingDataClear(Player& player) { SocialService::Get().wd_Clear(player); }
 void sp_PassiveOnEvent(Player& player, int event) {
     combat::ObjectOps::Of(player).sp_PassiveOnEvent(player, event, &player, 0);
 }

@@ -325,6 +325,7 @@ public:
             ps != nullptr && self.so_GetMode() != 0 && ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {
             ps->chargedMinute = g_WorldTime.packedDate.pdt_Value;
             itemfeature::ObjectOps::Of(self).sp_ChargedMinuteRoutine(self);
+            SocialService::Get().sp_WeddingLimits(self);
         }
     }
 

@@ -1,6 +1,9 @@
 #include "social/SocialPacketHandlers.h"
 #include "social/GuildPacketHandlers.h"
 #include "social/RaidTask.h"
+#include "social/WeddingData.h"
+#include "social/WeddingHall.h"
+#include "social/WeddingRequests.h"
 #include "foundation/AssertClass.h"
 #include "server/ZoneServer.h"
 #include "foundation/CallTrace.h"
@@ -17,27 +20,65 @@
 #include "world/OrvelPlayer.h"
 #include "server/ProtocolCommands.h"
 
-void SocialGameDBPackets::gds_NC_CHAR_WEDDINGDATA_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_CANCEL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_ESCAPE_DIVORCE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_AGREE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_FORCE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_DO_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_CANCEL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DO_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDINGDATA_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::so_ply_WeddingData(packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(132, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PROPOSE_CANCEL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(134, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_ESCAPE_DIVORCE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(136, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_AGREE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(138, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_BY_FORCE_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(140, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_DO_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(142, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DIVORCE_CANCEL_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(144, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DO_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(146, packet, n);
+}
+void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
+    wedding::gds_Answer(148, packet, n);
+}
 void SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void SocialClientPackets::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEREQ_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEACK_ACK(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_RESERV_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_READY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
+    wedding::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(p);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEREQ_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_PROPOSEREQ_REQ(p, packet, n);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_PROPOSEACK_ACK(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_PROPOSEACK_ACK(p, packet, n);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_RESERV_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_HALL_RESERV_REQ(p);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_READY_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_READY_REQ(p);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ(p);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(p);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(p);
+}
+void SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
+    wedding::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(p);
+}
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_Packet_29_202(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_Packet_29_207(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -45,15 +86,21 @@ void SocialClientPackets::sp_Packet_29_211(OrvelObjectClass::OrvelPlayer&, NETCO
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_OUT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
-void SocialWorldManagerPackets::wms_Packet_4_178(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_Packet_4_178(WorldManagerSession&, NETCOMMAND* packet, int n) {
+    wedding::wms_CancelByCharacter(packet, n);
+}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_GOLD_REFUND_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
-void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND*, int) {}
-void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND*, int) {}
+void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND* packet, int n) {
+    wedding::zls_PartnerInfo(packet, n);
+}
+void SocialZoneListenPackets::zls_NC_ACT_WEDDING_COUPLE_ENTRANCE_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
+    wedding::zls_CoupleEntrance(packet, n);
+}
 
 void SocialPackets_Register() {
     GuildPackets_Register();

@@ -157,6 +157,24 @@ public:
     virtual void sp_SetWeddingSummonPending(OrvelObjectClass::OrvelObject& player, bool pending) {
         (void)player, (void)pending;
     }
+    // --- weddings, as the login, the routine and the item use ask ---
+    // WeddingData::wd_Clear at the login completion; the marks kept in
+    // memory go with it.
+    virtual void wd_Clear(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    // The time limits of the record's stage, once a world-time minute.
+    virtual void sp_WeddingLimits(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    // The status byte of the player's record (low 4 bits the stage).
+    virtual uint8_t sp_GetWeddingStatus(const OrvelObjectClass::OrvelObject& player) { return (void)player, 0; }
+    // The proposal item on a target: 0 when both pass the checks (each is
+    // then marked as the other's proposal partner), else the code.
+    virtual uint16_t sp_ProposeMark(OrvelObjectClass::OrvelObject& proposer, OrvelObjectClass::OrvelObject* target) {
+        return (void)proposer, (void)target, 4808;
+    }
+    // The instant-divorce item: its Yes/No menu on the inventory slot;
+    // false when nothing opened.
+    virtual bool sp_ImmediateDivorceMenu(OrvelObjectClass::OrvelObject& player, uint8_t slot) {
+        return (void)player, (void)slot, false;
+    }
 
     // --- parties (PartyManufacture) ---
     // The party's record; the shared empty record for 4000 or more (never null).

@@ -30,6 +30,16 @@ public:
     void gse_ReleaseUnusedStorages() override;
     void Send_NC_GUILD_ZONE_LIST_REQ() override;
     void gars_StorageChange(const uint8_t* message, int n) override;
+    // Weddings (social/WeddingData.h, WeddingRequests.h, WeddingHall.h).
+    uint32_t sp_GetWeddingPartnerCharNo(const OrvelObjectClass::OrvelObject& player) override;
+    bool sp_HasWeddingRecord(const OrvelObjectClass::OrvelObject& player) override;
+    void sp_SetWeddingSummonPending(OrvelObjectClass::OrvelObject& player, bool pending) override;
+    void wd_Clear(OrvelObjectClass::OrvelObject& player) override;
+    void sp_WeddingLimits(OrvelObjectClass::OrvelObject& player) override;
+    uint8_t sp_GetWeddingStatus(const OrvelObjectClass::OrvelObject& player) override;
+    uint16_t sp_ProposeMark(OrvelObjectClass::OrvelObject& proposer, OrvelObjectClass::OrvelObject* target) override;
+    bool sp_ImmediateDivorceMenu(OrvelObjectClass::OrvelObject& player, uint8_t slot) override;
+    void wh_Routine() override;
 };
 
 // The service and the player kind's party operations and state.

@@ -1,5 +1,6 @@
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/SocialPlay.h"
+#include "tools/peers/WeddingPlay.h"
 #include "tools/peers/ChargedPlay.h"
 #include "tools/peers/ItemActionPlay.h"
 
@@ -306,6 +307,7 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
     }
     for (Frame& a : guilds_.FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheSocialPlay().FromGameDB(f)) answers.push_back(std::move(a));
+    for (Frame& a : TheWeddingPlay().FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;
     if (ThePetPlay().Handle(f, &petAnswer) && petAnswer) answers.push_back(*petAnswer);
     {

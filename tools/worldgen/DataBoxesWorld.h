@@ -29,6 +29,7 @@
 #include "tools/worldgen/EnchantRows.h"
 #include "tools/worldgen/MixRows.h"
 #include "tools/worldgen/ItemUseRows.h"
+#include "tools/worldgen/WeddingRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/ItemActionRows.h"
@@ -286,6 +287,7 @@ struct DataBoxWorld {
         AddMoverItems(w);
         w.AddItem(163, "KittenBox", "Etc", 0, 0, 36);  // the pet item of the pet tables
         AddItemUseItems(w);
+        AddWeddingItems(w);
         AddChargedItems(w);
         AddItemActionItems(w);
         w.gradeItemOption = {
