@@ -7,6 +7,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
+#include "item/EquipView.h"
 #include "item/InventoryArrange.h"
 #include "item/ItemBox.h"
 #include "item/ItemBoxPlayer.h"
@@ -99,4 +100,24 @@ void AmpersandCommand::ac_EquipBelongedCancelUse(uint16_t, OrvelObject& player, 
     packet[2] = char(uint8_t(ac_Scanf(args[1])));
     packet[3] = char(uint8_t(ac_Scanf(args[0])));
     service_items::sp_NC_ITEM_EQUIP_BELONGED_CANCEL_USE_REQ(*p, packet, int(sizeof packet));
+}
+
+void AmpersandCommand::ac_ViewItemEquip(uint16_t, OrvelObject& player, int, AmpArgs& args) {
+    FUNCTION_TRACE("AmpersandCommand::ac_ViewItemEquip");
+    OrvelPlayer* p = CastToPlayer(&player);
+    const uint16_t id = g_ItemDataBox.idb_IndexFromName(args[0]);
+    if (p == nullptr || g_ItemDataBox[id] == nullptr) return;
+    EquipView::sp_ViewItemEquip(*p, id);
+}
+
+void AmpersandCommand::ac_ViewItemUnequip(uint16_t, OrvelObject& player, int, AmpArgs& args) {
+    FUNCTION_TRACE("AmpersandCommand::ac_ViewItemUnequip");
+    if (OrvelPlayer* p = CastToPlayer(&player)) EquipView::sp_ViewItemUnequip(*p, ac_Scanf(args[0]));
+}
+
+void AmpersandCommand::ac_ViewItemUnequipAll(uint16_t, OrvelObject& player, int, AmpArgs&) {
+    FUNCTION_TRACE("AmpersandCommand::ac_ViewItemUnequipAll");
+    OrvelPlayer* p = CastToPlayer(&player);
+    if (p == nullptr) return;
+    for (int slot = 1; slot <= 29; ++slot) EquipView::sp_ViewItemUnequip(*p, slot);
 }

@@ -17,6 +17,7 @@
 #include "player/PlayerState.h"
 #include "server/ProtocolPacket.h"
 #include "world/AxialListPacketBroadcast.h"
+#include "world/ObjectBroadcast.h"
 #include "world/BlockDistribute.h"
 #include "world/FieldContainer.h"
 #include "world/FieldListRow.h"
@@ -258,4 +259,17 @@ void AmpersandCommand::ac_CameraMove(uint16_t, OrvelObject& player, int argc, Am
     body.u8(uint8_t(type)).i32(x).i32(y).u16(angleXZ).u16(angleY).u16(dist);
     AxialListPacketBroadcast everyone(packet, body.pb_Length());
     if (everyone.alpb_Length() != 0) player.so_AllInMap1(&everyone, true);
+}
+
+void AmpersandCommand::ac_SetObjectDirect(uint16_t, OrvelObject& player, int argc, AmpArgs& args) {
+    FUNCTION_TRACE("AmpersandCommand::ac_SetObjectDirect");
+    const uint8_t facing = uint8_t(ac_Scanf(args[0]));
+    const uint8_t flag = argc >= 3 ? uint8_t(ac_Scanf(args[1])) : 1;
+    player.so_SetFacing(facing);
+    // The facing broadcast (47/28 {handle, facing}); the flag shows it to
+    // the operator too.
+    PacketBuilder<64> packet;
+    PacketBuild body(packet, 47, 28);
+    body.u16(uint16_t(player.so_GetHandle())).u8(facing);
+    ObjectBroadcast_InView(player, packet, body.pb_Length(), flag != 0);
 }

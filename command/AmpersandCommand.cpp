@@ -179,9 +179,9 @@ const AmpersandCommandRow kAmpersandCommandRows[] = {
     {"&arrangeiv", 100, &AmpersandCommand::ac_ArrangeInventory, -1},
     {"&cmt", 100, &AmpersandCommand::ac_CameraMove, -1},
     {"&reloadid", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
-    {"&vie", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
-    {"&viue", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
-    {"&viuea", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
+    {"&vie", 100, &AmpersandCommand::ac_ViewItemEquip, -1},
+    {"&viue", 100, &AmpersandCommand::ac_ViewItemUnequip, -1},
+    {"&viuea", 100, &AmpersandCommand::ac_ViewItemUnequipAll, -1},
     {"&setlp", 100, &AmpersandCommand::ac_SetLP, -1},
     {"&movelayer", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
     {"&moveotherlayer", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
@@ -193,7 +193,7 @@ const AmpersandCommandRow kAmpersandCommandRows[] = {
     {"&vanishdropitem", 100, &AmpersandCommand::ac_VanishDropItem, -1},
     {"&walkto", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
     {"&castteleport", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
-    {"&setobjectdirect", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
+    {"&setobjectdirect", 100, &AmpersandCommand::ac_SetObjectDirect, -1},
 };
 
 constexpr size_t kAdminLvNameWidth = 19;

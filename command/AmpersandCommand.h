@@ -69,7 +69,7 @@ public:
     AMP_HANDLER(ac_LinkTo) AMP_HANDLER(ac_LinkToSaveData) AMP_HANDLER(ac_CurrentLoc)
     AMP_HANDLER(ac_Dist) AMP_HANDLER(ac_IsBlock) AMP_HANDLER(ac_BlockMatrix) AMP_HANDLER(ac_PartBlock)
    
-    AMP_HANDLER(ac_EditSpeed) AMP_HANDLER(ac_HorseSpeed) AMP_HANDLER(ac_CameraMove)
+    AMP_HANDLER(ac_EditSpeed) AMP_HANDLER(ac_HorseSpeed) AMP_HANDLER(ac_CameraMove) AMP_HANDLER(ac_SetObjectDirect)
     // The operator's points, powers and test modes.
     AMP_HANDLER(ac_AdminLevel) AMP_HANDLER(ac_GMChat) AMP_HANDLER(ac_fullpoint) AMP_HANDLER(ac_Sethp)
     AMP_HANDLER(ac_Setsp) AMP_HANDLER(ac_HPChange) AMP_HANDLER(ac_SPChange) AMP_HANDLER(ac_LevelUp)
@@ -90,7 +90,8 @@ public:
     // Items, money and the inventory.
     AMP_HANDLER(ac_MakeItem) AMP_HANDLER(ac_ClearInventory) AMP_HANDLER(ac_ArrangeInventory) AMP_HANDLER(ac_GetMoney)
     AMP_HANDLER(ac_ChargedItem) AMP_HANDLER(ac_EraseChargeBuff) AMP_HANDLER(ac_ItemActionCoolTimeReset)
-    AMP_HANDLER(ac_EquipBelongedCancelUse)
+    AMP_HANDLER(ac_EquipBelongedCancelUse) AMP_HANDLER(ac_ViewItemEquip) AMP_HANDLER(ac_ViewItemUnequip)
+    AMP_HANDLER(ac_ViewItemUnequipAll)
    
     // Abnormal states and skills.
     AMP_HANDLER(ac_Setabstate) AMP_HANDLER(ac_SetAbstateTarget) AMP_HANDLER(ac_resetabstate)
