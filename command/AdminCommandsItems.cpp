@@ -41,7 +41,7 @@ void AmpersandCommand::ac_ClearInventory(uint16_t, OrvelObject& player, int, Amp
     const ItemBag* bag = items.inventory.ci_Box(ItemBoxType::Inventory);
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(*p);
     if (bag == nullptr || locks == nullptr) return;
-    ItemBoxIterItem cursor(*bag);
+    ItemBoxIterItem cursor(*bag, &items.owner);
     UnlockedItemIterator unlocked(cursor, locks, ItemBoxType::Inventory);
     std::vector<uint16_t> slots;
     for (bool ok = unlocked.uii_Home(); ok; ok = unlocked.uii_Next()) {

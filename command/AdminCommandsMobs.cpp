@@ -348,7 +348,7 @@ void AmpersandCommand::ac_TempLink(uint16_t, OrvelObject& player, int argc, AmpA
     const int32_t number = ac_Scanf(args[0]);
     MapLinkRecord link{};
     // Server map name at offset 20, client map name at 53: each cut to its field.
-    std::memcpy(link.bytes + MapLinkRecord::kClientMap, args[1], strnlen(args[1], 12));
+    std::memcpy(link.bytes + MapLinkRecord::kClientMap, args[1], strnlen(args[1], 32));
     std::memcpy(link.bytes + MapLinkRecord::kMap, args[2], strnlen(args[2], 32));
     link.mlr_SetPoint(ac_Scanf(args[3]), ac_Scanf(args[4]));
     link.mlr_SetTrailing(0);

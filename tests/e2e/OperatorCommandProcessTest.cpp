@@ -89,11 +89,13 @@ TEST_F(OperatorCommandProcess, AnOrdinaryPlayersCommandsChangeNothingAnyoneSees)
     for (const std::string& w : words) ASSERT_NO_FATAL_FAILURE(Say(a, w + " 1 2 3"));
     ASSERT_NO_FATAL_FAILURE(Say(a, "&nosuch"));
     ASSERT_NO_FATAL_FAILURE(Synced(a, b, "after the commands"));
-    EXPECT_TRUE(Notices(a).empty()) << Notices(a).front();
+    for (const std::string& n : Notices(a)) EXPECT_EQ(n.rfind("From ", 0), 0u) << n;
     EXPECT_FALSE(Forgot(b, a.handle));
     // Only the plain chat was shown: no command line reached b as chat.
+    size_t shown = 0;
     for (const Frame& f : b.got)
-        if (f.command == Command(8, 2)) EXPECT_EQ(f.body.find('&'), std::string::npos);
+        if (f.command == Command(8, 2) && f.body.size() >= 2 && U16(f.body, 0) == a.handle) ++shown;
+    EXPECT_EQ(shown, 1u);
     EXPECT_EQ(DatabaseGot(Command(13, 1)) + DatabaseGot(Command(13, 89)) + DatabaseGot(Command(13, 56)), before13);
     EXPECT_EQ(DatabaseGot(Command(18, 1)) + DatabaseGot(Command(18, 37)), 0u);
     EXPECT_EQ(WorldManagerGot(Command(2, 61)) + WorldManagerGot(Command(2, 102)), 0u);
@@ -118,7 +120,11 @@ TEST_F(OperatorCommandProcess, TheRaisedHideRefusesALevelTenOperatorByBothWordsA
     EXPECT_EQ(NoticeFrom(ten, "Admin level is"), "Admin level is 10");
     ASSERT_NO_FATAL_FAILURE(Synced(ten, watcher, "still here"));
     EXPECT_FALSE(Forgot(watcher, ten.handle));
-    EXPECT_EQ(Notices(ten).size(), 1u);
+    // Beside the login's own notice ("From <address>"), only the level's.
+    std::vector<std::string> told;
+    for (const std::string& n : Notices(ten))
+        if (n.rfind("From ", 0) != 0) told.push_back(n);
+    EXPECT_EQ(told, std::vector<std::string>{"Admin level is 10"});
 
     // The level-50 operator hides: the others forget him, his client is
     // told of the hiding state; "&show" ends it.
