@@ -21,6 +21,12 @@ public:
         (void)player, (void)length;
         return text != nullptr && text[0] == '&';
     }
+    // The operator mode hook: run once a player's round after its packets
+    // (immortality, the death aura); busy while a mode is on, so that the
+    // round does not sleep; cleared by map login and revive on the spot.
+    virtual void sp_AdminModeRoutine(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    virtual bool sp_AdminModeBusy(const OrvelObjectClass::OrvelObject& player) { return (void)player, false; }
+    virtual void sp_SetNoAdmin(OrvelObjectClass::OrvelObject& player) { (void)player; }
 };
 
 inline Service& NeutralService() {

@@ -1,7 +1,7 @@
 #pragma once
-// The operator commands built so far, typed in chat with '&' by a player of
-// admin level 1 or more. Any other '&' text is still taken as a command and
-// runs nothing, so it never reaches the players around as chat.
+// The operator commands: a chat text starting with '&' goes through the
+// command table (command/AmpersandCommand.h) and never reaches the players
+// around as chat, whoever typed it.
 #include "command/CommandService.h"
 
 namespace command {
@@ -9,6 +9,9 @@ namespace command {
 class OperatorCommands : public Service {
 public:
     bool sp_AmpersandCommand(OrvelObjectClass::OrvelObject& player, uint8_t length, const char* text) override;
+    void sp_AdminModeRoutine(OrvelObjectClass::OrvelObject& player) override;
+    bool sp_AdminModeBusy(const OrvelObjectClass::OrvelObject& player) override;
+    void sp_SetNoAdmin(OrvelObjectClass::OrvelObject& player) override;
 };
 
 } // namespace command

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command/AmpersandCommand.h"
 #include "command/ZoneStart.h"
 #include "server/DispatchTables.h"
 #include "server/PacketRegistry.h"
@@ -31,6 +32,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     Words(client, "client", g_ClientProtocol);
+    // The operator command words, for the chat lines of an operator.
+    int n = 0;
+    TheAmpersandCommand().l_ForEach([&](AmpersandCommandElement* e, List<AmpersandCommandElement>*, ListHandle) {
+        std::fprintf(client, "amp_%03d=\"", n++);
+        for (size_t i = 0; i < e->name.fn_Length(); ++i) std::fprintf(client, "\\x%02X", uint8_t(e->name.fn_Bytes[i]));
+        std::fprintf(client, "\"\n");
+        return true;
+    });
     Words(peer, "wm", g_WorldManagerProtocol);
     Words(peer, "db", g_GameDBProtocol);
     Words(peer, "log", g_GameLogProtocol);

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "FuzzPackets.h"
 #include "FuzzWorld.h"
+#include "command/AmpersandCommand.h"
 #include "lua/LuaScriptScenario.h"
 #include "lua/LuaService.h"
 #include "mob/MobBrain.h"
@@ -26,6 +28,34 @@ using fuzzworld::SetUpOnce;
 using fuzzworld::RestoreAll;
 
 namespace {
+
+// Every word of the operator command table.
+const std::vector<std::string>& OperatorWords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> out;
+        TheAmpersandCommand().l_ForEach([&](AmpersandCommandElement* e, List<AmpersandCommandElement>*, ListHandle) {
+            out.emplace_back(e->name.fn_Bytes, e->name.fn_Length());
+            return true;
+        });
+        return out;
+    }();
+    return words;
+}
+
+// The packet becomes an operator's chat line 8/1: a word of the table chosen
+// by the first body byte, then the rest of the bytes as its arguments.
+void AsOperatorLine(std::vector<char>& packet) {
+    const std::vector<std::string>& words = OperatorWords();
+    const size_t n = packet.size();
+    std::string text = words[(n > 2 ? uint8_t(packet[2]) : 0) % words.size()];
+    if (n > 3) text.append(packet.data() + 3, n - 3);
+    if (text.size() > 255) text.resize(255);
+    const uint16_t word = uint16_t(8 << 10 | 1);
+    packet.assign(3 + text.size(), 0);
+    std::memcpy(packet.data(), &word, 2);
+    packet[2] = char(text.size());
+    std::memcpy(packet.data() + 3, text.data(), text.size());
+}
 
 // The monster beside the player is the aggressive hornet, placed and
 // thinking: its round picks the player, announces it and swings.
@@ -129,8 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NPCAction::MeetPlayer(*w.mob, WatchingTriggers(), player);
     uint8_t flags = data[0];
     size_t at = 1;
+    // Bit 16: the player is an operator whose packets are command lines.
+    PlayerState* operatorState = PlayerState::Of(player);
+    if (operatorState != nullptr) operatorState->base.adminLevel = (flags & 16) ? 100 : 0;
     for (int count = 0; at < size && count < 32; ++count) {
         std::vector<char> packet = fuzzpackets::Next(data, size, at);
+        if (flags & 16) AsOperatorLine(packet);
         const size_t length = packet.size();
         if (flags & 2) {
             uint16_t word = w.words[PacketCommandWord(packet.data()) % w.words.size()];
@@ -159,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (player.so_IsGone() || !player.so_IsMarked()) break;
     }
     NPCAction::RemoveObserversOf(player, uint16_t(w.mob->so_OwnHandle()));
+    if (PlayerState* state = PlayerState::Of(player)) state->base.adminLevel = 0;
     RestoreAll(w);
     return 0;
 }

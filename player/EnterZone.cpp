@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "abstate/AbstateService.h"
+#include "command/CommandService.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -333,6 +334,7 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
     Steps::ClearDeathBookkeeping(p);
     Steps::sp_CardCollectionSend(p);
     Steps::ClearSwingDamage(p);
+    command::service().sp_SetNoAdmin(p);
     if (p.so_GetMode() != kModeOffMap) return;
 
     PlayerState* s = StateOf(p);

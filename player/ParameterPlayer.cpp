@@ -173,7 +173,7 @@ int32_t sp_CalcMaxHP(Player& player) {
         h = Clamp32(h * (int64_t(c.cluster[AbstateMul][MaxHPAfterRates]) + charged.hpRate - 1000) / 1000);
         h += int64_t(c.cluster[AbstateAdd][MaxHPAfterRates]) + c.cluster[EquipAdd][MaxHPAfterRates];
     }
-    pp.maxHP = Clamp32(h);
+    pp.maxHP = Clamp32(h + pp.adminMaxHP);
     return pp.maxHP;
 }
 
@@ -187,7 +187,7 @@ int32_t sp_CalcMaxSP(Player& player) {
     v = Clamp32(v);
     v = Clamp32(v * (int64_t(c.cluster[AbstateMul][MaxSP]) + charged.spRate - 1000) / 1000);
     v += int64_t(c.cluster[AbstateAdd][MaxSP]) + c.cluster[PassiveAdd][MaxSP] + c.cluster[EquipAdd][MaxSP];
-    pp.maxSP = Clamp32(v);
+    pp.maxSP = Clamp32(v + pp.adminMaxSP);
     return pp.maxSP;
 }
 

@@ -24,6 +24,7 @@ struct PlayerParameters {
     // Stored by the max-HP and max-SP formulas.
     int32_t maxHP = 0;
     int32_t maxSP = 0;
+    int32_t adminMaxHP = 0, adminMaxSP = 0;  // the operator's own max-HP and max-SP bonuses
 };
 
 namespace PlayerParameter {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "abstate/AbstateService.h"
+#include "command/CommandService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
@@ -123,6 +124,7 @@ void sp_ClearDeathBookkeeping(Player& player) {
 }
 
 void sp_ReviveInPlace(Player& player) {
+    command::service().sp_SetNoAdmin(player);
     player.so_SetMode(kModeAlive);
     player.so_ClearDeadFlag();
     if (PlayerState* s = PlayerState::Of(player)) {

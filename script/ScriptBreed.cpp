@@ -22,15 +22,6 @@ bool SameGroup(const uint8_t* row, const char* group) {
     return std::memcmp(a, b, 20) == 0;
 }
 
-// A whole number; false for anything else.
-bool Number(const std::string& text, long* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == nullptr || *end != '\0') return false;
-    *out = v;
-    return true;
-}
-
 } // namespace
 
 int esr_Regen(const char* mapName, const char* tableName, const char* groupName, const char* owner, const int32_t* x,
@@ -88,34 +79,6 @@ bool esr_Summon(const char* mapName, const char* mobName, int32_t x, int32_t y, 
     a.regenerations = 1;
     a.owner = "Def";
     return g_MobHatchery.mh_MobBreed(a);
-}
-
-void OperatorMobBreed(OrvelObjectClass::OrvelObject& player, const std::vector<std::string>& args) {
-    const FieldMapBase* map = player.so_GetFieldMap();
-    if (map == nullptr) return;
-    if (args.size() < 2) {
-        player.so_ply_Notice("&mobbreed <mob> [count [seconds [regenerations]]]");
-        return;
-    }
-    long count = 1, seconds = 0, regenerations = -1;
-    if ((args.size() > 2 && !Number(args[2], &count)) || (args.size() > 3 && !Number(args[3], &seconds)) ||
-        (args.size() > 4 && !Number(args[4], &regenerations)) || count < -64 || count > 64 || seconds < 0 ||
-        seconds > 86400 || regenerations < -1) {
-        player.so_ply_Notice("&mobbreed : Invalid argument");
-        return;
-    }
-    char mapName[13] = {};
-    std::memcpy(mapName, map->fm_Name.fn_Bytes, 12);
-    MobRegenClass::MobBreedArgs a;
-    a.mapName = mapName;
-    a.x = player.so_GetLocationX();
-    a.y = player.so_GetLocationY();
-    a.mobId = g_MobDataBox.mdb_IndexFromName(args[1].c_str());
-    a.count = int32_t(count);
-    a.regenSeconds = int32_t(seconds);
-    a.regenerations = int32_t(regenerations);
-    a.owner = "Def";
-    player.so_ply_Notice(g_MobHatchery.mh_MobBreed(a) ? "&mobbreed : Bred" : "&mobbreed : Not every monster was bred");
 }
 
 } // namespace ScriptBreed

@@ -1,8 +1,8 @@
 #pragma once
-// What the event scripts, Lua and the operator breed through the hatchery:
+// What the event scripts and Lua breed through the hatchery:
 // a stored kingdom-quest or instant group bred once on a map (the event
 // script's regeneration statement, Lua's cGroupRegenInstance), and monsters
-// of one kind at a point (the event script's summon, "&mobbreed").
+// of one kind at a point (the event script's summon).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +24,5 @@ int cGroupRegenInstance_XY(const char* mapName, const char* tableName, const cha
 // The event script's summon: count monsters of the index name at the point,
 // each placed once. False when not every breeder was made.
 bool esr_Summon(const char* mapName, const char* mobName, int32_t x, int32_t y, int32_t count);
-// "&mobbreed <mob index name> [count [regeneration seconds [regenerations]]]":
-// at the operator's point on his map; answers the operator with a notice.
-void OperatorMobBreed(OrvelObjectClass::OrvelObject& player, const std::vector<std::string>& args);
 
 } // namespace ScriptBreed

@@ -6,6 +6,7 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "command/CommandService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/Names.h"
 #include "foundation/ServerTick.h"
@@ -259,6 +260,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     item::ObjectOps::Of(*this).sp_UseItemMinimon_Routine(*this);
 
     const bool quiet = PlayerRoutine_Parse(*this, extra);
+    command::service().sp_AdminModeRoutine(*this);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
     if (quiet && sp_RoutineMaySleep()) sp_SleepThrough(ServerTick::Now());
     return true;
@@ -273,6 +275,7 @@ bool OrvelPlayer::sp_RoutineMaySleep() {
     const uint8_t mode = so_GetMode();
     if (mode == 3 || (mode != 0 && (!so_IsMarked() || so_GetFieldMap() == nullptr))) return false;
     if ((routineWork_ & ~kWorkRideLoginDone) != 0 || smo_IsParameterChanged()) return false;
+    if (command::service().sp_AdminModeBusy(*this)) return false;
     if ((smo_GetStateByte() & (kFear | kHold | kOutOfMap | kSkillInProgress)) != 0) return false;
     if (so_GetMoveState() != 0 || so_HasMoveStep() || OutsideItsMap(*this)) return false;
     return player::ObjectOps::Of(*this).sp_RoutineIdle(*this);

@@ -31,6 +31,9 @@ constexpr SampleAbState kEventBonus{"StaEventBonus", 110, 11};
 // 200 per mille of every hit's damage back to its dealer, at any distance.
 constexpr SampleAbState kReflect{"StaReflect", 111, 12};
 constexpr int32_t kReflectPerMille = 200;
+// What "&hide" puts on the operator, and the knock-back of "&knockback".
+constexpr SampleAbState kOperatorHidden{"StaOperatorHide", 112, 288};
+constexpr SampleAbState kKnockBack{"StaKnockBack", 113, 346};
 } // namespace abstates
 
 // AbState.orv, AbStateSaveTypeInfo.orv and SubAbState.orv.

@@ -3,6 +3,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
+#include "tools/worldgen/AdminLevelTables.h"
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/EnchantRows.h"
@@ -96,7 +97,7 @@ void WriteCatalogueTables(TableOut& out) {
     WriteSkillTables(out);
     WritePartyBonusTables(out);
     // command
-    Empty<AdminLvSet>(out);
+    WriteAdminLevelTables(out);
     // server
     Empty<AnnounceData>(out);
     // foundation
