@@ -41,6 +41,7 @@
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 #include "world/SubLayerInteract.h"
+#include "world/PlayerRoutinePass.h"
 
 namespace normal_attack {
 
@@ -480,8 +481,9 @@ void sp_Schedule_SwingDamage(Player& p) {
     }
     if (first) {
         item::ObjectOps& items = item::ObjectOps::Of(p);
-        items.smo_ply_CostumChargeDecrease(p, false, false);
-        items.smo_ply_CostumChargeDecrease(p, true, false);
+        // Once per member in a pass of the player's routine.
+        for (bool shield : {false, true})
+            if (routine_pass::Take(shield)) items.smo_ply_CostumChargeDecrease(p, shield, false);
     }
 }
 

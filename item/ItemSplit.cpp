@@ -7,12 +7,14 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/TextLog.h"
+#include "item/AcademyStorage.h"
 #include "item/ItemBelongAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemReloc.h"
 #include "item/ItemStorage.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "server/PacketReader.h"
 #include "server/ZoneServer.h"
 #include "world/FieldMapBase.h"
@@ -175,6 +177,17 @@ int Usable(OrvelPlayer& p, const ItemBag& box) {
     return u < box.ib_Capacity() ? u : box.ib_Capacity();
 }
 
+// One side of the academy change record: {registration number, item id |
+// cell word << 16, lot} of the cell before the split.
+void AcademySplitSide(const ItemRecord& item, uint16_t word, uint32_t out[4]) {
+    const uint64_t reg = item.ir_IsEmpty() ? ItemRecord::kNoRegNo : item.ir_RegNo;
+    const uint16_t id = item.ir_IsEmpty() ? ItemRecord::kNoItem : item.ir_ItemID;
+    out[0] = uint32_t(reg);
+    out[1] = uint32_t(reg >> 32);
+    out[2] = uint32_t(id) | uint32_t(word) << 16;
+    out[3] = item.ir_IsEmpty() ? 0 : LotOf(item);
+}
+
 #pragma pack(push, 1)
 struct SplitAck {
     uint16_t command, handle;
@@ -210,6 +223,14 @@ uint32_t so_ply_ItemLotCheck(Player& p, uint64_t regNo) {
     if (RegNoLot(&items.accountStorage, regNo, &lot)) return lot;
     if (GuildStorage::GuildStorageElement* e = ItemStorage::GuildElementOf(p))
         if (RegNoLot(&e->box, regNo, &lot)) return lot;
+    // The academy reward storage: of his academy, else of his guild.
+    const PlayerState* s = PlayerState::Of(p);
+    const uint32_t academyGuild = s == nullptr ? 0 : s->academyNo != 0 ? s->academyNo : s->guildNo;
+    if (academyGuild != 0) {
+        if (GuildAcademyRewardStorage::GuildAcademyRewardStorageElement* e =
+                GuildAcademyRewardStorage::TheAcademyStorages().garsm_FindStorage(academyGuild, nullptr))
+            if (e->garse_IsGuild(academyGuild) && RegNoLot(&e->box, regNo, &lot)) return lot;
+    }
     return 0;
 }
 
@@ -281,7 +302,9 @@ void sp_NC_ITEM_SPLIT_REQ(Player& p, const NETCOMMAND* packet, int n) {
     MakeItemRegNo(fresh, source.ir_ItemID, ItemCreation::Split, uint32_t(own.zone), uint32_t(own.world));
     if (!kind.iac_SetLot(fresh, lot) || !kind.iac_SetLot(source, before - lot)) return Answer(p, kBadLot);
 
-    ItemDB::Request r(p, 2, name, {{12, 14}, kNotNow});
+    const bool academy = Loc::icl_Box(fromWord) == ItemBoxType::GuildAcademyReward ||
+                         Loc::icl_Box(toWord) == ItemBoxType::GuildAcademyReward;
+    ItemDB::Request r(p, 2 + int(academy), name, {{12, 14}, kNotNow});
     if (!r.Ok()) return;
     PacketBuild b(r.Packet(), 13, 52);
     const uint32_t charNo = ItemStorage::CharNo(p);
@@ -301,6 +324,15 @@ void sp_NC_ITEM_SPLIT_REQ(Player& p, const NETCOMMAND* packet, int n) {
     e.totalLot = sp_TotalItemLot(p, e.itemId, &e.storageFlag, true);
     r.Locks().icl_StoreItem(r.LockIndex(), fromWord, source, fromWord, toWord);
     r.Locks().icl_StoreItem(r.LockIndex(), toWord, fresh, toWord, fromWord);
+    // A split into or out of the academy storage goes round the ring like a
+    // move once the database agrees: both cells as they were, and the new
+    // portion.
+    if (academy) {
+        uint32_t values[8];
+        AcademySplitSide(from->iic_Item, fromWord, values);
+        AcademySplitSide(to->iic_Item, toWord, values + 4);
+        r.Locks().icl_LinktoItem(r.LockIndex(), values, fresh);
+    }
     r.Done();
 }
 

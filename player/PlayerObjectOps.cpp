@@ -7,6 +7,7 @@
 #include "abstate/AbstateService.h"
 #include "player/StatPoints.h"
 #include "world/ObjectCasts.h"
+#include "world/ObjectMode.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/LogText.h"
@@ -419,6 +420,12 @@ public:
         if (PlayerState* s = State(self)) s->shapeBackup.csb_Restore(Player(self).sp_BriefRecord());
     }
     void sp_CloseStreetBooth(OrvelObjectClass::OrvelObject& self) override { booth::service().sp_CloseStreetBooth(self); }
+    // Bit 2 while a trade board is open or a street booth stands. Nothing
+    // in this server raises bit 3.
+    uint16_t sp_GetBusyFlags(const OrvelObjectClass::OrvelObject& self) override {
+        const bool trading = item::ObjectOps::Of(self).sp_TradePartner(self) != nullptr;
+        return trading || self.so_GetMode() == kModeBooth ? uint16_t(1u << 2) : uint16_t(0);
+    }
     // --- the ride (item/RideService.h): horses and the mover's ride item ---
     uint8_t sp_GetRideState(const OrvelObjectClass::OrvelObject& self) override {
         return ride::service().sp_GetRideState(self);

@@ -164,9 +164,9 @@ bool CQuestZone::FindJobDungeon(uint16_t quest, const char* cluster, const char*
     JobDungeonRing::Request request;
     snprintf(request.map, sizeof request.map, "%s", cluster);
     snprintf(request.film, sizeof request.film, "%s", film);
+    request.quest = quest;
+    request.statement = CQuestParserScript::QSC_SCENARIO;
     request.value = 0;
-    request.word = quest;
-    request.byte = CQuestParserScript::QSC_SCENARIO;
     JobDungeonRing::RequestFind(*player_, request);
     return request.state != JobDungeonRing::kRefused;
 }

@@ -8,6 +8,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/MapDataBox.h"
 #include "player/PlayerService.h"
+#include "script/ScriptService.h"
 #include "server/PacketReader.h"
 #include "server/ProtocolCommands.h"
 #include "server/ProtocolPacket.h"
@@ -18,9 +19,11 @@
 #include "world/FieldMap.h"
 #include "world/MapClusterManager.h"
 #include "world/MapInfoFields.h"
+#include "world/MapLinkRecord.h"
 #include "world/OrvelPlayer.h"
 #include "world/PlayerRing.h"
 #include "world/WorldPacketHandlers.h"
+#include "world/WorldService.h"
 
 using MapClusterManager::g_ClusterManager;
 using namespace JobDungeonRing;
@@ -62,9 +65,9 @@ void RequestFind(OrvelObjectClass::OrvelPlayer& player, Request& request) {
     JobDungeonRing::FindLayout record{};
     memcpy(record.map, request.map, kNameWidth);
     memcpy(record.film, request.film, kNameWidth);
+    record.quest = request.quest;
+    record.statement = request.statement;
     record.value = request.value;
-    record.word = request.word;
-    record.byte = request.byte;
     g_ZoneRingPacketFindJobDungeon.zrpb_Request(&player, reinterpret_cast<const NETCOMMAND*>(&record), JobDungeonRing::kFindLength);
 }
 
@@ -91,7 +94,7 @@ void ZoneRingPacketFindJobDungeon::zrpb_Request(Player* player, const NETCOMMAND
     out.pp_SetProtocol(proto::NC_QUEST_JOBDUNGEON_FIND_RNG);
     ZoneRing::zr_WriteHead(out.pp_Data(), PlayerRing::HeadOf(player));
     p->code = kFindCode;
-    memset(p->blank, 0, sizeof p->blank);
+    memset(p->found, 0, sizeof p->found);
     ZoneRing::zr_Send(out, out.pp_Length());
 }
 
@@ -106,25 +109,62 @@ void ZoneRingPacketFindJobDungeon::zrpb_Success(FieldMap& copy, const char* film
     copy.fm_PlayFilm(film, nullptr);
 }
 
+namespace {
+
+// The quest of the player who asked gets its answer {quest, statement, value}.
+void AnswerQuest(OrvelObjectClass::OrvelPlayer& player, const JobDungeonRing::FindLayout& record, int32_t value) {
+    script::ObjectOps::Of(player).Recv_NC_QUEST_SCRIPT_CMD_ACK(player, record.quest, record.statement, value);
+}
+
+// Found: the player goes to the copy another zone took, at the entry point
+// of the cluster's map record; his quest waits on unanswered.
+void LinkToFound(OrvelObjectClass::OrvelPlayer& player, const JobDungeonRing::FindLayout& record) {
+    const Name3 cluster = ClusterOf(record);
+    const int32_t id = g_MapDataBox.mdb_IDFromName(cluster);
+    const MapInfo* info = id >= 0 ? g_MapDataBox[uint32_t(id)] : nullptr;
+    if (info == nullptr) return;
+    MapLinkRecord link{};
+    link.mlr_SetMap(cluster);
+    link.mlr_SetClientMap(Name3(NameText(record.found).text));
+    link.mlr_SetPoint(int32_t(MapInfoWorldField::DefaultX(info)), int32_t(MapInfoWorldField::DefaultY(info)));
+    player.so_LinkTo(link, 6, 9);
+}
+
+} // namespace
+
 void WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(ZoneListenSession&, NETCOMMAND* packet, int n) {
     ZoneRing::Where where;
     const JobDungeonRing::FindLayout* in =
         ZoneRing::zr_Arrive<JobDungeonRing::FindLayout>("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG", packet, n, &where);
     if (in == nullptr) return;
     JobDungeonRing::FindLayout copy = *in;
-    const NETCOMMAND* record = reinterpret_cast<const NETCOMMAND*>(&copy);
     if (where == ZoneRing::kInRing) {
-        if (FieldMap* free = g_ClusterManager.cm_FindEmpty(ClusterOf(copy))) {
-            g_ZoneRingPacketFindJobDungeon.zrpb_Success(*free, NameText(copy.film).text);
-            return;
+        // The first zone with an empty copy takes it; the search goes on
+        // round the ring either way, back to where it started.
+        if (copy.code == kFindCode) {
+            if (FieldMap* free = g_ClusterManager.cm_FindEmpty(ClusterOf(copy))) {
+                g_ZoneRingPacketFindJobDungeon.zrpb_Success(*free, NameText(copy.film).text);
+                copy.code = kFoundCode;
+                memset(copy.found, 0, sizeof copy.found);
+                memcpy(copy.found, free->fm_Name.fn_Bytes, sizeof free->fm_Name.fn_Bytes);
+            }
         }
-        ZoneRing::zr_PassOn(record, JobDungeonRing::kFindLength);
+        ZoneRing::zr_PassOn(reinterpret_cast<const NETCOMMAND*>(&copy), JobDungeonRing::kFindLength);
         return;
     }
     if (where != ZoneRing::kAtOrigin) return;
-    // No zone had a free copy: the kind has nothing to tell the player.
-    if (ZoneRingPacketBase::Player* player = ZoneListenSession::zls_GetOriginPlayer(record))
-        g_ZoneRingPacketFindJobDungeon.zrpb_Faulure(player, record, JobDungeonRing::kFindLength);
+    OrvelObjectClass::OrvelPlayer* player = WorldService::Get().som_FindPlayer(copy.head.originCharNo);
+    if (player == nullptr) return;
+    if (!ModeAllows(*player)) {
+        RefuseMode(*player);
+        AnswerQuest(*player, copy, kRefused);
+        return;
+    }
+    if (copy.code == kFoundCode) {
+        LinkToFound(*player, copy);
+        return;
+    }
+    AnswerQuest(*player, copy, 0);
 }
 
 // ---- the player's job-change operations ----

@@ -16,13 +16,14 @@ constexpr int kNameWidth = 33;
 // 17/31.
 struct FindLayout {
     ZoneRing::RingHeadLayout head;
-    uint16_t code;           // always kFindCode
+    uint16_t code;           // kFindCode while searching, kFoundCode once a zone took a copy
     char map[kNameWidth];    // the dungeon's cluster (map) name
-    char blank[kNameWidth];  // zeros
+    char found[kNameWidth];  // the copy taken: 12 bytes and a NUL; zeros while searching
     char film[kNameWidth];   // the film started on the copy
-    uint32_t value;          // the last three from the caller's record
-    uint16_t word;
-    uint8_t byte;
+    // The answer the quest waits for: {quest id, statement code, value}.
+    uint16_t quest;
+    uint8_t statement;
+    uint32_t value;
 };
 #pragma pack(pop)
 ZONE_PACKET_LAYOUT(FindLayout, 117);
@@ -30,33 +31,36 @@ ZONE_PACKET_LAYOUT(FindLayout, 117);
 constexpr int kFindLength = int(sizeof(FindLayout));
 constexpr int kCode = int(offsetof(FindLayout, code));
 constexpr int kMap = int(offsetof(FindLayout, map));
-constexpr int kBlank = int(offsetof(FindLayout, blank));
+constexpr int kFoundMap = int(offsetof(FindLayout, found));
 constexpr int kFilm = int(offsetof(FindLayout, film));
+constexpr int kQuest = int(offsetof(FindLayout, quest));
+constexpr int kStatement = int(offsetof(FindLayout, statement));
 constexpr int kValue = int(offsetof(FindLayout, value));
-constexpr int kWord = int(offsetof(FindLayout, word));
-constexpr int kByte = int(offsetof(FindLayout, byte));
 
-// The state word of every search, and the error code of a refused mode.
-enum Code : uint16_t { kFindCode = 12481, kModeRefused = 12482 };
+// The state word of a search, and the error code of a refused mode.
+enum Code : uint16_t { kFoundCode = 12480, kFindCode = 12481, kModeRefused = 12482 };
 // Where the refusal goes: 17/32.
 constexpr uint32_t kErrorCommand = 17 << 10 | 32;
 // Modes 1, 2 and 6 may go.
 constexpr uint32_t kModeMask = 1u << 1 | 1u << 2 | 1u << 6;
-// What a request's caller is told in its record.
+// The answer's value when the player's mode refused the search.
 enum RequestState : uint8_t { kRefused = 2 };
 
 // The caller's record (a quest scenario's step).
 struct Request {
     char map[kNameWidth] = {};
     char film[kNameWidth] = {};
+    uint16_t quest = 0;
+    uint8_t statement = 0;
     uint32_t value = 0;
-    uint16_t word = 0;
-    uint8_t byte = 0;
     uint8_t state = 0;  // kRefused when the player's mode does not allow it
 };
 
 // Starts the search for the player: a mode other than 1, 2 or 6 gets 17/32
 // with 12482 and marks the record; otherwise the ring kind's request runs.
+// Back at its origin, the search answers the player's quest with the
+// record (value 0 when no zone had a copy, 2 when the mode refused) or,
+// found, links him to the copy unanswered.
 void RequestFind(OrvelObjectClass::OrvelPlayer& player, Request& request);
 } // namespace JobDungeonRing
 

@@ -34,6 +34,7 @@
 #include "world/OrvelMover.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
+#include "world/PlayerRoutinePass.h"
 #include "world/OrvelServant.h"
 
 using OrvelObjectClass::OrvelObject;
@@ -222,6 +223,7 @@ bool OrvelMob::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 
 bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     (void)list;
+    routine_pass::Raise();
     player::ObjectOps& ops = player::ObjectOps::Of(*this);
     if (so_GetMode() != 0 && so_GetFieldMap() == nullptr) {
         so_Disconnect(1669, 0, 0);

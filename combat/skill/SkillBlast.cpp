@@ -7,9 +7,11 @@
 #include "abstate/AbstateService.h"
 #include "combat/CombatObjectState.h"
 #include "combat/CombatService.h"
+#include "combat/DamageArgument.h"
 #include "combat/Death.h"
 #include "combat/EnemyTests.h"
 #include "combat/MultiHitData.h"
+#include "combat/RulesOfEngagement.h"
 #include "combat/SkillDataBox.h"
 #include "combat/skill/SkillCast.h"
 #include "combat/skill/SkillMove.h"
@@ -20,6 +22,7 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/RandomTable.h"
 #include "foundation/ServerTick.h"
+#include "item/ItemService.h"
 #include "player/PlayerService.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
@@ -474,7 +477,20 @@ void SkillBlastEffectContainer::Apply(const BlastEntry& entry) {
     }
     g_SkillDamageSender.sds_Finish(e, caster);
     CombatObjectState::Of(*caster).cast.setItemSlot = 0xFFFF;
+    if (e.hitIndex <= 0) sp_CostumeBlastDecrease(*caster, skill);
     death::so_RaiseMobAttack(*caster);
+}
+
+// A single blast or a multi-hit skill's first hit wears the caster's
+// costumes, told each time, when the skill's rules would compute damage for
+// a hit built for it.
+void sp_CostumeBlastDecrease(Object& caster, const SkillDataIndex* skill) {
+    if (!IsPlayer(caster) || skill == nullptr || skill->Engagement == nullptr) return;
+    DamageArgument argument(&caster, &caster, skill, nullptr, nullptr);
+    if (!skill->Engagement->roe_CanDamage(argument)) return;
+    item::ObjectOps& items = item::ObjectOps::Of(caster);
+    items.smo_ply_CostumChargeDecrease(caster, false, true);
+    items.smo_ply_CostumChargeDecrease(caster, true, true);
 }
 
 // --- the cast end's blasts ---

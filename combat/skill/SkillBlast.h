@@ -43,6 +43,10 @@ struct BlastEntry {
     uint16_t itemSlot = 0xFFFF;
 };
 
+// One charge of each worn costume of a player caster, told, after his
+// blast; only for a skill whose rules of engagement compute damage.
+void sp_CostumeBlastDecrease(Object& caster, const SkillDataIndex* skill);
+
 // The scanner instances' kinds by the row's AreaTarget.
 enum class TargetKind { Enemy, Friend, Party, Every, EnemyUser, None };
 TargetKind KindOfAreaTarget(int32_t areaTarget, bool location);

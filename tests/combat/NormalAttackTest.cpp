@@ -10,6 +10,8 @@
 #include "combat/NormalAttack.h"
 #include "combat/NormalAttackPackets.h"
 #include "combat/RulesOfEngagement.h"
+#include "combat/SkillDataIndex.h"
+#include "combat/skill/SkillBlast.h"
 #include "foundation/ItemDataBox.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
@@ -22,6 +24,7 @@
 #include "world/ObjectMode.h"
 #include "tests/combat/TargetScene.h"
 #include "world/OrvelPet.h"
+#include "world/PlayerRoutinePass.h"
 
 namespace {
 
@@ -136,6 +139,7 @@ protected:
     void StopCmd(OrvelPlayer& p) { na::sp_NC_BAT_BASHSTOP_CMD(p); }
     // One player routine as the world runs it: scheduler, delayed hits, stop notice.
     void Routine(OrvelPlayer& p) {
+        routine_pass::Raise();
         player::ObjectOps& ops = player::ObjectOps::Of(p);
         if (!ops.sp_TimeScheduler(p)) combat::ObjectOps::Of(p).nadt_Routine(p);
         combat::ObjectOps::Of(p).sp_FlushAttackStopNotice(p);
@@ -631,6 +635,54 @@ TEST_F(NormalAttack, CostumeChargesAreSpentOnTheFirstHitShownAndReportedAtTheSto
     EXPECT_EQ(next.front().what, "stop");
     EXPECT_GT(weapon.reports, reports);
     EXPECT_EQ(Count(Sent(*a), Command(9, 71)), 0);
+}
+
+// A pass of the player's routine spends one charge of each costume however
+// many first hits land in it; the next pass spends again.
+TEST_F(NormalAttack, FirstHitsSpendEachCostumeOncePerPass) {
+    weapon.charge[0] = 21, weapon.charge[1] = 30;
+    Aim(*a, *m);
+    Start(*a);
+    routine_pass::Raise();
+    for (int hit = 0; hit < 2; ++hit) {
+        Swing(*a).comboHitIndex = 1;
+        na::sp_Schedule_SwingDamage(*a);
+    }
+    EXPECT_EQ(weapon.decreases[0], 1);
+    EXPECT_EQ(weapon.decreases[1], 1);
+    EXPECT_EQ(weapon.charge[0], 20u);
+    routine_pass::Raise();
+    Swing(*a).comboHitIndex = 1;
+    na::sp_Schedule_SwingDamage(*a);
+    EXPECT_EQ(weapon.decreases[0], 2);
+    EXPECT_EQ(weapon.decreases[1], 2);
+}
+
+// A player's blast spends a charge of each costume every time, but only for
+// a skill whose rules compute damage; a monster's blast spends nothing.
+TEST_F(NormalAttack, BlastsOfDamagingSkillsSpendTheCastersCostumes) {
+    weapon.charge[0] = 21, weapon.charge[1] = 30;
+    ActiveSkillInfoServer row{};
+    row.raw[SkillDataIndex::kDamageFlag] = 1;
+    SkillDataIndex damaging, harmless, heal;
+    damaging.ServerInfo = &row;
+    damaging.Engagement = &RulesOfEngagements::g_PhisycalSkill;
+    harmless.Engagement = &RulesOfEngagements::g_PhisycalSkill;
+    heal.Engagement = &RulesOfEngagements::g_HealAttack;
+    struct Case {
+        const char* what;
+        OrvelObject* caster;
+        const SkillDataIndex* skill;
+        int spent;
+    } cases[] = {{"no skill", a, nullptr, 0},           {"no damage flag", a, &harmless, 0},
+                 {"a damaging skill", a, &damaging, 1}, {"again in the same pass", a, &damaging, 1},
+                 {"a heal attack", a, &heal, 1},        {"a monster's blast", m, &damaging, 0}};
+    for (const Case& c : cases) {
+        const int before = weapon.decreases[0];
+        skillblast::sp_CostumeBlastDecrease(*c.caster, c.skill);
+        EXPECT_EQ(weapon.decreases[0] - before, c.spent) << c.what;
+        EXPECT_EQ(weapon.decreases[1], weapon.decreases[0]) << c.what;
+    }
 }
 
 TEST_F(NormalAttack, FearStopsAScheduledSwing) {

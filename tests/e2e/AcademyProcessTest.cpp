@@ -114,6 +114,34 @@ TEST_F(AcademyProcess, AnAgreedRenameUsesTheItemUpAndARefusedOneKeepsIt) {
     EXPECT_EQ(WorldManagerGot(Command(29, 177)), 1u);
 }
 
+// An open trade board is busy bit 2: the rename is refused with 6721 before
+// the world manager is asked, even on a map that allows items; once the
+// board closes the same request goes through.
+TEST_F(AcademyProcess, ARenameDuringATradeIsRefusedAsBusy) {
+    ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
+        if (i == 0) c.guildNo = kAcademyGuild;
+    }));
+    StartWithItems();
+    ASSERT_NO_FATAL_FAILURE(GiveItems({{9, kRenameSlot, kRenameRegNo, kRenameItem, {1}}}));
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterAndSee(b, 1, a, 0));
+    ASSERT_TRUE(a.client->SendScrambled(Command(19, 1), U16Body(b.handle)));
+    ASSERT_TRUE(Next(b, Command(19, 2))) << b.Printed();
+    ASSERT_TRUE(b.client->SendScrambled(Command(19, 6)));
+    ASSERT_TRUE(Next(a, Command(19, 9))) << a.Printed();
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(29, 172), Rename(kRenameSlot, "Owls")));
+    EXPECT_EQ(Code(Next(a, Command(29, 173))), 6721) << a.Printed();
+    EXPECT_EQ(WorldManagerGot(Command(29, 175)), 0u);
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(19, 10)));  // the board closes for both
+    ASSERT_TRUE(Next(a, Command(19, 11))) << a.Printed();
+    ASSERT_TRUE(Next(b, Command(19, 12))) << b.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(29, 172), Rename(kRenameSlot, "Owls")));
+    EXPECT_EQ(Code(Next(a, Command(29, 173))), 6720) << a.Printed();
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return !Holds(kRenameRegNo); }));
+}
+
 TEST_F(AcademyProcess, FriendPointsBecomeAnItemAndARefusalFreesTheCell) {
     StartWithItems();
     ASSERT_NO_FATAL_FAILURE(GiveItems({}));

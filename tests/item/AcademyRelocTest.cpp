@@ -13,6 +13,7 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemReloc.h"
+#include "item/ItemSplit.h"
 #include "item/ItemStorage.h"
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
@@ -174,6 +175,58 @@ TEST_F(AcademyReloc, AConfirmedMoveFillsTheCellAndRingsBothCellsAsTheyWere) {
     EXPECT_EQ(zone_test::U16(r, 2 + 57), 0xFFFF);                   // B held nothing
     EXPECT_EQ(zone_test::U16(r, 2 + 59), Loc::icl_Make(kAcad, 5));
     EXPECT_EQ(zone_test::U64(r, 2 + 65), 0x4101u);                 // the item that entered
+}
+
+// A split into the academy storage and one out of it ring the record with
+// both cells as they were and the new portion, once the database agrees.
+TEST_F(AcademyReloc, AConfirmedSplitIntoOrOutOfTheStorageRingsItsRecord) {
+    AcademyCapture capture;
+    SocialService::Install(&capture);
+    gars::GuildAcademyRewardStorageElement& e = Open(kAcadGuild, true);
+    Inv(41).iic_Store(AcadStack(kAcadToken, 30, 0x4101));
+    e.box.ib_MutableCell(6)->iic_Store(AcadStack(kAcadToken, 50, 0x4102));
+    struct Case {
+        uint16_t from, to;
+        uint32_t lot;
+        uint64_t regA;
+        uint32_t lotA;
+    } cases[] = {{Loc::icl_Make(kAcadInv, 41), Loc::icl_Make(kAcad, 5), 10, 0x4101, 30},
+                 {Loc::icl_Make(kAcad, 6), Loc::icl_Make(kAcadInv, 42), 15, 0x4102, 50}};
+    for (const Case& c : cases) {
+        zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+        capture.record.clear();
+        Packet split(10);
+        split.Put<uint16_t>(0, MakeCommandWord(12, 13));
+        split.Put<uint16_t>(2, c.from);
+        split.Put<uint16_t>(4, c.to);
+        split.Put<uint32_t>(6, c.lot);
+        ItemSplit::sp_NC_ITEM_SPLIT_REQ(*alice, split.data(), split.n);
+        const std::vector<std::string> sent = db.Sent();
+        ASSERT_EQ(sent.size(), 1u) << Calls();
+        EXPECT_EQ(zone_test::Command(sent[0]), MakeCommandWord(13, 52));
+        EXPECT_TRUE(capture.record.empty()) << "nothing before the answer";
+        Packet ok(20);
+        ok.Put<uint16_t>(0, MakeCommandWord(13, 53));
+        ok.Put<uint16_t>(2, Handle(alice));
+        ok.Put<uint32_t>(4, 501);
+        ok.Put<uint16_t>(8, zone_test::U16(sent[0], 16));
+        ok.Put<uint64_t>(10, c.regA);
+        ok.Put<uint16_t>(18, uint16_t(c.lotA - c.lot));
+        ItemSplit::gds_NC_ITEMDB_SPLITSUC_ACK(ok.data(), ok.n);
+        const std::string& r = capture.record;
+        ASSERT_EQ(r.size(), 178u) << c.from;
+        EXPECT_EQ(zone_test::Command(r), MakeCommandWord(38, 132));
+        EXPECT_EQ(uint8_t(r[2 + 32]), 2) << "a split";
+        EXPECT_EQ(zone_test::U64(r, 2 + 33), c.regA);
+        EXPECT_EQ(zone_test::U16(r, 2 + 43), c.from);
+        EXPECT_EQ(zone_test::U32(r, 2 + 45), c.lotA);
+        EXPECT_EQ(zone_test::U16(r, 2 + 57), 0xFFFF);  // B held nothing
+        EXPECT_EQ(zone_test::U16(r, 2 + 59), c.to);
+        EXPECT_EQ(ItemAttributeClassContainer::Get()[kAcadToken].iac_GetLot(
+                      *reinterpret_cast<const ItemRecord*>(r.data() + 2 + 65)), c.lot);
+    }
+    EXPECT_EQ(LotOf(e.box.ib_Cell(5)), 10u);
+    EXPECT_EQ(LotOf(e.box.ib_Cell(6)), 35u);
 }
 
 // A 38/132 made on zone 5, as this zone's copy of the storage takes it.

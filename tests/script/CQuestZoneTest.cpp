@@ -49,6 +49,11 @@ public:
     bool raid = false, rewardOk = true, makeOk = true, busyFilm = false;
     int talksEnded = 0, questsCounted = 0, announced = 0, filmAnswer = 3, clockRaised = 0;
     std::string filmArgument;
+    std::vector<std::string> dungeons;
+    bool dungeonRefused = false;
+    // What the abnormal-state statements asked: code, name; and what IS_ABSTATE finds.
+    std::vector<std::pair<uint8_t, std::string>> abstates;
+    int held = 0;
 
     std::vector<Sent> Of(uint16_t dept, uint16_t cmd) const {
         std::vector<Sent> out;
@@ -109,7 +114,11 @@ protected:
     uint8_t FirstJobChange() override { return firstClass; }
     void AnnouncePromote(uint8_t) override { ++announced; }
     void ThirdPromote(uint16_t, uint8_t) override {}
-    bool FindJobDungeon(uint16_t, const char*, const char*) override { return true; }
+    // The job dungeon's search: false as when the player's mode refused it.
+    bool FindJobDungeon(uint16_t quest, const char* cluster, const char* film) override {
+        dungeons.push_back(std::to_string(quest) + " " + cluster + " " + film);
+        return !dungeonRefused;
+    }
     bool FilmPlaying(const char*) override { return busyFilm; }
     int32_t PlayFilm(const char*, const char* argument) override {
         filmArgument = argument;
@@ -118,6 +127,11 @@ protected:
     }
     const char* PlayerName() override { return "Hero"; }
     void RaiseClockWork() override { ++clockRaised; }
+    int AbstateStatement(const QuestStatement& statement, const std::string& name) override {
+        abstates.emplace_back(statement.Code, name);
+        if (name == "NoSuchState") return -1;
+        return statement.Code == QSC::QSC_IS_ABSTATE ? held : -1;
+    }
 };
 
 constexpr uint16_t kNpc = 300, kSlime = 50, kWolf = 51;
@@ -477,6 +491,63 @@ TEST_F(QuestZone, ScenarioStepsAndFilms) {
     zone.Clear();
     zone.PsEnd(1);
     EXPECT_TRUE(zone.client.empty());
+}
+
+// A job dungeon step asks the ring and leaves the dialog to the ring's
+// answer; a mode that may not go answers at once with RESULT 2, which also
+// raises the step's scenario event.
+TEST_F(QuestZone, AJobDungeonStepWaitsForTheRingUnlessTheModeRefuses) {
+    CQuestData::Quest watcher = Scripted("END\n");
+    watcher.data.EndScenarioCheck = 1;
+    watcher.data.EndScenario = 8;
+    Load({{1, Scripted("SCENARIO 8\nIF RESULT == 2\nGOTO refused\nSAY 8 NPC\nEND\n:refused\nSAY 7 NPC\nEND\n")},
+          {2, watcher}});
+    Put(2, QuestState::Doing);
+
+    ASSERT_EQ(zone.QuestStart(1), 1);
+    EXPECT_EQ(zone.QuestNext(), 1);
+    EXPECT_EQ(zone.dungeons, std::vector<std::string>{"1 Job1_Dn01 Promote/JobChange1"});
+    EXPECT_TRUE(zone.client.empty()) << "nothing answers the dialog yet";
+    EXPECT_EQ(zone.CurrentQuest(), 1);
+    // The ring came back without a copy: value 0 goes on past the IF.
+    zone.Recv_NC_QUEST_SCRIPT_CMD_ACK(1, QSC::QSC_SCENARIO, 0);
+    EXPECT_EQ(zone.Statements(), std::vector<uint32_t>{QSC::QSC_SAY});
+    EXPECT_EQ(zone.Of(17, 1)[0].At<uint32_t>(2 + 5), 8u) << "the second SAY";
+    EXPECT_EQ(zone.FindRecord(2)->Flags & QuestState::kFlagScenario, 0);
+
+    // Modes 4 and 5 (the search answered 12482 itself): RESULT 2 at once.
+    zone.Clear();
+    zone.ClientScriptAnswer(1, QSC::QSC_SAY, 0);
+    zone.Clear();
+    zone.dungeonRefused = true;
+    ASSERT_EQ(zone.QuestStart(1), 1);
+    EXPECT_EQ(zone.QuestNext(), 1);
+    EXPECT_EQ(zone.Statements(), std::vector<uint32_t>{QSC::QSC_SAY});
+    EXPECT_EQ(zone.Of(17, 1)[0].At<uint32_t>(2 + 5), 7u);
+    EXPECT_NE(zone.FindRecord(2)->Flags & QuestState::kFlagScenario, 0) << "event 8 raised";
+}
+
+// The abnormal-state statements: set and reset go to the player's states;
+// IS_ABSTATE puts what it finds in RESULT, an unknown name leaves RESULT.
+TEST_F(QuestZone, AbnormalStateStatementsAndTheResultTheyLeave) {
+    Load({{1, Scripted("SET_ABSTATE StaQuestTest 3 2000\nRESET_ABSTATE StaQuestTest\n"
+                       "SET RESULT 5\nIS_ABSTATE NoSuchState\nIF RESULT == 5\nIS_ABSTATE StaQuestTest\n"
+                       "IF RESULT == 1\nGOTO held\nSAY 2 NPC\nEND\n:held\nSAY 1 NPC\nEND\n")}});
+    for (int held : {1, 0}) {
+        zone.Clear();
+        zone.abstates.clear();
+        zone.held = held;
+        ASSERT_EQ(zone.QuestStart(1), 1);
+        zone.QuestNext();
+        const std::vector<std::pair<uint8_t, std::string>> asked = {{QSC::QSC_SET_ABSTATE, "StaQuestTest"},
+                                                                    {QSC::QSC_RESET_ABSTATE, "StaQuestTest"},
+                                                                    {QSC::QSC_IS_ABSTATE, "NoSuchState"},
+                                                                    {QSC::QSC_IS_ABSTATE, "StaQuestTest"}};
+        EXPECT_EQ(zone.abstates, asked) << held;
+        ASSERT_EQ(zone.Statements(), std::vector<uint32_t>{QSC::QSC_SAY}) << held;
+        EXPECT_EQ(zone.Of(17, 1)[0].At<uint32_t>(2 + 5), held ? 1u : 2u) << held;
+        zone.ClientScriptAnswer(1, QSC::QSC_SAY, 0);
+    }
 }
 
 TEST_F(QuestZone, AClientSceneCountsOnlyWhenItWasSent) {

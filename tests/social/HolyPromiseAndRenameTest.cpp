@@ -9,8 +9,10 @@
 
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
+#include "abstate/AbstateService.h"
 #include "item/AcademyStorage.h"
 #include "item/ItemDB.h"
 #include "item/ItemStorage.h"
@@ -233,6 +235,46 @@ TEST_F(HolyPromiseAndRename, AnAcademyLeaveClosesTheStorageFirstAndBadBuffCounts
         EXPECT_EQ(CountInLogs(c.line), before + 1) << c.line;
         EXPECT_EQ(CountInLogs("as_FromID : Invalid skill id"), 0u) << c.line;
     }
+}
+
+// The guild buff: the member is his own caster at strength 1, marked,
+// told and broadcast; a member under state 298 or 300 gets nothing.
+class BuffStates : public abstate::ObjectOps {
+public:
+    bool so_IsAbstateActive(const OrvelObjectClass::OrvelObject&, uint16_t index) override {
+        return held.count(index) != 0;
+    }
+    bool so_AbnormalState_SetDefault(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* caster,
+                                     int index, uint32_t strength, bool inform) override {
+        sets.push_back({index, strength, inform, caster == &self});
+        return true;
+    }
+    struct Set {
+        int index;
+        uint32_t strength;
+        bool inform, selfCaster;
+        bool operator==(const Set&) const = default;
+    };
+    std::set<uint16_t> held;
+    std::vector<Set> sets;
+};
+
+TEST_F(HolyPromiseAndRename, TheGuildBuffPassesOverStates298And300) {
+    BuffStates states;
+    ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, &states);
+    const struct {
+        std::set<uint16_t> held;
+        bool buffed;
+    } cases[] = {{{}, true}, {{298}, false}, {{300}, false}, {{299}, true}, {{298, 300}, false}};
+    for (const auto& c : cases) {
+        states.held = c.held;
+        states.sets.clear();
+        EXPECT_EQ(academy::OrvelGuildAcademyGuildBuff(*a, 40), c.buffed);
+        const std::vector<BuffStates::Set> expected =
+            c.buffed ? std::vector<BuffStates::Set>{{40, 1, true, true}} : std::vector<BuffStates::Set>{};
+        EXPECT_EQ(states.sets, expected);
+    }
+    ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, nullptr);
 }
 
 } // namespace

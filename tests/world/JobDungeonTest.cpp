@@ -1,6 +1,7 @@
 // Job dungeons: a free copy here takes the player in at its default point
-// with the film started on it; otherwise the search goes round the ring, is
-// served where a copy is free and ends silently back at its origin. The
+// with the film started on it; otherwise the search goes round the ring, the
+// first zone with a free copy takes it and marks the search found, and back
+// at its origin the player is linked there or his quest is answered. The
 // mode check, the entry's refusals; a first class change is the player subsystem's.
 #include <gtest/gtest.h>
 
@@ -63,6 +64,21 @@ public:
     bool refuseSummons = false;
 };
 
+// The answers the player's quest gets {quest, statement, value}.
+class QuestAnswers : public script::ObjectOps {
+public:
+    struct Answer {
+        uint16_t quest;
+        uint8_t statement;
+        int32_t value;
+        bool operator==(const Answer&) const = default;
+    };
+    void Recv_NC_QUEST_SCRIPT_CMD_ACK(OrvelObject&, uint16_t quest, uint8_t statement, int32_t value) override {
+        got.push_back({quest, statement, value});
+    }
+    std::vector<Answer> got;
+};
+
 std::vector<std::string>& g_ring = zone_test::RingPackets();
 using zone_test::RecordRing;
 
@@ -120,7 +136,7 @@ protected:
         Request r;
         strncpy(r.map, map, sizeof r.map - 1);
         strncpy(r.film, "JobFilm", sizeof r.film - 1);
-        r.value = 0x01020304, r.word = 0x0506, r.byte = 7;
+        r.quest = 0x0506, r.statement = 3, r.value = 0x01020304;
         return r;
     }
     // Everything copies of "Job" are busy with: a film runs on each.
@@ -134,6 +150,8 @@ protected:
     bool loaded = false;
     JobOps ops;
     Installed<player::ObjectOps> guard{&ops, {ObjectKind::Player}};
+    QuestAnswers quests;
+    Installed<script::ObjectOps> questGuard{&quests, {ObjectKind::Player}};
     // What goes to the world manager.
     zone_test::LinkCapture<WorldManagerSession> worldManager{WorldManagerLinks()};
     ZoneListenSession listen;
@@ -196,11 +214,11 @@ TEST_F(JobDungeon, WithoutAFreeCopyTheSearchGoesRoundTheRing) {
     EXPECT_EQ(Field<uint32_t>(s, 5), ops.sp_GetCharNo(*p));
     EXPECT_EQ(Field<uint16_t>(s, kCode), kFindCode);
     EXPECT_EQ(std::string(s.data() + kMap), "Job");
-    EXPECT_EQ(s.substr(kBlank, kNameWidth), std::string(kNameWidth, '\0'));
+    EXPECT_EQ(s.substr(kFoundMap, kNameWidth), std::string(kNameWidth, '\0'));
     EXPECT_EQ(std::string(s.data() + kFilm), "JobFilm");
-    EXPECT_EQ(Field<uint32_t>(s, kValue), 0x01020304u);
-    EXPECT_EQ(Field<uint16_t>(s, kWord), 0x0506);
-    EXPECT_EQ(uint8_t(s[kByte]), 7);
+    EXPECT_EQ(Field<uint16_t>(s, 110), 0x0506);  // the answer record: quest, statement, value
+    EXPECT_EQ(uint8_t(s[112]), 3);
+    EXPECT_EQ(Field<uint32_t>(s, 113), 0x01020304u);
 }
 
 TEST_F(JobDungeon, AMapThatRefusesSummonsKeepsThePlayer) {
@@ -213,37 +231,100 @@ TEST_F(JobDungeon, AMapThatRefusesSummonsKeepsThePlayer) {
     EXPECT_TRUE(g_jobDungeonFilms.empty());
 }
 
-TEST_F(JobDungeon, TheListenHandlerPreparesAFreeCopyAndIsSilentBackHome) {
-    g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
-    g_ZoneIPContainer.zipc_Store(1, "10.0.0.11", 9011);
-    g_ZoneIPContainer.zipc_SetNextZone(0);
+// A 17/31 as it arrives: origin machine, player, state, cluster, found copy.
+std::vector<char> FindPacket(uint8_t origin, uint16_t handle, uint32_t charNo, uint16_t code, const char* found = "") {
     std::vector<char> packet(kFindLength, 0);
     uint16_t word = 17 << 10 | 31;
     memcpy(packet.data(), &word, 2);
-    packet[2] = 1;  // started by machine 1
+    packet[2] = char(origin);
+    memcpy(packet.data() + 3, &handle, 2);
+    memcpy(packet.data() + 5, &charNo, 4);
+    memcpy(packet.data() + kCode, &code, 2);
     memcpy(packet.data() + kMap, "Job", 3);
+    memcpy(packet.data() + kFoundMap, found, strlen(found));
     memcpy(packet.data() + kFilm, "JobFilm", 7);
+    const uint16_t quest = 0x0506;
+    memcpy(packet.data() + kQuest, &quest, 2);
+    packet[kStatement] = 3;
+    return packet;
+}
+
+// Passing through: the first zone with a free copy takes it, marks the
+// search found with the copy's name, and passes it on; a found search or a
+// zone without a copy passes it on as it came.
+TEST_F(JobDungeon, ARingZoneTakesAFreeCopyMarksItFoundAndPassesItOn) {
+    // Machine 2 started it; this zone (0) has no next zone of its own, so
+    // what it passes on comes straight back to the recorder.
+    g_ZoneIPContainer.zipc_Store(0, "10.0.0.10", 9010);
+    g_ZoneIPContainer.zipc_Store(2, "10.0.0.12", 9012);
+    g_ZoneIPContainer.zipc_SetNextZone(0);
     Bystanders();
-    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
+    std::vector<char> searching = FindPacket(2, 3, 33, kFindCode);
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, searching.data(), kFindLength);
     ASSERT_EQ(g_jobDungeonFilms.size(), 1u);
     EXPECT_EQ(g_jobDungeonFilms[0].name, "JobFilm");
     FieldMap* copy = static_cast<FieldMap*>(g_jobDungeonFilms[0].map);
-    EXPECT_TRUE(copy == Map("Job01") || copy == Map("Job02"));
+    ASSERT_TRUE(copy == Map("Job01") || copy == Map("Job02"));
     EXPECT_TRUE(Cleared(copy));
-    EXPECT_FALSE(Cleared(copy == Map("Job01") ? Map("Job02") : Map("Job01")));
+    ASSERT_EQ(g_ring.size(), 1u) << "passed on";
+    const std::string& on = g_ring[0];
+    ASSERT_EQ(on.size(), size_t(kFindLength));
+    EXPECT_EQ(Field<uint16_t>(on, kCode), kFoundCode);
+    EXPECT_EQ(on.substr(kFoundMap, kNameWidth), std::string(copy->fm_Name.fn_Bytes, 12) + std::string(21, '\0'));
+    EXPECT_EQ(on.substr(0, kCode), std::string(searching.data(), kCode)) << "the head unchanged";
+    EXPECT_EQ(on.substr(kFilm), std::string(searching.data() + kFilm, kFindLength - kFilm));
 
-    // Back at its origin nobody is told anything; a short one is dropped with a line.
+    // Found already, or no copy left: passed on unchanged, nothing taken.
+    TakeEveryCopy();
+    g_jobDungeonFilms.clear();
+    for (uint16_t code : {kFoundCode, kFindCode}) {
+        g_ring.clear();
+        std::vector<char> p = FindPacket(2, 3, 33, code, code == kFoundCode ? "Job01" : "");
+        WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, p.data(), kFindLength);
+        ASSERT_EQ(g_ring.size(), 1u) << code;
+        EXPECT_EQ(g_ring[0], std::string(p.data(), p.size())) << code;
+    }
+    EXPECT_TRUE(g_jobDungeonFilms.empty());
+}
+
+// Back at its origin: found links the player to the copy unanswered; not
+// found answers his quest with 0; a mode that may not go gets 12482 and 2.
+TEST_F(JobDungeon, BackHomeTheSearchLinksThePlayerOrAnswersHisQuest) {
     OrvelPlayer* p = Enter(Map("Town"));
-    packet[2] = 0;
-    uint16_t handle = uint16_t(p->so_OwnHandle());
-    uint32_t charNo = ops.sp_GetCharNo(*p);
-    memcpy(packet.data() + 3, &handle, 2);
-    memcpy(packet.data() + 5, &charNo, 4);
-    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength);
-    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, packet.data(), kFindLength - 1);
-    EXPECT_EQ(g_jobDungeonFilms.size(), 1u);
+    const uint16_t handle = uint16_t(p->so_OwnHandle());
+    const uint32_t charNo = ops.sp_GetCharNo(*p);
+    const uint8_t own = uint8_t(g_ZoneIPContainer.zipc_OwnMachine());
+
+    std::vector<char> missed = FindPacket(own, handle, charNo, kFindCode);
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, missed.data(), kFindLength);
+    EXPECT_EQ(quests.got, (std::vector<QuestAnswers::Answer>{{0x0506, 3, 0}}));
     EXPECT_TRUE(ops.errors.empty());
-    EXPECT_EQ(p->so_GetFieldMap(), Map("Town"));
+    EXPECT_TRUE(g_ring.empty()) << "not passed on again";
+
+    quests.got.clear();
+    p->so_SetMode(4);
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, missed.data(), kFindLength);
+    EXPECT_EQ(quests.got, (std::vector<QuestAnswers::Answer>{{0x0506, 3, 2}}));
+    ASSERT_EQ(ops.errors.size(), 1u);
+    EXPECT_EQ(ops.errors[0], std::make_pair(uint16_t(17 << 10 | 32), uint16_t(12482)));
+
+    // Another character under the number: nobody is answered.
+    quests.got.clear();
+    p->so_SetMode(1);
+    std::vector<char> stranger = FindPacket(own, handle, charNo + 1, kFindCode);
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, stranger.data(), kFindLength);
+    EXPECT_TRUE(quests.got.empty());
+
+    // Found: the player goes to the copy at the cluster's entry point.
+    std::vector<char> found = FindPacket(own, handle, charNo, kFoundCode, "Job02");
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, found.data(), kFindLength);
+    EXPECT_TRUE(quests.got.empty());
+    EXPECT_EQ(p->so_GetFieldMap(), Map("Job02"));
+    EXPECT_EQ(p->so_GetLocationX(), 10);
+    EXPECT_EQ(p->so_GetLocationY(), 20);
+
+    // A short one is dropped with a line.
+    WorldZoneListenPackets::zls_NC_QUEST_JOBDUNGEON_FIND_RNG(listen, found.data(), kFindLength - 1);
     EXPECT_NE(zone_test::AllLogText().find("ZoneListenSession::zls_NC_QUEST_JOBDUNGEON_FIND_RNG : Short packet"),
               std::string::npos);
 }

@@ -1,4 +1,5 @@
 #include "tools/peers/LocalWorld.h"
+#include "tools/peers/AcademyMoneyPlay.h"
 #include "tools/peers/SocialPlay.h"
 #include "tools/peers/WeddingPlay.h"
 #include "tools/peers/ChargedPlay.h"
@@ -86,6 +87,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachStripRequests(itemPlay_);
     TeachItemCreateRequests(itemPlay_);
     TeachFriendPointRequests(itemPlay_);
+    TeachAcademyMoneyRequests(itemPlay_, guilds_);
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
     TeachChestRequests(itemPlay_);
@@ -305,7 +307,9 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
         }
         answers = played.answers;
     }
-    for (Frame& a : guilds_.FromGameDB(f)) answers.push_back(std::move(a));
+    // The guilds' requests the item play took (the academy money) are answered there.
+    if (!played.handled)
+        for (Frame& a : guilds_.FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheSocialPlay().FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheWeddingPlay().FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;

@@ -5,6 +5,7 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/MallRows.h"
+#include "tools/worldgen/MixRows.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace worldgen {
@@ -62,6 +63,16 @@ peers::CharacterItems ItemsOf(uint32_t n) {
                            {mallrows::kThreeSetsKey, mallrows::kThreeSets, 0, 0},
                            {mallrows::kUnknownGoodsKey, mallrows::kUnknownGoods, 0, 0}};
     }
+    if (n == 4) {
+        // Elwin's mix and vault box (tools/worldgen/MixRows.h): two upgraded
+        // swords beside his own, a stack of five catalysts, two vault boxes.
+        namespace ms = mixsample;
+        items.Add({9, 6, regNo(5), ms::kSword, Weapon(1)}, nullptr);
+        items.Add({9, 7, regNo(6), ms::kSword, Weapon(2)}, nullptr);
+        items.Add({9, 8, regNo(7), ms::kPresentBox, {5}}, nullptr);
+        items.Add({9, 9, regNo(8), ms::kVaultBox, {1}}, nullptr);
+        items.Add({9, 10, regNo(9), ms::kVaultBox, {1}}, nullptr);
+    }
     return items;
 }
 
@@ -69,7 +80,7 @@ peers::CharacterItems ItemsOf(uint32_t n) {
 
 bool WriteCharacterItems(const GenOptions& o) {
     peers::ItemStore store;
-    for (uint32_t n = 0; n < 4; ++n) store.Put(1001 + n, ItemsOf(n));
+    for (uint32_t n = 0; n < 5; ++n) store.Put(1001 + n, ItemsOf(n));
     const std::string folder = peers::ItemStore::FolderIn(o.out.string());
     if (store.Save(folder)) return true;
     fprintf(stderr, "cannot write %s\n", folder.c_str());

@@ -19,7 +19,8 @@ peers::CharacterStore SampleCharacters() {
         uint8_t classId;  // fighter, cleric, archer, mage
         uint8_t level;
         int dx;
-    } samples[] = {{"Aldric", 1, 10, 0}, {"Brina", 6, 12, 40}, {"Corwin", 11, 8, 80}, {"Dalia", 16, 15, 120}};
+    } samples[] = {{"Aldric", 1, 10, 0},   {"Brina", 6, 12, 40}, {"Corwin", 11, 8, 80}, {"Dalia", 16, 15, 120},
+                   {"Elwin", 1, 10, 160}};
     peers::CharacterStore store;
     uint32_t n = 0;
     for (const Sample& s : samples) {
@@ -36,13 +37,14 @@ peers::CharacterStore SampleCharacters() {
         c.x = start.defaultX + uint32_t(s.dx);
         c.y = start.defaultY;
         c.tutorial = 1;
-        // What each class has learned: the fighter both strike steps, the
+        // What each class has learned: the fighters both strike steps, the
         // cleric the heal and the buff, the archer the aura, the mage both
         // spells.
         static const std::vector<uint16_t> kLearned[] = {{skills::kStrike, skills::kStrike2},
                                                          {skills::kHeal, skills::kPowerUp},
                                                          {skills::kGuardAura},
-                                                         {skills::kFireCircle, skills::kFireBolt}};
+                                                         {skills::kFireCircle, skills::kFireBolt},
+                                                         {skills::kStrike, skills::kStrike2}};
         for (uint16_t id : kLearned[n]) c.skills.push_back(peers::StoredSkill{id, 0, 0, 0, 0});
         store.Add(c, nullptr);
         ++n;
