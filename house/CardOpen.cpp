@@ -62,8 +62,12 @@ bool g_CardCollectMake(uint16_t mobID, uint8_t* attr) {
     char name[MobInfoServerField::kIndexNameWidth + 1] = {};
     std::memcpy(name, reinterpret_cast<const uint8_t*>(mob->server) + MobInfoServerField::kIndexName,
                 MobInfoServerField::kIndexNameWidth);
-    const card::CollectCardMobGroup* group = g_CollectCardTables.cct_MobGroup(name);
-    if (group == nullptr) return false;
+    return CardDraw(name, attr);
+}
+
+bool CardDraw(const char* mobIndex, uint8_t* attr) {
+    const card::CollectCardMobGroup* group = g_CollectCardTables.cct_MobGroup(mobIndex);
+    if (group == nullptr || attr == nullptr) return false;
 
     const uint32_t mobGroup = group->mobGroup;
     uint16_t cardID = CollectCardTables::kNoCard;

@@ -16,6 +16,8 @@ constexpr uint16_t kUseDone = 1792, kUseFailed = 1798;
 // Writes the group (attr 7), the card id (attr 4) and the star (attr 6);
 // false when the monster has no group, no card was drawn or no star.
 bool g_CardCollectMake(uint16_t mobID, uint8_t* attr);
+// The same draw for a monster's index name.
+bool CardDraw(const char* mobIndex, uint8_t* attr);
 // The answer of 13/169 from its character number on: {charNo, handle,
 // code, answer command, regNo, item id, card value, card id, star}.
 void so_ply_CollectCardOpen(OrvelObjectClass::OrvelPlayer& p, const uint8_t* answer, int n);
