@@ -125,7 +125,8 @@ void SendList(Player& p, uint32_t command, const std::vector<T>& entries) {
     const size_t room = (out.pp_Capacity() - 4) / sizeof(T);
     const uint16_t count = uint16_t(std::min<size_t>({entries.size(), room, 0xFFFF}));
     if (count < entries.size()) g_Assert.ac_AssertFail((std::string(name) + " : Packet Too Long").c_str(), int(entries.size()));
-    b.u16(count).bytes(entries.data(), int32_t(count * sizeof(T)));
+    b.u16(count);
+    if (count != 0) b.bytes(entries.data(), int32_t(count * sizeof(T)));
     LinkHandlers::AppendReply(p, out, b.pb_Length(), name);
 }
 

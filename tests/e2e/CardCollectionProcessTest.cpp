@@ -91,7 +91,8 @@ TEST_F(CardCollectionProcess, AClosedCardIsOpenedRegisteredBookmarkedAndRewarded
     ASSERT_TRUE(opened && opened->body.size() >= 3 + 10) << a.Printed();
     EXPECT_EQ(U16(opened->body, 0), 11136);
     EXPECT_EQ(uint8_t(opened->body[2]), kCardSlot);
-    EXPECT_EQ(U16(opened->body, 3 + 8), cs::kOpenCard);
+    // The item from the second word of its registration number on.
+    EXPECT_EQ(U16(opened->body, 3 + 4), cs::kOpenCard);
     std::optional<Frame> used = Seen(a, Command(12, 22));
     ASSERT_TRUE(used.has_value()) << a.Printed();
     EXPECT_EQ(U16(used->body, 0), 1792);
