@@ -4,15 +4,19 @@
 // (49/7). He registers it (49/8: the card leaves the store for the album),
 // bookmarks it (49/12; a card he does not have is refused without asking),
 // claims the reward it earns (49/16; one it does not earn, or the same one
-// again, is refused) and looks at his own collection (49/1). His next login
+// again, is refused) and looks at his own collection (49/1). A refusing
+// database leaves the card where it was. His next login
 // brings the stored collection back (4/228, 4/231, 4/234).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
+#include "support/PacketBytes.h"
 #include "tools/peers/CardPlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/CardRows.h"
@@ -20,6 +24,7 @@
 namespace {
 
 using namespace zone_e2e;
+using zone_test::U64;
 namespace cs = worldgen::cardsample;
 
 constexpr uint16_t kCardSlot = 40;
@@ -35,10 +40,10 @@ std::string U16Pair(uint16_t a, uint16_t b) {
     return s;
 }
 
-class CardCollectionProcess : public ZoneProcess {
+class CardCollectionProcess : public FastClockProcess {
 protected:
     void SetUp() override {
-        ZoneProcess::SetUp();
+        FastClockProcess::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         StartWithItems();
         if (HasFatalFailure()) return;
@@ -69,6 +74,14 @@ protected:
     }
     static std::optional<Frame> Next(Player& p, uint16_t command, int ms = 15000) {
         return p.Until([command](const Frame& f) { return f.command == command; }, ms);
+    }
+    // Logout ready, then the logout; the zone closes the connection (the
+    // logout waits out its seconds on the tenfold clock).
+    static void LogOut(Player& p) {
+        ASSERT_TRUE(p.client->SendScrambled(Command(4, 113)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        ASSERT_TRUE(p.client->SendScrambled(Command(3, 24)));
+        ASSERT_TRUE(p.client->Peer().WaitClosed(10000));
     }
 };
 
@@ -111,6 +124,17 @@ TEST_F(CardCollectionProcess, AClosedCardIsOpenedRegisteredBookmarkedAndRewarded
     std::optional<Frame> early = Next(a, Command(49, 19));
     ASSERT_TRUE(early.has_value()) << a.Printed();
     EXPECT_EQ(U16(early->body, 2), 11180);
+
+    // A database that refuses the registration: its code and the card's
+    // number reach the client, the card stays and the cell is free again.
+    local_->ItemPlay().RefuseWith(11155);
+    ASSERT_TRUE(a.client->SendScrambled(Command(49, 8), std::string(1, char(kCardSlot))));
+    std::optional<Frame> notNow = Next(a, Command(49, 11));
+    local_->ItemPlay().RefuseWith(0);
+    ASSERT_TRUE(notNow && notNow->body.size() == 10) << a.Printed();
+    EXPECT_EQ(U64(notNow->body, 0), card->regNo);
+    EXPECT_EQ(U16(notNow->body, 8), 11155);
+    EXPECT_TRUE(StoredAt(9, kCardSlot).has_value());
 
     // Registering: the card leaves its cell for the album.
     ASSERT_TRUE(a.client->SendScrambled(Command(49, 8), std::string(1, char(kCardSlot))));
@@ -168,6 +192,25 @@ TEST_F(CardCollectionProcess, AClosedCardIsOpenedRegisteredBookmarkedAndRewarded
     std::optional<Frame> shownMarks = Next(a, Command(49, 6));
     ASSERT_TRUE(shownMarks && shownMarks->body.size() == 28 + 4) << a.Printed();
     EXPECT_EQ(U16(shownMarks->body, 28 + 2), cs::kGoldCardID);
+
+    // Back in: the world manager brings the stored collection.
+    ASSERT_NO_FATAL_FAILURE(LogOut(a));
+    Player relogged = Enter(c.id);
+    ASSERT_NE(relogged.handle, 0xFFFF);
+    std::optional<Frame> storedAlbum = Seen(relogged, Command(4, 228));
+    ASSERT_TRUE(storedAlbum && storedAlbum->body.size() == 2 + 11) << relogged.Printed();
+    EXPECT_EQ(U16(storedAlbum->body, 2 + 8), cs::kGoldCardID);
+    EXPECT_EQ(uint8_t(storedAlbum->body[2 + 10]), kStar);
+    std::optional<Frame> storedMarks = Seen(relogged, Command(4, 231));
+    ASSERT_TRUE(storedMarks && storedMarks->body.size() == 2 + 4) << relogged.Printed();
+    std::optional<Frame> storedRewards = Seen(relogged, Command(4, 234));
+    ASSERT_TRUE(storedRewards && storedRewards->body.size() == 2 + 2) << relogged.Printed();
+    EXPECT_EQ(U16(storedRewards->body, 2), cs::kAnyCardReward);
+    // The reward stays taken across the login.
+    ASSERT_TRUE(relogged.client->SendScrambled(Command(49, 16), U16Pair(cs::kAnyCardReward, cs::kRewardItem)));
+    std::optional<Frame> taken = Next(relogged, Command(49, 19));
+    ASSERT_TRUE(taken.has_value()) << relogged.Printed();
+    EXPECT_EQ(U16(taken->body, 2), 11177);
 }
 
 } // namespace
