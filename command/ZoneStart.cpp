@@ -8,6 +8,8 @@
 #include "command/OperatorCommands.h"
 #include "command/PacketFillers.h"
 #include "foundation/InstallCheck.h"
+#include "house/CardCollection.h"
+#include "house/CardService.h"
 #include "house/HouseObjectOps.h"
 #include "house/HousePlayer.h"
 #include "item/GroundItem.h"
@@ -90,6 +92,7 @@ const InstallExpectation kInstalls[] = {
     {"script", "script::Service", &ServiceSlot<script::Service>::Installed},
     {"script", "script::ObjectOps for players", &OpsInstalled<script::ObjectOps, kPlayers>},
     {"lua", "lua::Service", &ServiceSlot<lua::Service>::Installed},
+    {"house", "CardService", &CardService::Installed},
     {"house", "house::ObjectOps for players", &OpsInstalled<house::ObjectOps, kPlayers>},
     {"house", "state maker for players", &PlayerStateMaker<ObjectFeature::House>},
 };
@@ -115,6 +118,7 @@ void ZoneStart_Install() {
     QuestDropHook::InstallKillDrops();
     InstallSocialService();
     InstallLuaService();
+    CardCollection::InstallCardService();
     InstallHousePlayerOps();
     InstallOperatorCommands();
     ZoneStart_InstallStages();

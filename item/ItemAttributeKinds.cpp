@@ -7,6 +7,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/PackedDate.h"
+#include "house/CardService.h"
 #include "house/HouseService.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemEquipPackets.h"
@@ -493,7 +494,9 @@ public:
         return itemID;
     }
     bool iac_InitNewItem(ItemRecord& cell, const uint8_t*, int, uint16_t mobID) const override {
-        HouseService::Get().g_CardCollectMake(mobID, cell.ir_Attr);
+        // A card that drew no kind or star keeps what was drawn; opening it
+        // then finds no card (11138).
+        CardService::Get().g_CardCollectMake(mobID, cell.ir_Attr);
         return true;
     }
 };

@@ -6,6 +6,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "house/CardService.h"
 #include "item/ItemDB.h"
 #include "item/ItemsInChest.h"
 #include "player/PlayerService.h"
@@ -21,11 +22,7 @@ using Player = OrvelObjectClass::OrvelPlayer;
 constexpr ProtocolCommand kCardOpen{49, 7};
 constexpr int kCardOpenLength = 108;
 
-CardOpenHook g_cardOpen = nullptr;
-
 } // namespace
-
-void SetCardOpenHook(CardOpenHook hook) { g_cardOpen = hook; }
 
 void gds_NC_ITEMDB_ITEMINFO_ACK(const NETCOMMAND* packet, int n) {
     const char* name = "GameDBSession::gds_NC_ITEMDB_ITEMINFO_ACK";
@@ -37,8 +34,8 @@ void gds_NC_ITEMDB_ITEMINFO_ACK(const NETCOMMAND* packet, int n) {
     const uint16_t result = PacketField<uint16_t>(packet, 8);
     const uint16_t command = PacketField<uint16_t>(packet, 10);
     if (result == kInfoDone) {
-        if (command == kCardOpen.Word() && g_cardOpen != nullptr)
-            g_cardOpen(*p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2);
+        if (command == kCardOpen.Word())
+            CardService::Get().so_ply_CollectCardOpen(*p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2);
         return;
     }
     if (command != kCardOpen.Word()) {

@@ -20,8 +20,4 @@ void gds_NC_ITEMDB_ITEMINFO_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_ITEMREBUILD_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_ITEMTOTALINFORM_ACK(const NETCOMMAND* packet, int n);
 
-// The card collection's open of a card (49/7 done): the answer from offset 2.
-using CardOpenHook = void (*)(OrvelObjectClass::OrvelPlayer& player, const uint8_t* answer, int n);
-void SetCardOpenHook(CardOpenHook hook);
-
 } // namespace ItemCreateAnswers

@@ -7,6 +7,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/TextLog.h"
 #include "house/HouseObjectOps.h"
+#include "house/CardService.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemReleaserMessages.h"
 #include "item/ItemStorage.h"
@@ -315,7 +316,9 @@ public:
         OrvelPlayer* p = AsPlayer(owner);
         if (p == nullptr) return;
         CellClear::icr_Apply(owner, r, result);
-        ReleaserMessages::CardRegistered(*p, r.lc_Data<CardRegistData>());
+        const CardRegistData d = r.lc_Data<CardRegistData>();
+        ReleaserMessages::CardRegistered(*p, d);
+        CardService::Get().so_ply_CardRegist(*p, d.cardNo, d.value, uint8_t(d.cardByte), d.count);
     }
 };
 

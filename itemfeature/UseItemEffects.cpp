@@ -17,6 +17,7 @@
 #include "itemfeature/StatReset.h"
 #include "itemfeature/StateItemDataBox.h"
 #include "itemfeature/UsedItemEffect.h"
+#include "itemfeature/UseItemCardOpen.h"
 #include "itemfeature/UseItemTable.h"
 #include "itemfeature/WingItems.h"
 #include "itemfeature/WeddingItems.h"
@@ -207,7 +208,7 @@ const UseItemBase* EffectOfKeyword(const char* keyword) {
         {"UseSilverWings", &SilverWing()}, {"StatClearStat", &StatClearStat()}, {"StatClearEmpow", &StatClearEmpow()},
         {"LicenceClear", &kLicenseClear},   {"AmountHP", &kAmountHP},     {"AmountMP", &kAmountSP},
         {"MemoryFeather", &MemoryFeather()}, {"BossMobDetect", &kBossMobDetect}, {"NoEffect", &kNoEffect},
-        {"Propose", &Propose()},       {"IM_Divorce", &ImmediateDivorce()},    {"MobCardOpen", &kDefault},
+        {"Propose", &Propose()},       {"IM_Divorce", &ImmediateDivorce()},    {"MobCardOpen", &CardOpen()},
     };
     for (const Keyword& k : kKeywords)
         if (std::strcmp(k.name, keyword) == 0) return k.effect;

@@ -13,6 +13,7 @@
 #include "foundation/LogText.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
+#include "house/CardService.h"
 #include "item/ItemService.h"
 #include "platform/Clock.h"
 #include "player/CharClass.h"
@@ -517,23 +518,28 @@ void CharacterDataPackets::wms_NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD(WorldManagerS
             *p, reinterpret_cast<const uint8_t*>(in + 1), in->count);
 }
 
-// The card collection is stored with the collection itself and sent at
-// login complete; until then only the record's player is checked.
+// The card collection keeps the records with the collection itself and
+// sends them at login complete.
 namespace {
-void CardCollectRecords(const char* name, NETCOMMAND* packet, int n) {
+using CardLoad = void (CardService::*)(Player&, const uint8_t*, int);
+void CardCollectRecords(const char* name, NETCOMMAND* packet, int n, CardLoad load) {
     const auto* in = Record<layout::CardCollectRecord>(name, packet, n);
     PlayerState* s = nullptr;
-    if (in != nullptr) RecordPlayer(name, in->head, &s);
+    Player* p = in != nullptr ? RecordPlayer(name, in->head, &s) : nullptr;
+    if (p != nullptr) (CardService::Get().*load)(*p, reinterpret_cast<const uint8_t*>(packet), n);
 }
 } // namespace
 void CharacterDataPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD", packet, n);
+    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_CMD", packet, n,
+                       &CardService::so_ply_CardCollect);
 }
 void CharacterDataPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD", packet, n);
+    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD", packet, n,
+                       &CardService::so_ply_CardCollectBookMark);
 }
 void CharacterDataPackets::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {
-    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD", packet, n);
+    CardCollectRecords("WorldManagerSession::wms_NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD", packet, n,
+                       &CardService::so_ply_CardCollectReward);
 }
 
 void CharacterDataPackets::wms_NC_CHAR_TUTORIAL_INFO_ZONE_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) {

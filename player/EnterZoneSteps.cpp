@@ -1,4 +1,5 @@
 #include "player/EnterZoneSteps.h"
+#include "house/CardService.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "player/LPRefill.h"
 #include "player/LinkCallBack.h"
@@ -32,7 +33,7 @@ void ClearSwingDamage(Player& player) {
     (void)player;
 }
 void sp_CardCollectionSend(Player& player) {
-    (void)player;
+    CardService::Get().sp_CardCollectionSend(player);
 }
 void sp_RegistNumberVarification(Player& player) {
     regist::sp_RegistNumberVarification(player);

@@ -95,7 +95,19 @@ void TeachItemCreateRequests(ItemDBPlay& play) {
         return ItemInfoAnswer(Field<uint32_t>(f.body, 0), Field<uint16_t>(f.body, 4), result,
                               Field<uint16_t>(f.body, 14));
     };
-    info.success = [infoAnswer](const Frame& f, const CharacterItems&) { return infoAnswer(f, kInfoDone); };
+    // The known card follows: {regNo, item id, card value, card id, star}
+    // from the closed card's form {value, card id, star, group}.
+    info.success = [infoAnswer](const Frame& f, const CharacterItems& items) {
+        Frame a = infoAnswer(f, kInfoDone);
+        CharacterItems copy = items;
+        const StoredItem* s = ByRegNo(copy, Field<uint64_t>(f.body, 6));
+        std::string form(7, '\0');
+        if (s != nullptr) std::memcpy(form.data(), s->attributes.data(), std::min<size_t>(7, s->attributes.size()));
+        Put<uint64_t>(a.body, s != nullptr ? s->regNo : 0);
+        Put<uint16_t>(a.body, s != nullptr ? s->itemID : 0xFFFF);
+        a.body += form;
+        return a;
+    };
     info.failure = infoAnswer;
     play.Teach(Word(13, 168), info);
 

@@ -17,6 +17,7 @@
 #include "tools/peers/ItemUpgradePlay.h"
 #include "tools/peers/EnchantPlay.h"
 #include "tools/peers/ItemUsePlay.h"
+#include "tools/peers/CardPlay.h"
 #include "tools/peers/ChestPlay.h"
 #include "tools/peers/MixPlay.h"
 #include "tools/peers/MallPlay.h"
@@ -90,6 +91,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachAcademyMoneyRequests(itemPlay_, guilds_);
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
+    TheCardPlay().Teach(itemPlay_);
     TeachChestRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
     TeachEnchantRequests(itemPlay_);
@@ -314,6 +316,12 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
     for (Frame& a : TheWeddingPlay().FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;
     if (ThePetPlay().Handle(f, &petAnswer) && petAnswer) answers.push_back(*petAnswer);
+    TheCardPlay().Peeping(f, [this](const std::string& name, uint32_t* charNo) {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        const StoredCharacter* c = store_.FindByID(name);
+        if (c != nullptr) *charNo = c->charNo;
+        return c != nullptr;
+    }, &answers);
     {
         std::lock_guard<std::mutex> lock(storeLock_);
         if (f.command == ProtocolCommand{DEPT_CHAR, 179}.Word()) {

@@ -1,5 +1,6 @@
 #include "tools/peers/LocalWorldRecords.h"
 #include "tools/peers/TitlePlay.h"
+#include "tools/peers/CardPlay.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,24 @@ T EmptyList(uint16_t zoneHandle, uint32_t charNo) {
     T t = Empty<T>(zoneHandle, charNo);
     t.nCharRegNo = charNo;
     return t;
+}
+
+// The stored card collection: album, bookmarks, taken rewards.
+std::vector<Frame> CardRecordFrames(uint16_t h, uint32_t n) {
+    const CardPlay::Cards cards = TheCardPlay().Of(n);
+    const std::pair<ProtocolCommand, std::pair<const std::string*, size_t>> lists[] = {
+        {proto::NC_CHAR_ZONE_CARDCOLLECT_CMD, {&cards.album, 11}},
+        {proto::NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD, {&cards.bookmarks, 4}},
+        {proto::NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD, {&cards.rewards, 2}}};
+    std::vector<Frame> out;
+    for (const auto& [word, list] : lists) {
+        auto record = EmptyList<layout::CardCollectRecord>(h, n);
+        record.count = uint16_t(list.first->size() / list.second);
+        Frame f = ToFrame(word, record);
+        f.body += *list.first;
+        out.push_back(std::move(f));
+    }
+    return out;
 }
 
 layout::CharBaseRecord Base(const StoredCharacter& c) {
@@ -210,9 +229,7 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
                           Empty<layout::NC_CHAR_GET_CHAT_BLOCK_SPAMMER_CMD>(h, n)));
     out.push_back(ToFrame(proto::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD,
                           Empty<layout::NC_CHAR_ITEMACTIONCOOLTIME_ZONE_CMD>(h, n)));
-    for (ProtocolCommand word : {proto::NC_CHAR_ZONE_CARDCOLLECT_CMD, proto::NC_CHAR_ZONE_CARDCOLLECT_BOOKMARK_CMD,
-                                 proto::NC_CHAR_ZONE_CARDCOLLECT_REWARD_CMD})
-        out.push_back(ToFrame(word, EmptyList<layout::CardCollectRecord>(h, n)));
+    for (Frame& f : CardRecordFrames(h, n)) out.push_back(std::move(f));
     auto tutorial = Empty<layout::NC_CHAR_TUTORIAL_INFO_ZONE_CMD>(h, n);
     tutorial.tutorialState = c->tutorial;
     out.push_back(ToFrame(proto::NC_CHAR_TUTORIAL_INFO_ZONE_CMD, tutorial));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/worldgen/BossMonsters.h"
+#include "tools/worldgen/CardRows.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/EquipItems.h"
 #include "tools/worldgen/MinimonRows.h"
@@ -35,6 +36,7 @@ DataBoxWorld SampleDataBoxWorld() {
     questsample::AddQuestGiver(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
+    AddCardItems(world);
     MakeRideItemsUsable(world);
     return world;
 }

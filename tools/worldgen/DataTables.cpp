@@ -4,6 +4,7 @@
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/TableCatalogue.h"
 #include "tools/worldgen/AdminLevelTables.h"
+#include "tools/worldgen/CardRows.h"
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/EnchantRows.h"
@@ -112,8 +113,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<BMP>(out); Empty<FieldLvCondition>(out); Empty<MapBuff>(out); Empty<StateField>(out);
     Empty<TownPortal>(out);
     // house
-    Empty<CollectCard>(out); Empty<CollectCardDropRate>(out); Empty<CollectCardMobGroup>(out);
-    Empty<CollectCardReward>(out); Empty<CollectCardStarRate>(out); Empty<CollectCardTitle>(out);
+    WriteCardTables(out);
     Empty<DiceGame>(out); Empty<DiceRate>(out); Empty<GBBanTime>(out); Empty<GBDiceGame>(out);
     Empty<GBDiceRate>(out); Empty<GBEventCode>(out); Empty<GBExchangeMaxCoin>(out); Empty<GBHouse>(out);
     Empty<GBJoinGameMember>(out); Empty<GBReward>(out); Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);

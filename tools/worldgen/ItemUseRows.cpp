@@ -50,6 +50,7 @@ TextTable ItemUseFunctionTable() {
              {"Pebble", "0", "NoEffect"},
              {"SilverWings", "0", "UseSilverWings"},
              {"MemoryFeather", "0", "MemoryFeather"},
+             {"ClosedCard", "0", "MobCardOpen"},
              {"FreeStatusReloadAll", "0", "StatClearStat"},
              {"SkillReloadbundleAll", "0", "StatClearEmpow"}}};
 }
