@@ -435,7 +435,10 @@ public:
         return ride::service().sp_MoverSystem_SummonItem(self, how);
     }
     // The horse's ride cast is the one running cast built so far.
-    void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override { ride::service().sp_HorseCastCancel(self); }
+    void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override {
+        ride::service().sp_HorseCastCancel(self);
+        SocialService::Get().gt_FlagCaptureCancel(self);
+    }
     bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) override {
         return PlayerHooks::sp_MakeTentBriefInfo(Player(self));
     }

@@ -30,6 +30,22 @@ public:
     void gse_ReleaseUnusedStorages() override;
     void Send_NC_GUILD_ZONE_LIST_REQ() override;
     void gars_StorageChange(const uint8_t* message, int n) override;
+    // The guild tournament (social/GuildTournamentService.cpp).
+    void wms_GuildTournamentCheck() override;
+    bool fm_GuildTournamentEnemy(FieldMap* map, uint32_t a, uint32_t b) override;
+    bool gt_IsTournamentMap(const FieldMap* map) override;
+    int gt_ReviveTeam(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) override;
+    void gt_MasterRevive(FieldMap* map, OrvelObjectClass::OrvelObject& player) override;
+    bool gt_IsRegisterPlayer(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) override;
+    void gt_Routine(FieldMap* map) override;
+    void gt_LoginCheck(OrvelObjectClass::OrvelObject& player) override;
+    bool gt_LoginRegister(OrvelObjectClass::OrvelObject& player, FieldMap& map) override;
+    void gt_DeadPlayer(FieldMap* map, OrvelObjectClass::OrvelObject& dead, OrvelObjectClass::OrvelObject& killer) override;
+    void gt_ScanEnemyUser(FieldMap* map, OrvelObjectClass::OrvelObject& player) override;
+    void gt_FlagCaptureCancel(OrvelObjectClass::OrvelObject& player) override;
+    int gt_GetTeamIndex(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) override;
+    void gt_CreateItemEffect(FieldMap* map, OrvelObjectClass::OrvelObject& giver, OrvelObjectClass::OrvelObject& player,
+                             uint16_t effect) override;
 };
 
 // The service and the player kind's party operations and state.
