@@ -372,10 +372,12 @@ void sp_ObserverLinkTo(Player& p, uint8_t seed) {
     PacketBuild b(out, 29, 216);
     b.u16(kSuccess).u8(link.bytes[MapLinkRecord::kFlag]).u32(slot->record.guildA).u32(slot->record.guildB);
     if (b.pb_Finish()) p.so_SendProtocol(out);
-    if (ZoneFields().fc_FindFieldMap(link.mlr_Map()) != nullptr) {
-        LinkCallBack::sp_SetLinkCallBackEvent(p, std::make_shared<LinkCallBack::RollBackPosCallBackEvent>(p));
-    }
-    p.so_LinkTo(link, 6, 9);
+    // The way back is where he stands now; it is kept once the link started,
+    // since a pending roll-back would take the link's place.
+    auto back = std::make_shared<LinkCallBack::RollBackPosCallBackEvent>(p);
+    const bool here = ZoneFields().fc_FindFieldMap(link.mlr_Map()) != nullptr;
+    if (!here) g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_LinkTo : machine number", int(seed));
+    if (p.so_LinkTo(link, 6, 9) && here) LinkCallBack::sp_SetLinkCallBackEvent(p, back);
 }
 
 void sp_ObserverOut(Player& p) {

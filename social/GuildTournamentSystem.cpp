@@ -100,6 +100,31 @@ void GtSendToMap(const FieldMap* map, const ProtocolPacket& packet, uint32_t gui
     WorldService::Get().som_ForEachPlayer(&GtMapVisit, &walk);
 }
 
+struct ViewWalk {
+    Player* centre;
+    const ProtocolPacket* packet;
+    uint32_t guild;
+    uint64_t rangeSquare;
+};
+
+bool ViewVisit(Player& p, void* context) {
+    const ViewWalk& w = *static_cast<const ViewWalk*>(context);
+    if (p.so_GetFieldMap() != w.centre->so_GetFieldMap() || guild::sp_GetGuildRegNum(p) != w.guild) return true;
+    const int64_t dx = int64_t(p.so_GetLocationX()) - w.centre->so_GetLocationX();
+    const int64_t dy = int64_t(p.so_GetLocationY()) - w.centre->so_GetLocationY();
+    if (uint64_t(dx * dx + dy * dy) <= w.rangeSquare) p.so_SendProtocol(*w.packet);
+    return true;
+}
+
+// The players of the guild within view range of the centre, the dead included.
+void SendInView(Player& centre, const ProtocolPacket& packet, uint32_t guild) {
+    const FieldMapBase* map = centre.so_GetFieldMap();
+    if (map == nullptr || guild == 0) return;
+    const uint64_t range = map->fm_GetViewDistance();
+    ViewWalk walk{&centre, &packet, guild, range * range};
+    WorldService::Get().som_ForEachPlayer(&ViewVisit, &walk);
+}
+
 void SendAround(Player& p, ProtocolPacket& packet, int32_t length, bool includeSelf) {
     AxialListPacketBroadcast broadcast(packet, length);
     if (broadcast.alpb_Length() == 0 || p.so_GetLocation() == nullptr) return;
@@ -486,10 +511,7 @@ void GuildTournamentSystem::DeadPlayer(Player& dead, Player& killer) {
         PacketBuilder<64> out;
         PacketBuild b(out, 29, i == 0 ? 222 : 223);
         b.text(deadName.fn_Data(), 20).text(killerName.fn_Data(), 20).i32(deadGrade);
-        AxialListPacketBroadcastByGuild broadcast(out, b.pb_Length(), i == 0 ? GuildOf(dead) : GuildOf(killer));
-        if (broadcast.alpb_Length() == 0 || killer.so_GetLocation() == nullptr) continue;
-        killer.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), killer.so_GetLocation(), 0, nullptr, &broadcast, true,
-                                    0xFFFF);
+        if (b.pb_Finish()) SendInView(killer, out, i == 0 ? GuildOf(dead) : GuildOf(killer));
     }
     Rebalance();
 }

@@ -74,6 +74,8 @@ void WriteAbStateTables(TableOut& out) {
     subs.push_back(Sub(14, "SubArrivalProtect", SubAbStateInfo::kEveryStrength, 0, 9, 10000, {}));
     subs.push_back(Sub(15, "SubEventBonus", SubAbStateInfo::kEveryStrength, 0, 10, 3600000, {{1, 5}}));
     subs.push_back(Sub(16, "SubReflect", SubAbStateInfo::kEveryStrength, 0, 11, 600000, {{61, kReflectPerMille}}));
+    subs.push_back(Sub(17, "SubGTObserver", SubAbStateInfo::kEveryStrength, 0, 12, 3600000, {}));
+    subs.push_back(Sub(18, "SubGTDoubleScore", SubAbStateInfo::kEveryStrength, 0, 13, 60000, {}));
 
     std::vector<AbnormalStateInfo> states = {
         State(kBuff, "SubPowerUp", 1, kKeptAlive),
@@ -87,6 +89,8 @@ void WriteAbStateTables(TableOut& out) {
         State(kArrival, "SubArrivalProtect", 1, kNotKept),
         State(kEventBonus, "SubEventBonus", 1, kNotKept),
         State(kReflect, "SubReflect", 1, kNotKept),
+        State(kTournamentObserver, "SubGTObserver", 1, kNotKept),
+        State(kTournamentMark, "SubGTDoubleScore", 1, kNotKept),
     };
     states[1].ResistType = 2;
     states[4].StackLimit = 3;

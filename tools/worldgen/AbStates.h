@@ -31,6 +31,10 @@ constexpr SampleAbState kEventBonus{"StaEventBonus", 110, 11};
 // 200 per mille of every hit's damage back to its dealer, at any distance.
 constexpr SampleAbState kReflect{"StaReflect", 111, 12};
 constexpr int32_t kReflectPerMille = 200;
+// The guild tournament's observer and the mark of a flag whose holder
+// scores double.
+constexpr SampleAbState kTournamentObserver{"StaGTObserver", 112, 289};
+constexpr SampleAbState kTournamentMark{"StaGTDoubleScore", 113, 366};
 } // namespace abstates
 
 // AbState.orv, AbStateSaveTypeInfo.orv and SubAbState.orv.
