@@ -2,12 +2,15 @@
 
 #include "combat/skill/Polymorph.h"
 #include "foundation/AssertClass.h"
+#include "social/SocialService.h"
+#include "world/FieldMap.h"
 #include "world/OrvelMobileObject.h"
 
 namespace AbnormalStateContainer {
 
 namespace {
 constexpr uint32_t kLastTickKey = 62;
+constexpr uint32_t kEnemyScanKey = 63;
 constexpr uint32_t kPolymorphKey = 59;
 
 bool PolymorphOf(const AbnormalStateDictionary::AbStateStrengthSlot* slot, OrvelObject* holder) {
@@ -35,9 +38,15 @@ void SubAbnormalStateActor::sasa_DetachObject(AbstateElementInObject* instance, 
         sasa_Routine(instance, holder, uint16_t(instance->abstateIndex));
 }
 
-// The guild tournament's enemy positions (argument 63) come with the tournament.
+// Argument 63 shows the holder the guild tournament's enemies on his map.
 bool SubAbnormalStateActor::sasa_Routine(AbstateElementInObject* instance, OrvelObject* holder, uint16_t index) {
-    (void)instance, (void)holder, (void)index;
+    (void)index;
+    if (instance == nullptr || holder == nullptr) return true;
+    const auto* slot = TheAbstateActorTable().aat_Slot(*instance);
+    auto* map = dynamic_cast<FieldMap*>(holder->so_GetFieldMap());
+    if (slot != nullptr && map != nullptr && map->fm_GetGuildTournamentSystem() != nullptr &&
+        AbnormalStateDictionary::HasAbStateArgument(*slot, kEnemyScanKey))
+        SocialService::Get().gt_ScanEnemyUser(map, *holder);
     return true;
 }
 

@@ -549,8 +549,12 @@ void MobileObjectOps::so_KilledBy(OrvelObjectClass::OrvelObject& self, OrvelObje
         LuaScriptArgument::LuaArgumentObjectDied onMap(map, killer, &self);
         map->fm_ScriptEvent(FieldMap::ObjectDied, onMap);
         // Then the map's films, for a death with a killer still there.
-        if (killer != nullptr && g_OrvelObjectManager.som_GetObject(killerHandle) == killer)
+        if (killer != nullptr && g_OrvelObjectManager.som_GetObject(killerHandle) == killer) {
             death::RaiseObjectDead(*map, self, *killer);
+            // A tournament counts a player's kill of a player.
+            if (map->fm_GetGuildTournamentSystem() != nullptr && CastToPlayer(&self) && CastToPlayer(killer))
+                SocialService::Get().gt_DeadPlayer(map, self, *killer);
+        }
     }
 }
 

@@ -23,6 +23,8 @@
 #include "player/PlayerState.h"
 #include "server/ProtocolPacket.h"
 #include "server/StartupLoad.h"
+#include "social/SocialService.h"
+#include "world/FieldMap.h"
 #include "world/ActRequests.h"
 #include "world/DirectDistanceTable.h"
 #include "world/FieldMapBase.h"
@@ -178,9 +180,10 @@ public:
     bool checkOnMeeting(Object&, Object&) const override { return false; }
 };
 
-// The tournament team of a player: none until the guild tournament keeps
-// teams (no team number equals a table's team then).
-int32_t TournamentTeam(Object&) { return -1; }
+// The tournament team of a player on his map's match: 0, 1; 100 neither.
+int32_t TournamentTeam(Object& player) {
+    return SocialService::Get().gt_GetTeamIndex(dynamic_cast<FieldMap*>(player.so_GetFieldMap()), player);
+}
 
 class GT_TeamCondition : public ICondition {
 public:
@@ -345,9 +348,12 @@ private:
     std::string text_;
 };
 
-// The tournament state value of a player: 0 (a normal participant) until
-// the guild tournament keeps one.
-uint8_t TournamentState(Object&) { return 0; }
+// The tournament state value of a player: his field state's kind (0 or 1
+// for a normal participant, more for an observer).
+uint8_t TournamentState(Object& player) {
+    const FieldStateRecord* state = player.so_GetFieldState();
+    return state != nullptr ? state->subLayer : 0;
+}
 
 class DieAction : public IAction {
 public:
@@ -357,10 +363,15 @@ public:
     }
 };
 
-// The tournament item effect needs the guild tournament; no guild is in one yet.
+// The tournament item effect the object gives the player.
 class GTItemAction : public IAction {
 public:
-    void act(Object&, Object&) const override {}
+    void act(Object& object, Object& player) const override {
+        if (object.so_GetMode() == 3 || TournamentState(player) > 1) return;
+        auto* map = dynamic_cast<FieldMap*>(player.so_GetFieldMap());
+        if (TournamentTeam(player) > 1) return;
+        SocialService::Get().gt_CreateItemEffect(map, object, player, 0);
+    }
 };
 
 // Packet 9/73: the object took the player's absorbed damage.

@@ -2,6 +2,7 @@
 // comes back at its next login) and stat, and the changed title counters.
 #include <cstring>
 
+#include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DataBoxFields.h"
 #include "foundation/MapDataBox.h"
@@ -10,6 +11,8 @@
 #include "player/CharacterTitle.h"
 #include "player/PlayerPoints.h"
 #include "player/PlayerState.h"
+#include "social/SocialService.h"
+#include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/MapInfoFields.h"
 #include "world/OrvelObjectManager.h"
@@ -97,11 +100,21 @@ int so_SaveLocation(Player& player, layout::CharSaveLocationBlock* out) {
     const MapInfo* row = map->fm_GetMapInfo();
 
     if (map->fm_GetGuildTournamentSystem() != nullptr) {
-        // A dead player keeps its place here: no tournament team is kept yet,
-        // so the team is always "neither".
+        // A dead player comes back at his team's point; one in neither team
+        // keeps his place.
         if (dead) {
             DeadHP(player, *s);
             if (row == nullptr) return 0;
+            const int team = SocialService::Get().gt_GetTeamIndex(map, player);
+            const uint8_t* field = map->fm_GetFieldRow();
+            if (team != 100 && field != nullptr) {
+                int point = team;
+                if (team >= 4) {
+                    g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_ReviveReqProcess : Guild Map Revive Point Low", team);
+                    point = 0;
+                }
+                save = {map->fm_Name, FieldListRow::ReviveX(field, point), FieldListRow::ReviveY(field, point)};
+            }
         }
     } else if (dead || !KeepsPosition(*map)) {
         MapLinkRecord town{};

@@ -96,13 +96,9 @@ void ServerMenuReset(Player& player) {
 void ResetLPRecovery(Player& player) { LPRefill::sp_LPLoginRefill(player); }
 // The periodic save falls due 600 s from now.
 void StartPlayerTimers(Player& player) { g_WholeSaver.ws_StartPeriodic(player); }
-void so_ply_Send2GuildTournamentLogIn(Player& player) {
-    (void)player;
-}
+void so_ply_Send2GuildTournamentLogIn(Player& player) { SocialService::Get().gt_LoginCheck(player); }
 bool GuildTournamentCheck(Player& player, const FieldMap& map) {
-    (void)player, (void)map;
-    // No tournament runs here yet: every player may stay.
-    return true;
+    return SocialService::Get().gt_LoginRegister(player, const_cast<FieldMap&>(map));
 }
 bool FillPartyMember(Player& player, uint16_t party) { return social::ObjectOps::Of(player).sp_PartyLogin(player, party); }
 // The map table keeps no raid-display column: the raid data goes out on every map.

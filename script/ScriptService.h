@@ -91,6 +91,9 @@ public:
     virtual void kqcl_LoginMobKill(OrvelObjectClass::OrvelObject& player, int32_t handle) {
         (void)player, (void)handle;
     }
+    // The guild tournament's win of a guild raised on the map's films
+    // (ScriptInterrupt::InterruptEventWinGuild as a unit event).
+    virtual void sim_WinGuild(FieldMapBase* map, uint32_t guild) { (void)map, (void)guild; }
 };
 
 // The installed service (the neutral one until the subsystem installs its own).

@@ -5,6 +5,9 @@
 #include "script/CQuestStore.h"
 #include "script/QuillKeywordStatements.h"
 #include "script/ScenarioBookShelf.h"
+#include "script/ScriptInterruptManager.h"
+#include "world/FieldMap.h"
+#include "world/ScriptInterrupts.h"
 
 bool ScriptServiceImpl::sbs_ReadNAssert(const char* scenario) {
     g_ScenarioBookShelf.sbs_ReadNAssert(scenario);
@@ -20,4 +23,11 @@ void InstallScriptService() {
     static ScriptServiceImpl service;
     script::Install(&service);
     InstallQuestStores();
+}
+
+void ScriptServiceImpl::sim_WinGuild(FieldMapBase* map, uint32_t guild) {
+    auto* field = dynamic_cast<FieldMap*>(map);
+    if (field == nullptr) return;
+    const ScriptInterrupt::InterruptEventWinGuild event(guild);
+    field->fm_ScriptInterrupt(ScriptInterrupt::sim_UnitEvent, &event);
 }

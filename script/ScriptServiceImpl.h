@@ -19,6 +19,7 @@ public:
     bool kqe_TeamRevivePoint(int32_t handle, int team, int32_t* x, int32_t* y) override;
     void sp_EscapeFromEmptyKQ(OrvelObjectClass::OrvelPlayer& player) override;
     void kqcl_LoginMobKill(OrvelObjectClass::OrvelObject& player, int32_t handle) override;
+    void sim_WinGuild(FieldMapBase* map, uint32_t guild) override;
 };
 
 // Installs the script service in place of the neutral one.

@@ -1,4 +1,5 @@
 #include "social/PartyPlayer.h"
+#include "social/GuildTournamentSystem.h"
 
 #include "item/AcademyStorage.h"
 #include "item/ItemStorage.h"
@@ -190,6 +191,7 @@ public:
         if (me == nullptr) return;
         // Leaving the map lets go of the guild storages, or their elements stay in use.
         ItemStorage::sp_GuildStorageRelease(*me);
+        if (GuildTournamentSystem* match = gt::SystemOf(*me)) match->PlayerUnRegister(*me);
         GuildAcademyRewardStorage::sp_GuildAcademyRewardStorageRelease(*me);
         if (sp_GetRaid(*me) != nullptr) {
             RaidTask::rt_SendLogout2Raid(*me);

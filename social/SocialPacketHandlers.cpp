@@ -1,4 +1,6 @@
 #include "social/SocialPacketHandlers.h"
+#include "social/GuildTournamentEntry.h"
+#include "server/PacketReader.h"
 #include "social/GuildPacketHandlers.h"
 #include "social/RaidTask.h"
 #include "social/WeddingData.h"
@@ -50,7 +52,7 @@ void SocialGameDBPackets::gds_NC_CHAR_WEDDING_DO_ACK(GameDBSession&, NETCOMMAND*
 void SocialGameDBPackets::gds_NC_CHAR_WEDDING_PARTNER_INFO_ACK(GameDBSession&, NETCOMMAND* packet, int n) {
     wedding::gds_Answer(148, packet, n);
 }
-void SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void SocialGameDBPackets::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(GameDBSession&, NETCOMMAND* packet, int n) { gt::gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(reinterpret_cast<const uint8_t*>(packet) + 2, n - 2); }
 
 void SocialClientPackets::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
     wedding::sp_NC_CHAR_WEDDING_PARTNER_INFO_REQ(p);
@@ -79,20 +81,20 @@ void SocialClientPackets::sp_NC_ACT_WEDDING_COMPULSORY_DIVORCE_REQ(OrvelObjectCl
 void SocialClientPackets::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) {
     wedding::sp_NC_ACT_WEDDING_DIVORCE_REFUSE_CMD(p);
 }
-void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_Packet_29_202(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_Packet_29_207(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_Packet_29_211(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_OUT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { gt::sp_NC_GUILD_TOURNAMENT_RECALL_ENTER_REQ(p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2); }
+void SocialClientPackets::sp_Packet_29_202(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { if (n >= 4) gt::sp_FlagCaptureCast(p, PacketField<uint16_t>(packet, 2)); }
+void SocialClientPackets::sp_Packet_29_207(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { if (n >= 4) gt::sp_UseGuildSkill(p, PacketField<uint16_t>(packet, 2)); }
+void SocialClientPackets::sp_Packet_29_211(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { gt::sp_DiceThrow(p); }
+void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { gt::sp_NC_GUILD_TOURNAMENT_OBSERVER_ENTER_REQ(p, reinterpret_cast<const uint8_t*>(packet) + 2, n - 2); }
+void SocialClientPackets::sp_NC_GUILD_TOURNAMENT_OBSERVER_OUT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND*, int, uint16_t) { gt::sp_ObserverOut(p); }
 
 void SocialWorldManagerPackets::wms_Packet_4_178(WorldManagerSession&, NETCOMMAND* packet, int n) {
     wedding::wms_CancelByCharacter(packet, n);
 }
-void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_START_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(WorldManagerSession&, NETCOMMAND*, int) {}
-void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_START_CMD(WorldManagerSession&, NETCOMMAND* packet, int n) { gt::wms_NC_GUILD_TOURNAMENT_START_CMD(reinterpret_cast<const uint8_t*>(packet) + 2, n - 2); }
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) { gt::wms_NC_GUILD_TOURNAMENT_MEMBERGRADE_ACK(reinterpret_cast<const uint8_t*>(packet) + 2, n - 2); }
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(WorldManagerSession&, NETCOMMAND* packet, int n) { gt::wms_NC_GUILD_TOURNAMENT_ZONE_OBSERVER_ENTER_ACK(reinterpret_cast<const uint8_t*>(packet) + 2, n - 2); }
+void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(WorldManagerSession&, NETCOMMAND* packet, int n) { gt::wms_NC_GUILD_TOURNAMENT_ZONE_JOIN_NEW_REQ(reinterpret_cast<const uint8_t*>(packet) + 2, n - 2); }
 void SocialWorldManagerPackets::wms_NC_GUILD_TOURNAMENT_GOLD_REFUND_ZONE_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void SocialZoneListenPackets::zls_NC_CHAR_WEDDING_PARTNER_INFO_ACK(ZoneListenSession&, NETCOMMAND* packet, int n) {

@@ -134,6 +134,33 @@ public:
     virtual bool gt_IsRegisterPlayer(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) {
         return (void)map, (void)player, false;
     }
+    // The map's tournament routine, run by its centre object once a round.
+    virtual void gt_Routine(FieldMap* map) { (void)map; }
+    // Login completion: the player's seed forgotten and the running matches
+    // of his guild offered (OrvelPlayer::sp_GuildTournamentLoginCheck).
+    virtual void gt_LoginCheck(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    // Login completion on the map: registered in its match (or an observer
+    // with state 289 where a match exists); false: he may not stay.
+    virtual bool gt_LoginRegister(OrvelObjectClass::OrvelObject& player, FieldMap& map) {
+        return (void)player, (void)map, true;
+    }
+    // GuildTourmentSystem::DeadPlayer on the victim's map.
+    virtual void gt_DeadPlayer(FieldMap* map, OrvelObjectClass::OrvelObject& dead, OrvelObjectClass::OrvelObject& killer) {
+        (void)map, (void)dead, (void)killer;
+    }
+    // GuildTourmentSystem::ScanEnemyUser (state argument 63).
+    virtual void gt_ScanEnemyUser(FieldMap* map, OrvelObjectClass::OrvelObject& player) { (void)map, (void)player; }
+    // OrvelPlayer::sp_FlagCaptureCancel, when his actions are interrupted.
+    virtual void gt_FlagCaptureCancel(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    // GuildTournamentSystem::GetTeamIndex: 0, 1; 100 neither or no match.
+    virtual int gt_GetTeamIndex(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) {
+        return (void)map, (void)player, 100;
+    }
+    // GuildTournamentSystem::CreateItemEffect (effect 0: drawn).
+    virtual void gt_CreateItemEffect(FieldMap* map, OrvelObjectClass::OrvelObject& giver,
+                                     OrvelObjectClass::OrvelObject& player, uint16_t effect) {
+        (void)map, (void)giver, (void)player, (void)effect;
+    }
     // Once per round: the guild storage manager's walk with
     // GuildStorage::GuildStorageElement::gse_ReleaseIfUnused.
     virtual void gse_ReleaseUnusedStorages() {}

@@ -40,6 +40,22 @@ public:
     uint16_t sp_ProposeMark(OrvelObjectClass::OrvelObject& proposer, OrvelObjectClass::OrvelObject* target) override;
     bool sp_ImmediateDivorceMenu(OrvelObjectClass::OrvelObject& player, uint8_t slot) override;
     void wh_Routine() override;
+    // The guild tournament (social/GuildTournamentService.cpp).
+    void wms_GuildTournamentCheck() override;
+    bool fm_GuildTournamentEnemy(FieldMap* map, uint32_t a, uint32_t b) override;
+    bool gt_IsTournamentMap(const FieldMap* map) override;
+    int gt_ReviveTeam(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) override;
+    void gt_MasterRevive(FieldMap* map, OrvelObjectClass::OrvelObject& player) override;
+    bool gt_IsRegisterPlayer(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) override;
+    void gt_Routine(FieldMap* map) override;
+    void gt_LoginCheck(OrvelObjectClass::OrvelObject& player) override;
+    bool gt_LoginRegister(OrvelObjectClass::OrvelObject& player, FieldMap& map) override;
+    void gt_DeadPlayer(FieldMap* map, OrvelObjectClass::OrvelObject& dead, OrvelObjectClass::OrvelObject& killer) override;
+    void gt_ScanEnemyUser(FieldMap* map, OrvelObjectClass::OrvelObject& player) override;
+    void gt_FlagCaptureCancel(OrvelObjectClass::OrvelObject& player) override;
+    int gt_GetTeamIndex(const FieldMap* map, const OrvelObjectClass::OrvelObject& player) override;
+    void gt_CreateItemEffect(FieldMap* map, OrvelObjectClass::OrvelObject& giver, OrvelObjectClass::OrvelObject& player,
+                             uint16_t effect) override;
 };
 
 // The service and the player kind's party operations and state.

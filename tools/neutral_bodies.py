@@ -66,7 +66,6 @@ PENDING = {
     "InitObjectDefaults": "world: the objects' defaults at start",
     "ResetEmptyWeaponCharges": "world: the empty weapon charges",
     # social
-    "gt_IsRegisterPlayer": "social: the guild tournament's registered players, which the roar asks",
     # script
 }
 

@@ -7,6 +7,7 @@
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
 #include "command/CommandService.h"
+#include "social/SocialService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/Names.h"
 #include "foundation/ServerTick.h"
@@ -87,6 +88,8 @@ bool OrvelAxialFlag::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     FieldMap* map = dynamic_cast<FieldMap*>(so_GetFieldMap());
     if (map != nullptr && map->fm_GetCenterObject() == this && map->fm_GetScenarioPlayer() != nullptr)
         map->fm_GetScenarioPlayer()->cc_Routine();
+    if (map != nullptr && map->fm_GetCenterObject() == this && map->fm_GetGuildTournamentSystem() != nullptr)
+        SocialService::Get().gt_Routine(map);
     return true;
 }
 

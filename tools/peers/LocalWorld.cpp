@@ -2,6 +2,7 @@
 #include "tools/peers/AcademyMoneyPlay.h"
 #include "tools/peers/SocialPlay.h"
 #include "tools/peers/WeddingPlay.h"
+#include "tools/peers/TournamentPlay.h"
 #include "tools/peers/ChargedPlay.h"
 #include "tools/peers/ItemActionPlay.h"
 
@@ -251,6 +252,10 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
     }
     for (Frame& a : guilds_.FromWorldManager(f)) answers.push_back(std::move(a));
     for (Frame& a : TheSocialPlay().FromWorldManager(f)) answers.push_back(std::move(a));
+    {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        for (Frame& a : TheTournamentPlay().FromWorldManager(f, store_)) answers.push_back(std::move(a));
+    }
     // The party play reads the store: its lock is never taken under the store's.
     std::optional<uint32_t> gameRecordOf;
     {
@@ -314,6 +319,7 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
         for (Frame& a : guilds_.FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheSocialPlay().FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheWeddingPlay().FromGameDB(f)) answers.push_back(std::move(a));
+    for (Frame& a : TheTournamentPlay().FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;
     if (ThePetPlay().Handle(f, &petAnswer) && petAnswer) answers.push_back(*petAnswer);
     TheCardPlay().Peeping(f, [this](const std::string& name, uint32_t* charNo) {

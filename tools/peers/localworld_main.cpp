@@ -1,5 +1,6 @@
 // zone_localworld WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...
 //                 [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]
+//                 [--tournament SEED,A,B,DURATION]
 // Serves a generated world's world manager, game database and game log on
 // the ports its zone's server information names, with the characters of
 // the world's store, until SIGINT or SIGTERM. Prints each packet received.
@@ -10,6 +11,8 @@
 // Each --party is a party of those stored characters (two to five), sent to
 // the zone (14/1, then 14/8 for each further member) once all of them are in
 // play; --raid makes the first party a raid (44/4) as soon as it is formed.
+// --tournament starts a guild tournament of guilds A and B (29/129) for
+// DURATION x 48 seconds once the zone has linked.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/LocalWorldRecords.h"
 #include "tools/peers/PacketNames.h"
+#include "tools/peers/TournamentPlay.h"
 
 namespace {
 
@@ -37,7 +41,8 @@ const char* PeerName(peers::LocalWorld::Peer p) {
 
 const char* kUsage =
     "usage: %s WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...\n"
-    "       [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]\n";
+    "       [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]\n"
+    "       [--tournament SEED,A,B,DURATION]\n";
 
 struct EventArg {
     uint16_t abstateID;
@@ -69,12 +74,16 @@ int main(int argc, char** argv) {
     peers::CrowdArea crowdArea;
     std::vector<std::string> partyLists;
     bool raid = false;
+    bool tournament = false;
+    peers::Frame start;
     for (int i = 1; i < argc; ++i) {
         EventArg event{};
         if (!strcmp(argv[i], "--store") && i + 1 < argc) storePath = argv[++i];
         else if (!strcmp(argv[i], "--quiet")) quiet = true;
         else if (!strcmp(argv[i], "--party") && i + 1 < argc) partyLists.push_back(argv[++i]);
         else if (!strcmp(argv[i], "--raid")) raid = true;
+        else if (!strcmp(argv[i], "--tournament") && i + 1 < argc && peers::TournamentPlay::ParseStart(argv[i + 1], &start))
+            tournament = true, ++i;
         else if (!strcmp(argv[i], "--characters") && i + 1 < argc) crowd = atoi(argv[++i]) == 0 ? -1 : atoi(argv[i]);
         else if (!strcmp(argv[i], "--crowd-area") && i + 1 < argc && peers::ParseCrowdArea(argv[i + 1], &crowdArea))
             ++i;
@@ -177,7 +186,12 @@ int main(int argc, char** argv) {
     const timespec poll{0, 200 * 1000 * 1000};
     uint16_t nextEventId = 1;
     while (sigtimedwait(&stopSignals, nullptr, &poll) < 0) {
-        if (events.empty() || local.WorldManager().Confirmed().empty()) continue;
+        if (local.WorldManager().Confirmed().empty()) continue;
+        if (tournament && local.SendFromWorldManager(start)) {
+            printf("guild tournament seed %u started\n", unsigned(uint8_t(start.body[0])));
+            tournament = false;
+        }
+        if (events.empty()) continue;
         const int64_t now = int64_t(time(nullptr));
         for (const EventArg& e : events) {
             const int64_t end = now + e.seconds > 0x7FFFFFFF ? 0x7FFFFFFF : now + e.seconds;

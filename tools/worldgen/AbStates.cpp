@@ -76,6 +76,8 @@ void WriteAbStateTables(TableOut& out) {
     subs.push_back(Sub(16, "SubReflect", SubAbStateInfo::kEveryStrength, 0, 11, 600000, {{61, kReflectPerMille}}));
     subs.push_back(Sub(17, "SubOperatorHide", SubAbStateInfo::kEveryStrength, 0, 12, 600000, {}));
     subs.push_back(Sub(18, "SubKnockBack", SubAbStateInfo::kEveryStrength, 0, 13, 1000, {}));
+    subs.push_back(Sub(19, "SubGTObserver", SubAbStateInfo::kEveryStrength, 0, 14, 3600000, {}));
+    subs.push_back(Sub(20, "SubGTDoubleScore", SubAbStateInfo::kEveryStrength, 0, 15, 60000, {}));
 
     std::vector<AbnormalStateInfo> states = {
         State(kBuff, "SubPowerUp", 1, kKeptAlive),
@@ -91,6 +93,8 @@ void WriteAbStateTables(TableOut& out) {
         State(kReflect, "SubReflect", 1, kNotKept),
         State(kOperatorHidden, "SubOperatorHide", 1, kNotKept),
         State(kKnockBack, "SubKnockBack", 0, kNotKept),
+        State(kTournamentObserver, "SubGTObserver", 1, kNotKept),
+        State(kTournamentMark, "SubGTDoubleScore", 1, kNotKept),
     };
     states[1].ResistType = 2;
     states[4].StackLimit = 3;

@@ -34,6 +34,10 @@ constexpr int32_t kReflectPerMille = 200;
 // What "&hide" puts on the operator, and the knock-back of "&knockback".
 constexpr SampleAbState kOperatorHidden{"StaOperatorHide", 112, 288};
 constexpr SampleAbState kKnockBack{"StaKnockBack", 113, 346};
+// The guild tournament's observer and the mark of a flag whose holder
+// scores double.
+constexpr SampleAbState kTournamentObserver{"StaGTObserver", 114, 289};
+constexpr SampleAbState kTournamentMark{"StaGTDoubleScore", 115, 366};
 } // namespace abstates
 
 // AbState.orv, AbStateSaveTypeInfo.orv and SubAbState.orv.

@@ -53,6 +53,8 @@ bool WriteTextTables(const GenOptions& o) {
                                          {"KQEntryMapErr1", "Go to an ordinary field first."},
                                          {"KQEntryInCamp0", "You cannot enter the kingdom quest from a booth."},
                                          {"KQEntryInCamp1", "Close your booth first."},
+                                         {"GTEntryMapErr0", "You cannot enter the guild tournament from here."},
+                                         {"GTEntryMapErr1", "Go to an ordinary field first."},
                                          {"Cancel", "Cancel"}},
                                         "\r\n"));
     ok = WriteText(data / "World" / o.worldName / "Script" / "MenuString.txt",

@@ -21,6 +21,7 @@
 #include "world/RecallPointTable.h"
 #include "world/SubLayerInteract.h"
 #include "world/WorldTableRows.h"
+#include "tools/worldgen/TournamentRows.h"
 
 namespace worldgen {
 
@@ -207,9 +208,10 @@ bool WriteFieldList(const GenOptions& o) {
         kq::SetFieldRow(m, f);
         minihouse::SetFieldRow(m, f);
         SetTravelFieldRow(m, f);
+        tournament::SetFieldRow(m, f);
         fields.push_back(f);
     }
-    std::string text = FieldListWriter::Document({o.serverGroup}, fields);
+    std::string text = FieldListWriter::Document({o.serverGroup}, fields, {}, {}, tournament::TournamentMaps());
     return WriteBytes(DataFolder(o) / "World" / "Field.txt", text);
 }
 
@@ -312,6 +314,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), scenes::Maps().begin(), scenes::Maps().end());
         v.insert(v.end(), kq::Maps().begin(), kq::Maps().end());
         v.insert(v.end(), minihouse::Maps().begin(), minihouse::Maps().end());
+        v.insert(v.end(), tournament::Maps().begin(), tournament::Maps().end());
         return v;
     }();
     return all;
@@ -336,7 +339,8 @@ bool WriteMaps(const GenOptions& o) {
     bool ok = true;
     for (const SampleMap& m : SampleMaps()) {
         MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
-                                 scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name)
+                                 scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name) ||
+                                 tournament::IsTournamentMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
