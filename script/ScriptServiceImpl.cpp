@@ -5,6 +5,7 @@
 #include "script/CQuestStore.h"
 #include "script/QuillKeywordStatements.h"
 #include "script/ScenarioBookShelf.h"
+#include "script/SceneObjectOps.h"
 
 bool ScriptServiceImpl::sbs_ReadNAssert(const char* scenario) {
     g_ScenarioBookShelf.sbs_ReadNAssert(scenario);
@@ -20,4 +21,5 @@ void InstallScriptService() {
     static ScriptServiceImpl service;
     script::Install(&service);
     InstallQuestStores();
+    SceneObjectOps::Install();
 }
