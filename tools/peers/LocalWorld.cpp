@@ -16,6 +16,7 @@
 #include "tools/peers/EnchantPlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/ChestPlay.h"
+#include "tools/peers/KQRewardPlay.h"
 #include "tools/peers/MixPlay.h"
 #include "tools/peers/MallPlay.h"
 #include "tools/peers/TimedItemPlay.h"
@@ -87,6 +88,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
     TeachChestRequests(itemPlay_);
+    TeachKQRewardRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
     TeachEnchantRequests(itemPlay_);
     TeachDismantleMixVaultRequests(itemPlay_);

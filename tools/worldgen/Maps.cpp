@@ -9,6 +9,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/NameRange.h"
 #include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/TravelRows.h"
 #include "tools/worldgen/ReviveWorld.h"
@@ -203,6 +204,7 @@ bool WriteFieldList(const GenOptions& o) {
         revive::SetFieldRow(m, f);
         scenes::SetFieldRow(m, f);
         kq::SetFieldRow(m, f);
+        kqscene::SetFieldRow(m, f);
         SetTravelFieldRow(m, f);
         fields.push_back(f);
     }
@@ -308,6 +310,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), revive::Maps().begin(), revive::Maps().end());
         v.insert(v.end(), scenes::Maps().begin(), scenes::Maps().end());
         v.insert(v.end(), kq::Maps().begin(), kq::Maps().end());
+        v.insert(v.end(), kqscene::Maps().begin(), kqscene::Maps().end());
         return v;
     }();
     return all;
@@ -332,7 +335,7 @@ bool WriteMaps(const GenOptions& o) {
     bool ok = true;
     for (const SampleMap& m : SampleMaps()) {
         MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
-                                 scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name)
+                                 scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name) || kqscene::IsSceneMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
