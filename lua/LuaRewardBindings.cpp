@@ -30,6 +30,7 @@
 #include "player/ExperiencePlayer.h"
 #include "player/OrvelCommonParameter.h"
 #include "player/PlayerService.h"
+#include "script/ScriptService.h"
 #include "player/PlayerState.h"
 #include "player/StatPoints.h"
 #include "script/ScenarioBookShelf.h"
@@ -233,7 +234,7 @@ int cItemErase(lua_State* L) {
     AxialListObjectCollect all;
     centre->so_AllInMap1(&all, false);
     for (OrvelObject* o : all.aloc_List())
-        if (o != nullptr && o->so_ObjectType() == ObjectKind::Player) player::ObjectOps::Of(*o).so_scene_EraseItem(*o, id);
+        if (o != nullptr && o->so_ObjectType() == ObjectKind::Player) script::ObjectOps::Of(*o).so_scene_EraseItem(*o, id, -1);
     return 0;
 }
 

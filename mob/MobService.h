@@ -317,10 +317,7 @@ public:
     // A servant's life time has passed; its behaviour object steps.
     virtual bool serv_LifeTimeOver(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     virtual void serv_BehaviourStep(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // A bandit's scenario movement.
-    // neutral-owner: lua
-    virtual void smo_MoveByScenario(OrvelObjectClass::OrvelObject& self) { (void)self; }
-    // neutral-owner: mob
+    // A scenario's movement: script::ObjectOps::smo_MoveByScenario.
 
     // --- damage and death of a monster (combat calls them) ---
     // so_mob_GetMonEXP: the monster's own experience; 0 means the table's.

@@ -7,6 +7,7 @@
 #include "mob/MobSpawn.h"
 #include "mob/NeighborhoodChecker.h"
 #include "mob/NPCManager.h"
+#include "script/ScriptService.h"
 #include "server/ProtocolPacket.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectBroadcast.h"
@@ -65,6 +66,7 @@ bool NPCSpawnOps::sm_AIRoutine(OrvelObjectClass::OrvelObject& self) {
         if (now - st->deathTick >= kNPCCorpseTicks) Leave(self, 11);
         return true;
     }
+    script::ObjectOps::Of(self).smo_MoveByScenario(self);
     NPCAction::so_NeighborhoodCheck(self);
     if (npc->smo_IsRemoveMarked()) Leave(self, 12);
     return true;

@@ -61,9 +61,7 @@ bool ApplyTitleStates(Player& player) {
     });
     return any;
 }
-void sp_GetJoinKQTeamType(Player& player) {
-    (void)player;
-}
+void sp_GetJoinKQTeamType(Player& player) { script::ObjectOps::Of(player).sp_GetJoinKQTeamType(player); }
 void sp_SendKQTeamType(Player& player) {
     (void)player;
 }
@@ -74,9 +72,7 @@ void KQSendMobKill(Player& player, const FieldMap& map) {
 void ReleaseInventoryLocks(Player& player) {
     (void)player;
 }
-void sp_RemoveKQItem(Player& player, int box) {
-    (void)player, (void)box;
-}
+void sp_RemoveKQItem(Player& player, int box) { script::ObjectOps::Of(player).sp_RemoveKQItem(player, box); }
 void sp_ItemInvenDelete(Player& player, int code) {
     item::ObjectOps::Of(player).sp_ItemInvenDelete(player, uint32_t(code));
 }

@@ -150,22 +150,8 @@ public:
     // neutral-owner: player
     virtual void so_TeleportAnywhere(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // neutral-owner: player
-    // so_scene_EraseItem (item index, -1).
-    // neutral-owner: script
-    virtual void so_scene_EraseItem(OrvelObjectClass::OrvelObject& self, uint16_t itemIndex) {
-        (void)self, (void)itemIndex;
-    }
-    // neutral-owner: player
-    // The player's kill count in a kingdom quest, its reward, and the win or
-    // loss it records (counted only on a kingdom-quest map).
-    // neutral-owner: script
-    virtual uint32_t sp_KQKillCount(const OrvelObjectClass::OrvelObject& self, int32_t quest) {
-        return (void)self, (void)quest, 0;
-    }
-    // neutral-owner: player
-    // neutral-owner: script
-    virtual void so_ply_KQRewardStruct(OrvelObjectClass::OrvelObject& self, int32_t quest) { (void)self, (void)quest; }
-    // neutral-owner: player
+    // The win or loss a kingdom quest records (counted only on a
+    // kingdom-quest map); its kills, reward and scene items: script::ObjectOps.
     virtual void sp_KQRecordResult(OrvelObjectClass::OrvelObject& self, bool win) { (void)self, (void)win; }
     // sp_RunLinkCallBackEvent: runs the pending call-back event of a map
     // link; false when there is none.

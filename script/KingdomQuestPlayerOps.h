@@ -13,6 +13,13 @@ public:
     uint32_t kqpil_KnockDownCount(const OrvelObjectClass::OrvelObject& self) override;
     void kqpil_KnockDownMinus(OrvelObjectClass::OrvelObject& self) override;
     int kqpil_Team(const OrvelObjectClass::OrvelObject& self) override;
+    // Kills, the reward, the scene's erase and the login's team and items
+    // (KQPlayerItems.cpp).
+    uint32_t sp_KQKillCount(const OrvelObjectClass::OrvelObject& self, int32_t quest) override;
+    void so_ply_KQRewardStruct(OrvelObjectClass::OrvelObject& self, int32_t quest) override;
+    void so_scene_EraseItem(OrvelObjectClass::OrvelObject& self, uint16_t itemIndex, int32_t count) override;
+    void sp_GetJoinKQTeamType(OrvelObjectClass::OrvelObject& self) override;
+    void sp_RemoveKQItem(OrvelObjectClass::OrvelObject& self, int box) override;
 };
 
 } // namespace KingdomQuest

@@ -7,6 +7,8 @@
 #include "foundation/RandomTable.h"
 #include "foundation/TextLog.h"
 #include "player/PlayerService.h"
+#include "script/KQRewardPay.h"
+#include "world/ObjectCasts.h"
 #include "server/StartupLoad.h"
 #include "world/OrvelObject.h"
 
@@ -18,7 +20,6 @@ uint16_t KqrU16(const KingdomQuestRew& row, int at) {
     std::memcpy(&v, row.raw + at, 2);
     return v;
 }
-uint32_t KqrTableRoll(uint32_t n) { return g_RandomTable.wr.wr_Random(n); }
 } // namespace
 
 void KingdomQuestReward::kqr_Load() {
@@ -54,10 +55,10 @@ std::vector<uint16_t> KingdomQuestReward::kqr_Draw(const KingdomQuestRew& row, u
 }
 
 void KingdomQuestReward_Give(OrvelObjectClass::OrvelObject& player, const KingdomQuestRew* row) {
-    if (row == nullptr) return;
-    const std::vector<uint16_t> granted = KingdomQuestReward::kqr_Draw(*row, &KqrTableRoll);
-    std::string line = "KQReward char " + std::to_string(player::ObjectOps::Of(player).sp_GetCharNo(player)) +
-                       " row " + std::to_string(KqrU16(*row, KingdomQuestRewRow::kId)) + " rewards";
-    for (uint16_t id : granted) line += " " + std::to_string(id);
+    OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
+    if (row == nullptr || p == nullptr) return;
+    const std::string line = "KQReward char " + std::to_string(player::ObjectOps::Of(player).sp_GetCharNo(player)) +
+                             " row " + std::to_string(KqrU16(*row, KingdomQuestRewRow::kId));
     Logs::KQLog << line.c_str() << TextLog::endl;
+    KQRewardPay::sp_KQReward(*p, *row);
 }

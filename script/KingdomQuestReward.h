@@ -41,6 +41,6 @@ private:
 
 extern KingdomQuestReward g_KingdomQuestReward;
 
-// A player's reward from a row: drawn and logged; the chest and sums are
-// not paid here yet. A null row does nothing.
+// A player's reward from a row: logged, then paid (KQRewardPay::sp_KQReward).
+// A null row or an object that is no player does nothing.
 void KingdomQuestReward_Give(OrvelObjectClass::OrvelObject& player, const KingdomQuestRew* row);

@@ -11,11 +11,6 @@ namespace QuillEventScriptNode {
 #define QUILL_PENDING_STEP(Class) \
     int Class::sa_Step(int, QuillScriptStack::FrameStack* fs, int32_t*) { return fs->fs_Pop(); }
 QUILL_PENDING_STEP(OrvelItemDrop)
-QUILL_PENDING_STEP(OrvelInvenSearch)
-QUILL_PENDING_STEP(OrvelItemCreate)
-QUILL_PENDING_STEP(OrvelItemErase)
-QUILL_PENDING_STEP(OrvelItemAttrSet)
-QUILL_PENDING_STEP(OrvelItemOwner)
 QUILL_PENDING_STEP(OrvelCostumeCreate)
 QUILL_PENDING_STEP(OrvelCostumeTakeOff)
 #undef QUILL_PENDING_STEP

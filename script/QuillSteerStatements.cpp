@@ -10,6 +10,7 @@
 #include "mob/MobService.h"
 #include "script/QuillKeywordStatements.h"
 #include "script/QuillSceneState.h"
+#include "script/SceneObjectOps.h"
 #include "script/QuillStatementServices.h"
 #include "script/ScenarioHost.h"
 #include "script/quill/QuillScriptStack.h"
@@ -63,6 +64,7 @@ void so_scene_DetectRange(OrvelObjectClass::OrvelObject& o, int32_t range) {
 
 void so_scene_Duplicate(OrvelObjectClass::OrvelObject& o, int32_t number) {
     if (QuillSceneState* s = QuillSceneState::Of(o)) s->duplicate = number;
+    SceneObjectOps::DuplicateMob(o, number);
 }
 
 namespace QuillEventScriptNode {

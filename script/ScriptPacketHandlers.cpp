@@ -1,5 +1,6 @@
 #include "script/ScriptPacketHandlers.h"
 #include "script/CreateItemListAnswers.h"
+#include "script/KQRewardPay.h"
 #include "script/KingdomQuest.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -12,8 +13,8 @@
 
 void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { create_item_list::gds_NC_ITEMDB_CREATEITEMLISTSUC_ACK(packet, n); }
 void ScriptGameDBPackets::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { create_item_list::gds_NC_ITEMDB_CREATEITEMLISTFAIL_ACK(packet, n); }
-void ScriptGameDBPackets::gds_NC_KQ_REWARDSUC_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void ScriptGameDBPackets::gds_NC_KQ_REWARDFAIL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void ScriptGameDBPackets::gds_NC_KQ_REWARDSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { KQRewardPay::gds_NC_KQ_REWARDSUC_ACK(packet, n); }
+void ScriptGameDBPackets::gds_NC_KQ_REWARDFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { KQRewardPay::gds_NC_KQ_REWARDFAIL_ACK(packet, n); }
 
 void ScriptClientPackets::sp_NC_KQ_ENTRYRESPONCE_ACK(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t) { KingdomQuest::sp_EntryResponse(player, reinterpret_cast<const uint8_t*>(packet), n); }
 

@@ -183,6 +183,25 @@ public:
     // has no scripted action under way (every object until the mob family's
     // scene hooks are built).
     virtual bool so_scene_IsIdle(const OrvelObjectClass::OrvelObject& self) { return (void)self, true; }
+    // OrvelObjectClass::OrvelMobileObject::smo_MoveByScenario: the NPC and
+    // bandit routines take the next point of the scripted path.
+    virtual void smo_MoveByScenario(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // so_scene_EraseItem (item index, count; -1 all): a player's quantities
+    // and one worn item of the id; a ground item of the id leaves.
+    virtual void so_scene_EraseItem(OrvelObjectClass::OrvelObject& self, uint16_t itemIndex, int32_t count) {
+        (void)self, (void)itemIndex, (void)count;
+    }
+    // A player's kill count in the kingdom quest of that handle, and the
+    // quest's reward paid to him.
+    virtual uint32_t sp_KQKillCount(const OrvelObjectClass::OrvelObject& self, int32_t quest) {
+        return (void)self, (void)quest, 0;
+    }
+    virtual void so_ply_KQRewardStruct(OrvelObjectClass::OrvelObject& self, int32_t quest) { (void)self, (void)quest; }
+    // The map-login completion: the player's kingdom-quest team from his
+    // map's quest, and his kingdom-quest items of a box (9 inventory, 8
+    // equipment) given back to the database where they do not belong.
+    virtual void sp_GetJoinKQTeamType(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    virtual void sp_RemoveKQItem(OrvelObjectClass::OrvelObject& self, int box) { (void)self, (void)box; }
 
     // The player's map plays a Lua scenario: its event 60 (a tutorial step
     // saved).

@@ -8,6 +8,7 @@
 #include "script/ScriptInterruptManager.h"
 #include "world/FieldMap.h"
 #include "world/ScriptInterrupts.h"
+#include "script/SceneObjectOps.h"
 
 bool ScriptServiceImpl::sbs_ReadNAssert(const char* scenario) {
     g_ScenarioBookShelf.sbs_ReadNAssert(scenario);
@@ -23,6 +24,7 @@ void InstallScriptService() {
     static ScriptServiceImpl service;
     script::Install(&service);
     InstallQuestStores();
+    SceneObjectOps::Install();
 }
 
 void ScriptServiceImpl::sim_WinGuild(FieldMapBase* map, uint32_t guild) {

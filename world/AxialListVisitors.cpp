@@ -13,6 +13,7 @@
 #include "foundation/OrvelRadian.h"
 #include "foundation/ServerTick.h"
 #include "player/PlayerService.h"
+#include "script/ScriptService.h"
 #include "server/ProtocolPacket.h"
 #include "server/GameLogSession.h"
 #include "server/ServerLinkSet.h"
@@ -344,9 +345,9 @@ bool AxialListBossFind::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
 bool AxialListKQReward::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
     if (quest_ < 0)
         return true;
-    player::ObjectOps& ops = player::ObjectOps::Of(*met);
+    script::ObjectOps& ops = script::ObjectOps::Of(*met);
     if (ops.sp_KQKillCount(*met, quest_) < required_)
-        ops.so_SendErrorCode(*met, uint16_t(22 << 10 | 35), 4356);
+        player::ObjectOps::Of(*met).so_SendErrorCode(*met, uint16_t(22 << 10 | 35), 4356);
     else
         ops.so_ply_KQRewardStruct(*met, quest_);
     return true;
@@ -451,7 +452,7 @@ bool AxialListTeleportSplit::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) 
 }
 
 bool AxialListItemErase4All::ali_Work(OrvelObject*, OrvelObject* met, uint32_t) {
-    player::ObjectOps::Of(*met).so_scene_EraseItem(*met, itemIndex_);
+    script::ObjectOps::Of(*met).so_scene_EraseItem(*met, itemIndex_, -1);
     return true;
 }
 

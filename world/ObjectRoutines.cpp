@@ -340,7 +340,7 @@ bool OrvelBandit::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         EndObject(*this, 6);
         return true;
     }
-    mob::ObjectOps::Of(*this).smo_MoveByScenario(*this);
+    script::ObjectOps::Of(*this).smo_MoveByScenario(*this);
     OrvelMobileObject::so_Routine(list, index);
     return true;
 }

@@ -45,7 +45,7 @@ TEST(GeneratedDataBoxes, LoadFromTheServerFolder) {
     EXPECT_EQ(g_ItemDataBox.idb_GetSpecialID()[32], 100);
     EXPECT_EQ(g_SingleData.sd_Get("SenMaxLP"), 1000);
     EXPECT_TRUE(g_BadNameFilter.bnf_IsBadName(Name5("TheGm")));
-    EXPECT_EQ(g_KQItemDataBox.kqidb_Count(), 1u);
+    EXPECT_EQ(g_KQItemDataBox.kqidb_Count(), 2u);  // the soul crystal and the gloves
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/CardPlay.h"
 #include "tools/peers/ChestPlay.h"
+#include "tools/peers/KQRewardPlay.h"
 #include "tools/peers/MixPlay.h"
 #include "tools/peers/MallPlay.h"
 #include "tools/peers/TimedItemPlay.h"
@@ -94,6 +95,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemUseRequests(itemPlay_);
     TheCardPlay().Teach(itemPlay_);
     TeachChestRequests(itemPlay_);
+    TeachKQRewardRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
     TeachEnchantRequests(itemPlay_);
     TeachDismantleMixVaultRequests(itemPlay_);

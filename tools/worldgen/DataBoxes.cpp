@@ -11,6 +11,7 @@
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/GatherRows.h"
+#include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/QuestSample.h"
@@ -25,6 +26,7 @@ DataBoxWorld SampleDataBoxWorld() {
     DataBoxWorld world = DataBoxWorld::Sample();
     AddItemRules(world);
     AddEquipItems(world);
+    kqscene::MarkKQItems(world);
     AddMinimonItems(world);
     AddBrainMonsters(world);
     AddBossMonsters(world);

@@ -21,6 +21,7 @@
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/ServiceItemRows.h"
+#include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -137,7 +138,9 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<ItemServerEquipTypeInfo>(out); Write<UseClassTypeInfo>(out, item_rules::UseClassRows());
     Empty<BelongDice>(out);
     // script
-    Write<KingdomQuestRew>(out, kq::RewardRows());
+    std::vector<KingdomQuestRew> kqRewards = kq::RewardRows();
+    for (const KingdomQuestRew& r : kqscene::RewardRows()) kqRewards.push_back(r);
+    Write<KingdomQuestRew>(out, kqRewards);
     // server
     Empty<MapLinkPoint>(out); Empty<MapWayPoint>(out); Write<MarketSearchInfo>(out, MarketSearchRows());
 }

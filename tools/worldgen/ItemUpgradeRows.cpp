@@ -3,6 +3,7 @@
 #include "itemfeature/ItemFeatureTableRows.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/KQSceneWorld.h"
 
 namespace worldgen {
 
@@ -121,7 +122,9 @@ void WriteItemUpgradeTables(TableOut& out) {
     SetU16(amount, 0, 2);
     SetU8(amount, 2, 2);
     SetU32(amount, 36, 100);
-    Write<OrvelReward>(out, {sword, amount});
+    std::vector<OrvelReward> rewards = {sword, amount};
+    for (const OrvelReward& r : kqscene::OrvelRewardRows()) rewards.push_back(r);
+    Write<OrvelReward>(out, rewards);
 }
 
 } // namespace worldgen

@@ -9,6 +9,7 @@
 #include "foundation/DataBoxRows.h"
 #include "foundation/NameRange.h"
 #include "tools/worldgen/BattleMaps.h"
+#include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/TravelRows.h"
 #include "tools/worldgen/ReviveWorld.h"
@@ -207,6 +208,7 @@ bool WriteFieldList(const GenOptions& o) {
         scenes::SetFieldRow(m, f);
         kq::SetFieldRow(m, f);
         minihouse::SetFieldRow(m, f);
+        kqscene::SetFieldRow(m, f);
         SetTravelFieldRow(m, f);
         tournament::SetFieldRow(m, f);
         fields.push_back(f);
@@ -315,6 +317,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), kq::Maps().begin(), kq::Maps().end());
         v.insert(v.end(), minihouse::Maps().begin(), minihouse::Maps().end());
         v.insert(v.end(), tournament::Maps().begin(), tournament::Maps().end());
+        v.insert(v.end(), kqscene::Maps().begin(), kqscene::Maps().end());
         return v;
     }();
     return all;
@@ -340,7 +343,7 @@ bool WriteMaps(const GenOptions& o) {
     for (const SampleMap& m : SampleMaps()) {
         MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
                                  scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name) ||
-                                 tournament::IsTournamentMap(m.name)
+                                 tournament::IsTournamentMap(m.name) || kqscene::IsSceneMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)

@@ -5,6 +5,7 @@
 #include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/ScenarioWorld.h"
+#include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 
 #include <cstdio>
@@ -93,6 +94,7 @@ std::vector<std::vector<std::string>> ScenarioRows() {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& name : scenes::QuillScenarios()) rows.push_back({name});
     rows.push_back({kq::kScenario});
+    rows.push_back({kqscene::kScenario});
     rows.push_back({"SampleTown"});
     for (const std::string& name : scenes::LuaScenarios()) rows.push_back({name});
     return rows;
@@ -106,7 +108,7 @@ bool WriteScenarios(const fs::path& data) {
                                       {{"QuillScript", {"string[64]"}, {"ScriptName"}, ScenarioRows()},
                                        {"DialogFile", {"string[64]"}, {"ScriptName"}, {{"KQDialog"}}},
                                        {"RoamingData", {"string[20]"}, {"RoamingFile"}, {{"WolfPath"}, {kRoamingGroup}}}})) &&
-           scenes::WriteQuillScenarios(data) && scenes::WriteLuaScenarios(data) && kq::WriteScenario(data) &&
+           scenes::WriteQuillScenarios(data) && scenes::WriteLuaScenarios(data) && kq::WriteScenario(data) && kqscene::WriteScenario(data) &&
            WriteTextFile(data / "LuaScript" / "SampleTown.lua", "function Entrance(arg)\n  return 0\nend\n") &&
            WriteTextFile(data / "Script" / "KQDialog.txt",
                          TextDocument("Kingdom-quest dialogs", {{"Script",
