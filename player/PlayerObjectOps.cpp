@@ -7,6 +7,7 @@
 #include "abstate/AbstateService.h"
 #include "player/StatPoints.h"
 #include "world/ObjectCasts.h"
+#include "combat/AttackStopService.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/LogText.h"
@@ -436,6 +437,10 @@ public:
     }
     // The horse's ride cast is the one running cast built so far.
     void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override { ride::service().sp_HorseCastCancel(self); }
+    // The forced move's pending flag is the normal attack's stop notice.
+    void sp_ClearReinforcePending(OrvelObjectClass::OrvelObject& self) override {
+        attack_stop::service().sp_ClearAttackStopNotice(self);
+    }
     bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) override {
         return PlayerHooks::sp_MakeTentBriefInfo(Player(self));
     }

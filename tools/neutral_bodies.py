@@ -58,7 +58,6 @@ PENDING = {
     "sp_GetLinkByte": "player: the zone link's numbers",
     "sp_IsBusy": "player: the busy check",
     "sp_GetBusyFlags": "player: the busy word (trade window, item requests) that item use reads",
-    "sp_ClearReinforcePending": "player: the forced move's pending flag",
     "sp_RestartActionTimers": "player: the action timers",
     "sp_SoulLinkCheck": "player: the soul link",
     "sp_AttackDelayRoutine": "player: the attack-delay component",
