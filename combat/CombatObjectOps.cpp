@@ -1,5 +1,6 @@
 #include "combat/CombatObjectOps.h"
 
+#include "combat/AttackStopService.h"
 #include "combat/CombatObjectState.h"
 #include "combat/CombatValues.h"
 #include "combat/DamageArgument.h"
@@ -185,4 +186,5 @@ void InstallCombatObjectOps() {
     static combat::MobileObjectOps mobile;
     for (uint8_t kind : combat::kMobileKinds)
         ObjectOpsTable<combat::ObjectOps>::Install(kind, &mobile);
+    attack_stop::InstallAttackStopService();
 }

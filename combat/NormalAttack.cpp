@@ -4,6 +4,7 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/AttackRhythm.h"
+#include "combat/AttackStopService.h"
 #include "combat/CombatObjectState.h"
 #include "combat/CombatValues.h"
 #include "combat/DamageArgument.h"
@@ -663,6 +664,16 @@ void sp_ClearAttackStopNotice(Player& p) {
     if (PlayerSwing* ps = PlayerSwingOf(p)) ps->stopNotice = false;
 }
 
+namespace {
+// The reinforced move's clear of the flag (the player operation's pending flag).
+class AttackStop final : public attack_stop::Service {
+public:
+    void sp_ClearAttackStopNotice(Object& self) override {
+        if (IsPlayer(self)) normal_attack::sp_ClearAttackStopNotice(AsPlayer(self));
+    }
+};
+} // namespace
+
 void sp_FlushAttackStopNotice(Player& p) {
     p.sp_LowerRoutineWork(Player::kWorkStopNotice);
     CombatObjectState& s = CombatObjectState::Of(p);
@@ -741,3 +752,8 @@ int32_t& sp_PendingDamage(Player& p) {
 }
 
 } // namespace normal_attack
+
+void attack_stop::InstallAttackStopService() {
+    static normal_attack::AttackStop stop;
+    ServiceSlot<attack_stop::Service>::Install(&stop);
+}

@@ -7,7 +7,9 @@
 #include "foundation/ItemDataBox.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
+#include "item/ItemUseResult.h"
 #include "item/PlayerMoney.h"
+#include "itemfeature/ItemUse.h"
 #include "lua/LuaService.h"
 #include "mob/PetSystem.h"
 #include "player/PlayerService.h"
@@ -93,13 +95,15 @@ public:
             return;
         }
         const ItemRecord item = cell->iic_Item;
-        ItemDB::Request r(p, 1, name, ItemDB::FailAnswer{{12, 22}, pets::kUseNotNow});
-        if (!r.Ok()) return;
+        // A request that cannot leave is told in the use answer's own form.
+        auto refused = [&] { item_use::so_ply_ItemUseResultPacket(p, pets::kUseNotNow, item_use::kInventoryBox); };
+        ItemDB::Request r(p, 1, name, ItemDB::FailAnswer{{0, 0}, 0});
+        if (!r.Ok()) return refused();
         PacketBuild b(r.Packet(), 13, 73);
         b.u16(p.so_GetHandle()).u32(player::ObjectOps::Of(p).sp_GetCharNo(p)).u16(r.LockIndex());
         b.bytes(&item.ir_RegNo, 8).u16(item.ir_ItemID);
         b.bytes(item.ir_Attr, cell->iic_Kind->iac_AttributeSize(item.ir_Attr));
-        if (!r.Send(b.pb_Length())) return;
+        if (!r.Send(b.pb_Length())) return refused();
         r.Locks().icl_StoreItem(r.LockIndex(), CellWord(slot), item, CellWord(slot), CellWord(slot));
         r.Done();
     }

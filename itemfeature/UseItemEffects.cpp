@@ -4,6 +4,7 @@
 
 #include "abstate/AbstateService.h"
 #include "abstate/ReviveCommands.h"
+#include "combat/skill/SkillCast.h"
 #include "combat/skill/SkillTeach.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
@@ -23,6 +24,8 @@
 #include "itemfeature/WeddingItems.h"
 #include "mob/PetSystem.h"
 #include "player/PlayerService.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMapBase.h"
 #include "world/AxialListVisitors.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
@@ -107,11 +110,56 @@ public:
     }
 };
 
-// The pet item: the pet system decides and answers; a pet item in modes 1
-// and 2 starts the summon cast.
+// The pet item's refusals, those marked "told" also as the pet use-item
+// failure (53/17).
+enum PetUseCode : uint16_t {
+    kPetNoMap = 13378,
+    kPetNoMapRow = 13379,
+    kPetMapRefuses = 13380,
+    kPetWrongMode = 13381,
+    kPetBusy = 13403,
+    kPetInPlace = 13404,
+    kPetLinking = 13405,
+    kPetOddState = 13408,
+};
+constexpr uint8_t kMiniHouseMap = 2;
+
+uint16_t PetRefusal(Player& p, uint16_t code) {
+    PacketBuilder<8> out;
+    PacketBuild b(out, 53, 17);
+    b.u16(code);
+    if (b.pb_Finish()) p.so_SendProtocol(out);
+    return code;
+}
+
+// The pet item: the map and the pet's state decide; a pet item in modes 1
+// and 2 starts the summon cast. (The pet's re-use time has no keeper yet.)
 class UseItemPet final : public UseItemNormal {
 public:
-    uint16_t uib_CanUseItem(Player&, ItemInventoryCell*) const override { return kUseDone; }
+    uint16_t uib_CanUseItem(Player& p, ItemInventoryCell*) const override {
+        const FieldMapBase* map = p.so_GetFieldMap();
+        if (map == nullptr) return PetRefusal(p, kPetNoMap);
+        const uint8_t* row = map->fm_GetFieldRow();
+        if (row == nullptr) return PetRefusal(p, kPetNoMapRow);
+        if (row[FieldListRow::kMapKind] == kMiniHouseMap) return kPetMapRefuses;
+        if (row[FieldListRow::kItemDrop] == 0) return PetRefusal(p, kPetMapRefuses);
+        if (skillcast::CastEnd(p) != 0) return PetRefusal(p, kPetBusy);
+        const pets::PetRecord* r = pets::FindRecord(p);
+        switch (r != nullptr ? r->info.state : uint32_t(pets::kNone)) {
+        case pets::kNone:
+        case pets::kSummonedNew:
+        case pets::kSummoned: {
+            const uint8_t mode = p.so_GetMode();
+            return mode == 0 || (mode >= 3 && mode <= 7) ? PetRefusal(p, kPetWrongMode) : uint16_t(kUseDone);
+        }
+        case pets::kCasting: return kPetBusy;
+        case pets::kSummoning:
+        case pets::kCreating:
+        case pets::kCreated: return kPetInPlace;
+        case pets::kLinkResummon: return kPetLinking;
+        default: return kPetOddState;
+        }
+    }
     bool uib_DirectUse(Player& p, uint8_t slot, ItemInventoryCell* cell) const override {
         const uint8_t mode = p.so_GetMode();
         if (mode != 1 && mode != 2) return true;

@@ -10,6 +10,7 @@
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
+#include "itemfeature/EnchantSocket.h"
 #include "itemfeature/WeaponTitleData.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
@@ -205,6 +206,21 @@ void iic_WeaponTitleSave(Player& p, int equipSlot) {
         if (cell->iic_Kind->iac_GetTitleSlot(cell->iic_Item, i, &licensed, &kills) && licensed != 0xFFFF)
             sp_saveweapontitle(p, cell->iic_Item, licensed, kills);
     }
+    // The gem entries: {stone id, uses} of the three sockets, sent when any
+    // socket holds a stone.
+    const uint8_t* gems = cell->iic_Item.ir_Attr + enchant_socket::kSockets;
+    bool used = false;
+    for (int i = 0; i < enchant_socket::kMostSockets; ++i) {
+        uint16_t id = 0;
+        std::memcpy(&id, gems + 3 * i, 2);
+        used = used || id != enchant_socket::kEmptySocket;
+    }
+    if (!used) return;
+    PacketBuilder<40> out;
+    PacketBuild b(out, 13, 156);
+    b.u16(uint16_t(p.so_OwnHandle())).u32(TitleCharNo(p)).bytes(&cell->iic_Item.ir_RegNo, 8).u8(0);
+    b.bytes(gems, 3 * enchant_socket::kMostSockets);
+    ToGameDB(out, b, "OrvelPlayer::so_weapontitle To sock2gameDB : Packet Too Long");
 }
 
 void sp_NC_WT_LICENSE_REQ(Player& p, const NETCOMMAND* packet, int n) {

@@ -4,7 +4,7 @@
 // licence-clear item empties one (23/7 → 23/8); kills of the licensed
 // species within the level window count on the equipped weapon and are
 // saved (23/9) every tenth kill and at every level change (23/3 to the
-// client), and with the gem entries (13/156) when the weapon comes off.
+// client), and with the gem entries (13/156) at unequip and at each save.
 #include <cstdint>
 
 #include "server/PacketFrame.h"

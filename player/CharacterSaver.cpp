@@ -146,6 +146,8 @@ void WholeSaver::ws_save2DB(Player& player, bool light, int reason) {
         o->pkCount = s->base.pkCount;
         Send(GameDBLinks(), sizeof *o, kSaveDBName);
     }
+    // The kill counts and gems of the weapons in hand travel with the save.
+    for (int slot : {10, 12}) itemfeature::ObjectOps::Of(player).iic_WeaponTitleSave(player, slot);
     {
         auto* o = Begin<NC_CHARSAVE_ALL_REQ>(proto::NC_CHARSAVE_ALL_REQ);
         o->handle = uint16_t(player.so_OwnHandle());

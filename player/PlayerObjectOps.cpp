@@ -8,6 +8,7 @@
 #include "player/StatPoints.h"
 #include "world/ObjectCasts.h"
 #include "world/ObjectMode.h"
+#include "combat/AttackStopService.h"
 #include "combat/CombatService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/LogText.h"
@@ -454,6 +455,10 @@ public:
     }
     bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) override {
         return house::ObjectOps::Of(self).so_mh_GetMiniHouseHandle(self) != 0xFFFF;
+    }
+    // The forced move's pending flag is the normal attack's stop notice.
+    void sp_ClearReinforcePending(OrvelObjectClass::OrvelObject& self) override {
+        attack_stop::service().sp_ClearAttackStopNotice(self);
     }
     bool sp_MakeTentBriefInfo(OrvelObjectClass::OrvelObject& self) override {
         return PlayerHooks::sp_MakeTentBriefInfo(Player(self));

@@ -57,7 +57,6 @@ PENDING = {
     "sp_GetLinkWord": "player: the zone link's numbers",
     "sp_GetLinkByte": "player: the zone link's numbers",
     "sp_IsBusy": "player: the busy check",
-    "sp_ClearReinforcePending": "player: the forced move's pending flag",
     "sp_RestartActionTimers": "player: the action timers",
     "sp_AttackDelayRoutine": "player: the attack-delay component",
     "sp_SetLastPacketTick": "player: the last-packet tick",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/AttackStopService.h"
 #include "combat/CombatObjectState.h"
 #include "combat/NormalAttack.h"
 #include "combat/NormalAttackPackets.h"
@@ -723,4 +724,22 @@ TEST_F(NormalAttack, TheWalkStopsOnlyAScheduledSwing) {
     ops.smo_BashStop(*a, false);
     Routine(*a);
     EXPECT_EQ(Count(Sent(*a), Command(9, 61)), 1) << "every other stop is told";
+}
+
+// A forced move stops the swing like any stop, but clears the notice: the
+// move's 8/105 is what the clients see, no 9/61 follows.
+TEST_F(NormalAttack, AForcedMoveStopsTheSwingWithoutAStopNotice) {
+    attack_stop::InstallAttackStopService();
+    Aim(*a, *m);
+    Start(*a);
+    ASSERT_TRUE(Scheduler(*a).ts_IsSwing());
+    const LocationRecord away{a->so_GetLocationX() + 200, a->so_GetLocationY()};
+    ASSERT_TRUE(a->so_ReinforceMove(away, 500, 0, nullptr));
+    EXPECT_FALSE(Scheduler(*a).ts_IsSwing());
+    EXPECT_EQ(Swing(*a).attackFlags & na::PlayerSwing::kAttacking, 0);
+    Routine(*a);
+    const std::vector<std::string> sent = Sent(*a);
+    EXPECT_EQ(Count(sent, Command(8, 105)), 1);
+    EXPECT_EQ(Count(sent, Command(9, 61)), 0);
+    ServiceSlot<attack_stop::Service>::Install(nullptr);
 }

@@ -6,7 +6,8 @@
 // the count back to 0 (12/108 12881). He opens a second socket in his
 // IronSword, sets an EnchantDust stone and takes it out again (12/69, 12/65,
 // 12/67), the store following each. He merges two mounts: 12/82 12840 once
-// the database agreed, the second mount gone from the store.
+// the database agreed, the second mount gone from the store; a second merge
+// gives the rare mount, which is then refused as a main (12846).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -163,12 +164,14 @@ TEST_F(EnchantProcess, ASocketOpenedAStoneSetAndTakenOut) {
 TEST_F(EnchantProcess, TwoMountsMerged) {
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
-    constexpr uint8_t kMainSlot = 43, kSecondSlot = 44;
+    constexpr uint8_t kMainSlot = 43, kSecondSlot = 44, kThirdSlot = 45;
     constexpr uint64_t kMainReg = 0x0B00000000004321, kSecondReg = 0x0B00000000004421;
+    constexpr uint64_t kThirdReg = 0x0B00000000004521;
     peers::CharacterItems items = Stored();
     std::string error;
     ASSERT_TRUE(items.Add({9, kMainSlot, kMainReg, es::kDustPony, std::vector<uint8_t>(19, 0)}, &error)) << error;
     ASSERT_TRUE(items.Add({9, kSecondSlot, kSecondReg, es::kDustMare, std::vector<uint8_t>(19, 0)}, &error)) << error;
+    ASSERT_TRUE(items.Add({9, kThirdSlot, kThirdReg, es::kDustMare, std::vector<uint8_t>(19, 0)}, &error)) << error;
     local_->Items().Put(Character(0).charNo, items);
 
     Player p = Enter(Character(0).id);
@@ -190,6 +193,29 @@ TEST_F(EnchantProcess, TwoMountsMerged) {
     ASSERT_EQ(main.size(), 19u);
     EXPECT_EQ(main[17] | main[18] << 8, 1);
     EXPECT_EQ(DatabaseGot(Command(13, 172)), 1u);
+
+    // With a merge counted the sample's rare check passes: the next merge
+    // takes both mounts and gives the rare DustStallion in a free cell.
+    ASSERT_TRUE(p.client->SendScrambled(Command(12, 81), std::string{char(kMainSlot), char(kThirdSlot)}));
+    std::optional<Frame> rare = AnswerOf(p, Command(12, 82));
+    ASSERT_TRUE(rare && rare->body.size() >= 2) << p.Printed();
+    EXPECT_EQ(U16(rare->body, 0), 12840) << LogsOfZone();
+    ASSERT_EQ(DatabaseGot(Command(13, 174)), 1u);
+    EXPECT_EQ(local_->GameDB().FramesOf(Command(13, 174))[0].frame.body.size() + 2, 345u);
+    EXPECT_FALSE(StoredItem(kMainReg).has_value());
+    EXPECT_FALSE(StoredItem(kThirdReg).has_value());
+    std::optional<peers::StoredItem> stallion;
+    for (const peers::StoredItem& i : Stored().items)
+        if (i.itemID == es::kDustStallion) stallion = i;
+    ASSERT_TRUE(stallion.has_value());
+    EXPECT_EQ(stallion->box, 9);
+
+    // A rare mount is no main of a merge: refused before anything is sent.
+    ASSERT_TRUE(p.client->SendScrambled(Command(12, 81), std::string{char(stallion->slot), char(kMainSlot)}));
+    std::optional<Frame> rareMain = AnswerOf(p, Command(12, 82));
+    ASSERT_TRUE(rareMain && rareMain->body.size() == 108) << p.Printed();
+    EXPECT_EQ(U16(rareMain->body, 0), 12846);
+    EXPECT_EQ(DatabaseGot(Command(13, 172)) + DatabaseGot(Command(13, 174)), 2u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
@@ -24,10 +25,11 @@ constexpr uint8_t kHorseSlot = 20, kFoodSlot = 21;
 
 class HorseProcess : public ZoneProcess {
 protected:
-    // A ride item's use needs the learned ride skill ("UseRide").
-    void LearnRide() {
+    // A ride item's use needs the learned ride skill ("UseRide"), which the
+    // sample characters have.
+    void ForgetRide() {
         EditCharacters([](size_t, peers::StoredCharacter& c) {
-            c.skills.push_back(peers::StoredSkill{worldgen::movers::kUseRide, 0, 0, 0, 0});
+            std::erase_if(c.skills, [](const peers::StoredSkill& k) { return k.id == worldgen::movers::kUseRide; });
         });
     }
     // The character's stored items with a horse (hunger 40) and five carrots.
@@ -67,7 +69,6 @@ protected:
 };
 
 TEST_F(HorseProcess, AClientRidesAHorseAndFeedsItAndOneUnitOfFoodLeavesTheStore) {
-    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse();
@@ -125,6 +126,7 @@ TEST_F(HorseProcess, AClientRidesAHorseAndFeedsItAndOneUnitOfFoodLeavesTheStore)
 // the ride refusal (8/65) and the use answer carry 4298; nothing is locked,
 // so a carrot's use answers on its own (not riding: 1793).
 TEST_F(HorseProcess, ARideItemWithoutTheRideSkillIsRefused) {
+    ForgetRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse();
@@ -138,7 +140,6 @@ TEST_F(HorseProcess, ARideItemWithoutTheRideSkillIsRefused) {
 }
 
 TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
-    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse(true);
@@ -158,7 +159,6 @@ TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
 // A player who comes later sees the rider on its ride: the brief record in
 // the riding mode with the ride's look after the equipment.
 TEST_F(HorseProcess, APlayerComingLaterSeesTheRiderOnItsRide) {
-    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse(true);
@@ -192,7 +192,6 @@ TEST_F(HorseProcess, ARiderKilledGetsOffAndRidesAgainAfterReviving) {
     EditCharacters([](size_t i, peers::StoredCharacter& c) {
         if (i == 1) c.adminLevel = 100;
     });
-    LearnRide();
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     GiveHorse();

@@ -75,10 +75,6 @@ TEST_F(MoverProcess, RequestsWithoutAMoverAreRefusedAndTheZoneKeepsServing) {
 TEST_F(MoverProcess, AnOwnerSummonsItsWagonAPassengerGetsOnAndTheOwnerFeedsIt) {
     namespace movers = worldgen::movers;
     constexpr uint8_t kTicketSlot = 20, kHaySlot = 21;
-    // The ticket's use needs the learned ride skill.
-    EditCharacters([](size_t, peers::StoredCharacter& c) {
-        c.skills.push_back(peers::StoredSkill{movers::kUseRide, 0, 0, 0, 0});
-    });
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     const uint32_t charNo = Character(0).charNo;

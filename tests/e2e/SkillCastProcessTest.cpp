@@ -75,10 +75,6 @@ TEST_F(SkillCastProcess, CastAtAPlayerAndAtAPointUntilTheResults) {
 TEST_F(SkillCastProcess, ARidersCastIsAnsweredByItsWagon) {
     namespace movers = worldgen::movers;
     constexpr uint8_t kTicketSlot = 20;
-    // The ticket's use needs the learned ride skill.
-    ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t, peers::StoredCharacter& c) {
-        c.skills.push_back(peers::StoredSkill{movers::kUseRide, 0, 0, 0, 0});
-    }));
     StartWithItems();
     if (IsSkipped() || HasFatalFailure()) return;
     const peers::StoredCharacter& owner = Character(0);

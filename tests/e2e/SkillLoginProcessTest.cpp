@@ -26,17 +26,17 @@ TEST(SkillLoginRunWorld, AStoredCharactersSkillsReachItsClient) {
     std::string error;
     ASSERT_TRUE(store.Load(peers::CharacterStore::PathIn(world.root.string()), &error)) << error;
     const peers::StoredCharacter& first = store.Characters().front();
-    ASSERT_EQ(first.skills.size(), 2u);
+    ASSERT_EQ(first.skills.size(), 3u);
     std::string printed;
     ASSERT_TRUE(running.LogIn(first.id, dir.path() / "client.txt", &printed)) << printed;
-    // One part: its 12-byte head and two 12-byte skills.
-    bool partOf36 = false;
+    // One part: its 12-byte head and three 12-byte skills.
+    bool partOf48 = false;
     for (size_t at = printed.find("<- 4/61"); at != std::string::npos; at = printed.find("<- 4/61", at + 1)) {
         const std::string line = printed.substr(at, printed.find('\n', at) - at) + " ";
-        const size_t n = line.find(" n=36");
-        partOf36 = partOf36 || (n != std::string::npos && !isdigit(uint8_t(line[n + 5])));
+        const size_t n = line.find(" n=48");
+        partOf48 = partOf48 || (n != std::string::npos && !isdigit(uint8_t(line[n + 5])));
     }
-    EXPECT_TRUE(partOf36) << printed;
+    EXPECT_TRUE(partOf48) << printed;
     EXPECT_NE(printed.find("-> 6/3 NC_MAP_LOGINCOMPLETE_CMD"), std::string::npos) << printed;
 }
 

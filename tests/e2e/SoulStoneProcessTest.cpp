@@ -2,12 +2,15 @@
 // Aldric buys HP stones up to his class row's maximum (13/65 → 13/66 → 12/4
 // 513, the price leaves his money in the store); one more answers 1858
 // before anything is sent, and a database refusal answers its code. Then he
-// uses a stone (20/8, 20/11 at the other client) and a second press right
-// after answers 20/6.
+// uses a stone (20/8, 20/11 at the other client), a second press right
+// after answers 20/6, and a press six seconds after the use is reserved and
+// carried out at the seventh.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
@@ -96,11 +99,30 @@ TEST_F(SoulStoneProcess, StonesAreBoughtUpToTheLimitAndUsedUnderTheirCoolDown) {
     // One stone used; the next press is within the cool-down and refused.
     ASSERT_TRUE(a.client->SendScrambled(Command(20, 7)));
     ASSERT_TRUE(Next(a, Command(20, 8)).has_value()) << a.Printed();
+    const auto used = std::chrono::steady_clock::now();
     std::optional<Frame> seen = Next(b, Command(20, 11));
     ASSERT_TRUE(seen && seen->body.size() == 2) << b.Printed();
     EXPECT_EQ(U16(seen->body, 0), a.handle);
     ASSERT_TRUE(a.client->SendScrambled(Command(20, 7)));
     ASSERT_TRUE(Next(a, Command(20, 6)).has_value()) << a.Printed();
+
+    // Six seconds after the use a press falls in the reservation window (5
+    // to 7 s): it is not refused, and the stone is used once the seven
+    // seconds are up without another press.
+    std::this_thread::sleep_until(used + std::chrono::milliseconds(6000));
+    a.got.clear();
+    b.got.clear();
+    ASSERT_TRUE(a.client->SendScrambled(Command(20, 7)));
+    bool pressRefused = false;
+    std::optional<Frame> reserved = a.Until([&](const Frame& f) {
+        pressRefused = pressRefused || f.command == Command(20, 6);
+        return f.command == Command(20, 8);
+    }, 15000);
+    ASSERT_TRUE(reserved.has_value()) << a.Printed();
+    EXPECT_FALSE(pressRefused) << a.Printed();
+    std::optional<Frame> again = Next(b, Command(20, 11));
+    ASSERT_TRUE(again && again->body.size() == 2) << b.Printed();
+    EXPECT_EQ(U16(again->body, 0), a.handle);
 }
 
 } // namespace

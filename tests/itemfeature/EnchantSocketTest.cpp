@@ -15,6 +15,8 @@
 #include "item/ItemDB.h"
 #include "item/ItemService.h"
 #include "itemfeature/EnchantSocket.h"
+#include "itemfeature/ItemActionObserve.h"
+#include "itemfeature/ItemActionTables.h"
 #include "itemfeature/ItemFeatureTableRows.h"
 #include "itemfeature/ItemUse.h"
 #include "server/GameDBSession.h"
@@ -287,6 +289,72 @@ TEST_F(EnchantSockets, NewWeaponsDrawTheirSocketsByGradeType) {
     EXPECT_EQ(es::SocketCountFor(kOddBlade), 0);
     EXPECT_NE((world.FailureLog() + record_test::AllLogs()).find("EnchantSocketRateDataChild::iod_GetSocketCount UnKnow Grade Type"),
               std::string::npos);
+}
+
+// A stone set into or taken out of the weapon in hand brings its item
+// action or takes it away once the database agreed; a weapon in the
+// inventory carries none.
+TEST_F(EnchantSockets, AStoneInTheWeaponInHandBringsItsActionAndTakesItAway) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    constexpr uint16_t kFireAction = 21;
+    auto put = [&]<class Table>(const std::vector<typename Table::RowType>& rows) {
+        BinaryTableWriter w = BinaryTableWriter::For<typename Table::RowType>();
+        for (const auto& r : rows) w.btw_AddRow(r);
+        const std::string path = world.Path(Table::RowType::kFile);
+        return w.btw_Write(path) && Table::Load(path.c_str());
+    };
+    ItemActionCondition hit{};
+    hit.ConditionID = 1, hit.ValidatorA = 0, hit.ParamA = 14, hit.ValidatorB = 0, hit.ParamB = 14, hit.Rate = 999;
+    ItemActionEffect heal{};
+    heal.EffectID = 1, heal.TargetType = 1, heal.EffectType = 0, heal.SubType = 6, heal.Value = 50;
+    ItemAction fire{};
+    fire.ActionID = kFireAction, fire.ConditionID = 1, fire.EffectID = 1, fire.ActionGroup = 1;
+    ASSERT_TRUE(put.operator()<ActionRangeFactors>({ActionRangeFactor{0, 0, 0, 200}}));
+    ASSERT_TRUE(put.operator()<ItemActionConditions>({hit}));
+    ASSERT_TRUE(put.operator()<ItemActionEffects>({heal}));
+    ASSERT_TRUE(put.operator()<ItemActions>({fire}));
+    ASSERT_TRUE(put.operator()<ActionEffectItemTable>({ActionEffectItem{kFireDust, kFireAction, 0}}));
+    ItemActionObserveManager* manager = item_action::ManagerOf(*alice);
+    ASSERT_NE(manager, nullptr);
+    manager->Clear();
+    auto held = [&] {
+        int n = 0;
+        for (const ItemActionObserve* o : manager->Observers()) n += o->actionID == kFireAction ? 1 : 0;
+        return n;
+    };
+
+    // In the inventory: set, no action.
+    PutSword({}, 2);
+    PutStack(kStone, kFireDust, 3);
+    SetGem(InvWord(kSword), InvWord(kStone));
+    std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    DBAnswer(&es::gds_NC_ITEMDB_ENCHANT_ADD_GEM_ACK, 151, 20, sent[0], es::kGemSet);
+    EXPECT_EQ(Answers(65), std::vector<uint16_t>{es::kGemSet});
+    EXPECT_EQ(held(), 0);
+
+    // In hand (equipment slot 12): set brings the action, taking out ends it.
+    PutSword({}, 2);
+    ItemBag& equipment = *PlayerItems::OfPlayer(*alice).inventory.ci_Box(8);
+    equipment.ib_MutableCell(12)->iic_Store(Cell(kSword).iic_Item);
+    Cell(kSword).iic_Clear();
+    const uint16_t hand = uint16_t(8 << 10 | 12);
+    SetGem(hand, InvWord(kStone));
+    sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(held(), 0) << "nothing before the database's word";
+    DBAnswer(&es::gds_NC_ITEMDB_ENCHANT_ADD_GEM_ACK, 151, 20, sent[0], es::kGemSet);
+    EXPECT_EQ(Answers(65), std::vector<uint16_t>{es::kGemSet});
+    EXPECT_EQ(held(), 1);
+
+    PutStack(kTool, ws::StoneRemover(), 1);
+    Remove(hand, InvWord(kTool), 0);
+    sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    DBAnswer(&es::gds_NC_ITEMDB_ENCHANT_REMOVE_GEM_ACK, 153, 28, sent[0], es::kGemRemoved);
+    EXPECT_EQ(Answers(67), std::vector<uint16_t>{es::kGemRemoved});
+    EXPECT_EQ(held(), 0);
+    manager->Clear();
 }
 
 } // namespace

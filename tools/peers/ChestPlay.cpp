@@ -282,6 +282,7 @@ void TeachChestRequests(ItemDBPlay& play) {
     TeachCostumeRefills(play);
     TeachProduce(play);
     TeachWeaponLicences(play);
+    TeachTitleSaves(play);
     TeachSoulStones(play);
     TeachServiceItems(play);
 }

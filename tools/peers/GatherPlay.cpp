@@ -1,5 +1,7 @@
 #include "tools/peers/GatherPlay.h"
 
+#include <cstring>
+
 #include "tools/peers/PlayBytes.h"
 
 namespace peers {
@@ -179,6 +181,35 @@ bool StoneBuy(const Frame& f, CharacterItems& items, uint16_t* code) {
     return true;
 }
 
+// 23/9: the licence slot's kill count (its high 4 bits are the weapon's own).
+constexpr uint32_t kKillMask = 0x0FFFFFFF;
+bool KillCount(const Frame& f, CharacterItems& items, uint16_t* code) {
+    *code = 1;
+    StoredItem* weapon = ByRegNo(items, Field<uint64_t>(f.body, 6));
+    if (weapon == nullptr || weapon->attributes.size() < kSlots + 18) return false;
+    const uint16_t mob = Field<uint16_t>(f.body, 14);
+    for (int i = 0; i < 3; ++i) {
+        if (SlotMob(*weapon, i) != mob) continue;
+        const size_t at = kSlots + 6 * size_t(i) + 2;
+        uint32_t word = 0;
+        std::memcpy(&word, weapon->attributes.data() + at, 4);
+        word = (word & ~kKillMask) | (Field<uint32_t>(f.body, 16) & kKillMask);
+        std::memcpy(weapon->attributes.data() + at, &word, 4);
+        return true;
+    }
+    return false;
+}
+
+// 13/156: the three gem entries {stone id, uses} at the weapon's sockets.
+constexpr size_t kGems = 48, kGemBytes = 9;
+bool GemSave(const Frame& f, CharacterItems& items, uint16_t* code) {
+    *code = 1;
+    StoredItem* weapon = ByRegNo(items, Field<uint64_t>(f.body, 6));
+    if (weapon == nullptr || weapon->attributes.size() < kGems + kGemBytes) return false;
+    std::memcpy(weapon->attributes.data() + kGems, f.body.data() + 15, kGemBytes);
+    return true;
+}
+
 Frame StoneAnswer(const Frame& f, uint32_t command) {
     Frame a;
     a.command = Word(13, command);
@@ -220,10 +251,26 @@ void TeachWeaponLicences(ItemDBPlay& play) {
     play.Teach(play::Word(23, 7), clear);
 }
 
-void TeachSoulStones(ItemDBPlay& play) {
+void TeachTitleSaves(ItemDBPlay& play) {
+    // Records without an answer the zone waits for.
+    ItemDBPlay::Rule kills;
+    kills.character = [](const Frame& f, uint32_t* charNo) { return play::CharAt2(f, charNo, 20); };
+    kills.apply = &gatherplay::KillCount;
+    play.Teach(play::Word(23, 9), kills);
+    ItemDBPlay::Rule gems;
+    gems.character = [](const Frame& f, uint32_t* charNo) { return play::CharAt2(f, charNo, 24); };
+    gems.apply = &gatherplay::GemSave;
+    play.Teach(play::Word(13, 156), gems);
+}
+
+void TeachSoulStones(ItemDBPlay& play, StoneCounts counts) {
     ItemDBPlay::Rule buy;
     buy.character = [](const Frame& f, uint32_t* charNo) { return play::CharAt2(f, charNo, 23); };
-    buy.apply = &gatherplay::StoneBuy;
+    buy.apply = [counts](const Frame& f, CharacterItems& items, uint16_t* code) {
+        if (!gatherplay::StoneBuy(f, items, code)) return false;
+        if (counts) counts(play::Field<uint32_t>(f.body, 2), uint8_t(f.body[10]), play::Field<uint16_t>(f.body, 11));
+        return true;
+    };
     buy.success = [](const Frame& f, const CharacterItems&) { return gatherplay::StoneAnswer(f, 66); };
     buy.failure = [](const Frame& f, uint16_t code) {
         Frame a = gatherplay::StoneAnswer(f, 67);

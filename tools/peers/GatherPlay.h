@@ -4,6 +4,8 @@
 // removed and every partial one takes its new form, all or nothing;
 // 13/88 answers {handle, charNo, lock index, product, code} with 2817 or the
 // refusal's code.
+#include <functional>
+
 #include "tools/peers/ItemDBPlay.h"
 
 namespace peers {
@@ -17,9 +19,15 @@ void TeachProduce(ItemDBPlay& play);
 // (2529 or the refusal).
 void TeachWeaponLicences(ItemDBPlay& play);
 
+// The weapon's records at unequip and save, kept with the weapon and not
+// answered: 23/9 sets a licence slot's kill count, 13/156 the gem entries.
+void TeachTitleSaves(ItemDBPlay& play);
+
 // The soul stones' purchase (13/65): the price leaves the character's money
-// (13/66 {handle, charNo, lock index}); too little money answers 13/67 with
-// 1859 after the lock index.
-void TeachSoulStones(ItemDBPlay& play);
+// (13/66 {handle, charNo, lock index}) and counts gets the stones bought
+// (kind 0 HP, 1 SP); too little money answers 13/67 with 1859 after the lock
+// index.
+using StoneCounts = std::function<void(uint32_t charNo, uint8_t kind, uint16_t count)>;
+void TeachSoulStones(ItemDBPlay& play, StoneCounts counts = nullptr);
 
 } // namespace peers

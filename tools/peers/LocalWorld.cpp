@@ -5,6 +5,7 @@
 #include "tools/peers/TournamentPlay.h"
 #include "tools/peers/ChargedPlay.h"
 #include "tools/peers/ItemActionPlay.h"
+#include "tools/peers/GatherPlay.h"
 
 #include "tools/peers/EquipPlay.h"
 #include "tools/peers/StripPlay.h"
@@ -109,6 +110,14 @@ LocalWorld::LocalWorld(CharacterStore store)
         StoredCharacter* c = store_.FindByCharNo(charNo);
         if (c != nullptr) change(*c);
         return c != nullptr;
+    });
+    // Bought soul stones count in the character at once.
+    TeachSoulStones(itemPlay_, [this](uint32_t charNo, uint8_t kind, uint16_t count) {
+        std::lock_guard<std::mutex> lock(storeLock_);
+        StoredCharacter* c = store_.FindByCharNo(charNo);
+        if (c == nullptr) return;
+        uint16_t& held = kind == 0 ? c->hpStones : c->spStones;
+        held = uint16_t(std::min<uint32_t>(uint32_t(held) + count, 0xFFFF));
     });
     // A class exchange takes effect at the character's next login.
     TeachStatClassRequests(itemPlay_, [this](uint32_t charNo, uint8_t classId) {

@@ -5,6 +5,7 @@
 
 #include "tools/peers/CharacterStore.h"
 #include "tools/worldgen/Maps.h"
+#include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -39,13 +40,14 @@ peers::CharacterStore SampleCharacters() {
         c.tutorial = 1;
         // What each class has learned: the fighters both strike steps, the
         // cleric the heal and the buff, the archer the aura, the mage both
-        // spells.
+        // spells; everyone the ride skill, so a ride item can be used.
         static const std::vector<uint16_t> kLearned[] = {{skills::kStrike, skills::kStrike2},
                                                          {skills::kHeal, skills::kPowerUp},
                                                          {skills::kGuardAura},
                                                          {skills::kFireCircle, skills::kFireBolt},
                                                          {skills::kStrike, skills::kStrike2}};
         for (uint16_t id : kLearned[n]) c.skills.push_back(peers::StoredSkill{id, 0, 0, 0, 0});
+        c.skills.push_back(peers::StoredSkill{movers::kUseRide, 0, 0, 0, 0});
         store.Add(c, nullptr);
         ++n;
     }

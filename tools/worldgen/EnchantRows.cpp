@@ -11,7 +11,7 @@ void AppendEnchantRides(std::vector<Riding>& rows) {
     const struct {
         uint16_t id;
         const char* name;
-    } mounts[] = {{es::kDustPony, "DustPony"}, {es::kDustMare, "DustMare"}};
+    } mounts[] = {{es::kDustPony, "DustPony"}, {es::kDustMare, "DustMare"}, {es::kDustStallion, "DustStallion"}};
     for (const auto& m : mounts) {
         Riding row{};
         SetU16(row, 0, m.id);

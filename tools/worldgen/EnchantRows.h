@@ -2,7 +2,8 @@
 // The sample world's random option changes, enchant sockets and mount
 // merges: the stones and special items they spend stack to 50; EnchantDust
 // is a stone of IronSword's upgrade grade; two mounts, DustPony and
-// DustMare, are fed "LifeDust" and so can be merged.
+// DustMare, are fed "LifeDust" and so can be merged; DustStallion is the
+// rare mount a merge at the top grade may give.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,7 +21,7 @@ namespace enchantsample {
 constexpr uint32_t kSpecialLot = 50;
 constexpr uint16_t kSword = 45, kEnchantDust = 75;
 constexpr uint32_t kStoneGrade = 1;      // the sword's upgrade grade
-constexpr uint16_t kDustPony = 380, kDustMare = 381;
+constexpr uint16_t kDustPony = 380, kDustMare = 381, kDustStallion = 382;
 
 // The id the sample world gives a special item: the special items come
 // first, numbered from 1 in their table's order.
@@ -57,8 +58,9 @@ void AddEnchantItems(World& w) {
     }
     w.AddItem(es::kDustPony, "DustPony", "Etc", 0, 0, 23);
     w.AddItem(es::kDustMare, "DustMare", "Etc", 0, 0, 23);
+    w.AddItem(es::kDustStallion, "DustStallion", "Etc", 0, 0, 23);
 }
-// The two mounts' Riding.orv rows, added to the riding table's rows.
+// The three mounts' Riding.orv rows, added to the riding table's rows.
 void AppendEnchantRides(std::vector<Riding>& rows);
 // EnchantSocketRate.orv.
 void WriteEnchantTables(TableOut& out);

@@ -56,11 +56,18 @@ void WritePetTables(TableOut& out) {
     Write<PupFactorCondition>(out, {factor});
 }
 
-// One grade (0) without effects, one rate row, no rare items.
+// One grade (0) without effects; the rare list holds DustStallion. A merge
+// at the top grade with no merges counted never turns rare (rate 0), one
+// with a merge counted always does (1000): the first merge counts, the
+// second gives the rare mount.
 void WriteUpgradeTables(TableOut& out) {
-    RareMoverRate rate{};
-    SetU16(rate, 0, 100);
-    Write<RareMoverRate>(out, {rate});
+    RareMoverRate never{}, always{};
+    SetU16(always, 0, 1000);
+    Write<RareMoverRate>(out, {never, always});
+    RareMoverEachRate stallion{};
+    SetName(stallion, 0, 32, "DustStallion");
+    SetU16(stallion, 32, 1);
+    Write<RareMoverEachRate>(out, {stallion});
     RareMoverSubRate sub{};
     Write<RareMoverSubRate>(out, {sub});
     MoverUpgradeEffect effect{};
