@@ -152,6 +152,7 @@ void DiceGame::Routine(uint32_t elapsed) {
 }
 
 void GuildTournamentSystem::DiceGameStart(uint32_t ticks) {
+    diceAsked_ = ticks;
     Player* a = GtfPlayerAt(teams_[0].representative);
     if (a == nullptr) a = UpdateRepresentative(0);
     Player* b = GtfPlayerAt(teams_[1].representative);

@@ -241,7 +241,8 @@ public:
     const std::vector<GuildTournamentFlag>& gts_Flags() const { return flags_; }
     std::vector<GuildTournamentFlag>& gts_MutableFlags() { return flags_; }
     void gts_SetFlagHolder(uint16_t flag, uint32_t guild);
-    uint32_t gts_DiceTicks() const { return dice_.dg_Period(); }
+    // The time the last duel start asked for, whether it started or not.
+    uint32_t gts_DiceTicks() const { return diceAsked_; }
     DiceGame& gts_Dice() { return dice_; }
     uint8_t gts_Seed() const { return seed_; }
     uint32_t gts_Type() const { return type_; }
@@ -273,6 +274,7 @@ private:
     uint32_t type_ = 0;
     uint8_t seed_ = 255;
     DiceGame dice_;
+    uint32_t diceAsked_ = 0;
     uint32_t lastRoutine_ = 0;
     PeriodicTimer matchTimer_;
     std::vector<Capture> captures_;
