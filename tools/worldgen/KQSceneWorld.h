@@ -21,7 +21,7 @@ struct DataBoxWorld;
 namespace worldgen::kqscene {
 
 constexpr const char* kMap = "Parade";
-constexpr uint16_t kMapID = 31;
+constexpr uint16_t kMapID = 33;
 constexpr const char* kScenario = "Sample/Parade";
 // The walker (a monster row that walks) and its three points.
 constexpr const char* kWalker = "Boar";

@@ -12,7 +12,7 @@
 namespace worldgen::tournament {
 
 constexpr const char* kMap = "GuildT0400";
-constexpr uint16_t kMapID = 31;
+constexpr uint16_t kMapID = 32;
 // Where the guilds' members wait for the offer: the guild ground, whose
 // field row allows leaving by a summon.
 constexpr const char* kGatherMap = "GuildField";
