@@ -167,7 +167,15 @@ TEST_F(CardCollectionProcess, AClosedCardIsOpenedRegisteredBookmarkedAndRewarded
     std::optional<Frame> unmet = Next(a, Command(49, 19));
     ASSERT_TRUE(unmet.has_value()) << a.Printed();
     EXPECT_EQ(U16(unmet->body, 2), 11180);
+    // While the database holds its answer, the same claim is refused at once.
+    local_->ItemPlay().HoldAnswers(-1);
     ASSERT_TRUE(a.client->SendScrambled(Command(49, 16), U16Pair(cs::kAnyCardReward, cs::kRewardItem)));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(49, 17)) == 1; }));
+    ASSERT_TRUE(a.client->SendScrambled(Command(49, 16), U16Pair(cs::kAnyCardReward, cs::kRewardItem)));
+    std::optional<Frame> pending = Next(a, Command(49, 19));
+    ASSERT_TRUE(pending.has_value()) << a.Printed();
+    EXPECT_EQ(U16(pending->body, 2), 11177);
+    local_->ItemPlay().Release();
     std::optional<Frame> granted = Next(a, Command(49, 19));
     ASSERT_TRUE(granted.has_value()) << a.Printed();
     EXPECT_EQ(U16(granted->body, 0), cs::kAnyCardReward);
