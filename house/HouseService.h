@@ -23,9 +23,6 @@ public:
     virtual void smjpr_RankingReq() {}
 
     // The card collection's answers to the item kinds.
-    // g_CardCollectMake: a closed collection card's 9 attribute bytes for a
-    // monster; left as they are by default.
-    virtual void g_CardCollectMake(uint16_t mobID, uint8_t* attr) { (void)mobID, (void)attr; }
     // A newly drawn opened card: the next entries of the three draw
     // sequences (a, b, grade) and a random number below 1000.
     struct CardDraw {
