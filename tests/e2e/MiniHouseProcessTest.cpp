@@ -62,6 +62,8 @@ protected:
         worldgen::DataBoxWorld boxes = worldgen::SampleDataBoxWorld();
         boxes.singleData.push_back(worldgen::DataBoxWorld::Single(mh::kBasicItemSetting, mh::kSkinBasic));
         ASSERT_TRUE(worldgen::DataBoxWorld::Put(world_.root / "9Data" / "Orvel", boxes.singleData));
+        std::string error;  // the client's digests follow the changed table
+        ASSERT_TRUE(peers::ReadClientDigests((world_.root / "9Data" / "Orvel").string(), &digests_, &error)) << error;
         StartWithItems();
         if (HasFatalFailure()) return;
         // A stored timed skin, a chair placed off every furniture area.
