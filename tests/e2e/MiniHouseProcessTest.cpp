@@ -13,6 +13,8 @@
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
+#include "tools/worldgen/DataBoxes.h"
+#include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 
 namespace {
@@ -56,6 +58,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
             if (i == 0) c.skills.push_back(peers::StoredSkill{mh::kBuildSkill, 0, 0, 0, 0});
         }));
+        // This world names the basic item: every login makes it when missing.
+        worldgen::DataBoxWorld boxes = worldgen::SampleDataBoxWorld();
+        boxes.singleData.push_back(worldgen::DataBoxWorld::Single(mh::kBasicItemSetting, mh::kSkinBasic));
+        ASSERT_TRUE(worldgen::DataBoxWorld::Put(world_.root / "9Data" / "Orvel", boxes.singleData));
+        std::string error;  // the client's digests follow the changed table
+        ASSERT_TRUE(peers::ReadClientDigests((world_.root / "9Data" / "Orvel").string(), &digests_, &error)) << error;
         StartWithItems();
         if (HasFatalFailure()) return;
         // A stored timed skin, a chair placed off every furniture area.

@@ -2,8 +2,11 @@
 // The sample world's mini houses: the house map (field-list kind 2, its nine
 // furniture areas), the building zone "MH_Zone1" in the town, the skins
 // (one never ending, one timed) and furniture of every type text, the
-// endurance row, the building skill "MiniRoomSkill" and the basic item's
-// setting "MiniHouse_BasicItem" (SingleData.orv).
+// endurance row and the building skill "MiniRoomSkill". The basic item's
+// setting "MiniHouse_BasicItem" (SingleData.orv) is left unset: the item's
+// creation at every login holds the new character's items for a moment, and
+// the sample characters' scripted first steps do not wait for it. A world
+// that wants it adds the row (the mini house's process test does).
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +37,7 @@ constexpr uint16_t kDiceTable = 884;  // MINIGAME, a dice table
 constexpr uint16_t kPortal = 885;     // PORTAL
 constexpr uint16_t kBuildSkill = 880;
 constexpr uint16_t kEndureRow = 0;  // 100, 60, 30, 0 hours
+constexpr const char* kBasicItemSetting = "MiniHouse_BasicItem";
 
 const std::vector<SampleMap>& Maps();
 bool IsHouseMap(const char* name);
@@ -50,7 +54,6 @@ void AddMiniHouseItems(World& w) {
     } items[] = {{kSkinTimed, "HouseSkinRed", 18}, {kLamp, "WallLamp", 9}, {kTile, "FloorTile", 9},
                  {kDiceTable, "DiceTable", 9},     {kPortal, "PortalGate", 9}};
     for (const auto& i : items) w.AddItem(i.id, i.name, "Etc", 0, 0, i.itemClass);
-    w.singleData.push_back(World::Single("MiniHouse_BasicItem", kSkinBasic));
 }
 
 void WriteMiniHouseTables(TableOut& out);
