@@ -173,8 +173,11 @@ TEST_F(WeddingProcess, ADivorceByAgreementCostsEachTheFeeAndCleansBothUp) {
     EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return Money(aldric) == kMoney - 250000 && Money(brina) == kMoney - 250000; }))
         << Money(aldric) << " " << Money(brina);
     EXPECT_EQ(DatabaseGot(Command(4, 141)), 1u);
-    EXPECT_EQ(DatabaseGot(Command(18, 37)), 4u);
-    EXPECT_EQ(peers::TheWeddingPlay().Get(aldric).divorceState, 0);
+    // Both wedding skills of each go, and the records are stored settled.
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(18, 37)) == 4; })) << DatabaseGot(Command(18, 37));
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] {
+        return peers::TheWeddingPlay().Get(aldric).divorceState == 0 && peers::TheWeddingPlay().Get(brina).divorceState == 0;
+    }));
 }
 
 } // namespace

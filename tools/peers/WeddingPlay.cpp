@@ -108,9 +108,11 @@ std::vector<Frame> WeddingPlay::FromGameDB(const Frame& f) {
         reply(Common(answer, handle, first, result, second));
         return out;
     case 137:  // agreement asked: {handle, own, partner}
+        // The agreement's deadline replaces the limit.
         if (!refused) {
             records_[first].divorceState = 1;
             records_[second].divorceState = 2;
+            records_[first].limit = records_[second].limit = kNever;
         }
         reply(Common(138, handle, first, result, second));
         return out;
@@ -118,6 +120,7 @@ std::vector<Frame> WeddingPlay::FromGameDB(const Frame& f) {
         if (!refused) {
             records_[first].divorceState = 3;
             records_[second].divorceState = 4;
+            records_[first].limit = records_[second].limit = kNever;
         }
         reply(Common(140, handle, first, result, second));
         return out;

@@ -4,9 +4,10 @@
 // 4/131 ... 4/147 answered by the next command) as the zone reads the
 // stages: an engagement makes both engaged (stage 1), the completion (4/145)
 // married (stage 2) with the divorce limit already passed, an agreement asked
-// marks the asker 1 and the partner 2, a divorce done leaves both waiting
-// (stage 3) with divorce state 3, which the zone clears. A test may have the
-// next answer of a command carry result 0. 18/37 is only recorded.
+// marks the asker 1 and the partner 2 (its deadline far off), a divorce
+// done leaves both waiting (stage 3) with divorce state 3, which the zone
+// clears. A test may have the next answer of a command carry result 0.
+// 18/37 is only recorded.
 // Thread-safe: the database peer's thread and the test call it.
 #include <cstdint>
 #include <map>
