@@ -82,7 +82,7 @@ void so_mob_SetGuildRegNum(OrvelObjectClass::OrvelMob& mob, uint32_t guild) {
 
 // --- the dice duel ---
 
-void DiceGame::Start(uint32_t ticks, uint32_t a, uint32_t b) {
+void gt::DiceGame::Start(uint32_t ticks, uint32_t a, uint32_t b) {
     a_ = a, b_ = b;
     rollA_ = rollB_ = 0;
     game_.pt_SetPeriod(ticks);
@@ -91,7 +91,7 @@ void DiceGame::Start(uint32_t ticks, uint32_t a, uint32_t b) {
     warning_.pt_Start(1);
 }
 
-bool DiceGame::Throw(uint32_t charNo) {
+bool gt::DiceGame::Throw(uint32_t charNo) {
     if (!game_.pt_IsActive()) {
         if (owner) owner->Report(gt::kNoDuel);
         return false;
@@ -123,14 +123,14 @@ bool DiceGame::Throw(uint32_t charNo) {
     return done;
 }
 
-void DiceGame::Finish() {
+void gt::DiceGame::Finish() {
     if (!game_.pt_IsActive()) return;
     game_.pt_Start(0);
     if (rollA_ == rollB_) return;
     if (owner) owner->DiceWinner(rollB_ < rollA_ ? a_ : b_);
 }
 
-void DiceGame::Routine(uint32_t elapsed) {
+void gt::DiceGame::Routine(uint32_t elapsed) {
     if (!game_.pt_IsActive()) return;
     const bool gameDue = game_.pt_Elapse(elapsed);
     const bool warningDue = warning_.pt_Elapse(elapsed);

@@ -96,6 +96,8 @@ struct GuildTournamentFlag {
     std::string portalA, portalB, portalNeutral;
 };
 
+class GuildTournamentSystem;
+namespace gt {
 // The duel of the two representatives: one die each, the higher roll wins
 // its team 100 points.
 class DiceGame {
@@ -109,13 +111,14 @@ public:
     uint32_t dg_Period() const { return game_.pt_Period; }
     uint32_t dg_Roll(int side) const { return side == 0 ? rollA_ : rollB_; }
 
-    class GuildTournamentSystem* owner = nullptr;
+    ::GuildTournamentSystem* owner = nullptr;
 
 private:
     uint32_t a_ = 0, b_ = 0;
     uint32_t rollA_ = 0, rollB_ = 0;
     PeriodicTimer game_, warning_;
 };
+} // namespace gt
 
 class GuildTournamentSystem {
 public:
@@ -243,7 +246,7 @@ public:
     void gts_SetFlagHolder(uint16_t flag, uint32_t guild);
     // The time the last duel start asked for, whether it started or not.
     uint32_t gts_DiceTicks() const { return diceAsked_; }
-    DiceGame& gts_Dice() { return dice_; }
+    gt::DiceGame& gts_Dice() { return dice_; }
     uint8_t gts_Seed() const { return seed_; }
     uint32_t gts_Type() const { return type_; }
     bool gts_MatchTimerRunning() const { return matchTimer_.pt_IsActive(); }
@@ -273,7 +276,7 @@ private:
     GuildGroup teams_[kTeams];
     uint32_t type_ = 0;
     uint8_t seed_ = 255;
-    DiceGame dice_;
+    gt::DiceGame dice_;
     uint32_t diceAsked_ = 0;
     uint32_t lastRoutine_ = 0;
     PeriodicTimer matchTimer_;
