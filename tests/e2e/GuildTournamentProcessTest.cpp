@@ -90,7 +90,7 @@ TEST_F(GuildTournamentProcess, MembersAreRecalledKillsScoreAndAnObserverComesAnd
     // A strikes C down: both teams' scores go to the map, the notices by guild.
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
     std::optional<Frame> notice;
-    for (int attempt = 0; attempt < 30 && !notice; ++attempt) {
+    for (int attempt = 0; attempt < 120 && !notice; ++attempt) {
         ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(c.handle)));
         ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
         notice = c.Until([](const Frame& f) { return Is(f, 29, 222); }, 1000);

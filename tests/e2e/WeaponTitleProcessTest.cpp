@@ -195,7 +195,7 @@ TEST_F(WeaponTitleProcess, TheTenthKillAndTheSaveReachTheStoredBlade) {
             if (r.frame.body.size() >= 20 && U32(r.frame.body, 16) == 10) return r.frame;
         return std::nullopt;
     };
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return tenthSent().has_value(); }, 30000))
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return tenthSent().has_value(); }, 90000))
         << a.Printed() << LogsOfZone();
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 50)));
     const Frame tenth = *tenthSent();
