@@ -6,6 +6,7 @@
 // mix into a TrainingSword; the vault box MysteryBox draws from its groups.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/DataBoxFields.h"
 
