@@ -164,6 +164,8 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     ASSERT_TRUE(arrived) << owner.Printed() << LogsOfZone();
     EXPECT_EQ(*arrived, 4481);
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(35, 89)) == 1; })) << LogsOfZone();
+    // The requests travel on the database links in turn: wait for all four.
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(4, 118)) >= 4; })) << LogsOfZone();
     const auto boxes = local_->GameDB().FramesOf(Command(4, 118));
     ASSERT_EQ(boxes.size(), 4u);
     // One for each box (the links in turn may deliver them in any order).
