@@ -217,9 +217,13 @@ TEST_F(WeaponTitleProcess, TheTenthKillAndTheSaveReachTheStoredBlade) {
     EXPECT_EQ(U16(gems.body, 15), worldgen::enchantsample::kEnchantDust);
     EXPECT_EQ(uint8_t(gems.body[17]), kGemUses);
     EXPECT_EQ(U16(gems.body, 18), 0xFFFF);
-    int tens = 0;
-    for (const auto& r : local_->GameDB().FramesOf(Command(23, 9))) tens += U32(r.frame.body, 16) == 10 ? 1 : 0;
-    EXPECT_GE(tens, 2) << "the save sends the count again";
+    // The save's 23/9 may come on another database link than its 13/156.
+    auto tens = [&] {
+        int n = 0;
+        for (const auto& r : local_->GameDB().FramesOf(Command(23, 9))) n += U32(r.frame.body, 16) == 10 ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return tens() >= 2; })) << "the save sends the count again";
     std::optional<peers::StoredItem> sword = Stored(8, kHand);
     ASSERT_TRUE(sword.has_value());
     EXPECT_EQ(Kills(*sword), 10u);
