@@ -16,6 +16,7 @@
 #include "server/LinkHandshake.h"
 #include "server/PacketReader.h"
 #include "server/ServerLinkSet.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 #include "world/WorldService.h"
@@ -49,7 +50,7 @@ void sp_NC_ITEM_REWARDINVENOPEN_REQ(Player& p, const NETCOMMAND* packet, int n) 
     FUNCTION_TRACE(name);
     if (!PacketHasLength(name, n, 4)) return;
     const uint16_t page = PacketField<uint16_t>(packet, 2);
-    if ((kOpenModes >> p.so_GetMode() & 1u) == 0 || p.so_GetMode() > 31) {
+    if (!ModeIn(p.so_GetMode(), kOpenModes)) {
         Refuse(p, kNotNow);
         return;
     }

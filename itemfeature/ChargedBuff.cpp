@@ -27,6 +27,7 @@
 #include "server/GameDBSession.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
+#include "world/ObjectMode.h"
 #include "world/ObjectCasts.h"
 #include "world/ObjectOpsTable.h"
 #include "world/OrvelPlayer.h"
@@ -409,7 +410,7 @@ void SP_NC_CHAR_CHARGEDBUFF_ERASE_REQ(Player& p, const NETCOMMAND* packet, int n
         return;
     }
     const uint16_t slot = PacketField<uint16_t>(packet, 2);
-    if (((kModesErase >> p.so_GetMode()) & 1) == 0) return answer(kEraseMode);
+    if (!ModeIn(p.so_GetMode(), kModesErase)) return answer(kEraseMode);
     ChargedState& s = Of(p);
     if (slot >= kSlots || !s.slots[slot].used || s.slots[slot].row == nullptr) return answer(kEraseSlot);
     const std::string name = charged_table::RowItemName(s.slots[slot].row);

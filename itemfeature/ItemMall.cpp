@@ -18,6 +18,7 @@
 #include "server/ServerLinkSet.h"
 #include "server/StartupLoad.h"
 #include "server/ZoneServer.h"
+#include "world/ObjectMode.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
@@ -114,7 +115,7 @@ void sp_NC_ITEM_CHARGEDINVENOPEN_REQ(Player& p, const NETCOMMAND* packet, int n)
         return;
     }
     const uint16_t page = PacketField<uint16_t>(packet, 2);
-    if (((kModesMall >> p.so_GetMode()) & 1) == 0) return MallPage(p, kNotNow, 0, {});
+    if (!ModeIn(p.so_GetMode(), kModesMall)) return MallPage(p, kNotNow, 0, {});
     player::ObjectOps& ops = player::ObjectOps::Of(p);
     PacketBuilder<32> out;
     PacketBuild b(out, 13, 99);
@@ -207,7 +208,7 @@ void sp_NC_ITEM_CHARGED_WITHDRAW_REQ(Player& p, const NETCOMMAND* packet, int n)
     }
     const uint32_t key = PacketField<uint32_t>(packet, 2);
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
-    if (locks == nullptr || ((kModesMall >> p.so_GetMode()) & 1) == 0 || locks->icl_IsBusy())
+    if (locks == nullptr || !ModeIn(p.so_GetMode(), kModesMall) || locks->icl_IsBusy())
         return MallWithdrawAnswer(p, key, kNotNow);
     if (p.so_GetFieldMap() == nullptr) return MallWithdrawAnswer(p, key, kNoMap);
     item_use::UseState& state = item_use::StateOf(p);

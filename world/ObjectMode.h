@@ -24,5 +24,5 @@ constexpr uint32_t kModesOnMap = ModeBit(kModeNormal) | ModeBit(kModeFight) | Mo
                                  ModeBit(kModeTent) | ModeBit(kModeBooth) | ModeBit(kModeRiding);
 static_assert(kModesMoving == 0x46 && kModesStanding == 0x06 && kModesOnMap == 0x7E);
 
-// The mode taken modulo 32, as the masks are 32 bits wide.
-constexpr bool ModeIn(uint8_t mode, uint32_t mask) { return (mask >> (mode & 31)) & 1; }
+// A mode past the mask's 32 bits is in no set.
+constexpr bool ModeIn(uint8_t mode, uint32_t mask) { return mode < 32 && ((mask >> mode) & 1) != 0; }
