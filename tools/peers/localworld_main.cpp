@@ -1,6 +1,6 @@
 // zone_localworld WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...
 //                 [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]
-//                 [--tournament SEED,A,B,DURATION]
+//                 [--tournament SEED,A,B,DURATION] [--guild NUMBER:ID,ID...]...
 // Serves a generated world's world manager, game database and game log on
 // the ports its zone's server information names, with the characters of
 // the world's store, until SIGINT or SIGTERM. Prints each packet received.
@@ -13,6 +13,8 @@
 // play; --raid makes the first party a raid (44/4) as soon as it is formed.
 // --tournament starts a guild tournament of guilds A and B (29/129) for
 // DURATION x 48 seconds once the zone has linked.
+// Each --guild makes those stored characters members of guild NUMBER (its
+// storage starts with the sample money and tokens).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +44,7 @@ const char* PeerName(peers::LocalWorld::Peer p) {
 const char* kUsage =
     "usage: %s WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...\n"
     "       [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]\n"
-    "       [--tournament SEED,A,B,DURATION]\n";
+    "       [--tournament SEED,A,B,DURATION] [--guild NUMBER:ID,ID...]...\n";
 
 struct EventArg {
     uint16_t abstateID;
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     std::vector<EventArg> events;
     int crowd = 0;
     peers::CrowdArea crowdArea;
-    std::vector<std::string> partyLists;
+    std::vector<std::string> partyLists, guildLists;
     bool raid = false;
     bool tournament = false;
     peers::Frame start;
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
         if (!strcmp(argv[i], "--store") && i + 1 < argc) storePath = argv[++i];
         else if (!strcmp(argv[i], "--quiet")) quiet = true;
         else if (!strcmp(argv[i], "--party") && i + 1 < argc) partyLists.push_back(argv[++i]);
+        else if (!strcmp(argv[i], "--guild") && i + 1 < argc) guildLists.push_back(argv[++i]);
         else if (!strcmp(argv[i], "--raid")) raid = true;
         else if (!strcmp(argv[i], "--tournament") && i + 1 < argc && peers::TournamentPlay::ParseStart(argv[i + 1], &start))
             tournament = true, ++i;
@@ -147,6 +150,27 @@ int main(int argc, char** argv) {
             return 2;
         }
         parties.push_back(members);
+    }
+    // The guilds by number and stored IDs, before the world reads its guilds.
+    for (const std::string& list : guildLists) {
+        char* end = nullptr;
+        const unsigned long number = strtoul(list.c_str(), &end, 10);
+        if (end == list.c_str() || *end != ':' || number == 0 || number > 0xFFFFFFFFul) {
+            fprintf(stderr, "zone_localworld: --guild %s: NUMBER:ID,ID...\n", list.c_str());
+            return 2;
+        }
+        for (size_t from = size_t(end - list.c_str()) + 1;;) {
+            const size_t comma = list.find(',', from);
+            const std::string id = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            const peers::StoredCharacter* c = store.FindByID(id);
+            if (c == nullptr) {
+                fprintf(stderr, "zone_localworld: --guild: no stored character %s\n", id.c_str());
+                return 2;
+            }
+            store.FindByCharNo(c->charNo)->guildNo = uint32_t(number);
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
     }
     peers::LocalWorld local(std::move(store));
     if (!local.Items().Load(peers::ItemStore::FolderIn(world), &error)) {
