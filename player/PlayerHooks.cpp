@@ -165,6 +165,20 @@ int sp_CastingBarEnd(Player& player) {
     return 0;
 }
 
+int sp_CancelCastingBar(Player& player) {
+    PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr || s->castingBarNPC == 0xFFFF) return 0xFFFF;
+    s->castingBarNPC = 0xFFFF;
+    if (s->scheduler.ts_IsPending() && s->scheduler.ts_Action() == &sp_CastingBarEnd) s->scheduler.ts_Cancel();
+    PacketBuilder<8> out;
+    out.pp_SetProtocol(DEPT_ACT, 72);
+    if (LinkHandlers::SetLength(out, 2, "OrvelObjectClass::OrvelPlayer::sp_CancelCastingBar"))
+        if (PacketContainerBase* sink = player.so_GetPacketSink()) sink->pcb_Append(&player, out);
+    memset(player.sp_BriefRecord() + R::kCaption, 0, R::kCaptionWidth);
+    BroadcastBar(player, 117);
+    return 0;
+}
+
 const OrvelCommonParameter::FreeStatRow& sp_FreeStatRow(const Player& player, OrvelCommonParameter::FreeStat table) {
     using F = OrvelCommonParameter::FreeStat;
     // The record keeps STR, CON, DEX, INT, MEN.

@@ -236,6 +236,38 @@ TEST_F(PlayerHooksTest, ACastingBarEndsWithTheNPCsEventWhileTheNPCStaysNear) {
     g_OrvelObjectManager.som_FreeObject(npcHandle, 0, 0);
 }
 
+TEST_F(PlayerHooksTest, AnActionCancelEndsARunningCastingBarWithoutItsEvent) {
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
+    ASSERT_NE(npc, nullptr);
+    npc->so_SetFieldMap(&map);
+    const uint16_t npcHandle = uint16_t(npc->so_OwnHandle());
+    int scenarioTag = 0;
+    npc->so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
+    npc->so_AIBinding().ab_SetName(AIScriptBinding::NPCMenu, "Menu");
+    const uint8_t* caption = player->sp_BriefRecord() + BriefRecord::Char::kCaption;
+
+    // Without a bar the cancel answers 0xFFFF and sends nothing.
+    EXPECT_EQ(PlayerHooks::sp_CancelCastingBar(*player), 0xFFFF);
+    EXPECT_TRUE(Sent().empty());
+
+    ASSERT_TRUE(Ops().sp_CreateCastingBar(*player, npcHandle, 1000, "Mining"));
+    Sent();
+    Ops().sp_CancelCasts(*player);
+    const std::vector<std::string> out = Sent();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], std::string("\x48\x20", 2));  // 8/72
+    EXPECT_EQ(state->castingBarNPC, 0xFFFF);
+    EXPECT_EQ(caption[0], 0);
+    EXPECT_FALSE(state->scheduler.ts_IsPending());
+    Advance(20);
+    EXPECT_FALSE(Ops().sp_TimeScheduler(*player));
+    EXPECT_TRUE(lua.calls.empty()) << "a cancelled bar never runs the NPC's event";
+    EXPECT_EQ(PlayerHooks::sp_CancelCastingBar(*player), 0xFFFF);
+    npc->so_SetFieldMap(nullptr);
+    g_OrvelObjectManager.som_FreeObject(npcHandle, 0, 0);
+}
+
 TEST_F(PlayerHooksTest, TheTutorialStepReachesTheMapScenarioOnlyWithItsByteAndDuringTheTutorial) {
     int scenarioTag = 0;  // any scenario address; the service above runs it
     map.fm_GetLuaScriptScenario()->scenario = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
