@@ -7,7 +7,8 @@
 // effect message and the herald's chat to the players around; "Reward" an
 // herb asked of the database for his reward page and a notice to the map.
 // Saying "help" near it brings the speaker the greeting of the kingdom-quest
-// dialog document in a dialog box.
+// dialog document in a dialog box; "scores" shows score boards and lists,
+// "camera" turns the map's camera on the herald and starts a casting bar.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -47,6 +48,26 @@ constexpr const char* kHelpWord = "help";
 constexpr const char* kDialogDocument = "KQDialog";
 constexpr const char* kDialogKey = "KQStart";
 constexpr const char* kDialogText = "The quest begins.";
+// "scores": a score board, a ranking table, a top list of the players of
+// the map with three absent names after them (at most 3 shown) and a result
+// list by "ConditionOfHero".
+constexpr const char* kScoresWord = "scores";
+// The board's five values as asked and as shown (B and D at most 5, C and E
+// at most 99), after the flag.
+constexpr int kBoardAsked[5] = {1, 9, 250, 3, 100};
+constexpr uint8_t kBoard[6] = {1, 1, 5, 99, 3, 99};
+constexpr uint32_t kRankingScore = 50;
+constexpr int32_t kKill = 10, kDeath = 4, kTopBonus = 5;
+constexpr int kTopMaximum = 3;
+// "camera": the map's camera on the herald (its open view on), a casting bar
+// with the herald, a timer start, an arrow to the herald and an effect on
+// it; "still" puts the camera back (open view off).
+constexpr const char* kCameraWord = "camera";
+constexpr const char* kStillWord = "still";
+constexpr uint16_t kCameraAngleXZ = 10, kCameraAngleY = 20, kCameraDist = 300;
+constexpr uint16_t kBarTime = 5000;
+constexpr const char* kBarText = "Listening";
+constexpr uint32_t kObjectEffect = 7;
 } // namespace luaherald
 
 void AddLuaHerald(DataBoxWorld& w);
