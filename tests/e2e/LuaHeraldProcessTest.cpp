@@ -256,4 +256,37 @@ TEST_F(LuaHeraldProcess, ScoresAndTheCameraReachThePlayersOfTheMap) {
         EXPECT_FALSE(b.Saw(command)) << command << b.Printed();
 }
 
+// Saying "strike" near the herald: its script computes a skill's hit on the
+// speaker without applying it, is refused the computation for the speaker
+// as attacker, and sets its own attribute and dead delay.
+TEST_F(LuaHeraldProcess, ASkillsDamageIsComputedForTheMonsterAndNothingIsApplied) {
+    ASSERT_NO_FATAL_FAILURE(Place(0, herald::kMap, herald::kX + 100, herald::kY));
+    ASSERT_NO_FATAL_FAILURE(Place(1, herald::kMap, herald::kX + 150, herald::kY + 50));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    uint16_t handle = 0xFFFF;
+    ASSERT_TRUE(a.Until([&](const Frame& f) { return (handle = MonsterShown(f, herald::kHerald)) != 0xFFFF; }, 20000))
+        << a.Printed();
+    std::optional<Frame> said;
+    for (int tries = 0; tries < 10 && !said; ++tries) {
+        ASSERT_NO_FATAL_FAILURE(Say(a, herald::kStrikeWord));
+        said = a.Until([](const Frame& f) {
+            return f.command == Command(27, 17) && std::string(f.body.c_str()).rfind(herald::kStrikeWord, 0) == 0;
+        }, 2000);
+    }
+    ASSERT_TRUE(said.has_value()) << a.Printed() << LogsOfZone();
+    const std::string text = said->body.c_str();
+    // "strike <damage> nil 1 1"
+    const size_t first = text.find(' ') + 1, second = text.find(' ', first);
+    ASSERT_NE(second, std::string::npos) << text;
+    const std::string damage = text.substr(first, second - first);
+    ASSERT_FALSE(damage.empty()) << text;
+    EXPECT_EQ(damage.find_first_not_of("0123456789"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(second), " nil 1 1");
+    // Nothing was applied: no HP change reached A.
+    a.Until([](const Frame&) { return false; }, 1000);
+    EXPECT_FALSE(a.Saw(Command(9, 60))) << a.Printed();
+}
+
 } // namespace

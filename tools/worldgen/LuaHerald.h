@@ -68,6 +68,12 @@ constexpr uint16_t kCameraAngleXZ = 10, kCameraAngleY = 20, kCameraDist = 300;
 constexpr uint16_t kBarTime = 5000;
 constexpr const char* kBarText = "Listening";
 constexpr uint32_t kObjectEffect = 7;
+// "strike": the herald says what one hit of a skill with script parameters
+// would do to the speaker (never applied), that the speaker cannot compute
+// one, and the answers of its own attribute and dead delay settings.
+constexpr const char* kStrikeWord = "strike";
+constexpr const char* kStrikeSkill = "MageDrainBolt";
+constexpr uint32_t kDeadDelay = 3000;
 } // namespace luaherald
 
 void AddLuaHerald(DataBoxWorld& w);
