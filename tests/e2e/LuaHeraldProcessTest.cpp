@@ -142,7 +142,7 @@ TEST_F(LuaHeraldProcess, AClickOpensTheMenuWhoseItemsRunTheHeraldsScript) {
 // Saying "scores" near the herald: the board and the ranking table to the
 // speaker, the result list to the players of the map, the top list (three of
 // its five entries) to each listed player with his own index and figures.
-// "camera": the camera packet to the map, the speaker's casting bar seen by
+// "camera": the camera packet, fog and timers to the map, the speaker's casting bar seen by
 // the player near, which his jump cancels; "still" puts the camera back.
 TEST_F(LuaHeraldProcess, ScoresAndTheCameraReachThePlayersOfTheMap) {
     ASSERT_NO_FATAL_FAILURE(Place(0, herald::kMap, herald::kX + 100, herald::kY));
@@ -225,6 +225,17 @@ TEST_F(LuaHeraldProcess, ScoresAndTheCameraReachThePlayersOfTheMap) {
         ASSERT_TRUE(effect.has_value()) << p->Printed();
         EXPECT_EQ(U16(effect->body, 0), handle);
         EXPECT_EQ(U32(effect->body, 2), herald::kObjectEffect);
+        std::optional<Frame> fog = Since(*p, mark, Command(27, 14), 3);
+        ASSERT_TRUE(fog.has_value()) << p->Printed();
+        EXPECT_EQ(uint8_t(fog->body[0]), herald::kFog);
+        EXPECT_EQ(U16(fog->body, 1), herald::kFogDepth);
+        std::optional<Frame> kqTimer = Since(*p, mark, Command(2, 16), 3);
+        ASSERT_TRUE(kqTimer.has_value()) << p->Printed();
+        EXPECT_EQ(uint8_t(kqTimer->body[0]), 1);
+        EXPECT_EQ(U16(kqTimer->body, 1), herald::kKQTimer);
+        std::optional<Frame> timerEnd = Since(*p, mark, Command(27, 34), 4);
+        ASSERT_TRUE(timerEnd.has_value()) << p->Printed();
+        EXPECT_EQ(U32(timerEnd->body, 0), herald::kTimerEnd);
     }
     std::optional<Frame> bar = Since(a, markA, Command(8, 71), 2);
     ASSERT_TRUE(bar.has_value()) << a.Printed() << LogsOfZone();

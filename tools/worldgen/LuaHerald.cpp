@@ -107,6 +107,10 @@ bool WriteLuaHeraldScript(const std::filesystem::path& data) {
         "    cTimerStart(player)\n"
         "    cDirectionalArrow(player, x, y)\n"
         "    cObjectEffect(object, " + n(h::kObjectEffect) + ")\n"
+        "    local map = cGetCurMapIndex(player)\n"
+        "    cMapFog(map, " + n(int(h::kFog)) + ", " + n(h::kFogDepth) + ")\n"
+        "    cShowKQTimerWithLife(map, " + n(h::kKQTimer) + ")\n"
+        "    cTimerEnd(map, " + n(h::kTimerEnd) + ")\n"
         "  end\n"
         "end\n";
     return WriteTextFile(data / "LuaScript" / "AIScript" / (name + ".lua"), script);

@@ -68,6 +68,11 @@ constexpr uint16_t kCameraAngleXZ = 10, kCameraAngleY = 20, kCameraDist = 300;
 constexpr uint16_t kBarTime = 5000;
 constexpr const char* kBarText = "Listening";
 constexpr uint32_t kObjectEffect = 7;
+// With the camera, to the whole map: fog, a kingdom-quest timer and a timer end.
+constexpr uint8_t kFog = 1;
+constexpr uint16_t kFogDepth = 300;
+constexpr uint16_t kKQTimer = 60;
+constexpr uint32_t kTimerEnd = 30;
 // "strike": the herald says what one hit of a skill with script parameters
 // would do to the speaker (never applied), that the speaker cannot compute
 // one, and the answers of its own attribute and dead delay settings.
