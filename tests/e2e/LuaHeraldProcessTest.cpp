@@ -142,8 +142,9 @@ TEST_F(LuaHeraldProcess, AClickOpensTheMenuWhoseItemsRunTheHeraldsScript) {
 // Saying "scores" near the herald: the board and the ranking table to the
 // speaker, the result list to the players of the map, the top list (three of
 // its five entries) to each listed player with his own index and figures.
-// "camera": the camera packet, fog and timers to the map, the speaker's casting bar seen by
-// the player near, which his jump cancels; "still" puts the camera back.
+// "camera": the camera packet, fog and timers to the map, the speaker's
+// casting bar seen by the player near, which his jump cancels; "still" puts
+// the camera back.
 TEST_F(LuaHeraldProcess, ScoresAndTheCameraReachThePlayersOfTheMap) {
     ASSERT_NO_FATAL_FAILURE(Place(0, herald::kMap, herald::kX + 100, herald::kY));
     ASSERT_NO_FATAL_FAILURE(Place(1, herald::kMap, herald::kX + 150, herald::kY + 50));
