@@ -201,6 +201,46 @@ TEST_F(ScoreViewBindings, OnePlayerScreenPacketsCarryTheirFields) {
     }
 }
 
+// The action view table of the test: one emotion row, 3.
+struct OneEmotion : move_test::TestClientPort {
+    bool avi_Find(uint8_t emotion, ActionView* out) override {
+        if (emotion != 3) return false;
+        *out = ActionView{0, 0, 0};
+        return true;
+    }
+};
+
+TEST_F(ScoreViewBindings, AnEmotionOfTheTableIsSeenByThePlayersAround) {
+    OneEmotion table;
+    PlayerService::Install(&table);
+    OrvelPlayer* b = AddPlayer(1100, 1000);
+    auto seen = [&] {
+        std::vector<std::string> out;
+        for (const std::string& f : zone_test::BatchFrames(b->sp_OutputBatch()))
+            if (At<uint16_t>(f, 0) == Word(8, 33)) out.push_back(f);
+        b->sp_OutputBatch().pcb_Clear();
+        return out;
+    };
+    seen();
+    struct Case {
+        std::string call;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"cEmotion(" + h + ", 3)", true},  {"cEmoticon(" + h + ", 259)", true}, {"cEmotion(" + h + ", 4)", false},
+        {"cEmotion(nil, 3)", false},       {"cEmotion(65535, 3)", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.call), "") << c.call;
+        const auto frames = seen();
+        ASSERT_EQ(frames.size(), c.shown ? 1u : 0u) << c.call;
+        if (!c.shown) continue;
+        EXPECT_EQ(At<uint16_t>(frames[0], 2), uint16_t(a->so_OwnHandle()));
+        EXPECT_EQ(uint8_t(frames[0][4]), 3);
+    }
+    PlayerService::Install(&port);
+}
+
 TEST_F(ScoreViewBindings, ATopViewInModeOneStaysWithinTheViewReach) {
     All();
     const LocationRecord at = *a->so_GetLocation();
