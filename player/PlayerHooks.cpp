@@ -159,6 +159,10 @@ int sp_CastingBarEnd(Player& player) {
         LuaScriptArgument::LuaArgumentNPCMenu argument(npc, &player, 0);
         npc->so_AIScriptEvent(AIScriptBinding::NPCMenu, argument);
     }
+    // The event may have cancelled this bar or started the next one: that
+    // one stays.
+    if (s->castingBarNPC == 0xFFFF || (s->scheduler.ts_IsPending() && s->scheduler.ts_Action() == &sp_CastingBarEnd))
+        return 0;
     BroadcastBar(player, 117);
     s->castingBarNPC = 0xFFFF;
     memset(player.sp_BriefRecord() + R::kCaption, 0, R::kCaptionWidth);
