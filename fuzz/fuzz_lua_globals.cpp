@@ -50,10 +50,12 @@ void FuzzLuaPushValue(lua_State* L, FuzzLuaInput& in, int depth) {
     case 7: lua_pushstring(L, std::to_string(int32_t(in.Word())).c_str()); break;
     case 8: lua_pushboolean(L, in.Byte() & 1); break;
     case 9: {
-        // Lists, or records with the fields mark lists and score tables read.
-        static const char* const kFields[] = {"Group",    "x",    "y",     "IconIndex", "KeepTime",
-                                              "CharName", "Kill", "Death", "Score",     "Handle",
-                                              "nRanking", "sCharID", "nScore"};
+        // Lists, or records with the fields mark lists, score tables, damage
+        // parameters and resistance tables read.
+        static const char* const kFields[] = {"Group",    "x",       "y",      "IconIndex", "KeepTime", "CharName",
+                                              "Kill",     "Death",   "Score",  "Handle",    "nRanking", "sCharID",
+                                              "nScore",   "MinWC",   "MaxWC",  "TH",        "MinMA",    "MaxMA",
+                                              "MH",       "ResDot",  "ResStun", "ResFear",  "ResTBMinus"};
         lua_createtable(L, 0, 0);
         const uint8_t shape = in.Byte();
         if (depth < 4)

@@ -268,6 +268,47 @@ TEST_F(LuaHeraldProcess, ScoresAndTheCameraReachThePlayersOfTheMap) {
         EXPECT_FALSE(b.Saw(command)) << command << b.Printed();
 }
 
+// The camera's type 1 opens the map's view: a player far from the speaker
+// hears his chat while it is on, and not before or after "still".
+TEST_F(LuaHeraldProcess, TheCameraOpensTheMapsViewUntilItIsPutBack) {
+    ASSERT_NO_FATAL_FAILURE(Place(0, herald::kMap, herald::kX + 100, herald::kY));
+    ASSERT_NO_FATAL_FAILURE(Place(1, herald::kMap, herald::kX + 150, herald::kY + 50));
+    ASSERT_NO_FATAL_FAILURE(Place(2, herald::kMap, herald::kX - 3000, herald::kY));
+    Start();
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    Player far = Enter(Character(2).id);
+    ASSERT_NE(far.handle, 0xFFFF);
+    ASSERT_TRUE(a.Until([](const Frame& f) { return MonsterShown(f, herald::kHerald) != 0xFFFF; }, 20000))
+        << a.Printed();
+    auto heardFromA = [&](Player& p, int ms) {
+        return p.Until([&](const Frame& f) { return f.command == Command(8, 2) && U16(f.body, 0) == a.handle; }, ms)
+            .has_value();
+    };
+    ASSERT_NO_FATAL_FAILURE(Say(a, "before"));
+    ASSERT_TRUE(heardFromA(b, 15000)) << b.Printed();
+    EXPECT_FALSE(heardFromA(far, 1500)) << "out of view";
+
+    // The chat trigger is registered at the herald's first round: say it again.
+    std::optional<Frame> camera;
+    for (int tries = 0; tries < 10 && !camera; ++tries) {
+        ASSERT_NO_FATAL_FAILURE(Say(a, herald::kCameraWord));
+        camera = far.Until([](const Frame& f) { return f.command == Command(27, 20); }, 2000);
+    }
+    ASSERT_TRUE(camera.has_value()) << far.Printed() << LogsOfZone();
+    EXPECT_EQ(uint8_t(camera->body[0]), 1);
+    ASSERT_NO_FATAL_FAILURE(Say(a, "open"));
+    EXPECT_TRUE(heardFromA(far, 15000)) << "the whole map is in view" << far.Printed();
+
+    ASSERT_NO_FATAL_FAILURE(Say(a, herald::kStillWord));
+    camera = far.Until([](const Frame& f) { return f.command == Command(27, 20); }, 15000);
+    ASSERT_TRUE(camera.has_value()) << far.Printed();
+    EXPECT_EQ(uint8_t(camera->body[0]), 0);
+    ASSERT_NO_FATAL_FAILURE(Say(a, "after"));
+    ASSERT_TRUE(heardFromA(b, 15000)) << b.Printed();
+    EXPECT_FALSE(heardFromA(far, 1500)) << "out of view again";
+}
+
 // Saying "strike" near the herald: its script computes a skill's hit on the
 // speaker without applying it, is refused the computation for the speaker
 // as attacker, and sets its own attribute and dead delay.
