@@ -309,6 +309,33 @@ TEST_F(LuaHeraldProcess, TheCameraOpensTheMapsViewUntilItIsPutBack) {
     EXPECT_FALSE(heardFromA(far, 1500)) << "out of view again";
 }
 
+// Saying "erase" near the herald takes the arrows of every player of the
+// map: the store loses them once the database agreed.
+TEST_F(LuaHeraldProcess, AnItemErasedOnTheMapLeavesTheStoreOfEveryPlayer) {
+    ASSERT_NO_FATAL_FAILURE(Place(0, herald::kMap, herald::kX + 100, herald::kY));
+    ASSERT_NO_FATAL_FAILURE(Place(1, herald::kMap, herald::kX + 150, herald::kY + 50));
+    ASSERT_NO_FATAL_FAILURE(StartWithItems());
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return MonsterShown(f, herald::kHerald) != 0xFFFF; }, 20000))
+        << a.Printed();
+    auto holds = [&](int i) {
+        std::optional<peers::CharacterItems> items = local_->Items().Get(Character(i).charNo);
+        if (!items) return false;
+        for (const peers::StoredItem& item : items->items)
+            if (item.box == 9 && item.itemID == herald::kEraseItemId) return true;
+        return false;
+    };
+    ASSERT_TRUE(holds(0) && holds(1));
+    // The chat trigger is registered at the herald's first round: say it again.
+    for (int tries = 0; tries < 10 && (holds(0) || holds(1)); ++tries) {
+        ASSERT_NO_FATAL_FAILURE(Say(a, herald::kEraseWord));
+        peers::ServerPeer::WaitFor([&] { return !holds(0) && !holds(1); }, 2000);
+    }
+    EXPECT_FALSE(holds(0)) << LogsOfZone();
+    EXPECT_FALSE(holds(1)) << LogsOfZone();
+}
+
 // Saying "strike" near the herald: its script computes a skill's hit on the
 // speaker without applying it, is refused the computation for the speaker
 // as attacker, and sets its own attribute and dead delay.

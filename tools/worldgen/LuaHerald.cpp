@@ -71,6 +71,8 @@ bool WriteLuaHeraldScript(const std::filesystem::path& data) {
         "    HeraldCamera(object, player, 1)\n"
         "  elseif text == " + q(h::kStillWord) + " then\n"
         "    HeraldCamera(object, player, 0)\n"
+        "  elseif text == " + q(h::kEraseWord) + " then\n"
+        "    cItemErase(cGetCurMapIndex(player), " + q(h::kEraseItem) + ")\n"
         "  elseif text == " + q(h::kStrikeWord) + " then\n"
         "    local damage = cSkillDamageCalculate(object, " + q(h::kStrikeSkill) + ", player, {TH = 5, MaxMA = 30})\n"
         "    local refused = cSkillDamageCalculate(player, " + q(h::kStrikeSkill) + ", object, {TH = 5})\n"

@@ -8,7 +8,8 @@
 // herb asked of the database for his reward page and a notice to the map.
 // Saying "help" near it brings the speaker the greeting of the kingdom-quest
 // dialog document in a dialog box; "scores" shows score boards and lists,
-// "camera" turns the map's camera on the herald and starts a casting bar.
+// "camera" turns the map's camera on the herald and starts a casting bar;
+// "strike" computes a skill's hit; "erase" takes the map's players' arrows.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -79,6 +80,11 @@ constexpr uint32_t kTimerEnd = 30;
 constexpr const char* kStrikeWord = "strike";
 constexpr const char* kStrikeSkill = "MageDrainBolt";
 constexpr uint32_t kDeadDelay = 3000;
+// "erase": every player of the map loses his arrows (item 41) once the
+// database agrees.
+constexpr const char* kEraseWord = "erase";
+constexpr const char* kEraseItem = "Arrow";
+constexpr uint16_t kEraseItemId = 41;
 } // namespace luaherald
 
 void AddLuaHerald(DataBoxWorld& w);
