@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -49,11 +50,19 @@ void FuzzLuaPushValue(lua_State* L, FuzzLuaInput& in, int depth) {
     case 7: lua_pushstring(L, std::to_string(int32_t(in.Word())).c_str()); break;
     case 8: lua_pushboolean(L, in.Byte() & 1); break;
     case 9: {
+        // Lists, or records with the fields mark lists, score tables, damage
+        // parameters and resistance tables read.
+        static const char* const kFields[] = {"Group",    "x",       "y",      "IconIndex", "KeepTime", "CharName",
+                                              "Kill",     "Death",   "Score",  "Handle",    "nRanking", "sCharID",
+                                              "nScore",   "MinWC",   "MaxWC",  "TH",        "MinMA",    "MaxMA",
+                                              "MH",       "ResDot",  "ResStun", "ResFear",  "ResTBMinus"};
         lua_createtable(L, 0, 0);
+        const uint8_t shape = in.Byte();
         if (depth < 4)
-            for (uint8_t n = in.Byte() % 4; n > 0 && in.More(); --n) {
+            for (uint8_t n = shape % 8; n > 0 && in.More(); --n) {
                 FuzzLuaPushValue(L, in, depth + 1);
                 if (lua_isnil(L, -1)) lua_pop(L, 1);
+                else if (shape & 0x80) lua_setfield(L, -2, kFields[in.Byte() % std::size(kFields)]);
                 else lua_rawseti(L, -2, int(n));
             }
         break;
@@ -63,8 +72,10 @@ void FuzzLuaPushValue(lua_State* L, FuzzLuaInput& in, int depth) {
         static const char* const kNames[] = {"ResStun",       "Chat",         "Jump",          "ItemUse",
                                              "ETC",           "MenuString",   "HP",            "Entrance",
                                              "so_ObjectType", "so_mobile_GetIdxName", "open", "close",
-                                             "AnyWhere",      "SpecificCoord", "Rou",          "ObjectDied"};
-        lua_pushstring(L, kNames[in.Byte() % 16]);
+                                             "AnyWhere",      "SpecificCoord", "Rou",          "ObjectDied",
+                                             "ConditionOfHero", "NewConditionOfHero", "start", "stop",
+                                             "Kingdom",       "Gate",         "MobNormal",     "LinkTown"};
+        lua_pushstring(L, kNames[in.Byte() % std::size(kNames)]);
         break;
     }
     }

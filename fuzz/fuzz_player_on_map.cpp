@@ -2,7 +2,8 @@
 // stands on a loaded map of a generated world, with a monster and an NPC
 // beside it, so that handlers get past their "no map" early returns. The
 // monster has a Lua script: its chat, jump and item-use triggers stand
-// around the player, and its clicks and menu answers run script functions. Each
+// around the player, its clicks open a server menu and its menu answers run
+// script functions. Each
 // packet sits in a heap buffer of exactly its length: reading past it is
 // caught.
 #include <cstddef>
@@ -79,7 +80,9 @@ void Awake(OrvelObject& o) {
 }
 
 // The monster's script: its triggers answer with a run, a turn and a look
-// around; a click or a menu answer fails after naming its step.
+// around; a click opens a server menu, then fails after naming its step; the
+// menu's first item shows the player scores, a camera, a top view and an
+// arrow.
 LuaScriptScenario& FuzzMobScript() {
     static LuaScriptScenario* script = [] {
         auto* s = new LuaScriptScenario;
@@ -99,8 +102,19 @@ LuaScriptScenario& FuzzMobScript() {
                             "  cObjectFind(object, 300, 2, 'so_ObjectType')\n"
                             "end\n"
                             "function Clicked(object, player, charNo, text)\n"
+                            "  cServerMenu(player, object, 'Fuzz', 'Show', 'Shown', 'Again', 'Clicked')\n"
                             "  cExecCheck('clicked')\n"
                             "  error('refused')\n"
+                            "end\n"
+                            "function Shown(object, player, charNo, text)\n"
+                            "  cScoreBoard(player, true, 1, 9, 250, 3, 100)\n"
+                            "  cSendRankingList(player, {{nRanking = 1, sCharID = text, nScore = charNo}})\n"
+                            "  cTimerStart(player)\n"
+                            "  local x, y = cObjectLocate(object)\n"
+                            "  cCameraMove_Obj(player, x, y, 1, 1, 100, 0)\n"
+                            "  cTopView(player, 1, x, y, 1, 1)\n"
+                            "  cDirectionalArrow(player, x, y)\n"
+                            "  cObjectEffect(object, 3)\n"
                             "end\n",
                             "fuzz mob"))
             std::abort();

@@ -159,9 +159,27 @@ int sp_CastingBarEnd(Player& player) {
         LuaScriptArgument::LuaArgumentNPCMenu argument(npc, &player, 0);
         npc->so_AIScriptEvent(AIScriptBinding::NPCMenu, argument);
     }
+    // The event may have cancelled this bar or started the next one: that
+    // one stays.
+    if (s->castingBarNPC == 0xFFFF || (s->scheduler.ts_IsPending() && s->scheduler.ts_Action() == &sp_CastingBarEnd))
+        return 0;
     BroadcastBar(player, 117);
     s->castingBarNPC = 0xFFFF;
     memset(player.sp_BriefRecord() + R::kCaption, 0, R::kCaptionWidth);
+    return 0;
+}
+
+int sp_CancelCastingBar(Player& player) {
+    PlayerState* s = PlayerState::Of(player);
+    if (s == nullptr || s->castingBarNPC == 0xFFFF) return 0xFFFF;
+    s->castingBarNPC = 0xFFFF;
+    if (s->scheduler.ts_IsPending() && s->scheduler.ts_Action() == &sp_CastingBarEnd) s->scheduler.ts_Cancel();
+    PacketBuilder<8> out;
+    out.pp_SetProtocol(DEPT_ACT, 72);
+    if (LinkHandlers::SetLength(out, 2, "OrvelObjectClass::OrvelPlayer::sp_CancelCastingBar"))
+        if (PacketContainerBase* sink = player.so_GetPacketSink()) sink->pcb_Append(&player, out);
+    memset(player.sp_BriefRecord() + R::kCaption, 0, R::kCaptionWidth);
+    BroadcastBar(player, 117);
     return 0;
 }
 

@@ -46,6 +46,9 @@ bool sp_CreateCastingBar(Player& player, uint16_t npc, uint32_t durationMs, cons
 // The scheduled end (answers 0): the NPC's event 60 and 8/117 when the NPC
 // is still there and near, and the bar is forgotten; otherwise it stays.
 int sp_CastingBarEnd(Player& player);
+// The player's action cancel ends a running bar: 8/72 to him, the caption
+// emptied and 8/117 to the players in view. Without a bar: 0xFFFF, nothing.
+int sp_CancelCastingBar(Player& player);
 
 // Box sizes by their extension counts.
 constexpr uint32_t sp_InventorySize(uint32_t extensions) { return extensions < 5 ? 48 + 24 * extensions : 144; }

@@ -447,11 +447,13 @@ public:
     bool sp_MoverSystem_SummonItem(OrvelObjectClass::OrvelObject& self, int how) override {
         return ride::service().sp_MoverSystem_SummonItem(self, how);
     }
-    // The horse's ride cast, the mini house's building cast and the flag capture.
+    // The horse's ride cast, the mini house's building cast, the flag capture
+    // and a script's casting bar.
     void sp_CancelCasts(OrvelObjectClass::OrvelObject& self) override {
         ride::service().sp_HorseCastCancel(self);
         house::ObjectOps::Of(self).sp_MiniHouseBuildCastCancel(self);
         SocialService::Get().gt_FlagCaptureCancel(self);
+        PlayerHooks::sp_CancelCastingBar(Player(self));
     }
     bool sp_InMiniHouse(const OrvelObjectClass::OrvelObject& self) override {
         return house::ObjectOps::Of(self).so_mh_GetMiniHouseHandle(self) != 0xFFFF;

@@ -420,6 +420,7 @@ uint16_t wms_Make(const uint8_t* packet, int n, bool* answered) {
     std::memcpy(e->record, record, Record::kSize);
     e->players.kqpil_Clear();
     e->started = 0;
+    e->teamBattle = 0;
     e->limitTick = 0;
     for (int i = 0; i < Record::kSubmapCount; ++i) e->submaps[i] = i <= last ? found[i] : KQSubmap{};
     ScriptValueCopy(&e->scenario, scenario.c_str());

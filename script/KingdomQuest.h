@@ -108,6 +108,8 @@ public:
     ScriptValue argument;
     KQPlayerInfoList players;
     uint8_t started = 0;
+    // Set by a script for the quest's team battle.
+    uint8_t teamBattle = 0;
 
     int32_t kqe_Handle() const { return I32(Record::kHandle); }
     int16_t kqe_QuestNumber() const { return int16_t(U16(Record::kQuestNumber)); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct LuaCalls : lua::Service {
             const auto& a = static_cast<const LuaScriptArgument::LuaArgumentNPCMenu&>(argument);
             calls.push_back(std::string(function) + " " + std::to_string(a.npc->so_OwnHandle()) + " " +
                             std::to_string(a.answer) + " " + std::to_string(a.player->so_OwnHandle()));
+            if (onMenu) onMenu();
         } else if (argument.la_Kind() == LuaArgumentKind::TutorialStep) {
             const auto& a = static_cast<const LuaScriptArgument::LuaArgumentTutorialStep&>(argument);
             calls.push_back(std::string(function) + " " + std::to_string(a.first) + " " + std::to_string(a.second));
@@ -49,6 +51,7 @@ struct LuaCalls : lua::Service {
         return 1;
     }
     std::vector<std::string> calls;
+    std::function<void()> onMenu;
 };
 
 class PlayerHooksTest : public PlayerFixture {
@@ -232,6 +235,68 @@ TEST_F(PlayerHooksTest, ACastingBarEndsWithTheNPCsEventWhileTheNPCStaysNear) {
     EXPECT_EQ(lua.calls[0], "Menu " + std::to_string(npcHandle) + " 0 " + std::to_string(player->so_OwnHandle()));
     EXPECT_EQ(state->castingBarNPC, 0xFFFF);
     EXPECT_EQ(caption[0], 0);
+    npc->so_SetFieldMap(nullptr);
+    g_OrvelObjectManager.som_FreeObject(npcHandle, 0, 0);
+}
+
+TEST_F(PlayerHooksTest, AnActionCancelEndsARunningCastingBarWithoutItsEvent) {
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
+    ASSERT_NE(npc, nullptr);
+    npc->so_SetFieldMap(&map);
+    const uint16_t npcHandle = uint16_t(npc->so_OwnHandle());
+    int scenarioTag = 0;
+    npc->so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
+    npc->so_AIBinding().ab_SetName(AIScriptBinding::NPCMenu, "Menu");
+    const uint8_t* caption = player->sp_BriefRecord() + BriefRecord::Char::kCaption;
+
+    // Without a bar the cancel answers 0xFFFF and sends nothing.
+    EXPECT_EQ(PlayerHooks::sp_CancelCastingBar(*player), 0xFFFF);
+    EXPECT_TRUE(Sent().empty());
+
+    ASSERT_TRUE(Ops().sp_CreateCastingBar(*player, npcHandle, 1000, "Mining"));
+    Sent();
+    Ops().sp_CancelCasts(*player);
+    const std::vector<std::string> out = Sent();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], std::string("\x48\x20", 2));  // 8/72
+    EXPECT_EQ(state->castingBarNPC, 0xFFFF);
+    EXPECT_EQ(caption[0], 0);
+    EXPECT_FALSE(state->scheduler.ts_IsPending());
+    Advance(20);
+    EXPECT_FALSE(Ops().sp_TimeScheduler(*player));
+    EXPECT_TRUE(lua.calls.empty()) << "a cancelled bar never runs the NPC's event";
+    EXPECT_EQ(PlayerHooks::sp_CancelCastingBar(*player), 0xFFFF);
+    npc->so_SetFieldMap(nullptr);
+    g_OrvelObjectManager.som_FreeObject(npcHandle, 0, 0);
+}
+
+TEST_F(PlayerHooksTest, ABarStartedByTheEndOfTheLastOneKeepsRunning) {
+    ObjectHandle h = kNoObject;
+    OrvelObjectClass::OrvelObject* npc = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
+    ASSERT_NE(npc, nullptr);
+    npc->so_SetFieldMap(&map);
+    const uint16_t npcHandle = uint16_t(npc->so_OwnHandle());
+    int scenarioTag = 0;
+    npc->so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(&scenarioTag);
+    npc->so_AIBinding().ab_SetName(AIScriptBinding::NPCMenu, "Menu");
+    const char* caption = reinterpret_cast<const char*>(player->sp_BriefRecord() + BriefRecord::Char::kCaption);
+
+    ASSERT_TRUE(Ops().sp_CreateCastingBar(*player, npcHandle, 1000, "First"));
+    lua.onMenu = [&] {
+        lua.onMenu = nullptr;
+        EXPECT_TRUE(Ops().sp_CreateCastingBar(*player, npcHandle, 1000, "Second"));
+    };
+    Advance(10);
+    Ops().sp_TimeScheduler(*player);
+    ASSERT_EQ(lua.calls.size(), 1u);
+    EXPECT_EQ(state->castingBarNPC, npcHandle) << "the second bar runs";
+    EXPECT_STREQ(caption, "Second");
+    EXPECT_TRUE(state->scheduler.ts_IsPending());
+    Advance(10);
+    Ops().sp_TimeScheduler(*player);
+    EXPECT_EQ(lua.calls.size(), 2u) << "and ends with its own event";
+    EXPECT_EQ(state->castingBarNPC, 0xFFFF);
     npc->so_SetFieldMap(nullptr);
     g_OrvelObjectManager.som_FreeObject(npcHandle, 0, 0);
 }

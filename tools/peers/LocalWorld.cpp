@@ -30,6 +30,7 @@
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
 #include "tools/peers/TradePlay.h"
+#include "tools/peers/TutorialPlay.h"
 
 #include <optional>
 
@@ -348,6 +349,9 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
             minimons_.Keep(f);
         } else if (IsSkillTeachRequest(f)) {
             answers.push_back(SkillTeachAnswer(f, store_));
+        } else if (IsTutorialStepSave(f)) {
+            Frame answer;
+            if (TutorialStepSaveAnswer(f, store_, &answer)) answers.push_back(std::move(answer));
         } else if (IsFreeStatInitRequest(f)) {
             Frame answer;
             if (FreeStatInitAnswer(f, &answer)) answers.push_back(std::move(answer));

@@ -23,6 +23,8 @@ bool WriteLuaHeraldScript(const std::filesystem::path& data) {
     auto q = [](const std::string& s) { return "\"" + s + "\""; };
     auto n = [](auto v) { return std::to_string(v); };
     const std::string name = h::kName;
+    std::string board;
+    for (int v : h::kBoardAsked) board += ", " + n(v);
     const std::string script =
         "-- The herald: a click opens a menu of three items; \"help\" brings a dialog.\n"
         "local armed = {}\n"
@@ -63,6 +65,54 @@ bool WriteLuaHeraldScript(const std::filesystem::path& data) {
         "function HeraldChat(object, player, charNo, text)\n"
         "  if text == " + q(h::kHelpWord) + " then\n"
         "    cMobDialog_Obj(player, " + q(name) + ", " + q(h::kDialogDocument) + ", " + q(h::kDialogKey) + ")\n"
+        "  elseif text == " + q(h::kScoresWord) + " then\n"
+        "    HeraldScores(object, player)\n"
+        "  elseif text == " + q(h::kCameraWord) + " then\n"
+        "    HeraldCamera(object, player, 1)\n"
+        "  elseif text == " + q(h::kStillWord) + " then\n"
+        "    HeraldCamera(object, player, 0)\n"
+        "  elseif text == " + q(h::kEraseWord) + " then\n"
+        "    cItemErase(cGetCurMapIndex(player), " + q(h::kEraseItem) + ")\n"
+        "  elseif text == " + q(h::kStrikeWord) + " then\n"
+        "    local damage = cSkillDamageCalculate(object, " + q(h::kStrikeSkill) + ", player, {TH = 5, MaxMA = 30})\n"
+        "    local refused = cSkillDamageCalculate(player, " + q(h::kStrikeSkill) + ", object, {TH = 5})\n"
+        "    local attr = cSetMobAttr(object, \"MobAggro\", true)\n"
+        "    local delay = cSetDeadDelayTime(object, " + n(h::kDeadDelay) + ")\n"
+        "    cNPCChat(object, " + q(h::kStrikeWord) + " .. \" \" .. tostring(damage) .. \" \" .. tostring(refused) .. "
+        "\" \" .. tostring(attr) .. \" \" .. tostring(delay))\n"
+        "  end\n"
+        "end\n"
+        "\n"
+        "function HeraldScores(object, player)\n"
+        "  local map = cGetCurMapIndex(player)\n"
+        "  cScoreBoard(player, true" + board + ")\n"
+        "  cSendRankingList(player, {{nRanking = 1, sCharID = cGetPlayerName(player), nScore = " +
+        n(h::kRankingScore) + "}}, nil)\n"
+        "  local entries = {}\n"
+        "  for _, p in ipairs({cGetPlayerList(map)}) do\n"
+        "    entries[#entries + 1] = {CharName = cGetPlayerName(p), Kill = " + n(h::kKill) + ", Death = " +
+        n(h::kDeath) + ", Score = 0, Handle = p}\n"
+        "  end\n"
+        "  cScoreResultList(map, \"ConditionOfHero\", 0, 0, entries)\n"
+        "  for i = 1, 3 do\n"
+        "    entries[#entries + 1] = {CharName = \"Nobody\", Kill = 0, Death = 0, Score = 0, Handle = 65535}\n"
+        "  end\n"
+        "  cScoreTopList(map, \"\", " + n(h::kTopBonus) + ", " + n(h::kTopMaximum) + ", entries)\n"
+        "end\n"
+        "\n"
+        "function HeraldCamera(object, player, on)\n"
+        "  local x, y = cObjectLocate(object)\n"
+        "  cCameraMove(cGetCurMapIndex(player), x, y, " + n(h::kCameraAngleXZ) + ", " + n(h::kCameraAngleY) + ", " +
+        n(h::kCameraDist) + ", on)\n"
+        "  if on == 1 then\n"
+        "    cCastingBar(player, object, " + n(h::kBarTime) + ", " + q(h::kBarText) + ")\n"
+        "    cTimerStart(player)\n"
+        "    cDirectionalArrow(player, x, y)\n"
+        "    cObjectEffect(object, " + n(h::kObjectEffect) + ")\n"
+        "    local map = cGetCurMapIndex(player)\n"
+        "    cMapFog(map, " + n(int(h::kFog)) + ", " + n(h::kFogDepth) + ")\n"
+        "    cShowKQTimerWithLife(map, " + n(h::kKQTimer) + ")\n"
+        "    cTimerEnd(map, " + n(h::kTimerEnd) + ")\n"
         "  end\n"
         "end\n";
     return WriteTextFile(data / "LuaScript" / "AIScript" / (name + ".lua"), script);

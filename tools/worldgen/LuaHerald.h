@@ -7,7 +7,9 @@
 // effect message and the herald's chat to the players around; "Reward" an
 // herb asked of the database for his reward page and a notice to the map.
 // Saying "help" near it brings the speaker the greeting of the kingdom-quest
-// dialog document in a dialog box.
+// dialog document in a dialog box; "scores" shows score boards and lists,
+// "camera" turns the map's camera on the herald and starts a casting bar;
+// "strike" computes a skill's hit; "erase" takes the map's players' arrows.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -47,6 +49,42 @@ constexpr const char* kHelpWord = "help";
 constexpr const char* kDialogDocument = "KQDialog";
 constexpr const char* kDialogKey = "KQStart";
 constexpr const char* kDialogText = "The quest begins.";
+// "scores": a score board, a ranking table, a top list of the players of
+// the map with three absent names after them (at most 3 shown) and a result
+// list by "ConditionOfHero".
+constexpr const char* kScoresWord = "scores";
+// The board's five values as asked and as shown (B and D at most 5, C and E
+// at most 99), after the flag.
+constexpr int kBoardAsked[5] = {1, 9, 250, 3, 100};
+constexpr uint8_t kBoard[6] = {1, 1, 5, 99, 3, 99};
+constexpr uint32_t kRankingScore = 50;
+constexpr int32_t kKill = 10, kDeath = 4, kTopBonus = 5;
+constexpr int kTopMaximum = 3;
+// "camera": the map's camera on the herald (its open view on), a casting bar
+// with the herald, a timer start, an arrow to the herald and an effect on
+// it; "still" puts the camera back (open view off).
+constexpr const char* kCameraWord = "camera";
+constexpr const char* kStillWord = "still";
+constexpr uint16_t kCameraAngleXZ = 10, kCameraAngleY = 20, kCameraDist = 300;
+constexpr uint16_t kBarTime = 5000;
+constexpr const char* kBarText = "Listening";
+constexpr uint32_t kObjectEffect = 7;
+// With the camera, to the whole map: fog, a kingdom-quest timer and a timer end.
+constexpr uint8_t kFog = 1;
+constexpr uint16_t kFogDepth = 300;
+constexpr uint16_t kKQTimer = 60;
+constexpr uint32_t kTimerEnd = 30;
+// "strike": the herald says what one hit of a skill with script parameters
+// would do to the speaker (never applied), that the speaker cannot compute
+// one, and the answers of its own attribute and dead delay settings.
+constexpr const char* kStrikeWord = "strike";
+constexpr const char* kStrikeSkill = "MageDrainBolt";
+constexpr uint32_t kDeadDelay = 3000;
+// "erase": every player of the map loses his arrows (item 41) once the
+// database agrees.
+constexpr const char* kEraseWord = "erase";
+constexpr const char* kEraseItem = "Arrow";
+constexpr uint16_t kEraseItemId = 41;
 } // namespace luaherald
 
 void AddLuaHerald(DataBoxWorld& w);
