@@ -90,6 +90,7 @@ bool LinkIn(Player& p, MiniHouse& house) {
     // would otherwise count as leaving the house.
     if (house.so_mh_GetInsideLocation(&inside) && p.so_LinkTo(inside, 6, 9)) {
         SetHouse(p, house.smh_Handle());
+        so_ply_MH_ClearFurnitureEmotion(p);
         return true;
     }
     char name[21];
@@ -438,7 +439,13 @@ void gds_NC_MINIHOUSE_PORTAL_LIST_ACK(NETCOMMAND* packet, int n) {
                                 << int64_t(count) << "]" << TextLog::endl;
         return;
     }
-    h->so_mh_SetPortalList(count, reinterpret_cast<const uint8_t*>(packet) + 12);
+    const uint8_t* entries = reinterpret_cast<const uint8_t*>(packet) + 12;
+    h->so_mh_SetPortalList(count, entries);
+    PacketBuilder<320> list;
+    PacketBuild l(list, 35, 75);
+    l.u16(count).bytes(entries, 6 * int32_t(count));
+    if (l.pb_Finish()) p->so_SendProtocol(list);
+    else g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_MH_SetMHPortalList : Packet Too Long", l.pb_Length());
     h->smh_SendFurnitureInfo(*p);
 }
 
