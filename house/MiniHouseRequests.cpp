@@ -159,7 +159,7 @@ void sp_NC_MINIHOUSE_CHAR_ACTION_REQ(Player& p, NETCOMMAND* packet, int n) {
     if (cell->iic_Item.ir_Attr[27] >= 3) return ReqAnswer(p, 62, kActionFurnitureWorn);
     if (!h->so_mh_CheckActionInterval(furniture, ServerTick::Now())) return ReqAnswer(p, 62, kActionTooSoon);
     const MiniHouseObjAniDataBox::Animation* a = g_MiniHouseObjAniDataBox.mhoadb_GetAnimation(key);
-    if (a == nullptr) return ReqAnswer(p, 62, kNoAnimation);
+    if (a == nullptr || a->animation == 0xFFFF) return ReqAnswer(p, 62, kNoAnimation);
     const MiniHouseObjAniDataBox::Animation found = *a;
     ReqAnswer(p, 62, kActionDone);
     PacketBuilder<16> out;
