@@ -11,6 +11,7 @@
 #include "foundation/TextLog.h"
 #include "house/HousePlayer.h"
 #include "house/MiniHouse.h"
+#include "house/MiniHouseEffect.h"
 #include "house/MiniHouseEffectRow.h"
 #include "house/MiniHousePlayer.h"
 #include "house/MiniHouseTables.h"
@@ -92,6 +93,14 @@ uint64_t EffectUnheldMoney(Player& p) {
     const uint64_t promised = waiting < 0 ? uint64_t(-waiting) : 0;
     return s->Money() > promised ? s->Money() - promised : 0;
 }
+
+} // namespace
+
+uint16_t EffectUserCheck(Player& p, MiniHouse& h, const EffectRow& row, bool portal) {
+    return EffectMayUse(p, h, row, portal ? kPortalCodes : kFurnitureCodes);
+}
+
+namespace {
 
 void ApplyPortal(Player& p, const MiniHouseFurnitureObjEffect* row);
 void ApplyFurniture(Player& p, uint16_t rowIndex);

@@ -11,6 +11,7 @@
 #include "house/HouseObjectOps.h"
 #include "house/HousePlayer.h"
 #include "house/MiniHouse.h"
+#include "house/MiniHouseEffect.h"
 #include "house/MiniHouseEffectRow.h"
 #include "house/MiniHouseTables.h"
 #include "player/PlayerService.h"
@@ -227,6 +228,44 @@ TEST_F(MiniHousePortalTest, SeatsHeldByOthersAreTakenButNotByTheSamePlayer) {
     EXPECT_TRUE(house->so_mh_StopFurnitureEmotion(3, *owner));
     EXPECT_TRUE(house->so_mh_isFurnitureSeatFree(3, 1));
     EXPECT_EQ(s->emotionFurniture, 0xFFFF);
+}
+
+TEST_F(MiniHousePortalTest, WhoMaySetAnEffectOff) {
+    OrvelPlayer* guildMate = Visitor(1, 30, 0xFFFF);
+    OrvelPlayer* partyMate = Visitor(2, 30, 7);
+    OrvelPlayer* stranger = Visitor(3, 30, 0xFFFF);
+    g_people[owner->so_OwnHandle()].party = 7;
+    guild::sp_SetGuildRegNum(*owner, 55);
+    guild::sp_SetGuildRegNum(*guildMate, 55);
+    const struct {
+        OrvelPlayer* who;
+        uint32_t anyone, party, guild, minLevel;
+        uint16_t furniture, portal;
+    } cases[] = {
+        {stranger, 1, 0, 0, 31, 5839, 6623},   // level first, whoever may
+        {stranger, 1, 0, 0, 1, 0, 0},          // anyone
+        {owner, 0, 0, 0, 1, 0, 0},             // the owner always
+        {stranger, 0, 0, 0, 1, 5838, 6622},    // the owner only
+        {guildMate, 0, 1, 1, 1, 0, 0},         // his guild, in no party
+        {partyMate, 0, 0, 1, 1, 5837, 6621},   // the party is not enough when only the guild is asked
+        {partyMate, 0, 1, 1, 1, 0, 0},
+        {partyMate, 0, 1, 0, 1, 0, 0},
+        {stranger, 0, 1, 0, 1, 5836, 6620},
+        {stranger, 0, 2, 0, 1, 0, 0},          // other values restrict nothing
+    };
+    for (const auto& c : cases) {
+        MiniHouseFurnitureObjEffect raw{};
+        auto put = [&](int at, uint32_t v) { std::memcpy(raw.raw + at, &v, 4); };
+        put(EffectRow::kUserAnyone, c.anyone);
+        put(EffectRow::kUserParty, c.party);
+        put(EffectRow::kUserGuild, c.guild);
+        put(EffectRow::kUserMinLevel, c.minLevel);
+        put(EffectRow::kUserMaxLevel, 40);
+        const EffectRow row(&raw);
+        EXPECT_EQ(house::EffectUserCheck(*c.who, *house, row, false), c.furniture)
+            << g_people[c.who->so_OwnHandle()].number << " " << c.anyone << c.party << c.guild;
+        EXPECT_EQ(house::EffectUserCheck(*c.who, *house, row, true), c.portal);
+    }
 }
 
 } // namespace
