@@ -5,7 +5,7 @@
 void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(packet, n); }
-void HouseGameDBPackets::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void HouseGameDBPackets::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(packet, n); }
@@ -24,7 +24,7 @@ void HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameD
 void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_MINIHOUSE_ACTIV_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     house::sp_NC_MINIHOUSE_ACTIV_REQ(p, packet, n);
 }

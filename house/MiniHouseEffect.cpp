@@ -202,10 +202,17 @@ const MiniHouseFurnitureObjEffect* EffectRowAt(uint16_t index) {
     return index < gMiniHouseObjEffect.dr_GetRecordCount() ? gMiniHouseObjEffect.bdb_GetRow(index) : nullptr;
 }
 
-// The payment answer's player: alive and the character it names.
-Player* PaidPlayer(NETCOMMAND* packet) {
+// The payment answer's player: alive and the character it names. A dead
+// payer's lock still follows the database (taken or freed), without the
+// effect, so that store and zone agree.
+Player* PaidPlayer(NETCOMMAND* packet, const char* name) {
     Player* p = ItemDB::AnswerPlayer(PacketField<uint16_t>(packet, 2), PacketField<uint32_t>(packet, 4));
     if (p != nullptr && !p->so_IsDead()) return p;
+    if (p != nullptr) {
+        const uint16_t lockIndex = PacketField<uint16_t>(packet, 8);
+        if (PacketField<uint16_t>(packet, 12) == kPaymentDone) ItemDB::Apply(*p, lockIndex, name);
+        else ItemDB::Free(*p, lockIndex);
+    }
     Logs::InnerMiniHouseLog << "cannot find player [" << int64_t(PacketField<uint16_t>(packet, 2))
                             << "]. ignore 'minihouse effect' command" << TextLog::endl;
     return nullptr;
@@ -252,7 +259,7 @@ void gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(NETCOMMAND* packet, int n) {
     const char* name = "GameDBSession::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK";
     FUNCTION_TRACE(name);
     if (!PacketHasLength(name, n, 14)) return;
-    Player* p = PaidPlayer(packet);
+    Player* p = PaidPlayer(packet, "GameDBSession::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK : ");
     if (p == nullptr) return;
     const uint16_t lockIndex = PacketField<uint16_t>(packet, 8), rowIndex = PacketField<uint16_t>(packet, 10);
     const uint16_t code = PacketField<uint16_t>(packet, 12);
@@ -271,7 +278,7 @@ void gds_NC_ITEMDB_MINIHOUSE_PORTAL_EFFECT_DEMANDGOOD_ACK(NETCOMMAND* packet, in
     const char* name = "GameDBSession::gds_NC_ITEMDB_MINIHOUSE_PORTAL_EFFECT_DEMANDGOOD_ACK";
     FUNCTION_TRACE(name);
     if (!PacketHasLength(name, n, 14)) return;
-    Player* p = PaidPlayer(packet);
+    Player* p = PaidPlayer(packet, "GameDBSession::gds_NC_ITEMDB_MINIHOUSE_PORTAL_EFFECT_DEMANDGOOD_ACK : ");
     if (p == nullptr) return;
     const uint16_t lockIndex = PacketField<uint16_t>(packet, 8), rowIndex = PacketField<uint16_t>(packet, 10);
     const uint16_t code = PacketField<uint16_t>(packet, 12);

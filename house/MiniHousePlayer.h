@@ -70,6 +70,11 @@ void sp_NC_MINIHOUSE_PORTAL_CLOSE_REQ(Player& p, NETCOMMAND* packet, int n);
 void sp_NC_MINIHOUSE_PORTAL_EFFECT_REQ(Player& p, NETCOMMAND* packet, int n);
 void sp_NC_MINIHOUSE_FURNITURE_EFFECT_REQ(Player& p, NETCOMMAND* packet, int n);
 void so_ply_MH_ClearFurnitureEmotion(Player& p);
+// The furniture endurance kit (12/51) and the database's answer (13/140).
+void sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(Player& p, NETCOMMAND* packet, int n);
+uint16_t so_ply_MH_FurnitureEndureKitUse(Player& p, uint8_t slot, uint16_t furniture);
+uint16_t so_ply_MH_FurnitureEndureUpdate(Player& p, uint16_t furniture, uint32_t date);
+void gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(NETCOMMAND* packet, int n);
 
 // Game database answers.
 void gds_NC_MINIHOUSE_PORTAL_ADD_ACK(NETCOMMAND* packet, int n);

@@ -2,12 +2,15 @@
 // list's limit), who an effect reaches, and furniture seats.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "foundation/BinaryTableWriter.h"
+#include "foundation/PackedDate.h"
 #include "house/HouseObjectOps.h"
 #include "house/HousePlayer.h"
 #include "house/MiniHouse.h"
@@ -265,6 +268,32 @@ TEST_F(MiniHousePortalTest, WhoMaySetAnEffectOff) {
         EXPECT_EQ(house::EffectUserCheck(*c.who, *house, row, false), c.furniture)
             << g_people[c.who->so_OwnHandle()].number << " " << c.anyone << c.party << c.guild;
         EXPECT_EQ(house::EffectUserCheck(*c.who, *house, row, true), c.portal);
+    }
+}
+
+uint32_t PackedAt(int64_t seconds) {
+    const time_t t = time_t(seconds);
+    struct tm local {};
+    localtime_r(&t, &local);
+    return PackedDateTime::pdt_FromTm(local).pdt_Value;
+}
+
+TEST(MiniHouseEndureKit, NewEndDatesStopAtTheFullTime) {
+    const int64_t now = int64_t(std::time(nullptr));
+    const int64_t h = 3600;
+    const struct {
+        uint32_t endDate, kit, full, expected;
+    } cases[] = {
+        {PackedAt(now + 3 * h), 10, 8, PackedAt(now + 8 * h)},  // capped at now + full
+        {PackedAt(now - 2 * h), 5, 8, PackedAt(now + 5 * h)},   // worn past: from now
+        {PackedAt(now + 1 * h), 2, 8, PackedAt(now + 3 * h)},   // from the end date
+        {PackedDateTime::kNever, 5, 8, PackedDateTime::kNever},  // never wears: unchanged
+    };
+    for (const auto& c : cases) {
+        const uint32_t got = house::EndureKitEndDate(c.endDate, c.kit, c.full, now);
+        // Packed to the minute: the end date's lost seconds may move it by one.
+        EXPECT_LE(std::llabs(PackedDateTime(got).pdt_ToTime64() - PackedDateTime(c.expected).pdt_ToTime64()), 60)
+            << c.kit << " " << c.full;
     }
 }
 
