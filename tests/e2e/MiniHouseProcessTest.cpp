@@ -274,6 +274,10 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
 TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     peers::ForgetMiniHousePortals();
     peers::KeepMiniHousePortal(Character(0).charNo, {mh::kPortal, 0});
+    // One endurance kit in the owner's inventory.
+    peers::CharacterItems kept = Stored(0);
+    kept.items.push_back(peers::StoredItem{9, 5, 0xABC0003, mh::kEndureKit, {1, 0, 0, 0}});
+    local_->Items().Put(Character(0).charNo, kept);
     Player owner = Enter(Character(0).id);
     ASSERT_NE(owner.handle, 0xFFFF);
     ASSERT_TRUE(HasBasicItem(0)) << owner.Printed() << LogsOfZone();
@@ -350,8 +354,13 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     ASSERT_TRUE(unpaid) << visitor.Printed() << LogsOfZone();
     EXPECT_EQ(U16(*unpaid, 2), 5841);
     EXPECT_EQ(moneyOf(1), before);
+    // A late answer: nothing acts until it comes.
     local_->ItemPlay().RefuseWith(0);
+    local_->ItemPlay().HoldAnswers(-1);
     ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 64), Le(1, 2) + Le(mh::kChairEffectRow, 2)));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 125)) == 2; })) << LogsOfZone();
+    EXPECT_FALSE(visitor.Until([](const Frame& f) { return f.command == Command(35, 65); }, 0));
+    local_->ItemPlay().Release();
     std::optional<std::string> paid = Await(visitor, Command(35, 65));
     ASSERT_TRUE(paid) << visitor.Printed() << LogsOfZone();
     EXPECT_EQ(U16(*paid, 2), 5824);
@@ -359,6 +368,41 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     ASSERT_TRUE(listed) << owner.Printed();
     EXPECT_EQ(U16(*listed, 2), 2);  // the visitor, then the owner
     EXPECT_EQ(moneyOf(1), before - mh::kChairEffectCost);
+
+    // The kit on the chair: refused by the database, the kit stays; then
+    // the chair's new date is stored, the kit spent, the house told.
+    const auto kitStored = [&] {
+        peers::CharacterItems keep;
+        return Find(0, 0xABC0003, &keep) != nullptr;
+    };
+    local_->ItemPlay().RefuseWith(900);
+    ASSERT_TRUE(owner.client->SendScrambled(Command(12, 51), std::string(1, char(5)) + Le(1, 2)));
+    std::optional<std::string> kitRefused = Await(owner, Command(12, 52));
+    ASSERT_TRUE(kitRefused) << owner.Printed() << LogsOfZone();
+    EXPECT_EQ(U32(*kitRefused, 0), 0u);
+    EXPECT_EQ(U16(*kitRefused, 4), 900);
+    EXPECT_TRUE(kitStored());
+    local_->ItemPlay().RefuseWith(0);
+    ASSERT_TRUE(owner.client->SendScrambled(Command(12, 51), std::string(1, char(5)) + Le(1, 2)));
+    std::optional<std::string> repaired = Await(owner, Command(12, 52));
+    ASSERT_TRUE(repaired) << owner.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*repaired, 4), 6768);
+    const uint32_t newDate = U32(*repaired, 0);
+    EXPECT_NE(newDate, 0u);
+    std::optional<std::string> regraded = Await(visitor, Command(35, 97));
+    ASSERT_TRUE(regraded) << visitor.Printed();
+    EXPECT_EQ(uint8_t((*regraded)[0]), 1);
+    EXPECT_EQ(U16(*regraded, 1), 1);
+    EXPECT_EQ(uint8_t((*regraded)[4]), 1);  // repaired
+    EXPECT_FALSE(kitStored());
+    {
+        peers::CharacterItems keep;
+        const peers::StoredItem* chair = Find(0, 0xABC0002, &keep);
+        ASSERT_TRUE(chair != nullptr && chair->attributes.size() >= 27);
+        uint32_t stored;
+        std::memcpy(&stored, chair->attributes.data() + 23, 4);
+        EXPECT_EQ(stored, newDate);
+    }
 
     // The portal: opened (shown as furniture 60000), a second open refused,
     // closed, opened again and used by the visitor.

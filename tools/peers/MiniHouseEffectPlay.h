@@ -2,7 +2,8 @@
 // The game database peer's part of what furniture does: the owner's kept
 // portals (listed in 35/90), and the payment of a furniture or portal
 // effect (13/125 answered 13/126, 13/137 answered 13/138), the money and
-// the consumed item taken all or nothing.
+// the consumed item taken all or nothing; the endurance kit (13/139
+// answered 13/140), the furniture's new date and the spent kit together.
 #include <cstdint>
 #include <vector>
 
