@@ -657,7 +657,9 @@ bool MiniHouse::so_Routine(uint32_t now) {
         bool changed = false;
         if (so_mh_EndureGradeUpdate(&changed) && changed) {
             smh_AnnounceEndure();
-            for (int i = 0; i < endureCount_; ++i) so_mh_StopFurnitureEmotion(endure_[i].handle, self_);
+            // Its users are told on the house map, where the owner stands.
+            if (OrvelPlayer* owner = smh_Owner())
+                for (int i = 0; i < endureCount_; ++i) so_mh_StopFurnitureEmotion(endure_[i].handle, *owner);
         }
     }
     if (now >= nextBoxCheck_) {
