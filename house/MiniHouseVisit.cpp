@@ -288,6 +288,14 @@ void sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(Player& p, NETCOMMAND*, int) {
     e.u8(VisitOps(p).so_GetLevel(p)).u16(p.so_OwnHandle());
     ToHouse(p, enter, e.pb_Length(), false);
     h->smh_SendFurnitureInfo(p);
+    // The open portal, shown as furniture 60000.
+    if (h->so_mh_isActivePortal()) {
+        PacketBuilder<32> gate;
+        PacketBuild g(gate, 35, 36);
+        const float point[4] = {5810.0f, 4135.0f, 758.0f, 160.0f};
+        g.u8(1).u16(MiniHouse::kPortalHandle).u16(h->so_mh_GetActivePortalID()).bytes(point, sizeof point).u8(1);
+        if (g.pb_Finish()) p.so_SendProtocol(gate);
+    }
 
     const bool owner = h->so_mh_GetOwnerRegNum() == VisitCharNo(p);
     if (owner) {
@@ -307,6 +315,8 @@ void sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(Player& p, NETCOMMAND*, int) {
         r.u16(p.so_OwnHandle()).u32(VisitCharNo(p)).u32(h->so_mh_GetOwnerRegNum());
         if (r.pb_Finish()) GameDBLinks().sls_SendPacket(visitors);
     }
+
+    h->so_mh_SendInnerPlayerFurnitureEmotion(p);
 
     MapLinkRecord outside;
     const bool known = h->so_mh_GetOutsideLocation(&outside);
