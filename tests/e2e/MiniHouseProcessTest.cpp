@@ -428,9 +428,23 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     EXPECT_EQ(U16(*gone, 1), 60000);
     ASSERT_TRUE(openPortal());
     ASSERT_TRUE(Await(visitor, Command(35, 36))) << visitor.Printed();
-    // Each is linked out while the effect runs: the link's answer comes first.
+    // A second visitor arriving now sees the open portal and the seat in use.
+    Player second = Enter(Character(2).id);
+    ASSERT_NE(second.handle, 0xFFFF);
+    ASSERT_TRUE(HasBasicItem(2)) << second.Printed();
+    EXPECT_EQ(Visit(second, house, ""), std::optional<uint16_t>(4481)) << second.Printed();
+    ASSERT_EQ(Arrive(second), std::optional<uint16_t>(4481)) << second.Printed() << LogsOfZone();
+    std::optional<std::string> shownGate = Await(second, Command(35, 36));
+    ASSERT_TRUE(shownGate) << second.Printed();
+    EXPECT_EQ(U16(*shownGate, 1), 60000);
+    std::optional<std::string> seats = Await(second, Command(35, 100));
+    ASSERT_TRUE(seats) << second.Printed();
+    EXPECT_EQ(U16(*seats, 0), 1);
+    EXPECT_EQ(U16(*seats, 2), visitor.handle);
+    // Each is linked out while the effect runs: the link's answer comes
+    // first. Two visitors in a row: neither is passed over.
     ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 86)));
-    for (Player* p : {&visitor, &owner}) {
+    for (Player* p : {&visitor, &second, &owner}) {
         std::optional<Frame> recalled = p->Until([](const Frame& f) { return f.command == Command(6, 9); }, 20000);
         ASSERT_TRUE(recalled && recalled->body.size() >= 10) << p->Printed() << LogsOfZone();
         EXPECT_EQ(int32_t(U32(recalled->body, 2)), 2000);
