@@ -4,12 +4,12 @@
 
 void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(packet, n); }
-void HouseGameDBPackets::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void HouseGameDBPackets::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(packet, n); }
+void HouseGameDBPackets::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(packet, n); }
-void HouseGameDBPackets::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_DEL_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void HouseGameDBPackets::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(packet, n); }
+void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(packet, n); }
+void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_DEL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_DEL_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RANK_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -24,7 +24,7 @@ void HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameD
 void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
-void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_MINIHOUSE_ACTIV_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     house::sp_NC_MINIHOUSE_ACTIV_REQ(p, packet, n);
 }
@@ -58,18 +58,18 @@ void HouseClientPackets::sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(OrvelObjectClass::
 void HouseClientPackets::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
     house::sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(p, packet, n);
 }
-void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_PASSWORD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_TITLE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_ACT_INNERMH_RESET_MAX_PLAYER(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_CHAR_ACTION_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EFFECT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_ITEM_INFO_OPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_NOTIFY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_OPEN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_CLOSE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_EFFECT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EMOTION_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_PASSWORD_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_MODIFY_PASSWORD_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_TITLE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_MODIFY_TITLE_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_ACT_INNERMH_RESET_MAX_PLAYER(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_ACT_INNERMH_RESET_MAX_PLAYER(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_CHAR_ACTION_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_CHAR_ACTION_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EFFECT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_FURNITURE_EFFECT_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_ITEM_INFO_OPEN_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_MODIFY_ITEM_INFO_OPEN_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_MODIFY_NOTIFY_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_MODIFY_NOTIFY_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_OPEN_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_PORTAL_OPEN_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_CLOSE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_PORTAL_CLOSE_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_EFFECT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_PORTAL_EFFECT_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EMOTION_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_FURNITURE_EMOTION_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_DICE_TAISAI_EXPECT_INCOME_MONEY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -111,6 +111,7 @@ void HousePackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_MINIHOUSE_VISITOR_COUNT_ACK, &HouseGameDBPackets::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_MINIHOUSE_PORTAL_ADD_ACK, &HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_ADD_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_MINIHOUSE_PORTAL_DEL_ACK, &HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_DEL_ACK);
+    g_GameDBProtocol.pft_Store(13, 138, [](GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_ITEMDB_MINIHOUSE_PORTAL_EFFECT_DEMANDGOOD_ACK(packet, n); });
     g_GameDBProtocol.pft_Store(proto::NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK, &HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK, &HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_DICE_TAISAI_DB_RANK_ACK, &HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RANK_ACK);

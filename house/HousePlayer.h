@@ -39,6 +39,9 @@ struct HousePlayerState : ObjectFeatureState {
     uint16_t buildingRing = 0xFFFF;
     LogoutHoldBack miniHouseHold;
     LogoutHoldBack gambleHold;
+    // The furniture seat the player uses with an emotion (all none: 0xFFFF, 255, 255).
+    uint16_t emotionFurniture = 0xFFFF;
+    uint8_t emotionSeat = 255, emotion = 255;
 
     // Null (logged) when the pool made none.
     static HousePlayerState* Of(OrvelObjectClass::OrvelObject& player);

@@ -651,13 +651,20 @@ bool MiniHouse::so_Routine(uint32_t now) {
     if (map != nullptr && self_.so_IsMarked() &&
         (uint32_t(self_.so_GetLocationX()) >= map->fm_Width || uint32_t(self_.so_GetLocationY()) >= map->fm_Height))
         g_Assert.ac_AssertFail("fm_IsInFieldSize : MiniHouse", 0);
+    RoutinePortals(now);
     if (now >= nextEndureCheck_) {
         nextEndureCheck_ = now + 600;
         bool changed = false;
-        if (so_mh_EndureGradeUpdate(&changed) && changed) smh_AnnounceEndure();
+        if (so_mh_EndureGradeUpdate(&changed) && changed) {
+            smh_AnnounceEndure();
+            // Its users are told on the house map, where the owner stands.
+            if (OrvelPlayer* owner = smh_Owner())
+                for (int i = 0; i < endureCount_; ++i) so_mh_StopFurnitureEmotion(endure_[i].handle, *owner);
+        }
     }
     if (now >= nextBoxCheck_) {
         nextBoxCheck_ = now + 300;
+        RoutinePortalExpiry(now);
         RoutinePlayerChecks();
     }
     return true;

@@ -16,6 +16,8 @@ class OrvelPlayer;
 class OrvelMiniHouse;
 } // namespace OrvelObjectClass
 class FieldMap;
+struct MiniHouseFurnitureObjEffect;
+struct ItemInventoryCell;
 
 namespace house {
 
@@ -63,6 +65,31 @@ enum MiniHouseCode : uint16_t {
     kPasswordRemoved = 4566,
     kPasswordSet = 4567,
     kNoticeTooLong = 6600,
+    kPortalAlreadyOpen = 6648,
+    kPortalNotListed = 6649,
+    kNoPortalOpen = 6656,
+};
+
+// Furniture emotion codes.
+enum EmotionCode : uint16_t {
+    kEmotionAllowed = 5896,
+    kEmotionIncomplete = 5897,
+    kEmotionTooFar = 5901,
+    kEmotionSeatTaken = 5902,
+    kEmotionWorn = 5903,
+    kEmotionNoFurniture = 5904,
+    kEmotionSeatTooHigh = 5905,
+};
+
+// The players an effect reached, in the order it reached them (at most the
+// 125 handles a 256-byte answer holds).
+struct EffectReach {
+    static constexpr int kMax = 125;
+    uint16_t count = 0;
+    uint16_t handles[kMax] = {};
+    void Add(uint16_t h) {
+        if (count < kMax) handles[count++] = h;
+    }
 };
 
 constexpr uint16_t kSkinRowFound = 4097, kNoSkinRow = 4102;
@@ -177,6 +204,41 @@ public:
 
     bool so_Routine(uint32_t now);
 
+    // --- portals; the open one shows as furniture handle 60000 ---
+    static constexpr uint16_t kPortalHandle = 60000;
+    static constexpr uint32_t kPortalOpenTicks = 600;
+    struct Portal {
+        uint16_t id = 0;
+        uint32_t time = 0;
+    };
+    // Appended when fewer than 50 are listed.
+    void so_mh_AddPortal(uint16_t id, uint32_t time);
+    bool so_mh_ActivePortal(uint16_t id, uint32_t now);
+    uint16_t so_mh_PortalOpen(uint16_t id, uint32_t now);
+    uint16_t so_mh_PortalClose();
+    uint8_t so_mh_isActivePortal() const { return portalOpen_; }
+    void so_mh_PortalReset();
+    uint16_t so_mh_GetActivePortalID() const;
+    const MiniHouseFurnitureObjEffect* so_mh_GetActivePortalEffect() const;
+    const Portal* smh_Portals(uint16_t* count) const {
+        *count = portalCount_;
+        return portals_;
+    }
+    uint32_t smh_PortalOpenUntil() const { return portalOpenUntil_; }
+
+    // --- effects: 0 done, 1 no such row, 2 unusable row, 3 no owner ---
+    int so_mh_EffectApply(uint16_t rowIndex, EffectReach* reach);
+    int so_mh_PortalEffectApply(const MiniHouseFurnitureObjEffect* row, EffectReach* reach);
+
+    // --- furniture: the cell of a furniture handle (null when none) ---
+    ItemInventoryCell* so_mh_GetItemCellByFurnitureHandle(uint16_t handle);
+
+    // --- furniture emotions ---
+    uint16_t so_mh_CheckFurnitureEmotion(OrvelObjectClass::OrvelPlayer* player, uint16_t furniture, uint8_t seat);
+    bool so_mh_isFurnitureSeatFree(uint16_t furniture, uint8_t seat) const;
+    bool so_mh_StopFurnitureEmotion(uint16_t furniture, OrvelObjectClass::OrvelObject& object);
+    bool so_mh_SendInnerPlayerFurnitureEmotion(OrvelObjectClass::OrvelPlayer& player) const;
+
     // A placed item's endurance: regrade every item (true when a placed one changed).
     bool so_mh_EndureGradeUpdate(bool* changed);
     const EndureChange* smh_EndureChanges(uint16_t* count) const {
@@ -190,6 +252,10 @@ private:
     int FindPlace(const OrvelObjectClass::OrvelPlayer& player, int first, int end) const;
     void ResetArrangeState(OrvelObjectClass::OrvelObject& player);
     void RoutinePlayerChecks();
+    void RoutinePortals(uint32_t now);
+    void RoutinePortalExpiry(uint32_t now);
+    template <class Act>
+    int ApplyToQualified(const uint8_t* row, EffectReach* reach, bool endOnUnchangedLink, Act act);
     bool smh_SendOwnerFurniture(OrvelObjectClass::OrvelPlayer& owner);
     void smh_AnnounceEndure();
 
@@ -235,12 +301,10 @@ private:
         uint32_t tick = 0;
     } actions_[kActionTimes];
     uint8_t portalOpen_ = 0;
+    uint16_t portalOpenIndex_ = 0;
     uint32_t portalOpenUntil_ = 0;
     uint16_t portalCount_ = 0;
-    struct Portal {
-        uint16_t id = 0;
-        uint32_t time = 0;
-    } portals_[kPortalMax];
+    Portal portals_[kPortalMax];
     uint8_t endureDue_ = 0;
     uint32_t nextEndureCheck_ = 0;
     uint16_t endureCount_ = 0;

@@ -54,8 +54,34 @@ void sp_NC_MINIHOUSE_FUNITUREINFOCOMPLETE_REQ(Player& p, NETCOMMAND* packet, int
 void sp_NC_MINIHOUSE_CREATE_FURNITURE_REQ(Player& p, NETCOMMAND* packet, int n);
 void sp_NC_MINIHOUSE_REARRANGE_REQ(Player& p, NETCOMMAND* packet, int n);
 void sp_NC_MINIHOUSE_DELETE_FURNITURE_REQ(Player& p, NETCOMMAND* packet, int n);
+// Settings, actions, seats and the owner's portal.
+void sp_NC_MINIHOUSE_MODIFY_PASSWORD_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_MODIFY_TITLE_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_ACT_INNERMH_RESET_MAX_PLAYER(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_MODIFY_ITEM_INFO_OPEN_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_MODIFY_NOTIFY_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_CHAR_ACTION_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_FURNITURE_EMOTION_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_PORTAL_OPEN_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_PORTAL_CLOSE_REQ(Player& p, NETCOMMAND* packet, int n);
+// Effects set off by anybody in the house: free ones act at once, paid ones
+// when the database confirms the payment.
+void sp_NC_MINIHOUSE_PORTAL_EFFECT_REQ(Player& p, NETCOMMAND* packet, int n);
+void sp_NC_MINIHOUSE_FURNITURE_EFFECT_REQ(Player& p, NETCOMMAND* packet, int n);
+void so_ply_MH_ClearFurnitureEmotion(Player& p);
+// The furniture endurance kit (12/51) and the database's answer (13/140).
+void sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(Player& p, NETCOMMAND* packet, int n);
+uint16_t so_ply_MH_FurnitureEndureKitUse(Player& p, uint8_t slot, uint16_t furniture);
+uint16_t so_ply_MH_FurnitureEndureUpdate(Player& p, uint16_t furniture, uint32_t date);
+void gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(NETCOMMAND* packet, int n);
 
 // Game database answers.
+void gds_NC_MINIHOUSE_PORTAL_ADD_ACK(NETCOMMAND* packet, int n);
+void gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(NETCOMMAND* packet, int n);
+void gds_NC_MINIHOUSE_PORTAL_DEL_ACK(NETCOMMAND* packet, int n);
+void gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK(NETCOMMAND* packet, int n);
+void gds_NC_ITEMDB_MINIHOUSE_PORTAL_EFFECT_DEMANDGOOD_ACK(NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK(NETCOMMAND* packet, int n);
 void gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK(NETCOMMAND* packet, int n);
 void gds_NC_MINIHOUSE_PORTAL_LIST_ACK(NETCOMMAND* packet, int n);

@@ -90,6 +90,7 @@ bool LinkIn(Player& p, MiniHouse& house) {
     // would otherwise count as leaving the house.
     if (house.so_mh_GetInsideLocation(&inside) && p.so_LinkTo(inside, 6, 9)) {
         SetHouse(p, house.smh_Handle());
+        so_ply_MH_ClearFurnitureEmotion(p);
         return true;
     }
     char name[21];
@@ -287,6 +288,14 @@ void sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(Player& p, NETCOMMAND*, int) {
     e.u8(VisitOps(p).so_GetLevel(p)).u16(p.so_OwnHandle());
     ToHouse(p, enter, e.pb_Length(), false);
     h->smh_SendFurnitureInfo(p);
+    // The open portal, shown as furniture 60000.
+    if (h->so_mh_isActivePortal()) {
+        PacketBuilder<32> gate;
+        PacketBuild g(gate, 35, 36);
+        const float point[4] = {5810.0f, 4135.0f, 758.0f, 160.0f};
+        g.u8(1).u16(MiniHouse::kPortalHandle).u16(h->so_mh_GetActivePortalID()).bytes(point, sizeof point).u8(1);
+        if (g.pb_Finish()) p.so_SendProtocol(gate);
+    }
 
     const bool owner = h->so_mh_GetOwnerRegNum() == VisitCharNo(p);
     if (owner) {
@@ -306,6 +315,8 @@ void sp_NC_MINIHOUSE_LOGINCOMPLETE_REQ(Player& p, NETCOMMAND*, int) {
         r.u16(p.so_OwnHandle()).u32(VisitCharNo(p)).u32(h->so_mh_GetOwnerRegNum());
         if (r.pb_Finish()) GameDBLinks().sls_SendPacket(visitors);
     }
+
+    h->so_mh_SendInnerPlayerFurnitureEmotion(p);
 
     MapLinkRecord outside;
     const bool known = h->so_mh_GetOutsideLocation(&outside);
@@ -438,7 +449,13 @@ void gds_NC_MINIHOUSE_PORTAL_LIST_ACK(NETCOMMAND* packet, int n) {
                                 << int64_t(count) << "]" << TextLog::endl;
         return;
     }
-    h->so_mh_SetPortalList(count, reinterpret_cast<const uint8_t*>(packet) + 12);
+    const uint8_t* entries = reinterpret_cast<const uint8_t*>(packet) + 12;
+    h->so_mh_SetPortalList(count, entries);
+    PacketBuilder<320> list;
+    PacketBuild l(list, 35, 75);
+    l.u16(count).bytes(entries, 6 * int32_t(count));
+    if (l.pb_Finish()) p->so_SendProtocol(list);
+    else g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::so_ply_MH_SetMHPortalList : Packet Too Long", l.pb_Length());
     h->smh_SendFurnitureInfo(*p);
 }
 

@@ -11,7 +11,7 @@ namespace PacketRegistry {
 using Filler = void (*)();
 
 // Registrations each table holds once every filler has run.
-constexpr uint32_t kGameDBCount = 194;
+constexpr uint32_t kGameDBCount = 195;
 constexpr uint32_t kClientCount = 244;
 constexpr uint32_t kGameLogCount = 4;
 constexpr uint32_t kOPToolCount = 5;

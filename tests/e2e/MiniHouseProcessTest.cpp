@@ -13,8 +13,10 @@
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
+#include "tools/peers/MiniHouseEffectPlay.h"
 #include "tools/worldgen/DataBoxes.h"
 #include "tools/worldgen/DataBoxesWorld.h"
+#include "tools/worldgen/MiniHouseEffectRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 
 namespace {
@@ -57,6 +59,7 @@ protected:
         Place(2, "Rou", kBuildX, kBuildY + 150);
         ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
             if (i == 0) c.skills.push_back(peers::StoredSkill{mh::kBuildSkill, 0, 0, 0, 0});
+            if (i == 1) c.money = 1000;
         }));
         // This world names the basic item: every login makes it when missing.
         worldgen::DataBoxWorld boxes = worldgen::SampleDataBoxWorld();
@@ -263,6 +266,194 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     std::optional<std::string> gone = Await(bystander, Command(35, 15));
     ASSERT_TRUE(gone);
     EXPECT_EQ(U16(*gone, 0), 4487);
+}
+
+// The owner's kept portal, his renaming, a visitor sitting and acting on a
+// chair, a paid chair effect refused then paid, and the portal opened,
+// closed, opened again and used: both are sent to the recall point.
+TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
+    peers::ForgetMiniHousePortals();
+    peers::KeepMiniHousePortal(Character(0).charNo, {mh::kPortal, 0});
+    // One endurance kit in the owner's inventory.
+    peers::CharacterItems kept = Stored(0);
+    kept.items.push_back(peers::StoredItem{9, 5, 0xABC0003, mh::kEndureKit, {1, 0, 0, 0}});
+    local_->Items().Put(Character(0).charNo, kept);
+    Player owner = Enter(Character(0).id);
+    ASSERT_NE(owner.handle, 0xFFFF);
+    ASSERT_TRUE(HasBasicItem(0)) << owner.Printed() << LogsOfZone();
+    ASSERT_TRUE(owner.client->SendScrambled(Command(35, 1), std::string(1, char(11))));
+    ASSERT_TRUE(Await(owner, Command(35, 2))) << owner.Printed();
+    Player visitor = Enter(Character(1).id);
+    ASSERT_NE(visitor.handle, 0xFFFF);
+    ASSERT_TRUE(HasBasicItem(1)) << visitor.Printed();
+
+    ASSERT_TRUE(owner.client->SendScrambled(Command(35, 3), Building(5, "", "Home")));
+    std::optional<std::string> built = Await(visitor, Command(35, 5), 20000);
+    ASSERT_TRUE(built) << visitor.Printed() << LogsOfZone();
+    const uint16_t house = U16(*built, 2);
+    ASSERT_EQ(Arrive(owner), std::optional<uint16_t>(4481)) << owner.Printed() << LogsOfZone();
+    // The kept portal is listed to the owner.
+    std::optional<std::string> portals = Await(owner, Command(35, 75));
+    ASSERT_TRUE(portals) << owner.Printed() << LogsOfZone();
+    ASSERT_EQ(portals->size(), 8u);
+    EXPECT_EQ(U16(*portals, 0), 1);
+    EXPECT_EQ(U16(*portals, 2), mh::kPortal);
+    EXPECT_TRUE(Await(owner, Command(35, 8))) << owner.Printed();
+    // The chair, put back at arrival, is placed once the store has it back.
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
+        peers::CharacterItems keep;
+        const peers::StoredItem* chair = Find(0, 0xABC0002, &keep);
+        return chair != nullptr && StoredX(*chair) == 276.0f;
+    })) << LogsOfZone();
+    const float point[4] = {float(mh::kFurnitureX), float(mh::kFurnitureY), 800, 0};
+    ASSERT_TRUE(owner.client->SendScrambled(
+        Command(35, 34), std::string(1, '\1') + Le(1, 2) + std::string(reinterpret_cast<const char*>(point), 16)));
+    ASSERT_TRUE(Await(owner, Command(35, 36))) << owner.Printed() << LogsOfZone();
+
+    EXPECT_EQ(Visit(visitor, house, ""), std::optional<uint16_t>(4481)) << visitor.Printed();
+    ASSERT_EQ(Arrive(visitor), std::optional<uint16_t>(4481)) << visitor.Printed() << LogsOfZone();
+
+    // Renamed: the visitor sees the new title; his own try is refused.
+    ASSERT_TRUE(owner.client->SendScrambled(Command(35, 46), std::string("Cottage") + std::string(1, '\0')));
+    std::optional<std::string> renamed = Await(owner, Command(35, 47));
+    ASSERT_TRUE(renamed) << owner.Printed();
+    EXPECT_EQ(U16(*renamed, 0), 4481);
+    std::optional<std::string> title = Await(visitor, Command(35, 48));
+    ASSERT_TRUE(title) << visitor.Printed();
+    EXPECT_EQ(title->substr(0, 7), "Cottage");
+    ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 46), std::string("Mine")));
+    std::optional<std::string> refused = Await(visitor, Command(35, 47));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(U16(*refused, 0), 4488);
+
+    // The visitor sits on the chair and acts on it.
+    ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 98), Le(1, 2) + std::string(1, '\0') + std::string(1, '\3')));
+    std::optional<std::string> sat = Await(visitor, Command(35, 99));
+    ASSERT_TRUE(sat) << visitor.Printed();
+    EXPECT_EQ(U16(*sat, 4), 5896) << LogsOfZone();
+    std::optional<std::string> seen = Await(owner, Command(35, 100));
+    ASSERT_TRUE(seen) << owner.Printed();
+    EXPECT_EQ(U16(*seen, 0), 1);
+    EXPECT_EQ(U16(*seen, 2), visitor.handle);
+    ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 61), Le(mh::kSitAction, 2) + Le(1, 2)));
+    std::optional<std::string> acted = Await(visitor, Command(35, 62));
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(U16(*acted, 0), 5312);
+    std::optional<std::string> action = Await(owner, Command(35, 63));
+    ASSERT_TRUE(action) << owner.Printed();
+    EXPECT_EQ(U16(*action, 2), mh::kSitAnimation);
+    EXPECT_EQ(U16(*action, 6), visitor.handle);
+
+    // The paid chair effect: refused by the database, nothing taken; then paid.
+    const auto moneyOf = [&](int i) { return local_->ItemPlay().TotalsOf(Character(i).charNo).money; };
+    const uint64_t before = moneyOf(1);
+    ASSERT_GE(before, mh::kChairEffectCost);
+    local_->ItemPlay().RefuseWith(5890);
+    ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 64), Le(1, 2) + Le(mh::kChairEffectRow, 2)));
+    std::optional<std::string> unpaid = Await(visitor, Command(35, 65));
+    ASSERT_TRUE(unpaid) << visitor.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*unpaid, 2), 5841);
+    EXPECT_EQ(moneyOf(1), before);
+    // A late answer: nothing acts until it comes.
+    local_->ItemPlay().RefuseWith(0);
+    local_->ItemPlay().HoldAnswers(-1);
+    ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 64), Le(1, 2) + Le(mh::kChairEffectRow, 2)));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 125)) == 2; })) << LogsOfZone();
+    EXPECT_FALSE(visitor.Until([](const Frame& f) { return f.command == Command(35, 65); }, 0));
+    local_->ItemPlay().Release();
+    std::optional<std::string> paid = Await(visitor, Command(35, 65));
+    ASSERT_TRUE(paid) << visitor.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*paid, 2), 5824);
+    std::optional<std::string> listed = Await(owner, Command(35, 66));
+    ASSERT_TRUE(listed) << owner.Printed();
+    EXPECT_EQ(U16(*listed, 2), 2);  // the visitor, then the owner
+    EXPECT_EQ(moneyOf(1), before - mh::kChairEffectCost);
+
+    // The kit on the chair: refused by the database, the kit stays; then
+    // the chair's new date is stored, the kit spent, the house told.
+    const auto kitStored = [&] {
+        peers::CharacterItems keep;
+        return Find(0, 0xABC0003, &keep) != nullptr;
+    };
+    local_->ItemPlay().RefuseWith(900);
+    ASSERT_TRUE(owner.client->SendScrambled(Command(12, 51), std::string(1, char(5)) + Le(1, 2)));
+    std::optional<std::string> kitRefused = Await(owner, Command(12, 52));
+    ASSERT_TRUE(kitRefused) << owner.Printed() << LogsOfZone();
+    EXPECT_EQ(U32(*kitRefused, 0), 0u);
+    EXPECT_EQ(U16(*kitRefused, 4), 900);
+    EXPECT_TRUE(kitStored());
+    local_->ItemPlay().RefuseWith(0);
+    ASSERT_TRUE(owner.client->SendScrambled(Command(12, 51), std::string(1, char(5)) + Le(1, 2)));
+    std::optional<std::string> repaired = Await(owner, Command(12, 52));
+    ASSERT_TRUE(repaired) << owner.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*repaired, 4), 6768);
+    const uint32_t newDate = U32(*repaired, 0);
+    EXPECT_NE(newDate, 0u);
+    std::optional<std::string> regraded = Await(visitor, Command(35, 97));
+    ASSERT_TRUE(regraded) << visitor.Printed();
+    EXPECT_EQ(uint8_t((*regraded)[0]), 1);
+    EXPECT_EQ(U16(*regraded, 1), 1);
+    EXPECT_EQ(uint8_t((*regraded)[4]), 1);  // repaired
+    EXPECT_FALSE(kitStored());
+    {
+        peers::CharacterItems keep;
+        const peers::StoredItem* chair = Find(0, 0xABC0002, &keep);
+        ASSERT_TRUE(chair != nullptr && chair->attributes.size() >= 27);
+        uint32_t stored;
+        std::memcpy(&stored, chair->attributes.data() + 23, 4);
+        EXPECT_EQ(stored, newDate);
+    }
+
+    // The portal: opened (shown as furniture 60000), a second open refused,
+    // closed, opened again and used by the visitor.
+    auto openPortal = [&] { return owner.client->SendScrambled(Command(35, 80), Le(mh::kPortal, 2)); };
+    ASSERT_TRUE(openPortal());
+    std::optional<std::string> opened = Await(owner, Command(35, 81));
+    ASSERT_TRUE(opened) << owner.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*opened, 0), 4481);
+    std::optional<std::string> gate = Await(visitor, Command(35, 36));
+    ASSERT_TRUE(gate) << visitor.Printed();
+    EXPECT_EQ(U16(*gate, 1), 60000);
+    EXPECT_EQ(U16(*gate, 3), mh::kPortal);
+    ASSERT_TRUE(openPortal());
+    std::optional<std::string> again = Await(owner, Command(35, 81));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(U16(*again, 0), 6648);
+    ASSERT_TRUE(owner.client->SendScrambled(Command(35, 83)));
+    std::optional<std::string> closed = Await(owner, Command(35, 84));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(U16(*closed, 0), 4481);
+    std::optional<std::string> gone = Await(visitor, Command(35, 39));
+    ASSERT_TRUE(gone) << visitor.Printed();
+    EXPECT_EQ(U16(*gone, 1), 60000);
+    ASSERT_TRUE(openPortal());
+    ASSERT_TRUE(Await(visitor, Command(35, 36))) << visitor.Printed();
+    // A second visitor arriving now sees the open portal and the seat in use.
+    Player second = Enter(Character(2).id);
+    ASSERT_NE(second.handle, 0xFFFF);
+    ASSERT_TRUE(HasBasicItem(2)) << second.Printed();
+    EXPECT_EQ(Visit(second, house, ""), std::optional<uint16_t>(4481)) << second.Printed();
+    ASSERT_EQ(Arrive(second), std::optional<uint16_t>(4481)) << second.Printed() << LogsOfZone();
+    std::optional<std::string> shownGate = Await(second, Command(35, 36));
+    ASSERT_TRUE(shownGate) << second.Printed();
+    EXPECT_EQ(U16(*shownGate, 1), 60000);
+    std::optional<std::string> seats = Await(second, Command(35, 100));
+    ASSERT_TRUE(seats) << second.Printed();
+    EXPECT_EQ(U16(*seats, 0), 1);
+    EXPECT_EQ(U16(*seats, 2), visitor.handle);
+    // Each is linked out while the effect runs: the link's answer comes
+    // first. Two visitors in a row: neither is passed over.
+    ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 86)));
+    for (Player* p : {&visitor, &second, &owner}) {
+        std::optional<Frame> recalled = p->Until([](const Frame& f) { return f.command == Command(6, 9); }, 20000);
+        ASSERT_TRUE(recalled && recalled->body.size() >= 10) << p->Printed() << LogsOfZone();
+        EXPECT_EQ(int32_t(U32(recalled->body, 2)), 2000);
+        EXPECT_EQ(int32_t(U32(recalled->body, 6)), 1000);
+    }
+    std::optional<std::string> used = Await(visitor, Command(35, 87));
+    ASSERT_TRUE(used) << visitor.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*used, 0), 6608);
+    peers::ForgetMiniHousePortals();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/peers/MiniHouseEffectPlay.h"
 #include "tools/peers/PlayBytes.h"
 
 namespace peers {
@@ -82,7 +83,13 @@ void TeachMiniHouseRequests(ItemDBPlay& play) {
         a.command = Word(35, 90);
         a.body = f.body.substr(0, 6);
         Put<uint16_t>(a.body, code);
-        Put<uint16_t>(a.body, 0);
+        const std::vector<KeptPortal> kept =
+            code == kMhPortalListDone ? KeptMiniHousePortals(Field<uint32_t>(f.body, 2)) : std::vector<KeptPortal>{};
+        Put<uint16_t>(a.body, uint16_t(kept.size()));
+        for (const KeptPortal& k : kept) {
+            Put<uint16_t>(a.body, k.id);
+            Put<uint32_t>(a.body, k.time);
+        }
         return a;
     };
     portals.success = [portalAnswer](const Frame& f, const CharacterItems&) { return portalAnswer(f, kMhPortalListDone); };

@@ -41,6 +41,7 @@
 #include "world/WorldTableRows.h"
 
 #include "tools/worldgen/AbStates.h"
+#include "tools/worldgen/MiniHouseEffectRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/CombatTables.h"
 #include "tools/worldgen/NPCFiles.h"
@@ -120,8 +121,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<GBJoinGameMember>(out); Empty<GBReward>(out); Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
     Empty<GBSMCardRate>(out); Empty<GBSMCenter>(out); Empty<GBSMGroup>(out); Empty<GBSMJPRate>(out);
     Empty<GBSMLine>(out); Empty<GBSMNPC>(out); Empty<GBTaxRate>(out); minihouse::WriteMiniHouseTables(out);
-    Empty<MiniHouseFurnitureObjEffect>(out);
-    Empty<MiniHouseObjAni>(out);
+    minihouse::WriteMiniHouseEffectTables(out);
     // social
     WriteFriendPointRewards(out);
     WriteGuildTournamentTables(out);

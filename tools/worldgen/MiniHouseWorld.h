@@ -36,6 +36,8 @@ constexpr uint16_t kTile = 883;       // TILEALL
 constexpr uint16_t kDiceTable = 884;  // MINIGAME, a dice table
 constexpr uint16_t kPortal = 885;     // PORTAL
 constexpr uint16_t kBuildSkill = 880;
+constexpr uint16_t kEndureKit = 886;  // "FurnitureKit": ChargedEffect kind 27, 10 hours
+constexpr uint16_t kEndureKitEffect = 60, kEndureKitHours = 10;
 constexpr uint16_t kEndureRow = 0;  // 100, 60, 30, 0 hours
 constexpr const char* kBasicItemSetting = "MiniHouse_BasicItem";
 
@@ -52,7 +54,8 @@ void AddMiniHouseItems(World& w) {
         const char* name;
         uint32_t itemClass;
     } items[] = {{kSkinTimed, "HouseSkinRed", 18}, {kLamp, "WallLamp", 9}, {kTile, "FloorTile", 9},
-                 {kDiceTable, "DiceTable", 9},     {kPortal, "PortalGate", 9}};
+                 {kDiceTable, "DiceTable", 9},     {kPortal, "PortalGate", 9},
+                 {kEndureKit, "FurnitureKit", 2}};
     for (const auto& i : items) w.AddItem(i.id, i.name, "Etc", 0, 0, i.itemClass);
 }
 
