@@ -83,18 +83,24 @@ void Bonus(OrvelObject& player, int argc, AmpArgs& args, bool experience) {
 
 } // namespace
 
-void AmpersandCommand::ac_NoticeZone(uint16_t, OrvelObject& player, int argc, AmpArgs& args) {
-    FUNCTION_TRACE("AmpersandCommand::ac_NoticeZone");
-    char text[kZoneNoticeSize] = {};
+size_t admincmd::ZoneNoticeText(int argc, const AmpArgs& args, char (&text)[kZoneNoticeSize]) {
+    constexpr size_t kWidth = AmpersandCommand::kArgWidth;
     size_t length = 0;
-    for (int i = 0; i + 1 < argc && i < kArgs; ++i) {
+    for (int i = 0; i + 1 < argc && i < AmpersandCommand::kArgs; ++i) {
         if (i > 0) text[length++] = ' ';
-        if (length + kArgWidth + 1 >= kZoneNoticeSize) break;
-        const size_t n = strnlen(args[i], kArgWidth);
+        if (length + kWidth + 1 >= kZoneNoticeSize) break;
+        const size_t n = strnlen(args[i], kWidth);
         std::memcpy(text + length, args[i], n);
         length += n;
     }
     text[length] = '\0';
+    return length;
+}
+
+void AmpersandCommand::ac_NoticeZone(uint16_t, OrvelObject& player, int argc, AmpArgs& args) {
+    FUNCTION_TRACE("AmpersandCommand::ac_NoticeZone");
+    char text[kZoneNoticeSize] = {};
+    ZoneNoticeText(argc, args, text);
     AxialListWall wall(text);
     player.so_AllInMap1(&wall, true);
 }
