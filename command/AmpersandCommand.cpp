@@ -51,7 +51,7 @@ const AmpersandCommandRow kAmpersandCommandRows[] = {
     {"&\xC1\xB6\xBF\xEB\xC8\xF7", 100, &AmpersandCommand::ac_KeepFromChat, 20}, // &조용히
     {"&distribute", 10, &AmpersandCommand::ac_PlayerDistribute, -1},
     {"&isblock", 10, &AmpersandCommand::ac_IsBlock, -1},
-    {"&mobdist", 10, &AmpersandCommand::ac_NotYetBuilt, -1},
+    {"&mobdist", 10, &AmpersandCommand::ac_MobDistribute, -1},
     {"&chargeditem", 100, &AmpersandCommand::ac_ChargedItem, -1},
     {"&parameterview", 100, &AmpersandCommand::ac_ParameterView, -1},
     {"&adminlevel", 1, &AmpersandCommand::ac_AdminLevel, -1},
@@ -135,7 +135,7 @@ const AmpersandCommandRow kAmpersandCommandRows[] = {
     {"&ignoreskillcooltime", 100, &AmpersandCommand::ac_IgnoreSkillCoolTime, -1},
     {"&\xC4\xF0\xC5\xB8\xC0\xD3\xB9\xAB\xBD\xC3", 100, &AmpersandCommand::ac_IgnoreSkillCoolTime, 105}, // &쿨타임무시
     {"&invenview", 100, &AmpersandCommand::ac_InventoryView, -1},
-    {"&runto", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
+    {"&runto", 100, &AmpersandCommand::ac_RunTo, -1},
     {"&ghostremove", 100, &AmpersandCommand::ac_GhostRemove, -1},
     {"&curtime", 100, &AmpersandCommand::ac_CurTime, -1},
     {"&amibusy", 100, &AmpersandCommand::ac_AmIBusy, -1},
@@ -191,8 +191,8 @@ const AmpersandCommandRow kAmpersandCommandRows[] = {
     {"&getpetinfo", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
     {"&setpetinfo", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
     {"&vanishdropitem", 100, &AmpersandCommand::ac_VanishDropItem, -1},
-    {"&walkto", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
-    {"&castteleport", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
+    {"&walkto", 100, &AmpersandCommand::ac_WalkTo, -1},
+    {"&castteleport", 100, &AmpersandCommand::ac_CastTeleport, -1},
     {"&setobjectdirect", 100, &AmpersandCommand::ac_SetObjectDirect, -1},
 };
 

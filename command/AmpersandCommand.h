@@ -117,6 +117,8 @@ public:
     AMP_HANDLER(ac_GTIEffect) AMP_HANDLER(ac_ObserverLinkTo) AMP_HANDLER(ac_ObserverOut) AMP_HANDLER(ac_Propose)
     AMP_HANDLER(ac_ProposeOK) AMP_HANDLER(ac_WeddingReset) AMP_HANDLER(ac_WeddingReserve)
     AMP_HANDLER(ac_WeddingEnterReady) AMP_HANDLER(ac_WeddingGuestEnter) AMP_HANDLER(ac_Wedding)
+    // Moves on the operator's map and its objects' places.
+    AMP_HANDLER(ac_RunTo) AMP_HANDLER(ac_WalkTo) AMP_HANDLER(ac_CastTeleport) AMP_HANDLER(ac_MobDistribute)
 #undef AMP_HANDLER
 
 private:

@@ -261,6 +261,20 @@ TEST_F(OperatorCommandProcess, WorldCommandsReachTheMapAndTheTargetTellsAboutIts
               "Location : Arena/" + std::to_string(kX + 40) + "/" + std::to_string(kY));
     ASSERT_TRUE(NoticeFrom(op, "MiniHouse(SkinHandle) : ")) << op.Printed();
 
+    // The map's objects with their places, the operator among them; a
+    // teleport within the map and none outside it.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&mobdist"));
+    EXPECT_TRUE(NoticeFrom(op, Character(0).id + "/" + std::to_string(kX) + "/" + std::to_string(kY)))
+        << op.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&castteleport -5 1500"));
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&castteleport 1520 1540"));
+    const std::optional<Frame> moved = op.Until([](const Frame& f) { return f.command == Command(8, 27); }, 30000);
+    ASSERT_TRUE(moved) << op.Printed();
+    size_t teleports = 0;
+    for (const Frame& f : op.got)
+        if (f.command == Command(8, 27)) ++teleports;
+    EXPECT_EQ(teleports, 1u);
+
     // The ordinary player's lines reach nobody.
     ASSERT_NO_FATAL_FAILURE(Say(other, "&z not from you"));
     ASSERT_NO_FATAL_FAILURE(Say(other, "&timer 9"));
