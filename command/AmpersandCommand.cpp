@@ -117,7 +117,7 @@ const AmpersandCommandRow kAmpersandCommandRows[] = {
     {"&unlearn", 100, &AmpersandCommand::ac_Unlearnskill, -1},
     {"&unlearnpassive", 100, &AmpersandCommand::ac_UnlearnPassive, -1},
     {"&wedding", 100, &AmpersandCommand::ac_Wedding, -1},
-    {"&showid", 100, &AmpersandCommand::ac_NotYetBuilt, -1},
+    {"&showid", 100, &AmpersandCommand::ac_ShowPlayerID, -1},
     {"&mobhatchery", 100, &AmpersandCommand::ac_MobHatchery, -1},
     {"&allcritical", 100, &AmpersandCommand::ac_AllCritical, -1},
     {"&erasechargebuf", 100, &AmpersandCommand::ac_EraseChargeBuff, -1},

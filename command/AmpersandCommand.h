@@ -119,6 +119,7 @@ public:
     AMP_HANDLER(ac_WeddingEnterReady) AMP_HANDLER(ac_WeddingGuestEnter) AMP_HANDLER(ac_Wedding)
     // Moves on the operator's map and its objects' places.
     AMP_HANDLER(ac_RunTo) AMP_HANDLER(ac_WalkTo) AMP_HANDLER(ac_CastTeleport) AMP_HANDLER(ac_MobDistribute)
+    AMP_HANDLER(ac_ShowPlayerID)
 #undef AMP_HANDLER
 
 private:

@@ -275,6 +275,10 @@ TEST_F(OperatorCommandProcess, WorldCommandsReachTheMapAndTheTargetTellsAboutIts
         if (f.command == Command(8, 27)) ++teleports;
     EXPECT_EQ(teleports, 1u);
 
+    // Names show on the arena: identities are refused.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&showid"));
+    EXPECT_TRUE(NoticeFrom(op, "fail to 'showid' : ")) << op.Printed();
+
     // The ordinary player's lines reach nobody.
     ASSERT_NO_FATAL_FAILURE(Say(other, "&z not from you"));
     ASSERT_NO_FATAL_FAILURE(Say(other, "&timer 9"));
