@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "combat/RulesOfEngagement.h"
 #include "combat/SkillDataBox.h"
 #include "command/AdminCommandSupport.h"
 #include "command/ServerBuildLabel.h"
+#include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/FunctionProfiler.h"
 #include "foundation/PerformanceChecker.h"
@@ -18,6 +21,7 @@
 #include "server/GameDBSession.h"
 #include "server/GameLogSession.h"
 #include "server/ProtocolCommands.h"
+#include "server/StartupLoad.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
 #include "server/WorldTime.h"
@@ -148,6 +152,15 @@ void AmpersandCommand::ac_DebugLogging(uint16_t, OrvelObject& player, int, AmpAr
 void AmpersandCommand::ac_ReloadData(uint16_t, OrvelObject& player, int, AmpArgs& args) {
     FUNCTION_TRACE("AmpersandCommand::ac_ReloadData");
     if (std::strcmp(args[0], "ActiveSkill") != 0) return;
+    // A table that cannot be read would stop the running zone in the load.
+    for (const char* table : {"ActiveSkill.orv", "ActiveSkillInfoServer.orv", "ActiveSkillGroup.orv",
+                              "ToggleSkill.orv", "AreaSkill.orv"}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(startup::DataFile(table), ec)) {
+            g_Assert.ac_AssertFail("AmpersandCommand::ac_ReloadData : no table", 0);
+            return;
+        }
+    }
     g_SkillDataBox.sdb_Reload();
     ac_wall(player, "Reroad ActiveSkillData");
 }
