@@ -205,8 +205,9 @@ void AmpersandCommand::ac_Propose(uint16_t, OrvelObject& player, int, AmpArgs& a
         return;
     }
     // The proposal item would mark the pair; the proposal then names the
-    // partner by that mark, as the client's 8/79 does.
-    wedding::ProposeMark(*p, found);
+    // partner by that mark, as the client's 8/79 does. A refused mark would
+    // leave an older one to propose to.
+    if (wedding::ProposeMark(*p, found) != 0) return;
     alignas(8) char packet[kProposeLength] = {};
     const uint16_t command = uint16_t(8u << 10 | 79u);
     std::memcpy(packet, &command, 2);
