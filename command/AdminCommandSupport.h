@@ -38,6 +38,10 @@ inline bool RefusedInMiniHouse(OrvelObjectClass::OrvelObject& player, const char
 // A 20-byte character name from an argument (cut, zero-padded).
 inline Name5 CharName(const char* argument) { return Name5(argument); }
 
+// The text "&z" sends: the words joined by spaces while one more word of
+// 32 characters could still fit the 256-byte buffer; answers its length.
+size_t ZoneNoticeText(int argc, const AmpArgs& args, char (&text)[256]);
+
 // The camera-move type a map was last given by "&cmt" (0 until then).
 uint8_t CameraMoveType(const FieldMap& map);
 void SetCameraMoveType(const FieldMap& map, uint8_t type);

@@ -98,6 +98,28 @@ public:
     AMP_HANDLER(ac_ReSetAbstateTarget) AMP_HANDLER(ac_KnockBack) AMP_HANDLER(ac_learnskill) AMP_HANDLER(ac_learnPassive)
     AMP_HANDLER(ac_Unlearnskill) AMP_HANDLER(ac_UnlearnPassive)
     AMP_HANDLER(ac_skillcooltime)
+    // The world, time and server.
+    AMP_HANDLER(ac_NoticeZone) AMP_HANDLER(ac_Timer) AMP_HANDLER(ac_Performance) AMP_HANDLER(ac_ServerIndex)
+    AMP_HANDLER(ac_CurTime) AMP_HANDLER(ac_DebugLogging) AMP_HANDLER(ac_ReloadData) AMP_HANDLER(ac_ServerSocketCut)
+    AMP_HANDLER(ac_ZoneLink) AMP_HANDLER(ac_TestLink) AMP_HANDLER(ac_EmptyMap) AMP_HANDLER(ac_BonusExp)
+    AMP_HANDLER(ac_BonusItem) AMP_HANDLER(ac_FieldBonus) AMP_HANDLER(ac_MobDamage) AMP_HANDLER(ac_IDTimeChange)
+    // Object information.
+    AMP_HANDLER(ac_CharInform) AMP_HANDLER(ac_ParameterView)
+    // Quests, kingdom quests, scenarios and Lua.
+    AMP_HANDLER(ac_QuestStart) AMP_HANDLER(ac_QuestRead) AMP_HANDLER(ac_QuestComplete) AMP_HANDLER(ac_KQReward)
+    AMP_HANDLER(ac_KingdomQuest) AMP_HANDLER(ac_BigBang) AMP_HANDLER(ac_ReloadKingdomQuest) AMP_HANDLER(ac_EndOfKQ)
+    AMP_HANDLER(ac_AmIBusy) AMP_HANDLER(ac_ScriptInterrupt) AMP_HANDLER(ac_PlayInstanceDungeon)
+    AMP_HANDLER(ac_ReloadInstanceDungeon) AMP_HANDLER(ac_LuaObserver) AMP_HANDLER(ac_LuaFuncExec)
+    AMP_HANDLER(ac_ReloadPetLua)
+    // Raids, guild tournaments and weddings.
+    AMP_HANDLER(ac_makeraid) AMP_HANDLER(ac_outraid) AMP_HANDLER(ac_inraid) AMP_HANDLER(ac_GuildTournament)
+    AMP_HANDLER(ac_StartGuildTournament) AMP_HANDLER(ac_FlagCapture) AMP_HANDLER(ac_UseGuildSkill)
+    AMP_HANDLER(ac_GTIEffect) AMP_HANDLER(ac_ObserverLinkTo) AMP_HANDLER(ac_ObserverOut) AMP_HANDLER(ac_Propose)
+    AMP_HANDLER(ac_ProposeOK) AMP_HANDLER(ac_WeddingReset) AMP_HANDLER(ac_WeddingReserve)
+    AMP_HANDLER(ac_WeddingEnterReady) AMP_HANDLER(ac_WeddingGuestEnter) AMP_HANDLER(ac_Wedding)
+    // Moves on the operator's map and its objects' places.
+    AMP_HANDLER(ac_RunTo) AMP_HANDLER(ac_WalkTo) AMP_HANDLER(ac_CastTeleport) AMP_HANDLER(ac_MobDistribute)
+    AMP_HANDLER(ac_ShowPlayerID)
 #undef AMP_HANDLER
 
 private:

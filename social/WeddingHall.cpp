@@ -252,15 +252,25 @@ void WeddingHall::wh_Routine(PackedDateTime now) {
         wh_Start();
         return;
     }
+    wedding::RingCoupleEntrance(a_.charNo, b_.charNo, uint8_t((a ? 1 : 0) + (b ? 1 : 0)));
+}
+
+namespace wedding {
+
+void RingCoupleEntrance(uint32_t a, uint32_t b, uint8_t recalled) {
     PacketBuilder<32> out;
-    wedding::EntranceLayout* p = out.pp_Layout<wedding::EntranceLayout>(ProtocolCommand{8, 85});
-    p->a = a_.charNo;
-    p->b = b_.charNo;
-    p->recalled = uint8_t((a ? 1 : 0) + (b ? 1 : 0));
+    EntranceLayout* p = out.pp_Layout<EntranceLayout>(ProtocolCommand{8, 85});
+    p->a = a;
+    p->b = b;
+    p->recalled = recalled;
     out.pp_SetProtocol(ProtocolCommand{8, 85});
     ZoneRing::zr_WriteHead(out.pp_Data(), ZoneRing::zr_OwnHead(ZoneRing::kNoHandle, 0xFFFFFFFFu));
     ZoneRing::zr_Send(out, out.pp_Length());
 }
+
+bool sp_AdminGuestEnter(Player& p) { return MoveToHall(p, SpecialItem(1)); }
+
+} // namespace wedding
 
 bool WeddingHall::wh_RecallCouple(uint32_t charNo) {
     Player* p = LinkHandlers::PresentByCharNo(charNo);

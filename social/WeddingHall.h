@@ -73,4 +73,9 @@ void sp_NC_ACT_WEDDING_HALL_GUEST_ENTER_REQ(OrvelObjectClass::OrvelPlayer& p);
 void zls_CoupleEntrance(const NETCOMMAND* packet, int n);
 // 4/178 from the world manager.
 void wms_CancelByCharacter(const NETCOMMAND* packet, int n);
+// 8/85 round the ring for the couple a and b, recalled of them here.
+void RingCoupleEntrance(uint32_t a, uint32_t b, uint8_t recalled);
+// An operator enters the hall as a guest: his invitation, destroyed once
+// the database agrees, carries the move; false when nothing was asked.
+bool sp_AdminGuestEnter(OrvelObjectClass::OrvelPlayer& p);
 } // namespace wedding

@@ -224,4 +224,70 @@ TEST_F(OperatorCommandProcess, CountsSkillsAndMoneyReachTheirFilesAndPeers) {
     EXPECT_EQ(DatabaseGot(Command(13, 56)), 0u);
 }
 
+TEST_F(OperatorCommandProcess, WorldCommandsReachTheMapAndTheTargetTellsAboutItself) {
+    ASSERT_NO_FATAL_FAILURE(Operators({100, 0}));
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    Player op, other;
+    ASSERT_NO_FATAL_FAILURE(EnterAndSee(op, 0, other, 1));
+
+    // A notice and a countdown to everyone on the map.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&z hello  map"));
+    EXPECT_EQ(NoticeFrom(other, "hello"), "hello map") << other.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&timer 30"));
+    ASSERT_TRUE(other.Until([](const Frame& f) {
+        return f.command == Command(2, 16) && f.body == std::string("\x01\x1e\x00", 3);
+    }, 30000)) << other.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&timer 65536"));
+    EXPECT_EQ(NoticeFrom(op, "sec"), "sec needed");
+
+    // The damage factor keeps its value for no finite number; the map's bonus.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&mobdamage 0 0 inf"));
+    EXPECT_EQ(NoticeFrom(op, "1"), "1");
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&expbonus Arena 150"));
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&fieldbonus"));
+    EXPECT_EQ(NoticeFrom(op, "E["), "E[15%] D[100%]");
+
+    // Information about the operator's target.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&charinform"));
+    EXPECT_EQ(NoticeFrom(op, "Target"), "Target needed");
+    ASSERT_TRUE(op.client->SendScrambled(Command(9, 1), U16Body(other.handle)));
+    ASSERT_TRUE(op.Until([](const Frame& f) { return f.command == Command(9, 2); }, 30000)) << op.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&charinform"));
+    const std::optional<std::string> name = NoticeFrom(op, "Name : ");
+    ASSERT_TRUE(name) << op.Printed();
+    EXPECT_NE(name->find(Character(1).id), std::string::npos) << *name;
+    EXPECT_EQ(NoticeFrom(op, "Location : "),
+              "Location : Arena/" + std::to_string(kX + 40) + "/" + std::to_string(kY));
+    ASSERT_TRUE(NoticeFrom(op, "MiniHouse(SkinHandle) : ")) << op.Printed();
+
+    // The map's objects with their places, the operator among them; a
+    // teleport within the map and none outside it.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&mobdist"));
+    EXPECT_TRUE(NoticeFrom(op, Character(0).id + "/" + std::to_string(kX) + "/" + std::to_string(kY)))
+        << op.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&castteleport -5 1500"));
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&castteleport 1520 1540"));
+    const std::optional<Frame> moved = op.Until([](const Frame& f) { return f.command == Command(8, 27); }, 30000);
+    ASSERT_TRUE(moved) << op.Printed();
+    size_t teleports = 0;
+    for (const Frame& f : op.got)
+        if (f.command == Command(8, 27)) ++teleports;
+    EXPECT_EQ(teleports, 1u);
+
+    // Names show on the arena: identities are refused.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&showid"));
+    EXPECT_TRUE(NoticeFrom(op, "fail to 'showid' : ")) << op.Printed();
+
+    // The ordinary player's lines reach nobody.
+    ASSERT_NO_FATAL_FAILURE(Say(other, "&z not from you"));
+    ASSERT_NO_FATAL_FAILURE(Say(other, "&timer 9"));
+    ASSERT_NO_FATAL_FAILURE(Synced(other, op, "plain words"));
+    for (const std::string& n : Notices(op)) EXPECT_EQ(n.find("not from you"), std::string::npos);
+    size_t timers = 0;
+    for (const Frame& f : op.got)
+        if (f.command == Command(2, 16)) ++timers;
+    EXPECT_EQ(timers, 1u);
+}
+
 } // namespace

@@ -20,8 +20,12 @@ peers::CharacterStore SampleCharacters() {
         uint8_t classId;  // fighter, cleric, archer, mage
         uint8_t level;
         int dx;
-    } samples[] = {{"Aldric", 1, 10, 0},   {"Brina", 6, 12, 40}, {"Corwin", 11, 8, 80}, {"Dalia", 16, 15, 120},
-                   {"Elwin", 1, 10, 160}};
+        uint8_t admin = 0;
+    } samples[] = {{"Aldric", 1, 10, 0},     {"Brina", 6, 12, 40},       {"Corwin", 11, 8, 80},
+                   {"Dalia", 16, 15, 120},   {"Elwin", 1, 10, 160},
+                   // Operators of the command levels 1, 10, 50 and 100.
+                   {"Opal", 6, 10, 200, 1},  {"Oswin", 1, 10, 240, 10}, {"Orla", 11, 10, 280, 50},
+                   {"Osric", 16, 10, 320, 100}};
     peers::CharacterStore store;
     uint32_t n = 0;
     for (const Sample& s : samples) {
@@ -38,6 +42,7 @@ peers::CharacterStore SampleCharacters() {
         c.x = start.defaultX + uint32_t(s.dx);
         c.y = start.defaultY;
         c.tutorial = 1;
+        c.adminLevel = s.admin;
         // What each class has learned: the fighters both strike steps, the
         // cleric the heal and the buff, the archer the aura, the mage both
         // spells; everyone the ride skill, so a ride item can be used.
@@ -45,7 +50,12 @@ peers::CharacterStore SampleCharacters() {
                                                          {skills::kHeal, skills::kPowerUp},
                                                          {skills::kGuardAura},
                                                          {skills::kFireCircle, skills::kFireBolt},
-                                                         {skills::kStrike, skills::kStrike2}};
+                                                         {skills::kStrike, skills::kStrike2},
+                                                         {skills::kHeal},
+                                                         {skills::kStrike},
+                                                         {skills::kGuardAura},
+                                                         {skills::kFireBolt}};
+        static_assert(sizeof kLearned / sizeof kLearned[0] == sizeof samples / sizeof samples[0]);
         for (uint16_t id : kLearned[n]) c.skills.push_back(peers::StoredSkill{id, 0, 0, 0, 0});
         c.skills.push_back(peers::StoredSkill{movers::kUseRide, 0, 0, 0, 0});
         store.Add(c, nullptr);

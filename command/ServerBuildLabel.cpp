@@ -1,0 +1,3 @@
+#include "command/ServerBuildLabel.h"
+
+const char* ServerBuildLabel() { return "ZoneServer " __DATE__ " " __TIME__; }
