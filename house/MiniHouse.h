@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/Names.h"
+#include "house/DiceTaiSai.h"
 #include "item/ItemBox.h"
 #include "world/MapLinkRecord.h"
 #include "world/ObjectFeature.h"
@@ -84,7 +85,7 @@ public:
         uint8_t grade, repaired;
     };
 
-    explicit MiniHouse(OrvelObjectClass::OrvelMiniHouse& self) : self_(self) {}
+    explicit MiniHouse(OrvelObjectClass::OrvelMiniHouse& self) : self_(self), dice_(*this) {}
     // The state of a house object; null for any other object.
     static MiniHouse* Of(OrvelObjectClass::OrvelObject* object);
     // The house of a handle; null when the handle names no house.
@@ -176,6 +177,8 @@ public:
     bool smh_InFurnitureArea(float x, float y) const;
 
     bool so_Routine(uint32_t now);
+    // The hosted dice table.
+    DiceTable& smh_Dice() { return dice_; }
 
     // A placed item's endurance: regrade every item (true when a placed one changed).
     bool so_mh_EndureGradeUpdate(bool* changed);
@@ -247,6 +250,7 @@ private:
     EndureChange endure_[kEndureEntries] = {};
     uint16_t ownerHandle_ = 0xFFFF;
     Name5 ownerName_;
+    DiceTable dice_;
 };
 
 } // namespace house
