@@ -179,7 +179,7 @@ bool DiceTable::so_mh_DiceTaiSai_DiceProbability(const uint8_t* faces, uint16_t 
 
 DiceBetRecord* DiceTable::dt_Record(DicePlayer& p) {
     HousePlayerState* s = HousePlayerState::Of(p);
-    return s != nullptr && s->dice.seated == 1 ? &s->dice : nullptr;
+    return s != nullptr && s->dice.dbr_SeatedIn(s->miniHouse) ? &s->dice : nullptr;
 }
 
 DicePlayer* DiceTable::dt_SeatPlayer(int i) const {
@@ -256,7 +256,7 @@ uint16_t DiceTable::so_mh_DiceTaiSai_CanEnter(DicePlayer* p) const {
     if (count_ > 98) return kJoinFull;
     const HousePlayerState* s = HousePlayerState::Of(*p);
     if (s == nullptr) return kJoinNoPlayer;
-    if (s->dice.seated == 1) return kJoinSeatedElsewhere;
+    if (s->dice.dbr_SeatedIn(s->miniHouse)) return kJoinSeatedElsewhere;
     if (!so_mh_DiceTaiSai_IsActive()) return kJoinNoTable;
     if (FindSeat(*p) >= 0) return kJoinAlready;
     return kJoinDone;
@@ -330,9 +330,12 @@ uint16_t DiceTable::so_mh_DiceTaiSai_Enter(DicePlayer* p) {
     if (count_ > 98) return kJoinFull;
     HousePlayerState* s = HousePlayerState::Of(*p);
     if (s == nullptr) return kJoinNoPlayer;
-    if (s->dice.seated == 1) return kJoinSeatedElsewhere;
+    if (s->dice.dbr_SeatedIn(s->miniHouse)) return kJoinSeatedElsewhere;
     if (!so_mh_DiceTaiSai_IsActive()) return kJoinNoTable;
+    // A seat he still held (he came back before it was taken) goes first.
+    if (const int old = FindSeat(*p); old >= 0) RemoveSeat(old);
     s->dice.seated = 1;
+    s->dice.house = house_->smh_Handle();
     s->dice.moveOutPending = s->dice.leaveReserved = 0;
     s->dice.logoutDeadline = 0;
     s->dice.dbr_ResetBets();
@@ -405,7 +408,7 @@ void DiceTable::dt_PlayerGone(DicePlayer& p) {
     const int seat = FindSeat(p);
     HousePlayerState* s = HousePlayerState::Of(p);
     if (seat < 0) {
-        if (s != nullptr && s->dice.seated == 1 && s->miniHouse == house_->smh_Handle()) s->dice = DiceBetRecord{};
+        if (s != nullptr && s->dice.house == house_->smh_Handle()) s->dice = DiceBetRecord{};
         return;
     }
     const bool owner = IsOwner(p);
@@ -879,7 +882,7 @@ void DiceTable::dt_EndWithoutResult() {
 
 bool so_ply_DiceTaiSai_CanLogout(DicePlayer& p) {
     HousePlayerState* s = HousePlayerState::Of(p);
-    if (s == nullptr || s->dice.seated != 1) return true;
+    if (s == nullptr || !s->dice.dbr_SeatedIn(s->miniHouse)) return true;
     MiniHouse* h = MiniHouse::ByHandle(s->miniHouse);
     if (h == nullptr) return true;
     return s->dice.dbr_CanLogout(h->smh_Dice().so_mh_DiceTaiSai_GetState() == 2, ServerTick::Now());

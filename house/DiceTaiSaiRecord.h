@@ -13,6 +13,7 @@ struct DiceBetRecord {
     static constexpr uint32_t kLogoutHoldTicks = 50;
 
     int32_t seated = 0;
+    uint16_t house = 0xFFFF;  // the house whose table he sits at
     uint32_t logoutDeadline = 0;  // 0: none
     Name3 moveOutMap;
     int32_t moveOutX = 0, moveOutY = 0;
@@ -29,6 +30,9 @@ struct DiceBetRecord {
         winnings = 0;
         gameWins = 0;
     }
+    // Seated at the table of the house he is in: a record left behind when
+    // he went out of that house counts for nothing.
+    bool dbr_SeatedIn(uint16_t inHouse) const { return seated == 1 && house == inHouse && inHouse != 0xFFFF; }
     // May the logout go on? Not while the table waits for the database
     // (state 2): from the first ask, 50 ticks; the deadline is kept.
     bool dbr_CanLogout(bool tableRolled, uint32_t now) {
