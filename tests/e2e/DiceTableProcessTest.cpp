@@ -167,17 +167,25 @@ TEST_F(DiceTableProcess, TwoVisitorsBetTheRollSettlesAndARefusingDatabaseMovesNo
     ASSERT_EQ(Code(v2, Command(43, 2)), std::optional<uint16_t>(7296));
     ASSERT_TRUE(Next(v1, Command(43, 3)));
 
-    // v1 stakes 1000 on even; v2 300 on big, takes it back, then 500 on odd.
-    // The first bet starts the timer for everyone; the others see each bet.
+    // The owner pauses the table so that the bets of a loaded machine all
+    // come in; v1 stakes 1000 on even; v2 300 on big, takes it back, then
+    // 500 on odd. The others see each bet and cancel.
+    auto mode = [&](int32_t want) {
+        ASSERT_TRUE(owner.client->SendScrambled(Command(43, 19)));
+        std::optional<std::string> changed = Next(owner, Command(43, 20));
+        ASSERT_TRUE(changed && changed->size() >= 6) << owner.Printed();
+        EXPECT_EQ(U16(*changed, 0), 7328);
+        EXPECT_EQ(int32_t(U32(*changed, 2)), want);
+        std::optional<std::string> told = Next(v2, Command(43, 21));
+        ASSERT_TRUE(told) << v2.Printed();
+        EXPECT_EQ(int32_t(U32(*told, 0)), want);
+    };
+    ASSERT_NO_FATAL_FAILURE(mode(1));
     ASSERT_TRUE(v1.client->SendScrambled(Command(43, 26), Bet(0, 1000, 11)));
     std::optional<std::string> booked = Next(v1, Command(43, 27));
     ASSERT_TRUE(booked) << v1.Printed();
     EXPECT_EQ(U16(*booked, 0), 7344);
     EXPECT_EQ(U16(*booked, 2), 11);
-    std::optional<std::string> timer = Next(v2, Command(43, 44));
-    ASSERT_TRUE(timer) << v2.Printed();
-    EXPECT_EQ(uint8_t((*timer)[0]), 1);
-    EXPECT_EQ(U16(*timer, 1), dice::kBettingMs / 100);
     std::optional<std::string> seen = Next(v2, Command(43, 28));
     ASSERT_TRUE(seen);
     EXPECT_EQ(U16(*seen, 0), v1.handle);
@@ -194,6 +202,13 @@ TEST_F(DiceTableProcess, TwoVisitorsBetTheRollSettlesAndARefusingDatabaseMovesNo
     // More than he has is refused.
     ASSERT_TRUE(v2.client->SendScrambled(Command(43, 26), Bet(5, uint32_t(kStartMoney), 15)));
     EXPECT_EQ(Code(v2, Command(43, 27)), std::optional<uint16_t>(7353));
+
+    // Unpaused: a full betting time, then the roll.
+    ASSERT_NO_FATAL_FAILURE(mode(0));
+    std::optional<std::string> timer = Next(v2, Command(43, 44));
+    ASSERT_TRUE(timer) << v2.Printed();
+    EXPECT_EQ(uint8_t((*timer)[0]), 1);
+    EXPECT_EQ(U16(*timer, 1), dice::kBettingMs / 100);
 
     // The roll: all three take part; the faces; v1 wins 1000 - 5 % = 950,
     // v2 loses 500, the owner (no stake) settles 0.
@@ -212,6 +227,7 @@ TEST_F(DiceTableProcess, TwoVisitorsBetTheRollSettlesAndARefusingDatabaseMovesNo
     std::optional<std::string> next = Next(v2, Command(43, 43));
     ASSERT_TRUE(next) << v2.Printed();
     EXPECT_EQ(next->substr(4, 3), std::string("\1\1\2", 3));
+    ASSERT_TRUE(Next(v1, Command(43, 43))) << v1.Printed();
     EXPECT_EQ(DatabaseGot(Command(43, 35)), 1u);
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return peers::DiceBook::LoggedBets() >= 2; }));
 
@@ -226,10 +242,12 @@ TEST_F(DiceTableProcess, TwoVisitorsBetTheRollSettlesAndARefusingDatabaseMovesNo
     // The database refuses the next game: no money moves anywhere, the game
     // ends without a result and the table takes bets again.
     local_->ItemPlay().RefuseWith(7777);
+    ASSERT_NO_FATAL_FAILURE(mode(1));
     ASSERT_TRUE(v1.client->SendScrambled(Command(43, 26), Bet(0, 2000, 21)));
     EXPECT_EQ(Code(v1, Command(43, 27)), std::optional<uint16_t>(7344));
     ASSERT_TRUE(v2.client->SendScrambled(Command(43, 26), Bet(1, 700, 22)));
     EXPECT_EQ(Code(v2, Command(43, 27)), std::optional<uint16_t>(7344));
+    ASSERT_NO_FATAL_FAILURE(mode(0));
     std::optional<std::string> ended = Next(v1, Command(43, 43), 30000);
     ASSERT_TRUE(ended) << v1.Printed() << LogsOfZone();
     EXPECT_EQ(DatabaseGot(Command(43, 35)), 2u);
