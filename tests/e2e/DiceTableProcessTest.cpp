@@ -60,8 +60,15 @@ protected:
         ASSERT_TRUE(peers::ReadClientDigests(data.string(), &digests_, &error)) << error;
         StartWithItems();
         if (HasFatalFailure()) return;
+        // The store serves the money at login.
+        for (int i = 1; i <= 2; ++i) {
+            peers::CharacterItems held = Stored(i);
+            held.money = kStartMoney;
+            local_->Items().Put(Character(i).charNo, held);
+        }
         // The dice table stands placed in the owner's mini-game box.
         peers::CharacterItems items = Stored(0);
+        items.money = kStartMoney;
         std::vector<uint8_t> a(36, 0);
         a[0] = 1;
         const float point[4] = {float(mh::kFurnitureX), float(mh::kFurnitureY), 800, 0};
@@ -257,6 +264,48 @@ TEST_F(DiceTableProcess, TwoVisitorsBetTheRollSettlesAndARefusingDatabaseMovesNo
     local_->ItemPlay().RefuseWith(0);
     ASSERT_TRUE(v2.client->SendScrambled(Command(43, 26), Bet(1, 100, 23)));
     EXPECT_EQ(Code(v2, Command(43, 27)), std::optional<uint16_t>(7344));
+}
+
+// The link cut after the database applied the settlement: every settled
+// player's request is in doubt and he is cut, the store holds the whole
+// settlement, and the table's game ends without a result.
+TEST_F(DiceTableProcess, ACutLinkCutsTheSettledPlayersAndTheStoreHoldsTheWholeGame) {
+    Player owner = Enter(Character(0).id);
+    ASSERT_NE(owner.handle, 0xFFFF);
+    Player v1 = Enter(Character(1).id);
+    ASSERT_NE(v1.handle, 0xFFFF);
+    Player v2 = Enter(Character(2).id);
+    ASSERT_NE(v2.handle, 0xFFFF);
+    ASSERT_TRUE(v1.Until([&](const Frame& f) { return Shows(f, owner.handle); }, 20000)) << v1.Printed();
+    const uint16_t house = Build(owner, v1);
+    ASSERT_NE(house, 0);
+    for (Player* v : {&v1, &v2}) {
+        ASSERT_EQ(Visit(*v, house), std::optional<uint16_t>(4481)) << v->Printed() << LogsOfZone();
+        ASSERT_EQ(Arrive(*v), std::optional<uint16_t>(4481)) << v->Printed() << LogsOfZone();
+    }
+    for (Player* p : {&owner, &v1, &v2}) {
+        ASSERT_TRUE(p->client->SendScrambled(Command(43, 1)));
+        ASSERT_EQ(Code(*p, Command(43, 2)), std::optional<uint16_t>(7296)) << p->Printed();
+    }
+    ASSERT_TRUE(owner.client->SendScrambled(Command(43, 19)));
+    ASSERT_EQ(Code(owner, Command(43, 20)), std::optional<uint16_t>(7328));
+    ASSERT_TRUE(v1.client->SendScrambled(Command(43, 26), Bet(0, 1000, 1)));
+    ASSERT_EQ(Code(v1, Command(43, 27)), std::optional<uint16_t>(7344));
+    ASSERT_TRUE(v2.client->SendScrambled(Command(43, 26), Bet(1, 500, 2)));
+    ASSERT_EQ(Code(v2, Command(43, 27)), std::optional<uint16_t>(7344));
+    local_->ItemPlay().CloseOn(Command(43, 35), true);
+    ASSERT_TRUE(owner.client->SendScrambled(Command(43, 19)));
+    ASSERT_EQ(Code(owner, Command(43, 20)), std::optional<uint16_t>(7328));
+
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 35)) == 1; }, 30000)) << LogsOfZone();
+    for (Player* p : {&v1, &v2}) ASSERT_TRUE(p->client->Peer().WaitClosed(30000)) << p->Printed() << LogsOfZone();
+    EXPECT_FALSE(v1.Saw(Command(43, 38)));
+    EXPECT_EQ(StoredMoney(1), kStartMoney + 950);
+    EXPECT_EQ(StoredMoney(2), kStartMoney - 500);
+    // The next login reads what the store holds.
+    Player again = Enter(Character(1).id);
+    ASSERT_NE(again.handle, 0xFFFF);
+    EXPECT_EQ(StoredMoney(1), kStartMoney + 950);
 }
 
 } // namespace
