@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/DicePlay.h"
@@ -110,9 +111,16 @@ protected:
         if (!Landed(p) || !p.client->SendScrambled(Command(35, 10))) return std::nullopt;
         return Code(p, Command(35, 11));
     }
+    // Asks again while the house still loads its furniture (4511).
     std::optional<uint16_t> Visit(Player& p, uint16_t house) {
-        if (!p.client->SendScrambled(Command(35, 16), Le(house, 2) + "pw12")) return std::nullopt;
-        return Code(p, Command(35, 17));
+        std::optional<uint16_t> code;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (!p.client->SendScrambled(Command(35, 16), Le(house, 2) + "pw12")) return std::nullopt;
+            code = Code(p, Command(35, 17));
+            if (code != std::optional<uint16_t>(4511)) return code;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return code;
     }
     // The owner builds and arrives; the house's handle.
     uint16_t Build(Player& owner, Player& watcher) {
