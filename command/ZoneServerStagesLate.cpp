@@ -21,6 +21,7 @@
 #include "house/GambleHouse.h"
 #include "house/MiniHouseTables.h"
 #include "house/SlotMachine.h"
+#include "house/DiceTaiSai.h"
 #include "house/TaiSai.h"
 #include "item/ItemEquipTable.h"
 #include "item/MarketSearch.h"
@@ -144,6 +145,7 @@ int ZoneServer::ZoneServer_zs_start_star() {
                0, kStar);
     SetDiceRules(gMiniHouseDiceDividind, g_MiniHouseTaiSaiResult, g_MiniHouseTaiSaiDividend,
                  "Fail to read 'DiceDividind.orv'");
+    if (!house::DiceWeights_Load()) stage::Fail("Fail to read 'DiceRate.orv'", 1, kStar);
     StageTable(gItemMixData, "ItemMixData", "ItemMix.orv", "Fail to read 'ItemMix.orv'", 3, kStar);
     if (!ItemMixData_Build()) stage::Fail("Fail to read 'ItemMix.orv'", 4, kStar);
     return 0;

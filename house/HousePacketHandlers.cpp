@@ -1,4 +1,5 @@
 #include "house/HousePacketHandlers.h"
+#include "house/DiceTaiSaiPackets.h"
 #include "house/MiniHousePlayer.h"
 #include "server/ProtocolCommands.h"
 
@@ -10,10 +11,10 @@ void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_LIST_ACK(GameDBSession&, NETCOM
 void HouseGameDBPackets::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_VISITOR_COUNT_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_ADD_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_MINIHOUSE_PORTAL_DEL_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_MINIHOUSE_PORTAL_DEL_ACK(packet, n); }
-void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RANK_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK(packet, n); }
+void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(packet, n); }
+void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RANK_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_RANK_ACK(packet, n); }
+void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_ITEM_ID_CHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_GAMBLE_EXCHANGEDCOIN_DB_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::sp_NC_GAMBLE_COIN_DB_BUY_ACK(GameDBSession&, NETCOMMAND*, int) {}
@@ -70,14 +71,14 @@ void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_CLOSE_REQ(OrvelObjectClass::Orve
 void HouseClientPackets::sp_NC_MINIHOUSE_PORTAL_EFFECT_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_PORTAL_EFFECT_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EMOTION_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_FURNITURE_EMOTION_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ(p, packet, n); }
-void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_DICE_TAISAI_EXPECT_INCOME_MONEY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_DICE_TAISAI_RECEIPT_INCOME_MONEY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_MODE_CHANGE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_DICE_TAISAI_RANK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
+void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_GAME_JOIN_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_GAME_LEAVE_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_DICE_TAISAI_EXPECT_INCOME_MONEY_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_EXPECT_INCOME_MONEY_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_DICE_TAISAI_RECEIPT_INCOME_MONEY_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_RECEIPT_INCOME_MONEY_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_DICE_TAISAI_GAME_MODE_CHANGE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_GAME_MODE_CHANGE_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_DICE_TAISAI_RANK_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_RANK_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_BETTING_REQ(p, packet, n); }
+void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_BETTING_CANCEL_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_DICE_TAISAI_LARGE_AMOUNT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_GAMBLEHOUSE_EXIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_COIN_USE_VIPCARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}

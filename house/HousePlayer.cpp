@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
+#include "house/DiceTaiSai.h"
 #include "house/HouseObjectOps.h"
 #include "house/MiniHousePlayer.h"
 #include "world/ObjectHandle.h"
@@ -31,10 +32,10 @@ public:
         return s != nullptr ? s->miniHouse : HousePlayerState::kNoHouse;
     }
     bool sp_MiniHouseLogoutCheck(OrvelObjectClass::OrvelObject& self) override {
-        HousePlayerState* s = StateOf(self);
-        if (s == nullptr) return true;
-        const bool busy = s->miniHouse != HousePlayerState::kNoHouse && s->ownsHouse && s->houseBusy;
-        return s->miniHouseHold.lhb_Ask(busy, ServerTick::Now());
+        return house::so_ply_DiceTaiSai_CanLogout(Self(self));
+    }
+    bool sp_TaiSaiLeaveCheck(OrvelObjectClass::OrvelObject& self) override {
+        return house::so_ply_DiceTaiSai_CanLogout(Self(self));
     }
     bool sp_GambleLogoutCheck(OrvelObjectClass::OrvelObject& self) override {
         HousePlayerState* s = StateOf(self);
@@ -45,8 +46,8 @@ public:
         if (HousePlayerState* s = StateOf(self)) {
             house::so_ply_MH_LeaveMiniHouse(Self(self));
             s->miniHouse = HousePlayerState::kNoHouse;
-            s->ownsHouse = s->houseBusy = false;
-            s->miniHouseHold.lhb_Reset();
+            s->ownsHouse = false;
+            s->dice = house::DiceBetRecord{};
         }
     }
     uint16_t so_ply_MH_GetFurnitureBox(OrvelObjectClass::OrvelObject& self, uint8_t boxType, ItemBag** box) override {

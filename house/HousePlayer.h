@@ -5,6 +5,7 @@
 // in no house and on no seat.
 #include <cstdint>
 
+#include "house/DiceTaiSaiRecord.h"
 #include "house/LogoutHoldBack.h"
 #include "world/ObjectFeature.h"
 
@@ -30,14 +31,13 @@ struct HousePlayerState : ObjectFeatureState {
     static constexpr uint16_t kNoHouse = 0xFFFF;
     uint16_t miniHouse = kNoHouse;
     bool ownsHouse = false;
-    bool houseBusy = false;
     bool gambleSeated = false;
     bool gambleBusy = false;
     MiniHouseStr skin;
     // The pending building cast and its entry in the building ring.
     uint8_t buildingCast = 0;
     uint16_t buildingRing = 0xFFFF;
-    LogoutHoldBack miniHouseHold;
+    house::DiceBetRecord dice;
     LogoutHoldBack gambleHold;
     // The furniture seat the player uses with an emotion (all none: 0xFFFF, 255, 255).
     uint16_t emotionFurniture = 0xFFFF;

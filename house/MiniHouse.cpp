@@ -138,6 +138,7 @@ bool MiniHouse::so_mh_BuildingMiniHouse(OrvelPlayer& owner, const Name3& houseMa
     placeEnd_ = kOwnerPlace + 1;
     ownerHandle_ = owner.so_OwnHandle();
     ownerName_ = player::ObjectOps::Of(owner).sp_GetCharName(owner);
+    dice_.so_mh_DiceTaiSai_Init();
 
     FieldMap* map = dynamic_cast<FieldMap*>(owner.so_GetFieldMap());
     if (map == nullptr) return false;
@@ -232,6 +233,7 @@ void MiniHouse::ResetArrangeState(OrvelObject& player) {
 bool MiniHouse::so_mh_Out(OrvelPlayer* player) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelMiniHouse::so_mh_Out");
     if (player == nullptr) return false;
+    dice_.dt_PlayerGone(*player);
     ResetArrangeState(*player);
     // A reserved place is left from wherever the player holds one: his state
     // may have begun or ended since he came in.
@@ -482,6 +484,7 @@ bool MiniHouse::so_mh_SaveMHInven(const uint8_t* part, int n, uint8_t boxType) {
             if (g_MiniHouseEndureDataBox.mhe_GetGrade(row->endureRow, endDate, &grade)) a[27] = grade;
         }
     }
+    if (boxType == 16) DiceTaiSai_BoxLoaded(*this);
     ++readySteps_;
     smh_SendFurnitureInfo(*owner);
     return true;
@@ -667,6 +670,7 @@ bool MiniHouse::so_Routine(uint32_t now) {
         RoutinePortalExpiry(now);
         RoutinePlayerChecks();
     }
+    dice_.dt_Routine(now);
     return true;
 }
 

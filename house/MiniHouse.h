@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/Names.h"
+#include "house/DiceTaiSai.h"
 #include "item/ItemBox.h"
 #include "world/MapLinkRecord.h"
 #include "world/ObjectFeature.h"
@@ -111,7 +112,7 @@ public:
         uint8_t grade, repaired;
     };
 
-    explicit MiniHouse(OrvelObjectClass::OrvelMiniHouse& self) : self_(self) {}
+    explicit MiniHouse(OrvelObjectClass::OrvelMiniHouse& self) : self_(self), dice_(*this) {}
     // The state of a house object; null for any other object.
     static MiniHouse* Of(OrvelObjectClass::OrvelObject* object);
     // The house of a handle; null when the handle names no house.
@@ -203,6 +204,8 @@ public:
     bool smh_InFurnitureArea(float x, float y) const;
 
     bool so_Routine(uint32_t now);
+    // The hosted dice table.
+    DiceTable& smh_Dice() { return dice_; }
 
     // --- portals; the open one shows as furniture handle 60000 ---
     static constexpr uint16_t kPortalHandle = 60000;
@@ -311,6 +314,7 @@ private:
     EndureChange endure_[kEndureEntries] = {};
     uint16_t ownerHandle_ = 0xFFFF;
     Name5 ownerName_;
+    DiceTable dice_;
 };
 
 } // namespace house

@@ -22,37 +22,26 @@ protected:
     }
 };
 
-// An owner in its busy house, or a player on a busy gamble seat, leaves 50
-// ticks after the logout first asked, re-asking every poll meanwhile.
-TEST_F(HouseLogoutTest, ABusyHouseOrGambleSeatHoldsTheLogoutBackFiftyTicks) {
-    for (bool inHouse : {true, false}) {
-        SCOPED_TRACE(inHouse ? "house" : "gamble");
-        TearDown();
-        SetUp();
-        HousePlayerState* hs = HousePlayerState::Of(*player);
-        ASSERT_NE(hs, nullptr);
-        if (inHouse) {
-            hs->miniHouse = 9000;
-            hs->ownsHouse = hs->houseBusy = true;
-        } else {
-            hs->gambleSeated = hs->gambleBusy = true;
-        }
-        Ready();
-        Advance(90);
-        Normal();
-        EXPECT_FALSE(Gone());
-        EXPECT_EQ(TicksUntilGone(), LogoutHoldBack::kHoldTicks);
-        // Taken off its house or seat on the way.
-        EXPECT_EQ(hs->miniHouse, HousePlayerState::kNoHouse);
-        EXPECT_FALSE(hs->gambleSeated);
-    }
+// A player on a busy gamble seat leaves 50 ticks after the logout first
+// asked, re-asking every poll meanwhile.
+TEST_F(HouseLogoutTest, ABusyGambleSeatHoldsTheLogoutBackFiftyTicks) {
+    HousePlayerState* hs = HousePlayerState::Of(*player);
+    ASSERT_NE(hs, nullptr);
+    hs->gambleSeated = hs->gambleBusy = true;
+    Ready();
+    Advance(90);
+    Normal();
+    EXPECT_FALSE(Gone());
+    EXPECT_EQ(TicksUntilGone(), LogoutHoldBack::kHoldTicks);
+    // Taken off its seat on the way.
+    EXPECT_FALSE(hs->gambleSeated);
 }
 
 TEST_F(HouseLogoutTest, AVisitorOrAnIdleHouseDoesNotHoldBack) {
     HousePlayerState* hs = HousePlayerState::Of(*player);
     ASSERT_NE(hs, nullptr);
-    hs->miniHouse = 9000;
-    hs->houseBusy = true;  // not its own house
+    hs->miniHouse = 9000;  // no such house
+    hs->dice.seated = 1;
     hs->gambleSeated = true;  // the seat's game is idle
     Ready();
     Advance(90);

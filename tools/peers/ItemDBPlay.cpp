@@ -56,6 +56,8 @@ ItemDBPlay::Outcome ItemDBPlay::Handle(int connection, const Frame& request) {
     std::lock_guard<std::mutex> lock(lock_);
     if (auto pair = pairRules_.find(request.command); pair != pairRules_.end())
         return HandlePair(connection, request, pair->second);
+    if (auto group = groupRules_.find(request.command); group != groupRules_.end())
+        return HandleGroup(connection, request, group->second);
     Outcome out;
     auto rule = rules_.find(request.command);
     if (rule == rules_.end()) return out;
@@ -207,6 +209,60 @@ ItemDBPlay::Outcome ItemDBPlay::HandlePair(int connection, const Frame& request,
             items_.Put(first, a);
             items_.Put(second, b);
         }
+    }
+    ok ? ++applied_ : ++refused_;
+    std::vector<Frame> answers = r.answers(request, ok, code ? code : 1);
+    if (close) {
+        for (int i = 0; i < sendBeforeClose && i < int(answers.size()); ++i) out.answers.push_back(answers[size_t(i)]);
+        out.close = true;
+        return out;
+    }
+    for (Frame& a : answers) {
+        if (holding_)
+            held_.push_back({Clock::now() + std::chrono::milliseconds(holdMs_ < 0 ? 0 : holdMs_), holdMs_ < 0,
+                             connection, a});
+        else
+            out.answers.push_back(a);
+    }
+    return out;
+}
+
+void ItemDBPlay::TeachGroup(uint16_t command, GroupRule rule) {
+    std::lock_guard<std::mutex> lock(lock_);
+    groupRules_[command] = std::move(rule);
+}
+
+ItemDBPlay::Outcome ItemDBPlay::HandleGroup(int connection, const Frame& request, const GroupRule& r) {
+    Outcome out;
+    out.handled = true;
+    bool close = false, applyFirst = false;
+    int sendBeforeClose = 0;
+    if (closeOn_ && closeOn_->first == request.command) {
+        close = true;
+        applyFirst = closeOn_->second;
+        closeOn_.reset();
+    } else if (closeAfter_ && closeAfter_->first == request.command) {
+        close = applyFirst = true;
+        sendBeforeClose = closeAfter_->second;
+        closeAfter_.reset();
+    }
+    if (close && !applyFirst) {
+        out.close = true;
+        return out;
+    }
+    uint16_t code = refuseCode_;
+    std::vector<uint32_t> who;
+    if (code == 0 && !r.characters(request, &who)) code = 1;
+    bool ok = false;
+    if (code == 0) {
+        std::vector<CharacterItems> items;
+        for (uint32_t charNo : who) {
+            std::optional<CharacterItems> stored = items_.Get(charNo);
+            items.push_back(stored ? *stored : seed_ ? seed_(charNo) : CharacterItems{});
+        }
+        ok = r.apply(request, items, &code);
+        if (ok)
+            for (size_t i = 0; i < who.size(); ++i) items_.Put(who[i], items[i]);
     }
     ok ? ++applied_ : ++refused_;
     std::vector<Frame> answers = r.answers(request, ok, code ? code : 1);

@@ -69,6 +69,14 @@ public:
         std::function<std::vector<Frame>(const Frame& request, bool ok, uint16_t code)> answers;
     };
     void TeachPair(uint16_t command, PairRule rule);
+    // The same over any number of characters (a dice table's settlement):
+    // every character's copy changes, or none is written.
+    struct GroupRule {
+        std::function<bool(const Frame& request, std::vector<uint32_t>* characters)> characters;
+        std::function<bool(const Frame& request, std::vector<CharacterItems>& items, uint16_t* code)> apply;
+        std::function<std::vector<Frame>(const Frame& request, bool ok, uint16_t code)> answers;
+    };
+    void TeachGroup(uint16_t command, GroupRule rule);
     // The next request of that command is applied, count of its answers are
     // sent and its link is closed.
     void CloseAfterAnswers(uint16_t command, int count);
@@ -109,6 +117,8 @@ private:
     std::map<uint16_t, PairRule> pairRules_;
     std::optional<std::pair<uint16_t, int>> closeAfter_;
     Outcome HandlePair(int connection, const Frame& request, const PairRule& rule);
+    std::map<uint16_t, GroupRule> groupRules_;
+    Outcome HandleGroup(int connection, const Frame& request, const GroupRule& rule);
     Seed seed_;
     AccountOf accountOf_;
     uint16_t refuseCode_ = 0;

@@ -27,6 +27,7 @@
 #include "tools/peers/TimedItemPlay.h"
 #include "tools/peers/MiniHouseEffectPlay.h"
 #include "tools/peers/MiniHousePlay.h"
+#include "tools/peers/DicePlay.h"
 #include "tools/peers/SkillTeachPlay.h"
 #include "tools/peers/PetPlay.h"
 #include "tools/peers/BoothPlay.h"
@@ -108,6 +109,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachTimedItemRequests(itemPlay_);
     TeachMiniHouseRequests(itemPlay_);
     TeachMiniHouseEffectRequests(itemPlay_);
+    TeachDiceRequests(itemPlay_);
     TeachQuestRequests(itemPlay_, [this](uint32_t charNo, const std::function<void(StoredCharacter&)>& change) {
         std::lock_guard<std::mutex> lock(storeLock_);
         StoredCharacter* c = store_.FindByCharNo(charNo);

@@ -32,6 +32,7 @@
 #include "tools/worldgen/WeddingRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
+#include "tools/worldgen/DiceRows.h"
 #include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
@@ -349,6 +350,7 @@ struct DataBoxWorld {
         AddEnchantItems(w);
         AddMixItems(w);
         minihouse::AddMiniHouseItems(w);
+        dice::AddDiceItems(w);
         return w;
     }
 

@@ -5,6 +5,7 @@
 #include "foundation/TableCatalogue.h"
 #include "tools/worldgen/AdminLevelTables.h"
 #include "tools/worldgen/CardRows.h"
+#include "tools/worldgen/DiceRows.h"
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 #include "tools/worldgen/EnchantRows.h"
@@ -116,7 +117,7 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<TownPortal>(out);
     // house
     WriteCardTables(out);
-    Empty<DiceGame>(out); Empty<DiceRate>(out); Empty<GBBanTime>(out); Empty<GBDiceGame>(out);
+    dice::WriteDiceTables(out); Empty<GBBanTime>(out); Empty<GBDiceGame>(out);
     Empty<GBDiceRate>(out); Empty<GBEventCode>(out); Empty<GBExchangeMaxCoin>(out); Empty<GBHouse>(out);
     Empty<GBJoinGameMember>(out); Empty<GBReward>(out); Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
     Empty<GBSMCardRate>(out); Empty<GBSMCenter>(out); Empty<GBSMGroup>(out); Empty<GBSMJPRate>(out);
