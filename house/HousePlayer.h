@@ -5,6 +5,7 @@
 // in no house and on no seat.
 #include <cstdint>
 
+#include "house/GamblePlayer.h"
 #include "house/LogoutHoldBack.h"
 #include "world/ObjectFeature.h"
 
@@ -39,6 +40,7 @@ struct HousePlayerState : ObjectFeatureState {
     uint16_t buildingRing = 0xFFFF;
     LogoutHoldBack miniHouseHold;
     LogoutHoldBack gambleHold;
+    GamblePlayerState gamble;
 
     // Null (logged) when the pool made none.
     static HousePlayerState* Of(OrvelObjectClass::OrvelObject& player);
