@@ -9,7 +9,9 @@
 #include "server/LinkHandshake.h"
 #include "server/ServerLinkSet.h"
 #include "server/WorldManagerSession.h"
-#include "world/FieldMapBase.h"
+#include "item/ItemDB.h"
+#include "world/FieldMap.h"
+#include "world/MapInfoFields.h"
 #include "world/ObjectBroadcast.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
@@ -36,8 +38,9 @@ GamblePlayerState* StateOf(OrvelObjectClass::OrvelObject& o) {
 }
 
 bool sp_IsInGambleHouse(const Player& p) {
-    const FieldMapBase* map = p.so_GetFieldMap();
-    return map != nullptr && map->fm_GetMapKind() == kGambleMapKind;
+    const auto* map = dynamic_cast<const FieldMap*>(p.so_GetFieldMap());
+    const MapInfo* row = map != nullptr ? map->fm_GetMapInfo() : nullptr;
+    return row != nullptr && DataBoxField::U8(row, MapInfoWorldField::kMapKind) == kGambleMapKind;
 }
 
 bool sp_IsNotGambling(Player& p) {
@@ -102,6 +105,11 @@ void sp_Gamble_PrevMapNameSave2World(Player& p, uint16_t wmsHandle) {
 }
 
 void sp_Gamble_CoinDataSave2World(Player& p, uint16_t wmsHandle) {
+    // Absolute counts: while a coin change waits for the database (or went
+    // out on a link since cut) the zone's counts may lag the database's, and
+    // writing them would undo its change.
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (ItemDB::AmountsInDoubt(p) || (locks != nullptr && locks->icl_ReservedQuantity().coins != 0)) return;
     PacketBuilder<32> out;
     PacketBuild b(out, 16, 44);
     const uint64_t coins = PlayerMoney::sp_GetCoin(p), exchanged = PlayerMoney::sp_GetExchangedCoin(p);

@@ -20,6 +20,7 @@
 #include "tools/peers/EnchantPlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/CardPlay.h"
+#include "tools/peers/GamblePlay.h"
 #include "tools/peers/ChestPlay.h"
 #include "tools/peers/KQRewardPlay.h"
 #include "tools/peers/MixPlay.h"
@@ -95,6 +96,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
     TheCardPlay().Teach(itemPlay_);
+    TheGamblePlay().Teach(itemPlay_);
     TeachChestRequests(itemPlay_);
     TeachKQRewardRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
@@ -287,9 +289,11 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
                 if (auto record = minimons_.RecordFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*record);
                 if (auto pet = ThePetPlay().TakeResummonFor(r->nCharRegNo)) answers.push_back(*pet);
+                TheGamblePlay().FillLogin(answers, r->zoneHandle, r->nCharRegNo);
             }
         } else if (KeepQuestSave(store_, f)) {
         } else if (TheMoverLinks().Keep(f)) {
+        } else if (TheGamblePlay().Keep(f)) {
         } else if (TheChargedPlay().Keep(f)) {
         } else if (TheItemActionPlay().Keep(f)) {
         } else if (ThePetPlay().KeepResummon(f)) {

@@ -32,6 +32,7 @@
 #include "tools/worldgen/WeddingRows.h"
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
+#include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
@@ -228,6 +229,7 @@ struct DataBoxWorld {
         w.AddMob({11, "Gatekeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({12, "EventHerald", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({13, "Shopkeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
+        gamble::AddGambleMobs(w);
         w.mobResist = {Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResNormal"),
                        Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResBoss")};
         FillResistRows(w.mobResist);
