@@ -607,7 +607,9 @@ void CGambleDiceTaiSaiObject::DropGoneGamers() {
     if (state_ == kRolled || state_ == kResult) return;
     for (int i = go_GetGamerCount() - 1; i >= 0; --i) {
         Player* g = go_GetGamer(i);
-        if (g != nullptr && AtDiceTable(*g) && gamble_player::sp_IsInGambleHouse(*g)) continue;
+        // Gone from the zone, or linked off the house's map.
+        if (g != nullptr && AtDiceTable(*g) && (g->so_GetFieldMap() == nullptr || gamble_player::sp_IsInGambleHouse(*g)))
+            continue;
         const uint16_t handle = gamers_[size_t(i)].handle;
         if (size_t(i) < records_.size()) TakeBackStakes(records_[size_t(i)]);
         go_RemoveGamerAt(i);

@@ -74,7 +74,12 @@ const CGambleObject::GamerRef* CGambleObject::go_GetGamerRef(int index) const {
 
 OrvelPlayer* CGambleObject::go_GetGamer(int index) const {
     const GamerRef* r = go_GetGamerRef(index);
-    return r != nullptr ? LinkHandlers::SameCharacter(r->handle, r->charNo) : nullptr;
+    if (r == nullptr) return nullptr;
+    // The object at the handle must still be that character.
+    OrvelObject* o = g_OrvelObjectManager.som_GetObject(r->handle);
+    if (o == nullptr || o->so_ObjectType() != ObjectKind::Player) return nullptr;
+    auto* p = static_cast<OrvelPlayer*>(o);
+    return CharNoOf(*p) == r->charNo ? p : nullptr;
 }
 
 OrvelPlayer* CGambleObject::go_FindGamerByCharNo(uint32_t charNo) const {

@@ -197,13 +197,9 @@ void HouseClientPackets::sp_NC_GAMBLE_COIN_SELL_REQ(Player& p, NETCOMMAND* packe
     if (!ExchangeAdmits(p)) return Answer16(p, 20, kSellRefused, name);
     if (sold > gamble_coins::gc_SpendableCoins(p)) return Answer16(p, 20, kSellOverCoins, name);
     gamble_tables::House house;
-    uint64_t value = 0, feeBase = 0;
-    if (!gamble_tables::HouseRow(&house) || !CheckedProduct(house.coinPrice, sold, &value) ||
-        !CheckedProduct(value, house.sellFee, &feeBase))
+    uint64_t money = 0;
+    if (!gamble_tables::HouseRow(&house) || !gamble_tables::SellMoney(house.coinPrice, house.sellFee, sold, &money))
         return Answer16(p, 20, kSellRefused, name);
-    const uint64_t fee = feeBase / 1000;
-    const uint64_t money = fee == 0 ? (value == 0 ? 0 : value - 1) : value - fee;
-    if (money == 0) return Answer16(p, 20, kSellRefused, name);
     ItemDB::Request req(p, 2, name, ItemDB::FailAnswer{{47, 20}, kSellRefused});
     if (!req.Ok()) return;
     PacketBuild b(req.Packet(), 47, 21);

@@ -64,6 +64,15 @@ uint64_t RemainingExchange(const OrvelObjectClass::OrvelPlayer& p) {
     return RemainingExchange(MaxExchange(level), PlayerMoney::sp_GetExchangedCoin(p));
 }
 
+bool SellMoney(uint32_t price, uint32_t fee, uint64_t n, uint64_t* money) {
+    uint64_t value = 0, feeBase = 0;
+    if (__builtin_mul_overflow(uint64_t(price), n, &value) || __builtin_mul_overflow(value, uint64_t(fee), &feeBase))
+        return false;
+    const uint64_t cut = feeBase / 1000;
+    *money = cut == 0 ? (value == 0 ? 0 : value - 1) : value - cut;
+    return *money != 0;
+}
+
 int64_t ExchangeDayStart(std::time_t now, const House& house) {
     std::tm local{};
     localtime_r(&now, &local);

@@ -24,6 +24,11 @@ uint32_t MaxExchange(uint32_t level);
 uint64_t RemainingExchange(uint64_t greatest, uint64_t exchanged);
 uint64_t RemainingExchange(const OrvelObjectClass::OrvelPlayer& p);
 
+// The money n coins bring: value = price x n less value x fee / 1000, or
+// value - 1 when the fee comes out 0. False when a product passes 64 bits
+// or nothing would be paid.
+bool SellMoney(uint32_t price, uint32_t fee, uint64_t n, uint64_t* money);
+
 // The start of the current exchange day at local time now: today at the
 // reset time when that moment has passed, else yesterday's.
 int64_t ExchangeDayStart(std::time_t now, const House& house);

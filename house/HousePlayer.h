@@ -32,14 +32,11 @@ struct HousePlayerState : ObjectFeatureState {
     uint16_t miniHouse = kNoHouse;
     bool ownsHouse = false;
     bool houseBusy = false;
-    bool gambleSeated = false;
-    bool gambleBusy = false;
     MiniHouseStr skin;
     // The pending building cast and its entry in the building ring.
     uint8_t buildingCast = 0;
     uint16_t buildingRing = 0xFFFF;
     LogoutHoldBack miniHouseHold;
-    LogoutHoldBack gambleHold;
     GamblePlayerState gamble;
 
     // Null (logged) when the pool made none.

@@ -22,30 +22,20 @@ protected:
     }
 };
 
-// An owner in its busy house, or a player on a busy gamble seat, leaves 50
-// ticks after the logout first asked, re-asking every poll meanwhile.
-TEST_F(HouseLogoutTest, ABusyHouseOrGambleSeatHoldsTheLogoutBackFiftyTicks) {
-    for (bool inHouse : {true, false}) {
-        SCOPED_TRACE(inHouse ? "house" : "gamble");
-        TearDown();
-        SetUp();
-        HousePlayerState* hs = HousePlayerState::Of(*player);
-        ASSERT_NE(hs, nullptr);
-        if (inHouse) {
-            hs->miniHouse = 9000;
-            hs->ownsHouse = hs->houseBusy = true;
-        } else {
-            hs->gambleSeated = hs->gambleBusy = true;
-        }
-        Ready();
-        Advance(90);
-        Normal();
-        EXPECT_FALSE(Gone());
-        EXPECT_EQ(TicksUntilGone(), LogoutHoldBack::kHoldTicks);
-        // Taken off its house or seat on the way.
-        EXPECT_EQ(hs->miniHouse, HousePlayerState::kNoHouse);
-        EXPECT_FALSE(hs->gambleSeated);
-    }
+// An owner in its busy house leaves 50 ticks after the logout first asked,
+// re-asking every poll meanwhile (a gamble seat's wait: tests/house/GambleTest).
+TEST_F(HouseLogoutTest, ABusyHouseHoldsTheLogoutBackFiftyTicks) {
+    HousePlayerState* hs = HousePlayerState::Of(*player);
+    ASSERT_NE(hs, nullptr);
+    hs->miniHouse = 9000;
+    hs->ownsHouse = hs->houseBusy = true;
+    Ready();
+    Advance(90);
+    Normal();
+    EXPECT_FALSE(Gone());
+    EXPECT_EQ(TicksUntilGone(), LogoutHoldBack::kHoldTicks);
+    // Taken off its house on the way.
+    EXPECT_EQ(hs->miniHouse, HousePlayerState::kNoHouse);
 }
 
 TEST_F(HouseLogoutTest, AVisitorOrAnIdleHouseDoesNotHoldBack) {
@@ -53,7 +43,7 @@ TEST_F(HouseLogoutTest, AVisitorOrAnIdleHouseDoesNotHoldBack) {
     ASSERT_NE(hs, nullptr);
     hs->miniHouse = 9000;
     hs->houseBusy = true;  // not its own house
-    hs->gambleSeated = true;  // the seat's game is idle
+    hs->gamble.kind = 1;  // at no table's settlement
     Ready();
     Advance(90);
     Normal();
