@@ -17,11 +17,6 @@
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
-#if __has_include("house/SlotMachineGame.h")
-#include "house/SlotMachineGame.h"
-#define GAMBLE_HAS_SLOT_GAMES 1
-#endif
-
 using OrvelObjectClass::OrvelObject;
 using OrvelObjectClass::OrvelPlayer;
 
@@ -173,15 +168,7 @@ bool GambleHouseManager::ghm_AddGame(OrvelObject& npc, uint32_t mobType) {
         diceTables_.push_back(std::move(table));
         return true;
     }
-#ifdef GAMBLE_HAS_SLOT_GAMES
-    if (mobType == 26) {
-        std::unique_ptr<CGambleObject> cluster = slot_machine::sm_MakeGame(npc);
-        if (cluster == nullptr) return false;
-        games_.push_back(cluster.get());
-        clusters_.push_back(std::move(cluster));
-        return true;
-    }
-#endif
+    // TODO(lead): type 26 makes a cluster with slot_machine::sm_MakeGame(npc) (house/SlotMachine.h), kept in clusters_.
     return true;
 }
 
@@ -202,9 +189,7 @@ bool GambleHouseManager::ghm_Init() {
 
 void GambleHouseManager::ghm_Routine() {
     for (CGambleObject* g : games_) g->go_Routine();
-#if __has_include("house/SlotMachineRoutine.h")
-    slot_machine::sm_Routine();
-#endif
+    // TODO(lead): slot_machine::sm_Routine() (house/SlotMachine.h) runs here once the slot machines are in.
 }
 
 CGambleObject* GambleHouseManager::ghm_FindByHandle(uint16_t handle) const {

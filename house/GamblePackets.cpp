@@ -8,7 +8,14 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
+#include "foundation/ItemDataBox.h"
 #include "foundation/MapDataBox.h"
+#include "abstate/AbstateService.h"
+#include "item/ItemAttribute.h"
+#include "item/ItemBoxPlayer.h"
+#include "world/FieldListRow.h"
+#include "world/FieldMapBase.h"
 #include "house/GambleCoins.h"
 #include "house/GambleDiceTaiSai.h"
 #include "house/GambleHouse.h"
@@ -238,10 +245,34 @@ void HouseClientPackets::sp_NC_GAMBLE_COIN_USE_VIPCARD_REQ(Player& p, NETCOMMAND
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_GAMBLE_COIN_USE_VIPCARD_REQ";
     FUNCTION_TRACE(name);
     if (!PacketHasLength(name, n, 3)) return;
-    (void)packet;
+    const uint8_t slot = uint8_t(packet[2]);
     if (!ModeAllows(p)) return Answer16(p, 14, 10265, name);
-    if (p.so_GetFieldMap() == nullptr) return Answer16(p, 14, 10270, name);
-    if (LocksBusy(p)) return Answer16(p, 14, 10265, name);
+    const FieldMapBase* map = p.so_GetFieldMap();
+    const uint8_t* field = map != nullptr ? map->fm_GetFieldRow() : nullptr;
+    if (field == nullptr || field[FieldListRow::kItemDrop] == 0) return Answer16(p, 14, 10270, name);
+    uint32_t left = 0;
+    if (LocksBusy(p) || (abstate::ObjectOps::Of(p).so_AbstateRemain(p, 326, &left) && left > 1000))
+        return Answer16(p, 14, 10265, name);
+    const ItemBag& box = PlayerItems::OfPlayer(p).inventory.inventory;
+    if (int(slot) >= box.ib_Capacity()) {
+        g_Assert.ac_AssertFail((std::string(name) + " : wrong slot").c_str(), slot);
+        return Answer16(p, 14, 10265, name);
+    }
+    InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
+    if (locks == nullptr || locks->icl_IsLocked(ItemBoxType::Inventory, slot)) return Answer16(p, 14, 10269, name);
+    const ItemInventoryCell& cell = box.ib_Cell(slot);
+    const ItemDataBox::ItemEntry* entry = cell.iic_Item.ir_IsEmpty() ? nullptr : g_ItemDataBox[cell.iic_Item.ir_ItemID];
+    if (entry == nullptr || entry->info == nullptr) {
+        g_Assert.ac_AssertFail((std::string(name) + " : Try to use empty cell").c_str(), slot);
+        return Answer16(p, 14, 10271, name);
+    }
+    if (DataBoxField::U32(entry->info, ItemInfoField::kType) != 5) return Answer16(p, 14, 10266, name);
+    if (player::ObjectOps::Of(p).so_GetLevel(p) < DataBoxField::U32(entry->info, ItemInfoField::kRequiredLevel))
+        return Answer16(p, 14, 10268, name);
+    if (cell.iic_Kind == nullptr || cell.iic_GetLot() == 0) {
+        g_Assert.ac_AssertFail((std::string(name) + " : Try to use lot 0 item").c_str(), slot);
+        return Answer16(p, 14, 10271, name);
+    }
     // Showing the card changes nothing on the server.
     Answer16(p, 14, 10264, name);
 }
