@@ -353,7 +353,7 @@ void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_GAME_JOIN_REQ(Player& p, NETCO
         PacketBuilder<64> out;
         PacketBuild b(out, 47, 101);
         b.u16(code);
-        uint8_t zeros[49] = {};
+        uint8_t zeros[48] = {};
         b.bytes(zeros, sizeof zeros);
         LinkHandlers::AppendReply(p, out, b.pb_Length(), name);
     };

@@ -38,6 +38,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Place(0, gb::kMap, gb::kExchangeX, gb::kExchangeY + 100));
         StartWithItems();
         if (HasFatalFailure()) return;
+        peers::CharacterItems items = local_->Items().Get(CharNo()).value_or(peers::CharacterItems{});
+        items.money = 5000;
+        local_->Items().Put(CharNo(), items);
         peers::GamblePlay::Coins coins;
         coins.previousMap = "Rou";
         peers::TheGamblePlay().Set(Character(0).charNo, coins);
@@ -72,7 +75,7 @@ protected:
     // In play in the house with the exchange's menu open.
     Player AtExchange() {
         Player p = Enter(Character(0).id);
-        EXPECT_NE(p.handle, 0xFFFF);
+        EXPECT_NE(p.handle, 0xFFFF) << LogsOfZone();
         if (p.handle == 0xFFFF) return p;
         EXPECT_TRUE(Seen(p, Command(4, 222))) << p.Printed();
         const uint16_t exchange = Npc(p, worldgen::npcsample::kShopkeeperId);

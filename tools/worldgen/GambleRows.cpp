@@ -29,6 +29,8 @@ const std::vector<SampleMap>& Maps() {
     return maps;
 }
 
+bool IsGambleMap(const char* name) { return std::strcmp(name, kMap) == 0; }
+
 void SetFieldRow(const SampleMap& m, FieldListWriter::Field& f) {
     if (std::strcmp(m.name, kMap) == 0) f.mapKind = 7;
 }

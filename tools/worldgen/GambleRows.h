@@ -32,6 +32,8 @@ constexpr uint16_t kBettingMs = 3000, kResultMs = 2000;
 constexpr uint8_t kDiceGamers = 10, kSlotGamers = 2;
 
 const std::vector<SampleMap>& Maps();
+// An open floor within its border.
+bool IsGambleMap(const char* name);
 void SetFieldRow(const SampleMap& m, FieldListWriter::Field& f);
 void SetMapRow(const SampleMap& m, MapInfo& row);
 // The NPC rows and the gate's link row.

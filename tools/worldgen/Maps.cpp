@@ -347,7 +347,8 @@ bool WriteMaps(const GenOptions& o) {
     for (const SampleMap& m : SampleMaps()) {
         MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
                                  scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name) ||
-                                 tournament::IsTournamentMap(m.name) || kqscene::IsSceneMap(m.name)
+                                 tournament::IsTournamentMap(m.name) || kqscene::IsSceneMap(m.name) ||
+                                 gamble::IsGambleMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)
