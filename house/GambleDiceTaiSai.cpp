@@ -26,7 +26,7 @@ using OrvelObjectClass::OrvelPlayer;
 
 namespace {
 constexpr uint16_t kEnterOk = 9744, kLeft = 9760, kLeaveReserved = 9767, kBetOk = 9776, kCancelOk = 9792,
-                   kRollOk = 9808, kRollFailed = 9810, kTakesPart = 9824, kResult = 9840, kDBSuccess = 9856;
+                   kRollOk = 9808, kRollFailed = 9810, kTakesPart = 9824, kResultShown = 9840, kDBSuccess = 9856;
 constexpr int kPieceLimit = 7500;
 
 int RandomFace15() { return crt::rand(); }
@@ -443,7 +443,7 @@ void CGambleDiceTaiSaiObject::GDTSO_DiceTaiSai_DatabaseAnswer(uint16_t result, u
     ResultLog(gameNo);
     PacketBuilder<16> out;
     PacketBuild b(out, 47, 123);
-    b.u16(kResult).bytes(dice_, 3);
+    b.u16(kResultShown).bytes(dice_, 3);
     SendToGamers(out, b.pb_Length(), "CGambleDiceTaiSaiObject::GDTSO_DiceTaiSai_BroadResult_DiceRoll");
     BroadEmotion(records, n);
     state_ = kResult;

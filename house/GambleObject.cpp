@@ -12,7 +12,7 @@
 #include "player/PlayerService.h"
 #include "server/LinkHandshake.h"
 #include "world/ObjectBroadcast.h"
-#include "world/OrvelMob.h"
+#include "foundation/MobDataBox.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
@@ -177,12 +177,12 @@ bool GambleHouseManager::ghm_Init() {
     for (uint32_t i = 0; i < g_NPCManager.nm_Count(); ++i) {
         const NPCEntry& e = g_NPCManager.nm_Entry(i);
         if (e.row == nullptr) return true;
-        OrvelObject* o = g_OrvelObjectManager.som_GetObject(e.handle);
-        auto* mob = dynamic_cast<OrvelObjectClass::OrvelMob*>(o);
-        if (mob == nullptr) continue;
-        const int32_t type = mob->so_mob_GetType();
+        OrvelObject* npc = g_OrvelObjectManager.som_GetObject(e.handle);
+        if (npc == nullptr || npc->so_ObjectType() != ObjectKind::NPC) continue;
+        // The monster-info type (the 32-bit column), not the side type.
+        const uint32_t type = g_MobDataBox.mdb_GetType(npc->so_GetMobID());
         if (type != 23 && type != 26) continue;
-        if (!ghm_AddGame(*mob, uint32_t(type))) return false;
+        if (!ghm_AddGame(*npc, type)) return false;
     }
     return true;
 }

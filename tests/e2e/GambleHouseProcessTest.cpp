@@ -75,7 +75,7 @@ protected:
     // In play in the house with the exchange's menu open.
     Player AtExchange() {
         Player p = Enter(Character(0).id);
-        EXPECT_NE(p.handle, 0xFFFF) << LogsOfZone();
+        EXPECT_NE(p.handle, 0xFFFF);
         if (p.handle == 0xFFFF) return p;
         EXPECT_TRUE(Seen(p, Command(4, 222))) << p.Printed();
         const uint16_t exchange = Npc(p, worldgen::npcsample::kShopkeeperId);
