@@ -172,6 +172,10 @@ void GamblePlay::Teach(ItemDBPlay& play) {
 }
 
 void GamblePlay::FillLogin(std::vector<Frame>& answers, uint16_t zoneHandle, uint32_t charNo) const {
+    // Only a character's records, and before their end (4/29).
+    if (answers.empty() || answers.back().command != Word(4, 29)) return;
+    const Frame end = answers.back();
+    answers.pop_back();
     const Coins c = Of(charNo);
     Frame coins;
     coins.command = Word(4, 221);
@@ -180,7 +184,7 @@ void GamblePlay::FillLogin(std::vector<Frame>& answers, uint16_t zoneHandle, uin
     Put<uint64_t>(coins.body, c.coins);
     Put<uint64_t>(coins.body, c.exchanged);
     answers.push_back(coins);
-    if (c.previousMap.empty()) return;
+    if (!c.previousMap.empty()) {
     Frame map;
     map.command = Word(47, 1);
     Put<uint16_t>(map.body, zoneHandle);
@@ -189,6 +193,8 @@ void GamblePlay::FillLogin(std::vector<Frame>& answers, uint16_t zoneHandle, uin
     name.resize(12, '\0');
     map.body += name;
     answers.push_back(map);
+    }
+    answers.push_back(end);
 }
 
 bool GamblePlay::Keep(const Frame& f) {

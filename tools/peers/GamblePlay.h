@@ -28,7 +28,8 @@ public:
 
     // Forgets every character's coins and teaches the item play the requests.
     void Teach(ItemDBPlay& play);
-    // The login's 4/221 and, with a previous map kept, 47/1.
+    // The login's 4/221 and, with a previous map kept, 47/1, before the end
+    // of a character's records (nothing for a refused request).
     void FillLogin(std::vector<Frame>& answers, uint16_t zoneHandle, uint32_t charNo) const;
     // 16/44 and 47/29 kept; false for any other frame.
     bool Keep(const Frame& f);

@@ -282,6 +282,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
         } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
             if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet)) {
                 for (Frame& a : CharacterDataAnswer(store_, *r, &items_)) answers.push_back(std::move(a));
+                TheGamblePlay().FillLogin(answers, r->zoneHandle, r->nCharRegNo);
                 TheChargedPlay().FillLogin(answers, r->nCharRegNo);
                 TheItemActionPlay().FillLogin(answers, r->nCharRegNo);
                 gameRecordOf = r->nCharRegNo;
@@ -289,7 +290,6 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
                 if (auto link = TheMoverLinks().TakeFor(r->nCharRegNo)) answers.push_back(*link);
                 if (auto record = minimons_.RecordFor(r->zoneHandle, r->nCharRegNo)) answers.push_back(*record);
                 if (auto pet = ThePetPlay().TakeResummonFor(r->nCharRegNo)) answers.push_back(*pet);
-                TheGamblePlay().FillLogin(answers, r->zoneHandle, r->nCharRegNo);
             }
         } else if (KeepQuestSave(store_, f)) {
         } else if (TheMoverLinks().Keep(f)) {
