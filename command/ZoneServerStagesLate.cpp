@@ -357,7 +357,6 @@ int ZoneServer::ZoneServer_zs_start_long() {
     SlotMachine::g_SlotMachineScreenManager.smsm_Load();
     SlotMachine::g_SlotMachineAnalyse.sma_Load();
     SlotMachine::g_SlotMachineJackPotRanking.smjpr_Load();
-    if (!g_GambleHouseManager.ghm_Init()) g_Assert.ac_AssertExit(kOld);
     g_CLCReward.clcr_Load();
     g_MoverDataBox.mvdb_Load();
     UseEffect::RegisterMoverItems();
@@ -380,6 +379,8 @@ void ZoneServer::zs_Init() {
     }
     stage::Line("npcmanager");
     g_NPCManager.nm_SetNPC();
+    // The games stand at their NPCs; one that refuses its set-up is logged.
+    if (!g_GambleHouseManager.ghm_Init()) g_Assert.ac_AssertFail("GambleHouseManager::ghm_Init : a game refused", 0);
     stage::Line("::fieldlist.l_4AllInList");
     PlayFieldScenarios();
     stage::Line("Load end");

@@ -2,9 +2,9 @@
 // The gamble house: its tables read by the loading stage "sleep" (houses,
 // coin exchange, members, dice), its common tables read by the stage "long"
 // (banned games, tax rates, event codes, rewards) and the manager of its game
-// objects. Until the gamble house is built, loading reads and checks the
-// tables and the manager makes no games.
+// objects (house/GambleObject.h).
 #include "foundation/DataReader.h"
+#include "house/GambleObject.h"
 #include "house/HouseTableRows.h"
 
 extern BinaryDataBox<GBHouse> gGambleHouse;
@@ -20,17 +20,16 @@ public:
     // does not load stops the server.
     void gt_Load();
 
+    BinaryDataBox<GBBanTime>& gt_BanTime() { return banTime_; }
+    BinaryDataBox<GBTaxRate>& gt_TaxRate() { return taxRate_; }
+    BinaryDataBox<GBEventCode>& gt_EventCode() { return eventCode_; }
+    BinaryDataBox<GBReward>& gt_Reward() { return reward_; }
+
 private:
     BinaryDataBox<GBBanTime> banTime_;
     BinaryDataBox<GBTaxRate> taxRate_;
     BinaryDataBox<GBEventCode> eventCode_;
     BinaryDataBox<GBReward> reward_;
-};
-
-class GambleHouseManager {
-public:
-    // Builds the games; false when a game refuses its set-up.
-    bool ghm_Init() { return true; }
 };
 
 extern GambleTables g_GambleTables;

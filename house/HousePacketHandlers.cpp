@@ -1,5 +1,6 @@
 #include "house/HousePacketHandlers.h"
 #include "house/DiceTaiSaiPackets.h"
+#include "house/GambleService.h"
 #include "house/MiniHousePlayer.h"
 #include "server/ProtocolCommands.h"
 
@@ -16,12 +17,6 @@ void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(GameDBSe
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RANK_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_RANK_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_ITEM_ID_CHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_EXCHANGEDCOIN_DB_INFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::sp_NC_GAMBLE_COIN_DB_BUY_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_COIN_DB_SELL_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_COIN_DB_USE_COINITEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_ALL_RANK_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
@@ -80,17 +75,6 @@ void HouseClientPackets::sp_NC_DICE_TAISAI_RANK_REQ(OrvelObjectClass::OrvelPlaye
 void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_BETTING_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_BETTING_CANCEL_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_DICE_TAISAI_LARGE_AMOUNT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_GAMBLEHOUSE_EXIT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_COIN_USE_VIPCARD_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_COIN_BUY_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_COIN_SELL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_TYPE_AND_WHERE_STAND_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_ALL_RANK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_CURR_RANK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
@@ -99,11 +83,9 @@ void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ(OrvelObjectClass
 void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
-void HouseWorldManagerPackets::wms_GambleCharCoinData(WorldManagerSession&, NETCOMMAND*, int) {}
-void HouseWorldManagerPackets::wms_NC_GAMBLE_ZONE_PREVMAPNAME_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
-void HouseWorldManagerPackets::NC_GAMBLE_EXCHANGEDCOIN_DB_INFO_REQ(WorldManagerSession&, NETCOMMAND*, int) {}
 
 void HousePackets_Register() {
+    InstallGambleService();
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CREATEMUSHROOMSUC_ACK, &HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMSUC_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_CREATEMUSHROOMFAIL_ACK, &HouseGameDBPackets::gds_NC_ITEMDB_CREATEMUSHROOMFAIL_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK, &HouseGameDBPackets::gds_NC_ITEMDB_MINIHOUSE_EFFECT_DEMANDGOOD_ACK);

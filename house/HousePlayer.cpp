@@ -5,6 +5,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/ServerTick.h"
 #include "house/DiceTaiSai.h"
+#include "house/GamblePlayer.h"
 #include "house/HouseObjectOps.h"
 #include "house/MiniHousePlayer.h"
 #include "world/ObjectHandle.h"
@@ -38,9 +39,7 @@ public:
         return house::so_ply_DiceTaiSai_CanLogout(Self(self));
     }
     bool sp_GambleLogoutCheck(OrvelObjectClass::OrvelObject& self) override {
-        HousePlayerState* s = StateOf(self);
-        if (s == nullptr) return true;
-        return s->gambleHold.lhb_Ask(s->gambleSeated && s->gambleBusy, ServerTick::Now());
+        return gamble_player::sp_CanLeaveGamble(Self(self));
     }
     void sp_MiniHouseLeave(OrvelObjectClass::OrvelObject& self) override {
         if (HousePlayerState* s = StateOf(self)) {
@@ -57,20 +56,20 @@ public:
                                uint8_t boxType) override {
         return house::so_ply_MH_SaveMHInven(Self(self), part, n, boxType);
     }
-    void sp_MakeMiniHouse(OrvelObjectClass::OrvelObject& self) override { house::sp_MakeMiniHouse(Self(self)); }
+    void sp_MakeMiniHouse(OrvelObjectClass::OrvelObject& self) override {
+        // Every map login empties the slot-machine code.
+        if (char* code = gamble_player::sp_GetSlotMachineCode(Self(self))) code[0] = 0;
+        house::sp_MakeMiniHouse(Self(self));
+    }
     void sp_MiniHouseBuildCastCancel(OrvelObjectClass::OrvelObject& self) override {
         house::sp_MiniHouseBuildCastCancel(Self(self));
     }
     int sp_GambleSeatCheck(const OrvelObjectClass::OrvelObject& self) override {
         const HousePlayerState* s = StateOf(self);
-        return s != nullptr && s->gambleSeated ? 1 : 0;
+        return s != nullptr && s->gamble.kind != 0 ? 1 : 0;
     }
-    void sp_GambleSeatRelease(OrvelObjectClass::OrvelObject& self) override {
-        if (HousePlayerState* s = StateOf(self)) {
-            s->gambleSeated = s->gambleBusy = false;
-            s->gambleHold.lhb_Reset();
-        }
-    }
+    // Taken off the map: the game he plays lets him go.
+    void sp_GambleSeatRelease(OrvelObjectClass::OrvelObject& self) override { gamble_player::sp_GambleUnmark(Self(self)); }
 };
 
 HousePlayerOps g_ops;

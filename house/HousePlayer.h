@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "house/DiceTaiSaiRecord.h"
-#include "house/LogoutHoldBack.h"
+#include "house/GamblePlayer.h"
 #include "world/ObjectFeature.h"
 
 struct MiniHouse;
@@ -31,17 +31,15 @@ struct HousePlayerState : ObjectFeatureState {
     static constexpr uint16_t kNoHouse = 0xFFFF;
     uint16_t miniHouse = kNoHouse;
     bool ownsHouse = false;
-    bool gambleSeated = false;
-    bool gambleBusy = false;
     MiniHouseStr skin;
     // The pending building cast and its entry in the building ring.
     uint8_t buildingCast = 0;
     uint16_t buildingRing = 0xFFFF;
     house::DiceBetRecord dice;
-    LogoutHoldBack gambleHold;
     // The furniture seat the player uses with an emotion (all none: 0xFFFF, 255, 255).
     uint16_t emotionFurniture = 0xFFFF;
     uint8_t emotionSeat = 255, emotion = 255;
+    GamblePlayerState gamble;
 
     // Null (logged) when the pool made none.
     static HousePlayerState* Of(OrvelObjectClass::OrvelObject& player);

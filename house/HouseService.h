@@ -21,6 +21,14 @@ public:
     // SlotMachine::SlotMachineAnalyse::smjpr_RankingReq: the jackpot ranking
     // asked of the database once its link is confirmed (once per process).
     virtual void smjpr_RankingReq() {}
+    // The gamble coins told to the client: 47/4 (coins), 47/5 (remaining
+    // exchange, also after a level-up); 47/29 and 16/44 with the save to the
+    // world manager.
+    virtual void so_Gamble_ChangeCoin(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    virtual void so_Gamble_ChangeExchangedCoin(OrvelObjectClass::OrvelObject& player) { (void)player; }
+    virtual void sp_GambleSave2World(OrvelObjectClass::OrvelObject& player, uint16_t wmsHandle) {
+        (void)player, (void)wmsHandle;
+    }
 
     // The card collection's answers to the item kinds.
     // A newly drawn opened card: the next entries of the three draw

@@ -1,5 +1,7 @@
 #include "item/PlayerMoney.h"
 
+#include "house/HouseService.h"
+
 #include <cstring>
 
 #include "foundation/AssertClass.h"
@@ -89,8 +91,8 @@ void so_ply_SaveFame(Player& p) {
     GameDBLinks().sls_SendPacket(packet);
 }
 
-void so_Gamble_ChangeCoin(Player& p) { (void)p; }
-void so_Gamble_ChangeExchangedCoin(Player& p) { (void)p; }
+void so_Gamble_ChangeCoin(Player& p) { HouseService::Get().so_Gamble_ChangeCoin(p); }
+void so_Gamble_ChangeExchangedCoin(Player& p) { HouseService::Get().so_Gamble_ChangeExchangedCoin(p); }
 
 void sp_ChangeCell(Player& p, uint16_t cellLocation, const ItemRecord& item, uint16_t cellB) {
     PacketBuilder<256> packet;

@@ -6,6 +6,7 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "house/HouseService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "itemfeature/ItemFeatureService.h"
@@ -375,6 +376,7 @@ void WholeSaver::ws_save2worldmanager(Player& player) {
         Send(WorldManagerLinks(), sizeof *o, kSaveWMName);
     }
     sp_SendSpamerToWM(player);
+    HouseService::Get().sp_GambleSave2World(player, s->nWMSHandle);
     // The mover's link data (51/11) and the pet's resummon block (16/51)
     // travel with the character to its next zone.
     mob::ObjectOps::Of(player).sp_RideAndPetSave2World(player);

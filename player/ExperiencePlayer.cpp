@@ -7,6 +7,7 @@
 
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "house/HouseService.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "itemfeature/ItemFeatureService.h"
@@ -66,7 +67,7 @@ void ct_CheckLevel(Player& player, uint8_t level) {
 // The level record to the world manager.
 void ws_savelevel2worldmamager(Player& player) { g_WholeSaver.ws_savelevel2worldmamager(player); }
 // The gamble-coin exchange state.
-void sp_GambleCoinExchangeRefresh(Player&) {}
+void sp_GambleCoinExchangeRefresh(Player& player) { HouseService::Get().so_Gamble_ChangeExchangedCoin(player); }
 // The timed world events of the player.
 void wel_CheckPlayer(Player& player) { g_WorldEventList.wel_ApplyToPlayer(player); }
 

@@ -1,4 +1,5 @@
-// The logout hold-backs of a busy mini house and a busy gamble seat.
+// A house visitor or an idle seat does not hold the logout back (the tables'
+// own holds: tests/house/DiceTableTest and GambleTest).
 #include <gtest/gtest.h>
 
 #include "house/HouseObjectOps.h"
@@ -22,46 +23,16 @@ protected:
     }
 };
 
-// A player on a busy gamble seat leaves 50 ticks after the logout first
-// asked, re-asking every poll meanwhile.
-TEST_F(HouseLogoutTest, ABusyGambleSeatHoldsTheLogoutBackFiftyTicks) {
-    HousePlayerState* hs = HousePlayerState::Of(*player);
-    ASSERT_NE(hs, nullptr);
-    hs->gambleSeated = hs->gambleBusy = true;
-    Ready();
-    Advance(90);
-    Normal();
-    EXPECT_FALSE(Gone());
-    EXPECT_EQ(TicksUntilGone(), LogoutHoldBack::kHoldTicks);
-    // Taken off its seat on the way.
-    EXPECT_FALSE(hs->gambleSeated);
-}
-
 TEST_F(HouseLogoutTest, AVisitorOrAnIdleHouseDoesNotHoldBack) {
     HousePlayerState* hs = HousePlayerState::Of(*player);
     ASSERT_NE(hs, nullptr);
     hs->miniHouse = 9000;  // no such house
     hs->dice.seated = 1;
-    hs->gambleSeated = true;  // the seat's game is idle
+    hs->gamble.kind = 1;  // at no table's settlement
     Ready();
     Advance(90);
     Normal();
     EXPECT_TRUE(Gone());
-}
-
-TEST(LogoutHoldBack, RefusesFiftyTicksFromTheFirstAskAndStartsAgainWhenIdle) {
-    LogoutHoldBack hold;
-    EXPECT_TRUE(hold.lhb_Ask(false, 100));
-    EXPECT_FALSE(hold.lhb_Ask(true, 100));
-    EXPECT_FALSE(hold.lhb_Ask(true, 149));
-    EXPECT_TRUE(hold.lhb_Ask(true, 150));
-    EXPECT_TRUE(hold.lhb_Ask(false, 151));
-    EXPECT_FALSE(hold.lhb_Ask(true, 400));  // a new first ask
-    // Across the wrap of the clock.
-    LogoutHoldBack wrap;
-    EXPECT_FALSE(wrap.lhb_Ask(true, 0xFFFFFFF0u));
-    EXPECT_FALSE(wrap.lhb_Ask(true, 0x10u));
-    EXPECT_TRUE(wrap.lhb_Ask(true, 0x22u));
 }
 
 } // namespace

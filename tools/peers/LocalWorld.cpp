@@ -20,6 +20,7 @@
 #include "tools/peers/EnchantPlay.h"
 #include "tools/peers/ItemUsePlay.h"
 #include "tools/peers/CardPlay.h"
+#include "tools/peers/GamblePlay.h"
 #include "tools/peers/ChestPlay.h"
 #include "tools/peers/KQRewardPlay.h"
 #include "tools/peers/MixPlay.h"
@@ -98,6 +99,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TeachItemChangeRequests(itemPlay_);
     TeachItemUseRequests(itemPlay_);
     TheCardPlay().Teach(itemPlay_);
+    TheGamblePlay().Teach(itemPlay_);
     TeachChestRequests(itemPlay_);
     TeachKQRewardRequests(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
@@ -285,6 +287,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
         } else if (f.command == proto::NC_CHAR_ZONE_CHARDATA_REQ.Word()) {
             if (auto* r = FrameLayout<layout::NC_CHAR_ZONE_CHARDATA_REQ>(f, packet)) {
                 for (Frame& a : CharacterDataAnswer(store_, *r, &items_)) answers.push_back(std::move(a));
+                TheGamblePlay().FillLogin(answers, r->zoneHandle, r->nCharRegNo);
                 TheChargedPlay().FillLogin(answers, r->nCharRegNo);
                 TheItemActionPlay().FillLogin(answers, r->nCharRegNo);
                 gameRecordOf = r->nCharRegNo;
@@ -295,6 +298,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
             }
         } else if (KeepQuestSave(store_, f)) {
         } else if (TheMoverLinks().Keep(f)) {
+        } else if (TheGamblePlay().Keep(f)) {
         } else if (TheChargedPlay().Keep(f)) {
         } else if (TheItemActionPlay().Keep(f)) {
         } else if (ThePetPlay().KeepResummon(f)) {

@@ -33,6 +33,7 @@
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/DiceRows.h"
+#include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/MobResistRows.h"
 
@@ -229,6 +230,7 @@ struct DataBoxWorld {
         w.AddMob({11, "Gatekeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({12, "EventHerald", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({13, "Shopkeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
+        gamble::AddGambleMobs(w);
         w.mobResist = {Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResNormal"),
                        Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResBoss")};
         FillResistRows(w.mobResist);

@@ -21,6 +21,7 @@
 #include "tools/worldgen/TitleTables.h"
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/ServiceItemRows.h"
 #include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
@@ -117,11 +118,10 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<TownPortal>(out);
     // house
     WriteCardTables(out);
-    dice::WriteDiceTables(out); Empty<GBBanTime>(out); Empty<GBDiceGame>(out);
-    Empty<GBDiceRate>(out); Empty<GBEventCode>(out); Empty<GBExchangeMaxCoin>(out); Empty<GBHouse>(out);
-    Empty<GBJoinGameMember>(out); Empty<GBReward>(out); Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
+    dice::WriteDiceTables(out); gamble::WriteGambleTables(out);
+    Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
     Empty<GBSMCardRate>(out); Empty<GBSMCenter>(out); Empty<GBSMGroup>(out); Empty<GBSMJPRate>(out);
-    Empty<GBSMLine>(out); Empty<GBSMNPC>(out); Empty<GBTaxRate>(out); minihouse::WriteMiniHouseTables(out);
+    Empty<GBSMLine>(out); Empty<GBSMNPC>(out); minihouse::WriteMiniHouseTables(out);
     minihouse::WriteMiniHouseEffectTables(out);
     // social
     WriteFriendPointRewards(out);

@@ -18,6 +18,7 @@
 #include "world/FieldListWriter.h"
 #include "world/MapFileWriter.h"
 #include "tools/worldgen/MiniHouseWorld.h"
+#include "tools/worldgen/GambleRows.h"
 #include "world/MapInfoFields.h"
 #include "world/RecallPointTable.h"
 #include "world/SubLayerInteract.h"
@@ -184,6 +185,7 @@ bool WriteMapTable(const GenOptions& o) {
         SetU32(*row, MapInfoWorldField::kDefaultY, m.defaultY);
         reinterpret_cast<uint8_t*>(row)[MapInfoWorldField::kKeepPosition] = 1;
         battlemaps::SetMapRow(m, *row);
+        gamble::SetMapRow(m, *row);
     }
     return WriteTable(o, rows);
 }
@@ -208,6 +210,7 @@ bool WriteFieldList(const GenOptions& o) {
         scenes::SetFieldRow(m, f);
         kq::SetFieldRow(m, f);
         minihouse::SetFieldRow(m, f);
+        gamble::SetFieldRow(m, f);
         kqscene::SetFieldRow(m, f);
         SetTravelFieldRow(m, f);
         tournament::SetFieldRow(m, f);
@@ -316,6 +319,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), scenes::Maps().begin(), scenes::Maps().end());
         v.insert(v.end(), kq::Maps().begin(), kq::Maps().end());
         v.insert(v.end(), minihouse::Maps().begin(), minihouse::Maps().end());
+        v.insert(v.end(), gamble::Maps().begin(), gamble::Maps().end());
         v.insert(v.end(), tournament::Maps().begin(), tournament::Maps().end());
         v.insert(v.end(), kqscene::Maps().begin(), kqscene::Maps().end());
         return v;
@@ -343,7 +347,8 @@ bool WriteMaps(const GenOptions& o) {
     for (const SampleMap& m : SampleMaps()) {
         MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
                                  scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name) ||
-                                 tournament::IsTournamentMap(m.name) || kqscene::IsSceneMap(m.name)
+                                 tournament::IsTournamentMap(m.name) || kqscene::IsSceneMap(m.name) ||
+                                 gamble::IsGambleMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mob/MobTableRows.h"
+#include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/QuestSample.h"
 #include "tools/worldgen/ShopItems.h"
 
@@ -47,6 +48,7 @@ std::vector<TextTable> NPCTables(const StageWorld& w) {
                         {"RouTour", kGateMap, kGateMap, "1500", "1500", "0", "0"},
                         {"RouTour", w.npcMap, w.npcMap, "2000", "2000", "0", "1"},
                     }};
+    gamble::AppendNPCs(npcs.records, links.records, w.npcMap);
     return {npcs, links};
 }
 

@@ -1,0 +1,4 @@
+#pragma once
+// Installs the gamble house's answers in the house service slot (after the
+// loot dice registered theirs, which it keeps).
+void InstallGambleService();
