@@ -21,6 +21,7 @@
 #include "house/GambleHouse.h"
 #include "house/MiniHouseTables.h"
 #include "house/SlotMachine.h"
+#include "house/SlotScreen.h"
 #include "house/TaiSai.h"
 #include "item/ItemEquipTable.h"
 #include "item/MarketSearch.h"
@@ -356,6 +357,7 @@ int ZoneServer::ZoneServer_zs_start_long() {
     SlotMachine::g_SlotMachineAnalyse.sma_Load();
     SlotMachine::g_SlotMachineJackPotRanking.smjpr_Load();
     if (!g_GambleHouseManager.ghm_Init()) g_Assert.ac_AssertExit(kOld);
+    if (!slot_machine::sm_Init()) g_Assert.ac_AssertExit(kOld);
     g_CLCReward.clcr_Load();
     g_MoverDataBox.mvdb_Load();
     UseEffect::RegisterMoverItems();

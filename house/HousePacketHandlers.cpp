@@ -21,8 +21,6 @@ void HouseGameDBPackets::gds_NC_GAMBLE_COIN_DB_SELL_ACK(GameDBSession&, NETCOMMA
 void HouseGameDBPackets::gds_NC_GAMBLE_COIN_DB_USE_COINITEM_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_ALL_RANK_ACK(GameDBSession&, NETCOMMAND*, int) {}
 void HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_MINIHOUSE_ACTIV_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
@@ -90,13 +88,6 @@ void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_ALL_RANK_REQ(OrvelObjectClass:
 void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_CURR_RANK_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 void HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_CANCEL_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_STOPBUTTON_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 void HouseWorldManagerPackets::wms_GambleCharCoinData(WorldManagerSession&, NETCOMMAND*, int) {}
 void HouseWorldManagerPackets::wms_NC_GAMBLE_ZONE_PREVMAPNAME_CMD(WorldManagerSession&, NETCOMMAND*, int) {}
@@ -122,8 +113,6 @@ void HousePackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_COIN_DB_USE_COINITEM_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_COIN_DB_USE_COINITEM_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_DB_ALL_RANK_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_ALL_RANK_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_COLLECT_PEEPING_DB_COLLECT_ACK, &HouseGameDBPackets::gds_NC_COLLECT_PEEPING_DB_COLLECT_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_COLLECT_PEEPING_DB_COLLECT_BOOKMARK_ACK, &HouseGameDBPackets::gds_NC_COLLECT_PEEPING_DB_COLLECT_BOOKMARK_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_COLLECT_REGIST_ACK, &HouseGameDBPackets::gds_NC_COLLECT_REGIST_ACK);
@@ -173,13 +162,6 @@ void HousePackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_CURR_RANK_REQ, &HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_CURR_RANK_REQ);
     g_ClientProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_BETTING_REQ, &HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_BETTING_CANCEL_REQ, &HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_CANCEL_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_START_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_START_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_STOPBUTTON_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_STOPBUTTON_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_COLLECT_PEEPING_REQ, &HouseClientPackets::sp_NC_COLLECT_PEEPING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_COLLECT_CARDREGIST_REQ, &HouseClientPackets::sp_NC_COLLECT_CARDREGIST_REQ);
     g_ClientProtocol.pft_Store(proto::NC_COLLECT_BOOKMARK_REGIST_REQ, &HouseClientPackets::sp_NC_COLLECT_BOOKMARK_REGIST_REQ);

@@ -21,6 +21,7 @@
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/ServiceItemRows.h"
+#include "tools/worldgen/SlotRows.h"
 #include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/WorldGen.h"
@@ -115,11 +116,12 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<TownPortal>(out);
     // house
     WriteCardTables(out);
-    Empty<DiceGame>(out); Empty<DiceRate>(out); Empty<GBBanTime>(out); Empty<GBDiceGame>(out);
-    Empty<GBDiceRate>(out); Empty<GBEventCode>(out); Empty<GBExchangeMaxCoin>(out); Empty<GBHouse>(out);
-    Empty<GBJoinGameMember>(out); Empty<GBReward>(out); Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
-    Empty<GBSMCardRate>(out); Empty<GBSMCenter>(out); Empty<GBSMGroup>(out); Empty<GBSMJPRate>(out);
-    Empty<GBSMLine>(out); Empty<GBSMNPC>(out); Empty<GBTaxRate>(out); minihouse::WriteMiniHouseTables(out);
+    Empty<DiceGame>(out); Empty<DiceRate>(out); Empty<GBDiceGame>(out);
+    Empty<GBDiceRate>(out); Empty<GBExchangeMaxCoin>(out); Empty<GBHouse>(out);
+    Empty<GBJoinGameMember>(out);
+    WriteSlotTables(out);
+    WriteSlotGambleRows(out);
+    minihouse::WriteMiniHouseTables(out);
     Empty<MiniHouseFurnitureObjEffect>(out);
     Empty<MiniHouseObjAni>(out);
     // social
