@@ -357,7 +357,6 @@ int ZoneServer::ZoneServer_zs_start_long() {
     SlotMachine::g_SlotMachineAnalyse.sma_Load();
     SlotMachine::g_SlotMachineJackPotRanking.smjpr_Load();
     if (!g_GambleHouseManager.ghm_Init()) g_Assert.ac_AssertExit(kOld);
-    if (!slot_machine::sm_Init()) g_Assert.ac_AssertExit(kOld);
     g_CLCReward.clcr_Load();
     g_MoverDataBox.mvdb_Load();
     UseEffect::RegisterMoverItems();
@@ -380,6 +379,8 @@ void ZoneServer::zs_Init() {
     }
     stage::Line("npcmanager");
     g_NPCManager.nm_SetNPC();
+    // The slot machines stand at placed NPCs.
+    if (!slot_machine::sm_Init()) g_Assert.ac_AssertExit("ZoneServer::ZoneServer_zs_start_open");
     stage::Line("::fieldlist.l_4AllInList");
     PlayFieldScenarios();
     stage::Line("Load end");

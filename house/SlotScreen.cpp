@@ -461,9 +461,8 @@ bool sm_Init() {
     for (uint32_t i = 0; i < g_NPCManager.nm_Count(); ++i) {
         const NPCEntry& e = g_NPCManager.nm_Entry(i);
         if (e.row == nullptr || e.handle == 0xFFFF) continue;
-        Object* o = g_OrvelObjectManager.som_GetObject(e.handle);
-        auto* npc = dynamic_cast<OrvelObjectClass::OrvelMob*>(o);
-        if (npc == nullptr || npc->so_mob_GetType() != int32_t(kSlotGameType)) continue;
+        Object* npc = g_OrvelObjectManager.som_GetObject(e.handle);
+        if (npc == nullptr || g_MobDataBox.mdb_GetType(npc->so_GetMobID()) != kSlotGameType) continue;
         if (sm_FindByHost(e.handle) == nullptr && sm_MakeGame(*npc) == nullptr) return false;
     }
     return true;
