@@ -149,6 +149,7 @@ void SlotGamblePort::PlayerAction(Player& p, const uint32_t* events, int count) 
     b.u16(HandleOf(p)).u32(it->second);
     ObjectBroadcast_InView(p, out, b.pb_Length(), true);
 }
+void SlotGamblePort::Forget(uint32_t charNo) { PortStates().erase(charNo); }
 SlotGamblePort& SlotGamblePort::Get() {
     static SlotGamblePort neutral;
     return g_Port != nullptr ? *g_Port : neutral;
@@ -158,7 +159,6 @@ void SlotGamblePort::Install(SlotGamblePort* port) { g_Port = port; }
 // --- screen ---
 
 bool SlotMachineScreen::go_Init(Object& host) {
-    host_ = &host;
     hostHandle_ = HandleOf(host);
     char name[33];
     machine_ = g_SlotMachineScreenManager.smsm_NPCData(IndexNameOf(host, name));
@@ -326,7 +326,18 @@ uint16_t SlotMachineScreen::SMS_WheelStop3(Result* out) {
 void SlotMachineScreen::go_Routine() {
     Player* p = Gamer();
     if (p == nullptr) {
-        if (HasGamer()) go_Out_Player();  // released without leaving: never reached again
+        // Released without leaving: never reached again.
+        if (HasGamer()) {
+            SlotGamblePort::Get().Forget(gamerCharNo_);
+            go_Out_Player();
+        }
+        return;
+    }
+    // A gamer taken off the machine's map leaves it.
+    const Object* host = g_OrvelObjectManager.som_GetObject(hostHandle_);
+    if (host != nullptr && p->so_GetFieldMap() != host->so_GetFieldMap()) {
+        go_Out_Player();
+        SlotGamblePort::Get().SetGambleKind(*p, 0);
         return;
     }
     const uint32_t now = Now();

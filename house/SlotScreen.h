@@ -41,6 +41,8 @@ public:
     virtual void SetStandMark(Player& p, uint8_t mark);
     // One of the event numbers of game type 26 shown as an emotion (47/30).
     virtual void PlayerAction(Player& p, const uint32_t* events, int count);
+    // A gamer gone from the zone without leaving his machine.
+    virtual void Forget(uint32_t charNo);
 
     static SlotGamblePort& Get();
     static void Install(SlotGamblePort* port);
@@ -88,7 +90,6 @@ public:
 private:
     void SendJackpotItem(Player& p);
 
-    Object* host_ = nullptr;
     uint16_t hostHandle_ = 0xFFFF;
     uint32_t machine_ = 0;
     uint16_t betCoin_ = 0;

@@ -273,4 +273,32 @@ TEST_F(SlotScreen_, AnIdleGamerIsWarnedThenRemoved) {
     g_OrvelObjectManager.som_FreeObject(other->so_OwnHandle(), 0, 0);
 }
 
+TEST_F(SlotScreen_, TheWinRankingListsTheSeatedGamersByWins) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    ASSERT_TRUE(cluster->go_Enter_Player(*bob, 1));
+    EXPECT_FALSE(cluster->go_CanEnter());
+    port().SetSlotMachineCode(*alice, "000000111");
+    Start(3);
+    Stop();
+    EXPECT_EQ(Code(207), 10450);
+    Packet ask(2);
+    ask.Put<uint16_t>(0, MakeCommandWord(47, 219));
+    slot_machine::sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ(*alice, ask.data(), ask.n);
+    const std::string r = Last(220);
+    ASSERT_EQ(r.size(), 3u + 2 * 24);
+    EXPECT_EQ(uint8_t(r[2]), 2);
+    EXPECT_EQ(U32(r, 3 + 20), 1u);
+    EXPECT_EQ(U32(r, 3 + 24 + 20), 0u);
+    // Not at a machine: no list; and the join needs a map.
+    cluster->go_Out_Player(*bob);
+    slot_machine::sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ(*bob, ask.data(), ask.n);
+    EXPECT_TRUE(Packets(*bob).empty());
+    Packet join(6);
+    join.Put<uint16_t>(0, MakeCommandWord(47, 200));
+    join.Put<uint16_t>(2, uint16_t(npc->so_OwnHandle()));
+    slot_machine::sp_NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ(*bob, join.data(), join.n);
+    ASSERT_EQ(Packets(*bob).size(), 1u);
+    EXPECT_EQ(U16(Packets(*bob)[0], 4), 10434);
+}
+
 } // namespace
