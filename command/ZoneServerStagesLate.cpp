@@ -379,8 +379,8 @@ void ZoneServer::zs_Init() {
     }
     stage::Line("npcmanager");
     g_NPCManager.nm_SetNPC();
-    // The slot machines stand at placed NPCs.
-    if (!slot_machine::sm_Init()) g_Assert.ac_AssertExit("ZoneServer::ZoneServer_zs_start_open");
+    // The slot machines stand at placed NPCs; one that refuses is left out of play.
+    if (!slot_machine::sm_Init()) g_Assert.ac_AssertFail("slot_machine::sm_Init : a machine refused its set-up", 0);
     stage::Line("::fieldlist.l_4AllInList");
     PlayFieldScenarios();
     stage::Line("Load end");

@@ -93,11 +93,13 @@ uint64_t Spendable(Player& p) {
     return coins > take ? coins - take : 0;
 }
 
-const char* IndexNameOf(Object& npc, char (&out)[33]) {
+// The index name after the monster row's 16-bit id; false without a row.
+bool IndexNameOf(Object& npc, char (&out)[33]) {
     std::memset(out, 0, sizeof out);
     const MobDataBox::MobEntry* e = g_MobDataBox[npc.so_GetMobID()];
-    if (e != nullptr && e->info != nullptr) std::memcpy(out, e->info->raw + 2, 32);
-    return out;
+    if (e == nullptr || e->info == nullptr) return false;
+    std::memcpy(out, e->info->raw + 2, 32);
+    return true;
 }
 
 // --- the default port ---
@@ -161,7 +163,11 @@ void SlotGamblePort::Install(SlotGamblePort* port) { g_Port = port; }
 bool SlotMachineScreen::go_Init(Object& host) {
     hostHandle_ = HandleOf(host);
     char name[33];
-    machine_ = g_SlotMachineScreenManager.smsm_NPCData(IndexNameOf(host, name));
+    if (!IndexNameOf(host, name)) {
+        g_Assert.ac_AssertFail("SlotMachine::SlotMachineScreen::go_Init : no monster row", int(host.so_GetMobID()));
+        return false;
+    }
+    machine_ = g_SlotMachineScreenManager.smsm_NPCData(name);
     betCoin_ = g_SlotMachineScreenManager.smsm_BettingAtOnce(machine_);
     // The jackpot rate divides by the bet coin.
     if (betCoin_ == 0) {
@@ -469,14 +475,16 @@ SlotMachineCluster* sm_MakeGame(Object& npc) {
 
 bool sm_Init() {
     FUNCTION_TRACE("slot_machine::sm_Init");
+    bool all = true;
     for (uint32_t i = 0; i < g_NPCManager.nm_Count(); ++i) {
         const NPCEntry& e = g_NPCManager.nm_Entry(i);
         if (e.row == nullptr || e.handle == 0xFFFF) continue;
         Object* npc = g_OrvelObjectManager.som_GetObject(e.handle);
         if (npc == nullptr || g_MobDataBox.mdb_GetType(npc->so_GetMobID()) != kSlotGameType) continue;
-        if (sm_FindByHost(e.handle) == nullptr && sm_MakeGame(*npc) == nullptr) return false;
+        // A machine that refuses stays out of play; the others are made.
+        if (sm_FindByHost(e.handle) == nullptr && sm_MakeGame(*npc) == nullptr) all = false;
     }
-    return true;
+    return all;
 }
 
 SlotMachineCluster* sm_FindByHost(uint16_t npcHandle) {

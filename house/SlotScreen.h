@@ -137,9 +137,9 @@ private:
 };
 
 // A cluster at an NPC of type 26, kept by the slot machines; null when its
-// set-up refuses (no bet coin for its machine).
+// set-up refuses (no monster row, or no bet coin for its machine).
 SlotMachineCluster* sm_MakeGame(Object& npc);
-// A cluster at every placed NPC of type 26; false when one refuses.
+// A cluster at every placed NPC of type 26; false when one refused (the others stand).
 bool sm_Init();
 SlotMachineCluster* sm_FindByHost(uint16_t npcHandle);
 // The cluster holding the character.

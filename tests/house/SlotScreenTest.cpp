@@ -11,6 +11,8 @@
 
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
+#include "foundation/MobDataBox.h"
+#include "foundation/MobResistTable.h"
 #include "house/SlotScreen.h"
 #include "house/SlotTables.h"
 #include "item/ItemDB.h"
@@ -19,6 +21,7 @@
 #include "support/LinkCapture.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
+#include "world/OrvelMob.h"
 
 namespace {
 
@@ -36,9 +39,11 @@ protected:
         RecordFixture::SetUp();
         ASSERT_TRUE(world.Write());
         ASSERT_EQ(g_ItemDataBox.idb_TryLoad(world.Root().c_str()), nullptr) << world.FailureLog();
-        // The host has no monster row: its empty index name plays machine 0.
-        NPCMachine nameless{};
-        ASSERT_TRUE(g_SlotMachineScreenManager.smsm_Build({{0, 5}}, {nameless}, {{0, kBetCoin}}));
+        ASSERT_TRUE(resists.mrt_TryLoad(world.Path("MobResist.orv").c_str()));
+        ASSERT_EQ(g_MobDataBox.mdb_TryLoad(world.Root().c_str(), resists), nullptr) << world.FailureLog();
+        NPCMachine shopkeeper{};
+        std::strcpy(shopkeeper.name, "Shopkeeper");
+        ASSERT_TRUE(g_SlotMachineScreenManager.smsm_Build({{0, 5}}, {shopkeeper}, {{0, kBetCoin}}));
         g_SlotMachineAnalyse.sma_Build({{1, 1}, {8, 8}}, {{1, 1, 5}}, {{8, 1, 100, 1}}, {});
         TaxInfo tax;
         tax.fee = 50;
@@ -52,6 +57,9 @@ protected:
         ObjectHandle h = kNoObject;
         npc = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
         ASSERT_NE(npc, nullptr);
+        // A host without a monster row refuses; the shopkeeper plays machine 0.
+        EXPECT_EQ(slot_machine::sm_MakeGame(*npc), nullptr);
+        static_cast<OrvelObjectClass::OrvelMob*>(npc)->sm_SetMobData(13);
         cluster = slot_machine::sm_MakeGame(*npc);
         ASSERT_NE(cluster, nullptr);
         PlayerMoney::sp_SetCoin(*alice, 1000);
@@ -110,6 +118,7 @@ protected:
     }
 
     databox_test::TestWorld world;
+    MobResistTable resists;
     OrvelObjectClass::OrvelObject* npc = nullptr;
     slot_machine::SlotMachineCluster* cluster = nullptr;
 };
@@ -246,6 +255,7 @@ TEST_F(SlotScreen_, AnIdleGamerIsWarnedThenRemoved) {
     slot_machine::sm_Clear();
     ObjectHandle h = kNoObject;
     OrvelObjectClass::OrvelObject* other = g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::NPC);
+    static_cast<OrvelObjectClass::OrvelMob*>(other)->sm_SetMobData(13);
     slot_machine::SlotMachineCluster* c = slot_machine::sm_MakeGame(*other);
     ASSERT_NE(c, nullptr);
     const uint32_t start = g_ServerClock.tick;
