@@ -311,4 +311,20 @@ TEST_F(SlotScreen_, TheWinRankingListsTheSeatedGamersByWins) {
     EXPECT_EQ(U16(Packets(*bob)[0], 4), 10434);
 }
 
+TEST_F(SlotScreen_, TheRankingsAreAskedOnceWhateverTheReconnections) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    g_SlotMachineJackPotRanking.smjpr_Reset();
+    g_SlotMachineJackPotRanking.smjpr_RankingReq();
+    g_SlotMachineJackPotRanking.smjpr_RankingReq();
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 12u);
+    EXPECT_EQ(Command(sent[0]), MakeCommandWord(47, 213));
+    EXPECT_EQ(uint8_t(sent[0][2]), 3);
+    EXPECT_EQ(uint8_t(sent[0][3]), 0);
+    EXPECT_EQ(U16(sent[0], 4), kBetCoin);
+    EXPECT_EQ(U16(sent[0], 7), 0);  // machine 1 has no bet coin here
+    EXPECT_EQ(g_SlotMachineJackPotRanking.smjpr_MachineCount(), 3u);
+}
+
 } // namespace
