@@ -39,13 +39,13 @@ void SlotPlay::Teach(ItemDBPlay& play) {
         s.pool = Field<uint32_t>(f.body, 23);
         s.stake = uint16_t(Field<uint16_t>(f.body, 27) * uint8_t(f.body[29]));
         s.payout = Field<uint32_t>(f.body, 32);
-        std::lock_guard<std::mutex> guard(lock_);
-        uint64_t& coins = coins_[s.charNo];
+        const uint64_t coins = CoinsOf(s.charNo);
         if (coins + s.payout < s.stake) {
             *code = kFewCoins;
             return false;
         }
-        coins = coins + s.payout - s.stake;
+        SetCoins(s.charNo, coins + s.payout - s.stake);
+        std::lock_guard<std::mutex> guard(lock_);
         spins_.push_back(s);
         return true;
     };
@@ -94,15 +94,36 @@ void SlotPlay::AddRanking(uint8_t machine, const std::string& name, uint32_t amo
     machines_[machine].ranking.emplace_back(name, amount);
 }
 
-void SlotPlay::SetCoins(uint32_t charNo, uint64_t coins) {
+void SlotPlay::UseCoins(CoinsOfFn get, SetCoinsFn set) {
     std::lock_guard<std::mutex> guard(lock_);
-    coins_[charNo] = coins;
+    getCoins_ = std::move(get);
+    setCoins_ = std::move(set);
+}
+
+void SlotPlay::SetCoins(uint32_t charNo, uint64_t coins) {
+    SetCoinsFn set;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!setCoins_) {
+            coins_[charNo] = coins;
+            return;
+        }
+        set = setCoins_;
+    }
+    set(charNo, coins);
 }
 
 uint64_t SlotPlay::CoinsOf(uint32_t charNo) const {
-    std::lock_guard<std::mutex> guard(lock_);
-    auto it = coins_.find(charNo);
-    return it == coins_.end() ? 0 : it->second;
+    CoinsOfFn get;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!getCoins_) {
+            auto it = coins_.find(charNo);
+            return it == coins_.end() ? 0 : it->second;
+        }
+        get = getCoins_;
+    }
+    return get(charNo);
 }
 
 std::vector<SlotPlay::Spin> SlotPlay::Spins() const {

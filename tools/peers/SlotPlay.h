@@ -4,6 +4,7 @@
 // machine) and each character's gamble coins, which a spin record (47/211)
 // changes by its payout less its stake, all or nothing (47/212).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +34,12 @@ public:
     // 47/213: one 47/214 per machine asked.
     std::vector<Frame> FromGameDB(const Frame& request);
 
+    // Where the coins are kept: its own table until these are given (the
+    // gamble house's coins kept with the character).
+    using CoinsOfFn = std::function<uint64_t(uint32_t charNo)>;
+    using SetCoinsFn = std::function<void(uint32_t charNo, uint64_t coins)>;
+    void UseCoins(CoinsOfFn get, SetCoinsFn set);
+
     void SetPool(uint8_t machine, uint32_t pool);
     void AddRanking(uint8_t machine, const std::string& name, uint32_t amount);
     void SetCoins(uint32_t charNo, uint64_t coins);
@@ -47,6 +54,8 @@ private:
     mutable std::mutex lock_;
     std::map<uint8_t, Machine> machines_;
     std::map<uint32_t, uint64_t> coins_;
+    CoinsOfFn getCoins_;
+    SetCoinsFn setCoins_;
     std::vector<Spin> spins_;
 };
 
