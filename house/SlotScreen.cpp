@@ -242,10 +242,10 @@ uint16_t SlotMachineScreen::SMS_WheelStop(Player& p, uint8_t cells[kCells]) {
                                         uint32_t(std::min<uint64_t>(spin.payout, std::numeric_limits<uint32_t>::max())));
         so_ply_IBurstJackPot(p, spin.payout);
     }
-    const uint64_t fee = jackpot.smjpr_Tax().fee;
+    // A fee row past 100 % takes the whole payout, never more.
+    const uint64_t fee = std::min<uint64_t>(spin.payout, jackpot.smjpr_Tax().fee * spin.payout / 1000);
     // The wire fields are 32 bits: the lock books the same capped amount.
-    const uint64_t afterFee =
-        std::min<uint64_t>(spin.payout - fee * spin.payout / 1000, std::numeric_limits<uint32_t>::max());
+    const uint64_t afterFee = std::min<uint64_t>(spin.payout - fee, std::numeric_limits<uint32_t>::max());
     result_.totalBet = uint16_t(totalBet);
     result_.payout = uint32_t(afterFee);
     result_.mask = spin.mask;

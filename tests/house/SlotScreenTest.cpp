@@ -327,4 +327,29 @@ TEST_F(SlotScreen_, TheRankingsAreAskedOnceWhateverTheReconnections) {
     EXPECT_EQ(g_SlotMachineJackPotRanking.smjpr_MachineCount(), 3u);
 }
 
+TEST_F(SlotScreen_, APayoutPastThirtyTwoBitsIsBookedAsTheRecordCarriesIt) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    NPCMachine shopkeeper{};
+    std::strcpy(shopkeeper.name, "Shopkeeper");
+    ASSERT_TRUE(g_SlotMachineScreenManager.smsm_Build({{0, 5}}, {shopkeeper}, {{0, 65535}}));
+    g_SlotMachineAnalyse.sma_Build({{1, 1}}, {}, {{1, 1, 65535, 0}}, {});
+    slot_machine::sm_Clear();
+    slot_machine::SlotMachineCluster* big = slot_machine::sm_MakeGame(*npc);
+    ASSERT_NE(big, nullptr);
+    ASSERT_TRUE(big->go_Enter_Player(*alice, 0));
+    const uint64_t stake = 65535ull * 56;
+    PlayerMoney::sp_SetCoin(*alice, stake);
+    port().SetSlotMachineCode(*alice, "111111111");
+    Start(0x3F, 0x3F, 0x3F, 0x3F);
+    EXPECT_EQ(Code(205), 10447);
+    Stop();
+    EXPECT_EQ(Code(207), 10450);
+    const std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(U32(sent[0], 34), 0xFFFFFFFFu);
+    EXPECT_EQ(Locks().icl_ReservedQuantity().coins, int64_t(0xFFFFFFFFull - stake));
+    Answer(U16(sent[0], 8), 10456);
+    EXPECT_EQ(PlayerMoney::sp_GetCoin(*alice), 0xFFFFFFFFull);
+}
+
 } // namespace
