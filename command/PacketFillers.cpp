@@ -3,6 +3,7 @@
 #include "abstate/AbstatePacketHandlers.h"
 #include "combat/CombatPacketHandlers.h"
 #include "house/HousePacketHandlers.h"
+#include "house/SlotScreen.h"
 #include "item/ItemPacketHandlers.h"
 #include "itemfeature/ItemFeaturePacketHandlers.h"
 #include "mob/MobPacketHandlers.h"
@@ -23,4 +24,5 @@ void PacketFillers_AddAll() {
     PacketRegistry::pr_AddFiller(&SocialPackets_Register);
     PacketRegistry::pr_AddFiller(&ScriptPackets_Register);
     PacketRegistry::pr_AddFiller(&HousePackets_Register);
+    PacketRegistry::pr_AddFiller(&slot_machine::SlotPackets_Register);
 }

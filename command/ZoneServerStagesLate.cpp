@@ -22,6 +22,7 @@
 #include "house/MiniHouseTables.h"
 #include "house/SlotMachine.h"
 #include "house/DiceTaiSai.h"
+#include "house/SlotScreen.h"
 #include "house/TaiSai.h"
 #include "item/ItemEquipTable.h"
 #include "item/MarketSearch.h"
@@ -381,6 +382,8 @@ void ZoneServer::zs_Init() {
     g_NPCManager.nm_SetNPC();
     // The games stand at their NPCs; one that refuses its set-up is logged.
     if (!g_GambleHouseManager.ghm_Init()) g_Assert.ac_AssertFail("GambleHouseManager::ghm_Init : a game refused", 0);
+    // The slot machines stand at placed NPCs; one that refuses is left out of play.
+    if (!slot_machine::sm_Init()) g_Assert.ac_AssertFail("slot_machine::sm_Init : a machine refused its set-up", 0);
     stage::Line("::fieldlist.l_4AllInList");
     PlayFieldScenarios();
     stage::Line("Load end");

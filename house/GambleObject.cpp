@@ -1,4 +1,5 @@
 #include "house/GambleObject.h"
+#include "house/SlotMachine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -168,7 +169,7 @@ bool GambleHouseManager::ghm_AddGame(OrvelObject& npc, uint32_t mobType) {
         diceTables_.push_back(std::move(table));
         return true;
     }
-    // TODO(lead): type 26 makes a cluster with slot_machine::sm_MakeGame(npc) (house/SlotMachine.h), kept in clusters_.
+    // Type 26: the slot machines make their own clusters (slot_machine::sm_Init).
     return true;
 }
 
@@ -189,7 +190,7 @@ bool GambleHouseManager::ghm_Init() {
 
 void GambleHouseManager::ghm_Routine() {
     for (CGambleObject* g : games_) g->go_Routine();
-    // TODO(lead): slot_machine::sm_Routine() (house/SlotMachine.h) runs here once the slot machines are in.
+    slot_machine::sm_Routine();
 }
 
 CGambleObject* GambleHouseManager::ghm_FindByHandle(uint16_t handle) const {

@@ -1,4 +1,5 @@
 #include "house/GamblePlayer.h"
+#include "house/SlotScreen.h"
 
 #include "foundation/ServerTick.h"
 #include "house/GambleDiceTaiSai.h"
@@ -85,6 +86,7 @@ char* sp_GetSlotMachineCode(Player& p) {
 void sp_GambleUnmark(Player& p) {
     uint32_t kind = 0;
     if (!sp_GetGambleKind(p, &kind)) return;
+    if (kind == 2) return slot_machine::sm_PlayerUnmarking(p);
     if (CGambleObject* game = g_GambleHouseManager.ghm_FindGame(GambleCharNo(p), kind)) game->go_PlayerUnmarking(p);
 }
 

@@ -5,6 +5,7 @@
 #include "house/GambleHouse.h"
 #include "house/GamblePlayer.h"
 #include "house/GambleService.h"
+#include "house/SlotMachine.h"
 #include "item/LootDice.h"
 #include "world/OrvelPlayer.h"
 
@@ -17,6 +18,7 @@ OrvelObjectClass::OrvelPlayer* GambleAsPlayer(OrvelObjectClass::OrvelObject& o) 
 class GambleHouseService final : public LootDice::DiceHooks {
 public:
     void ghm_Routine() override { g_GambleHouseManager.ghm_Routine(); }
+    void smjpr_RankingReq() override { SlotMachine::g_SlotMachineJackPotRanking.smjpr_RankingReq(); }
     void so_Gamble_ChangeCoin(OrvelObjectClass::OrvelObject& o) override {
         if (auto* p = GambleAsPlayer(o)) gamble_coins::so_Gamble_ChangeCoin(*p);
     }
@@ -36,4 +38,5 @@ public:
 void InstallGambleService() {
     static GambleHouseService service;
     HouseService::Install(&service);
+    InstallGambleSlotPort();
 }

@@ -17,8 +17,6 @@ void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(GameDBSe
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RANK_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_RANK_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_ITEM_ID_CHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK(GameDBSession&, NETCOMMAND*, int) {}
-void HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK(GameDBSession&, NETCOMMAND*, int) {}
 
 void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_MINIHOUSE_ACTIV_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
@@ -75,13 +73,6 @@ void HouseClientPackets::sp_NC_DICE_TAISAI_RANK_REQ(OrvelObjectClass::OrvelPlaye
 void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_BETTING_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_DICE_TAISAI_BETTING_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_DICE_TAISAI_BETTING_CANCEL_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_DICE_TAISAI_LARGE_AMOUNT_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_START_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_STOPBUTTON_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
-void HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ(OrvelObjectClass::OrvelPlayer&, NETCOMMAND*, int, uint16_t) {}
 
 
 void HousePackets_Register() {
@@ -106,8 +97,6 @@ void HousePackets_Register() {
     g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_COIN_DB_USE_COINITEM_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_COIN_DB_USE_COINITEM_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_DB_ALL_RANK_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_ALL_RANK_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK);
-    g_GameDBProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK, &HouseGameDBPackets::gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_COLLECT_PEEPING_DB_COLLECT_ACK, &HouseGameDBPackets::gds_NC_COLLECT_PEEPING_DB_COLLECT_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_COLLECT_PEEPING_DB_COLLECT_BOOKMARK_ACK, &HouseGameDBPackets::gds_NC_COLLECT_PEEPING_DB_COLLECT_BOOKMARK_ACK);
     g_GameDBProtocol.pft_Store(proto::NC_COLLECT_REGIST_ACK, &HouseGameDBPackets::gds_NC_COLLECT_REGIST_ACK);
@@ -157,13 +146,6 @@ void HousePackets_Register() {
     g_ClientProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_CURR_RANK_REQ, &HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_CURR_RANK_REQ);
     g_ClientProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_BETTING_REQ, &HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_GAMBLE_DICE_TAISAI_BETTING_CANCEL_REQ, &HouseClientPackets::sp_NC_GAMBLE_DICE_TAISAI_BETTING_CANCEL_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_START_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_START_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_STOPBUTTON_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_STOPBUTTON_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ);
-    g_ClientProtocol.pft_Store(proto::NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ, &HouseClientPackets::sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_COLLECT_PEEPING_REQ, &HouseClientPackets::sp_NC_COLLECT_PEEPING_REQ);
     g_ClientProtocol.pft_Store(proto::NC_COLLECT_CARDREGIST_REQ, &HouseClientPackets::sp_NC_COLLECT_CARDREGIST_REQ);
     g_ClientProtocol.pft_Store(proto::NC_COLLECT_BOOKMARK_REGIST_REQ, &HouseClientPackets::sp_NC_COLLECT_BOOKMARK_REGIST_REQ);

@@ -26,8 +26,6 @@ struct HouseGameDBPackets {
     static void gds_NC_GAMBLE_COIN_DB_USE_COINITEM_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_GAMBLE_DICE_TAISAI_DB_ALL_RANK_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_GAMBLE_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
-    static void gds_NC_GAMBLE_SLOTMACHINE_DB_RESULT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
-    static void gds_NC_GAMBLE_SLOTMACHINE_DB_GAMEINFO_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_COLLECT_PEEPING_DB_COLLECT_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_COLLECT_PEEPING_DB_COLLECT_BOOKMARK_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
     static void gds_NC_COLLECT_REGIST_ACK(GameDBSession& session, NETCOMMAND* packet, int n);
@@ -80,13 +78,6 @@ struct HouseClientPackets {
     static void sp_NC_GAMBLE_DICE_TAISAI_CURR_RANK_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_GAMBLE_DICE_TAISAI_BETTING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_GAMBLE_DICE_TAISAI_BETTING_CANCEL_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GAMBLE_SLOTMACHINE_GAME_JOIN_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GAMBLE_SLOTMACHINE_GAME_LEAVE_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GAMBLE_SLOTMACHINE_START_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GAMBLE_SLOTMACHINE_STOPBUTTON_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GAMBLE_SLOTMACHINE_WHEELSTOP_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GAMBLE_SLOTMACHINE_JACKPOTRANKING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
-    static void sp_NC_GAMBLE_SLOTMACHINE_WINRANKING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_COLLECT_PEEPING_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_COLLECT_CARDREGIST_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);
     static void sp_NC_COLLECT_BOOKMARK_REGIST_REQ(OrvelObjectClass::OrvelPlayer& player, NETCOMMAND* packet, int n, uint16_t extra);

@@ -23,8 +23,8 @@ namespace {
 
 constexpr uint16_t kActionFurnitureWorn = 4578, kActionDone = 5312, kActionTooSoon = 5313, kNoAnimation = 5315,
                    kNoFurnitureHandle = 5829;
-constexpr uint16_t kEmotionNotOnMap = 5898, kEmotionNoHouse = 5899, kCancelDone = 5912, kCancelNotOnMap = 5914,
-                   kCancelNoHouse = 5915, kCancelNoFurniture = 5916;
+constexpr uint16_t kEmotionNotOnMap = 5898, kEmotionNoHouse = 5899, kEmotionCancelDone = 5912, kEmotionCancelNotOnMap = 5914,
+                   kEmotionCancelNoHouse = 5915, kEmotionCancelNoFurniture = 5916;
 
 void ReqAnswer(Player& p, uint8_t command, uint16_t code) {
     player::ObjectOps::Of(p).so_SendErrorCode(p, MakeCommandWord(35, command), code);
@@ -207,12 +207,12 @@ void sp_NC_MINIHOUSE_FURNITURE_EMOTION_REQ(Player& p, NETCOMMAND* packet, int n)
 
 void sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ(Player& p, NETCOMMAND*, int) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_NC_MINIHOUSE_FURNITURE_EMOTION_CANCEL_REQ");
-    if (!ReqOnMap(p)) return ReqAnswer(p, 102, kCancelNotOnMap);
-    if (!ReqHasHouse(p) || so_ply_MH_GetMiniHouseObject(p) == nullptr) return ReqAnswer(p, 102, kCancelNoHouse);
+    if (!ReqOnMap(p)) return ReqAnswer(p, 102, kEmotionCancelNotOnMap);
+    if (!ReqHasHouse(p) || so_ply_MH_GetMiniHouseObject(p) == nullptr) return ReqAnswer(p, 102, kEmotionCancelNoHouse);
     const HousePlayerState* s = HousePlayerState::Of(p);
-    if (s == nullptr || s->emotionFurniture == 0xFFFF) return ReqAnswer(p, 102, kCancelNoFurniture);
+    if (s == nullptr || s->emotionFurniture == 0xFFFF) return ReqAnswer(p, 102, kEmotionCancelNoFurniture);
     so_ply_MH_ClearFurnitureEmotion(p);
-    ReqAnswer(p, 102, kCancelDone);
+    ReqAnswer(p, 102, kEmotionCancelDone);
     PacketBuilder<8> out;
     PacketBuild b(out, 35, 103);
     b.u16(1).u16(p.so_OwnHandle());

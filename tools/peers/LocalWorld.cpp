@@ -23,6 +23,7 @@
 #include "tools/peers/GamblePlay.h"
 #include "tools/peers/ChestPlay.h"
 #include "tools/peers/KQRewardPlay.h"
+#include "tools/peers/SlotPlay.h"
 #include "tools/peers/MixPlay.h"
 #include "tools/peers/MallPlay.h"
 #include "tools/peers/TimedItemPlay.h"
@@ -102,6 +103,7 @@ LocalWorld::LocalWorld(CharacterStore store)
     TheGamblePlay().Teach(itemPlay_);
     TeachChestRequests(itemPlay_);
     TeachKQRewardRequests(itemPlay_);
+    TheSlotPlay().Teach(itemPlay_);
     TeachItemUpgradeRequests(itemPlay_);
     TeachEnchantRequests(itemPlay_);
     TeachDismantleMixVaultRequests(itemPlay_);
@@ -340,6 +342,7 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
     for (Frame& a : TheSocialPlay().FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheWeddingPlay().FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheTournamentPlay().FromGameDB(f)) answers.push_back(std::move(a));
+    for (Frame& a : TheSlotPlay().FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;
     if (ThePetPlay().Handle(f, &petAnswer) && petAnswer) answers.push_back(*petAnswer);
     TheCardPlay().Peeping(f, [this](const std::string& name, uint32_t* charNo) {

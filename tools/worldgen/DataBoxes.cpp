@@ -19,6 +19,7 @@
 #include "tools/worldgen/ServantSkills.h"
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/CostumeRows.h"
+#include "tools/worldgen/SlotRows.h"
 
 namespace worldgen {
 
@@ -36,6 +37,7 @@ DataBoxWorld SampleDataBoxWorld() {
     drops::AddDropMonsters(world);
     AddGatherMob(world);
     questsample::AddQuestGiver(world);
+    AddSlotMachineMob(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
     AddCardItems(world);

@@ -23,6 +23,7 @@
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/ServiceItemRows.h"
+#include "tools/worldgen/SlotRows.h"
 #include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/WorldGen.h"
@@ -118,11 +119,8 @@ void WriteCatalogueTables(TableOut& out) {
     Empty<TownPortal>(out);
     // house
     WriteCardTables(out);
-    dice::WriteDiceTables(out); gamble::WriteGambleTables(out);
-    Empty<GBSMAll>(out); Empty<GBSMBetCoin>(out);
-    Empty<GBSMCardRate>(out); Empty<GBSMCenter>(out); Empty<GBSMGroup>(out); Empty<GBSMJPRate>(out);
-    Empty<GBSMLine>(out); Empty<GBSMNPC>(out); minihouse::WriteMiniHouseTables(out);
-    minihouse::WriteMiniHouseEffectTables(out);
+    dice::WriteDiceTables(out); gamble::WriteGambleTables(out); WriteSlotTables(out);
+    minihouse::WriteMiniHouseTables(out); minihouse::WriteMiniHouseEffectTables(out);
     // social
     WriteFriendPointRewards(out);
     WriteGuildTournamentTables(out);

@@ -1,4 +1,5 @@
 #include "tools/worldgen/GambleRows.h"
+#include "tools/worldgen/SlotRows.h"
 
 #include <cstring>
 
@@ -100,7 +101,7 @@ void WriteGambleTables(TableOut& out) {
     GBBanTime ban = TypeRow<GBBanTime>(26);
     Set(ban, 8, uint32_t(300));
     Write<GBBanTime>(out, {ban});
-    Empty<GBReward>(out);
+    WriteSlotRewardRows(out);
 }
 
 } // namespace worldgen::gamble

@@ -7,6 +7,7 @@
 #include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/QuestSample.h"
 #include "tools/worldgen/ShopItems.h"
+#include "tools/worldgen/SlotRows.h"
 
 namespace worldgen {
 
@@ -37,6 +38,8 @@ std::vector<TextTable> NPCTables(const StageWorld& w) {
                         "QuestNpc", "-"},
                        {questsample::kQuestGiver, drops::kMap, "-", xy(questsample::kGiverX), xy(questsample::kGiverY), "0",
                         "0", "QuestNpc", "-"},
+                       {slotsample::kSlotNPC, w.npcMap, "-", xy(slotsample::kSlotX), xy(slotsample::kSlotY), "0", "0",
+                        "JobManager", "-"},
                    }};
     TextTable links{"LinkTable",
                     {"string[20]", "string[33]", "string[33]", "dwrd", "dwrd", "word", "byte"},
