@@ -14,6 +14,7 @@
 #include "script/KQRewardPay.h"
 #include "script/KingdomQuest.h"
 #include "script/KingdomQuestPlayerOps.h"
+#include "world/BriefRecords.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/ObjectCasts.h"
@@ -77,8 +78,11 @@ void KQPlayerOps::sp_GetJoinKQTeamType(OrvelObjectClass::OrvelObject& self) {
         g_Assert.ac_AssertFail("OrvelPlayer::sp_GetoJinKQTeamType : Cannot found KQ Element", map->fm_GetKQHandle());
         return;
     }
-    // The team is the list entry's: kqpil_Team reads it from there.
-    (void)e->players.kqpil_GetTeamType(player::ObjectOps::Of(self).sp_GetCharNo(self));
+    // The team is the entry's side: the member flag kqpil_GetTeamType
+    // answers would put every listed player on side 1.
+    const KQPlayerInform* entry = e->players.kqpil_Find(player::ObjectOps::Of(self).sp_GetCharNo(self));
+    OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&self);
+    if (entry != nullptr && p != nullptr) p->sp_BriefRecord()[BriefRecord::Char::kKQSide] = entry->side;
 }
 
 void KQPlayerOps::sp_RemoveKQItem(OrvelObjectClass::OrvelObject& self, int box) {
