@@ -90,4 +90,11 @@ std::string KQEntryAnswer(bool accept, uint32_t key) {
     return b;
 }
 
+std::vector<Frame> KingdomQuestFromWorldManager(const Frame& f) {
+    if (f.command != uint16_t(22 << 10 | 16) || f.body.size() < 4) return {};
+    int32_t handle = 0;
+    std::memcpy(&handle, f.body.data(), 4);
+    return {KQDestroy(handle)};
+}
+
 } // namespace peers

@@ -35,4 +35,9 @@ Frame KQDrop(int32_t handle, uint32_t charNo);
 // 22/26 body: accept flag, key (the handle XOR the player's world-manager handle).
 std::string KQEntryAnswer(bool accept, uint32_t key);
 
+// The world manager's part in a quest's end: a zone's 22/16 {handle} is
+// answered with the destroy of that quest (22/17); nothing for other frames
+// or a short body.
+std::vector<Frame> KingdomQuestFromWorldManager(const Frame& f);
+
 } // namespace peers
