@@ -69,6 +69,9 @@ public:
     const MobTargetStruct* mts_CurrentRecord() const { return current_; }
     uint32_t mts_BestDistance() const { return best_; }
     uint16_t mts_SightRange() const { return sight_; }
+    // A script's detection range in place of the table's, until the next
+    // initialization.
+    void mts_SetSightRange(uint16_t range) { sight_ = range; }
     MobAggroManager* mts_Aggro() const { return aggro_; }
     // Objects the last scan visited (benchmarks read it).
     uint32_t mts_ScanSteps() const { return scanSteps_; }

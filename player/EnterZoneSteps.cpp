@@ -62,9 +62,7 @@ bool ApplyTitleStates(Player& player) {
     return any;
 }
 void sp_GetJoinKQTeamType(Player& player) { script::ObjectOps::Of(player).sp_GetJoinKQTeamType(player); }
-void sp_SendKQTeamType(Player& player) {
-    (void)player;
-}
+void sp_SendKQTeamType(Player& player) { player::ObjectOps::Of(player).sp_SendKQTeamType(player); }
 void sp_EscapeFromEmptyKQ(Player& player) { script::service().sp_EscapeFromEmptyKQ(player); }
 void KQSendMobKill(Player& player, const FieldMap& map) {
     if (map.fm_GetKQHandle() != -1) script::service().kqcl_LoginMobKill(player, map.fm_GetKQHandle());

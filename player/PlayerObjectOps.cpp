@@ -602,6 +602,10 @@ public:
     void so_ply_PlaySound(OrvelObjectClass::OrvelObject& self, const char* text, uint32_t length) override {
         PlayerNotices::so_ply_PlaySound(Player(self), text, length);
     }
+    // The brief record's side byte, set at map login from the quest's list.
+    uint8_t so_GetKingdomQuestSide(const OrvelObjectClass::OrvelObject& self) override {
+        return Player(self).sp_BriefRecord()[BriefRecord::Char::kKQSide];
+    }
     void sp_SendKQTeamType(OrvelObjectClass::OrvelObject& self) override {
         PlayerNotices::sp_SendKQTeamType(Player(self), so_GetKingdomQuestSide(self));
     }

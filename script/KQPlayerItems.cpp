@@ -6,6 +6,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/KQItemDataBox.h"
+#include "item/GroundItem.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
@@ -14,6 +15,8 @@
 #include "script/KQRewardPay.h"
 #include "script/KingdomQuest.h"
 #include "script/KingdomQuestPlayerOps.h"
+#include "server/ZoneServer.h"
+#include "world/BriefRecords.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
 #include "world/ObjectCasts.h"
@@ -77,8 +80,11 @@ void KQPlayerOps::sp_GetJoinKQTeamType(OrvelObjectClass::OrvelObject& self) {
         g_Assert.ac_AssertFail("OrvelPlayer::sp_GetoJinKQTeamType : Cannot found KQ Element", map->fm_GetKQHandle());
         return;
     }
-    // The team is the list entry's: kqpil_Team reads it from there.
-    (void)e->players.kqpil_GetTeamType(player::ObjectOps::Of(self).sp_GetCharNo(self));
+    // The team is the entry's side: the member flag kqpil_GetTeamType
+    // answers would put every listed player on side 1.
+    const KQPlayerInform* entry = e->players.kqpil_Find(player::ObjectOps::Of(self).sp_GetCharNo(self));
+    OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&self);
+    if (entry != nullptr && p != nullptr) p->sp_BriefRecord()[BriefRecord::Char::kKQSide] = entry->side;
 }
 
 void KQPlayerOps::sp_RemoveKQItem(OrvelObjectClass::OrvelObject& self, int box) {
@@ -115,6 +121,26 @@ void KQPlayerOps::sp_RemoveKQItem(OrvelObjectClass::OrvelObject& self, int box) 
         ItemDestroy::sp_DestroyInventoryItems(*p, slots, kRemoveName);
     else
         DestroyWorn(*p, slots);
+}
+
+void KQPlayerOps::sp_KQItemDrop(OrvelObjectClass::OrvelObject& self) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_KQItemDrop");
+    OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&self);
+    if (p == nullptr || self.so_GetFieldMap() == nullptr) return;
+    const ItemInventory& inv = PlayerItems::OfPlayer(*p).inventory.inventory;
+    const ServerInfo::MyServerInfo& own = TheZoneServer().zs_MyServerInfo();
+    OrvelMultiTypeHandle owner;
+    owner.SetPlayer(p);
+    // The inventory's own items stay: the next map login gives them back.
+    for (int s = 0; s < inv.ib_Capacity(); ++s) {
+        const ItemRecord& item = inv.ib_Cell(s).iic_Item;
+        if (item.ir_IsEmpty() || g_KQItemDataBox.kqidb_Find(item.ir_ItemID) == nullptr) continue;
+        ItemRecord copy = item;
+        MakeItemRegNo(copy, item.ir_ItemID, ItemCreation::Dropped, uint32_t(own.zone), uint32_t(own.world));
+        copy.ir_ItemID = item.ir_ItemID;
+        if (!GroundItem::so_IsDropping(*p, copy, owner))
+            g_Assert.ac_AssertFail("OrvelObjectClass::OrvelPlayer::sp_KQItemDrop : Drop fail", 0);
+    }
 }
 
 } // namespace KingdomQuest

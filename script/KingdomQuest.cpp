@@ -1,5 +1,7 @@
 #include "script/KingdomQuest.h"
 
+#include "world/BriefRecords.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -678,6 +680,7 @@ void sp_EscapeFromEmptyKQ(OrvelPlayer& player) {
     }
     KQPlayerInform* mine = e->players.kqpil_Find(ops.sp_GetCharNo(player));
     if (mine != nullptr && mine->member == 1) {
+        player.sp_BriefRecord()[BriefRecord::Char::kKQSide] = mine->side;
         bool stay = false;
         const int32_t allowance = e->kqe_ReviveNumber(&stay);
         if (int64_t(mine->knockDowns) < int64_t(allowance)) {

@@ -20,6 +20,7 @@ public:
     void so_scene_EraseItem(OrvelObjectClass::OrvelObject& self, uint16_t itemIndex, int32_t count) override;
     void sp_GetJoinKQTeamType(OrvelObjectClass::OrvelObject& self) override;
     void sp_RemoveKQItem(OrvelObjectClass::OrvelObject& self, int box) override;
+    void sp_KQItemDrop(OrvelObjectClass::OrvelObject& self) override;
 };
 
 } // namespace KingdomQuest

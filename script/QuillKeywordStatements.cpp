@@ -1,21 +1,9 @@
-// The keyword statements' table, and the steps of the statements whose
-// features come later: until then they finish at once, without effect.
+// The keyword statements' table.
 #include "script/QuillKeywordStatements.h"
 
 #include "script/quill/QuillBuiltinFunctions.h"
 #include "script/quill/QuillScriptStack.h"
 #include "script/quill/StatementPrototypeTable.h"
-
-namespace QuillEventScriptNode {
-
-#define QUILL_PENDING_STEP(Class) \
-    int Class::sa_Step(int, QuillScriptStack::FrameStack* fs, int32_t*) { return fs->fs_Pop(); }
-QUILL_PENDING_STEP(OrvelItemDrop)
-QUILL_PENDING_STEP(OrvelCostumeCreate)
-QUILL_PENDING_STEP(OrvelCostumeTakeOff)
-#undef QUILL_PENDING_STEP
-
-} // namespace QuillEventScriptNode
 
 namespace QuillKeywordStatements {
 

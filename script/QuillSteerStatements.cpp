@@ -7,6 +7,7 @@
 #include "combat/CombatObjectState.h"
 #include "foundation/AssertClass.h"
 #include "foundation/MobDataBox.h"
+#include "mob/MobBrain.h"
 #include "mob/MobService.h"
 #include "script/QuillKeywordStatements.h"
 #include "script/QuillSceneState.h"
@@ -59,7 +60,13 @@ void sm_scene_SetWeaponRate(OrvelObjectClass::OrvelObject& o, const uint16_t* ra
 }
 
 void so_scene_DetectRange(OrvelObjectClass::OrvelObject& o, int32_t range) {
-    if (QuillSceneState* s = QuillSceneState::Of(o)) s->detectRange = range;
+    QuillSceneState* s = QuillSceneState::Of(o);
+    if (s == nullptr) return;
+    s->detectRange = range;
+    // The selector scans this far from now on; the range is 16-bit there.
+    mob::MobBrain* brain = CastToOrvelMob(&o) != nullptr ? mob::BrainOf(o) : nullptr;
+    if (brain != nullptr && brain->selector != nullptr)
+        brain->selector->mts_SetSightRange(uint16_t(range < 0 ? 0 : range > 0xFFFF ? 0xFFFF : range));
 }
 
 void so_scene_Duplicate(OrvelObjectClass::OrvelObject& o, int32_t number) {

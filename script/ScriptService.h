@@ -202,6 +202,9 @@ public:
     // equipment) given back to the database where they do not belong.
     virtual void sp_GetJoinKQTeamType(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_RemoveKQItem(OrvelObjectClass::OrvelObject& self, int box) { (void)self, (void)box; }
+    // Leaving a map: a copy of each kingdom-quest item of the inventory on
+    // the ground at the player's place, his to loot.
+    virtual void sp_KQItemDrop(OrvelObjectClass::OrvelObject& self) { (void)self; }
 
     // The player's map plays a Lua scenario: its event 60 (a tutorial step
     // saved).

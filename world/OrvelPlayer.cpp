@@ -1,5 +1,7 @@
 #include "world/OrvelPlayer.h"
 
+#include "script/ScriptService.h"
+
 #include "abstate/AbstateService.h"
 
 #include <cstring>
@@ -67,6 +69,7 @@ void OrvelPlayer::so_ResetToMapCenter(int code) {
 void OrvelPlayer::so_UnlinkFromLists() {
     sp_Wake();
     social::ObjectOps::Of(*this).sp_LogoutDuringParty(*this);
+    script::ObjectOps::Of(*this).sp_KQItemDrop(*this);
     // A dead character's sheltered states leave with it (saved before).
     abstate::ObjectOps::Of(*this).as_ReleaseShelters(*this);
     OrvelMobileObject::so_UnlinkFromLists();

@@ -3,10 +3,13 @@
 // kingdom-quest gloves logs in on an ordinary map; the zone gives them back
 // to the database in two destruction requests (13/89: the inventory, then
 // the equipment), and once it agrees the store and the client lose them
-// together. A refusing database keeps them.
+// together. A refusing database keeps them; when such a carrier leaves the
+// map (his logout), a copy of each crystal lies where he stood, his to loot.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/ZoneProcess.h"
@@ -86,6 +89,40 @@ TEST_F(KQItemLogin, ARefusingDatabaseKeepsThem) {
         EXPECT_FALSE(f.command == Command(12, 2) && f.body.size() >= 5 && uint8_t(f.body[2]) == kGlovesSlot)
             << a.Printed();
     }
+}
+
+class KQItemLeave : public FastClockProcess {};
+
+TEST_F(KQItemLeave, ACarrierLeavingTheMapDropsCopiesHisToLoot) {
+    ASSERT_NO_FATAL_FAILURE(StartWithItems());
+    const uint32_t aldric = Character(0).charNo;
+    peers::CharacterItems items = local_->Items().Get(aldric).value_or(peers::CharacterItems{});
+    std::string error;
+    ASSERT_TRUE(items.Add({9, kCrystalSlots[0], 0x7D00000000000001ull, kCrystal, {1}}, &error)) << error;
+    ASSERT_TRUE(items.Add({9, kCrystalSlots[1], 0x7D00000000000002ull, kCrystal, {2}}, &error)) << error;
+    local_->Items().Put(aldric, items);
+    // The database keeps refusing: the crystals stay with him.
+    local_->ItemPlay().RefuseWith(1799);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 89)) >= 1; }, 20000));
+
+    ASSERT_TRUE(a.client->SendScrambled(Command(4, 113)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ASSERT_TRUE(a.client->SendScrambled(Command(3, 24)));
+    size_t crystals = 0;
+    auto dropped = [&](const Frame& f) {
+        if (f.command == Command(7, 10) && f.body.size() == 15 && U16(f.body, 2) == kCrystal) {
+            ++crystals;
+            EXPECT_EQ(uint8_t(f.body[14]) & 0x08, 0) << "Aldric's to loot, not Brina's";
+        }
+        return crystals == 2;
+    };
+    EXPECT_TRUE(b.Until(dropped, 20000).has_value()) << crystals << b.Printed();
+    size_t kept = 0;
+    for (const peers::StoredItem& i : local_->Items().Get(aldric).value_or(peers::CharacterItems{}).items)
+        kept += i.itemID == kCrystal;
+    EXPECT_EQ(kept, 2u);
 }
 
 } // namespace

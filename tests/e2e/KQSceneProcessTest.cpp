@@ -1,8 +1,10 @@
 // Scene operations and the kingdom-quest chest reward over the real
 // zoneserver: a player entering "Parade" gets the film's potion
 // ("itemcreate"), its chest reward ("invidualreward": 22/21 to the
-// database, money and fame applied on 22/22), and watches the film's walker
-// take its three points, each leg (8/24) begun where the last one ended. A
+// database, money and fame applied on 22/22) and its head costume
+// ("costumecreate": worn in slot 27 once the database agreed), sees the
+// walker's pebble ("itemdrop", free for anybody) and watches the walker take
+// its three points, each leg (8/24) begun where the last one ended. A
 // refusing database moves nothing.
 #include <gtest/gtest.h>
 
@@ -76,6 +78,21 @@ TEST_F(KQSceneProcess, TheParadeGivesAPotionPaysTheChestRewardAndWalksThreeLegs)
     })) << Stored().Text();
     EXPECT_EQ(InBox(Stored(), 10), InBox(before, 10) + 1);
     EXPECT_EQ(DatabaseGot(Command(22, 21)), 1u);
+    EXPECT_TRUE(StoreUntil([&](const peers::CharacterItems& now) {
+        for (const peers::StoredItem& i : now.items)
+            if (i.box == 8 && i.slot == scene::kCostumeSlot) return i.itemID == scene::kCostumeID;
+        return false;
+    })) << Stored().Text();
+    // The pebble lies beside the walker, and this player may take it.
+    auto pebble = [](const Frame& f) {
+        return f.command == Command(7, 10) && f.body.size() >= 15 && U16(f.body, 2) == scene::kDroppedID;
+    };
+    std::optional<Frame> dropped;
+    for (const Frame& f : a.got)
+        if (!dropped && pebble(f)) dropped = f;
+    if (!dropped) dropped = a.Until(pebble, 20000);
+    ASSERT_TRUE(dropped.has_value()) << a.Printed();
+    EXPECT_NE(uint8_t(dropped->body[14]) & 0x08, 0);
     // The client is told the money once the database agreed.
     const uint64_t paid = before.money + scene::kMoney;
     auto told = [&](const Frame& f) { return f.command == Command(4, 51) && f.body.size() >= 8 && Money(f.body) == paid; };

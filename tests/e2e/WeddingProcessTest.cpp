@@ -3,14 +3,21 @@
 // database (4/131) and both records at stage 1, the item gone from the store;
 // a refused engagement (4833) keeps the item. Married, both ask a divorce by
 // agreement: each pays 250,000 when the database agrees and both end cleaned
-// up (4998); a refused request takes nothing.
+// up (4998); a refused request takes nothing. Engaged, they reserve the hall
+// (4864, fifteen invitations each, 1/605); twenty world minutes on, both
+// are brought to "Wedding" by their preparation items, the film completes
+// the wedding (4/145 -> 4/146): married, a ring each and both wedding
+// skills; a guest is told the hall (4928) and the partner's level comes back
+// (4/147 -> 4/148).
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "e2e/ZoneProcess.h"
 #include "foundation/ItemDataBox.h"
+#include "tools/peers/ChargedPlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/WeddingPlay.h"
 
@@ -19,7 +26,7 @@ namespace {
 using namespace zone_e2e;
 using Record = peers::WeddingPlay::Record;
 
-constexpr uint8_t kProposeSlot = 40;
+constexpr uint8_t kProposeSlot = 40, kPrepareSlot = 41;
 constexpr uint64_t kMoney = 1000000;
 
 // The worldgen's id of a special item: the special names in order from 1.
@@ -59,6 +66,18 @@ protected:
         for (const peers::StoredItem& i : items.items)
             if (i.box == 9 && i.itemID == ProposeItem()) return true;
         return false;
+    }
+    // The preparation item (special 26) in an inventory cell of its own.
+    void GivePreparation(uint32_t charNo) {
+        peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
+        items.items.push_back({9, kPrepareSlot, 0x0F00000000000000ull | charNo, SpecialItemID(26), {1}});
+        local_->Items().Put(charNo, items);
+    }
+    size_t Held(uint32_t charNo, uint16_t id) {
+        size_t n = 0;
+        for (const peers::StoredItem& i : local_->Items().Get(charNo).value_or(peers::CharacterItems{}).items)
+            n += i.itemID == id;
+        return n;
     }
     uint64_t Money(uint32_t charNo) { return local_->Items().Get(charNo).value_or(peers::CharacterItems{}).money; }
     // The record shown to the client (4/129) with this status byte.
@@ -178,6 +197,93 @@ TEST_F(WeddingProcess, ADivorceByAgreementCostsEachTheFeeAndCleansBothUp) {
     EXPECT_TRUE(peers::ServerPeer::WaitFor([&] {
         return peers::TheWeddingPlay().Get(aldric).divorceState == 0 && peers::TheWeddingPlay().Get(brina).divorceState == 0;
     }));
+}
+
+TEST_F(WeddingProcess, AReservedHallBringsTheCoupleInAndTheFilmMarriesThem) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const uint32_t aldric = Character(0).charNo, brina = Character(1).charNo;
+    peers::TheWeddingPlay().Set(aldric, Record{1, 0, peers::WeddingPlay::kNever, brina, 0});
+    peers::TheWeddingPlay().Set(brina, Record{1, 0, peers::WeddingPlay::kNever, aldric, 0});
+    GivePreparation(aldric);
+    GivePreparation(brina);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(RecordShown(a, 1)) << a.Printed();
+    ASSERT_TRUE(RecordShown(b, 1)) << b.Printed();
+
+    // The reservation: both told, fifteen invitations each, the game log.
+    ASSERT_TRUE(b.client->SendScrambled(Command(8, 83)));
+    for (Player* p : {&a, &b}) {
+        std::optional<Frame> told = p->Until([](const Frame& f) { return f.command == Command(8, 84); }, 20000);
+        ASSERT_TRUE(told && told->body.size() >= 2) << p->Printed();
+        EXPECT_EQ(U16(told->body, 0), 4864);
+    }
+    const uint16_t invitation = SpecialItemID(25), preparation = SpecialItemID(26), ring = SpecialItemID(27);
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return Held(aldric, invitation) == 1 && Held(brina, invitation) == 1; }));
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameLog().FramesOf(Command(1, 605)).size() == 1; }));
+
+    // Twenty world minutes on: both brought to the hall.
+    const time_t later = time(nullptr) + 21 * 60;
+    struct tm t {};
+    localtime_r(&later, &t);
+    ASSERT_TRUE(local_->SendFromWorldManager(peers::WorldTimeAt(t)));
+    for (Player* p : {&a, &b}) {
+        std::optional<Frame> moved = p->Until([](const Frame& f) { return f.command == Command(6, 9); }, 30000);
+        ASSERT_TRUE(moved.has_value()) << p->Printed();
+        EXPECT_EQ(int32_t(U32(moved->body, 2)), 558);
+        EXPECT_EQ(int32_t(U32(moved->body, 6)), 154);
+        ASSERT_TRUE(p->client->SendScrambled(Command(6, 3)));
+    }
+    EXPECT_EQ(Held(aldric, preparation), 0u);
+    EXPECT_EQ(Held(brina, preparation), 0u);
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->GameLog().FramesOf(Command(1, 606)).size() == 1; }));
+
+    // The film completes the wedding: married, a ring and two skills each.
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(4, 145)) == 1; }, 30000));
+    EXPECT_TRUE(RecordShown(a, 2)) << a.Printed();
+    EXPECT_TRUE(RecordShown(b, 2)) << b.Printed();
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return Held(aldric, ring) == 1 && Held(brina, ring) == 1; }));
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(18, 1)) >= 4; })) << DatabaseGot(Command(18, 1));
+    EXPECT_EQ(peers::TheWeddingPlay().Get(aldric).stage, 2);
+
+    // A guest asking is told the hall; the partner's level comes back.
+    ASSERT_TRUE(b.client->SendScrambled(Command(8, 86)));
+    std::optional<Frame> info = b.Until([](const Frame& f) { return f.command == Command(8, 87); }, 20000);
+    ASSERT_TRUE(info && info->body.size() >= 2) << b.Printed();
+    EXPECT_EQ(U16(info->body, 0), 4928);
+    ASSERT_TRUE(a.client->SendScrambled(Command(4, 147)));
+    std::optional<Frame> partner = a.Until([](const Frame& f) { return f.command == Command(4, 148); }, 20000);
+    ASSERT_TRUE(partner && partner->body.size() == 14) << a.Printed();
+    EXPECT_EQ(uint8_t(partner->body[7]), 1) << "online";
+}
+
+TEST_F(WeddingProcess, AHallTheWorldManagerCancelsIsFreeAgain) {
+    StartWithItems();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const uint32_t aldric = Character(0).charNo, brina = Character(1).charNo;
+    peers::TheWeddingPlay().Set(aldric, Record{1, 0, peers::WeddingPlay::kNever, brina, 0});
+    peers::TheWeddingPlay().Set(brina, Record{1, 0, peers::WeddingPlay::kNever, aldric, 0});
+    GivePreparation(aldric);
+    GivePreparation(brina);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(&a, &b));
+    ASSERT_TRUE(RecordShown(a, 1)) << a.Printed();
+    ASSERT_TRUE(RecordShown(b, 1)) << b.Printed();
+    auto reserve = [&]() -> std::optional<uint16_t> {
+        if (!a.client->SendScrambled(Command(8, 83))) return std::nullopt;
+        std::optional<Frame> told = a.Until([](const Frame& f) { return f.command == Command(8, 84); }, 20000);
+        if (!told || told->body.size() < 2) return std::nullopt;
+        return U16(told->body, 0);
+    };
+    EXPECT_EQ(reserve(), std::optional<uint16_t>(4864)) << a.Printed();
+    EXPECT_EQ(reserve(), std::optional<uint16_t>(4870)) << a.Printed();
+    // The world manager cancels Brina's hall before it starts: it is free.
+    ASSERT_TRUE(local_->SendFromWorldManager(peers::WeddingHallCancel(brina)));
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] {
+        std::optional<uint16_t> code = reserve();
+        return code == std::optional<uint16_t>(4864);
+    }, 20000)) << a.Printed();
 }
 
 } // namespace

@@ -115,6 +115,7 @@ bool SetField(StoredCharacter& c, const std::string& key, const std::string& val
     if (key == "admin") { if (!number(255)) return false; c.adminLevel = uint8_t(v); return true; }
     if (key == "guild") { if (!number(0xFFFFFFFFu)) return false; c.guildNo = uint32_t(v); return true; }
     if (key == "academy") { if (!number(0xFFFFFFFFu)) return false; c.academyNo = uint32_t(v); return true; }
+    if (key == "gender") { if (!number(1)) return false; c.gender = uint8_t(v); return true; }
     if (key == "tutorial") { if (!number(0xFFFFFFFFu)) return false; c.tutorial = uint32_t(v); return true; }
     if (key == "chests") return ToList(value, &c.chests);
     if (key == "read") return ToList(value, &c.questsRead);
@@ -188,6 +189,7 @@ std::string CharacterStore::Text() const {
             << " hp=" << c.hp << " sp=" << c.sp << " money=" << c.money << " fame=" << c.fame << " map=" << c.map
             << " x=" << c.x << " y=" << c.y << " dir=" << unsigned(c.direction) << " hpstones=" << c.hpStones
             << " spstones=" << c.spStones << " admin=" << unsigned(c.adminLevel) << " tutorial=" << c.tutorial;
+        if (c.gender != 0) out << " gender=" << unsigned(c.gender);
         if (c.guildNo != 0) out << " guild=" << c.guildNo;
         if (c.academyNo != 0) out << " academy=" << c.academyNo;
         if (!c.chests.empty()) out << " chests=" << ListText(c.chests);

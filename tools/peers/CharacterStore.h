@@ -34,6 +34,7 @@ struct StoredCharacter {
     uint32_t charNo = 0;
     std::string id;
     uint8_t classId = 1;  // 1 to 27
+    uint8_t gender = 0;   // gender=: 1 sets bit 7 of the shape's first byte
     uint8_t level = 1;    // 1 to 150
     uint64_t exp = 0;
     uint32_t hp = 0, sp = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/worldgen/KingdomQuestWorld.h"
+
 namespace peers {
 
 namespace {
@@ -88,6 +90,37 @@ std::string KQEntryAnswer(bool accept, uint32_t key) {
     b[0] = accept ? 1 : 0;
     KqpPut(b, 1, key);
     return b;
+}
+
+KQRecord SampleHunt(int32_t handle, uint32_t seconds) {
+    namespace kq = worldgen::kq;
+    KQRecord r;
+    r.handle = handle;
+    r.number = uint16_t(handle);
+    r.minutes = 10;
+    r.questId = 9;
+    r.rewardId = kq::kRewardId;
+    r.requiredKills = 1;
+    r.indexMap = kq::kMap;
+    r.fieldMap = kq::kMap;
+    r.scenario = kq::kScenario;
+    r.argument = std::to_string(seconds);
+    r.side0X = kq::kSide0X, r.side0Y = kq::kSide0Y;
+    r.side1X = kq::kSide1X, r.side1Y = kq::kSide1Y;
+    return r;
+}
+
+Frame KQStartAll(const KQRecord& r, const std::vector<uint32_t>& charNos) {
+    std::vector<std::pair<uint32_t, uint8_t>> players;
+    for (size_t i = 0; i < charNos.size(); ++i) players.emplace_back(charNos[i], uint8_t(i % 2));
+    return KQStart(r, players);
+}
+
+std::vector<Frame> KingdomQuestFromWorldManager(const Frame& f) {
+    if (f.command != uint16_t(22 << 10 | 16) || f.body.size() < 4) return {};
+    int32_t handle = 0;
+    std::memcpy(&handle, f.body.data(), 4);
+    return {KQDestroy(handle)};
 }
 
 } // namespace peers

@@ -35,4 +35,15 @@ Frame KQDrop(int32_t handle, uint32_t charNo);
 // 22/26 body: accept flag, key (the handle XOR the player's world-manager handle).
 std::string KQEntryAnswer(bool accept, uint32_t key);
 
+// The generated world's sample hunt on "KQField" under this handle: ten
+// minutes, one kill asked, the time limit of the argument's seconds.
+KQRecord SampleHunt(int32_t handle, uint32_t seconds);
+// The start of a quest listing every character, sides 0 and 1 in turn.
+Frame KQStartAll(const KQRecord& r, const std::vector<uint32_t>& charNos);
+
+// The world manager's part in a quest's end: a zone's 22/16 {handle} is
+// answered with the destroy of that quest (22/17); nothing for other frames
+// or a short body.
+std::vector<Frame> KingdomQuestFromWorldManager(const Frame& f);
+
 } // namespace peers

@@ -1,4 +1,6 @@
 #include "tools/peers/LocalWorld.h"
+
+#include "tools/peers/KingdomQuestPlay.h"
 #include "tools/peers/AcademyMoneyPlay.h"
 #include "tools/peers/SocialPlay.h"
 #include "tools/peers/WeddingPlay.h"
@@ -272,6 +274,7 @@ void LocalWorld::OnWorldManager(int connection, const Frame& f) {
     }
     for (Frame& a : guilds_.FromWorldManager(f)) answers.push_back(std::move(a));
     for (Frame& a : TheSocialPlay().FromWorldManager(f)) answers.push_back(std::move(a));
+    for (Frame& a : KingdomQuestFromWorldManager(f)) answers.push_back(std::move(a));
     {
         std::lock_guard<std::mutex> lock(storeLock_);
         for (Frame& a : TheTournamentPlay().FromWorldManager(f, store_)) answers.push_back(std::move(a));

@@ -178,7 +178,7 @@ std::vector<Frame> CharacterDataAnswer(const CharacterStore& store, const layout
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_BASE_CMD, base));
 
     auto shape = Empty<layout::NC_CHAR_ZONE_SHAPE_CMD>(h, n);
-    shape.shape = uint32_t(c->classId & 0x1F) << 2;
+    shape.shape = uint32_t(c->classId & 0x1F) << 2 | (c->gender != 0 ? 0x80u : 0u);
     out.push_back(ToFrame(proto::NC_CHAR_ZONE_SHAPE_CMD, shape));
 
     // Quests, states, skills, passives, items and the rest: empty lists, as a

@@ -162,6 +162,12 @@ std::vector<Frame> WeddingPlay::FromGameDB(const Frame& f) {
     }
 }
 
+Frame WeddingHallCancel(uint32_t charNo) {
+    Frame f = Make(178);
+    Put<uint32_t>(f.body, charNo);
+    return f;
+}
+
 WeddingPlay& TheWeddingPlay() {
     static WeddingPlay play;
     return play;

@@ -48,4 +48,8 @@ private:
 
 WeddingPlay& TheWeddingPlay();
 
+// The world manager's push that cancels the hall a character reserved
+// (4/178 {character}): a test sends it as a deleted character would.
+Frame WeddingHallCancel(uint32_t charNo);
+
 } // namespace peers

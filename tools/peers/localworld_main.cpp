@@ -1,6 +1,7 @@
 // zone_localworld WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...
 //                 [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]
 //                 [--tournament SEED,A,B,DURATION] [--guild NUMBER:ID,ID...]...
+//                 [--kingdom-quest SECONDS]
 // Serves a generated world's world manager, game database and game log on
 // the ports its zone's server information names, with the characters of
 // the world's store, until SIGINT or SIGTERM. Prints each packet received.
@@ -15,6 +16,11 @@
 // DURATION x 48 seconds once the zone has linked.
 // Each --guild makes those stored characters members of guild NUMBER (its
 // storage starts with the sample money and tokens).
+// --kingdom-quest makes the sample kingdom quest on "KQField" SECONDS after
+// the zone has linked and starts it listing every stored character (sides 0
+// and 1 in turn): the gate brings those in play on an ordinary map to the
+// quest map, whose slimes they have five minutes to clear.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +31,7 @@
 #include <vector>
 
 #include "tools/peers/CrowdCharacters.h"
+#include "tools/peers/KingdomQuestPlay.h"
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/LocalWorldRecords.h"
 #include "tools/peers/PacketNames.h"
@@ -44,7 +51,8 @@ const char* PeerName(peers::LocalWorld::Peer p) {
 const char* kUsage =
     "usage: %s WORLD [--store FILE] [--quiet] [--event ABSTATE[:SECONDS]]...\n"
     "       [--characters N [--crowd-area MAP:X0,Y0,X1,Y1]] [--party ID,ID[,ID...]]... [--raid]\n"
-    "       [--tournament SEED,A,B,DURATION] [--guild NUMBER:ID,ID...]...\n";
+    "       [--tournament SEED,A,B,DURATION] [--guild NUMBER:ID,ID...]...\n"
+    "       [--kingdom-quest SECONDS]\n";
 
 struct EventArg {
     uint16_t abstateID;
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> partyLists, guildLists;
     bool raid = false;
     bool tournament = false;
+    long questDelay = -1;
     peers::Frame start;
     for (int i = 1; i < argc; ++i) {
         EventArg event{};
@@ -87,6 +96,8 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--raid")) raid = true;
         else if (!strcmp(argv[i], "--tournament") && i + 1 < argc && peers::TournamentPlay::ParseStart(argv[i + 1], &start))
             tournament = true, ++i;
+        else if (!strcmp(argv[i], "--kingdom-quest") && i + 1 < argc && atol(argv[i + 1]) > 0)
+            questDelay = atol(argv[++i]);
         else if (!strcmp(argv[i], "--characters") && i + 1 < argc) crowd = atoi(argv[++i]) == 0 ? -1 : atoi(argv[i]);
         else if (!strcmp(argv[i], "--crowd-area") && i + 1 < argc && peers::ParseCrowdArea(argv[i + 1], &crowdArea))
             ++i;
@@ -209,8 +220,21 @@ int main(int argc, char** argv) {
     // The events wait for the zone's first confirmed world-manager link.
     const timespec poll{0, 200 * 1000 * 1000};
     uint16_t nextEventId = 1;
+    int64_t questAt = -1;
     while (sigtimedwait(&stopSignals, nullptr, &poll) < 0) {
         if (local.WorldManager().Confirmed().empty()) continue;
+        if (questDelay > 0 && questAt < 0) questAt = int64_t(time(nullptr)) + questDelay;
+        if (questAt >= 0 && int64_t(time(nullptr)) >= questAt) {
+            const peers::KQRecord hunt = peers::SampleHunt(7001, 300);
+            std::vector<uint32_t> everyone;
+            for (size_t i = 0; i < storedCount; ++i) everyone.push_back(local.Store().Characters()[i].charNo);
+            if (local.SendFromWorldManager(peers::KQMake(hunt)) &&
+                local.SendFromWorldManager(peers::KQStartAll(hunt, everyone)))
+                printf("kingdom quest %d made and started on %s\n", hunt.handle, hunt.fieldMap.c_str());
+            fflush(stdout);
+            questDelay = -1;
+            questAt = -1;
+        }
         if (tournament && local.SendFromWorldManager(start)) {
             printf("guild tournament seed %u started\n", unsigned(uint8_t(start.body[0])));
             tournament = false;

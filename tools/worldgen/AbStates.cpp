@@ -78,6 +78,9 @@ void WriteAbStateTables(TableOut& out) {
     subs.push_back(Sub(18, "SubKnockBack", SubAbStateInfo::kEveryStrength, 0, 13, 1000, {}));
     subs.push_back(Sub(19, "SubGTObserver", SubAbStateInfo::kEveryStrength, 0, 14, 3600000, {}));
     subs.push_back(Sub(20, "SubGTDoubleScore", SubAbStateInfo::kEveryStrength, 0, 15, 60000, {}));
+    subs.push_back(Sub(21, "SubMarried", SubAbStateInfo::kEveryStrength, 0, 16, 3600000, {}));
+    subs.push_back(Sub(22, "SubWeddingA", SubAbStateInfo::kEveryStrength, 0, 17, 3600000, {}));
+    subs.push_back(Sub(23, "SubWeddingB", SubAbStateInfo::kEveryStrength, 0, 18, 3600000, {}));
 
     std::vector<AbnormalStateInfo> states = {
         State(kBuff, "SubPowerUp", 1, kKeptAlive),
@@ -95,6 +98,9 @@ void WriteAbStateTables(TableOut& out) {
         State(kKnockBack, "SubKnockBack", 0, kNotKept),
         State(kTournamentObserver, "SubGTObserver", 1, kNotKept),
         State(kTournamentMark, "SubGTDoubleScore", 1, kNotKept),
+        State(kMarried, "SubMarried", 1, kNotKept),
+        State(kWeddingA, "SubWeddingA", 1, kNotKept),
+        State(kWeddingB, "SubWeddingB", 1, kNotKept),
     };
     states[1].ResistType = 2;
     states[4].StackLimit = 3;

@@ -38,6 +38,11 @@ constexpr SampleAbState kKnockBack{"StaKnockBack", 113, 346};
 // scores double.
 constexpr SampleAbState kTournamentObserver{"StaGTObserver", 114, 289};
 constexpr SampleAbState kTournamentMark{"StaGTDoubleScore", 115, 366};
+// The wedding's: married (set at stage 2) and the two others the divorce
+// clean-up ends.
+constexpr SampleAbState kMarried{"StaMarried", 116, 293};
+constexpr SampleAbState kWeddingA{"StaWeddingA", 117, 294};
+constexpr SampleAbState kWeddingB{"StaWeddingB", 118, 295};
 } // namespace abstates
 
 // AbState.orv, AbStateSaveTypeInfo.orv and SubAbState.orv.

@@ -43,6 +43,8 @@ peers::CharacterStore SampleCharacters() {
         c.y = start.defaultY;
         c.tutorial = 1;
         c.adminLevel = s.admin;
+        // Aldric is the groom of the wedding sample: partner A of a hall.
+        c.gender = n == 0 ? 1 : 0;
         // What each class has learned: the fighters both strike steps, the
         // cleric the heal and the buff, the archer the aura, the mage both
         // spells; everyone the ride skill, so a ride item can be used.

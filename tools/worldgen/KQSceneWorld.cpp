@@ -9,8 +9,9 @@ namespace worldgen::kqscene {
 
 namespace {
 
-constexpr const char* kParade = R"(; The parade: once a player stands on the map he gets a potion and the
-; chest reward, and a boar walks three legs; then the film rests an hour.
+constexpr const char* kParade = R"(; The parade: once a player stands on the map he gets a potion, the
+; chest reward and a head costume; the boar drops a pebble anybody may take
+; and walks three legs; then the film rests an hour.
 open [main]
   var here 0 who 0 walker 0 .
   infinite
@@ -24,7 +25,9 @@ open [parade]
   findhandle who "player" 0 .
   itemcreate who "%s" .
   invidualreward who "%s" .
+  costumecreate who "headacc" "%s" "" .
   npcstand walker "%s" %d %d 0 0 0 .
+  itemdrop walker "%s" 1000000 .
   walk walker %d %d .
   walk walker %d %d .
   walk walker %d %d .
@@ -59,8 +62,8 @@ void SetFieldRow(const SampleMap& m, FieldListWriter::Field& f) {
 
 bool WriteScenario(const std::filesystem::path& data) {
     char text[2048];
-    snprintf(text, sizeof text, kParade, kGivenItem, kChestRewardName, kWalker, int(kStartX), int(kStartY),
-             int(kPoints[0][0]), int(kPoints[0][1]), int(kPoints[1][0]), int(kPoints[1][1]), int(kPoints[2][0]),
+    snprintf(text, sizeof text, kParade, kGivenItem, kChestRewardName, kCostume, kWalker, int(kStartX), int(kStartY),
+             kDropped, int(kPoints[0][0]), int(kPoints[0][1]), int(kPoints[1][0]), int(kPoints[1][1]), int(kPoints[2][0]),
              int(kPoints[2][1]));
     return SceneWriteFile(data / "ScenarioBookShelf" / (std::string(kScenario) + ".ps"), text);
 }

@@ -3,8 +3,9 @@
 // scenario "Sample/Parade". Once a player stands there, the film makes him a
 // potion ("itemcreate"), pays him the chest reward "KQChestReward"
 // ("invidualreward": the chest TreasureChest with an IronSword, experience,
-// money and fame) and walks an NPC through three points, each leg begun once
-// the last ended. Also the reward rows that reward pays.
+// money and fame), dresses him in a head costume ("costumecreate"), drops a
+// pebble beside an NPC ("itemdrop") and walks that NPC through three points,
+// each leg begun once the last ended. Also the reward rows that reward pays.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ constexpr const char* kWalker = "Boar";
 constexpr int32_t kStartX = 1000, kStartY = 1100;
 constexpr int32_t kPoints[3][2] = {{1100, 1100}, {1100, 1200}, {1000, 1200}};
 constexpr const char* kGivenItem = "HPPotion";
+// The head costume put on the entering player (equipment slot 27) and
+// what the walker drops for anybody, always.
+constexpr const char* kCostume = "CostumeBuckler";
+constexpr uint16_t kCostumeID = 78, kCostumeSlot = 27;
+constexpr const char* kDropped = "Pebble";
+constexpr uint16_t kDroppedID = 74;
 // The chest reward: reward rows 3 (money) and 4 (fame) beside 1 (an
 // IronSword) and 2 (100 experience).
 constexpr uint16_t kChestRewardId = 2;

@@ -71,7 +71,7 @@ std::vector<KingdomQuestRew> RewardRows() {
     const uint16_t id = kRewardId;
     std::memcpy(row.raw + 0, &id, 2);
     std::strncpy(reinterpret_cast<char*>(row.raw + 4), kRewardName, 31);
-    std::strncpy(reinterpret_cast<char*>(row.raw + 36), "KQFlag", 31);
+    std::strncpy(reinterpret_cast<char*>(row.raw + 36), "TreasureChest", 31);
     // One reward always, one never.
     const uint16_t rewards[2] = {1, 2}, chances[2] = {1000, 0};
     std::memcpy(row.raw + 68, rewards, 4);

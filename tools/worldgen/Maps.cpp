@@ -10,6 +10,7 @@
 #include "foundation/NameRange.h"
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/KQSceneWorld.h"
+#include "tools/worldgen/WeddingWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/TravelRows.h"
 #include "tools/worldgen/ReviveWorld.h"
@@ -322,6 +323,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), gamble::Maps().begin(), gamble::Maps().end());
         v.insert(v.end(), tournament::Maps().begin(), tournament::Maps().end());
         v.insert(v.end(), kqscene::Maps().begin(), kqscene::Maps().end());
+        v.insert(v.end(), weddinghall::Maps().begin(), weddinghall::Maps().end());
         return v;
     }();
     return all;
@@ -348,7 +350,8 @@ bool WriteMaps(const GenOptions& o) {
         MapFiles files = battlemaps::IsBattleMap(m.name) || revive::IsReviveMap(m.name) ||
                                  scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name) ||
                                  tournament::IsTournamentMap(m.name) || kqscene::IsSceneMap(m.name) ||
-                                 gamble::IsGambleMap(m.name)
+                                 gamble::IsGambleMap(m.name) ||
+                                 weddinghall::IsHallMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)

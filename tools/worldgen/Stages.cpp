@@ -6,6 +6,7 @@
 #include "tools/worldgen/MobTriggers.h"
 #include "tools/worldgen/ScenarioWorld.h"
 #include "tools/worldgen/KQSceneWorld.h"
+#include "tools/worldgen/WeddingWorld.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 
 #include <cstdio>
@@ -95,6 +96,7 @@ std::vector<std::vector<std::string>> ScenarioRows() {
     for (const std::string& name : scenes::QuillScenarios()) rows.push_back({name});
     rows.push_back({kq::kScenario});
     rows.push_back({kqscene::kScenario});
+    rows.push_back({weddinghall::kScenario});
     rows.push_back({"SampleTown"});
     for (const std::string& name : scenes::LuaScenarios()) rows.push_back({name});
     return rows;
@@ -109,6 +111,7 @@ bool WriteScenarios(const fs::path& data) {
                                        {"DialogFile", {"string[64]"}, {"ScriptName"}, {{"KQDialog"}}},
                                        {"RoamingData", {"string[20]"}, {"RoamingFile"}, {{"WolfPath"}, {kRoamingGroup}}}})) &&
            scenes::WriteQuillScenarios(data) && scenes::WriteLuaScenarios(data) && kq::WriteScenario(data) && kqscene::WriteScenario(data) &&
+           weddinghall::WriteScenario(data) &&
            WriteTextFile(data / "LuaScript" / "SampleTown.lua", "function Entrance(arg)\n  return 0\nend\n") &&
            WriteTextFile(data / "Script" / "KQDialog.txt",
                          TextDocument("Kingdom-quest dialogs", {{"Script",

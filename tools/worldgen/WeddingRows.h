@@ -1,7 +1,8 @@
 #pragma once
 // The sample world's wedding items: the proposal item and the instant-divorce
 // item used from the inventory at once (consumable, no use skill, one to a
-// cell), and the invitations stacking to 15.
+// cell), the invitations stacking to 15, and the ring the completion makes,
+// worn as a ring (slot 15 or 16).
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +13,7 @@ namespace worldgen {
 namespace wedding {
 constexpr uint32_t kConsumable = 1;  // the type column
 constexpr uint32_t kInvitationStack = 15;
+constexpr uint32_t kRingClass = 4, kRingEquipType = 4;
 } // namespace wedding
 
 template <class World>
@@ -26,6 +28,12 @@ void AddWeddingItems(World& w) {
             used = true, maxLot = 1;
         else if (strncmp(name, "InvitationCard", width) == 0)
             maxLot = wedding::kInvitationStack;
+        else if (strncmp(name, "MiniWedding01_1", width) == 0) {
+            maxLot = 1;
+            std::memcpy(raw + ItemInfoField::kItemClass, &wedding::kRingClass, 4);
+            std::memcpy(reinterpret_cast<uint8_t*>(&w.itemInfoServer[i]) + ItemInfoServerField::kEquipType,
+                        &wedding::kRingEquipType, 4);
+        }
         else
             continue;
         if (used) {
