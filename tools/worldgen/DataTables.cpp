@@ -18,6 +18,7 @@
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
 #include "tools/worldgen/TitleTables.h"
+#include "tools/worldgen/ActionViewRows.h"
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/ServiceItemRows.h"
@@ -91,7 +92,7 @@ void WriteCatalogueTables(TableOut& out) {
     WriteItemActionTables(out);
     WriteEnchantTables(out);
     // player
-    Empty<ActionViewInfo>(out);
+    WriteActionViewRows(out);
     WriteTitleTables(out);
     WriteJobEquipTables(out);
     WriteChatFloodTables(out);
