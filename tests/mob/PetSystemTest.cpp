@@ -13,6 +13,7 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/DataReader.h"
+#include "foundation/ServerTick.h"
 #include "item/ItemService.h"
 #include "mob/MobService.h"
 #include "mob/PetSystem.h"
