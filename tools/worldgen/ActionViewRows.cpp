@@ -6,7 +6,7 @@ namespace worldgen {
 
 namespace {
 
-ActionViewInfo Row(uint8_t id, uint8_t type, uint8_t petReaction) {
+ActionViewInfo ActionRow(uint8_t id, uint8_t type, uint8_t petReaction) {
     ActionViewInfo row{};
     row.id = id;
     row.type = type;
@@ -18,9 +18,9 @@ ActionViewInfo Row(uint8_t id, uint8_t type, uint8_t petReaction) {
 
 void WriteActionViewRows(TableOut& out) {
     Write<ActionViewInfo>(out, {
-                                   Row(actionview::kWave, 0, 1),
-                                   Row(actionview::kBow, 0, 0),
-                                   Row(actionview::kItemDance, ActionViewInfo::kItemOnly, 0),
+                                   ActionRow(actionview::kWave, 0, 1),
+                                   ActionRow(actionview::kBow, 0, 0),
+                                   ActionRow(actionview::kItemDance, ActionViewInfo::kItemOnly, 0),
                                });
 }
 
