@@ -20,6 +20,9 @@ public:
     // physical normal rules with the object as attacker and target.
     bool cv_ParameterSums(const OrvelObjectClass::OrvelObject& self, const Parameter::Container& c,
                           int32_t sums[8]) override;
+    // The target analyser's type: the line base class of the object's class
+    // (0 for an object without a class line).
+    bool sm_TargetAnalyserType(const OrvelObjectClass::OrvelObject& self, int32_t* type) override;
     // The class's attack rhythm from the start of its combo.
     void smo_SetAttackRhythm(OrvelObjectClass::OrvelObject& self) override;
     int32_t ar_MsToTick(OrvelObjectClass::OrvelObject& self, int32_t ms) override;

@@ -77,6 +77,12 @@ bool PlaceOrFree(OrvelDropItem* item, ObjectHandle handle, OrvelObject& dropper,
 
 class GroundItemService : public item::Service {
 public:
+    // The cell's item id (0xFFFF for an empty cell), for the operator texts.
+    bool iic_ItemId(const ItemInventoryCell& cell, uint32_t* id) override {
+        if (id == nullptr) return false;
+        *id = cell.iic_Item.ir_ItemID;
+        return true;
+    }
     void dic_ItemDrop(OrvelObject* killer, uint16_t dropMobId, OrvelObject& monster, const OrvelMultiTypeHandle& looter,
                       int dropArgument) override {
         ItemDropFromMob::g_DropIndexCluster.dic_ItemDrop(killer, dropMobId, monster, looter, dropArgument);

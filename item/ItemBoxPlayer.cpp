@@ -8,6 +8,8 @@
 #include "item/EquipParameters.h"
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
+#include "item/ItemPing.h"
+#include "item/ItemUseResult.h"
 #include "item/PlayerItemRequests.h"
 #include "item/RideItem.h"
 #include "item/ItemService.h"
@@ -154,6 +156,20 @@ public:
     bool sp_InventoryCellRecord(const OrvelObject& self, uint8_t slot, uint32_t lot, uint8_t* out, int room,
                                 int* size) override {
         return PlayerItemRequests::InventoryCellRecord(self, slot, lot, out, room, size);
+    }
+    // --- the client pings and the zone-change hand-over (item/ItemPing.h) ---
+    bool sp_PingItem(const OrvelObject& self, item::PingItem* out) override { return item_ping::PingItem(self, out); }
+    int sp_PingItemData(const OrvelObject& self, uint8_t* out, int room) override {
+        return item_ping::PingItemData(self, out, room);
+    }
+    void sp_PingItemAdvance(OrvelObject& self) override { item_ping::PingItemAdvance(self); }
+    int so_SaveItemBoxPart(const OrvelObject& self, int boxType, int* cursor, uint8_t* out, int room, int* bytes,
+                           bool* last) override {
+        return item_handover::SaveItemBoxPart(self, boxType, cursor, out, room, bytes, last);
+    }
+    void so_ply_ItemUseResultPacket(OrvelObject& self, uint16_t code, uint8_t boxType) override {
+        if (auto* p = dynamic_cast<OrvelObjectClass::OrvelPlayer*>(&self))
+            item_use::so_ply_ItemUseResultPacket(*p, code, boxType);
     }
     int ib_CountItems(const OrvelObject& self, uint8_t boxType) override {
         return PlayerItemRequests::CountItems(self, boxType);

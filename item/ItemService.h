@@ -61,6 +61,11 @@ public:
     // item-action group cool times emptied.
     virtual void sp_ResetItemsForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_ResetEquipViewForLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // 12/22, the one answer of every item use, with the item-in-use id
+    // (item/ItemUseResult.h) for the roads that live below item.
+    virtual void so_ply_ItemUseResultPacket(OrvelObjectClass::OrvelObject& self, uint16_t code, uint8_t boxType) {
+        (void)self, (void)code, (void)boxType;
+    }
     // neutral-owner: itemfeature
     virtual void sp_ClearItemActionCoolTimes(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // neutral-owner: item

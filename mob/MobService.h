@@ -245,6 +245,8 @@ public:
     virtual void sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int flag) { (void)self, (void)flag; }
     // At map login: a rider whose link data came ahead gets back on.
     virtual void sp_MoverSystem_MapLogin(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The mover link data kept for the player's character forgotten.
+    virtual void sp_MoverSystem_ForgetLinkData(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The mover's walk (run) speed from its rows, its grade and its owner.
     virtual uint16_t smv_Speed(const OrvelObjectClass::OrvelObject& self, bool run) {
         return (void)self, (void)run, 0;

@@ -13,6 +13,7 @@
 #include "mob/MobSpawn.h"
 #include "mob/MobTables.h"
 #include "mob/MoverSeats.h"
+#include "player/PlayerService.h"
 #include "world/ObjectCasts.h"
 #include "mob/NPCConversation.h"
 #include "mob/NPCManager.h"
@@ -134,6 +135,11 @@ void MobPlayerOps::sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, i
 
 void MobPlayerOps::sp_MoverSystem_MapLogin(OrvelObjectClass::OrvelObject& self) {
     if (OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&self)) mover::MapLogin(*p);
+}
+
+void MobPlayerOps::sp_MoverSystem_ForgetLinkData(OrvelObjectClass::OrvelObject& self) {
+    const uint32_t charNo = player::ObjectOps::Of(self).sp_GetCharNo(self);
+    if (self.so_ObjectType() == ObjectKind::Player && charNo != 0xFFFFFFFFu) mover::ClearPlayerLinkData(charNo);
 }
 
 bool MobPlayerOps::sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) {

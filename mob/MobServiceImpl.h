@@ -43,6 +43,7 @@ public:
     bool sma_IsEmpty(const OrvelObjectClass::OrvelObject& self) override;
     void sp_MoverSystem_RideOff(OrvelObjectClass::OrvelObject& self, int flag) override;
     void sp_MoverSystem_MapLogin(OrvelObjectClass::OrvelObject& self) override;
+    void sp_MoverSystem_ForgetLinkData(OrvelObjectClass::OrvelObject& self) override;
 };
 
 // Installs the service in place of the neutral one, the player kind's

@@ -14,6 +14,7 @@
 #include "foundation/OrvelRadian.h"
 #include "foundation/RandomTable.h"
 #include "foundation/ServerTick.h"
+#include "item/ItemService.h"
 #include "mob/MobService.h"
 #include "mob/PupDataBox.h"
 #include "player/PlayerService.h"
@@ -67,9 +68,8 @@ bool SendToDB(const T& body) {
 
 constexpr uint16_t Word(uint16_t dept, uint16_t cmd) { return uint16_t(dept << 10 | cmd); }
 
-void UseResult(Player& p, uint16_t code, uint16_t slot) {
-    SendTo(p, ItemUseAck{Word(12, 22), code, uint16_t(slot == kNoCell ? 0xFFFF : (9u << 10 | slot)), kUseKind});
-}
+// The item use's one answer, with the item the use road took in hand.
+void UseResult(Player& p, uint16_t code) { item::ObjectOps::Of(p).so_ply_ItemUseResultPacket(p, code, kUseKind); }
 void FailAck(Player& p, uint16_t code) { SendTo(p, UseItemFailAck{Word(kDept, 17), code}); }
 void CastEnd(Player& p) {
     PacketBuilder<8> packet;
@@ -302,20 +302,20 @@ bool sp_PetSystem_Cast(Player& p, uint16_t cell) {
     PetSummonInfo& info = r->info;
     if (info.Summoned()) {
         if (cell != info.summonedCell) {
-            UseResult(p, kUseInvalid, cell);
+            UseResult(p, kUseInvalid);
             return false;
         }
         const bool done = so_PetSystem_Unsummon(p);
-        UseResult(p, done ? kUseDone : kUseNotNow, cell);
+        UseResult(p, done ? kUseDone : kUseNotNow);
         return done;
     }
     if (info.state != kNone) {
-        UseResult(p, kUseNotNow, cell);
+        UseResult(p, kUseNotNow);
         return false;
     }
     PetItems& items = PetItems::Get();
     if (items.pi_InClosedLayer(p)) {
-        UseResult(p, kUseNotNow, cell);
+        UseResult(p, kUseNotNow);
         return false;
     }
     PetItemView view;
@@ -333,14 +333,14 @@ bool sp_PetSystem_Cast(Player& p, uint16_t cell) {
         char line[160];
         std::snprintf(line, sizeof line, "OrvelPlayer::sp_PetSystem_Cast : %s", missing);
         LogCell(line, p, cell);
-        UseResult(p, code, cell);
+        UseResult(p, code);
         return false;
     }
     FromItem(info, view);
     if (info.petId < 0) {
         // Without a pet the cast would only end in a failed placing.
         info = PetSummonInfo{};
-        UseResult(p, kUseInvalid, cell);
+        UseResult(p, kUseInvalid);
         return false;
     }
     const uint16_t castMs = Limits().castingTime;
@@ -349,7 +349,7 @@ bool sp_PetSystem_Cast(Player& p, uint16_t cell) {
     info.castingCell = cell;
     info.state = kCasting;
     items.pi_Lock(p, info.lockIndex, cell);
-    UseResult(p, kUseDone, cell);
+    UseResult(p, kUseDone);
     SendTo(p, CastStart{Word(8, 71), castMs});
     return true;
 }
@@ -395,6 +395,10 @@ void sp_PetSystem_Routine(Player& p) {
         return;
     case kSummonedNew:
     case kSummoned: {
+        if (info.reactionEnd != 0 && int32_t(ServerTick::Now() - info.reactionEnd) >= 0) {
+            info.reactionEnd = 0;
+            info.reactionRow = -1;
+        }
         if (info.naming != kNamingCheck || info.regist == -1 || info.regist == 0) return;
         PetItemView view;
         if (!ReadPetItem(p, info.summonedCell, &view, "OrvelObjectClass::OrvelPlayer::sp_PetSystem_Unsummon"))
@@ -515,7 +519,7 @@ bool sp_PetSystemFillInfo(Player& p, int32_t petId) {
         g_Assert.ac_AssertFail(petName == nullptr ? "OrvelPlayer::sp_PetSystemFillInfo : Pet ID is Invalid"
                                                   : "OrvelPlayer::sp_PetSystemFillInfo : Pet index null",
                                int(petId));
-        UseResult(p, kUseInvalid, r->info.castingCell);
+        UseResult(p, kUseInvalid);
         return false;
     }
     r->info.petValue[0] = r->info.petValue[1] = uint16_t(value);
@@ -581,6 +585,15 @@ void sp_PetSystem_ChatCall(Player& p, const char* text, uint8_t length) {
             r->info.masterCalling = 1;
             return;
         }
+}
+
+void sp_PetSystem_StartTimer(Player& p, int32_t row) {
+    PetRecord* r = RecordOf(p);
+    if (r == nullptr || !r->info.Summoned()) return;
+    // 0 marks a stopped timer.
+    r->info.reactionEnd = ServerTick::Now() + kReactionTicks;
+    if (r->info.reactionEnd == 0) r->info.reactionEnd = 1;
+    r->info.reactionRow = row;
 }
 
 // --- the pet side ---
@@ -865,6 +878,10 @@ void PetCancelCasting(Object& self) {
 
 void PetChatCall(Object& self, const char* text, uint8_t length) {
     if (Player* p = CastToPlayer(&self)) sp_PetSystem_ChatCall(*p, text, length);
+}
+
+void PetStartTimer(Object& self, int32_t row) {
+    if (Player* p = CastToPlayer(&self)) sp_PetSystem_StartTimer(*p, row);
 }
 
 // A pet whose master is gone leaves its map; the master's record forgets it.

@@ -22,6 +22,7 @@ using Object = OrvelObjectClass::OrvelObject;
 
 constexpr uint16_t kNoCell = 0xFFFF;
 constexpr uint16_t kNoHandle = 0xFFFF;
+constexpr uint32_t kReactionTicks = 600;
 // The resummon block's check value is the character number plus this; the
 // same in every zone of a world, since one zone writes it and another reads.
 constexpr uint64_t kResummonKey = 0x5A6F6E654C696E6Bull;
@@ -50,6 +51,10 @@ struct PetSummonInfo {
     // The pet's own walk and run speeds, taken from its monster row at summon.
     uint16_t walkSpeed = 0, runSpeed = 0;
     OrvelObjectClass::OrvelPet* pet = nullptr;
+    // The 600-tick timer a tent or an emotion starts while the pet is out,
+    // with the emotion's action view row (-1 for a tent); end 0: not running.
+    uint32_t reactionEnd = 0;
+    int32_t reactionRow = -1;
     bool Summoned() const { return state == kSummonedNew || state == kSummoned; }
 };
 
@@ -137,6 +142,7 @@ void sp_PetLinkResummonInfo_Save2World(Player& p);
 void sp_PetItemSave(Player& p);
 // The pet is called by name in the master's chat.
 void sp_PetSystem_ChatCall(Player& p, const char* text, uint8_t length);
+void sp_PetSystem_StartTimer(Player& p, int32_t row);
 uint64_t ResummonCheck(uint32_t charNo);
 // Item creation's pet step: the pet id of a pet item by its index name (-1
 // for an item no pet comes from), and a new pet item's attribute block (no

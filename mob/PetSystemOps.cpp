@@ -18,6 +18,7 @@ uint8_t PetStateOf(const Object& self);
 void PetMarkResummon(Object& self, uint64_t check);
 void PetCancelCasting(Object& self);
 void PetChatCall(Object& self, const char* text, uint8_t length);
+void PetStartTimer(Object& self, int32_t row);
 
 namespace {
 
@@ -29,6 +30,7 @@ public:
     void sp_PetSystem_ChatCall(Object& self, const char* text, uint8_t length) override {
         PetChatCall(self, text, length);
     }
+    void sp_PetSystem_StartTimer(Object& self, int32_t row) override { PetStartTimer(self, row); }
     void smv_StoreSeatForLink(Object& mover, Object& player, uint8_t) override {
         auto* m = dynamic_cast<OrvelObjectClass::OrvelMover*>(&mover);
         if (Player* p = CastToPlayer(&player); p != nullptr && m != nullptr) mover::StoreSeatForLink(*m, *p);

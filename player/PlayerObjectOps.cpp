@@ -23,6 +23,7 @@
 #include "player/CharacterTitle.h"
 #include "player/CharacterTitleData.h"
 #include "player/EnterZone.h"
+#include "player/LastPacketTick.h"
 #include "player/LinkCallBack.h"
 #include "player/Revive.h"
 #include "player/Logout.h"
@@ -101,6 +102,7 @@ public:
             *s = PlayerState{};
             s->protocolLog.pl_Clear();
         }
+        last_packet::Clear(self);
     }
     void so_SetRegistNumber(OrvelObjectClass::OrvelObject& self, const layout::RegistNumberRecord& record) override {
         PlayerState* s = State(self);
@@ -253,6 +255,27 @@ public:
         const PlayerState* s = Playing(self);
         if (s == nullptr || kind < 0 || kind >= Parameter::kKinds) return player::ObjectOps::pc_Component(self, kind, source);
         return s->parameters.container.c_Component(Parameter::ComponentId(kind, source));
+    }
+    // Healing received follows the abnormal states' heal rate; a player's
+    // maximum HP, speeds and cool times take their rates elsewhere.
+    int32_t pc_Rate(const OrvelObjectClass::OrvelObject& self, Rate rate) override {
+        const PlayerState* s = Playing(self);
+        if (s == nullptr || rate != Rate::HealReceived) return player::ObjectOps::pc_Rate(self, rate);
+        return s->parameters.container.AbsHealRate;
+    }
+    // The polymorph look held in the brief record (0xFFFF: none).
+    uint16_t sp_GetMobIndex(const OrvelObjectClass::OrvelObject& self) override {
+        if (Playing(self) == nullptr) return player::ObjectOps::sp_GetMobIndex(self);
+        return BriefRecord::Get16(Player(self).sp_BriefRecord(), BriefRecord::Char::kPolymorph);
+    }
+    // A map link leaves the player idle, as a move request does.
+    void sp_ResetMoveState(OrvelObjectClass::OrvelObject& self) override { sp_SetCurrentAction(self, 0, 0); }
+    // The mover's link data kept for the character (mob's mover seats).
+    void sp_MoverSystem_ClearLinkData(OrvelObjectClass::OrvelObject& self) override {
+        mob::ObjectOps::Of(self).sp_MoverSystem_ForgetLinkData(self);
+    }
+    void sp_SetLastPacketTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) override {
+        last_packet::Set(self, tick);
     }
     // --- the inventory, as the item subsystem keeps it ---
     uint8_t sp_InventorySlotCount(const OrvelObjectClass::OrvelObject& self) override {

@@ -12,6 +12,7 @@ public:
     const char* GetCharacterTitleText(uint32_t title, uint32_t level) override;
     bool ct_CounterFlag(int counter) override;
     uint8_t LevelCap() override;
+    bool avi_Find(uint8_t emotion, ActionView* out) override;  // player/ActionView.cpp
     uint16_t sp_EncSeedSet(Player& player) override;
     void sp_SetClientIP(Player& player, const uint8_t address[4]) override;
     ScrambleState* sp_ScrambleState(Player& player) override;

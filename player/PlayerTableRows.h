@@ -5,9 +5,15 @@
 
 #include "foundation/TableCatalogue.h"
 
+// One action (emotion). Only the first byte's place is fixed by the client's
+// file; the type and the pet-reaction flag sit in the two bytes after it.
 struct ZONE_PACKED ActionViewInfo {
     ORV_TABLE("ActionViewInfo.orv");
-    uint8_t raw[114];
+    static constexpr uint8_t kItemOnly = 2;  // a type the emotion request may not start
+    uint8_t id;
+    uint8_t type;
+    uint8_t petReaction;  // 1: a summoned pet reacts to it
+    uint8_t raw[111];
 };
 ORV_CHECK_ROW(ActionViewInfo);
 

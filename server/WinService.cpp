@@ -14,6 +14,15 @@ void ShowMessageBox(const char* caption, const char* text) {
     DebugMessage("%s: %s", caption ? caption : "", text ? text : "");
 }
 
+// The singleton's first use: a stopped service with no stop event yet.
+void WinService::Setup() {
+    std::lock_guard<std::mutex> hold(lock_);
+    eventValid_ = false;
+    eventSet_ = false;
+    lastControl_ = 0;
+    status_.store(kStopped, std::memory_order_release);
+}
+
 bool WinService::ws_Run(const char* name, StartCallback start, StopCallback stop) {
     FUNCTION_TRACE("WinService::ws_Run");
     start_ = start;

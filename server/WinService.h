@@ -30,7 +30,7 @@ public:
     enum State : uint32_t { kStopped = 1, kStartPending = 2, kStopPending = 3, kRunning = 4 };
     enum Control : uint32_t { kControlStop = 1, kControlInterrogate = 4, kControlShutdown = 5 };
 
-    virtual void Setup() {}
+    virtual void Setup();
     virtual ~WinService() = default;
 
     // Runs the service in the foreground until a stop control; false when the

@@ -35,35 +35,16 @@ OWNERS = set(ORDER) | {"shared"}
 
 # Open operations of built subsystems that still wait for their body: {name: reason}.
 PENDING = {
-    # combat
-    "sm_TargetAnalyserType": "combat: the target analyser of the monster brain",
-    # item
-    "iic_ItemId": "item: the item id of a cell for the text maker",
-    "sp_PingItem": "item: the item diagnostics",
-    "sp_PingItemData": "item: the item diagnostics",
-    "sp_PingItemAdvance": "item: the item diagnostics",
-    "so_SaveItemBoxPart": "item: the item boxes of a zone change to the world manager",
     # mob
-    "sp_PetSystem_StartTimer": "mob: the pet's reaction timer",
-    "smo_HeldHook": "mob: the held monster's hook",
-    "serv_IsDispellable": "mob: the servant's dispel",
-    "pc_Rate": "mob: a parameter container per monster, NPC, servant and pet",
+    "smo_HeldHook": "mob: the held monster's hook does nothing anyone has described",
+    "serv_IsDispellable": "mob: the servant data's byte 88 has no column in any servant table",
     # player
-    "avi_Find": "player: the action view row's type and pet-reaction bytes have no place yet",
-    "sp_GetMobIndex": "player: the character data's monster index has no place yet",
-    "sp_ResetMoveState": "player: the character data's move state",
-    "sp_MoverSystem_ClearLinkData": "player: the mover's passengers",
-    "so_MoverSystem_SetLinkData": "player: the mover's passengers",
-    "sp_GetLinkWord": "player: the zone link's numbers",
-    "sp_GetLinkByte": "player: the zone link's numbers",
-    "sp_IsBusy": "player: the busy check",
-    "sp_RestartActionTimers": "player: the action timers",
-    "sp_AttackDelayRoutine": "player: the attack-delay component",
-    "sp_SetLastPacketTick": "player: the last-packet tick",
-    # server, world
-    "Setup": "server: the service wrapper's set-up",
-    "InitObjectDefaults": "world: the objects' defaults at start",
-    "ResetEmptyWeaponCharges": "world: the empty weapon charges",
+    "so_MoverSystem_SetLinkData": "player: the riders' link data is filled from the mover's seats as each links",
+    "sp_GetLinkWord": "player: the zone link's 16-bit player value has no named source",
+    "sp_GetLinkByte": "player: the zone link's player byte has no named source",
+    "sp_IsBusy": "player: no pending activity is named for the busy check",
+    "sp_RestartActionTimers": "player: the action timers are not described",
+    "sp_AttackDelayRoutine": "player: the attack-delay component is not described beyond the delayed hits",
     # social
     # script
 }

@@ -6,6 +6,9 @@
 class WorldServiceImpl : public WorldService {
 public:
     void som_Initialize() override;
+    // world/ObjectDefaults.cpp
+    void InitObjectDefaults() override;
+    void ResetEmptyWeaponCharges() override;
     void ddt_Initialize() override;
     void ddt_FillBeside() override;
     void ddt_AwaitFill() override;

@@ -52,7 +52,7 @@ TEST_F(PetProcess, APetItemSummonsAPetTheOwnerNamesThroughTheDatabase) {
     std::optional<Frame> used = a.Until([](const Frame& f) { return f.command == Command(12, 22); });
     ASSERT_TRUE(used && used->body.size() >= 5) << a.Printed();
     EXPECT_EQ(U16(used->body, 0), 1792);
-    EXPECT_EQ(U16(used->body, 2), 9 << 10);  // the item's cell word
+    EXPECT_EQ(U16(used->body, 2), 163);  // the item in use
     EXPECT_EQ(used->body[4], 9);
     std::optional<Frame> cast = a.Until([](const Frame& f) { return f.command == Command(8, 71); });
     ASSERT_TRUE(cast && cast->body.size() >= 2) << a.Printed();

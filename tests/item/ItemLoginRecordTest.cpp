@@ -138,3 +138,86 @@ TEST_F(ItemLoginRecords, TheActionItemBagGoesOutInOnePart) {
 }
 
 } // namespace
+
+namespace {
+
+using itembox_test::ListRecord;
+using itembox_test::kWeapon;
+using itembox_test::kWordLot;
+using itembox_test::Weapon;
+using itembox_test::WordLot;
+
+// The zone-change hand-over writes each box back in the records it came in,
+// in parts that fit the room; an empty box is one last part of nothing.
+TEST_F(ItemLoginRecords, AZoneChangeHandsEachBoxOverInPartsOfWholeRecords) {
+    itembox_test::List inventory, equipment;
+    std::string expected;
+    for (uint16_t slot = 0; slot < 40; ++slot) {
+        auto r = ListRecord(9, slot, kWeapon, 0x100u + slot, Weapon(uint8_t(slot % 10)));
+        inventory.Add(r);
+        expected.append(r.begin(), r.end());
+    }
+    equipment.Add(ListRecord(8, 12, kWeapon, 0x900, Weapon(4)));
+    Send(0x00, 0x04, inventory);
+    Send(0x00, 0x08, equipment);
+
+    item::ObjectOps& items = item::ObjectOps::Of(*alice);
+    std::string all;
+    int entries = 0, parts = 0, cursor = 0;
+    bool last = false;
+    while (!last && parts < 100) {
+        uint8_t out[1000];
+        int bytes = -1;
+        const int n = items.so_SaveItemBoxPart(*alice, 9, &cursor, out, int(sizeof out), &bytes, &last);
+        ASSERT_GE(n, 0);
+        ASSERT_LE(bytes, int(sizeof out));
+        entries += n;
+        all.append(reinterpret_cast<const char*>(out), size_t(bytes));
+        ++parts;
+    }
+    EXPECT_TRUE(last);
+    EXPECT_GT(parts, 1);
+    EXPECT_EQ(entries, 40);
+    EXPECT_EQ(all, expected);
+
+    uint8_t out[1000];
+    int bytes = 0;
+    cursor = 0;
+    EXPECT_EQ(items.so_SaveItemBoxPart(*alice, 8, &cursor, out, int(sizeof out), &bytes, &last), 1);
+    EXPECT_TRUE(last);
+    const auto worn = ListRecord(8, 12, kWeapon, 0x900, Weapon(4));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), size_t(bytes)), std::string(worn.begin(), worn.end()));
+    cursor = 0;
+    EXPECT_EQ(items.so_SaveItemBoxPart(*alice, 12, &cursor, out, int(sizeof out), &bytes, &last), 0);
+    EXPECT_EQ(bytes, 0);
+    EXPECT_TRUE(last);
+}
+
+// The client ping's item: cell 0's id and first two words; the copy sent on
+// carries its counter plus one while the cell keeps its own until the
+// database's answer advances it.
+TEST_F(ItemLoginRecords, ThePingItemIsCellZeroAndItsCounterMovesOnTheAnswer) {
+    item::ObjectOps& items = item::ObjectOps::Of(*alice);
+    item::PingItem ping;
+    uint8_t out[200];
+    EXPECT_FALSE(items.sp_PingItem(*alice, &ping)) << "cell 0 empty";
+    EXPECT_EQ(items.sp_PingItemData(*alice, out, int(sizeof out)), -1);
+
+    itembox_test::List list;
+    list.Add(ListRecord(9, 0, kWordLot, 0x1122334455667788ull, WordLot(3)));
+    Send(0x00, 0x04, list);
+    ASSERT_TRUE(items.sp_PingItem(*alice, &ping));
+    EXPECT_EQ(ping.id, kWordLot);
+    EXPECT_EQ(ping.word0, 0x55667788u);
+    EXPECT_EQ(ping.word1, 0x11223344u);
+    const auto sent = ListRecord(9, 0, kWordLot, 0x1122334455667788ull, WordLot(4));
+    const int size = items.sp_PingItemData(*alice, out, int(sizeof out));
+    ASSERT_EQ(size, int(sent.size()) - 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), size_t(size)), std::string(sent.begin() + 3, sent.end()));
+    EXPECT_EQ(items.ib_GetItemLot(*alice, item::ObjectOps::Inventory, kWordLot), 3);
+    EXPECT_EQ(items.sp_PingItemData(*alice, out, 4), -1) << "no room";
+    items.sp_PingItemAdvance(*alice);
+    EXPECT_EQ(items.ib_GetItemLot(*alice, item::ObjectOps::Inventory, kWordLot), 4);
+}
+
+} // namespace

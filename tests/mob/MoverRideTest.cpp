@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mob/MobService.h"
+#include "mob/MobServiceImpl.h"
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
 #include "mob/MoverUpgradeDataBox.h"
@@ -339,6 +340,33 @@ TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataForTheCharactersHandOve
     EXPECT_EQ(word, MakeCommandWord(51, 11));
     EXPECT_EQ(charNo, riderNo);
     mover::ClearPlayerLinkData(riderNo);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+}
+
+// A new login forgets link data an earlier one left (a link that never
+// completed): the next map login puts the rider on no mover.
+TEST_F(MoverRide, ANewLoginForgetsTheLinkDataAnEarlierOneLeft) {
+    Numbered numbered;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
+    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
+    OrvelPlayer* rider = Add(1500, 1500);
+    const uint32_t riderNo = 1000u + rider->so_OwnHandle();
+    mover::LinkData link;
+    link.marker = 0;
+    link.moverId = 5;
+    link.owner = ownerNo;
+    link.passengers[2] = riderNo;
+    mover::SeatsOf(*m)->TakeLinkData(link, ServerTick::Now());
+    mover::TakePlayerLinkData(riderNo, link);
+
+    MobPlayerOps players;
+    players.sp_MoverSystem_ForgetLinkData(*m);  // not a player: nothing
+    players.sp_MoverSystem_ForgetLinkData(*rider);
+    mover::MapLogin(*rider);
+    EXPECT_EQ(rider->sp_GetMover(), nullptr);
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 

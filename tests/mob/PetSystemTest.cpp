@@ -13,6 +13,8 @@
 
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/DataReader.h"
+#include "foundation/ServerTick.h"
+#include "item/ItemService.h"
 #include "mob/MobService.h"
 #include "mob/PetSystem.h"
 #include "mob/PupDataBox.h"
@@ -26,6 +28,7 @@
 #include "support/TempDir.h"
 #include "world/MoveFixture.h"
 #include "world/OrvelPet.h"
+#include "world/PacketBuild.h"
 
 namespace {
 
@@ -34,6 +37,18 @@ using table_test::Put;
 
 using OrvelObjectClass::OrvelPet;
 using OrvelObjectClass::OrvelPlayer;
+
+// The item use's one answer as the item subsystem sends it, with the item
+// the use road holds.
+constexpr uint16_t kItemInUse = 4321;
+struct UseAnswers : item::ObjectOps {
+    void so_ply_ItemUseResultPacket(OrvelObjectClass::OrvelObject& self, uint16_t code, uint8_t boxType) override {
+        PacketBuilder<16> packet;
+        PacketBuild b(packet, 12, 22);
+        b.u16(code).u16(kItemInUse).u8(boxType);
+        if (b.pb_Finish()) static_cast<OrvelPlayer&>(self).so_SendProtocol(packet);
+    }
+};
 
 class PetSystemConnected : public ClientSession {
 public:
@@ -135,6 +150,7 @@ protected:
         SetUpMap(MapFileWriter::BlockBitmap::ForSize(2000, 2000));
         ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &chars);
         pets::InstallPetSystem();
+        ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, &useAnswers);
         placing.map = map->map.get();
         ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Pet, &placing);
         pets::PetItems::Install(&items);
@@ -156,6 +172,7 @@ protected:
         pets::PetItems::Install(nullptr);
         ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Pet, nullptr);
         ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
         MoveFixture::TearDown();
     }
     OrvelPlayer* Add(int32_t x, int32_t y) {
@@ -206,6 +223,7 @@ protected:
     CharOps chars;
     PlacingOps placing;
     FakeItems items;
+    UseAnswers useAnswers;
     std::vector<std::unique_ptr<PetSystemConnected>> sessions;
     OrvelPlayer* master = nullptr;
     OrvelPlayer* watcher = nullptr;
@@ -214,6 +232,10 @@ protected:
 TEST_F(PetSystem, TheCastLocksTheItemAndAMoveCancelsIt) {
     ASSERT_TRUE(pets::sp_PetSystem_Cast(*master, 3));
     EXPECT_EQ(UseResult(master), pets::kUseDone);
+    const std::string used = move_test::LastBody(*master, MakeCommandWord(12, 22));
+    ASSERT_EQ(used.size(), 5u);
+    EXPECT_EQ(uint16_t(uint8_t(used[2]) | uint8_t(used[3]) << 8), kItemInUse) << "the item in use, not the cell";
+    EXPECT_EQ(uint8_t(used[4]), pets::kUseKind);
     EXPECT_EQ(move_test::LastBody(*master, MakeCommandWord(8, 71)), std::string("\xD0\x07", 2));  // 2000 ms
     EXPECT_EQ(Info(master).state, pets::kCasting);
     ASSERT_EQ(items.locks.size(), 1u);
@@ -253,6 +275,28 @@ TEST_F(PetSystem, ThePetItemIsAToggleAndAnotherPetItemIsRefused) {
     EXPECT_EQ(UseResult(master), pets::kUseDone);
     EXPECT_EQ(Info(master).state, pets::kNone);
     EXPECT_NE(g_OrvelObjectManager.som_GetObject(handle), static_cast<OrvelObjectClass::OrvelObject*>(pet));
+}
+
+TEST_F(PetSystem, TentsAndEmotionsStartTheReactionTimerOfASummonedPetOnly) {
+    mob::ObjectOps& ops = mob::ObjectOps::Of(*master);
+    ops.sp_PetSystem_StartTimer(*master, 2);
+    EXPECT_EQ(Info(master).reactionEnd, 0u) << "no pet out";
+    Summon(master, 3);
+    Deliver(&pets::OnLoadInfoDbAck, Loaded(master, 55, ""));
+    ASSERT_EQ(Info(master).state, pets::kSummoned);
+    const uint32_t start = ServerTick::Now();
+    ops.sp_PetSystem_StartTimer(*master, 2);
+    EXPECT_EQ(Info(master).reactionEnd, start + pets::kReactionTicks);
+    EXPECT_EQ(Info(master).reactionRow, 2);
+    ops.sp_PetSystem_StartTimer(*master, -1);  // a tent starts it anew
+    EXPECT_EQ(Info(master).reactionRow, -1);
+    clock.clock.AdvanceMs(59900);
+    pets::sp_PetSystem_Routine(*master);
+    EXPECT_NE(Info(master).reactionEnd, 0u);
+    clock.clock.AdvanceMs(100);
+    pets::sp_PetSystem_Routine(*master);
+    EXPECT_EQ(Info(master).reactionEnd, 0u);
+    EXPECT_EQ(Info(master).reactionRow, -1);
 }
 
 TEST_F(PetSystem, CastRefusals) {

@@ -19,6 +19,7 @@
 #include "tools/worldgen/BossMonsters.h"
 #include "tools/worldgen/ChatFloodTables.h"
 #include "tools/worldgen/TitleTables.h"
+#include "tools/worldgen/ActionViewRows.h"
 #include "tools/worldgen/JobEquipTables.h"
 #include "tools/worldgen/DataTables.h"
 #include "tools/worldgen/GambleRows.h"
@@ -95,7 +96,7 @@ void WriteCatalogueTables(TableOut& out) {
     WriteItemActionTables(out);
     WriteEnchantTables(out);
     // player
-    Empty<ActionViewInfo>(out);
+    WriteActionViewRows(out);
     WriteTitleTables(out);
     WriteJobEquipTables(out);
     WriteChatFloodTables(out);
