@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(Registry, CountsPerTableAndDepartment) {
-    EXPECT_EQ(g_GameDBProtocol.pft_Count(), 194u);
+    EXPECT_EQ(g_GameDBProtocol.pft_Count(), 195u);
     EXPECT_EQ(g_ClientProtocol.pft_Count(), 244u);
     EXPECT_EQ(g_GameLogProtocol.pft_Count(), 4u);
     EXPECT_EQ(g_OPToolProtocol.pft_Count(), 5u);
@@ -46,7 +46,7 @@ TEST_F(Registry, CountsPerTableAndDepartment) {
     EXPECT_EQ(g_ZoneListenProtocol.pft_Count(), 25u);
 
     EXPECT_EQ(DepartmentCounts(g_GameDBProtocol),
-              (Counts{{2, 7}, {4, 21}, {13, 108}, {16, 7}, {17, 5}, {18, 6}, {22, 2}, {23, 4}, {29, 1}, {35, 4},
+              (Counts{{2, 7}, {4, 21}, {13, 109}, {16, 7}, {17, 5}, {18, 6}, {22, 2}, {23, 4}, {29, 1}, {35, 4},
                       {36, 4}, {37, 2}, {38, 1}, {43, 5}, {45, 1}, {47, 8}, {49, 5}, {53, 3}}));
     EXPECT_EQ(DepartmentCounts(g_ClientProtocol),
               (Counts{{2, 8},  {3, 3},  {4, 17}, {6, 7},  {7, 1},  {8, 34}, {9, 9},  {12, 48},

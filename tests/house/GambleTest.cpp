@@ -135,7 +135,7 @@ struct NumberOps : player::ObjectOps {
     }
 };
 
-class DiceTableTest : public ::testing::Test {
+class GambleDiceTableTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kLimit = 1000;
     void SetUp() override {
@@ -196,7 +196,7 @@ protected:
     Table* table = nullptr;
 };
 
-TEST_F(DiceTableTest, BetsAreCheckedAgainstCoinsKindsAndThePayoutLimit) {
+TEST_F(GambleDiceTableTest, BetsAreCheckedAgainstCoinsKindsAndThePayoutLimit) {
     OrvelPlayer* p = Gamer(7, 100);
     EXPECT_EQ(table->GDTSO_DiceTaiSai_Betting(*p, 1, 60), 9776);
     EXPECT_EQ(table->GDTSO_DiceTaiSai_Betting(*p, 2, 40), 9776);
@@ -219,7 +219,7 @@ TEST_F(DiceTableTest, BetsAreCheckedAgainstCoinsKindsAndThePayoutLimit) {
     EXPECT_EQ(table->GDTSO_DiceTaiSai_Betting(*rich, 1, 1), 9780);
 }
 
-TEST_F(DiceTableTest, TheFirstStakeStartsTheTimerAndCancellingTheLastStopsIt) {
+TEST_F(GambleDiceTableTest, TheFirstStakeStartsTheTimerAndCancellingTheLastStopsIt) {
     OrvelPlayer* a = Gamer(7, 100);
     OrvelPlayer* b = Gamer(8, 100);
     ASSERT_EQ(table->GDTSO_DiceTaiSai_Betting(*a, 1, 10), 9776);
@@ -242,7 +242,7 @@ TEST_F(DiceTableTest, TheFirstStakeStartsTheTimerAndCancellingTheLastStopsIt) {
     EXPECT_EQ(table->TableStake(), 0u);
 }
 
-TEST_F(DiceTableTest, FixedDiceRollAsFixedAndLeavingWaitsForTheGamesEnd) {
+TEST_F(GambleDiceTableTest, FixedDiceRollAsFixedAndLeavingWaitsForTheGamesEnd) {
     OrvelPlayer* p = Gamer(7, 100);
     ASSERT_EQ(table->GDTSO_DiceTaiSai_Betting(*p, 1, 10), 9776);
     table->GDTSO_DiceTaiSai_BroadSetTimer(0);
@@ -265,7 +265,7 @@ TEST_F(DiceTableTest, FixedDiceRollAsFixedAndLeavingWaitsForTheGamesEnd) {
     EXPECT_TRUE(gamble_player::sp_CanLeaveGamble(*p));
 }
 
-TEST_F(DiceTableTest, WeightsOfZeroRefuseTheRoll) {
+TEST_F(GambleDiceTableTest, WeightsOfZeroRefuseTheRoll) {
     OrvelPlayer* p = Gamer(7, 100);
     ASSERT_EQ(table->GDTSO_DiceTaiSai_Betting(*p, 1, 10), 9776);
     table->GDTSO_DiceTaiSai_BroadSetTimer(0);
@@ -284,7 +284,7 @@ TEST_F(DiceTableTest, WeightsOfZeroRefuseTheRoll) {
 
 // Without a database link the roll cannot be settled: no coin moves, no
 // lock stays, the stakes go back and the table plays on from state 0.
-TEST_F(DiceTableTest, AnUnsentSettlementLeavesCoinsAndLocksAlone) {
+TEST_F(GambleDiceTableTest, AnUnsentSettlementLeavesCoinsAndLocksAlone) {
     OrvelPlayer* p = Gamer(7, 100);
     ASSERT_EQ(table->GDTSO_DiceTaiSai_Betting(*p, 1, 10), 9776);
     table->GDTSO_DiceTaiSai_BroadSetTimer(0);
@@ -297,7 +297,7 @@ TEST_F(DiceTableTest, AnUnsentSettlementLeavesCoinsAndLocksAlone) {
     EXPECT_EQ(table->go_GetGamerCount(), 1);
 }
 
-TEST_F(DiceTableTest, AGamerWhoLeftTheZoneIsNeverReached) {
+TEST_F(GambleDiceTableTest, AGamerWhoLeftTheZoneIsNeverReached) {
     OrvelPlayer* a = Gamer(7, 100);
     Gamer(8, 100);
     const uint16_t handle = a->so_OwnHandle();

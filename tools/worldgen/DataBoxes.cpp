@@ -38,6 +38,7 @@ DataBoxWorld SampleDataBoxWorld() {
     AddGatherMob(world);
     questsample::AddQuestGiver(world);
     AddSlotMachineMob(world);
+    gamble::AddGambleMobs(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
     AddCardItems(world);

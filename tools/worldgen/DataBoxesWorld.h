@@ -230,7 +230,6 @@ struct DataBoxWorld {
         w.AddMob({11, "Gatekeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({12, "EventHerald", 0, 2, "ResNormal", {"Human"}, {"Human"}});
         w.AddMob({13, "Shopkeeper", 0, 2, "ResNormal", {"Human"}, {"Human"}});
-        gamble::AddGambleMobs(w);
         w.mobResist = {Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResNormal"),
                        Named<MobResist>(MobResistField::kName, MobResistField::kNameWidth, "ResBoss")};
         FillResistRows(w.mobResist);

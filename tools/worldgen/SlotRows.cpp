@@ -6,6 +6,7 @@
 #include "house/HouseTableRows.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/GambleRows.h"
 
 namespace worldgen {
 
@@ -40,10 +41,13 @@ void WriteSlotTables(TableOut& out) {
         cards.push_back(r);
     }
     Write<GBSMCardRate>(out, cards);
-    GBSMNPC npc{};
+    // The machine beside the start and the gamble house's play the same machine.
+    GBSMNPC npc{}, houseNpc{};
     SlotPutName(npc, 0, 32, kSlotNPC);
     SlotPut(npc, 32, kMachine);
-    Write<GBSMNPC>(out, {npc});
+    SlotPutName(houseNpc, 0, 32, gamble::kSlotMobName);
+    SlotPut(houseNpc, 32, kMachine);
+    Write<GBSMNPC>(out, {npc, houseNpc});
     std::vector<GBSMBetCoin> coins;
     const uint16_t betCoins[3] = {kBetCoin, 50, 100};
     for (uint32_t m = 0; m < 3; ++m) {
