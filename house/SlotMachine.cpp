@@ -327,12 +327,12 @@ void SlotMachineJackPotRanking::smjpr_RankingSet(const uint8_t* body, int n) {
     if (n < kHead) return;
     const uint8_t machine = body[0];
     const uint16_t result = Field<uint16_t>(body, 1);
+    // A peer's bad answer is logged and dropped: it never stops the zone.
     if (result != 10560)
-        startup::Stop("SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet : Error occur", result,
-                      "SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet");
+        return g_Assert.ac_AssertFail("SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet : Error occur", result);
     if (machine >= machines_.size())
-        startup::Stop("SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet : Invalid Machine", machine,
-                      "SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet");
+        return g_Assert.ac_AssertFail("SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet : Invalid Machine",
+                                      machine);
     Machine& m = machines_[machine];
     m.pool = Field<uint32_t>(body, 3);
     // Only the entries the packet holds.

@@ -282,12 +282,17 @@ TEST_F(JackpotTest, RankingsKeepTheBestFiftyAndAnswersStayInTheirPacket) {
     EXPECT_EQ(j.smjpr_Ranking(1).size(), 2u);
 }
 
-TEST_F(JackpotTest, RefusedOrUnknownMachineAnswersStopTheServer) {
+TEST_F(JackpotTest, RefusedOrUnknownMachineAnswersAreDropped) {
     j.smjpr_MakeMachines();
-    const auto refused = Answer(0, 1, 0, 0, 0);
-    EXPECT_DEATH(j.smjpr_RankingSet(refused.data(), int(refused.size())), "");
+    const auto refused = Answer(0, 1, 555, 1, 1);
+    j.smjpr_RankingSet(refused.data(), int(refused.size()));
+    EXPECT_EQ(j.smjpr_JackpotAccumulate(0), 0u);
+    EXPECT_TRUE(j.smjpr_Ranking(0).empty());
     const auto unknown = Answer(3, 10560, 0, 0, 0);
-    EXPECT_DEATH(j.smjpr_RankingSet(unknown.data(), int(unknown.size())), "");
+    j.smjpr_RankingSet(unknown.data(), int(unknown.size()));
+    const auto good = Answer(0, 10560, 777, 0, 0);
+    j.smjpr_RankingSet(good.data(), int(good.size()));
+    EXPECT_EQ(j.smjpr_JackpotAccumulate(0), 777u);
 }
 
 } // namespace
