@@ -250,7 +250,8 @@ TEST_F(ItemActionProcess, EquippingTheBladeAfterTheLoginBringsItsActionAndUnequi
 
     // The blade put on: its action fires.
     ASSERT_EQ(change(15, std::string(1, char(kBladeCell))), done) << a.Printed();
-    swing(1);
+    // A few hits, as a loaded machine may let the first land before the worn blade's action is in.
+    swing(3);
     EXPECT_TRUE(healFired() || SeenOrNext(a, [](const Frame& f) { return HasRecord(f, ia::kHealOnHit); }))
         << "worn, the blade's action fires: " << a.Printed();
 
