@@ -6,6 +6,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
 #include "foundation/RandomCrt.h"
 #include "foundation/RandomTable.h"
 #include "house/SlotTables.h"
@@ -21,17 +22,6 @@ const LineShape kLineShapes[kLines] = {
     {0, 0, 0, 1, 0x01}, {1, 0, 0, 1, 0x02}, {2, 0, 0, 1, 0x04}, {0, 0, 1, 0, 0x08},
     {0, 1, 1, 0, 0x10}, {0, 2, 1, 0, 0x20}, {0, 0, 1, 1, 0x40}, {0, 2, 1, -1, 0x80},
 };
-
-namespace {
-
-template <class T>
-T Field(const uint8_t* row, int offset) {
-    T v;
-    std::memcpy(&v, row + offset, sizeof v);
-    return v;
-}
-
-} // namespace
 
 uint32_t Units(const uint8_t bet[4]) {
     uint32_t units = 0;
@@ -58,20 +48,20 @@ void SlotMachineScreenManager::smsm_Load() {
     std::vector<CardRate> rates;
     for (uint32_t i = 0; i < cardRate.dr_GetRecordCount(); ++i) {
         const uint8_t* r = cardRate.bdb_GetRow(i)->raw;
-        rates.push_back({Field<uint32_t>(r, 0), Field<uint16_t>(r, 4)});
+        rates.push_back({DataBoxField::U32(r, 0), DataBoxField::U16(r, 4)});
     }
     std::vector<NPCMachine> npcs;
     for (uint32_t i = 0; i < npc.dr_GetRecordCount(); ++i) {
         NPCMachine m{};
         const uint8_t* r = npc.bdb_GetRow(i)->raw;
         std::memcpy(m.name, r, 32);
-        m.machine = Field<uint32_t>(r, 32);
+        m.machine = DataBoxField::U32(r, 32);
         npcs.push_back(m);
     }
     std::vector<BetCoin> coins;
     for (uint32_t i = 0; i < betCoin.dr_GetRecordCount(); ++i) {
         const uint8_t* r = betCoin.bdb_GetRow(i)->raw;
-        coins.push_back({Field<uint32_t>(r, 0), Field<uint16_t>(r, 4)});
+        coins.push_back({DataBoxField::U32(r, 0), DataBoxField::U16(r, 4)});
     }
     // No strips would make every spin read past their end.
     if (!smsm_Build(rates, npcs, coins)) {
@@ -165,22 +155,22 @@ void SlotMachineAnalyse::sma_Load() {
     std::vector<Group> groups;
     for (uint32_t i = 0; i < group.dr_GetRecordCount(); ++i) {
         const uint8_t* r = group.bdb_GetRow(i)->raw;
-        groups.push_back({r[0], Field<uint32_t>(r, 1)});
+        groups.push_back({r[0], DataBoxField::U32(r, 1)});
     }
     std::vector<LineCombination> lines;
     for (uint32_t i = 0; i < line.dr_GetRecordCount(); ++i) {
         const uint8_t* r = line.bdb_GetRow(i)->raw;
-        lines.push_back({r[0], r[1], Field<uint16_t>(r, 2)});
+        lines.push_back({r[0], r[1], DataBoxField::U16(r, 2)});
     }
     std::vector<AllCombination> alls;
     for (uint32_t i = 0; i < all.dr_GetRecordCount(); ++i) {
         const uint8_t* r = all.bdb_GetRow(i)->raw;
-        alls.push_back({r[0], r[1], Field<uint16_t>(r, 2), r[4]});
+        alls.push_back({r[0], r[1], DataBoxField::U16(r, 2), r[4]});
     }
     std::vector<CenterCombination> centers;
     for (uint32_t i = 0; i < center.dr_GetRecordCount(); ++i) {
         const uint8_t* r = center.bdb_GetRow(i)->raw;
-        centers.push_back({r[0], Field<uint16_t>(r, 1)});
+        centers.push_back({r[0], DataBoxField::U16(r, 1)});
     }
     sma_Build(groups, std::move(lines), std::move(alls), std::move(centers));
 }
@@ -293,7 +283,7 @@ void SlotMachineJackPotRanking::smjpr_Load() {
     std::vector<JackPotRate> list;
     for (uint32_t i = 0; i < rates.dr_GetRecordCount(); ++i) {
         const uint8_t* r = rates.bdb_GetRow(i)->raw;
-        list.push_back({Field<uint32_t>(r, 0), Field<uint32_t>(r, 4), Field<uint32_t>(r, 8)});
+        list.push_back({DataBoxField::U32(r, 0), DataBoxField::U32(r, 4), DataBoxField::U32(r, 8)});
     }
     smjpr_SetTables(true, rows.tax, std::move(list));
 }
@@ -326,7 +316,7 @@ void SlotMachineJackPotRanking::smjpr_RankingSet(const uint8_t* body, int n) {
     constexpr int kHead = 1 + 2 + 4 + 1;
     if (n < kHead) return;
     const uint8_t machine = body[0];
-    const uint16_t result = Field<uint16_t>(body, 1);
+    const uint16_t result = DataBoxField::U16(body, 1);
     // A peer's bad answer is logged and dropped: it never stops the zone.
     if (result != 10560)
         return g_Assert.ac_AssertFail("SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet : Error occur", result);
@@ -334,7 +324,7 @@ void SlotMachineJackPotRanking::smjpr_RankingSet(const uint8_t* body, int n) {
         return g_Assert.ac_AssertFail("SlotMachine::SlotMachineJackPotRanking::smjpr_RankingSet : Invalid Machine",
                                       machine);
     Machine& m = machines_[machine];
-    m.pool = Field<uint32_t>(body, 3);
+    m.pool = DataBoxField::U32(body, 3);
     // Only the entries the packet holds.
     const int count = std::min<int>(body[7], (n - kHead) / int(sizeof(RankEntry)));
     for (int i = 0; i < count; ++i) {

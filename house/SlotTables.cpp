@@ -4,6 +4,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "foundation/DataBoxFields.h"
 #include "server/GameDBSession.h"
 #include "server/LinkHandshake.h"
 #include "server/ServerLinkSet.h"
@@ -18,12 +19,6 @@ constexpr uint32_t kSlotGameType = 26;
 
 SlotGambleRows g_Rows;
 
-template <class T>
-T TaxField(const uint8_t* row, int offset) {
-    T v;
-    std::memcpy(&v, row + offset, sizeof v);
-    return v;
-}
 
 } // namespace
 
@@ -42,26 +37,26 @@ const SlotGambleRows& SlotTables_Load() {
     startup::ReadTableOrStop(events, "GBEventCode.orv");
     for (uint32_t i = 0; i < events.dr_GetRecordCount(); ++i) {
         const uint8_t* r = events.bdb_GetRow(i)->raw;
-        if (TaxField<uint32_t>(r, 0) == kSlotGameType)
-            g_Rows.eventCodes.emplace_back(TaxField<uint32_t>(r, 4), TaxField<uint32_t>(r, 8));
+        if (DataBoxField::U32(r, 0) == kSlotGameType)
+            g_Rows.eventCodes.emplace_back(DataBoxField::U32(r, 4), DataBoxField::U32(r, 8));
     }
     for (uint32_t i = 0; i < tax.dr_GetRecordCount(); ++i) {
         const uint8_t* r = tax.bdb_GetRow(i)->raw;
-        if (TaxField<uint32_t>(r, 0) != kSlotGameType) continue;
+        if (DataBoxField::U32(r, 0) != kSlotGameType) continue;
         g_Rows.hasTax = true;
-        g_Rows.tax = {TaxField<uint16_t>(r, 4), TaxField<uint32_t>(r, 6), TaxField<uint16_t>(r, 10)};
+        g_Rows.tax = {DataBoxField::U16(r, 4), DataBoxField::U32(r, 6), DataBoxField::U16(r, 10)};
         break;
     }
     for (uint32_t i = 0; i < ban.dr_GetRecordCount(); ++i) {
         const uint8_t* r = ban.bdb_GetRow(i)->raw;
-        if (TaxField<uint32_t>(r, 0) != kSlotGameType) continue;
+        if (DataBoxField::U32(r, 0) != kSlotGameType) continue;
         g_Rows.hasBanTime = true;
-        g_Rows.idleSeconds = TaxField<uint32_t>(r, 8);
+        g_Rows.idleSeconds = DataBoxField::U32(r, 8);
         break;
     }
     for (uint32_t i = 0; i < reward.dr_GetRecordCount(); ++i) {
         const uint8_t* r = reward.bdb_GetRow(i)->raw;
-        if (TaxField<uint32_t>(r, 0) != kSlotGameType || TaxField<uint32_t>(r, 4) != 0) continue;
+        if (DataBoxField::U32(r, 0) != kSlotGameType || DataBoxField::U32(r, 4) != 0) continue;
         g_Rows.rewardItem.assign(reinterpret_cast<const char*>(r + 8), strnlen(reinterpret_cast<const char*>(r + 8), 32));
         break;
     }
