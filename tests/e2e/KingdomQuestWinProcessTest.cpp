@@ -58,6 +58,9 @@ TEST_F(KingdomQuestWinProcess, ASide1PlayerKillsBothSlimesAndWins) {
     ASSERT_TRUE(local_->SendFromWorldManager(peers::KQStart(hunt, {{Character(0).charNo, 1}})));
     std::optional<Frame> landed = a.Until([](const Frame& f) { return f.command == Command(6, 9); }, 30000);
     ASSERT_TRUE(landed.has_value()) << a.Printed();
+    // The start map's own slimes (how many have spawned depends on the
+    // machine's speed) were shown before the move: only what follows counts.
+    const size_t onField = a.got.size();
     EXPECT_EQ(int32_t(U32(landed->body, 2)), kqw::kSide1X);
     EXPECT_EQ(int32_t(U32(landed->body, 6)), kqw::kSide1Y);
     ASSERT_TRUE(a.client->SendScrambled(Command(6, 3)));
@@ -90,7 +93,7 @@ TEST_F(KingdomQuestWinProcess, ASide1PlayerKillsBothSlimesAndWins) {
         if (f.command == Command(22, 18)) won = true;
         return false;
     };
-    for (const Frame& f : a.got) watch(f);
+    for (size_t i = onField; i < a.got.size(); ++i) watch(a.got[i]);
     a.Until([&](const Frame& f) { return watch(f), slimes.size() == 2; }, 20000);
     ASSERT_EQ(slimes.size(), 2u) << a.Printed();
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
