@@ -829,6 +829,7 @@ bool DiceTable::so_mh_DiceTaiSai_BroadGameFold() {
 // --- the round ---
 
 void DiceTable::dt_Routine(uint32_t now) {
+    dt_ExpiryCheck(now, 0);
     // A settlement whose link was cut: its players are cut by their own
     // round (their locks in doubt); the game ends without a result.
     if (state_ == 2 && DiceSettle_InDoubt(house_->smh_Handle())) {
@@ -847,6 +848,7 @@ void DiceTable::dt_Routine(uint32_t now) {
         so_mh_DiceTaiSai_ResetPlayerBets();
         so_mh_DiceTaiSai_MovePendingOut();
         so_mh_DiceTaiSai_DeferredRemove();
+        dt_ExpiryCheck(now, 1);
         so_mh_DiceTaiSai_LeavePending();
         PacketBuilder<16> out;
         PacketBuild b(out, 43, 43);
@@ -872,6 +874,7 @@ void DiceTable::dt_EndWithoutResult() {
     std::memset(faces_, 0, 3);
     so_mh_DiceTaiSai_MovePendingOut();
     so_mh_DiceTaiSai_DeferredRemove();
+    dt_ExpiryCheck(ServerTick::Now(), 1);
     so_mh_DiceTaiSai_LeavePending();
     PacketBuilder<16> out;
     PacketBuild b(out, 43, 43);

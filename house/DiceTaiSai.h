@@ -12,6 +12,8 @@ namespace OrvelObjectClass {
 class OrvelPlayer;
 }
 class ProtocolPacket;
+class ItemBag;
+struct MapLinkRecord;
 
 namespace house {
 
@@ -102,6 +104,17 @@ public:
     uint8_t so_mh_DiceTaiSai_IsRemoveDeferred() const { return removeDeferred_; }
     void so_mh_DiceTaiSai_SetOwnerOutPending(uint8_t flag) { ownerOutPending_ = flag; }
     uint8_t so_mh_DiceTaiSai_IsOwnerOutPending() const { return ownerOutPending_; }
+    // The item (same registration number, or the same cell of box 16) is
+    // the active table's.
+    bool so_mh_DiceTaiSai_IsTableItem(const ItemRecord* item, int slot) const;
+    // The database applied a change of a mini-game box item (the furniture
+    // answer 13/74, or 43/45): a placing waiting on it opens the table, a
+    // removal waiting on it folds the game and clears the table.
+    void dt_FurnitureApplied(uint64_t key, int slot);
+    // 43/45 accepted: the database's two values go into the item's record
+    // and the owner sees the cell. False when the cell is not a filled
+    // box-16 cell or the owner is not found.
+    bool so_mh_DiceTaiSai_ItemIDChange(uint16_t cell, uint32_t valueA, uint32_t valueB);
     uint64_t dt_Key() const { return key_; }
     int dt_Slot() const { return slot_; }
     const DiceGameRow& dt_Row() const { return row_; }
@@ -183,6 +196,10 @@ public:
     // The house's round: the timer's expiry rolls or ends the game. Runs
     // last in the house's round: the owner's deferred leave removes the house.
     void dt_Routine(uint32_t now);
+    // The owner's expiry check of the mini-game box: flag 0 every 300
+    // ticks of the round, flag 1 at a game's end.
+    static constexpr uint32_t kExpiryTicks = 300;
+    void dt_ExpiryCheck(uint32_t now, uint8_t flag);
 
     // The player of a seat when he is still that character.
     DicePlayer* dt_SeatPlayer(int i) const;
@@ -205,6 +222,7 @@ private:
     bool MoveOwnerOut();
 
     MiniHouse* house_;
+    uint32_t nextExpiryCheck_ = 0;
     DiceGameRow row_;
     bool hasRow_ = false;
     int16_t itemID_ = -1;
@@ -239,6 +257,29 @@ uint32_t DiceCharNo(DicePlayer& p);
 // The logout of a seated player waits while his table waits for the
 // database: up to 50 ticks from the first ask.
 bool so_ply_DiceTaiSai_CanLogout(DicePlayer& p);
+
+// The player's side, for the house's exit and effect code: while the
+// table rolls or shows its result a seated player leaves after the game.
+bool so_ply_DiceTaiSai_IsSeated(DicePlayer& p, int value);
+// 1 seats, any other value unseats.
+bool so_ply_DiceTaiSai_SetSeated(DicePlayer& p, int value);
+// 0 or 1, only while seated.
+bool so_ply_DiceTaiSai_SetMoveOutPending(DicePlayer& p, uint8_t flag);
+uint8_t so_ply_DiceTaiSai_GetMoveOutPending(DicePlayer& p);
+bool so_ply_DiceTaiSai_SetLeaveReserved(DicePlayer& p, uint8_t flag);
+// Seated or not (the owner's own destination is kept the same way).
+bool so_ply_DiceTaiSai_SetMoveOutDestination(DicePlayer& p, const MapLinkRecord& to);
+
+// The expiry of mini-game items: every 300 ticks (flag 0) and at the end of
+// every game (flag 1). An expired item that is not the placed table of a
+// game in progress becomes the expired-table item through 43/44.
+bool so_DiceTaiSaiChargedItemLimitCheck(DicePlayer& owner, ItemBag* box, uint8_t boxType, uint8_t flag,
+                                        int32_t state);
+bool sp_DiceTaiSaiItemIDChange(DicePlayer& owner, const ItemRecord* item, uint8_t boxType, int slot,
+                               uint32_t expiry);
+// Is the item due? Its date set (year byte) and before now to the minute;
+// a placed item only at a game's end or while the table is idle.
+bool DiceItemDue(uint32_t date, uint32_t nowPacked, bool placed, uint8_t flag, int32_t state);
 
 // The house's hooks: the table's item on loading the mini-game box, a
 // player leaving the house, the round.

@@ -27,6 +27,7 @@ void gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(const NETCOMMAND* packet, int n)
 void gds_NC_DICE_TAISAI_DB_RANK_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK(const NETCOMMAND* packet, int n);
 void gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(const NETCOMMAND* packet, int n);
+void gds_NC_DICE_TAISAI_DB_ITEM_ID_CHANGE_ACK(const NETCOMMAND* packet, int n);
 
 // 43/25: the code, the database's entries (at most 20) and, with a table,
 // its own first 20 ranks.

@@ -16,7 +16,7 @@ void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_EXPECT_INCOME_MONEY_ACK(GameDBSes
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_RECEIPT_INCOME_MONEY_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_RANK_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_RANK_ACK(packet, n); }
 void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_DICE_ROLL_RESULT_ACK(packet, n); }
-void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_ITEM_ID_CHANGE_ACK(GameDBSession&, NETCOMMAND*, int) {}
+void HouseGameDBPackets::gds_NC_DICE_TAISAI_DB_ITEM_ID_CHANGE_ACK(GameDBSession&, NETCOMMAND* packet, int n) { house::gds_NC_DICE_TAISAI_DB_ITEM_ID_CHANGE_ACK(packet, n); }
 
 void HouseClientPackets::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) { house::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(p, packet, n); }
 void HouseClientPackets::sp_NC_MINIHOUSE_ACTIV_REQ(OrvelObjectClass::OrvelPlayer& p, NETCOMMAND* packet, int n, uint16_t) {
