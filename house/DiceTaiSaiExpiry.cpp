@@ -184,6 +184,8 @@ bool sp_DiceTaiSaiItemIDChange(DicePlayer& owner, const ItemRecord* item, uint8_
 
 void DiceTable::dt_ExpiryCheck(uint32_t now, uint8_t flag) {
     if (flag == 0) {
+        // The first round only starts the count: the house is still loading.
+        if (nextExpiryCheck_ == 0) nextExpiryCheck_ = now + kExpiryTicks;
         if (int32_t(now - nextExpiryCheck_) < 0) return;
         nextExpiryCheck_ = now + kExpiryTicks;
     }

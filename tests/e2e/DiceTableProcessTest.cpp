@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "e2e/ZoneProcess.h"
+#include "foundation/PackedDate.h"
 #include "tools/peers/DicePlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/DataBoxes.h"
@@ -141,6 +142,42 @@ protected:
         std::optional<std::string> b = Next(p, Command(4, 51));
         if (!b || b->size() < 8) return std::nullopt;
         return U64(*b, 0);
+    }
+
+    // The stored table item's use end date (the furniture's bytes 3..6).
+    void DateTheTable(uint32_t date) {
+        peers::CharacterItems items = Stored(0);
+        for (peers::StoredItem& i : items.items)
+            if (i.regNo == kTableRegNo) std::memcpy(i.attributes.data() + 3, &date, 4);
+        local_->Items().Put(Character(0).charNo, items);
+    }
+    static uint32_t DaysAgo(int days) {
+        const time_t t = time(nullptr) - time_t(days) * 86400;
+        struct tm local {};
+        localtime_r(&t, &local);
+        return PackedDateTime::pdt_FromTm(local).pdt_Value;
+    }
+    // The owner's stored table item, by its registration number.
+    std::optional<peers::StoredItem> StoredTable() {
+        for (const peers::StoredItem& i : Stored(0).items)
+            if (i.regNo == kTableRegNo) return i;
+        return std::nullopt;
+    }
+    // The three enter, the owner builds, the visitors come in.
+    void OwnerAndTwoVisitorsInTheHouse(Player* owner, Player* v1, Player* v2) {
+        *owner = Enter(Character(0).id);
+        ASSERT_NE(owner->handle, 0xFFFF);
+        *v1 = Enter(Character(1).id);
+        ASSERT_NE(v1->handle, 0xFFFF);
+        *v2 = Enter(Character(2).id);
+        ASSERT_NE(v2->handle, 0xFFFF);
+        ASSERT_TRUE(v1->Until([&](const Frame& f) { return Shows(f, owner->handle); }, 20000)) << v1->Printed();
+        const uint16_t house = Build(*owner, *v1);
+        ASSERT_NE(house, 0);
+        for (Player* v : {v1, v2}) {
+            ASSERT_EQ(Visit(*v, house), std::optional<uint16_t>(4481)) << v->Printed() << LogsOfZone();
+            ASSERT_EQ(Arrive(*v), std::optional<uint16_t>(4481)) << v->Printed() << LogsOfZone();
+        }
     }
 
     std::map<std::pair<uint16_t, uint16_t>, size_t> cursor_;
@@ -314,6 +351,159 @@ TEST_F(DiceTableProcess, ACutLinkCutsTheSettledPlayersAndTheStoreHoldsTheWholeGa
     Player again = Enter(Character(1).id);
     ASSERT_NE(again.handle, 0xFFFF);
     EXPECT_EQ(StoredMoney(1), kStartMoney + 950);
+}
+
+} // namespace
+
+namespace {
+
+// The table item's date ran out two days ago: the house's expiry check
+// asks the database to change it into the expired-table item (43/44); on
+// 43/45 the table folds, the owner sees the changed cell with the
+// database's income in it, and he collects the income (43/16 → 43/18):
+// the money and the cleared cell agree with the store.
+TEST_F(DiceTableProcess, AnExpiredTableBecomesTheExpiredItemAndItsIncomeIsPaidOut) {
+    DateTheTable(DaysAgo(2));
+    peers::DiceBook::SetIncome(kTableRegNo, 1234);
+    Player owner, v1, v2;
+    ASSERT_NO_FATAL_FAILURE(OwnerAndTwoVisitorsInTheHouse(&owner, &v1, &v2));
+
+    // Within one round of the check (30 s) the change goes out and is
+    // applied: 12/1 for the table's cell with the expired item's id.
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 44)) == 1; }, 90000)) << LogsOfZone();
+    const Frame request = local_->GameDB().FramesOf(Command(43, 44)).front().frame;
+    ASSERT_EQ(request.body.size() + 2, 34u);
+    EXPECT_EQ(U16(request.body, 6), kTableCell);
+    EXPECT_EQ(U64(request.body, 10), kTableRegNo);
+    EXPECT_EQ(U16(request.body, 18), dice::kTableItem);
+    EXPECT_EQ(U16(request.body, 20), dice::kExpiredItem);
+    EXPECT_EQ(U32(request.body, 22), dice::kIncomeB);
+    EXPECT_EQ(U16(request.body, 30), dice::kIncomeA);
+    std::optional<Frame> changed = owner.Until(
+        [&](const Frame& f) {
+            return f.command == Command(12, 1) && f.body.size() >= 6 && U16(f.body, 2) == kTableCell &&
+                   U16(f.body, 4) == dice::kExpiredItem && f.body.size() >= 6 + 36 && U32(f.body, 6 + 28) == 1234;
+        },
+        30000);
+    ASSERT_TRUE(changed) << owner.Printed() << LogsOfZone();
+    std::optional<peers::StoredItem> stored = StoredTable();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->itemID, dice::kExpiredItem);
+    EXPECT_EQ(stored->attributes[0] & 1, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->attributes.data()) + 28, 8),
+              changed->body.substr(6 + 28, 8));
+    // No table stands any more.
+    ASSERT_TRUE(v1.client->SendScrambled(Command(43, 1)));
+    EXPECT_EQ(Code(v1, Command(43, 2)), std::optional<uint16_t>(7307));
+
+    // The owner collects: the income, the money told and stored, the cell
+    // emptied in both.
+    ASSERT_TRUE(owner.client->SendScrambled(Command(43, 15), Le(kTableCell, 2)));
+    std::optional<std::string> paid = Next(owner, Command(43, 18));
+    ASSERT_TRUE(paid) << owner.Printed() << LogsOfZone();
+    ASSERT_EQ(paid->size() + 2, 14u);
+    EXPECT_EQ(U16(*paid, 0), 7424);
+    EXPECT_EQ(U16(*paid, 2), kTableCell);
+    EXPECT_EQ(U64(*paid, 4), 1234u);
+    // The money told last, before the answer.
+    std::optional<uint64_t> told;
+    for (const Frame& f : owner.got)
+        if (f.command == Command(4, 51) && f.body.size() >= 8) told = U64(f.body, 0);
+    EXPECT_EQ(told, std::optional<uint64_t>(kStartMoney + 1234)) << owner.Printed();
+    EXPECT_EQ(StoredMoney(0), kStartMoney + 1234);
+    EXPECT_FALSE(StoredTable());
+    // Nothing is left to collect twice.
+    ASSERT_TRUE(owner.client->SendScrambled(Command(43, 15), Le(kTableCell, 2)));
+    EXPECT_EQ(Code(owner, Command(43, 18)), std::optional<uint16_t>(7433));
+    EXPECT_EQ(StoredMoney(0), kStartMoney + 1234);
+}
+
+// A refused id change keeps the item and the table as they were and frees
+// the cell: the next check asks again and the change then lands. A link cut
+// after the database applied the change cuts the owner, whose next login
+// finds the changed item.
+TEST_F(DiceTableProcess, ARefusedIdChangeKeepsTheTableAndACutOneCutsTheOwner) {
+    DateTheTable(DaysAgo(2));
+    // The check runs 30 s after the house stands; the refusal is set once
+    // a visitor found it loaded.
+    Player owner = Enter(Character(0).id);
+    ASSERT_NE(owner.handle, 0xFFFF);
+    Player v1 = Enter(Character(1).id);
+    ASSERT_NE(v1.handle, 0xFFFF);
+    ASSERT_TRUE(v1.Until([&](const Frame& f) { return Shows(f, owner.handle); }, 20000)) << v1.Printed();
+    const uint16_t house = Build(owner, v1);
+    ASSERT_NE(house, 0);
+    ASSERT_EQ(Visit(v1, house), std::optional<uint16_t>(4481)) << v1.Printed() << LogsOfZone();
+    EXPECT_EQ(DatabaseGot(Command(43, 44)), 0u);
+    local_->ItemPlay().RefuseWith(7777);
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 44)) >= 1; }, 90000)) << LogsOfZone();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->ItemPlay().Refused() >= 1; }, 30000));
+    local_->ItemPlay().RefuseWith(0);
+    // The table still stands and takes a seat.
+    ASSERT_TRUE(owner.client->SendScrambled(Command(43, 1)));
+    EXPECT_EQ(Code(owner, Command(43, 2)), std::optional<uint16_t>(7296)) << LogsOfZone();
+    std::optional<peers::StoredItem> stored = StoredTable();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->itemID, dice::kTableItem);
+    EXPECT_EQ(stored->attributes[0] & 1, 1);
+
+    // The next check asks again; the link is cut once the store changed.
+    local_->ItemPlay().CloseOn(Command(43, 44), true);
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 44)) >= 2; }, 90000)) << LogsOfZone();
+    ASSERT_TRUE(owner.client->Peer().WaitClosed(30000)) << owner.Printed() << LogsOfZone();
+    stored = StoredTable();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->itemID, dice::kExpiredItem);
+    Player again = Enter(Character(0).id);
+    ASSERT_NE(again.handle, 0xFFFF);
+}
+
+// The database answers the settlement late: the table waits in state 2
+// and a player who logs out meanwhile is held for 5 seconds, then leaves;
+// the store holds his settled money, and the late answer settles the
+// others.
+TEST_F(DiceTableProcess, ALateSettlementHoldsALogoutFiveSecondsAndStillSettlesTheOthers) {
+    Player owner, v1, v2;
+    ASSERT_NO_FATAL_FAILURE(OwnerAndTwoVisitorsInTheHouse(&owner, &v1, &v2));
+    for (Player* p : {&owner, &v1, &v2}) {
+        ASSERT_TRUE(p->client->SendScrambled(Command(43, 1)));
+        ASSERT_EQ(Code(*p, Command(43, 2)), std::optional<uint16_t>(7296)) << p->Printed();
+    }
+    // v2 readies his logout now; the normal logout is served 8 s on.
+    ASSERT_TRUE(v2.client->SendScrambled(Command(4, 113)));
+    const auto ready = std::chrono::steady_clock::now();
+    ASSERT_TRUE(owner.client->SendScrambled(Command(43, 19)));
+    ASSERT_EQ(Code(owner, Command(43, 20)), std::optional<uint16_t>(7328));
+    ASSERT_TRUE(v1.client->SendScrambled(Command(43, 26), Bet(0, 1000, 1)));
+    ASSERT_EQ(Code(v1, Command(43, 27)), std::optional<uint16_t>(7344));
+    ASSERT_TRUE(v2.client->SendScrambled(Command(43, 26), Bet(1, 500, 2)));
+    ASSERT_EQ(Code(v2, Command(43, 27)), std::optional<uint16_t>(7344));
+    local_->ItemPlay().HoldAnswers(-1);
+    ASSERT_TRUE(owner.client->SendScrambled(Command(43, 19)));
+    ASSERT_EQ(Code(owner, Command(43, 20)), std::optional<uint16_t>(7328));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 35)) == 1; }, 30000)) << LogsOfZone();
+    EXPECT_EQ(StoredMoney(2), kStartMoney - 500);
+
+    // Past the ready time, the normal logout: held while the answer waits.
+    std::this_thread::sleep_until(ready + std::chrono::milliseconds(8500));
+    ASSERT_TRUE(v2.client->SendScrambled(Command(3, 24)));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(v2.client->Peer().WaitClosed(60000)) << v2.Printed() << LogsOfZone();
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(4500));
+    EXPECT_FALSE(v1.Saw(Command(43, 38)));
+
+    // The answer comes: v1 and the owner see the result, v1's money moves.
+    local_->ItemPlay().Release();
+    std::optional<std::string> faces = Next(v1, Command(43, 38), 30000);
+    ASSERT_TRUE(faces) << v1.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*faces, 0), 7400);
+    EXPECT_EQ(ToldMoney(v1), std::optional<uint64_t>(kStartMoney + 950));
+    EXPECT_EQ(StoredMoney(1), kStartMoney + 950);
+    ASSERT_TRUE(Next(owner, Command(43, 43), 30000)) << owner.Printed();
+    // v2's next login reads the store's settled money.
+    Player again = Enter(Character(2).id);
+    ASSERT_NE(again.handle, 0xFFFF);
+    EXPECT_EQ(StoredMoney(2), kStartMoney - 500);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/peers/DicePlay.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -12,6 +13,7 @@ namespace {
 using namespace play;
 
 constexpr uint16_t kDiceSettled = 7408, kDiceShort = 7409, kDiceIncomeDone = 7424, kDiceRankDone = 7448;
+constexpr uint16_t kDiceIdChanged = 7464, kDiceIdRefused = 7465;
 
 struct DiceBookData {
     std::mutex lock;
@@ -37,6 +39,11 @@ uint64_t DiceBook::Income(uint64_t tableKey) {
     std::lock_guard<std::mutex> hold(TheBook().lock);
     auto it = TheBook().income.find(tableKey);
     return it == TheBook().income.end() ? 0 : it->second;
+}
+
+void DiceBook::SetIncome(uint64_t tableKey, uint64_t amount) {
+    std::lock_guard<std::mutex> hold(TheBook().lock);
+    TheBook().income[tableKey] = amount;
 }
 
 size_t DiceBook::LoggedBets() {
@@ -160,6 +167,44 @@ void TeachDiceRequests(ItemDBPlay& play) {
     };
     receipt.failure = [receiptAnswer](const Frame& f, uint16_t code) { return receiptAnswer(f, code, 0); };
     play.Teach(Word(43, 16), receipt);
+
+    // 43/44 body: handle 0, character 2, cell 6, lock 8, key 10, id 18, the
+    // expired id 20, B 22, 0 26, A 30. The item takes the expired id, leaves
+    // its place and keeps the table's income and setting A in its last 8
+    // bytes, as the answer gives them.
+    ItemDBPlay::Rule change;
+    change.character = [](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, 32); };
+    auto changeValues = [](const Frame& f) {
+        std::lock_guard<std::mutex> hold(TheBook().lock);
+        return std::pair<uint32_t, uint32_t>{uint32_t(TheBook().income[Field<uint64_t>(f.body, 10)]),
+                                             Field<uint16_t>(f.body, 30)};
+    };
+    change.apply = [changeValues](const Frame& f, CharacterItems& items, uint16_t* code) {
+        StoredItem* item = At(items, Field<uint16_t>(f.body, 6));
+        if (item == nullptr || item->regNo != Field<uint64_t>(f.body, 10) || item->itemID != Field<uint16_t>(f.body, 18))
+            return *code = kDiceIdRefused, false;
+        item->itemID = Field<uint16_t>(f.body, 20);
+        if (item->attributes.size() < 36) item->attributes.resize(36, 0);
+        item->attributes[0] &= uint8_t(~1u);
+        const std::pair<uint32_t, uint32_t> v = changeValues(f);
+        std::memcpy(item->attributes.data() + 28, &v.first, 4);
+        std::memcpy(item->attributes.data() + 32, &v.second, 4);
+        return true;
+    };
+    auto changeAnswer = [](const Frame& f, uint16_t code, std::pair<uint32_t, uint32_t> v) {
+        Frame a;
+        a.command = Word(43, 45);
+        Put<uint16_t>(a.body, code);
+        a.body += f.body.substr(0, 22);  // up to the expired id; the values at 26 and 30
+        Put<uint32_t>(a.body, v.first);
+        Put<uint32_t>(a.body, v.second);
+        return a;
+    };
+    change.success = [changeAnswer, changeValues](const Frame& f, const CharacterItems&) {
+        return changeAnswer(f, kDiceIdChanged, changeValues(f));
+    };
+    change.failure = [changeAnswer](const Frame& f, uint16_t code) { return changeAnswer(f, code, {0, 0}); };
+    play.Teach(Word(43, 44), change);
 
     // 43/23 body: owner handle 0, owner 2, requester 6, key 10.
     ItemDBPlay::Rule rank;
