@@ -13,7 +13,6 @@ class OrvelPlayer;
 }
 class ProtocolPacket;
 class ItemBag;
-struct MapLinkRecord;
 
 namespace house {
 
@@ -257,18 +256,6 @@ uint32_t DiceCharNo(DicePlayer& p);
 // The logout of a seated player waits while his table waits for the
 // database: up to 50 ticks from the first ask.
 bool so_ply_DiceTaiSai_CanLogout(DicePlayer& p);
-
-// The player's side, for the house's exit and effect code: while the
-// table rolls or shows its result a seated player leaves after the game.
-bool so_ply_DiceTaiSai_IsSeated(DicePlayer& p, int value);
-// 1 seats, any other value unseats.
-bool so_ply_DiceTaiSai_SetSeated(DicePlayer& p, int value);
-// 0 or 1, only while seated.
-bool so_ply_DiceTaiSai_SetMoveOutPending(DicePlayer& p, uint8_t flag);
-uint8_t so_ply_DiceTaiSai_GetMoveOutPending(DicePlayer& p);
-bool so_ply_DiceTaiSai_SetLeaveReserved(DicePlayer& p, uint8_t flag);
-// Seated or not (the owner's own destination is kept the same way).
-bool so_ply_DiceTaiSai_SetMoveOutDestination(DicePlayer& p, const MapLinkRecord& to);
 
 // The expiry of mini-game items: every 300 ticks (flag 0) and at the end of
 // every game (flag 1). An expired item that is not the placed table of a

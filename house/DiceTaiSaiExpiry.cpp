@@ -1,8 +1,7 @@
 // The expiry of the mini-game box's table items: an expired table item
 // becomes the expired-table item through the game database (43/44 → 43/45),
 // under a furniture lock of the owner, so nothing changes before the
-// database agreed. The player-side operations the house's exit and effect
-// code use are here too.
+// database agreed.
 #include <cstring>
 #include <string>
 
@@ -22,7 +21,6 @@
 #include "itemfeature/ChargedBuff.h"
 #include "itemfeature/TimedItems.h"
 #include "server/PacketReader.h"
-#include "world/MapLinkRecord.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
@@ -41,46 +39,6 @@ uint32_t DiceDateOf(const ItemRecord& item) {
 }
 
 } // namespace
-
-// --- the player's side ---
-
-bool so_ply_DiceTaiSai_IsSeated(DicePlayer& p, int value) { return value == 1 && DiceTable::dt_Record(p) != nullptr; }
-
-bool so_ply_DiceTaiSai_SetSeated(DicePlayer& p, int value) {
-    HousePlayerState* s = HousePlayerState::Of(p);
-    if (s == nullptr) return false;
-    s->dice.seated = value == 1 ? 1 : 0;
-    if (value == 1) s->dice.house = s->miniHouse;
-    return true;
-}
-
-bool so_ply_DiceTaiSai_SetMoveOutPending(DicePlayer& p, uint8_t flag) {
-    DiceBetRecord* r = DiceTable::dt_Record(p);
-    if (r == nullptr || flag > 1) return false;
-    r->moveOutPending = flag;
-    return true;
-}
-
-uint8_t so_ply_DiceTaiSai_GetMoveOutPending(DicePlayer& p) {
-    const DiceBetRecord* r = DiceTable::dt_Record(p);
-    return r != nullptr ? r->moveOutPending : 0;
-}
-
-bool so_ply_DiceTaiSai_SetLeaveReserved(DicePlayer& p, uint8_t flag) {
-    DiceBetRecord* r = DiceTable::dt_Record(p);
-    if (r == nullptr || flag > 1) return false;
-    r->leaveReserved = flag;
-    return true;
-}
-
-bool so_ply_DiceTaiSai_SetMoveOutDestination(DicePlayer& p, const MapLinkRecord& to) {
-    HousePlayerState* s = HousePlayerState::Of(p);
-    if (s == nullptr) return false;
-    s->dice.moveOutMap = to.mlr_Map();
-    s->dice.moveOutX = to.mlr_X();
-    s->dice.moveOutY = to.mlr_Y();
-    return true;
-}
 
 // --- the table's furniture road ---
 

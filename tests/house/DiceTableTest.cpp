@@ -1,6 +1,7 @@
 // The mini house's dice table on its own: seats, bets and cancels with
 // their refusals, the betting timer, pausing, leaving while a game is
-// rolled, the history and the logout hold of a rolled game.
+// rolled, the history, the logout hold of a rolled game, and what decides
+// a table item's expiry and applies its change.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "foundation/BinaryTableWriter.h"
+#include "foundation/PackedDate.h"
 #include "foundation/ServerTick.h"
 #include "house/DiceTaiSai.h"
 #include "house/HousePlayer.h"
@@ -291,3 +293,79 @@ TEST(DiceBetRecord, ARolledTableHoldsTheLogoutFiftyTicksFromTheFirstAsk) {
 }
 
 } // namespace
+
+namespace {
+
+PackedDateTime DiceAt(int hour, int minute) {
+    struct tm t {};
+    t.tm_year = 126;
+    t.tm_mon = 4;
+    t.tm_mday = 10;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    return PackedDateTime::pdt_FromTm(t);
+}
+
+// Which mini-game items the expiry changes: an item is due from the minute
+// after its date; a placed one only at a game's end or at an idle table.
+TEST(DiceTableExpiryRule, DueFromTheNextMinuteAndPlacedOnlyWhenNoGameRuns) {
+    const uint32_t now = DiceAt(12, 30).pdt_Value;
+    const uint32_t thisMinute = now, minuteAgo = DiceAt(12, 29).pdt_Value;
+    struct Case {
+        uint32_t date;
+        bool placed;
+        uint8_t flag;
+        int32_t state;
+        bool due;
+    } cases[] = {
+        {thisMinute, false, 0, 0, false},
+        {minuteAgo, false, 0, 1, true},
+        {0, false, 1, 0, false},  // no date
+        {minuteAgo, true, 0, 1, false},
+        {minuteAgo, true, 0, 2, false},
+        {minuteAgo, true, 0, 0, true},
+        {minuteAgo, true, 1, 3, true},
+        {thisMinute, true, 1, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(house::DiceItemDue(c.date, now, c.placed, c.flag, c.state), c.due)
+            << std::hex << c.date << " placed " << c.placed << " flag " << int(c.flag) << " state " << c.state;
+}
+
+} // namespace
+
+// The database's answer to a change of the table's item: a removal waiting
+// on it folds the game (43/10, nobody seated, no table), a placing waiting
+// on it opens the table again; an answer for another item changes nothing.
+TEST_F(DiceTableTest, AnAppliedChangeOfTheTableItemFoldsOrOpensTheTable) {
+    const ItemRecord& item = house_->so_mh_GetFurnitureBox(16)->ib_Cell(0).iic_Item;
+    ItemRecord other = item;
+    other.ir_RegNo = 0xBEEF;
+    EXPECT_TRUE(Table().so_mh_DiceTaiSai_IsTableItem(&item, 5));
+    EXPECT_TRUE(Table().so_mh_DiceTaiSai_IsTableItem(&other, 0));
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_IsTableItem(&other, 5));
+
+    ASSERT_NO_FATAL_FAILURE(Sit(alice));
+    ASSERT_NO_FATAL_FAILURE(Sit(bob));
+    ASSERT_TRUE(Table().so_mh_DiceTaiSai_SetRemovePending(1, 0xD1CE));
+    Table().dt_FurnitureApplied(0xBEEF, 0);
+    EXPECT_TRUE(Table().so_mh_DiceTaiSai_IsActive());
+    EXPECT_TRUE(Sent(bob, Cmd(43, 10)).empty());
+
+    Table().dt_FurnitureApplied(0xD1CE, 0);
+    EXPECT_EQ(Sent(alice, Cmd(43, 10)).size(), 1u);
+    EXPECT_EQ(Sent(bob, Cmd(43, 10)).size(), 1u);
+    EXPECT_EQ(DiceTable::dt_Record(*alice), nullptr);
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_IsActive());
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_IsRemovePending(0xD1CE));
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_IsTableItem(&item, 0));
+
+    ASSERT_TRUE(Table().so_mh_DiceTaiSai_SetPlacePending(1, 0xD1CE));
+    Table().dt_FurnitureApplied(0xD1CE, 0);
+    EXPECT_TRUE(Table().so_mh_DiceTaiSai_IsActive());
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_IsPlacePending(0xD1CE));
+    // The id change's values need a filled box-16 cell and the owner.
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_ItemIDChange(uint16_t(9 << 10), 1, 2));
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_ItemIDChange(uint16_t(16 << 10 | 1), 1, 2));
+    EXPECT_FALSE(Table().so_mh_DiceTaiSai_ItemIDChange(uint16_t(16 << 10), 1, 2));  // no owner here
+}
