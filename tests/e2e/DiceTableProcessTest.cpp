@@ -4,7 +4,9 @@
 // cancel, the table rolls and the database settles: the winner gains his
 // payout less the fee, the loser his stake, and the store and the clients
 // agree; the owner asks the table's income. Then the database refuses the
-// next game: nobody's money moves and the table plays on.
+// next game: nobody's money moves and the table plays on. Further cases: a
+// cut settlement, a late one that holds a logout, and a table item past its
+// date changed into the expired item, refused or cut, and paid out.
 #include <gtest/gtest.h>
 
 #include <cstring>
