@@ -12,7 +12,9 @@
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
 #include "mob/MoverUpgradeDataBox.h"
+#include "mob/PetSystem.h"
 #include "mob/MobTableRows.h"
+#include "player/PlayerObjectOps.h"
 #include "player/PlayerState.h"
 #include "player/OrvelCommonParameter.h"
 #include "foundation/ServerTick.h"
@@ -340,6 +342,56 @@ TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataForTheCharactersHandOve
     EXPECT_EQ(word, MakeCommandWord(51, 11));
     EXPECT_EQ(charNo, riderNo);
     mover::ClearPlayerLinkData(riderNo);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+}
+
+// A gate or a town portal hands the riders the mover's link data through
+// the player's own operation: a seated rider in play keeps it for his
+// hand-over; a player on no mover, or one whose character data never came,
+// keeps nothing.
+TEST_F(MoverRide, AGateHandsASeatedRiderInPlayTheMoversLinkData) {
+    Numbered numbered;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
+    OrvelPlayer* owner = Add(1000, 1000);
+    OrvelMover* m = Place(owner, 1000, 1000);
+    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
+    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
+    mover::SeatsOf(*m)->hp = 77;
+    OrvelPlayer* rider = Add(1000, 1000);
+    OrvelPlayer* walker = Add(1000, 1000);
+    const uint32_t riderNo = 1000u + rider->so_OwnHandle(), walkerNo = 1000u + walker->so_OwnHandle();
+    ASSERT_EQ(mover::RideOnRequest(*rider, m->so_OwnHandle(), 2), 0);
+
+    // From here the server's own player and pet operations answer.
+    for (OrvelPlayer* p : {owner, rider, walker}) {
+        PlayerState& s = p->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+        s.nCharRegNo = 1000u + p->so_OwnHandle();
+        s.baseStored = p != walker;
+    }
+    PlayerObjectOps_Install();
+    pets::InstallPetSystem();
+    uint16_t handles[14];
+    for (uint16_t& h : handles) h = 0xFFFF;
+    handles[0] = owner->so_OwnHandle(), handles[1] = rider->so_OwnHandle();
+    player::ObjectOps::Of(*rider).so_MoverSystem_SetLinkData(*rider, handles);
+    const mover::LinkData& kept = mover::PlayerLinkData(riderNo);
+    EXPECT_EQ(kept.marker, 0);
+    EXPECT_EQ(kept.moverId, 5);
+    EXPECT_EQ(kept.hp, 77u);
+    EXPECT_EQ(kept.owner, ownerNo);
+    EXPECT_EQ(kept.passengers[2], riderNo);
+
+    walker->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player).baseStored = true;
+    player::ObjectOps::Of(*walker).so_MoverSystem_SetLinkData(*walker, handles);
+    EXPECT_EQ(mover::PlayerLinkData(walkerNo).marker, -1) << "on no mover";
+    PlayerState::Of(*rider)->baseStored = false;
+    mover::ClearPlayerLinkData(riderNo);
+    player::ObjectOps::Of(*rider).so_MoverSystem_SetLinkData(*rider, handles);
+    EXPECT_EQ(mover::PlayerLinkData(riderNo).marker, -1) << "not in play";
+
+    for (uint32_t no : {ownerNo, riderNo, walkerNo}) mover::ClearPlayerLinkData(no);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Pet, nullptr);
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 
