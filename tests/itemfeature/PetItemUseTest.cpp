@@ -4,7 +4,6 @@
 // with nothing locked.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "itemfeature/PetItemUse.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "mob/PetSystem.h"
+#include "support/LearnedSkillLogin.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "world/FieldListRow.h"
@@ -141,18 +141,7 @@ TEST_F(PetItemCanUse, ThePetWaitsOutTheSummonSkillsCoolTime) {
     constexpr uint16_t kSumPup = 92;
     UseEffect::g_UsedItemEffect.uie_KeepRideSkills(UseEffect::UsedItemEffect::kNoSkill, kSumPup);
     CharaterSkillList& skills = CharacterSkillStore::OfPlayer(*alice).skills;
-    auto login = [&](uint32_t coolSeconds) {
-        skills.csl_Clear();
-        uint8_t body[9 + 16] = {};
-        const uint16_t one = 1;
-        const uint32_t savedLater = 0xFFFFFFFF;  // no time has passed since the save
-        std::memcpy(body + 5, &one, 2);
-        std::memcpy(body + 7, &one, 2);
-        std::memcpy(body + 9, &savedLater, 4);
-        std::memcpy(body + 9 + 4, &kSumPup, 2);
-        std::memcpy(body + 9 + 6, &coolSeconds, 4);
-        skills.csl_Store(body, int(sizeof body));
-    };
+    auto login = [&](uint32_t coolSeconds) { zone_test::LoginWithSkill(skills, kSumPup, coolSeconds); };
     using Told = std::vector<uint16_t>;
     Place();
     alice->so_SetMode(1);

@@ -90,6 +90,27 @@ protected:
         return m;
     }
 
+    // The owner (character 1000 + handle) on a mover of the hit points, and
+    // a rider in seat 2; the players' numbers come from Numbered.
+    struct Aboard {
+        OrvelPlayer* owner = nullptr;
+        OrvelMover* mover = nullptr;
+        OrvelPlayer* rider = nullptr;
+        uint32_t ownerNo = 0, riderNo = 0;
+    };
+    Aboard OwnerAndRider(uint32_t hp) {
+        Aboard a;
+        a.owner = Add(1000, 1000);
+        a.mover = Place(a.owner, 1000, 1000);
+        a.ownerNo = 1000u + a.owner->so_OwnHandle();
+        mover::SeatsOf(*a.mover)->ownerCharNo = a.ownerNo;
+        mover::SeatsOf(*a.mover)->hp = hp;
+        a.rider = Add(1000, 1000);
+        a.riderNo = 1000u + a.rider->so_OwnHandle();
+        EXPECT_EQ(mover::RideOnRequest(*a.rider, a.mover->so_OwnHandle(), 2), 0);
+        return a;
+    }
+
     mover::MainRow main;
     mover::Entry entry;
     std::vector<OrvelMover*> movers;
@@ -309,14 +330,10 @@ TEST_F(MoverRide, TheOwnersSpeedRateMovesTheMoversSpeeds) {
 TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataForTheCharactersHandOver) {
     Numbered numbered;
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
-    OrvelPlayer* owner = Add(1000, 1000);
-    OrvelMover* m = Place(owner, 1000, 1000);
-    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
-    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
-    mover::SeatsOf(*m)->hp = 321;
-    OrvelPlayer* rider = Add(1000, 1000);
-    const uint32_t riderNo = 1000u + rider->so_OwnHandle();
-    ASSERT_EQ(mover::RideOnRequest(*rider, m->so_OwnHandle(), 2), 0);
+    const Aboard a = OwnerAndRider(321);
+    OrvelMover* m = a.mover;
+    OrvelPlayer* rider = a.rider;
+    const uint32_t ownerNo = a.ownerNo, riderNo = a.riderNo;
 
     zone_test::LinkCapture<WorldManagerSession> wm{WorldManagerLinks()};
     mover::StoreSeatForLink(*m, *rider);
@@ -352,15 +369,11 @@ TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataForTheCharactersHandOve
 TEST_F(MoverRide, AGateHandsASeatedRiderInPlayTheMoversLinkData) {
     Numbered numbered;
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
-    OrvelPlayer* owner = Add(1000, 1000);
-    OrvelMover* m = Place(owner, 1000, 1000);
-    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
-    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
-    mover::SeatsOf(*m)->hp = 77;
-    OrvelPlayer* rider = Add(1000, 1000);
+    const Aboard a = OwnerAndRider(77);
+    OrvelPlayer* owner = a.owner;
+    OrvelPlayer* rider = a.rider;
     OrvelPlayer* walker = Add(1000, 1000);
-    const uint32_t riderNo = 1000u + rider->so_OwnHandle(), walkerNo = 1000u + walker->so_OwnHandle();
-    ASSERT_EQ(mover::RideOnRequest(*rider, m->so_OwnHandle(), 2), 0);
+    const uint32_t ownerNo = a.ownerNo, riderNo = a.riderNo, walkerNo = 1000u + walker->so_OwnHandle();
 
     // From here the server's own player and pet operations answer.
     for (OrvelPlayer* p : {owner, rider, walker}) {
