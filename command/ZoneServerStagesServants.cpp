@@ -22,6 +22,7 @@ MobExplosionElement::ExplosionRecord ExplosionOf(const SkillRecord& r) {
     e.intervalMs = uint32_t(r.explosionIntervalMs > 0 ? r.explosionIntervalMs : 0);
     e.skill = r.explosionSkill;
     e.place = r.explosionPlace;
+    e.dead = r.dead != 0;
     return e;
 }
 

@@ -28,6 +28,7 @@
 namespace {
 
 constexpr uint8_t kPlayers[] = {ObjectKind::Player};
+constexpr uint8_t kServants[] = {ObjectKind::Servant};
 constexpr uint8_t kMonsterKinds[] = {ObjectKind::Mob, ObjectKind::NPC, ObjectKind::Bandit, ObjectKind::Servant,
                                      ObjectKind::Pet};
 
@@ -76,6 +77,7 @@ const InstallExpectation kInstalls[] = {
     {"player", "sp_GetClass for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::sp_GetClass, kPlayers>},
     {"player", "sp_ShoutTime for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::sp_ShoutTime, kPlayers>},
     {"player", "sp_IsChatBlocked for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::sp_IsChatBlocked, kPlayers>},
+    {"player", "so_MoverSystem_SetLinkData for players", &OperationInstalled<player::ObjectOps, &player::ObjectOps::so_MoverSystem_SetLinkData, kPlayers>},
     {"combat", "CombatService", &CombatService::Installed},
     {"combat", "combat::ObjectOps for the mobile kinds", &OpsInstalled<combat::ObjectOps, combat::kMobileKinds>},
     {"abstate", "abstate::Service", &ServiceSlot<abstate::Service>::Installed},
@@ -87,6 +89,7 @@ const InstallExpectation kInstalls[] = {
     {"mob", "mob::ObjectOps for players", &OpsInstalled<mob::ObjectOps, kPlayers>},
     {"mob", "state maker for players", &PlayerStateMaker<ObjectFeature::Mob>},
     {"mob", "mob::ObjectOps for the monster kinds", &OpsInstalled<mob::ObjectOps, kMonsterKinds>},
+    {"mob", "serv_IsDispellable for servants", &OperationInstalled<mob::ObjectOps, &mob::ObjectOps::serv_IsDispellable, kServants>},
     {"command", "command::Service", &CommandServiceInstalled},
     {"social", "SocialService", &SocialService::Installed},
     {"script", "script::Service", &ServiceSlot<script::Service>::Installed},

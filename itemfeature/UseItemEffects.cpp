@@ -4,6 +4,7 @@
 
 #include "abstate/AbstateService.h"
 #include "abstate/ReviveCommands.h"
+#include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/SkillCast.h"
 #include "combat/skill/SkillTeach.h"
 #include "combat/CombatService.h"
@@ -132,8 +133,19 @@ uint16_t PetRefusal(Player& p, uint16_t code) {
     return code;
 }
 
-// The pet item: the map and the pet's state decide; a pet item in modes 1
-// and 2 starts the summon cast. (The pet's re-use time has no keeper yet.)
+// The pet's re-use time is the cool time its summon gives the summon skill
+// (PupCoolTime): the learned-skill list keeps it, and carries it through the
+// character's saves and zone links. A player who never learned the skill
+// gets no cool time from a summon, so nothing waits.
+bool PetReuseTimeCome(Player& p) {
+    const uint16_t skill = g_UsedItemEffect.uie_SummonPetSkill();
+    if (skill == UsedItemEffect::kNoSkill) return true;
+    const CharaterSkillList& skills = CharacterSkillStore::OfPlayer(p).skills;
+    return !skills.csl_IsLearn(skill) || skills.csl_CoolTimeCheck(skill);
+}
+
+// The pet item: the map, the pet's re-use time and the pet's state decide;
+// a pet item in modes 1 and 2 starts the summon cast.
 class UseItemPet final : public UseItemNormal {
 public:
     uint16_t uib_CanUseItem(Player& p, ItemInventoryCell*) const override {
@@ -144,6 +156,7 @@ public:
         if (row[FieldListRow::kMapKind] == kMiniHouseMap) return kPetMapRefuses;
         if (row[FieldListRow::kItemDrop] == 0) return PetRefusal(p, kPetMapRefuses);
         if (skillcast::CastEnd(p) != 0) return PetRefusal(p, kPetBusy);
+        if (!PetReuseTimeCome(p)) return PetRefusal(p, kPetBusy);
         const pets::PetRecord* r = pets::FindRecord(p);
         switch (r != nullptr ? r->info.state : uint32_t(pets::kNone)) {
         case pets::kNone:

@@ -280,4 +280,9 @@ int ServantSpawnOps::serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObjec
     return s->record.kind != 0 ? 1 : 0;
 }
 
+bool ServantSpawnOps::serv_IsDispellable(const OrvelObjectClass::OrvelObject& self) {
+    auto* s = MobExplosionElement::ExplosionOf(const_cast<OrvelObjectClass::OrvelObject&>(self));
+    return s != nullptr && s->hasRecord && s->record.dead;
+}
+
 } // namespace mob

@@ -21,6 +21,7 @@ struct ExplosionRecord {
     uint32_t intervalMs = 0;
     uint16_t skill = 0xFFFF;      // the blast's skill
     int32_t place = 1;            // 1 own position, 2 itself, 3 target position, 4 target
+    bool dead = false;            // the record's dead flag: a dispel kills the servant
 };
 
 class MobExplosionBase;

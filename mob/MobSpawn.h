@@ -128,6 +128,7 @@ class ServantSpawnOps : public MobSpawnOps {
 public:
     int so_mob_Regenerate(OrvelObjectClass::OrvelObject& self, const RegenPlace& place) override;
     int serv_ExplosionEffectFlag(const OrvelObjectClass::OrvelObject& self) override;
+    bool serv_IsDispellable(const OrvelObjectClass::OrvelObject& self) override;
     void so_ReserveVanish(OrvelObjectClass::OrvelObject& self, int32_t seconds) override;
     // MobServantAI.cpp.
     bool serv_SetAIAction(OrvelObjectClass::OrvelObject& self, int ai, OrvelObjectClass::OrvelObject* target) override;

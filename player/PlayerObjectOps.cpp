@@ -1,5 +1,6 @@
 #include "player/PlayerObjectOps.h"
 #include "mob/MobService.h"
+#include "world/OrvelMover.h"
 
 #include <cstring>
 #include <string>
@@ -273,6 +274,19 @@ public:
     // The mover's link data kept for the character (mob's mover seats).
     void sp_MoverSystem_ClearLinkData(OrvelObjectClass::OrvelObject& self) override {
         mob::ObjectOps::Of(self).sp_MoverSystem_ForgetLinkData(self);
+    }
+    // A gate or a town portal that carries a mover hands each rider, owner
+    // included, the mover's link data before the move. The list names the
+    // riders who travel; the mover's seats say the same, and the seats are
+    // what the data is filled from.
+    void so_MoverSystem_SetLinkData(OrvelObjectClass::OrvelObject& self, const uint16_t handles[14]) override {
+        (void)handles;
+        constexpr uint8_t kNoSeat = 10;
+        if (Playing(self) == nullptr) return;
+        OrvelObjectClass::OrvelPlayer& p = Player(self);
+        OrvelObjectClass::OrvelMover* mover = p.sp_GetMover();
+        if (mover == nullptr || p.sp_GetSeat() == kNoSeat) return;
+        mob::ObjectOps::Of(self).smv_StoreSeatForLink(*mover, self, p.sp_GetSeat());
     }
     void sp_SetLastPacketTick(OrvelObjectClass::OrvelObject& self, uint32_t tick) override {
         last_packet::Set(self, tick);

@@ -37,9 +37,7 @@ OWNERS = set(ORDER) | {"shared"}
 PENDING = {
     # mob
     "smo_HeldHook": "mob: the held monster's hook does nothing anyone has described",
-    "serv_IsDispellable": "mob: the servant data's byte 88 has no column in any servant table",
     # player
-    "so_MoverSystem_SetLinkData": "player: the riders' link data is filled from the mover's seats as each links",
     "sp_GetLinkWord": "player: the zone link's 16-bit player value has no named source",
     "sp_GetLinkByte": "player: the zone link's player byte has no named source",
     "sp_IsBusy": "player: no pending activity is named for the busy check",

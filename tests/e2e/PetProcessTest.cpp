@@ -110,6 +110,31 @@ TEST_F(PetLogoutProcess, ALogoutWithAPetOutSavesItsTendencyOnceThroughTheSave) {
     EXPECT_EQ(U32(saved.body, 2), uint32_t(kRegist));
 }
 
+// A character saved while his pet summon skill still had ten minutes to
+// cool logs in: the pet item waits that time out (12/22 and 53/17 with
+// 13403), no summon cast starts and the item stays free, so a second use
+// answers the same.
+TEST_F(PetProcess, ThePetItemWaitsOutTheSummonCoolTimeTheSaveCarried) {
+    constexpr uint16_t kSummonPetSkill = 92;  // "UseSumPup"
+    ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
+        if (i == 0) c.skills.push_back(peers::StoredSkill{kSummonPetSkill, 600, 0, 0, 0xFFFFFFFFu});
+    }));
+    Start();
+    ASSERT_NO_FATAL_FAILURE(GivePet(Character(0).charNo));
+    Player a = Enter(Character(0).id);
+    ASSERT_NE(a.handle, 0xFFFF);
+    for (int use = 0; use < 2; ++use) {
+        ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), std::string{char(0), char(9)}));
+        std::optional<Frame> used = a.Until([](const Frame& f) { return f.command == Command(12, 22); });
+        ASSERT_TRUE(used && used->body.size() >= 5) << a.Printed();
+        EXPECT_EQ(U16(used->body, 0), 13403) << "use " << use;
+        EXPECT_EQ(U16(used->body, 2), 163);
+        EXPECT_EQ(used->body[4], 9);
+    }
+    EXPECT_TRUE(a.Saw(Command(53, 17))) << a.Printed();
+    EXPECT_FALSE(a.Saw(Command(8, 71))) << "no summon cast";
+}
+
 TEST_F(PetProcess, ShortPetPacketsLeaveTheZoneServing) {
     Start();
     Player a = Enter(Character(0).id);

@@ -4,11 +4,11 @@
 // with nothing locked.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <memory>
-
+#include "combat/skill/CharacterSkillStore.h"
 #include "foundation/DataBoxTestWorld.h"
 #include "foundation/ItemDataBox.h"
 #include "item/ItemAttribute.h"
@@ -18,6 +18,7 @@
 #include "itemfeature/PetItemUse.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "mob/PetSystem.h"
+#include "support/LearnedSkillLogin.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "world/FieldListRow.h"
@@ -129,6 +130,33 @@ TEST_F(PetItemCanUse, TheMapThenThePetsStateDecide) {
         r->info.state = c.state;
         EXPECT_EQ(Ask(), std::make_pair(c.code, Told{})) << "state " << c.state;
     }
+}
+
+// The pet's re-use time is the summon skill's cool time as the learned-skill
+// list holds it, here read back from the world manager's login record as a
+// zone link brings it: while it runs the pet item is refused (told), even
+// as the toggle that sends a summoned pet away; once over, or when the skill
+// was never learned, the pet's state decides.
+TEST_F(PetItemCanUse, ThePetWaitsOutTheSummonSkillsCoolTime) {
+    constexpr uint16_t kSumPup = 92;
+    UseEffect::g_UsedItemEffect.uie_KeepRideSkills(UseEffect::UsedItemEffect::kNoSkill, kSumPup);
+    CharaterSkillList& skills = CharacterSkillStore::OfPlayer(*alice).skills;
+    auto login = [&](uint32_t coolSeconds) { zone_test::LoginWithSkill(skills, kSumPup, coolSeconds); };
+    using Told = std::vector<uint16_t>;
+    Place();
+    alice->so_SetMode(1);
+    login(100);
+    EXPECT_EQ(Ask(), std::make_pair(uint16_t(13403), Told{13403})) << "100 s of the summon's cool time left";
+    pets::PetRecord* r = pets::RecordOf(*alice);
+    ASSERT_NE(r, nullptr);
+    r->info.state = pets::kSummoned;
+    EXPECT_EQ(Ask(), std::make_pair(uint16_t(13403), Told{13403})) << "the toggle waits too";
+    login(0);
+    EXPECT_EQ(Ask(), std::make_pair(uint16_t(1792), Told{})) << "the cool time is over";
+    skills.csl_Clear();
+    EXPECT_EQ(Ask(), std::make_pair(uint16_t(1792), Told{})) << "the skill never learned";
+    UseEffect::g_UsedItemEffect.uie_KeepRideSkills(UseEffect::UsedItemEffect::kNoSkill,
+                                                   UseEffect::UsedItemEffect::kNoSkill);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "player/PlayerObjectOps.h"
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
+#include "support/LearnedSkillLogin.h"
 #include "support/LinkCapture.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
@@ -113,16 +114,7 @@ protected:
     void LearnRide(bool learned, uint32_t coolSeconds) {
         CharaterSkillList& skills = CharacterSkillStore::OfPlayer(*alice).skills;
         skills.csl_Clear();
-        if (!learned) return;
-        uint8_t body[9 + 16] = {};
-        const uint16_t one = 1;
-        const uint32_t future = 0xFFFFFFFF;
-        std::memcpy(body + 5, &one, 2);
-        std::memcpy(body + 7, &one, 2);
-        std::memcpy(body + 9, &future, 4);
-        std::memcpy(body + 9 + 4, &kRideSkill, 2);
-        std::memcpy(body + 9 + 6, &coolSeconds, 4);
-        skills.csl_Store(body, int(sizeof body));
+        if (learned) zone_test::LoginWithSkill(skills, kRideSkill, coolSeconds);
     }
 
     platform::ManualClock clock;

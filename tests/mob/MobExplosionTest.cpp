@@ -205,4 +205,17 @@ TEST_F(Explosion, ALifeTimeEndsTheServantOnceAndTheBehaviourStepBlasts) {
     EXPECT_FALSE(ops.serv_LifeTimeOver(*s)) << "told once";
 }
 
+// A dispel that reaches summons kills only a servant whose summon record
+// carries the dead flag; a servant without it, or an ordinary monster, is
+// dispelled as anyone is.
+TEST_F(Explosion, OnlyAServantSummonedWithTheDeadFlagIsDispellable) {
+    ExplosionRecord dead = Record(0);
+    dead.dead = true;
+    OrvelObjectClass::OrvelServant* marked = AddServant(dead);
+    OrvelObjectClass::OrvelServant* plain = AddServant(Record(0));
+    EXPECT_TRUE(mob::ObjectOps::Of(*marked).serv_IsDispellable(*marked));
+    EXPECT_FALSE(mob::ObjectOps::Of(*plain).serv_IsDispellable(*plain));
+    EXPECT_FALSE(mob::ObjectOps::Of(*master).serv_IsDispellable(*master));
+}
+
 } // namespace

@@ -12,7 +12,9 @@
 #include "mob/MoverPackets.h"
 #include "mob/MoverSeats.h"
 #include "mob/MoverUpgradeDataBox.h"
+#include "mob/PetSystem.h"
 #include "mob/MobTableRows.h"
+#include "player/PlayerObjectOps.h"
 #include "player/PlayerState.h"
 #include "player/OrvelCommonParameter.h"
 #include "foundation/ServerTick.h"
@@ -86,6 +88,27 @@ protected:
         movers.push_back(m);
         EXPECT_EQ(mover::PlayerGetOn(*owner, m, 0), 0);
         return m;
+    }
+
+    // The owner (character 1000 + handle) on a mover of the hit points, and
+    // a rider in seat 2; the players' numbers come from Numbered.
+    struct Aboard {
+        OrvelPlayer* owner = nullptr;
+        OrvelMover* mover = nullptr;
+        OrvelPlayer* rider = nullptr;
+        uint32_t ownerNo = 0, riderNo = 0;
+    };
+    Aboard OwnerAndRider(uint32_t hp) {
+        Aboard a;
+        a.owner = Add(1000, 1000);
+        a.mover = Place(a.owner, 1000, 1000);
+        a.ownerNo = 1000u + a.owner->so_OwnHandle();
+        mover::SeatsOf(*a.mover)->ownerCharNo = a.ownerNo;
+        mover::SeatsOf(*a.mover)->hp = hp;
+        a.rider = Add(1000, 1000);
+        a.riderNo = 1000u + a.rider->so_OwnHandle();
+        EXPECT_EQ(mover::RideOnRequest(*a.rider, a.mover->so_OwnHandle(), 2), 0);
+        return a;
     }
 
     mover::MainRow main;
@@ -307,14 +330,10 @@ TEST_F(MoverRide, TheOwnersSpeedRateMovesTheMoversSpeeds) {
 TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataForTheCharactersHandOver) {
     Numbered numbered;
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
-    OrvelPlayer* owner = Add(1000, 1000);
-    OrvelMover* m = Place(owner, 1000, 1000);
-    const uint32_t ownerNo = 1000u + owner->so_OwnHandle();
-    mover::SeatsOf(*m)->ownerCharNo = ownerNo;
-    mover::SeatsOf(*m)->hp = 321;
-    OrvelPlayer* rider = Add(1000, 1000);
-    const uint32_t riderNo = 1000u + rider->so_OwnHandle();
-    ASSERT_EQ(mover::RideOnRequest(*rider, m->so_OwnHandle(), 2), 0);
+    const Aboard a = OwnerAndRider(321);
+    OrvelMover* m = a.mover;
+    OrvelPlayer* rider = a.rider;
+    const uint32_t ownerNo = a.ownerNo, riderNo = a.riderNo;
 
     zone_test::LinkCapture<WorldManagerSession> wm{WorldManagerLinks()};
     mover::StoreSeatForLink(*m, *rider);
@@ -340,6 +359,52 @@ TEST_F(MoverRide, ALinkingPassengerKeepsTheMoversLinkDataForTheCharactersHandOve
     EXPECT_EQ(word, MakeCommandWord(51, 11));
     EXPECT_EQ(charNo, riderNo);
     mover::ClearPlayerLinkData(riderNo);
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
+}
+
+// A gate or a town portal hands the riders the mover's link data through
+// the player's own operation: a seated rider in play keeps it for his
+// hand-over; a player on no mover, or one whose character data never came,
+// keeps nothing.
+TEST_F(MoverRide, AGateHandsASeatedRiderInPlayTheMoversLinkData) {
+    Numbered numbered;
+    ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &numbered);
+    const Aboard a = OwnerAndRider(77);
+    OrvelPlayer* owner = a.owner;
+    OrvelPlayer* rider = a.rider;
+    OrvelPlayer* walker = Add(1000, 1000);
+    const uint32_t ownerNo = a.ownerNo, riderNo = a.riderNo, walkerNo = 1000u + walker->so_OwnHandle();
+
+    // From here the server's own player and pet operations answer.
+    for (OrvelPlayer* p : {owner, rider, walker}) {
+        PlayerState& s = p->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player);
+        s.nCharRegNo = 1000u + p->so_OwnHandle();
+        s.baseStored = p != walker;
+    }
+    PlayerObjectOps_Install();
+    pets::InstallPetSystem();
+    uint16_t handles[14];
+    for (uint16_t& h : handles) h = 0xFFFF;
+    handles[0] = owner->so_OwnHandle(), handles[1] = rider->so_OwnHandle();
+    player::ObjectOps::Of(*rider).so_MoverSystem_SetLinkData(*rider, handles);
+    const mover::LinkData& kept = mover::PlayerLinkData(riderNo);
+    EXPECT_EQ(kept.marker, 0);
+    EXPECT_EQ(kept.moverId, 5);
+    EXPECT_EQ(kept.hp, 77u);
+    EXPECT_EQ(kept.owner, ownerNo);
+    EXPECT_EQ(kept.passengers[2], riderNo);
+
+    walker->so_FeatureStateOrMake<PlayerState>(ObjectFeature::Player).baseStored = true;
+    player::ObjectOps::Of(*walker).so_MoverSystem_SetLinkData(*walker, handles);
+    EXPECT_EQ(mover::PlayerLinkData(walkerNo).marker, -1) << "on no mover";
+    PlayerState::Of(*rider)->baseStored = false;
+    mover::ClearPlayerLinkData(riderNo);
+    player::ObjectOps::Of(*rider).so_MoverSystem_SetLinkData(*rider, handles);
+    EXPECT_EQ(mover::PlayerLinkData(riderNo).marker, -1) << "not in play";
+
+    for (uint32_t no : {ownerNo, riderNo, walkerNo}) mover::ClearPlayerLinkData(no);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Player, nullptr);
+    ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Pet, nullptr);
     ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &ops);
 }
 
