@@ -1,6 +1,7 @@
 // Operator commands over the real zoneserver that move the operator between
-// the layers of his map, read and set the mood of another player's pet, and
-// ask the database for every skill the operator may still learn.
+// the layers of his map, read and set the mood of another player's pet, ask
+// the database for every skill the operator may still learn, and make an
+// amulet that takes its option steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +183,35 @@ TEST_F(OperatorLayerProcess, EverySkillLeftToLearnIsAskedOnceAndNoneOnceLearned)
     ASSERT_NO_FATAL_FAILURE(Type(op, "&adminlevel"));
     ASSERT_TRUE(Told(op, "Admin level is")) << op.Printed();
     EXPECT_EQ(DatabaseGot(Command(18, 1)), asked);
+}
+
+TEST_F(OperatorLayerProcess, AnAmuletMadeAboveLevelZeroTakesAnOptionStepPerLevel) {
+    ASSERT_NO_FATAL_FAILURE(LayerOperators());
+    StartWithItems();
+    ASSERT_FALSE(HasFatalFailure());
+    Player op = Enter(Character(0).id);
+    ASSERT_NE(op.handle, 0xFFFF);
+    const uint32_t charNo = Character(0).charNo;
+    auto rings = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (const peers::StoredItem& i : local_->Items().Get(charNo).value_or(peers::CharacterItems{}).items)
+            if (i.itemID == 44) out.push_back(i.attributes);
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(Type(op, "&makeitem SilverRing -U0"));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return rings().size() == 1; }, 30000)) << op.Printed();
+    ASSERT_NO_FATAL_FAILURE(Type(op, "&makeitem SilverRing -U3"));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return rings().size() == 2; }, 30000)) << op.Printed();
+    std::vector<std::vector<uint8_t>> made = rings();
+    ASSERT_GE(made[0].size(), 12u);
+    ASSERT_GE(made[1].size(), 12u);
+    if (made[0][8] != 0) std::swap(made[0], made[1]);
+    // Level 0: the upgrade-option block stays empty (its header 1).
+    EXPECT_EQ(made[0][8], 0);
+    EXPECT_EQ(made[0][11], 1);
+    // Level 3: three steps over the ring's two kinds give one or two records.
+    EXPECT_EQ(made[1][8], 3);
+    EXPECT_TRUE(made[1][11] == 3 || made[1][11] == 5) << int(made[1][11]);
 }
 
 } // namespace
