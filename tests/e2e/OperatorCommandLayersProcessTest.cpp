@@ -174,8 +174,11 @@ TEST_F(OperatorLayerProcess, EverySkillLeftToLearnIsAskedOnceAndNoneOnceLearned)
     const std::string aura = U16Body(22) + std::string(1, '\0');
     EXPECT_NE(std::find(seen.begin(), seen.end(), aura), seen.end());
     // The database teaches them all (18/4 to the client for each).
+    // (Some may have come while the level's reply was awaited.)
     size_t answered = 0;
-    ASSERT_TRUE(op.Until([&](const Frame& f) {
+    for (const Frame& f : op.got)
+        if (f.command == Command(18, 4) || f.command == Command(18, 5)) ++answered;
+    ASSERT_TRUE(answered == asked || op.Until([&](const Frame& f) {
         if (f.command == Command(18, 4) || f.command == Command(18, 5)) ++answered;
         return answered == asked;
     }, 30000)) << op.Printed();
