@@ -4,7 +4,7 @@
 // manager made add a player and leave it until it is disbanded, and a party
 // becomes a raid by command; a match between two players' guilds starts by
 // command, its member is recalled, uses a guild skill and draws an item
-// effect.
+// effect, and an operator watches it by command.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,14 +243,15 @@ TEST_F(OperatorSocialProcess, RaidMembersAddAndLeaveByCommandUntilTheRaidIsDisba
 TEST_F(OperatorSocialProcess, AMatchBetweenTwoPlayersGuildsStartsByCommandAndItsMemberPlaysIt) {
     for (size_t i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(Place(i, tw::kGatherMap, 1500 + int32_t(i) * 20, 1500));
     ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
-        c.adminLevel = i == 0 ? 100 : 0;
+        c.adminLevel = i == 1 ? 0 : 100;
         c.guildNo = i == 0 ? 10 : i == 1 ? 20 : 0;
     }));
     Start();
     ASSERT_FALSE(HasFatalFailure());
-    Player a = Enter(Character(0).id), b = Enter(Character(1).id);
+    Player a = Enter(Character(0).id), b = Enter(Character(1).id), watcher = Enter(Character(2).id);
     ASSERT_NE(a.handle, 0xFFFF);
     ASSERT_NE(b.handle, 0xFFFF);
+    ASSERT_NE(watcher.handle, 0xFFFF);
 
     // Without a match the skill is refused; a name of nobody starts nothing.
     ASSERT_NO_FATAL_FAILURE(Settled(a));
@@ -295,6 +296,21 @@ TEST_F(OperatorSocialProcess, AMatchBetweenTwoPlayersGuildsStartsByCommandAndIts
     ASSERT_NO_FATAL_FAILURE(Settled(a));
     const std::vector<std::string> told = NoticesSince(a, from);
     EXPECT_NE(std::find(told.begin(), told.end(), "Soccess ac_UseGuildSkill"), told.end());
+
+    // An operator of no guild watches the match by command and leaves again.
+    ASSERT_NO_FATAL_FAILURE(Type(watcher, "&observerlinkto 0"));
+    std::optional<Frame> observe = Next(watcher, Command(29, 216));
+    ASSERT_TRUE(observe && observe->body.size() >= 2) << watcher.Printed();
+    EXPECT_EQ(U16(observe->body, 0), 6976);
+    std::optional<Frame> watching = Next(watcher, Command(6, 9));
+    ASSERT_TRUE(watching) << watcher.Printed();
+    EXPECT_EQ(U16(watching->body, 0), tw::kMapID);
+    ASSERT_TRUE(watcher.client->SendScrambled(Command(6, 3)));
+    ASSERT_TRUE(Next(watcher, Command(29, 221))) << watcher.Printed();
+    ASSERT_NO_FATAL_FAILURE(Type(watcher, "&observerout"));
+    std::optional<Frame> back = Next(watcher, Command(6, 9));
+    ASSERT_TRUE(back) << watcher.Printed();
+    EXPECT_NE(U16(back->body, 0), tw::kMapID);
 }
 
 } // namespace
