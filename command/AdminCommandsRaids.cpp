@@ -10,6 +10,7 @@
 #include "player/PlayerService.h"
 #include "server/GameDBSession.h"
 #include "server/ServerLinkSet.h"
+#include "social/GuildPlayer.h"
 #include "social/GuildTournamentEntry.h"
 #include "social/GuildTournamentSystem.h"
 #include "social/PartyPlayer.h"
@@ -145,8 +146,9 @@ void AmpersandCommand::ac_StartGuildTournament(uint16_t, OrvelObject& player, in
     record.duration = 1;
     record.worldValue = 0;
     record.scenarioValue = uint16_t(rounds);
-    record.guildA = a->sp_GetGuildNo();
-    record.guildB = b->sp_GetGuildNo();
+    // The guild the tournament itself knows the players by.
+    record.guildA = guild::sp_GetGuildRegNum(*a);
+    record.guildB = guild::sp_GetGuildRegNum(*b);
     gt::wms_GuildTournamantStart(record);
     gt::SetGuildTournamentMemberGrade(CharNoOf(*a), 0);
     gt::SetGuildTournamentMemberGrade(CharNoOf(*b), 0);
@@ -174,7 +176,9 @@ void AmpersandCommand::ac_UseGuildSkill(uint16_t, OrvelObject& player, int, AmpA
         ac_wall(player, "Fail ac_UseGuildSkill");
         return;
     }
-    match->PlayerUseGuildSkill(*p, ac_Scanf(args[0]));
+    // The client's own road: the match answers the skill (29/208) and tells
+    // the players around of a use (29/209).
+    gt::sp_UseGuildSkill(*p, uint16_t(ac_Scanf(args[0])));
     ac_wall(player, "Soccess ac_UseGuildSkill");
 }
 

@@ -5,7 +5,14 @@
 #include "abstate/AbstateElementInObject.h"
 #include "abstate/AbstateService.h"
 #include "combat/CombatService.h"
+#include "combat/PassiveDataBox.h"
+#include "combat/SkillDataBox.h"
+#include "combat/skill/CharacterSkillStore.h"
 #include "command/AdminCommandSupport.h"
+#include "foundation/DataBoxFields.h"
+#include "foundation/ItemDataBox.h"
+#include "item/ItemTableRows.h"
+#include "item/UseClassTypeInfo.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
@@ -89,7 +96,52 @@ void StatesErase(OrvelObject& player, uint16_t skill) {
     if (body.pb_Finish()) GameDBLinks().sls_SendPacket(out);
 }
 
+// The skill book of a skill: the item of the skill's index name, when its
+// table entry is sound (a missing one is logged with the table position).
+const ItemDataBox::ItemEntry* StatesBook(const void* row, size_t nameAt, int position, uint16_t* id) {
+    const DataBoxField::Name name(row, nameAt, 32);
+    *id = g_ItemDataBox.idb_IndexFromName(name.c_str());
+    const ItemDataBox::ItemEntry* entry = *id == ItemDataBox::kNoItem ? nullptr : g_ItemDataBox[*id];
+    if (entry == nullptr || entry->info == nullptr || DataBoxField::U16(entry->info, ItemInfoField::kID) != *id) {
+        g_Assert.ac_AssertFail("ItemDataBox::operator [] :Invalid Item index", int(*id) + 10000 * position);
+        return nullptr;
+    }
+    return entry;
+}
+
 } // namespace
+
+void AmpersandCommand::ac_AllLearnSKill(uint16_t, OrvelObject& player, int, AmpArgs&) {
+    FUNCTION_TRACE("AmpersandCommand::ac_AllLearnSKill");
+    OrvelPlayer* p = CastToPlayer(&player);
+    const PlayerState* state = p != nullptr ? PlayerState::Of(*p) : nullptr;
+    if (state == nullptr) return;
+    const uint32_t charClass = state->ClassId();
+    const uint32_t level = player::ObjectOps::Of(player).so_GetLevel(player);
+    CharacterSkillStore& learned = CharacterSkillStore::OfPlayer(player);
+    for (int i = -1; g_SkillDataBox.sdb_NextIndex(&i);) {
+        const SkillDataIndex* skill = g_SkillDataBox.sdb_GetByIndex(i);
+        if (skill == nullptr || skill->SkillInfo == nullptr) continue;
+        const uint32_t usable = SkillDataIndex::sdi_Read<uint32_t>(skill->SkillInfo, SkillDataIndex::kUsableClass);
+        if (!g_UseClassTypeInfo.ucti_Contains(usable, charClass)) continue;
+        uint16_t book = 0;
+        if (StatesBook(skill->SkillInfo, SkillDataIndex::kInxName, i, &book) == nullptr) continue;
+        if (level < ItemRow::ir_U32(book, ItemInfoField::kRequiredLevel) || learned.skills.csl_IsLearn(skill->sdi_ID()))
+            continue;
+        StatesTeach(player, skill->sdi_ID(), 0);
+    }
+    for (int i = -1; g_PassiveDataBox.pdb_NextIndex(&i);) {
+        const PassiveSkill* row = g_PassiveDataBox.pdb_GetByIndex(i);
+        uint16_t book = 0;
+        if (row == nullptr || StatesBook(row, PassiveDataBox::kInxName, i, &book) == nullptr) continue;
+        const uint16_t id = DataBoxField::U16(row, 0);
+        if (level < ItemRow::ir_U32(book, ItemInfoField::kRequiredLevel) ||
+            !g_UseClassTypeInfo.ucti_Contains(ItemRow::ir_UseClass(book), charClass) ||
+            learned.passives.cpl_IsLearned(id))
+            continue;
+        StatesTeach(player, id, 1);
+    }
+}
 
 void AmpersandCommand::ac_Setabstate(uint16_t, OrvelObject& player, int, AmpArgs& args) {
     FUNCTION_TRACE("AmpersandCommand::ac_Setabstate");

@@ -68,7 +68,7 @@ public:
     AMP_HANDLER(ac_Hide) AMP_HANDLER(ac_Show) AMP_HANDLER(ac_Dimension)
     AMP_HANDLER(ac_LinkTo) AMP_HANDLER(ac_LinkToSaveData) AMP_HANDLER(ac_CurrentLoc)
     AMP_HANDLER(ac_Dist) AMP_HANDLER(ac_IsBlock) AMP_HANDLER(ac_BlockMatrix) AMP_HANDLER(ac_PartBlock)
-   
+    AMP_HANDLER(ac_MoveLayer) AMP_HANDLER(ac_MoveOtherLayer) AMP_HANDLER(ac_GetPetInfo) AMP_HANDLER(ac_SetPetInfo)
     AMP_HANDLER(ac_EditSpeed) AMP_HANDLER(ac_HorseSpeed) AMP_HANDLER(ac_CameraMove) AMP_HANDLER(ac_SetObjectDirect)
     // The operator's points, powers and test modes.
     AMP_HANDLER(ac_AdminLevel) AMP_HANDLER(ac_GMChat) AMP_HANDLER(ac_fullpoint) AMP_HANDLER(ac_Sethp)
@@ -92,11 +92,10 @@ public:
     AMP_HANDLER(ac_ChargedItem) AMP_HANDLER(ac_EraseChargeBuff) AMP_HANDLER(ac_ItemActionCoolTimeReset)
     AMP_HANDLER(ac_EquipBelongedCancelUse) AMP_HANDLER(ac_ViewItemEquip) AMP_HANDLER(ac_ViewItemUnequip)
     AMP_HANDLER(ac_ViewItemUnequipAll)
-   
     // Abnormal states and skills.
     AMP_HANDLER(ac_Setabstate) AMP_HANDLER(ac_SetAbstateTarget) AMP_HANDLER(ac_resetabstate)
     AMP_HANDLER(ac_ReSetAbstateTarget) AMP_HANDLER(ac_KnockBack) AMP_HANDLER(ac_learnskill) AMP_HANDLER(ac_learnPassive)
-    AMP_HANDLER(ac_Unlearnskill) AMP_HANDLER(ac_UnlearnPassive)
+    AMP_HANDLER(ac_Unlearnskill) AMP_HANDLER(ac_UnlearnPassive) AMP_HANDLER(ac_AllLearnSKill)
     AMP_HANDLER(ac_skillcooltime)
     // The world, time and server.
     AMP_HANDLER(ac_NoticeZone) AMP_HANDLER(ac_Timer) AMP_HANDLER(ac_Performance) AMP_HANDLER(ac_ServerIndex)

@@ -547,6 +547,26 @@ void sp_PetSystem_ApplyTendency(Player& p) {
     info.pendingMind = info.pendingStress = 0;
 }
 
+bool sp_PetTendency(Player& p, PetTendency* out) {
+    const PetRecord* r = RecordOf(p);
+    if (r == nullptr || out == nullptr) return false;
+    *out = PetTendency{r->info.petId, r->info.mind, r->info.stress};
+    return true;
+}
+
+void sp_SetPetTendency(Player& p, uint32_t mind, uint32_t stress) {
+    FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_Send_NC_PET_SET_TENDENCY_DB_REQ");
+    PetRecord* r = RecordOf(p);
+    if (r == nullptr) return;
+    r->info.mind = mind * 1000;
+    r->info.stress = stress * 1000;
+    // The record of a pet not yet stored has no number to save under.
+    if (r->info.regist == -1 || p.so_OwnHandle() == kNoHandle) return;
+    SendToDB(SetTendencyDbReq{Word(kDept, 1), p.so_OwnHandle(), r->info.regist,
+                              Clamp(r->info.mind, Limits().minMind, Limits().maxMind),
+                              Clamp(r->info.stress, Limits().minStress, Limits().maxStress)});
+}
+
 void sp_PetSystem_SaveTendency(Player& p) {
     PetRecord* r = RecordOf(p);
     if (r == nullptr || !r->info.Summoned() || r->info.regist == -1 || p.so_OwnHandle() == kNoHandle) return;

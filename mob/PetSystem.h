@@ -137,6 +137,16 @@ bool sp_PetSystemFillInfo(Player& p, int32_t petId);
 void sp_PetSystem_AddFactor(Player& p, uint32_t kind);
 void sp_PetSystem_ApplyTendency(Player& p);
 void sp_PetSystem_SaveTendency(Player& p);
+// The operator's view of a master's pet mood: the pet id, mind and stress in
+// thousandths; false for an object that is not a player.
+struct PetTendency {
+    int32_t petId = -1;
+    uint32_t mind = 0, stress = 0;
+};
+bool sp_PetTendency(Player& p, PetTendency* out);
+// The operator's setting: mind and stress in whole points are kept in
+// thousandths and sent to the game database (53/1) for the pet's record.
+void sp_SetPetTendency(Player& p, uint32_t mind, uint32_t stress);
 // 16/51 to the world manager, while the state is 0, 5 or 6.
 void sp_PetLinkResummonInfo_Save2World(Player& p);
 void sp_PetItemSave(Player& p);

@@ -75,6 +75,8 @@ ActiveSkill Info(const Sample& s) {
         Put<int32_t>(row, I::kAbState + 32, 1);     // strength 1
         Put<int32_t>(row, I::kAbState + 36, 1000);  // always set (per mille)
     }
+    // The aura has a book (the item of its name) every class may read.
+    if (s.id == skills::kGuardAura) Put<uint32_t>(row, I::kUsableClass, 1);
     // Empowerment grows with the level, and the second step's with it.
     for (int level = 1; level <= 5; ++level) {
         const int32_t factor = s.id == skills::kStrike2 ? 2 : 1;
