@@ -1,9 +1,9 @@
 // The whole game over the real zoneserver and the local world, with the
-// stored characters: an owner builds his mini house on Rou and two friends
-// visit; they sit at its dice table and bet, while a hidden operator in the
-// house fixes the faces of the roll; the database settles the game and
-// everyone logs out. The store then holds the money the clients were last
-// told, and each next login shows it.
+// stored characters: a day on the arena (party, guild storage, a quest with
+// its kill, a potion, a level, the operator's commands and an ordinary
+// player's '&' lines) and an evening in a mini house (its dice table
+// rolling the faces a hidden operator fixed). After the logouts the stores
+// hold what the clients last saw, and each next login shows it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -15,24 +15,38 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
 #include "player/CharacterDataRecords.h"
 #include "tools/peers/DicePlay.h"
+#include "tools/peers/GuildPlay.h"
 #include "tools/peers/ItemStore.h"
+#include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/DiceRows.h"
+#include "tools/worldgen/DropTables.h"
+#include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
+#include "tools/worldgen/PlayerTexts.h"
+#include "tools/worldgen/QuestSample.h"
 
 namespace {
 
 using namespace zone_e2e;
 namespace mh = worldgen::minihouse;
 namespace dice = worldgen::dice;
+namespace drops = worldgen::drops;
+namespace qs = worldgen::questsample;
+namespace iu = worldgen::itemuse;
 
 constexpr int32_t kWholeBuildX = 3000, kWholeBuildY = 2000;
 constexpr uint64_t kWholeTableRegNo = 0xD1CE0097;
 constexpr uint64_t kWholeStartMoney = 10000;
 // The sample characters by their place in the store.
 constexpr int kOwner = 0, kFriendA = 1, kFriendB = 2, kOperator = 8;  // Aldric, Brina, Corwin, Osric
+// On the arena: the fighter, his friend, an ordinary player, the operator.
+constexpr int kFighter = 0, kPartner = 1, kPlain = 2;
+constexpr uint32_t kWholeGuild = 10;
+constexpr uint8_t kWholeClawSlot = 18, kWholePotionSlot = 0;
 
 std::string WholeLe(uint64_t v, int n) {
     std::string s;
@@ -42,6 +56,42 @@ std::string WholeLe(uint64_t v, int n) {
 uint64_t WholeU64(const std::string& s, size_t at) { return U32(s, at) | uint64_t(U32(s, at + 4)) << 32; }
 std::string WholeBet(uint32_t kind, uint32_t amount, uint16_t tag) {
     return WholeLe(kind, 4) + WholeLe(amount, 4) + WholeLe(tag, 2);
+}
+
+// The slime killed by a client that may have been shown it already.
+void WholeKillSlime(Player& a, SlimeKill* k) {
+    for (const Frame& f : a.got)
+        if (uint16_t h = MonsterShown(f, drops::kDropSlime); h != 0xFFFF) k->slime = h;
+    if (k->slime == 0xFFFF) {
+        KillDropSlime(a, k);
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(k->slime)));
+    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
+    ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+    k->ax = drops::kSlimeX - 60, k->ay = drops::kSlimeY, k->sx = drops::kSlimeX, k->sy = drops::kSlimeY;
+    bool dead = false;
+    auto watch = [&](const Frame& f) {
+        if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 &&
+            U16(f.body, 0) == k->slime)
+            k->sx = I32(f.body, 10), k->sy = I32(f.body, 14);
+        if (f.command == Command(9, 74) && f.body.size() == 4 && U16(f.body, 0) == k->slime) dead = true;
+        for (uint16_t id : {drops::kHerb, drops::kBlade})
+            if (GroundItemOf(f, id)) k->items.emplace(id, f);
+        return k->items.size() == 2;
+    };
+    for (int tries = 0; tries < 20 && k->items.size() < 2; ++tries) {
+        if (a.Until(watch, 3000)) break;
+        if (dead) continue;
+        if (k->sx != k->ax + 60 || k->sy != k->ay) {
+            ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(k->ax, k->ay, k->sx - 60, k->sy)));
+            k->ax = k->sx - 60, k->ay = k->sy;
+            if (a.Until(watch, 1500)) break;
+        }
+        ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
+    }
+    ASSERT_EQ(k->items.size(), 2u) << a.Printed();
 }
 
 class WholeGameProcess : public ZoneProcess {
@@ -193,6 +243,77 @@ protected:
     std::map<std::pair<uint16_t, uint16_t>, size_t> cursor_;
 };
 
+// The same with the zone's clock ten times faster: the fight, the potion's
+// cast and the logouts take a tenth of the time.
+class WholeGameFastProcess : public WholeGameProcess {
+protected:
+    void SetUp() override {
+        WholeGameProcess::SetUp();
+        setenv("ZONE_TEST_CLOCK_SPEED", "10", 1);
+    }
+    void TearDown() override {
+        unsetenv("ZONE_TEST_CLOCK_SPEED");
+        WholeGameProcess::TearDown();
+    }
+    static bool StatementIs(const Frame& f, uint32_t code) {
+        return f.command == Command(17, 1) && f.body.size() == 103 && U32(f.body, 2) == code;
+    }
+    static std::string QuestAnswer(uint16_t quest, uint8_t code, uint32_t value) {
+        return U16Body(quest) + std::string(1, char(code)) + I32Body(int32_t(value));
+    }
+    // The monster of that id the client was shown.
+    static uint16_t Shown(Player& p, uint16_t id) {
+        uint16_t h = 0xFFFF;
+        for (const Frame& f : p.got)
+            if (uint16_t m = MonsterShown(f, id); m != 0xFFFF) h = m;
+        if (h == 0xFFFF) p.Until([&](const Frame& f) { return (h = MonsterShown(f, id)) != 0xFFFF; }, 20000);
+        return h;
+    }
+    std::optional<Frame> Click(Player& p, uint16_t npc, int ms = 10000) {
+        EXPECT_TRUE(p.client->SendScrambled(Command(8, 10), U16Body(npc)));
+        return p.Until([](const Frame& f) { return f.command == Command(17, 1); }, ms);
+    }
+    bool Holds(int i, uint16_t id) {
+        for (const peers::StoredItem& it : Stored(i).items)
+            if (it.box == 9 && it.itemID == id) return true;
+        return false;
+    }
+    std::optional<uint32_t> Potions(int i) {
+        for (const peers::StoredItem& it : Stored(i).items)
+            if (it.box == 9 && it.slot == kWholePotionSlot && it.itemID == iu::kPotion) return peers::StoredLot(it);
+        return std::nullopt;
+    }
+    peers::StoredCharacter Kept(int i) const {
+        peers::StoredCharacter c;
+        EXPECT_TRUE(local_->StoredNow(Character(i).charNo, &c));
+        return c;
+    }
+    // The fighter, his partner and the ordinary player beside the quest
+    // giver and the slime; the operator a little off. The fighter, wounded,
+    // is one point of experience short of his next level; he and the
+    // partner are of one guild.
+    void ArenaWorld() {
+        ASSERT_NO_FATAL_FAILURE(Place(kFighter, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY));
+        ASSERT_NO_FATAL_FAILURE(Place(kPartner, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY + 150));
+        ASSERT_NO_FATAL_FAILURE(Place(kPlain, drops::kMap, drops::kSlimeX - 160, drops::kSlimeY + 150));
+        ASSERT_NO_FATAL_FAILURE(Place(kOperator, drops::kMap, drops::kSlimeX - 260, drops::kSlimeY + 150));
+        ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
+            if (i == kFighter) {
+                c.exp = worldgen::SampleNeedExp(c.level) - 1;
+                c.hp = c.hp / 2;  // wounded: the potion is wanted
+            }
+            if (i == kFighter || i == kPartner) c.guildNo = kWholeGuild;
+        }));
+        StartWithItems();
+        if (HasFatalFailure()) return;
+        // The item store just read holds no guild: the guild's storage again.
+        peers::GuildPlay::Storage storage;
+        storage.money = 5000;
+        storage.tokens = 300;
+        local_->Guilds().AddGuild(kWholeGuild, storage);
+    }
+};
+
 TEST_F(WholeGameProcess, TheHouseIsBuiltVisitedAndItsDiceTableRollsTheFacesTheHiddenOperatorFixed) {
     ASSERT_NO_FATAL_FAILURE(HouseWorld());
     Player owner = Enter(Character(kOwner).id);
@@ -274,6 +395,178 @@ TEST_F(WholeGameProcess, TheHouseIsBuiltVisitedAndItsDiceTableRollsTheFacesTheHi
         EXPECT_EQ(money, Stored(i).money);
         EXPECT_EQ(level, Character(i).level);
     }
+}
+
+// A day on the arena: four stored characters log in; the fighter and his
+// friend form a party and open their guild's storage; the fighter takes the
+// quest at its giver, kills the slime (the kill counted), drinks a potion,
+// and the completion pays its reward through the database, with the level
+// it brings; the operator's notice reaches everyone, his summons brings the
+// fighter, he reads the fighter's information and makes an item; the
+// ordinary player's '&' lines change nothing. Everyone logs out: the store
+// holds what the clients last saw, and each next login shows it.
+TEST_F(WholeGameFastProcess, ADayOnTheArenaFromTheLoginsToTheStoreAndBack) {
+    ASSERT_NO_FATAL_FAILURE(ArenaWorld());
+    ASSERT_FALSE(HasFatalFailure());
+    const uint8_t level = Character(kFighter).level;
+    const uint64_t moneyBefore = Stored(kFighter).money;
+    const std::optional<uint32_t> potionsBefore = Potions(kFighter);
+    ASSERT_TRUE(potionsBefore.has_value());
+    const size_t plainItemsBefore = Stored(kPlain).items.size();
+    const uint64_t plainMoneyBefore = Stored(kPlain).money;
+
+    Player partner = Enter(Character(kPartner).id);
+    ASSERT_NE(partner.handle, 0xFFFF);
+    Player fighter = Enter(Character(kFighter).id);
+    ASSERT_NE(fighter.handle, 0xFFFF);
+    Player plain = Enter(Character(kPlain).id);
+    ASSERT_NE(plain.handle, 0xFFFF);
+    Player op = Enter(Character(kOperator).id);
+    ASSERT_NE(op.handle, 0xFFFF);
+    ASSERT_TRUE(partner.Until([&](const Frame& f) { return Shows(f, fighter.handle); }, 20000)) << partner.Printed();
+
+    // A party of two: each is told of the other.
+    const uint16_t party = local_->FormParty({Character(kFighter).charNo, Character(kPartner).charNo});
+    ASSERT_NE(party, 0xFFFF);
+    for (Player* p : {&fighter, &partner})
+        ASSERT_TRUE(p->Until([](const Frame& f) { return f.command == Command(14, 50); }, 15000)) << p->Printed();
+
+    // Their guild's storage: both open it; the fighter takes 1,200 out once
+    // his grade came, and the partner hears of it.
+    uint64_t guildMoney = 0;
+    for (Player* p : {&fighter, &partner}) {
+        ASSERT_TRUE(p->client->SendScrambled(Command(29, 145)));
+        std::optional<std::string> contents = Next(*p, Command(29, 146), 15000);
+        ASSERT_TRUE(contents && contents->size() + 2 == 21u) << p->Printed();
+        EXPECT_EQ(U16(*contents, 0), 4672);
+        guildMoney = WholeU64(*contents, 2);
+    }
+    ASSERT_GE(guildMoney, 1200u);
+    std::optional<std::string> taken;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ASSERT_TRUE(fighter.client->SendScrambled(Command(12, 38), WholeLe(1200, 8)));
+        taken = Next(fighter, Command(12, 39), 15000);
+        ASSERT_TRUE(taken) << fighter.Printed();
+        if (U16(*taken, 8) != 5252) break;  // not yet allowed
+        fighter.Until([](const Frame&) { return false; }, 100);
+    }
+    EXPECT_EQ(U16(*taken, 8), 5248) << fighter.Printed();
+    EXPECT_EQ(WholeU64(*taken, 0), guildMoney - 1200);
+    std::optional<std::string> heard = Next(partner, Command(29, 148), 15000);
+    ASSERT_TRUE(heard) << partner.Printed();
+    EXPECT_EQ(WholeU64(*heard, 25), guildMoney - 1200);
+
+    // The quest taken at its giver: accepted through the database.
+    const uint16_t giver = Shown(fighter, qs::kQuestGiverId);
+    ASSERT_NE(giver, 0xFFFF) << fighter.Printed();
+    std::optional<Frame> say = Click(fighter, giver);
+    ASSERT_TRUE(say && StatementIs(*say, 2)) << fighter.Printed();
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(17, 2), QuestAnswer(qs::kQuest, 2, 0)));
+    ASSERT_TRUE(fighter.Until([](const Frame& f) { return StatementIs(f, 6); })) << fighter.Printed();
+    EXPECT_EQ(DatabaseGot(Command(17, 3)), 1u);
+
+    // The fight: swings until the slime dies; the kill is counted and its
+    // claw picked up.
+    SlimeKill kill;
+    ASSERT_NO_FATAL_FAILURE(WholeKillSlime(fighter, &kill));
+    EXPECT_TRUE(fighter.Saw(Command(17, 13)) ||
+                fighter.Until([](const Frame& f) { return f.command == Command(17, 13); }, 5000))
+        << fighter.Printed();
+    std::optional<Frame> claw;
+    for (const Frame& f : fighter.got)
+        if (GroundItemOf(f, drops::kQuestClaw)) claw = f;
+    if (!claw) claw = fighter.Until([](const Frame& f) { return GroundItemOf(f, drops::kQuestClaw); }, 5000);
+    ASSERT_TRUE(claw.has_value()) << fighter.Printed();
+    ASSERT_EQ(WalkAndPick(fighter, *claw, &kill.ax, &kill.ay), 833) << fighter.Printed();
+
+    // A potion drunk: the store holds one fewer.
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(12, 21), std::string{char(kWholePotionSlot), char(9)}));
+    std::optional<std::string> drunk = Next(fighter, Command(12, 22), 15000);
+    ASSERT_TRUE(drunk && drunk->size() >= 2) << fighter.Printed();
+    ASSERT_EQ(U16(*drunk, 0), 1792);
+    EXPECT_EQ(Potions(kFighter), std::optional<uint32_t>(*potionsBefore - 1));
+
+    // Back at the giver: the reward through the database, and the level.
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(8, 5),
+                                              RunBody(kill.ax, kill.ay, qs::kGiverX + 60, qs::kGiverY)));
+    fighter.Until([](const Frame&) { return false; }, 1500);
+    const uint64_t moneyAtEnd = local_->ItemPlay().TotalsOf(Character(kFighter).charNo).money;
+    say = Click(fighter, giver);
+    ASSERT_TRUE(say && StatementIs(*say, 2)) << fighter.Printed();
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(17, 17), U16Body(qs::kQuest) + I32Body(qs::kBladeReward)));
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(17, 2), QuestAnswer(qs::kQuest, 2, 0)));
+    ASSERT_TRUE(fighter.Until([](const Frame& f) { return StatementIs(f, 10); })) << fighter.Printed();
+    EXPECT_EQ(DatabaseGot(Command(17, 26)), 1u);
+    EXPECT_EQ(local_->ItemPlay().TotalsOf(Character(kFighter).charNo).money, moneyAtEnd + qs::kRewardMoney);
+    std::optional<std::string> up = Next(fighter, Command(9, 12), 30000);
+    ASSERT_TRUE(up) << fighter.Printed();
+    EXPECT_EQ(uint8_t((*up)[0]), level + 1);
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return Holds(kFighter, drops::kBlade) && !Holds(kFighter, drops::kQuestClaw); }));
+
+    // The operator: his notice reaches every player of the map; his summons
+    // brings the fighter beside him; the fighter's information; an item.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&z wholegame hello"));
+    for (Player* p : {&fighter, &partner, &plain})
+        EXPECT_EQ(NoticeFrom(*p, "wholegame"), "wholegame hello") << p->Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&psummon " + Character(kFighter).id));
+    const size_t opBefore = op.got.size();
+    ASSERT_TRUE(Landed(fighter)) << fighter.Printed();
+    bool seen = false;
+    for (size_t i = opBefore; i < op.got.size(); ++i) seen = seen || Shows(op.got[i], fighter.handle);
+    EXPECT_TRUE(seen || op.Until([&](const Frame& f) { return Shows(f, fighter.handle); }, 20000)) << op.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&charinform"));
+    EXPECT_EQ(NoticeFrom(op, "Target"), "Target needed");
+    ASSERT_TRUE(op.client->SendScrambled(Command(9, 1), U16Body(fighter.handle)));
+    ASSERT_TRUE(op.Until([](const Frame& f) { return f.command == Command(9, 2); }, 30000)) << op.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&charinform"));
+    std::optional<std::string> name = NoticeFrom(op, "Name : ");
+    ASSERT_TRUE(name) << op.Printed();
+    EXPECT_NE(name->find(Character(kFighter).id), std::string::npos) << *name;
+    const size_t opItems = Stored(kOperator).items.size();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&makeitem DropHerb"));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return Stored(kOperator).items.size() > opItems; }, 30000))
+        << op.Printed();
+
+    // The ordinary player's lines change nothing: no notice, no item.
+    ASSERT_NO_FATAL_FAILURE(Say(plain, "&z not from you"));
+    ASSERT_NO_FATAL_FAILURE(Say(plain, "&makeitem DropHerb"));
+    ASSERT_NO_FATAL_FAILURE(Say(plain, "&getmoney 100000"));
+    ASSERT_NO_FATAL_FAILURE(Say(plain, "wholegame plain words"));
+    ASSERT_TRUE(partner.Until([&](const Frame& f) {
+        return f.command == Command(8, 2) && f.body.find("wholegame plain words") != std::string::npos;
+    }, 30000)) << partner.Printed();
+    for (Player* p : {&fighter, &partner, &op})
+        for (const Frame& f : p->got)
+            EXPECT_FALSE(f.command == Command(8, 17) && f.body.find("not from you") != std::string::npos);
+
+    // Everyone logs out.
+    const uint64_t fighterMoney = local_->ItemPlay().TotalsOf(Character(kFighter).charNo).money;
+    ASSERT_NO_FATAL_FAILURE(LogOut({&fighter, &partner, &plain, &op}));
+
+    // The stores hold what the clients last saw.
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return Kept(kFighter).level == level + 1; }, 30000));
+    const peers::StoredCharacter kept = Kept(kFighter);
+    EXPECT_TRUE(kept.questsDoing.empty());
+    EXPECT_FALSE(kept.questsDone.empty());
+    EXPECT_EQ(Stored(kFighter).money, fighterMoney);
+    EXPECT_EQ(fighterMoney, moneyBefore + 1200 + qs::kRewardMoney);  // the guild's money and the reward
+    EXPECT_EQ(Potions(kFighter), std::optional<uint32_t>(*potionsBefore - 1));
+    EXPECT_TRUE(Holds(kFighter, drops::kBlade));
+    EXPECT_EQ(local_->Guilds().StorageOf(kWholeGuild).money, guildMoney - 1200);
+    EXPECT_EQ(Stored(kPlain).items.size(), plainItemsBefore);
+    EXPECT_EQ(Stored(kPlain).money, plainMoneyBefore);
+    EXPECT_EQ(DatabaseGot(Command(13, 56)), 0u);
+
+    // Each next login shows them.
+    Player again = Again(kFighter);
+    uint8_t shownLevel = 0;
+    uint64_t shownMoney = 0;
+    ASSERT_TRUE(LoginBase(again, &shownLevel, &shownMoney)) << again.Printed();
+    EXPECT_EQ(shownLevel, level + 1);
+    EXPECT_EQ(shownMoney, fighterMoney);
+    const uint16_t giverAgain = Shown(again, qs::kQuestGiverId);
+    ASSERT_NE(giverAgain, 0xFFFF) << again.Printed();
+    EXPECT_FALSE(Click(again, giverAgain, 3000).has_value()) << again.Printed();
 }
 
 } // namespace
