@@ -25,6 +25,7 @@
 #include "tools/worldgen/DiceRows.h"
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/ItemUseRows.h"
+#include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/PlayerTexts.h"
 #include "tools/worldgen/QuestSample.h"
@@ -37,6 +38,7 @@ namespace dice = worldgen::dice;
 namespace drops = worldgen::drops;
 namespace qs = worldgen::questsample;
 namespace iu = worldgen::itemuse;
+namespace luamob = worldgen::luamob;
 
 constexpr int32_t kWholeBuildX = 3000, kWholeBuildY = 2000;
 constexpr uint64_t kWholeTableRegNo = 0xD1CE0097;
@@ -403,8 +405,10 @@ TEST_F(WholeGameProcess, TheHouseIsBuiltVisitedAndItsDiceTableRollsTheFacesTheHi
 // and the completion pays its reward through the database, with the level
 // it brings; the operator's notice reaches everyone, his summons brings the
 // fighter, he reads the fighter's information and makes an item; the
-// ordinary player's '&' lines change nothing. Everyone logs out: the store
-// holds what the clients last saw, and each next login shows it.
+// ordinary player's '&' lines change nothing. On RouN the fighter's word
+// pulls the lurker's script, which answers him with a title. Everyone logs
+// out: the store holds what the clients last saw, and each next login
+// shows it.
 TEST_F(WholeGameFastProcess, ADayOnTheArenaFromTheLoginsToTheStoreAndBack) {
     ASSERT_NO_FATAL_FAILURE(ArenaWorld());
     ASSERT_FALSE(HasFatalFailure());
@@ -539,6 +543,26 @@ TEST_F(WholeGameFastProcess, ADayOnTheArenaFromTheLoginsToTheStoreAndBack) {
         for (const Frame& f : p->got)
             EXPECT_FALSE(f.command == Command(8, 17) && f.body.find("not from you") != std::string::npos);
 
+    // To RouN: the operator goes beside the lurker and summons the fighter,
+    // whose word there pulls the lurker's script: it grants him a title,
+    // told to him and to the database.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&linkto " + std::string(luamob::kMap) + " " +
+                                        std::to_string(luamob::kLurkerX + 150) + " " + std::to_string(luamob::kLurkerY)));
+    ASSERT_TRUE(Landed(op)) << op.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&psummon " + Character(kFighter).id));
+    ASSERT_TRUE(Landed(fighter)) << fighter.Printed();
+    ASSERT_TRUE(fighter.Until([&](const Frame& f) { return MonsterShown(f, luamob::kLurker) != 0xFFFF; }, 20000))
+        << fighter.Printed();
+    ASSERT_NO_FATAL_FAILURE(Say(fighter, luamob::kTitleWord));
+    EXPECT_TRUE(fighter.Until([](const Frame& f) {
+        return f.command == Command(24, 4) && f.body.size() >= 2 && uint8_t(f.body[0]) == luamob::kTitle;
+    }, 20000)) << fighter.Printed() << LogsOfZone();
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] {
+        for (const auto& r : local_->GameDB().FramesOf(Command(24, 5)))
+            if (r.frame.body.size() == 8 && U32(r.frame.body, 2) == Character(kFighter).charNo) return true;
+        return false;
+    }));
+
     // Everyone logs out.
     const uint64_t fighterMoney = local_->ItemPlay().TotalsOf(Character(kFighter).charNo).money;
     ASSERT_NO_FATAL_FAILURE(LogOut({&fighter, &partner, &plain, &op}));
@@ -564,9 +588,8 @@ TEST_F(WholeGameFastProcess, ADayOnTheArenaFromTheLoginsToTheStoreAndBack) {
     ASSERT_TRUE(LoginBase(again, &shownLevel, &shownMoney)) << again.Printed();
     EXPECT_EQ(shownLevel, level + 1);
     EXPECT_EQ(shownMoney, fighterMoney);
-    const uint16_t giverAgain = Shown(again, qs::kQuestGiverId);
-    ASSERT_NE(giverAgain, 0xFFFF) << again.Printed();
-    EXPECT_FALSE(Click(again, giverAgain, 3000).has_value()) << again.Printed();
+    // Where he logged out: beside the lurker on RouN.
+    EXPECT_NE(Shown(again, luamob::kLurker), 0xFFFF) << again.Printed();
 }
 
 } // namespace
