@@ -19,11 +19,14 @@
 #include "e2e/ZoneProcess.h"
 #include "player/CharacterDataRecords.h"
 #include "tools/peers/DicePlay.h"
+#include "tools/peers/GamblePlay.h"
 #include "tools/peers/GuildPlay.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/DiceRows.h"
 #include "tools/worldgen/DropTables.h"
+#include "tools/worldgen/GambleRows.h"
+#include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MiniHouseWorld.h"
@@ -39,6 +42,7 @@ namespace drops = worldgen::drops;
 namespace qs = worldgen::questsample;
 namespace iu = worldgen::itemuse;
 namespace luamob = worldgen::luamob;
+namespace gb = worldgen::gamble;
 
 constexpr int32_t kWholeBuildX = 3000, kWholeBuildY = 2000;
 constexpr uint64_t kWholeTableRegNo = 0xD1CE0097;
@@ -590,6 +594,121 @@ TEST_F(WholeGameFastProcess, ADayOnTheArenaFromTheLoginsToTheStoreAndBack) {
     EXPECT_EQ(shownMoney, fighterMoney);
     // Where he logged out: beside the lurker on RouN.
     EXPECT_NE(Shown(again, luamob::kLurker), 0xFFFF) << again.Printed();
+}
+
+// The gamble house with the database link cut after it applied a coin
+// purchase: the buyer is cut and the store holds the whole change. Another
+// gambler buys once the link is back and plays the dice table, whose faces an
+// operator fixed by targeting it (a slot machine's NPC refuses). The next
+// logins show the money the store holds.
+TEST_F(WholeGameFastProcess, ACutDatabaseLinkInTheGambleHouseLeavesStoreAndClientsAgreeing) {
+    constexpr int kBuyer = 0, kGambler = 1;
+    ASSERT_NO_FATAL_FAILURE(Place(kBuyer, gb::kMap, gb::kExchangeX, gb::kExchangeY + 100));
+    ASSERT_NO_FATAL_FAILURE(Place(kGambler, gb::kMap, gb::kExchangeX + 60, gb::kExchangeY + 100));
+    ASSERT_NO_FATAL_FAILURE(Place(kOperator, gb::kMap, gb::kDiceX - 150, gb::kDiceY));
+    StartWithItems();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr uint64_t kMoney = 5000;
+    for (int i : {kBuyer, kGambler}) {
+        peers::CharacterItems items = Stored(i);
+        items.money = kMoney;
+        local_->Items().Put(Character(i).charNo, items);
+        peers::GamblePlay::Coins start;
+        start.previousMap = "Rou";
+        peers::TheGamblePlay().Set(Character(i).charNo, start);
+    }
+    auto coins = [&](int i) { return peers::TheGamblePlay().Of(Character(i).charNo).coins; };
+    auto toldCoins = [](const Player& p) {
+        std::optional<uint64_t> v;
+        for (const Frame& f : p.got)
+            if (f.command == Command(47, 4) && f.body.size() >= 8) v = WholeU64(f.body, 0);
+        return v;
+    };
+    auto atExchange = [&](Player& p) {
+        ASSERT_TRUE(Next(p, Command(4, 222), 30000)) << p.Printed();
+        const uint16_t exchange = Shown(p, worldgen::npcsample::kShopkeeperId);
+        ASSERT_NE(exchange, 0xFFFF) << p.Printed();
+        ASSERT_TRUE(p.client->SendScrambled(Command(8, 10), U16Body(exchange)));
+        ASSERT_TRUE(Next(p, Command(8, 28))) << p.Printed();
+    };
+    auto buy = [&](Player& p, uint64_t n) {
+        EXPECT_TRUE(p.client->SendScrambled(Command(47, 15), WholeLe(n, 8)));
+        return Code(p, Command(47, 16));
+    };
+
+    Player op = Enter(Character(kOperator).id);
+    ASSERT_NE(op.handle, 0xFFFF);
+    Player buyer = Enter(Character(kBuyer).id);
+    ASSERT_NE(buyer.handle, 0xFFFF);
+    Player g = Enter(Character(kGambler).id);
+    ASSERT_NE(g.handle, 0xFFFF);
+    ASSERT_NO_FATAL_FAILURE(atExchange(buyer));
+    ASSERT_NO_FATAL_FAILURE(atExchange(g));
+
+    // The purchase's link cut after the database applied it: the buyer is
+    // cut, the store holds both sides of it.
+    local_->ItemPlay().CloseOn(Command(47, 17), true);
+    ASSERT_TRUE(buyer.client->SendScrambled(Command(47, 15), WholeLe(100, 8)));
+    ASSERT_TRUE(buyer.client->Peer().WaitClosed(30000)) << buyer.Printed() << LogsOfZone();
+    EXPECT_EQ(coins(kBuyer), 100u);
+    EXPECT_EQ(Stored(kBuyer).money, kMoney - 100 * gb::kCoinPrice);
+
+    // The gambler buys once the link is back.
+    std::optional<uint16_t> bought;
+    for (int attempt = 0; attempt < 30 && bought != std::optional<uint16_t>(10248); ++attempt) {
+        bought = buy(g, 100);
+        if (bought != std::optional<uint16_t>(10248)) g.Until([](const Frame&) { return false; }, 500);
+    }
+    ASSERT_EQ(bought, std::optional<uint16_t>(10248)) << g.Printed();
+    EXPECT_EQ(toldCoins(g), std::optional<uint64_t>(100)) << g.Printed();
+
+    // The operator's dice commands by their target: the slot machine hosts
+    // no dice, the dice table takes 6-6-6.
+    const uint16_t slot = Shown(op, gb::kSlotMob), table = Shown(op, gb::kDiceMob);
+    ASSERT_NE(slot, 0xFFFF) << op.Printed();
+    ASSERT_NE(table, 0xFFFF) << op.Printed();
+    for (uint16_t target : {slot, table}) {
+        ASSERT_TRUE(op.client->SendScrambled(Command(9, 1), U16Body(target)));
+        ASSERT_TRUE(Next(op, Command(9, 2), 30000)) << op.Printed();
+        ASSERT_NO_FATAL_FAILURE(Say(op, "&GB_DiceFix 666"));
+        if (target == slot) {
+            EXPECT_EQ(NoticeFrom(op, "\xC1\xD6\xBB\xE7\xC0\xA7 \xBC\xC2"),
+                      "\xC1\xD6\xBB\xE7\xC0\xA7 \xBC\xC2\xC6\xC3\xBF\xA1 \xBD\xC7\xC6\xD0 \xC7\xCF\xBF\xB4\xBD\xC0\xB4\xCF\xB4\xD9.")
+                << op.Printed();
+        }
+    }
+
+    // He sits at the table and stakes 10 coins on big: 6-6-6 loses it.
+    ASSERT_TRUE(g.client->SendScrambled(Command(47, 23), U16Body(table)));
+    std::optional<std::string> where = Next(g, Command(47, 24));
+    ASSERT_TRUE(where && where->size() >= 9) << g.Printed();
+    ASSERT_EQ(U16(*where, 0), 9728);
+    ASSERT_TRUE(g.client->SendScrambled(Command(47, 100), U16Body(table) + std::string{(*where)[8], char(1)}));
+    ASSERT_EQ(Code(g, Command(47, 101)), std::optional<uint16_t>(9744)) << g.Printed();
+    ASSERT_TRUE(g.client->SendScrambled(Command(47, 113), WholeLe(2, 4) + WholeLe(10, 4) + WholeLe(1, 2)));
+    ASSERT_EQ(Code(g, Command(47, 114)), std::optional<uint16_t>(9776)) << g.Printed();
+    std::optional<std::string> result = Next(g, Command(47, 123), 30000);
+    ASSERT_TRUE(result && result->size() >= 5) << g.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*result, 0), 9840);
+    EXPECT_EQ(result->substr(2, 3), std::string("\6\6\6", 3));
+    ASSERT_TRUE(Next(g, Command(47, 128))) << g.Printed();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return coins(kGambler) == 90u; })) << coins(kGambler);
+    EXPECT_EQ(toldCoins(g), std::optional<uint64_t>(90)) << g.Printed();
+
+    // Out of the house.
+    ASSERT_NO_FATAL_FAILURE(LogOut({&g}));
+
+    // Each next login shows the money the store holds, and the coins stay.
+    for (int i : {kBuyer, kGambler}) {
+        Player again = Again(i);
+        ASSERT_NE(again.handle, 0xFFFF);
+        uint8_t level = 0;
+        uint64_t money = 0;
+        ASSERT_TRUE(LoginBase(again, &level, &money)) << again.Printed();
+        EXPECT_EQ(money, Stored(i).money);
+    }
+    EXPECT_EQ(coins(kBuyer), 100u);
+    EXPECT_EQ(coins(kGambler), 90u);
 }
 
 } // namespace
