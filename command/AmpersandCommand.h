@@ -119,6 +119,9 @@ public:
     // Moves on the operator's map and its objects' places.
     AMP_HANDLER(ac_RunTo) AMP_HANDLER(ac_WalkTo) AMP_HANDLER(ac_CastTeleport) AMP_HANDLER(ac_MobDistribute)
     AMP_HANDLER(ac_ShowPlayerID)
+    // The dice tables and slot machines.
+    AMP_HANDLER(ac_TaiSai_DiceFix) AMP_HANDLER(ac_TaiSai_DiceProbability) AMP_HANDLER(ac_Gamble_TaiSai_DiceFix)
+    AMP_HANDLER(ac_Gamble_TaiSai_DiceProbability) AMP_HANDLER(ac_GodOfSlotMachine)
 #undef AMP_HANDLER
 
 private:

@@ -81,6 +81,11 @@ bool Take(GameClient& client, PlayView& view, int waitMs) {
         if (f) {
             if (g_packets) printf("<- %s n=%zu\n", PacketLabel(f->command).c_str(), f->body.size() + 2);
             Say(view.Read(*f));
+            // Moved to another place by the zone: in play there at once.
+            if (f->command == uint16_t(6 << 10 | 9)) {
+                Say({"moved: in play again"});
+                if (!client.SendScrambled(proto::NC_MAP_LOGINCOMPLETE_CMD.Word())) return false;
+            }
             continue;
         }
         if (client.Peer().Bad() || client.Peer().PeerClosed()) return false;

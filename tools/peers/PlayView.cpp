@@ -259,6 +259,11 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         out.push_back(Format("%s says: %s", NameOf(b.U16(0)).c_str(), b.b.substr(6, b.U8(2)).c_str()));
         break;
     }
+    case Cmd(8, 17): {  // a notice to this player: length, text
+        if (!b.Has(0, 1) || !b.Has(1, b.U8(0))) return shortPacket(), out;
+        out.push_back("notice: " + b.b.substr(1, b.U8(0)));
+        break;
+    }
     case Cmd(8, 31): {  // shout: name, flags, length, text
         if (!b.Has(0, 22) || !b.Has(22, b.U8(21))) return shortPacket(), out;
         out.push_back(Format("%s shouts: %s", b.Text(0, 20).c_str(), b.b.substr(22, b.U8(21)).c_str()));
