@@ -16,6 +16,7 @@
 #include "foundation/MobDataBox.h"
 #include "lua/LuaGlobals.h"
 #include "lua/LuaMobState.h"
+#include "mob/MobBattle.h"
 #include "world/ObjectCasts.h"
 #include "world/OrvelMob.h"
 #include "world/OrvelObject.h"
@@ -96,7 +97,9 @@ int cSetMobAttr(lua_State* L) {
         return 0;
     LuaMobState* s = LuaMobState::Of(*o);
     if (s == nullptr) return 0;
-    s->attributes = uint8_t(lua_toboolean(L, 3) ? s->attributes | bit : s->attributes & ~bit);
+    const bool on = lua_toboolean(L, 3) != 0;
+    s->attributes = uint8_t(on ? s->attributes | bit : s->attributes & ~bit);
+    if (bit == LuaMobState::kCanRecovery) mob::so_mob_SetCanRecovery(*CastToOrvelMob(o), on);
     return lg_Push1(L);
 }
 

@@ -91,6 +91,10 @@ void sm_DuringBattle(OrvelMob& mob) {
     if (brain->selector != nullptr) brain->selector->mts_AggroClear();
 }
 
+void so_mob_SetCanRecovery(OrvelMob& mob, bool flag) {
+    if (MobBrain* brain = BrainOf(mob)) brain->recoversAfterBattle = flag;
+}
+
 void sm_DuringRecover(OrvelMob& mob) {
     MobBrain* brain = BrainOf(mob);
     if (brain == nullptr || mob.sm_GetActivationFlag() == 0) return;

@@ -46,6 +46,9 @@ OrvelObjectClass::OrvelMob* sm_RescuePartner(MobBrain& brain);
 bool sm_IsLowHP(OrvelObjectClass::OrvelMob& mob);
 // The handle of the target of the monster's current action; 0xFFFF none.
 uint16_t sm_ActionTargetHandle(OrvelObjectClass::OrvelObject& mob);
+// The "CanRecovery" attribute a script sets: the monster recovers once its
+// battle ends. A placing clears it.
+void so_mob_SetCanRecovery(OrvelObjectClass::OrvelMob& mob, bool flag);
 
 class AxialListRescueRequest : public AxialListIterator {
 public:

@@ -44,6 +44,7 @@ void sm_StartBrain(OrvelMob& mob, bool noBrain, bool roams) {
     brain->partnerHandle = 0xFFFF;
     brain->partnerSerial = 0;
     brain->partnerHP = 60000;
+    brain->recoversAfterBattle = false;
     brain->recoverAmount = -1;
     brain->lastHPHeal = brain->lastSPHeal = 0;
     brain->script = MobScriptRecord{};

@@ -109,7 +109,9 @@ bool so_mob_ParamSetAtScript(OrvelMob& mob, const char* name, int32_t value) {
     } else if (std::strcmp(name, "RunSpeed") == 0) {
         mob.sm_SetSpeedOverrides(mob.sm_GetWalkSpeedOverride(), value);
     } else if (std::strcmp(name, "HPRegen") == 0) {
+        // What each recovery step after a battle heals.
         r.hpRegen = value;
+        brain->recoverAmount = value;
     } else {
         return false;
     }

@@ -11,6 +11,8 @@
 
 #include "lua/LuaGlobals.h"
 #include "lua/LuaMobState.h"
+#include "mob/MobBattle.h"
+#include "mob/MobBrain.h"
 #include "script/ScriptService.h"
 #include "tests/lua/LuaRun.h"
 #include "world/ObjectOpsTable.h"
@@ -124,6 +126,41 @@ TEST_F(QuestMobBindings, MonsterAttributesAndDeadDelayAreKeptForTheMonsterOnly) 
     EXPECT_EQ(lua::LuaMobState::Of(*hornet)->deadDelay, 1500);
     EXPECT_EQ(Run("cSetDeadDelayTime(" + h + ", 5)"), "");
     EXPECT_EQ(lua::LuaMobState::Of(*a), nullptr);
+}
+
+// "CanRecovery" and "HPRegen" reach the monster's battle: a battle that
+// ends starts the recovery, whose steps heal the script's amount; without
+// the attribute the monster only leaves its battle.
+TEST_F(QuestMobBindings, ScriptedRecoveryIsWhatTheMonstersBattleEndReads) {
+    mob::MobBrain* brain = mob::BrainOf(*hornet);
+    ASSERT_NE(brain, nullptr);
+    struct Case {
+        const char* attribute;
+        uint8_t stepAfterBattle;
+    };
+    const Case cases[] = {{"cSetMobAttr(%s, 'CanRecovery', true)", 2}, {"cSetMobAttr(%s, 'CanRecovery', false)", 0}};
+    for (const Case& c : cases) {
+        std::string call = c.attribute;
+        call.replace(call.find("%s"), 2, m);
+        ASSERT_EQ(Run(call), "1") << call;
+        mob::sm_EnterBattle(*hornet);
+        g_now += mob::kBattleTicks + 1;
+        mob::sm_DuringBattle(*hornet);
+        EXPECT_EQ(brain->battleStep, c.stepAfterBattle) << call;
+    }
+    ASSERT_EQ(Run("cSetMobAttr(" + m + ", 'CanRecovery', true)"), "1");
+    ASSERT_EQ(Run("cSetNPCParam(" + m + ", 'HPRegen', 7)"), "1");
+    mob::sm_EnterBattle(*hornet);
+    hornet->so_SetHP(10);
+    g_now += mob::kBattleTicks + 1;
+    mob::sm_DuringBattle(*hornet);
+    ASSERT_EQ(brain->battleStep, 2);
+    g_now += mob::kRecoverTicks + 1;
+    mob::sm_DuringRecover(*hornet);
+    EXPECT_EQ(hornet->so_GetHP(), 17);
+    // A new placing of the monster forgets the attribute.
+    mob::sm_StartBrain(*hornet, false, false);
+    EXPECT_FALSE(brain->recoversAfterBattle);
 }
 
 TEST_F(QuestMobBindings, ASkillDamageNeedsAMonsterAttackerAKnownSkillAndATarget) {

@@ -73,6 +73,8 @@ bool LocalWorld::Start(const std::string& host, const Ports& ports) {
         holdTicker_ = std::thread([this] {
             while (!stopTicker_) {
                 for (const ItemDBPlay::Due& d : itemPlay_.Poll()) gameDB_.Send(d.connection, d.frame.command, d.frame.body);
+                for (const WeddingPlay::Due& d : TheWeddingPlay().TakeReleased())
+                    gameDB_.Send(d.connection, d.frame.command, d.frame.body);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
@@ -343,7 +345,12 @@ void LocalWorld::OnGameDB(int connection, const Frame& f) {
     if (!played.handled)
         for (Frame& a : guilds_.FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheSocialPlay().FromGameDB(f)) answers.push_back(std::move(a));
-    for (Frame& a : TheWeddingPlay().FromGameDB(f)) answers.push_back(std::move(a));
+    bool weddingCut = false;
+    for (Frame& a : TheWeddingPlay().Play(connection, f, &weddingCut)) answers.push_back(std::move(a));
+    if (weddingCut) {
+        gameDB_.Close(connection);
+        return;
+    }
     for (Frame& a : TheTournamentPlay().FromGameDB(f)) answers.push_back(std::move(a));
     for (Frame& a : TheSlotPlay().FromGameDB(f)) answers.push_back(std::move(a));
     std::optional<Frame> petAnswer;

@@ -58,10 +58,58 @@ void WeddingPlay::RefuseAnswer(uint16_t answer) {
     refused_.insert(answer);
 }
 
+void WeddingPlay::HoldAnswer(uint16_t answer) {
+    std::lock_guard<std::mutex> hold(lock_);
+    holding_.insert(answer);
+}
+
+void WeddingPlay::ReleaseHeld() {
+    std::lock_guard<std::mutex> hold(lock_);
+    released_ = true;
+}
+
+void WeddingPlay::CutBefore(uint16_t answer) {
+    std::lock_guard<std::mutex> hold(lock_);
+    cutting_.insert(answer);
+}
+
 void WeddingPlay::Reset() {
     std::lock_guard<std::mutex> hold(lock_);
     records_.clear();
     refused_.clear();
+    holding_.clear();
+    cutting_.clear();
+    held_.clear();
+    released_ = false;
+}
+
+std::vector<Frame> WeddingPlay::Play(int connection, const Frame& f, bool* cut) {
+    *cut = false;
+    if (f.Department() == 4 && f.Number() >= 128 && f.Number() <= 147) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (cutting_.erase(uint16_t(f.Number() + 1)) != 0) {
+            *cut = true;
+            return {};
+        }
+    }
+    std::vector<Frame> answers = FromGameDB(f), now;
+    std::lock_guard<std::mutex> hold(lock_);
+    for (Frame& a : answers) {
+        if (holding_.erase(uint16_t(a.Number())) != 0)
+            held_.push_back({connection, std::move(a)});
+        else
+            now.push_back(std::move(a));
+    }
+    return now;
+}
+
+std::vector<WeddingPlay::Due> WeddingPlay::TakeReleased() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!released_) return {};
+    released_ = false;
+    std::vector<Due> out;
+    out.swap(held_);
+    return out;
 }
 
 std::vector<Frame> WeddingPlay::FromGameDB(const Frame& f) {

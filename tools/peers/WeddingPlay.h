@@ -6,8 +6,9 @@
 // married (stage 2) with the divorce limit already passed, an agreement asked
 // marks the asker 1 and the partner 2 (its deadline far off), a divorce
 // done leaves both waiting (stage 3) with divorce state 3, which the zone
-// clears. A test may have the next answer of a command carry result 0.
-// 18/37 is only recorded.
+// clears. A test may have the next answer of a command carry result 0, wait
+// until it lets it go (the request applied), or never come: the link is cut
+// before the request is applied. 18/37 is only recorded.
 // Thread-safe: the database peer's thread and the test call it.
 #include <cstdint>
 #include <map>
@@ -38,12 +39,32 @@ public:
     Record Get(uint32_t charNo);
     // The next answer of this command (4/132 ...) carries result 0.
     void RefuseAnswer(uint16_t answer);
+    // The next answer of this command waits until ReleaseHeld; the request
+    // itself is applied at once.
+    void HoldAnswer(uint16_t answer);
+    void ReleaseHeld();
+    // The request of the next answer of this command is not applied and its
+    // link is cut.
+    void CutBefore(uint16_t answer);
     void Reset();
+
+    // The local world's road: the answers to send now on the connection;
+    // cut set when the link is to be closed instead.
+    std::vector<Frame> Play(int connection, const Frame& f, bool* cut);
+    // Held answers let go since the last call, with their connections.
+    struct Due {
+        int connection;
+        Frame frame;
+    };
+    std::vector<Due> TakeReleased();
 
 private:
     std::mutex lock_;
     std::map<uint32_t, Record> records_;
     std::set<uint16_t> refused_;
+    std::set<uint16_t> holding_, cutting_;
+    std::vector<Due> held_;
+    bool released_ = false;
 };
 
 WeddingPlay& TheWeddingPlay();

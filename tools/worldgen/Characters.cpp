@@ -7,6 +7,7 @@
 #include "tools/worldgen/Maps.h"
 #include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/SkillTables.h"
+#include "tools/worldgen/WeddingCouple.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace worldgen {
@@ -63,6 +64,7 @@ peers::CharacterStore SampleCharacters() {
         store.Add(c, nullptr);
         ++n;
     }
+    weddingcouple::AddCouple(store, start);
     return store;
 }
 

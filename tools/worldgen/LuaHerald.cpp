@@ -1,7 +1,9 @@
 #include "tools/worldgen/LuaHerald.h"
 
+#include <cstring>
 #include <string>
 
+#include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/SampleMobs.h"
 #include "tools/worldgen/Stages.h"
 
@@ -73,6 +75,9 @@ bool WriteLuaHeraldScript(const std::filesystem::path& data) {
         "    HeraldCamera(object, player, 0)\n"
         "  elseif text == " + q(h::kEraseWord) + " then\n"
         "    cItemErase(cGetCurMapIndex(player), " + q(h::kEraseItem) + ")\n"
+        "  elseif string.sub(text, 1, " + n(std::strlen(h::kQuestWord) + 1) + ") == " + q(std::string(h::kQuestWord) + " ") +
+        " then\n"
+        "    HeraldQuest(object, player, tonumber(string.sub(text, " + n(std::strlen(h::kQuestWord) + 2) + ")))\n"
         "  elseif text == " + q(h::kStrikeWord) + " then\n"
         "    local damage = cSkillDamageCalculate(object, " + q(h::kStrikeSkill) + ", player, {TH = 5, MaxMA = 30})\n"
         "    local refused = cSkillDamageCalculate(player, " + q(h::kStrikeSkill) + ", object, {TH = 5})\n"
@@ -81,6 +86,18 @@ bool WriteLuaHeraldScript(const std::filesystem::path& data) {
         "    cNPCChat(object, " + q(h::kStrikeWord) + " .. \" \" .. tostring(damage) .. \" \" .. tostring(refused) .. "
         "\" \" .. tostring(attr) .. \" \" .. tostring(delay))\n"
         "  end\n"
+        "end\n"
+        "\n"
+        "function HeraldQuest(object, player, joiner)\n"
+        "  local map = " + q(kq::kMap) + "\n"
+        "  local answers = {cGetKQTeamType(joiner), cIsKQJoiner(joiner), cIsKQJoiner(player), cGetKQLimitSecond(map)}\n"
+        "  cSetTeamBattle(map, true)\n"
+        "  answers[5] = cQuestResult(map, \"Fail\")\n"
+        "  answers[6] = cReward(map, \"KQ\")\n"
+        "  answers[7] = cEndOfKingdomQuest(map)\n"
+        "  local said = " + q(h::kQuestWord) + "\n"
+        "  for i = 1, 7 do said = said .. \" \" .. tostring(answers[i]) end\n"
+        "  cNPCChat(object, said)\n"
         "end\n"
         "\n"
         "function HeraldScores(object, player)\n"

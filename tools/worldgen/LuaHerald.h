@@ -9,7 +9,8 @@
 // Saying "help" near it brings the speaker the greeting of the kingdom-quest
 // dialog document in a dialog box; "scores" shows score boards and lists,
 // "camera" turns the map's camera on the herald and starts a casting bar;
-// "strike" computes a skill's hit; "erase" takes the map's players' arrows.
+// "strike" computes a skill's hit; "erase" takes the map's players' arrows;
+// "kq <handle>" asks and then ends the kingdom quest of the sample quest map.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -85,6 +86,12 @@ constexpr uint32_t kDeadDelay = 3000;
 constexpr const char* kEraseWord = "erase";
 constexpr const char* kEraseItem = "Arrow";
 constexpr uint16_t kEraseItemId = 41;
+// "kq <handle>": the herald asks the kingdom quest running on "KQField"
+// about the player of that handle (team type, joiner) and about the speaker
+// (joiner), reads the quest's limit in seconds, turns team battle on, ends
+// the quest as lost, hands out its rewards and tells the world manager it
+// ended. It says "kq" and the seven answers, nil for a refusal.
+constexpr const char* kQuestWord = "kq";
 } // namespace luaherald
 
 void AddLuaHerald(DataBoxWorld& w);
