@@ -41,12 +41,12 @@ const UseItemGBCoin kCoinItemEffect;
 
 } // namespace
 
-uint16_t CoinItemAmount(uint16_t itemID) {
+bool CoinItemAmount(uint16_t itemID, uint16_t* amount) {
     const ChargedEffect* row = g_ChargedBuffDataBox.cideb_FindByItem(itemID);
-    if (row == nullptr) return 0;
+    if (row == nullptr) return false;
     const uint32_t kind = row->kind;
-    const uint16_t amount = row->value;
-    return kind == kCoinEffectKind ? amount : 0;
+    *amount = row->value;
+    return kind == kCoinEffectKind;
 }
 
 void NC_GAMBLE_COIN_DB_USE_COINITEM_REQ(Player& p, uint8_t slot, const ItemInventoryCell* cell) {
@@ -56,9 +56,8 @@ void NC_GAMBLE_COIN_DB_USE_COINITEM_REQ(Player& p, uint8_t slot, const ItemInven
     uint32_t kind = 0;
     gamble_player::sp_GetGambleKind(p, &kind);
     if (kind != 0) return UseResult(p, UseEffect::kUseNotNow);
-    // An amount of 0 gives nothing for the item: refused like an item without its row.
-    const uint16_t amount = CoinItemAmount(cell->iic_Item.ir_ItemID);
-    if (amount == 0) return UseResult(p, UseEffect::kUseInvalid);
+    uint16_t amount = 0;
+    if (!CoinItemAmount(cell->iic_Item.ir_ItemID, &amount)) return UseResult(p, UseEffect::kUseInvalid);
     ItemBag* box = PlayerItems::OfPlayer(p).inventory.ci_Box(ItemBoxType::Inventory);
     if (box == nullptr || slot >= box->ib_Capacity() || box->ib_MutableCell(slot) != cell)
         return UseResult(p, UseEffect::kUseInvalid);

@@ -11,8 +11,9 @@ namespace gamble_coins {
 
 using Player = OrvelObjectClass::OrvelPlayer;
 
-// The coins the item's charged-effect row of kind 32 gives; 0 without one.
-uint16_t CoinItemAmount(uint16_t itemID);
+// The coins the item's first charged-effect row gives; false when that row
+// is missing or not of kind 32.
+bool CoinItemAmount(uint16_t itemID, uint16_t* amount);
 // 47/25 for the coin item in the inventory slot, with the coins and the
 // cell's clearing locked under one index; a refusal answers 12/22.
 void NC_GAMBLE_COIN_DB_USE_COINITEM_REQ(Player& p, uint8_t slot, const ItemInventoryCell* cell);
