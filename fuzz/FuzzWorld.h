@@ -60,6 +60,8 @@ struct World {
 };
 
 inline World* g_world = nullptr;
+// A target's own tables, read with the world while its folder is current.
+inline void (*g_onLoaded)() = nullptr;
 
 inline void Fail(const char* what) {
     std::fprintf(stderr, "fuzz target world: %s\n", what);
@@ -143,6 +145,7 @@ inline void SetUpOnce() {
     g_FieldContainer.fc_SetEnvironment(&w.env);
     if (g_FieldContainer.fc_TryLoad("Zone01") != nullptr) Fail("the maps do not load");
     ZoneFields_Set(&g_FieldContainer);
+    if (g_onLoaded) g_onLoaded();
     std::filesystem::current_path(start);
     std::filesystem::remove_all(root, ec);
 

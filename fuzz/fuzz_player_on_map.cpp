@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzGambleScene.h"
 #include "FuzzPackets.h"
 #include "FuzzWorld.h"
 #include "command/AmpersandCommand.h"
@@ -161,9 +162,12 @@ const NPCAction::TriggerList& WatchingTriggers() {
 // Input: one flag byte (bit 0: run the player's routine after each packet,
 // bit 1: a packet's first two bytes pick one of the handled command words
 // rather than being the word, bit 2: run the monster's routine too, bit 3:
-// the two points after the word lie near the player), then packets (see
+// the two points after the word lie near the player, bit 5: the player
+// stands in the gamble house beside a dice table and a slot machine, whose
+// NPCs the requests that name a game's NPC are aimed at), then packets (see
 // FuzzPackets.h).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzworld::g_onLoaded = &fuzzgamble::Load;
     SetUpOnce();
     if (size < 1) return 0;
     World& w = *g_world;
@@ -173,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NPCAction::MeetPlayer(*w.mob, WatchingTriggers(), player);
     uint8_t flags = data[0];
     size_t at = 1;
+    const bool gamble = (flags & 32) != 0;
+    if (gamble) fuzzgamble::Enter(w.fuzzed);
     // Bit 16: the player is an operator whose packets are command lines.
     PlayerState* operatorState = PlayerState::Of(player);
     if (operatorState != nullptr) operatorState->base.adminLevel = (flags & 16) ? 100 : 0;
@@ -196,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             points[3] = py + int16_t(points[3]) % 4000;
             std::memcpy(packet.data() + 2, points, sizeof points);
         }
+        if (gamble) fuzzgamble::AimAtAGame(packet);
         ClientHandler handler = g_ClientProtocol.pft_Lookup(PacketCommandWord(packet.data()));
         if (handler) handler(player, packet.data(), int(length), 0);
         // The answers are dropped before the routine's flush: the sessions
@@ -204,10 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w.watcher.player->sp_OutputBatch().pcb_Clear();
         if (flags & 1) player.so_Routine(nullptr, 0);
         if ((flags & 4) && w.mob->so_IsMarked()) w.mob->so_Routine(nullptr, 0);
+        if (gamble) g_GambleHouseManager.ghm_Routine();
         if (player.so_IsGone() || !player.so_IsMarked()) break;
     }
     NPCAction::RemoveObserversOf(player, uint16_t(w.mob->so_OwnHandle()));
     if (PlayerState* state = PlayerState::Of(player)) state->base.adminLevel = 0;
     RestoreAll(w);
+    if (gamble) fuzzgamble::Leave(*w.fuzzed.player);
     return 0;
 }

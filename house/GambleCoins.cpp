@@ -45,10 +45,8 @@ CoinLock gc_BeginCoinLock(Player& p) {
     return lock;
 }
 
-bool gc_MarkSent(CoinLock& lock) {
-    if (!lock.ok) return false;
-    GameDBSession* link = GameDBLinks().sls_GetSession();
-    if (link == nullptr) return false;
+bool gc_MarkSent(CoinLock& lock, GameDBSession* link) {
+    if (!lock.ok || link == nullptr) return false;
     InventoryLocking::InventoryCellLockList::Pending pending;
     pending.index = lock.index;
     pending.session = link;

@@ -8,6 +8,7 @@
 namespace OrvelObjectClass {
 class OrvelPlayer;
 }
+class GameDBSession;
 namespace InventoryLocking {
 class InventoryCellLockList;
 }
@@ -33,9 +34,10 @@ struct CoinLock {
     bool ok = false;
 };
 CoinLock gc_BeginCoinLock(Player& p);
-// Remembers the link the request went out on, so that a cut link frees the
-// lock and cuts the player (ItemDB::CheckLinks); false without a link.
-bool gc_MarkSent(CoinLock& lock);
+// Remembers the link the request goes out on, so that a cut link frees the
+// lock and cuts the player (ItemDB::CheckLinks); false without a link. The
+// request must be sent on that same link.
+bool gc_MarkSent(CoinLock& lock, GameDBSession* link);
 // Stores coins += delta (delta < 0 takes) under the lock's index; the
 // exchange flag counts an addition as bought. False when nothing was stored.
 bool gc_LockCoins(CoinLock& lock, int64_t delta, bool exchanged = false);

@@ -12,6 +12,7 @@
 #include "house/GamblePlayer.h"
 #include "house/GambleTables.h"
 #include "item/ItemDB.h"
+#include "player/CharacterTitle.h"
 #include "player/PlayerService.h"
 #include "server/GameDBSession.h"
 #include "server/LinkHandshake.h"
@@ -364,9 +365,12 @@ uint16_t CGambleDiceTaiSaiObject::GDTSO_DiceTaiSai_Result_DiceRoll() {
     b.u16(go_GetHostHandle()).u32(host->so_GetRegistNumber()).bytes(dice_, 3).u16(uint16_t(settled.size()));
     for (const Settled& s : settled) b.bytes(&s.record, sizeof s.record);
     bool sent = false;
-    if (LinkHandlers::SetLength(out, b.pb_Length(), name) && GameDBLinks().sls_GetSession() != nullptr) {
-        for (Settled& s : settled) gamble_coins::gc_MarkSent(s.lock);
-        GameDBLinks().sls_SendPacket(out);
+    // Sent on the link each lock watches: a cut of any other link would
+    // leave the settlement in doubt unnoticed.
+    GameDBSession* link = GameDBLinks().sls_GetSession();
+    if (LinkHandlers::SetLength(out, b.pb_Length(), name) && link != nullptr) {
+        for (Settled& s : settled) gamble_coins::gc_MarkSent(s.lock, link);
+        out.pp_SendPacket(link);
         sent = true;
     } else {
         g_Assert.ac_AssertFail((std::string(name) + " : not sent").c_str(), int(settled.size()));
@@ -500,6 +504,13 @@ void CGambleDiceTaiSaiObject::ResultLog(uint32_t gameNo) {
         }
     }
     flush();
+    // The game's winning bets count towards the player's dice title.
+    for (int i = 0; i < go_GetGamerCount() && size_t(i) < records_.size(); ++i) {
+        const uint32_t wins = records_[size_t(i)].winsThisGame;
+        Player* g = go_GetGamer(i);
+        if (g == nullptr || wins == 0) continue;
+        WithTitles(*g, [&](CCharacterTitleZone& t) { t.CountDiceWin(uint16_t(wins > 0xFFFF ? 0xFFFF : wins)); });
+    }
     g_GambleHouseManager.ghm_SetRankChanged();
 }
 

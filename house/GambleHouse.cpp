@@ -1,6 +1,7 @@
 #include "house/GambleHouse.h"
 
 #include "foundation/CallTrace.h"
+#include "house/GambleCoinItem.h"
 #include "server/StartupLoad.h"
 
 BinaryDataBox<GBHouse> gGambleHouse;
@@ -18,4 +19,6 @@ void GambleTables::gt_Load() {
     startup::ReadTableOrStop(taxRate_, "GBTaxRate.orv");
     startup::ReadTableOrStop(eventCode_, "GBEventCode.orv");
     startup::ReadTableOrStop(reward_, "GBReward.orv");
+    // The use-effect table and the charged effects are read by now.
+    gamble_coins::RegisterCoinItems();
 }

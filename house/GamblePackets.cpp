@@ -23,6 +23,7 @@
 #include "house/GambleTables.h"
 #include "house/HousePacketHandlers.h"
 #include "item/ItemDB.h"
+#include "item/ItemUseResult.h"
 #include "item/PlayerMoney.h"
 #include "mob/NPCConversation.h"
 #include "player/PlayerService.h"
@@ -139,6 +140,8 @@ void HouseClientPackets::sp_NC_GAMBLE_GAMBLEHOUSE_EXIT_REQ(Player& p, NETCOMMAND
     const char* name = "OrvelObjectClass::OrvelPlayer::sp_NC_GAMBLE_GAMBLEHOUSE_EXIT_REQ";
     FUNCTION_TRACE(name);
     if (!ModeAllows(p) || !gamble_player::sp_IsInGambleHouse(p)) return Answer16(p, 3, 10241, name);
+    // Ready to leave the map: he stops where he stands.
+    p.so_mobile_StopHere();
     const uint32_t kind = GambleKind(p);
     if (kind != 0) {
         CGambleObject* game = g_GambleHouseManager.ghm_FindGame(GamblerNo(p), kind);
@@ -232,12 +235,14 @@ void HouseGameDBPackets::gds_NC_GAMBLE_COIN_DB_USE_COINITEM_ACK(GameDBSession&, 
     const uint16_t result = PacketField<uint16_t>(packet, 18);
     if (result == 1792) {
         gamble_coins::gc_ApplyCoinLock(*p, index, "OrvelObjectClass::OrvelPlayer::sp_NC_GAMBLE_COIN_DB_BUY_ACK");
+        item_use::so_ply_ItemUseResultPacket(*p, result, 9);
         PacketBuilder<32> out;
         PacketBuild b(out, 47, 27);
         b.bytes(packet + 8, 8);
         LinkHandlers::AppendReply(*p, out, b.pb_Length(), name);
     } else {
         gamble_coins::gc_FreeCoinLock(*p, index);
+        item_use::so_ply_ItemUseResultPacket(*p, result, 9);
     }
 }
 

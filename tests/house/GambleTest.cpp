@@ -20,6 +20,7 @@
 #include "house/HousePlayer.h"
 #include "item/PlayerMoney.h"
 #include "player/PlayerService.h"
+#include "player/PlayerState.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 
@@ -309,6 +310,34 @@ TEST_F(GambleDiceTableTest, AGamerWhoLeftTheZoneIsNeverReached) {
     table->go_Routine();
     EXPECT_EQ(table->go_GetGamerCount(), 1);
     EXPECT_NE(table->go_FindGamerByCharNo(8), nullptr);
+}
+
+// The settled game's winning bets go to the dice title's counter (58): one
+// per winning kind once the database confirmed the roll, none for a loss.
+TEST_F(GambleDiceTableTest, WinningBetsCountTowardsTheDiceTitle) {
+    g_OrvelObjectManager.som_SetFeatureStateMaker(
+        ObjectFeature::Player, ObjectKind::Player,
+        [](OrvelObject&) -> std::unique_ptr<ObjectFeatureState> { return std::make_unique<PlayerState>(); });
+    OrvelPlayer* p = Gamer(7, 100);
+    ASSERT_NE(PlayerState::Of(*p), nullptr);
+    const uint8_t faces[3] = {2, 5, 6};
+    uint32_t index = 0;
+    TaiSaiWinList wins;
+    ASSERT_TRUE(TaiSaiResultTable::tsrt_DiceToIndex(faces, &index));
+    ASSERT_TRUE(g_GambleTaiSaiResult.tsrt_GetWinList(index, &wins));
+    ASSERT_GT(wins.count, 1);
+    // One coin on a kind that loses and on every winning kind; the first
+    // stake starts the timer.
+    uint32_t losing = 0;
+    while (wins.twl_Find(losing) != nullptr) ++losing;
+    ASSERT_EQ(table->GDTSO_DiceTaiSai_Betting(*p, losing, 1), 9776);
+    table->GDTSO_DiceTaiSai_BroadSetTimer(0);
+    for (int i = 0; i < wins.count; ++i) ASSERT_EQ(table->GDTSO_DiceTaiSai_Betting(*p, wins.entries[i].kind, 1), 9776);
+    ASSERT_TRUE(table->GDTSO_SetDiceFix(faces));
+    ASSERT_EQ(table->GDTSO_DiceTaiSai_DiceRoll(), 9808);
+    table->GDTSO_DiceTaiSai_DatabaseAnswer(9856, 1, nullptr, 0);
+    EXPECT_EQ(PlayerState::Of(*p)->titles.counters[58], uint64_t(wins.count));
+    g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::Player, ObjectKind::Player, nullptr);
 }
 
 } // namespace

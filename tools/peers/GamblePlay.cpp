@@ -128,6 +128,34 @@ void GamblePlay::Teach(ItemDBPlay& play) {
     roll.failure = &RollAnswer;
     play.Teach(Word(47, 120), roll);
 
+    // 47/25 {handle, charNo 2, item 6, coins 14, 0 at 18, lock 22}: the item
+    // taken and the coins given together; 47/26 {handle, charNo, the coins
+    // now, lock, result}.
+    ItemDBPlay::Rule coinItem;
+    coinItem.character = [](const Frame& f, uint32_t* charNo) { return CharAt2(f, charNo, 24); };
+    coinItem.apply = [this](const Frame& f, CharacterItems& items, uint16_t* code) {
+        const uint64_t regNo = Field<uint64_t>(f.body, 6);
+        if (ByRegNo(items, regNo) == nullptr) return *code = kNoCoinItem, false;
+        Remove(items, regNo);
+        std::lock_guard<std::mutex> lock(lock_);
+        coins_[Field<uint32_t>(f.body, 2)].coins += Field<uint32_t>(f.body, 14);
+        return true;
+    };
+    auto coinItemAnswer = [this](const Frame& f, uint16_t code, bool told) {
+        Frame a;
+        a.command = Word(47, 26);
+        a.body = f.body.substr(0, 6);
+        Put<uint64_t>(a.body, told ? Of(Field<uint32_t>(f.body, 2)).coins : 0);
+        a.body += f.body.substr(22, 2);
+        Put<uint16_t>(a.body, code);
+        return a;
+    };
+    coinItem.success = [coinItemAnswer](const Frame& f, const CharacterItems&) {
+        return coinItemAnswer(f, kCoinItemOk, true);
+    };
+    coinItem.failure = [coinItemAnswer](const Frame& f, uint16_t code) { return coinItemAnswer(f, code, false); };
+    play.Teach(Word(47, 25), coinItem);
+
     // 47/10 {charNo, value}: 47/11 {charNo, exchanged}.
     ItemDBPlay::Rule query;
     query.character = [](const Frame& f, uint32_t* charNo) {

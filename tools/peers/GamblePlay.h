@@ -1,11 +1,12 @@
 #pragma once
 // What the peers do with the gamble house: the game database keeps each
 // character's coins and exchanged coins with his items and applies buying
-// (47/17), selling (47/21) and a dice table's settlement (47/120) all or
-// nothing, answering 47/18, 47/22 and 47/121; it answers the exchanged-coin
-// query (47/10) and the all-time ranking (47/108, empty). The world manager
-// sends the coins (4/221) and the previous map (47/1) at login and keeps
-// the zone's saves of both (16/44, 47/29).
+// (47/17), selling (47/21), a coin item's use (47/25) and a dice table's
+// settlement (47/120) all or nothing, answering 47/18, 47/22, 47/26 and
+// 47/121; it answers the exchanged-coin query (47/10) and the all-time
+// ranking (47/108, empty). The world manager sends the coins (4/221) and
+// the previous map (47/1) at login and keeps the zone's saves of both
+// (16/44, 47/29).
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -25,6 +26,7 @@ public:
     };
     static constexpr uint16_t kBuyOk = 10248, kSellOk = 10256, kRollOk = 9856, kRankOk = 9872;
     static constexpr uint16_t kNoMoney = 10253, kNoCoins = 10260, kRollRefused = 9857;
+    static constexpr uint16_t kCoinItemOk = 1792, kNoCoinItem = 1794;
 
     // Forgets every character's coins and teaches the item play the requests.
     void Teach(ItemDBPlay& play);

@@ -7,6 +7,7 @@
 #include "tools/worldgen/CostumeChargeRows.h"
 #include "tools/worldgen/ServiceItemRows.h"
 #include "tools/worldgen/DataTables.h"
+#include "tools/worldgen/GambleCoinRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 
 namespace worldgen {
@@ -46,6 +47,7 @@ void WriteChargedTables(TableOut& out) {
         ChargedRow(serviceitems::kChatTintEffect, "ChatTint", serviceitems::kChatTintHours, 36,
                    serviceitems::kChatTintType),
         ChargedRow(minihouse::kEndureKitEffect, "FurnitureKit", 0, 27, minihouse::kEndureKitHours),
+        gamble::CoinPouchChargedRow(),
     });
 }
 

@@ -10,6 +10,7 @@
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/ItemRulesWorld.h"
 #include "tools/worldgen/LuaMonster.h"
+#include "tools/worldgen/GambleCoinRows.h"
 #include "tools/worldgen/GatherRows.h"
 #include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/MobTriggers.h"
@@ -39,6 +40,7 @@ DataBoxWorld SampleDataBoxWorld() {
     questsample::AddQuestGiver(world);
     AddSlotMachineMob(world);
     gamble::AddGambleMobs(world);
+    gamble::AddGambleCoinItems(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
     AddCardItems(world);
