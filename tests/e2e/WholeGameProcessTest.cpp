@@ -599,8 +599,9 @@ TEST_F(WholeGameFastProcess, ADayOnTheArenaFromTheLoginsToTheStoreAndBack) {
 // The gamble house with the database link cut after it applied a coin
 // purchase: the buyer is cut and the store holds the whole change. Another
 // gambler buys once the link is back and plays the dice table, whose faces an
-// operator fixed by targeting it (a slot machine's NPC refuses). The next
-// logins show the money the store holds.
+// operator fixed by targeting it (a slot machine's NPC refuses); the next
+// roll's settlement loses its link and cuts him. The next logins show the
+// money and coins the store holds.
 TEST_F(WholeGameFastProcess, ACutDatabaseLinkInTheGambleHouseLeavesStoreAndClientsAgreeing) {
     constexpr int kBuyer = 0, kGambler = 1;
     ASSERT_NO_FATAL_FAILURE(Place(kBuyer, gb::kMap, gb::kExchangeX, gb::kExchangeY + 100));
@@ -695,8 +696,19 @@ TEST_F(WholeGameFastProcess, ACutDatabaseLinkInTheGambleHouseLeavesStoreAndClien
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return coins(kGambler) == 90u; })) << coins(kGambler);
     EXPECT_EQ(toldCoins(g), std::optional<uint64_t>(90)) << g.Printed();
 
-    // Out of the house.
-    ASSERT_NO_FATAL_FAILURE(LogOut({&g}));
+    // The next roll's settlement has its link cut after the database applied
+    // it: the gambler is cut, and the store holds the settled coins.
+    ASSERT_NO_FATAL_FAILURE(Say(op, "&GB_DiceFix 666"));
+    local_->ItemPlay().CloseOn(Command(47, 120), true);
+    std::optional<uint16_t> staked;
+    for (int attempt = 0; attempt < 30 && staked != std::optional<uint16_t>(9776); ++attempt) {
+        ASSERT_TRUE(g.client->SendScrambled(Command(47, 113), WholeLe(2, 4) + WholeLe(10, 4) + WholeLe(1, 2)));
+        staked = Code(g, Command(47, 114));
+        if (staked != std::optional<uint16_t>(9776)) g.Until([](const Frame&) { return false; }, 500);
+    }
+    ASSERT_EQ(staked, std::optional<uint16_t>(9776)) << g.Printed();
+    ASSERT_TRUE(g.client->Peer().WaitClosed(30000)) << g.Printed() << LogsOfZone();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return coins(kGambler) == 80u; })) << coins(kGambler);
 
     // Each next login shows the money the store holds, and the coins stay.
     for (int i : {kBuyer, kGambler}) {
@@ -706,9 +718,17 @@ TEST_F(WholeGameFastProcess, ACutDatabaseLinkInTheGambleHouseLeavesStoreAndClien
         uint64_t money = 0;
         ASSERT_TRUE(LoginBase(again, &level, &money)) << again.Printed();
         EXPECT_EQ(money, Stored(i).money);
+        std::optional<uint64_t> loginCoins;
+        for (const Frame& f : again.got)
+            if (f.command == Command(4, 222) && f.body.size() >= 16) loginCoins = WholeU64(f.body, 0);
+        if (!loginCoins) {
+            std::optional<Frame> told = again.Until([](const Frame& f) { return f.command == Command(4, 222); }, 30000);
+            if (told && told->body.size() >= 16) loginCoins = WholeU64(told->body, 0);
+        }
+        EXPECT_EQ(loginCoins, std::optional<uint64_t>(coins(i))) << again.Printed();
     }
     EXPECT_EQ(coins(kBuyer), 100u);
-    EXPECT_EQ(coins(kGambler), 90u);
+    EXPECT_EQ(coins(kGambler), 80u);
 }
 
 } // namespace
