@@ -134,10 +134,11 @@ protected:
     }
 
     // Runs the server until "Load end" (true) or until it ends (its exit
-    // code in *code, false).
+    // code in *code, false). The bound only stops a hung start: a loaded
+    // machine may take minutes to read the tables.
     bool StartUntilLoaded(int* code) {
         pid_ = Spawn({(folder_ / "zoneserver").string()});
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
