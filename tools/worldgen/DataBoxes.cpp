@@ -20,6 +20,7 @@
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/CostumeRows.h"
 #include "tools/worldgen/SlotRows.h"
+#include "tools/worldgen/TournamentCourse.h"
 
 namespace worldgen {
 
@@ -39,6 +40,7 @@ DataBoxWorld SampleDataBoxWorld() {
     questsample::AddQuestGiver(world);
     AddSlotMachineMob(world);
     gamble::AddGambleMobs(world);
+    tournament::AddCourseMobs(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
     AddCardItems(world);
