@@ -364,6 +364,49 @@ TEST_F(GuildTournamentFlags, ItemsSummonTeamMonstersThatShowTheirGuildAndDoubleT
     EXPECT_TRUE(Of(Sent(outsider), 29, 240).empty());
 }
 
+TEST_F(GuildTournamentFlags, OnlyTheRepresentativeSpendsGuildPointsOnASkillThatThenCoolsDown) {
+    // Skill 0 costs 2 points and cools 1000 ms (10 ticks); skill 1 costs 5.
+    GUILD_TOURNAMENT_SKILL rally{0, 0, 2, "GtfNoState", GUILD_TOURNAMENT_SKILL::kOwnTeam, 1000};
+    GUILD_TOURNAMENT_SKILL curse{0, 1, 5, "GtfNoState", 0, 0};
+    Load<GuildTournamentSkillTable>(std::vector<GUILD_TOURNAMENT_SKILL>{rally, curse});
+    match->SetMatch(kGtfA, kGtfB, 0, 0);
+    ASSERT_EQ(match->gts_Team(0).skillTimers.size(), 2u);
+    Player* master = Member(1, "GtfAlda", kGtfA, 0);
+    Player* officer = Member(2, "GtfAsta", kGtfA, 1);
+    Member(3, "GtfBert", kGtfB, 0);
+
+    // The last answer (a state name the dictionary lacks is reported with
+    // 6989 before the skill's own success, as the rows here name none).
+    auto use = [&](Player* p, uint16_t index) {
+        gt::sp_UseGuildSkill(*p, index);
+        const std::vector<std::string> got = Of(Sent(p), 29, 208);
+        EXPECT_FALSE(got.empty());
+        if (got.empty() || got.back().size() != 6) return std::make_pair(uint16_t(0), uint16_t(0));
+        const std::string& last = got.back();
+        return std::make_pair(Code(last), uint16_t(uint8_t(last[4]) | uint8_t(last[5]) << 8));
+    };
+    using Answer = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(use(officer, 0), Answer(gt::kNotRepresentative, 0xFFFF));
+    EXPECT_EQ(use(master, 2), Answer(gt::kUnknownSkill, 0xFFFF));
+    EXPECT_EQ(use(master, 0), Answer(gt::kFewPoints, 0xFFFF));
+
+    match->AddPlayerDie(0, 3);
+    Sent(master);
+    EXPECT_EQ(use(master, 0), Answer(gt::kSuccess, 0));
+    EXPECT_EQ(match->gts_Team(0).points, 1);
+    EXPECT_EQ(use(master, 0), Answer(gt::kSkillCooling, 0xFFFF));
+    EXPECT_EQ(use(master, 1), Answer(gt::kFewPoints, 0xFFFF));
+    match->Tick(11);
+    match->AddPlayerDie(0, 2);
+    EXPECT_EQ(use(master, 0), Answer(gt::kSuccess, 0));
+    EXPECT_EQ(match->gts_Team(0).points, 0);
+    // The new points went to the representative (29/206).
+    match->AddPlayerDie(0, 4);
+    const std::vector<std::string> points = Of(Sent(master), 29, 206);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(Code(points[0]), 4);
+}
+
 TEST_F(GuildTournamentFlags, TheTeamBehindGetsItsAdvantageGroupsUpToItsGapStep) {
     Member(1, "GtfAlda", kGtfA, 0);
     Member(2, "GtfBert", kGtfB, 0);
