@@ -5,6 +5,7 @@
 
 #include "tools/peers/CharacterStore.h"
 #include "tools/worldgen/Maps.h"
+#include "tools/worldgen/GuildCharacters.h"
 #include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/WorldGen.h"
@@ -63,6 +64,7 @@ peers::CharacterStore SampleCharacters() {
         store.Add(c, nullptr);
         ++n;
     }
+    guilds::AddGuildCharacters(store, start);
     return store;
 }
 
