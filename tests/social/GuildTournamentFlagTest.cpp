@@ -256,6 +256,12 @@ TEST_F(GuildTournamentFlags, TheCaptureCastChecksWaitsFourSecondsAndIsCancelledB
     gt::sp_FlagCaptureCast(*b, f1);
     EXPECT_EQ(answer(b), gt::kCannotCapture);
     b->so_SetMode(1);
+    // A state that blocks his actions forbids it too.
+    Parameter::Container& params = PlayerState::Of(*b)->parameters.container;
+    params.AbsActionBlock = 1;
+    gt::sp_FlagCaptureCast(*b, f1);
+    EXPECT_EQ(answer(b), gt::kCannotCapture);
+    params.AbsActionBlock = 0;
 
     gt::sp_FlagCaptureCast(*a, f1);
     std::vector<std::string> got = Sent(a);
