@@ -15,6 +15,8 @@ public:
     void maal_MobDamaged(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* attacker,
                          int32_t damage) override;
     void smo_BossAbstateSet(OrvelObjectClass::OrvelObject& self) override;
+    // A monster of a tournament team tells a player who comes into view (MobGuildInfo.cpp).
+    void mb_SendMyGuildInfo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) override;
 
     // The one instance, installed for those kinds with their state makers.
     static MobKindOps& Instance();

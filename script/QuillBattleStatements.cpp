@@ -278,7 +278,7 @@ int GTRegisterNPC::sa_Step(int, FrameStack* fs, int32_t*) {
         return 0;
     }
     if (GuildTournamentSystem* gt = map->fm_GetGuildTournamentSystem()) {
-        if (OrvelObjectClass::OrvelMob* mob = CastToOrvelMob(npc)) mob->so_mob_SetGuildRegNum(uint32_t(guild));
+        if (OrvelObjectClass::OrvelMob* mob = CastToOrvelMob(npc)) gt::so_mob_SetGuildRegNum(*mob, uint32_t(guild));
         gt->AddTeamNPC(npc->so_OwnHandle(), uint32_t(guild));
     }
     return fs->fs_Pop();

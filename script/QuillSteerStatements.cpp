@@ -16,6 +16,7 @@
 #include "script/ScenarioHost.h"
 #include "script/quill/QuillScriptStack.h"
 #include "server/ProtocolPacket.h"
+#include "social/GuildTournamentSystem.h"
 #include "world/AxialListPacketBroadcast.h"
 #include "world/FieldMapBase.h"
 #include "world/ObjectCasts.h"
@@ -294,7 +295,7 @@ int OrvelMobAttribute::sa_Step(int, FrameStack* fs, int32_t*) {
     }
     const int32_t v = ScriptValueNumber(value.text);
     if (strcmp(word.text, "guild") == 0) {
-        if (OrvelObjectClass::OrvelMob* m = CastToOrvelMob(o)) m->so_mob_SetGuildRegNum(uint32_t(v));
+        if (OrvelObjectClass::OrvelMob* m = CastToOrvelMob(o)) gt::so_mob_SetGuildRegNum(*m, uint32_t(v));
     } else if (strcmp(word.text, "recover") == 0) {
         if (QuillSceneState* s = QuillSceneState::Of(*o)) s->recover = v;
     } else if (strcmp(word.text, "noaggro") == 0) {

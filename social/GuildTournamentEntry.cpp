@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "abstate/AbstateService.h"
+#include "combat/CombatValues.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/DebugMessage.h"
@@ -522,7 +523,8 @@ void sp_FlagCaptureCast(Player& p, uint16_t flagHandle) {
     }
     abstate::ObjectOps& states = abstate::ObjectOps::Of(p);
     const uint8_t mode = p.so_GetMode();
-    if (mode == 3 || mode == 4 || mode == 5 || states.so_IsAbstateActive(p, kCaptureBlockState))
+    if (mode == 3 || mode == 4 || mode == 5 || states.so_IsAbstateActive(p, kCaptureBlockState) ||
+        CombatValues::cv_Container(&p).c_IsActionBlocked())
         return Answer(p, 203, kCannotCapture);
     if (match->gts_IsCapturing(p)) return Answer(p, 203, kCaptureBusy);
     for (uint16_t s : kCaptureHideStates)

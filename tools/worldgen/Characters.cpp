@@ -5,6 +5,7 @@
 
 #include "tools/peers/CharacterStore.h"
 #include "tools/worldgen/Maps.h"
+#include "tools/worldgen/GuildCharacters.h"
 #include "tools/worldgen/MoverRows.h"
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/WeddingCouple.h"
@@ -65,6 +66,7 @@ peers::CharacterStore SampleCharacters() {
         ++n;
     }
     weddingcouple::AddCouple(store, start);
+    guilds::AddGuildCharacters(store, start);
     return store;
 }
 

@@ -21,6 +21,7 @@
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/CostumeRows.h"
 #include "tools/worldgen/SlotRows.h"
+#include "tools/worldgen/TournamentCourse.h"
 
 namespace worldgen {
 
@@ -41,6 +42,7 @@ DataBoxWorld SampleDataBoxWorld() {
     AddSlotMachineMob(world);
     gamble::AddGambleMobs(world);
     gamble::AddGambleCoinItems(world);
+    tournament::AddCourseMobs(world);
     AddTrainingMonsters(world);
     AddCostumeItems(world);
     AddCardItems(world);

@@ -7,6 +7,7 @@
 #include "tools/worldgen/ScenarioWorld.h"
 #include "tools/worldgen/KQSceneWorld.h"
 #include "tools/worldgen/WeddingWorld.h"
+#include "tools/worldgen/TournamentCourse.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 
 #include <cstdio>
@@ -97,6 +98,7 @@ std::vector<std::vector<std::string>> ScenarioRows() {
     rows.push_back({kq::kScenario});
     rows.push_back({kqscene::kScenario});
     rows.push_back({weddinghall::kScenario});
+    rows.push_back({tournament::kScenario});
     rows.push_back({"SampleTown"});
     for (const std::string& name : scenes::LuaScenarios()) rows.push_back({name});
     return rows;
@@ -111,7 +113,7 @@ bool WriteScenarios(const fs::path& data) {
                                        {"DialogFile", {"string[64]"}, {"ScriptName"}, {{"KQDialog"}}},
                                        {"RoamingData", {"string[20]"}, {"RoamingFile"}, {{"WolfPath"}, {kRoamingGroup}}}})) &&
            scenes::WriteQuillScenarios(data) && scenes::WriteLuaScenarios(data) && kq::WriteScenario(data) && kqscene::WriteScenario(data) &&
-           weddinghall::WriteScenario(data) &&
+           weddinghall::WriteScenario(data) && tournament::WriteCourseScenario(data) &&
            WriteTextFile(data / "LuaScript" / "SampleTown.lua", "function Entrance(arg)\n  return 0\nend\n") &&
            WriteTextFile(data / "Script" / "KQDialog.txt",
                          TextDocument("Kingdom-quest dialogs", {{"Script",
