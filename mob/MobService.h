@@ -176,7 +176,7 @@ public:
 
     // --- monsters ---
     // OrvelMob::mb_SendMyGuildInfo: the monster's guild information to a player.
-    // neutral-owner: social
+    // neutral-owner: mob
     virtual void mb_SendMyGuildInfo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject& player) {
         (void)self, (void)player;
     }
