@@ -37,6 +37,7 @@
 #include "itemfeature/ItemUseFunction.h"
 #include "itemfeature/MagicContainer.h"
 #include "itemfeature/StateItemDataBox.h"
+#include "itemfeature/UseItemMiniHouse.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "itemfeature/WeaponTitleData.h"
 #include "lua/AIScriptContainer.h"
@@ -322,12 +323,12 @@ int ZoneServer::ZoneServer_zs_start_tough() {
     g_ChargedBuffDataBox.cideb_Load(stage::DataFile("ChargedEffect.orv").c_str(), &UseEffect::ChargedBuff(),
                                     effects.uie_UseSkillID("UseSkill"));
     if (!g_ChargedDeletableBuff.cdb_CheckRows()) g_Assert.ac_AssertExit("CChargedDeletableBuff::cdb_Load");
-    // The mini-house items keep their use effects until the mini house is built.
     stage::Line("minihousedatabox");
-    g_MiniHouseDataBox.cideb_Load(stage::DataFile("MiniHouse.orv").c_str(), nullptr, effects.uie_UseSkillID("UseSkill"));
+    g_MiniHouseDataBox.cideb_Load(stage::DataFile("MiniHouse.orv").c_str(), &UseEffect::MiniHouse(),
+                                  effects.uie_UseSkillID("UseSkill"));
     stage::Line("minihousefurnituredatabox");
-    g_MiniHouseFurnitureDataBox.cideb_Load(stage::DataFile("MiniHouseFurniture.orv").c_str(), nullptr,
-                                           effects.uie_UseSkillID("UseSkill"));
+    g_MiniHouseFurnitureDataBox.cideb_Load(stage::DataFile("MiniHouseFurniture.orv").c_str(),
+                                           &UseEffect::MiniHouseFurniture(), effects.uie_UseSkillID("UseSkill"));
     stage::Line("minihouseobjanidatabox");
     g_MiniHouseObjAniDataBox.mhoadb_Load();
     stage::Line("kqregentable");

@@ -7,6 +7,7 @@
 #include "world/ObjectOpsTable.h"
 
 class ItemBag;
+struct ItemRecord;
 
 namespace house {
 
@@ -73,6 +74,25 @@ public:
     virtual void sp_MakeMiniHouse(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // The player's action cancel: a pending building cast ends (8/72).
     virtual void sp_MiniHouseBuildCastCancel(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The use of a mini-house item: it moves from the inventory slot into
+    // the mini-house box while the slot still holds the item of the key.
+    virtual void sp_Move2MiniHouse(OrvelObjectClass::OrvelObject& self, uint8_t slot, uint64_t key) {
+        (void)self, (void)slot, (void)key;
+    }
+    // The use of a furniture item in the owner's own house: it joins the
+    // furniture box of its kind (or the portals); the use answers itself.
+    virtual void so_mh_Move2MiniHouseFurniture(OrvelObjectClass::OrvelObject& self, uint8_t slot, uint64_t key) {
+        (void)self, (void)slot, (void)key;
+    }
+    // Once a minute, before the timed items: the active skin's clock starts.
+    virtual void sp_MiniHouseActivCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // The database applied a furniture cell's change (the item as it is now
+    // at the cell word): the house stops its emotions and places or folds
+    // its dice table.
+    virtual void so_ply_MH_FurnitureApplied(OrvelObjectClass::OrvelObject& self, const ItemRecord& item,
+                                            uint16_t cell, bool placedBefore, bool placedAfter) {
+        (void)self, (void)item, (void)cell, (void)placedBefore, (void)placedAfter;
+    }
     // The house's own round; false stops the walk of the round.
     virtual bool smh_Routine(OrvelObjectClass::OrvelObject& house) { return (void)house, true; }
 };

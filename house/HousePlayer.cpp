@@ -64,6 +64,19 @@ public:
     void sp_MiniHouseBuildCastCancel(OrvelObjectClass::OrvelObject& self) override {
         house::sp_MiniHouseBuildCastCancel(Self(self));
     }
+    void sp_Move2MiniHouse(OrvelObjectClass::OrvelObject& self, uint8_t slot, uint64_t key) override {
+        house::sp_Move2MiniHouse(Self(self), slot, key);
+    }
+    void so_mh_Move2MiniHouseFurniture(OrvelObjectClass::OrvelObject& self, uint8_t slot, uint64_t key) override {
+        house::so_mh_Move2MiniHouseFurniture(Self(self), slot, key);
+    }
+    void sp_MiniHouseActivCheck(OrvelObjectClass::OrvelObject& self) override {
+        house::sp_MiniHouseActivCheck(Self(self));
+    }
+    void so_ply_MH_FurnitureApplied(OrvelObjectClass::OrvelObject& self, const ItemRecord& item, uint16_t cell,
+                                    bool placedBefore, bool placedAfter) override {
+        house::so_ply_MH_FurnitureApplied(Self(self), item, cell, placedBefore, placedAfter);
+    }
     int sp_GambleSeatCheck(const OrvelObjectClass::OrvelObject& self) override {
         const HousePlayerState* s = StateOf(self);
         return s != nullptr && s->gamble.kind != 0 ? 1 : 0;

@@ -486,6 +486,7 @@ bool MiniHouse::so_mh_SaveMHInven(const uint8_t* part, int n, uint8_t boxType) {
     }
     if (boxType == 16) DiceTaiSai_BoxLoaded(*this);
     ++readySteps_;
+    if (so_mh_isReady()) so_mh_EndureGradeDownTimeUpdate(ServerTick::Now());
     smh_SendFurnitureInfo(*owner);
     return true;
 }
@@ -497,6 +498,7 @@ void MiniHouse::so_mh_SetPortalList(uint16_t count, const uint8_t* entries) {
         std::memcpy(&portals_[i].time, entries + 6 * i + 2, 4);
     }
     ++readySteps_;
+    if (so_mh_isReady()) so_mh_EndureGradeDownTimeUpdate(ServerTick::Now());
 }
 
 bool MiniHouse::so_mh_EndureGradeUpdate(bool* changed) {
@@ -611,6 +613,14 @@ bool MiniHouse::smh_SendOwnerFurniture(OrvelPlayer& owner) {
         for (int slot = 0; slot < box->ib_Capacity(); ++slot) {
             const ItemRecord& item = box->ib_Cell(slot).iic_Item;
             if (item.ir_IsEmpty() || locks.icl_IsLocked(t, uint16_t(slot))) continue;
+            // A piece whose type names another box (or a portal) goes there.
+            if (const MiniHouseFurniture* row = minihouse_table::FurnitureRow(item.ir_ItemID)) {
+                const uint8_t kind = minihouse_table::BoxOfType(row->typeText);
+                if (kind != t && kind != minihouse_table::kNoBox) {
+                    so_mh_StoreFurniture(&owner, item, uint16_t(slot), t);
+                    continue;
+                }
+            }
             float point[3];
             std::memcpy(point, item.ir_Attr + 7, sizeof point);
             const bool placed = (item.ir_Attr[0] & 1) != 0;
@@ -667,6 +677,12 @@ bool MiniHouse::so_Routine(uint32_t now) {
     }
     if (now >= nextBoxCheck_) {
         nextBoxCheck_ = now + 300;
+        if (so_mh_isReady() && smh_Owner() != nullptr)
+            for (uint8_t t : kBoxTypes) {
+                smh_FurnitureActivCheck(t);
+                // The dice table's item expires through its table.
+                if (t != 16) smh_FurnitureLimitCheck(t);
+            }
         RoutinePortalExpiry(now);
         RoutinePlayerChecks();
     }

@@ -244,6 +244,21 @@ public:
 
     // A placed item's endurance: regrade every item (true when a placed one changed).
     bool so_mh_EndureGradeUpdate(bool* changed);
+    // The next endurance check moves to the earliest hour at which an item's
+    // grade falls; false when the house is not ready or has no owner.
+    bool so_mh_EndureGradeDownTimeUpdate(uint32_t now);
+    uint8_t so_mh_isEndureGradeDown() const { return endureDue_; }
+    uint32_t smh_NextEndureCheck() const { return nextEndureCheck_; }
+
+    // --- furniture from the owner's cells ---
+    // The item at the owner's cell (box type << 10 | slot) goes to the box of
+    // its kind, or becomes a portal through the database (35/93).
+    void so_mh_StoreFurniture(OrvelObjectClass::OrvelPlayer* player, const ItemRecord& item, uint16_t slot,
+                              uint8_t boxType);
+    // The 300-tick box check of one box: timed furniture starts its clock;
+    // items past their use date are destroyed through the database.
+    void smh_FurnitureActivCheck(uint8_t boxType);
+    void smh_FurnitureLimitCheck(uint8_t boxType);
     const EndureChange* smh_EndureChanges(uint16_t* count) const {
         *count = endureCount_;
         return endure_;

@@ -23,7 +23,9 @@ namespace {
 
 constexpr uint16_t kFurnitureSent = 4545, kFurnitureLocked = 4551, kFurnitureUnknown = 4554,
                    kFurnitureMissing = 4555, kFurnitureOffArea = 4557, kFurniturePlacedState = 4577,
-                   kFurnitureWorn = 4578, kMinigameNotPlaceable = 7617;
+                   kFurnitureWorn = 4578, kDiceTableThere = 7616, kMinigameNotPlaceable = 7617,
+                   kDiceTableInPlay = 7618;
+constexpr uint64_t kNoDiceKey = ~uint64_t(0);
 
 struct Found {
     uint8_t box = 0;
@@ -32,6 +34,33 @@ struct Found {
 };
 
 bool Placed(const ItemRecord& item) { return (item.ir_Attr[0] & 1) != 0; }
+
+bool IsDiceTableItem(const ItemRecord& item) {
+    const MiniHouseFurniture* row = minihouse_table::FurnitureRow(item.ir_ItemID);
+    return row != nullptr && row->minigameKind == 1;
+}
+
+// The house holds a dice table: set up, or one whose placing is still on
+// its way to the database (a refused placing leaves its cell unlocked, so
+// it holds nothing).
+bool HasDiceTable(MiniHouse& h, const InventoryLocking::InventoryCellLockList& locks) {
+    DiceTable& t = h.smh_Dice();
+    if (t.so_mh_DiceTaiSai_IsActive()) return true;
+    const ItemBag* box = h.so_mh_GetFurnitureBox(16);
+    for (int slot = 0; slot < box->ib_Capacity(); ++slot) {
+        const ItemRecord& item = box->ib_Cell(slot).iic_Item;
+        if (!item.ir_IsEmpty() && t.so_mh_DiceTaiSai_IsPlacePending(item.ir_RegNo) &&
+            locks.icl_IsLocked(uint8_t(16), uint16_t(slot)))
+            return true;
+    }
+    return false;
+}
+
+// The hosted table's own item: its key, or its cell.
+bool IsHostedTable(MiniHouse& h, uint8_t box, int slot, const ItemRecord& item) {
+    const DiceTable& t = h.smh_Dice();
+    return box == 16 && ((t.dt_Key() != kNoDiceKey && item.ir_RegNo == t.dt_Key()) || slot == t.dt_Slot());
+}
 
 // The first cell of the four boxes holding the furniture handle.
 bool FindHandle(MiniHouse& h, uint16_t handle, Found* out) {
@@ -65,6 +94,7 @@ uint16_t FurnitureRequest(MiniHouse& h, Player& owner, const uint8_t* body, int 
     if (locks == nullptr) return kFurnitureLocked;
     std::vector<Found> found;
     std::set<uint16_t> named;
+    bool tableNamed = false;
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = body + 1 + entry * i;
         uint16_t handle;
@@ -85,7 +115,20 @@ uint16_t FurnitureRequest(MiniHouse& h, Player& owner, const uint8_t* body, int 
         // Known to the table before anything is sent: no request goes out half.
         const MiniHouseFurniture* row = minihouse_table::FurnitureRow(item.ir_ItemID);
         if (change == Change::Place && row == nullptr) return kFurnitureUnknown;
+        if (change == Change::Place && f.box == 16 && row->minigameKind == 1) {
+            // One table a house, one in a request too.
+            if (tableNamed || HasDiceTable(h, *locks)) return kDiceTableThere;
+            tableNamed = true;
+        }
         if (change == Change::Place && f.box == 16 && row->minigamePlaceable == 0) return kMinigameNotPlaceable;
+        if (change == Change::Take && IsHostedTable(h, f.box, f.slot, item)) {
+            const int32_t state = h.smh_Dice().so_mh_DiceTaiSai_GetState();
+            // In play: it goes when the game ends, and nothing of this request is sent.
+            if (state == 2 || state == 3) {
+                h.smh_Dice().so_mh_DiceTaiSai_SetRemoveDeferred(1);
+                return kDiceTableInPlay;
+            }
+        }
         if (locks->icl_IsLocked(f.box, uint16_t(f.slot))) return kFurnitureLocked;
         found.push_back(f);
     }
@@ -113,7 +156,12 @@ uint16_t FurnitureRequest(MiniHouse& h, Player& owner, const uint8_t* body, int 
             uint8_t grade;
             if (g_MiniHouseEndureDataBox.mhe_GetGrade(row->endureRow, endDate, &grade)) a[27] = grade;
         }
-        h.smh_SendFurnitureChange(owner, f.box, f.slot, copy, name);
+        if (!h.smh_SendFurnitureChange(owner, f.box, f.slot, copy, name)) continue;
+        // The database's answer opens or folds the table (the owner's furniture answer).
+        if (change == Change::Place && f.box == 16 && IsDiceTableItem(copy))
+            h.smh_Dice().so_mh_DiceTaiSai_SetPlacePending(1, copy.ir_RegNo);
+        if (change == Change::Take && IsHostedTable(h, f.box, f.slot, copy))
+            h.smh_Dice().so_mh_DiceTaiSai_SetRemovePending(1, copy.ir_RegNo);
     }
     return kFurnitureSent;
 }

@@ -7,6 +7,7 @@
 #include "server/DispatchTables.h"
 
 class ItemBag;
+struct ItemRecord;
 namespace house {
 class MiniHouse;
 }
@@ -22,6 +23,15 @@ bool so_ply_MH_SaveMHInven(Player& player, const uint8_t* part, int n, uint8_t b
 // True when the house was removed (its owner left).
 bool so_ply_MH_LeaveMiniHouse(Player& player);
 void sp_MakeMiniHouse(Player& player);
+// The item uses: a skin from the inventory slot into box 12 (cell 11 on); a
+// furniture item into the owner's house (answered with 1792 or 1795).
+void sp_Move2MiniHouse(Player& p, uint8_t slot, uint64_t key);
+void so_mh_Move2MiniHouseFurniture(Player& p, uint8_t slot, uint64_t key);
+// Once a minute: the active skin's clock starts.
+void sp_MiniHouseActivCheck(Player& p);
+// The database applied a furniture cell's change (the item now at the cell).
+void so_ply_MH_FurnitureApplied(Player& p, const ItemRecord& item, uint16_t cell, bool placedBefore,
+                                bool placedAfter);
 void sp_MiniHouseBuildCastCancel(Player& player);
 // An entry of the building ring: the settings of a building request.
 struct BuildingEntry {

@@ -10,6 +10,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/TextLog.h"
+#include "house/DiceTaiSaiHouseCalls.h"
 #include "house/HousePlayer.h"
 #include "house/MiniHouse.h"
 #include "house/MiniHouseEffectRow.h"
@@ -217,6 +218,9 @@ int MiniHouse::so_mh_EffectApply(uint16_t rowIndex, EffectReach* reach) {
     return ApplyToQualified(reinterpret_cast<const uint8_t*>(raw), reach, false, [&](OrvelPlayer& p, bool) {
         if (kind == 1) PortalSetState(p, state);
         if (kind != 0) return 0;
+        // Seated at a rolled table (or the owner during its game): he goes
+        // to the recall point after the game.
+        if (DiceTaiSai_DeferMoveOut(*this, p, link)) return 0;
         return PortalSendOut(p, link, "so_mh_EffectApply") ? 1 : 0;
     });
 }

@@ -129,4 +129,13 @@ uint8_t BoxOfType(const char (&typeText)[32]) {
 const MiniHouseFurniture* FurnitureRow(uint16_t itemID) { return g_MiniHouseFurnitureDataBox.cideb_FindByItem(itemID); }
 const MiniHouse* SkinRow(uint16_t itemID) { return g_MiniHouseDataBox.cideb_FindByItem(itemID); }
 
+bool GradeDownTick(const MiniHouseEndure& row, uint8_t grade, uint32_t now, uint32_t* tick) {
+    if (grade < 1 || grade > 3 || row.value[grade] == 0) return false;
+    const int64_t next = grade < 3 ? row.value[grade + 1] : 0;
+    const int64_t at = int64_t(now) + (int64_t(row.value[grade]) - next) * 36000 + 10;
+    if (at < 0 || at > int64_t(UINT32_MAX)) return false;
+    *tick = uint32_t(at);
+    return true;
+}
+
 } // namespace minihouse_table

@@ -72,5 +72,10 @@ uint8_t BoxOfType(const char (&typeText)[32]);
 // The rows of an item id; null when the table does not know it.
 const MiniHouseFurniture* FurnitureRow(uint16_t itemID);
 const MiniHouse* SkinRow(uint16_t itemID);
+// The tick at which an item of grade 1..3 under the row falls to the next
+// grade, counted from now: the hours between its grade's value and the next
+// (the last grade falls at 0 hours, the row having no fifth value); false
+// for another grade, a value of 0 or a tick past the clock's range.
+bool GradeDownTick(const MiniHouseEndure& row, uint8_t grade, uint32_t now, uint32_t* tick);
 
 } // namespace minihouse_table

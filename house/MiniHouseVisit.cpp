@@ -7,6 +7,7 @@
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
 #include "foundation/TextLog.h"
+#include "house/DiceTaiSaiHouseCalls.h"
 #include "house/HouseObjectOps.h"
 #include "house/HousePlayer.h"
 #include "house/MiniHouse.h"
@@ -34,7 +35,7 @@ using OrvelObjectClass::OrvelObject;
 
 namespace {
 
-constexpr uint16_t kDisconnectCode = 1669;
+constexpr uint16_t kDisconnectCode = 1669, kExitAfterGame = 7619, kKickAfterGame = 7620;
 
 player::ObjectOps& VisitOps(Player& p) { return player::ObjectOps::Of(p); }
 uint32_t VisitCharNo(Player& p) { return VisitOps(p).sp_GetCharNo(p); }
@@ -369,6 +370,8 @@ void sp_NC_MINIHOUSE_EXIT_REQ(Player& p, NETCOMMAND*, int) {
     if (h == nullptr) return VisitAnswer(p, 25, kHouseNotFound);
     MapLinkRecord outside;
     if (!h->so_mh_GetOutsideLocation(&outside)) return VisitAnswer(p, 25, kNoOutside);
+    // The owner, or a player seated at a rolled table, leaves after the game.
+    if (DiceTaiSai_DeferMoveOut(*h, p, outside)) return VisitAnswer(p, 25, kExitAfterGame);
     VisitAnswer(p, 25, kDone);
     // The owner's leaving takes the house down; a visitor's frees his place.
     so_ply_MH_LeaveMiniHouse(p);
@@ -397,6 +400,9 @@ void sp_NC_MINIHOUSE_KICKOUT(Player& p, NETCOMMAND* packet, int n) {
     if (code != kDone) return VisitAnswer(p, 19, code);
     MapLinkRecord outside;
     if (!h->so_mh_GetOutsideLocation(&outside)) return VisitAnswer(p, 19, kNoOutside);
+    if (so_ply_MH_GetMiniHouseObject(*target) == h && target != h->smh_Owner() &&
+        DiceTaiSai_DeferMoveOut(*h, *target, outside))
+        return VisitAnswer(p, 19, kKickAfterGame);
     VisitAnswer(p, 19, kDone);
     PacketBuilder<8> kicked;
     PacketBuild k(kicked, 35, 20);

@@ -6,6 +6,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "house/HouseObjectOps.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemDB.h"
@@ -54,6 +55,13 @@ PacketBuild Head(ItemDB::Request& r, Player& p, int whole, const Reduced& reduce
 // end: the usable size for the inventory, else the capacity.
 ItemBag* OwnBox(Player& p, uint8_t type, int* end) {
     PlayerItems& items = PlayerItems::OfPlayer(p);
+    if (ItemBoxType::IsFurniture(type)) {
+        // The owner's furniture, in the house he stands in.
+        ItemBag* furniture = nullptr;
+        house::ObjectOps::Of(p).so_ply_MH_GetFurnitureBox(p, type, &furniture);
+        if (furniture != nullptr) *end = furniture->ib_Capacity();
+        return furniture;
+    }
     if (type != ItemBoxType::QuestItem && type != ItemBoxType::Equipment && type != ItemBoxType::Inventory &&
         type != ItemBoxType::MiniHouse)
         return nullptr;

@@ -243,6 +243,7 @@ public:
         const bool after = !d.item.ir_IsEmpty() && (d.item.ir_Attr[0] & 1) != 0;
         CellChange::icr_Apply(owner, r, result);
         ReleaserMessages::FurnitureMoved(*p, d.item, before, after);
+        house::ObjectOps::Of(*p).so_ply_MH_FurnitureApplied(*p, d.item, d.cell, before, after);
     }
     void icr_OnFree(OrvelObject* owner) const override {
         OrvelPlayer* p = owner != nullptr ? AsPlayer(*owner) : nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
+#include "house/HouseObjectOps.h"
 #include "item/BoothRequests.h"
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemUseResult.h"
@@ -474,6 +475,7 @@ void ChargedEffectChatColorItemFree(Player& p, const ChargedEffect& newRow) {
 // --- the minute ---
 
 void MinuteRoutine(Player& p) {
+    house::ObjectOps::Of(p).sp_MiniHouseActivCheck(p);
     timed_item::sp_DecorationActivCheck(p);
     timed_item::sp_ActionItemActivCheck(p);
     if (Refresh(p)) {

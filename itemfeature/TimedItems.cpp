@@ -7,6 +7,7 @@
 #include "foundation/CTermExtendItemBox.h"
 #include "foundation/CallTrace.h"
 #include "foundation/PackedDate.h"
+#include "house/HouseObjectOps.h"
 #include "item/EquipView.h"
 #include "item/ItemAttribute.h"
 #include "item/ItemBoxPlayer.h"
@@ -171,6 +172,8 @@ void sp_ChargedItemLimitCheck(Player& p, uint8_t boxType) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::sp_ChargedItemLimitCheck");
     InventoryLocking::InventoryCellLockList* locks = ItemDB::LockListOf(p);
     ItemBag* box = PlayerItems::OfPlayer(p).inventory.ci_Box(boxType);
+    // Furniture lives in the house its owner stands in.
+    if (ItemBoxType::IsFurniture(boxType)) house::ObjectOps::Of(p).so_ply_MH_GetFurnitureBox(p, boxType, &box);
     if (locks == nullptr || box == nullptr) return;
     const uint32_t now = charged::NowPacked().pdt_Value;
     for (int s = 0; s < box->ib_Capacity(); ++s) {

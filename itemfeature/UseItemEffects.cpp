@@ -20,6 +20,7 @@
 #include "itemfeature/StateItemDataBox.h"
 #include "itemfeature/UsedItemEffect.h"
 #include "itemfeature/UseItemCardOpen.h"
+#include "itemfeature/UseItemMiniHouse.h"
 #include "itemfeature/UseItemTable.h"
 #include "itemfeature/WingItems.h"
 #include "itemfeature/WeddingItems.h"
@@ -281,6 +282,7 @@ const UseItemBase* EffectOfClass(uint32_t itemClass) {
     case 33:
     case 35: return &kNoEffect;
     case 36: return &kPet;
+    case 9: return &MiniHouseFurniture();
     case 11: return &SkillScroll();
     case 12: return &RecallScroll();
     case 15: return &Chest();

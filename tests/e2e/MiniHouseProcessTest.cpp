@@ -343,6 +343,19 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     ASSERT_TRUE(action) << owner.Printed();
     EXPECT_EQ(U16(*action, 2), mh::kSitAnimation);
     EXPECT_EQ(U16(*action, 6), visitor.handle);
+    // The owner moves the chair: once the database moved it, nobody sits
+    // on it any more; the visitor sits down again.
+    const float moved[4] = {float(mh::kFurnitureX), float(mh::kFurnitureY), 801, 0};
+    ASSERT_TRUE(owner.client->SendScrambled(
+        Command(35, 31), std::string(1, '\1') + Le(1, 2) + std::string(reinterpret_cast<const char*>(moved), 16)));
+    std::optional<std::string> stood = Await(visitor, Command(35, 103));
+    ASSERT_TRUE(stood && stood->size() >= 4) << visitor.Printed() << LogsOfZone();
+    EXPECT_EQ(U16(*stood, 0), 1);
+    EXPECT_EQ(U16(*stood, 2), visitor.handle);
+    ASSERT_TRUE(visitor.client->SendScrambled(Command(35, 98), Le(1, 2) + std::string(1, '\0') + std::string(1, '\3')));
+    std::optional<std::string> satAgain = Await(visitor, Command(35, 99));
+    ASSERT_TRUE(satAgain) << visitor.Printed();
+    EXPECT_EQ(U16(*satAgain, 4), 5896) << LogsOfZone();
 
     // The paid chair effect: refused by the database, nothing taken; then paid.
     const auto moneyOf = [&](int i) { return local_->ItemPlay().TotalsOf(Character(i).charNo).money; };

@@ -97,3 +97,34 @@ TEST(ObjAniTest, GroupedActionsDrawAmongTheirGroupAndPlainOnesKeepTheirAnimation
 }
 
 } // namespace
+
+namespace {
+
+// The hour an item's grade falls: the hours between its grade's value and
+// the next. The last grade has no next value in the row (what follows the
+// row in memory must not count): it falls at 0 hours left.
+TEST(MiniHouseGradeDownTick, TheHoursToTheNextValueAndTheLastGradeToZero) {
+    const MiniHouseEndure rows[] = {{0, {100, 60, 30, 10}}, {9, {50, 40, 0, 0}}};
+    const struct {
+        const MiniHouseEndure& row;
+        uint8_t grade;
+        bool due;
+        uint32_t hours;
+    } cases[] = {
+        {rows[0], 1, true, 30}, {rows[0], 2, true, 20}, {rows[0], 3, true, 10},
+        {rows[1], 2, false, 0},  // its value 0: it never falls by time
+        {rows[0], 0, false, 0},  {rows[0], 4, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t tick = 0;
+        EXPECT_EQ(minihouse_table::GradeDownTick(c.row, c.grade, 1000, &tick), c.due) << int(c.grade);
+        if (c.due) {
+            EXPECT_EQ(tick, 1000 + c.hours * 36000 + 10) << int(c.grade);
+        }
+    }
+    // A tick past the clock's range is no tick.
+    uint32_t tick = 0;
+    EXPECT_FALSE(minihouse_table::GradeDownTick(rows[0], 1, UINT32_MAX - 100, &tick));
+}
+
+} // namespace

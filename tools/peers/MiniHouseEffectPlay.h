@@ -3,7 +3,8 @@
 // portals (listed in 35/90), and the payment of a furniture or portal
 // effect (13/125 answered 13/126, 13/137 answered 13/138), the money and
 // the consumed item taken all or nothing; the endurance kit (13/139
-// answered 13/140), the furniture's new date and the spent kit together.
+// answered 13/140), the furniture's new date and the spent kit together;
+// a portal item kept as a portal (35/93 answered 35/94).
 #include <cstdint>
 #include <vector>
 

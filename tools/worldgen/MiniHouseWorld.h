@@ -8,9 +8,11 @@
 // the sample characters' scripted first steps do not wait for it. A world
 // that wants it adds the row (the mini house's process test does).
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "combat/CombatTableRows.h"
+#include "foundation/DataBoxFields.h"
 #include "house/HouseTableRows.h"
 #include "tools/worldgen/Maps.h"
 #include "tools/worldgen/DataTables.h"
@@ -56,7 +58,16 @@ void AddMiniHouseItems(World& w) {
     } items[] = {{kSkinTimed, "HouseSkinRed", 18}, {kLamp, "WallLamp", 9}, {kTile, "FloorTile", 9},
                  {kDiceTable, "DiceTable", 9},     {kPortal, "PortalGate", 9},
                  {kEndureKit, "FurnitureKit", 2}};
-    for (const auto& i : items) w.AddItem(i.id, i.name, "Etc", 0, 0, i.itemClass);
+    for (const auto& i : items) {
+        w.AddItem(i.id, i.name, "Etc", 0, 0, i.itemClass);
+        // Skins and furniture are used from the inventory (into box 12, or
+        // into the owner's house), one at a time.
+        if (i.id == kEndureKit) continue;
+        const uint32_t one = 1;
+        uint8_t* info = reinterpret_cast<uint8_t*>(&w.itemInfo.back());
+        std::memcpy(info + ItemInfoField::kType, &one, 4);
+        std::memcpy(info + ItemInfoField::kMaxLot, &one, 4);
+    }
 }
 
 void WriteMiniHouseTables(TableOut& out);
