@@ -25,7 +25,6 @@ constexpr uint16_t kFurnitureSent = 4545, kFurnitureLocked = 4551, kFurnitureUnk
                    kFurnitureMissing = 4555, kFurnitureOffArea = 4557, kFurniturePlacedState = 4577,
                    kFurnitureWorn = 4578, kDiceTableThere = 7616, kMinigameNotPlaceable = 7617,
                    kDiceTableInPlay = 7618;
-constexpr uint64_t kNoDiceKey = ~uint64_t(0);
 
 struct Found {
     uint8_t box = 0;
@@ -58,8 +57,7 @@ bool HasDiceTable(MiniHouse& h, const InventoryLocking::InventoryCellLockList& l
 
 // The hosted table's own item: its key, or its cell.
 bool IsHostedTable(MiniHouse& h, uint8_t box, int slot, const ItemRecord& item) {
-    const DiceTable& t = h.smh_Dice();
-    return box == 16 && ((t.dt_Key() != kNoDiceKey && item.ir_RegNo == t.dt_Key()) || slot == t.dt_Slot());
+    return box == 16 && h.smh_Dice().so_mh_DiceTaiSai_IsTableItem(&item, slot);
 }
 
 // The first cell of the four boxes holding the furniture handle.

@@ -36,7 +36,6 @@ namespace {
 
 constexpr uint16_t kUseFound = 1792, kUseNotFound = 1795;
 constexpr uint8_t kUseBox = 9, kFirstSkinStoreSlot = 11;
-constexpr uint64_t kNoTableKey = ~uint64_t(0);
 constexpr const char* kMoveName = "OrvelObjectClass::OrvelPlayer::so_mh_Move2MiniHouseFurniture";
 constexpr const char* kActName = "OrvelObjectClass::OrvelPlayer::sp_MiniHouseActCheck";
 
@@ -255,8 +254,8 @@ bool MiniHouse::so_mh_EndureGradeDownTimeUpdate(uint32_t now) {
 
 // --- the database applied a furniture change ---
 
-void so_ply_MH_FurnitureApplied(Player& p, const ItemRecord& item, uint16_t cell, bool placedBefore,
-                                bool placedAfter) {
+// Whether the table now stands is read from its cell by the table itself.
+void so_ply_MH_FurnitureApplied(Player& p, const ItemRecord& item, uint16_t cell, bool placedBefore, bool) {
     MiniHouse* h = so_ply_MH_GetMiniHouseObject(p);
     if (h == nullptr || h->smh_Owner() != &p) return;
     uint16_t handle = 0xFFFF;
@@ -264,18 +263,7 @@ void so_ply_MH_FurnitureApplied(Player& p, const ItemRecord& item, uint16_t cell
     // Moved or taken back: nobody sits on it any more.
     if (placedBefore) h->so_mh_StopFurnitureEmotion(handle, p);
     if (Loc::icl_Box(cell) != 16 || item.ir_IsEmpty()) return;
-    DiceTable& table = h->smh_Dice();
-    const int slot = Loc::icl_Slot(cell);
-    ItemBag* box = h->so_mh_GetFurnitureBox(16);
-    if (placedAfter && table.so_mh_DiceTaiSai_IsPlacePending(item.ir_RegNo) && box != nullptr &&
-        slot < box->ib_Capacity()) {
-        table.so_mh_DiceTaiSai_Open(&box->ib_Cell(slot).iic_Item, slot);
-        table.so_mh_DiceTaiSai_SetPlacePending(0, kNoTableKey);
-    } else if (!placedAfter && table.so_mh_DiceTaiSai_IsRemovePending(item.ir_RegNo)) {
-        table.so_mh_DiceTaiSai_BroadGameFold();
-        table.so_mh_DiceTaiSai_Init();
-        table.so_mh_DiceTaiSai_SetRemovePending(0, kNoTableKey);
-    }
+    h->smh_Dice().dt_FurnitureApplied(item.ir_RegNo, Loc::icl_Slot(cell));
 }
 
 } // namespace house
