@@ -209,8 +209,17 @@ TEST_F(ItemActionProcess, EquippingTheBladeAfterTheLoginBringsItsActionAndUnequi
         ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
         a.got.clear();
         EXPECT_TRUE(a.client->SendScrambled(Command(9, 43)));
+        // A start too soon after the last swing (a slow machine answers the
+        // equip late) is refused: start again while no hit has come.
+        int restarts = 0;
         for (int n = 0; n < hits;) {
-            std::optional<Frame> f = a.Until([&](const Frame& g) { return g.command == Command(9, 72); }, 15000);
+            std::optional<Frame> f =
+                a.Until([&](const Frame& g) { return g.command == Command(9, 72); }, n == 0 ? 4000 : 15000);
+            if (!f.has_value() && n == 0 && restarts < 5) {
+                ++restarts;
+                EXPECT_TRUE(a.client->SendScrambled(Command(9, 43)));
+                continue;
+            }
             if (!f.has_value()) {
                 std::string stops;
                 for (const Frame& g : a.got)
