@@ -56,6 +56,8 @@ struct SlimeKill {
     std::map<uint16_t, Frame> items;  // item id -> its 7/10 as the killer saw it
 };
 
+inline void KillShownDropSlime(Player& a, SlimeKill* k, int32_t spawnX, int32_t spawnY);
+
 // The killer stands 60 units west of the slime's spawn point (the arena's
 // unless another is given).
 inline void KillDropSlime(Player& a, SlimeKill* k, int32_t spawnX = worldgen::drops::kSlimeX,
@@ -68,6 +70,12 @@ inline void KillDropSlime(Player& a, SlimeKill* k, int32_t spawnX = worldgen::dr
                      },
                      20000))
         << a.Printed();
+    KillShownDropSlime(a, k, spawnX, spawnY);
+}
+
+// Kills the slime already shown to the client (k->slime), as above.
+inline void KillShownDropSlime(Player& a, SlimeKill* k, int32_t spawnX, int32_t spawnY) {
+    namespace drops = worldgen::drops;
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(k->slime)));
     ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();

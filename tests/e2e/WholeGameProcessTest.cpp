@@ -72,32 +72,7 @@ void WholeKillSlime(Player& a, SlimeKill* k) {
         KillDropSlime(a, k);
         return;
     }
-    ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(k->slime)));
-    ASSERT_TRUE(a.Until([](const Frame& f) { return f.command == Command(9, 2); }).has_value()) << a.Printed();
-    ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-    k->ax = drops::kSlimeX - 60, k->ay = drops::kSlimeY, k->sx = drops::kSlimeX, k->sy = drops::kSlimeY;
-    bool dead = false;
-    auto watch = [&](const Frame& f) {
-        if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 &&
-            U16(f.body, 0) == k->slime)
-            k->sx = I32(f.body, 10), k->sy = I32(f.body, 14);
-        if (f.command == Command(9, 74) && f.body.size() == 4 && U16(f.body, 0) == k->slime) dead = true;
-        for (uint16_t id : {drops::kHerb, drops::kBlade})
-            if (GroundItemOf(f, id)) k->items.emplace(id, f);
-        return k->items.size() == 2;
-    };
-    for (int tries = 0; tries < 20 && k->items.size() < 2; ++tries) {
-        if (a.Until(watch, 3000)) break;
-        if (dead) continue;
-        if (k->sx != k->ax + 60 || k->sy != k->ay) {
-            ASSERT_TRUE(a.client->SendScrambled(Command(8, 5), RunBody(k->ax, k->ay, k->sx - 60, k->sy)));
-            k->ax = k->sx - 60, k->ay = k->sy;
-            if (a.Until(watch, 1500)) break;
-        }
-        ASSERT_TRUE(a.client->SendScrambled(Command(9, 43)));
-    }
-    ASSERT_EQ(k->items.size(), 2u) << a.Printed();
+    KillShownDropSlime(a, k, drops::kSlimeX, drops::kSlimeY);
 }
 
 class WholeGameProcess : public ZoneProcess {
