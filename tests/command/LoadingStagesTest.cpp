@@ -90,7 +90,7 @@ protected:
     void SetUp() override {
         if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
         zone_test::ServerWorld world;
-        ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::PortBaseFor(41000, 900, 20), &world));
+        ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::WorldPortBase(), &world));
         folder_ = world.folder;
         data_ = world.root / "9Data" / "Orvel";
         ASSERT_TRUE(zone_test::InstallServerUnit(world));

@@ -158,7 +158,7 @@ TEST(EnterZoneRunWorld, TheTestClientLogsAStoredCharacterIn) {
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;
     zone_test::ServerWorld world;
-    const int base = zone_test::PortBaseFor(42000, 2000, 10);
+    const int base = zone_test::WorldPortBase();
     ASSERT_TRUE(zone_test::MakeServerWorld(base, &world));
     zone_e2e::RunWorld running(build, world);
     ASSERT_TRUE(running.Up());

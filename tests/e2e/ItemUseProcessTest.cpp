@@ -263,7 +263,7 @@ TEST(ItemUseRunWorld, TheTestClientUsesAPotion) {
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;
     zone_test::ServerWorld world;
-    const int base = zone_test::PortBaseFor(47000, 2000, 10);
+    const int base = zone_test::WorldPortBase();
     ASSERT_TRUE(zone_test::MakeServerWorld(base, &world));
     zone_e2e::RunWorld running(build, world);
     ASSERT_TRUE(running.Up());

@@ -31,7 +31,7 @@ class OPToolProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
-        base_ = zone_test::PortBaseFor(40000, 2000, 10);
+        base_ = zone_test::WorldPortBase();
         zone_test::ServerWorld world;
         ASSERT_TRUE(zone_test::MakeServerWorld(base_, &world));
         folder_ = world.folder;

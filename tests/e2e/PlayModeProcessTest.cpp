@@ -120,7 +120,7 @@ TEST(PlayModeRunWorld, AFighterWalksToASlimeAndSwingsUntilItDies) {
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;
     zone_test::ServerWorld world;
-    ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::PortBaseFor(44000, 2000, 10), &world));
+    ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::WorldPortBase(), &world));
     // Among the slimes of the start map: the sample world walks slowly.
     peers::CharacterStore store;
     std::string error;

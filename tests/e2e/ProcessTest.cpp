@@ -26,7 +26,7 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
-        ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::PortBaseFor(20000, 2000, 10), &world_));
+        ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::WorldPortBase(), &world_));
         folder_ = world_.folder;
         setenv("ZONE_WATCHDOG_MS", "200", 1);
         unsetenv("ZONE_TEST_MAIN_STALL_MS");

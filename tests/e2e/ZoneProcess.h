@@ -21,6 +21,7 @@
 #include "support/ChildProcess.h"
 #include "support/ServerWorld.h"
 #include "support/TempDir.h"
+#include "support/TestPorts.h"
 #include "tools/peers/ClientDataDigests.h"
 #include "tools/peers/GameClient.h"
 #include "tools/peers/LocalWorld.h"
@@ -71,11 +72,8 @@ private:
     pid_t peers_ = -1, zone_ = -1;
 };
 
-// A port nobody listens on just now (the system's choice).
-inline uint16_t FreePort(const char* host) {
-    peers::PeerListener probe;
-    return probe.Listen(host, 0) ? probe.Port() : 0;
-}
+// A port nobody listens on just now, held for this test.
+inline uint16_t FreePort(const char* host) { return zone_test::ReservePort(host); }
 
 inline uint16_t U16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
 inline uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | uint32_t(U16(s, at + 2)) << 16; }

@@ -144,7 +144,7 @@ TEST(LocalWorldProcess, ServesAGeneratedWorldsWorldManagerUntilStopped) {
     const char* build = zone_test::BuildDir();
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;
-    const int base = zone_test::PortBaseFor(40000, 2000, 10);
+    const int base = zone_test::WorldPortBase();
     ASSERT_EQ(zone_test::RunProcess({std::string(build) + "/tools/worldgen/zone_worldgen", "--out", "world",
                                      "--port-base", std::to_string(base)}),
               0);
@@ -176,7 +176,7 @@ TEST(LocalWorldProcess, HoldsACrowdOfGeneratedCharactersOnDemand) {
     const char* build = zone_test::BuildDir();
     if (!build) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;
-    const int base = zone_test::PortBaseFor(40000, 2000, 10);
+    const int base = zone_test::WorldPortBase();
     ASSERT_EQ(zone_test::RunProcess({std::string(build) + "/tools/worldgen/zone_worldgen", "--out", "world",
                                      "--port-base", std::to_string(base)}),
               0);

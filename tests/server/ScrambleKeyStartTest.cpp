@@ -29,7 +29,7 @@ TEST(ScrambleKeyAtStart, AMissingOrWrongSizedKeyStopsTheStart) {
     if (!zone_test::BuildDir()) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
     zone_test::ScopedTempDir dir;
     zone_test::ServerWorld world;
-    ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::PortBaseFor(24000, 2000, 10), &world));
+    ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::WorldPortBase(), &world));
     fs::path folder = world.folder;
     fs::path key = folder / kScrambleKeyDefaultFile;
     ASSERT_EQ(fs::file_size(key), size_t(ClientScrambleTable::kSize));

@@ -1,12 +1,10 @@
 #include "support/ServerWorld.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
-#include "platform/NetSocket.h"
 #include "support/ChildProcess.h"
+#include "support/TestPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -44,34 +42,6 @@ const char* BuildDir() { return getenv("ZONE_BUILD_DIR"); }
     return ::testing::AssertionSuccess();
 }
 
-namespace {
-
-// True while every port of [first, first + count) on 127.0.0.1 can be bound.
-bool PortsFree(int first, int count) {
-    namespace net = platform::net;
-    for (int port = first; port < first + count; ++port) {
-        net::SocketAddress a;
-        net::MakeAddress("127.0.0.1", uint16_t(port), &a);
-        const int s = net::CreateTcpSocket();
-        const bool bound = s != -1 && net::SetReuseAddress(s) && net::Bind(s, a);
-        if (s != -1) net::Close(s);
-        if (!bound) return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int PortBaseFor(int base, int span, int step) {
-    // A generated world listens on base..base+12, so neighbouring pids'
-    // bases overlap and other tests or outgoing connections hold ports in
-    // the range: the pid only picks where the search starts.
-    const int start = int(getpid() % span);
-    for (int k = 0; k < span; ++k) {
-        const int candidate = base + ((start + k * 7) % span) * step;
-        if (candidate + kWorldPortCount <= 65535 && PortsFree(candidate, kWorldPortCount)) return candidate;
-    }
-    return base + start * step;
-}
+int WorldPortBase() { return ReservePortBlock(kWorldPortCount); }
 
 } // namespace zone_test

@@ -24,9 +24,8 @@ struct ServerWorld {
 ::testing::AssertionResult InstallServerUnit(const ServerWorld& world);
 // The ports a generated world's servers listen on, from its port base.
 constexpr int kWorldPortCount = 13;
-// A port base of its own for each test process: base + a step per pid,
-// moved on while any of the world's ports is taken just now.
-int PortBaseFor(int base, int span, int step);
+// A port base held for the current test, its world's ports all free.
+int WorldPortBase();
 
 // How long a test waits for a started server to come up: a sanitized server
 // on a machine running many tests at once can take tens of seconds.
