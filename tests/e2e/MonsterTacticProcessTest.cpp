@@ -92,8 +92,10 @@ TEST_F(MonsterTacticProcess, AHitJackalCallsItsMateAndDiesByTheClientsSwings) {
                      20000))
         << a.Printed();
 
-    // Passive: neither comes for the client by itself.
-    EXPECT_FALSE(a.Until([&](const Frame& f) { return SwingAt(f, mate, a.handle); }, 2000).has_value());
+    // Passive: neither comes for the client by itself. The wait also outlasts
+    // the five seconds a monster stands shielded, and thinks nothing, after
+    // it appears: a mate still shielded would not answer the call.
+    EXPECT_FALSE(a.Until([&](const Frame& f) { return SwingAt(f, mate, a.handle); }, 6000).has_value());
 
     ASSERT_NO_FATAL_FAILURE(EnterBattleMode(a));
     ASSERT_TRUE(a.client->SendScrambled(Command(9, 1), U16Body(jackal)));
@@ -129,7 +131,14 @@ TEST_F(MonsterTacticProcess, AHitJackalCallsItsMateAndDiesByTheClientsSwings) {
     EXPECT_EQ(U16(death->body, 2), a.handle);
     if (!mateJoined)
         mateJoined = a.Until([&](const Frame& f) { return SwingAt(f, mate, a.handle); }, 20000).has_value();
-    EXPECT_TRUE(mateJoined) << a.Printed();
+    std::string seen;
+    for (const Frame& f : a.got) {
+        if (f.command == Command(9, 71) && f.body.size() >= 4)
+            seen += " swing " + std::to_string(U16(f.body, 0)) + ">" + std::to_string(U16(f.body, 2));
+        if ((f.command == Command(8, 24) || f.command == Command(8, 26)) && f.body.size() >= 18 && U16(f.body, 0) == mate)
+            seen += " mate to " + std::to_string(I32(f.body, 10)) + "," + std::to_string(I32(f.body, 14));
+    }
+    EXPECT_TRUE(mateJoined) << "jackal " << jackal << " mate " << mate << " client " << a.handle << seen;
 }
 
 } // namespace
