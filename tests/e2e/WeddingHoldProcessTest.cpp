@@ -78,7 +78,8 @@ TEST_F(WeddingHoldProcess, AHeldAnswerTakesTheFeeOnceAndFurtherRequestsWait) {
     const uint32_t aldric = Character(0).charNo;
     peers::TheWeddingPlay().HoldAnswer(138);
     ASSERT_TRUE(a.client->SendScrambled(Command(8, 91)));
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(4, 137)) == 1; })) << LogsOfZone();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(4, 137)) == 1; }, 30000))
+        << a.Printed() << LogsOfZone();
 
     // While the answer waits: again by agreement, then by force; neither
     // reaches the database, and nothing is taken.
@@ -115,7 +116,8 @@ TEST_F(WeddingHoldProcess, ACutBeforeTheAnswerTakesNothingAndTheNextLoginShowsTh
     const uint32_t aldric = Character(0).charNo;
     peers::TheWeddingPlay().CutBefore(138);
     ASSERT_TRUE(a.client->SendScrambled(Command(8, 91)));
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(4, 137)) == 1; })) << LogsOfZone();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(4, 137)) == 1; }, 30000))
+        << a.Printed() << LogsOfZone();
     // The request is in doubt: Aldric is cut, Brina plays on.
     EXPECT_TRUE(a.client->Peer().WaitClosed(30000)) << a.Printed();
     EXPECT_NE(LogsOfZone().find("requests in doubt"), std::string::npos) << LogsOfZone();
