@@ -3,7 +3,8 @@
 // skin past its date, the house's box check starting the clocks of placed
 // furniture (the dice table counting its title), and furniture past its date
 // destroyed through the database: gone only on its success, kept on a
-// refusal or a cut link.
+// refusal or a cut link. Beside them, the use of a furniture item that the
+// furniture table does not know.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +28,8 @@
 #include "item/ItemDestroy.h"
 #include "item/RideItem.h"
 #include "itemfeature/TimedItems.h"
+#include "itemfeature/UseItemMiniHouse.h"
+#include "itemfeature/UsedItemEffect.h"
 #include "platform/Clock.h"
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
@@ -367,6 +370,43 @@ TEST_F(MiniHouseClockTest, FurniturePastItsDateGoesOnlyOnTheDatabasesSuccess) {
     EXPECT_FALSE(HouseCell(13, 1).iic_Item.ir_IsEmpty());
     EXPECT_FALSE(HouseCell(13, 2).iic_Item.ir_IsEmpty());
     EXPECT_FALSE(HouseCell(3, 6).iic_Item.ir_IsEmpty());
+}
+
+// A furniture-class item without a furniture row has the furniture use: it
+// answers by the house the user stands in, and in his own house the use is
+// answered as found while the house only logs the unknown kind, sending
+// nothing and keeping the item where it was.
+TEST_F(MiniHouseClockTest, FurnitureWithoutARowIsUsedOnlyInTheOwnHouseAndStaysWhereItWas) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    ASSERT_TRUE(UseEffect::g_UsedItemEffect.uie_Build(nullptr, 0));
+    ASSERT_EQ(minihouse_table::FurnitureRow(kMHClockTile), nullptr);
+    const UseEffect::UseItemBase* use = UseEffect::g_UsedItemEffect.uie_GetEntry(kMHClockTile).effect;
+    ASSERT_EQ(use, &UseEffect::MiniHouseFurniture());
+    constexpr uint8_t slot = 4;
+    OwnCell(ItemBoxType::Inventory, slot).iic_Store(Item(kMHClockTile, 0x8101));
+    ItemInventoryCell* cell = &OwnCell(ItemBoxType::Inventory, slot);
+    EXPECT_EQ(use->uib_CanUseItem(*alice, cell), 1818);  // in no house
+
+    ASSERT_NO_FATAL_FAILURE(BuildReadyHouse());
+    bob->so_SetFieldMap(&map);
+    ASSERT_EQ(house->so_mh_Enter(bob), house::kDone);
+    HousePlayerState::Of(*bob)->miniHouse = houseHandle;
+    EXPECT_EQ(use->uib_CanUseItem(*bob, cell), 1820);  // another's house
+    EXPECT_EQ(use->uib_CanUseItem(*alice, cell), 1792);
+
+    EXPECT_TRUE(use->uib_DirectUse(*alice, slot, cell));
+    std::vector<std::string> answers;
+    for (const std::string& f : Packets(*alice))
+        if (U16(f, 0) == uint16_t(12 << 10 | 22)) answers.push_back(f);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(U16(answers[0], 2), 1792);
+    EXPECT_EQ(uint8_t(answers[0][6]), 9);
+    EXPECT_EQ(Count(AllLogs(), "] Invalid Furniture Type"), 1u);
+    EXPECT_TRUE(db.Sent().empty());
+    EXPECT_EQ(Locks().icl_Count(), 0);
+    EXPECT_EQ(OwnCell(ItemBoxType::Inventory, slot).iic_Item.ir_RegNo, 0x8101u);
+    for (uint8_t t : house::MiniHouse::kBoxTypes) EXPECT_EQ(house->so_mh_GetFurnitureBox(t)->ib_CountItems(), 0) << int(t);
+    bob->so_SetFieldMap(nullptr);
 }
 
 } // namespace
