@@ -117,6 +117,7 @@ protected:
     }
     void TearDown() override {
         alice->so_SetFieldMap(nullptr);
+        bob->so_SetFieldMap(nullptr);
         if (houseHandle != 0xFFFF) g_OrvelObjectManager.som_FreeObject(houseHandle, 0, 0);
         ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::Player, nullptr);
         ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::MiniHouse, nullptr);
@@ -406,7 +407,6 @@ TEST_F(MiniHouseClockTest, FurnitureWithoutARowIsUsedOnlyInTheOwnHouseAndStaysWh
     EXPECT_EQ(Locks().icl_Count(), 0);
     EXPECT_EQ(OwnCell(ItemBoxType::Inventory, slot).iic_Item.ir_RegNo, 0x8101u);
     for (uint8_t t : house::MiniHouse::kBoxTypes) EXPECT_EQ(house->so_mh_GetFurnitureBox(t)->ib_CountItems(), 0) << int(t);
-    bob->so_SetFieldMap(nullptr);
 }
 
 } // namespace
