@@ -81,10 +81,18 @@ TEST_F(TimedItemProcess, AWornCapeGetsItsDateTheExtenderMovesItAndPastItTheCapeI
     EXPECT_TRUE(worn == TimedPacked(now + 24 * 3600) || worn == TimedPacked(now + 24 * 3600 + 60)) << std::hex << worn;
     EXPECT_GE(DatabaseGot(Command(13, 73)), 1u);
 
-    // The extension: 720 hours more, one extender spent.
-    ASSERT_TRUE(a.client->SendScrambled(Command(12, 87), std::string{char(kExtenderSlot), char(kCapeSlot)}));
-    std::optional<Frame> answer = a.Until([](const Frame& f) { return f.command == Command(12, 88); }, 15000);
-    ASSERT_TRUE(answer && answer->body.size() == 2) << a.Printed();
+    // The extension: 720 hours more, one extender spent. The store holding
+    // the worn cape's date does not mean the zone has its answer yet: until
+    // then the inventory is busy and the request is refused, so it is asked
+    // again as a player would.
+    std::optional<Frame> answer;
+    for (int tries = 0; tries < 20; ++tries) {
+        ASSERT_TRUE(a.client->SendScrambled(Command(12, 87), std::string{char(kExtenderSlot), char(kCapeSlot)}));
+        answer = a.Until([](const Frame& f) { return f.command == Command(12, 88); }, 15000);
+        ASSERT_TRUE(answer && answer->body.size() == 2) << a.Printed();
+        if (U16(answer->body, 0) != 13850) break;
+        a.Until([](const Frame&) { return false; }, 500);
+    }
     EXPECT_EQ(U16(answer->body, 0), 13848);
     const uint32_t extended = DateOf(*StoredItem(kCapeReg));
     PackedDateTime expected(capeDate);
