@@ -183,7 +183,8 @@ TEST_P(BoothCut, ACutLinkFreesBothSidesAndCutsBothPlayers) {
     const Totals before = Held();
     local_->ItemPlay().CloseOn(Command(13, 85), afterApplying);
     ASSERT_TRUE(Buy(buyer, seller, 40));
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 85)) == 1; }));
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(13, 85)) == 1; }))
+        << buyer.Printed() << seller.Printed();
     UntilCut(buyer);
     UntilCut(seller);
     // Both were cut with the request in doubt.

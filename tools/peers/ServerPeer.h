@@ -57,8 +57,11 @@ public:
     // Closes the connection (done by the peer's thread, soon).
     void Close(int connection);
 
-    // Polls until done answers true or the time-out passes.
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+    // Polls until done answers true or the time-out passes. The default is
+    // long: a sanitized zone on a machine running many tests at once can take
+    // seconds to send what it surely sends, and a waiting test costs nothing
+    // once the answer is there.
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
 
 private:
     struct Connection {
