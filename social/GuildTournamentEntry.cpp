@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
 #include "combat/CombatValues.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -505,6 +506,23 @@ void gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(const uint8_t* body, int n) {
 
 // --- requests inside the match ---
 
+namespace {
+
+// The player's two action-blocking flags (an open trade board sets the first).
+constexpr uint16_t kActionBlockBits = (1u << 2) | (1u << 5);
+
+// Whatever the player is busy with gives way to the capture cast: his other
+// casts and casting bar, a running skill cast and a pending swing. Each
+// cancel does nothing when its action is not running; a pending logout stays.
+void InterruptActions(Player& p) {
+    player::ObjectOps::Of(p).sp_CancelCasts(p);
+    combat::ObjectOps& combat = combat::ObjectOps::Of(p);
+    combat.sp_castabort(p);
+    combat.smo_BashStop(p, true);
+}
+
+} // namespace
+
 void sp_FlagCaptureCast(Player& p, uint16_t flagHandle) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_FlagCaptureCast");
     GuildTournamentSystem* match = MatchOf(p);
@@ -524,9 +542,10 @@ void sp_FlagCaptureCast(Player& p, uint16_t flagHandle) {
     abstate::ObjectOps& states = abstate::ObjectOps::Of(p);
     const uint8_t mode = p.so_GetMode();
     if (mode == 3 || mode == 4 || mode == 5 || states.so_IsAbstateActive(p, kCaptureBlockState) ||
-        CombatValues::cv_Container(&p).c_IsActionBlocked())
+        CombatValues::cv_Container(&p).c_IsActionBlocked() || (ops.sp_GetBusyFlags(p) & kActionBlockBits) != 0)
         return Answer(p, 203, kCannotCapture);
     if (match->gts_IsCapturing(p)) return Answer(p, 203, kCaptureBusy);
+    InterruptActions(p);
     for (uint16_t s : kCaptureHideStates)
         if (states.so_IsAbstateActive(p, s)) states.so_AbnormalState_Reset(p, s);
     Answer(p, 203, kSuccess);

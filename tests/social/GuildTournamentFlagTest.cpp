@@ -12,9 +12,14 @@
 #include "foundation/BinaryTableWriter.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
+#include "item/ItemBoxPlayer.h"
+#include "item/ItemService.h"
+#include "item/PlayerTrade.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobKindOps.h"
 #include "mob/MobService.h"
+#include "player/PlayerHooks.h"
+#include "player/TimeScheduler.h"
 #include "social/GuildPlayer.h"
 #include "social/GuildTournamentEntry.h"
 #include "social/GuildTournamentSystem.h"
@@ -299,6 +304,59 @@ TEST_F(GuildTournamentFlags, TheCaptureCastChecksWaitsFourSecondsAndIsCancelledB
     match->Routine();
     EXPECT_EQ(FlagOf(f1).holder, kGtfA);
     (void)a2;
+}
+
+int GtfIdleAction(Player&) { return 0; }
+
+TEST_F(GuildTournamentFlags, AnOpenTradeForbidsTheCastAndTheCastInterruptsWhatThePlayerIsBusyWith) {
+    Player* a = Member(1, "GtfAlda", kGtfA, 0);
+    Player* b = Member(2, "GtfBert", kGtfB, 0);
+    Player* trader = Join(3, "GtfTina", 505, 500);
+    Mob* flag = Npc(kGtfFlag, 510);
+    Mob* reader = Npc(kGtfImp, 515);
+    const uint16_t f = uint16_t(flag->so_OwnHandle());
+    match->RegisterFlag(flag, "GtfFlagA", "GtfFlagB");
+    auto answer = [&](Player* p) {
+        const std::vector<std::string> got = Of(Sent(p), 29, 203);
+        return got.size() == 1 ? Code(got[0]) : uint16_t(0);
+    };
+
+    // A trade board open with another player raises one of his action-blocking flags.
+    InstallPlayerItemBoxes();
+    PlayerTrade::TradeState& trade = *PlayerTrade::StateOf(*a);
+    trade.board.partnerHandle = uint16_t(trader->so_OwnHandle());
+    trade.board.partnerCharNo = 3;
+    gt::sp_FlagCaptureCast(*a, f);
+    EXPECT_EQ(answer(a), gt::kCannotCapture);
+    EXPECT_FALSE(match->gts_IsCapturing(*a));
+    trade.board.partnerHandle = PlayerTrade::kNoHandle;
+    trade.board.partnerCharNo = PlayerTrade::kNoCharNo;
+    ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
+
+    // His casting bar gives way: its end unscheduled before the capture's own bar starts.
+    ASSERT_TRUE(PlayerHooks::sp_CreateCastingBar(*a, uint16_t(reader->so_OwnHandle()), 3000, "GtfReading"));
+    Sent(a);
+    Sent(b);
+    gt::sp_FlagCaptureCast(*a, f);
+    std::vector<std::string> got = Sent(a);
+    ASSERT_EQ(Of(got, 29, 203).size(), 1u);
+    EXPECT_EQ(Code(Of(got, 29, 203)[0]), gt::kSuccess);
+    ASSERT_EQ(Of(got, 8, 71).size(), 1u);
+    EXPECT_EQ(Code(Of(got, 8, 71)[0]), 4000);
+    EXPECT_EQ(PlayerState::Of(*a)->castingBarNPC, 0xFFFF);
+    EXPECT_FALSE(PlayerState::Of(*a)->scheduler.ts_IsPending());
+    EXPECT_TRUE(match->gts_IsCapturing(*a));
+    s_gtfTick += 40;
+    match->Routine();
+    EXPECT_EQ(FlagOf(f).holder, kGtfA);
+
+    // A pending logout is not his action to drop.
+    TimeScheduler& scheduler = PlayerState::Of(*b)->scheduler;
+    scheduler.ts_Set(&GtfIdleAction, 0, TimeScheduler::Logout, 10000);
+    gt::sp_FlagCaptureCast(*b, f);
+    EXPECT_EQ(answer(b), gt::kSuccess);
+    EXPECT_TRUE(scheduler.ts_LogoutPending());
+    scheduler.ts_Cancel();
 }
 
 TEST_F(GuildTournamentFlags, ItemsSummonTeamMonstersThatShowTheirGuildAndDoubleTheScore) {
