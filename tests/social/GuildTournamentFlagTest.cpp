@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "abstate/AbnormalStateDictionary.h"
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
 #include "foundation/BinaryTableWriter.h"
+#include "foundation/DataReader.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
 #include "item/ItemBoxPlayer.h"
@@ -24,6 +28,7 @@
 #include "social/GuildTournamentEntry.h"
 #include "social/GuildTournamentSystem.h"
 #include "social/SocialTableRows.h"
+#include "tests/combat/SkillTableFixture.h"
 #include "tests/social/PartyFixture.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "world/ObjectCasts.h"
@@ -426,6 +431,97 @@ TEST_F(GuildTournamentFlags, ItemsSummonTeamMonstersThatShowTheirGuildAndDoubleT
     Sent(outsider);
     match->CreateItemEffect(giver, *outsider, 5);
     EXPECT_TRUE(Of(Sent(outsider), 29, 240).empty());
+}
+
+// What the item rows do to their targets: states set (never resisted) and
+// skills cast, by target handle.
+struct GtfRowStates : abstate::ObjectOps {
+    bool so_AbnormalState_SetDefault(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject*, int index,
+                                     uint32_t strength, bool) override {
+        set.push_back({uint16_t(self.so_OwnHandle()), uint16_t(index), strength});
+        return true;
+    }
+    struct Set {
+        uint16_t handle, state;
+        uint32_t strength;
+        bool operator==(const Set&) const = default;
+    };
+    std::vector<Set> set;
+};
+struct GtfRowCasts : combat::ObjectOps {
+    void smo_SkillBash_Casting(OrvelObjectClass::OrvelObject& self, const SkillDataIndex* skill,
+                               OrvelObjectClass::OrvelObject* target, const LocationRecord*, int32_t) override {
+        if (skill != nullptr && target == &self) cast.push_back({uint16_t(self.so_OwnHandle()), skill->sdi_ID()});
+    }
+    std::vector<std::pair<uint16_t, uint16_t>> cast;
+};
+
+TEST_F(GuildTournamentFlags, ItemRowsOfOneEffectReuseTheFirstTargetsFoundAndOnlyTheRowsThatFoundThemTellThem) {
+    constexpr uint16_t kMark = 900, kSlow = 901, kStrike = 7001;
+    AbnormalStateDictionary::AbStateNameTrie().bt_Insert("GtfRowMark", kMark);
+    AbnormalStateDictionary::AbStateNameTrie().bt_Insert("GtfRowSlow", kSlow);
+    const std::string root = DataRoot();
+    const std::filesystem::path skills = dir.path() / "GtfSkills";
+    std::filesystem::create_directories(skills);
+    SetDataRoot((skills.string() + "/").c_str());
+    SkillDataBoxNames::SkillNameTrie().bt_Init();
+    skill_test::Tables tables;
+    tables.skills = {skill_test::Skill(kStrike, "GtfStrike")};
+    tables.Write();
+    ASSERT_EQ(g_SkillDataBox.sdb_TryLoad(), nullptr);
+    SetDataRoot(root.c_str());
+    GtfRowStates states;
+    GtfRowCasts casts;
+    ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, &states);
+    ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, &casts);
+    struct Uninstall {
+        ~Uninstall() {
+            ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, nullptr);
+            ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        }
+    } uninstall;
+
+    Player* a = Member(1, "GtfAlda", kGtfA, 0);
+    Player* b = Member(2, "GtfBert", kGtfB, 0);
+    Player* b2 = Member(3, "GtfBrun", kGtfB, 1);
+    const uint16_t ha = uint16_t(a->so_OwnHandle()), hb = uint16_t(b->so_OwnHandle()), hb2 = uint16_t(b2->so_OwnHandle());
+    // Effect 8: the user is marked; its second row (the enemies) reuses him.
+    // Effect 9: the first row finds no team NPC, so the second gathers the
+    // enemies anew, cut to one. Effect 10: both enemies strike, then strike
+    // again by a second row that would have named the user.
+    Load<GTIServerTable>(std::vector<GTIServer>{
+        {8, "", 1, 0, 1, "GtfRowMark", 2},
+        {8, "", 9, 0, 1, "GtfRowSlow", 3},
+        {9, "", 11, 0, 1, "GtfRowMark", 1},
+        {9, "", 9, 1, 1, "GtfRowSlow", 4},
+        {10, "", 9, 0, 0, "GtfStrike", 1},
+        {10, "", 1, 0, 0, "GtfStrike", 1},
+    });
+    auto told = [&](Player* p) {
+        std::vector<uint16_t> effects;
+        for (const std::string& f : Of(Sent(p), 29, 241)) effects.push_back(Code(f));
+        return effects;
+    };
+    using Set = GtfRowStates::Set;
+
+    match->CreateItemEffect(nullptr, *a, 8);
+    EXPECT_EQ(states.set, (std::vector<Set>{{ha, kMark, 2}, {ha, kSlow, 3}}));
+    EXPECT_EQ(told(a), std::vector<uint16_t>{8});
+    EXPECT_TRUE(told(b).empty());
+
+    states.set.clear();
+    match->CreateItemEffect(nullptr, *a, 9);
+    EXPECT_EQ(states.set, (std::vector<Set>{{hb, kSlow, 4}}));
+    EXPECT_TRUE(told(a).empty());
+    EXPECT_EQ(told(b), std::vector<uint16_t>{9});
+    EXPECT_TRUE(told(b2).empty());
+
+    match->CreateItemEffect(nullptr, *a, 10);
+    using Cast = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(casts.cast, (std::vector<Cast>{{hb, kStrike}, {hb2, kStrike}, {hb, kStrike}, {hb2, kStrike}}));
+    EXPECT_TRUE(told(a).empty());
+    EXPECT_EQ(told(b), std::vector<uint16_t>{10});
+    EXPECT_EQ(told(b2), std::vector<uint16_t>{10});
 }
 
 TEST_F(GuildTournamentFlags, OnlyTheRepresentativeSpendsGuildPointsOnASkillThatThenCoolsDown) {
