@@ -21,6 +21,8 @@
 #include "item/InventoryCellLock.h"
 #include "item/ItemDB.h"
 #include "item/PlayerMoney.h"
+#include "itemfeature/GatherRoad.h"
+#include "itemfeature/ItemUse.h"
 #include "mob/MobService.h"
 #include "world/AxialListIterator.h"
 #include "world/AxialListPacketBroadcast.h"
@@ -512,13 +514,17 @@ namespace {
 constexpr uint16_t kActionBlockBits = (1u << 2) | (1u << 5);
 
 // Whatever the player is busy with gives way to the capture cast: his other
-// casts and casting bar, a running skill cast and a pending swing. Each
-// cancel does nothing when its action is not running; a pending logout stays.
+// casts and casting bar, a running skill cast, a pending swing and a
+// gathering. Each cancel does nothing when its action is not running; a
+// pending logout stays.
 void InterruptActions(Player& p) {
     player::ObjectOps::Of(p).sp_CancelCasts(p);
     combat::ObjectOps& combat = combat::ObjectOps::Of(p);
     combat.sp_castabort(p);
     combat.smo_BashStop(p, true);
+    const item_use::UseState* use = p.so_FeatureState<item_use::UseState>(ObjectFeature::ItemFeature);
+    if (use != nullptr && use->gather.rawObject != 0xFFFF && use->gather.charNo == CharNo(p))
+        gather_road::sp_NC_ACT_GATHERCANCEL_CMD(p);
 }
 
 } // namespace

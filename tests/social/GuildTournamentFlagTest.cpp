@@ -19,6 +19,8 @@
 #include "item/ItemBoxPlayer.h"
 #include "item/ItemService.h"
 #include "item/PlayerTrade.h"
+#include "itemfeature/GatherRoad.h"
+#include "itemfeature/ItemUse.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobKindOps.h"
 #include "mob/MobService.h"
@@ -355,11 +357,16 @@ TEST_F(GuildTournamentFlags, AnOpenTradeForbidsTheCastAndTheCastInterruptsWhatTh
     match->Routine();
     EXPECT_EQ(FlagOf(f).holder, kGtfA);
 
-    // A pending logout is not his action to drop.
+    // His gathering ends as his own cancel would end it; a pending logout
+    // is not his action to drop.
+    gather_road::GatherState& gathering = item_use::StateOf(*b).gather;
+    gathering.charNo = 2;
+    gathering.rawObject = uint16_t(reader->so_OwnHandle());
     TimeScheduler& scheduler = PlayerState::Of(*b)->scheduler;
     scheduler.ts_Set(&GtfIdleAction, 0, TimeScheduler::Logout, 10000);
     gt::sp_FlagCaptureCast(*b, f);
     EXPECT_EQ(answer(b), gt::kSuccess);
+    EXPECT_EQ(gathering.rawObject, 0xFFFF);
     EXPECT_TRUE(scheduler.ts_LogoutPending());
     scheduler.ts_Cancel();
 }
