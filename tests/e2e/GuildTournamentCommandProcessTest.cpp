@@ -6,6 +6,7 @@
 // it taken. A name of no NPC is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ TEST_F(GuildTournamentCommandProcess, TheTestMatchStartsOnItsMapAndTheOperatorCa
     ASSERT_NO_FATAL_FAILURE(Settled(op));
     EXPECT_EQ(NoticesSince(op, from), (std::vector<std::string>{"Fail FlagCapture", "Admin level is 100"}));
 
-    // The test match: seed 0, guild 4 then guild 1 asked of the world manager.
+    // The test match: seed 0, guilds 4 and 1 asked of the world manager.
     from = op.got.size();
     const size_t bFrom = b.got.size();
     ASSERT_NO_FATAL_FAILURE(Type(op, "&guildtournament"));
@@ -101,8 +102,10 @@ TEST_F(GuildTournamentCommandProcess, TheTestMatchStartsOnItsMapAndTheOperatorCa
         ASSERT_GE(f.frame.body.size(), 5u);
         EXPECT_EQ(uint8_t(f.frame.body[0]), 0u);
     }
-    EXPECT_EQ(U32(asked[0].frame.body, 1), kGtcGuildA);
-    EXPECT_EQ(U32(asked[1].frame.body, 1), kGtcGuildB);
+    // (The two may travel on different world-manager links, so either may come first.)
+    std::vector<uint32_t> guilds = {U32(asked[0].frame.body, 1), U32(asked[1].frame.body, 1)};
+    std::sort(guilds.begin(), guilds.end());
+    EXPECT_EQ(guilds, (std::vector<uint32_t>{kGtcGuildB, kGtcGuildA}));
     ASSERT_NO_FATAL_FAILURE(Recall(op, from));
     ASSERT_NO_FATAL_FAILURE(Recall(b, bFrom));
 
