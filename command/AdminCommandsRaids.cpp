@@ -21,7 +21,10 @@
 #include "world/FieldListRow.h"
 #include "world/GuildTournamentSeed.h"
 #include "world/MapClusterManager.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelMob.h"
 #include "world/OrvelNPC.h"
+#include "world/OrvelObjectFinders.h"
 #include "world/OrvelObjectManager.h"
 #include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
@@ -54,6 +57,26 @@ bool InMiniHouse(OrvelObject& player) { return player::ObjectOps::Of(player).sp_
 OrvelPlayer* FindNamed(const char* argument) { return g_OrvelObjectManager.som_FindPlayer(CharName(argument)); }
 
 uint32_t CharNoOf(OrvelObject& o) { return player::ObjectOps::Of(o).sp_GetCharNo(o); }
+
+// An NPC is named by the name text of its monster record (the objects' own
+// name is a player's only); all 20 bytes compare, padding included.
+class NPCNameFinder : public OrvelFinderBase {
+public:
+    explicit NPCNameFinder(const Name5& name) : name_(name) {}
+    bool lid_Call(OrvelObject* element, ListHandle) override {
+        const OrvelObjectClass::OrvelMob* mob = CastToOrvelMob(element);
+        return mob != nullptr && Name5(mob->so_GetDisplayName()) == name_ ? Found(element) : true;
+    }
+
+private:
+    Name5 name_;
+};
+
+OrvelObject* FindNPCNamed(const char* argument) {
+    NPCNameFinder finder(CharName(argument));
+    if (OrvelObjectEachList* npcs = g_OrvelObjectManager.som_GetKindList(ObjectKind::NPC)) npcs->l_Iterate(finder);
+    return finder.found;
+}
 
 } // namespace
 
@@ -158,12 +181,12 @@ void AmpersandCommand::ac_StartGuildTournament(uint16_t, OrvelObject& player, in
 void AmpersandCommand::ac_FlagCapture(uint16_t, OrvelObject& player, int, AmpArgs& args) {
     FUNCTION_TRACE("AmpersandCommand::ac_FlagCapture");
     OrvelPlayer* p = CastToPlayer(&player);
-    OrvelObjectClass::OrvelNPC* npc = g_OrvelObjectManager.som_FindNPC(CharName(args[0]));
+    OrvelObject* npc = FindNPCNamed(args[0]);
     if (p == nullptr || MapOf(player) == nullptr || npc == nullptr) {
         ac_wall(player, "Fail FlagCapture");
         return;
     }
-    gt::sp_FlagCaptureCast(*p, uint16_t(static_cast<OrvelObject*>(npc)->so_GetHandle()));
+    gt::sp_FlagCaptureCast(*p, uint16_t(npc->so_GetHandle()));
     ac_wall(player, "FlagCapture");
 }
 

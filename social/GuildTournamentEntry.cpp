@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
 #include "combat/CombatValues.h"
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
@@ -20,6 +21,8 @@
 #include "item/InventoryCellLock.h"
 #include "item/ItemDB.h"
 #include "item/PlayerMoney.h"
+#include "itemfeature/GatherRoad.h"
+#include "itemfeature/ItemUse.h"
 #include "mob/MobService.h"
 #include "world/AxialListIterator.h"
 #include "world/AxialListPacketBroadcast.h"
@@ -505,6 +508,27 @@ void gds_NC_GUILD_TOURNAMENT_DB_JOIN_NEW_ACK(const uint8_t* body, int n) {
 
 // --- requests inside the match ---
 
+namespace {
+
+// The player's two action-blocking flags (an open trade board sets the first).
+constexpr uint16_t kActionBlockBits = (1u << 2) | (1u << 5);
+
+// Whatever the player is busy with gives way to the capture cast: his other
+// casts and casting bar, a running skill cast, a pending swing and a
+// gathering. Each cancel does nothing when its action is not running; a
+// pending logout stays.
+void InterruptActions(Player& p) {
+    player::ObjectOps::Of(p).sp_CancelCasts(p);
+    combat::ObjectOps& combat = combat::ObjectOps::Of(p);
+    combat.sp_castabort(p);
+    combat.smo_BashStop(p, true);
+    const item_use::UseState* use = p.so_FeatureState<item_use::UseState>(ObjectFeature::ItemFeature);
+    if (use != nullptr && use->gather.rawObject != 0xFFFF && use->gather.charNo == CharNo(p))
+        gather_road::sp_NC_ACT_GATHERCANCEL_CMD(p);
+}
+
+} // namespace
+
 void sp_FlagCaptureCast(Player& p, uint16_t flagHandle) {
     FUNCTION_TRACE("OrvelObjectClass::OrvelPlayer::so_ply_FlagCaptureCast");
     GuildTournamentSystem* match = MatchOf(p);
@@ -524,9 +548,10 @@ void sp_FlagCaptureCast(Player& p, uint16_t flagHandle) {
     abstate::ObjectOps& states = abstate::ObjectOps::Of(p);
     const uint8_t mode = p.so_GetMode();
     if (mode == 3 || mode == 4 || mode == 5 || states.so_IsAbstateActive(p, kCaptureBlockState) ||
-        CombatValues::cv_Container(&p).c_IsActionBlocked())
+        CombatValues::cv_Container(&p).c_IsActionBlocked() || (ops.sp_GetBusyFlags(p) & kActionBlockBits) != 0)
         return Answer(p, 203, kCannotCapture);
     if (match->gts_IsCapturing(p)) return Answer(p, 203, kCaptureBusy);
+    InterruptActions(p);
     for (uint16_t s : kCaptureHideStates)
         if (states.so_IsAbstateActive(p, s)) states.so_AbnormalState_Reset(p, s);
     Answer(p, 203, kSuccess);

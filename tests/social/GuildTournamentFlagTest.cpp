@@ -9,16 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "abstate/AbnormalStateDictionary.h"
+#include "abstate/AbstateService.h"
+#include "combat/CombatService.h"
 #include "foundation/BinaryTableWriter.h"
+#include "foundation/DataReader.h"
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
+#include "item/ItemBoxPlayer.h"
+#include "item/ItemService.h"
+#include "item/PlayerTrade.h"
+#include "itemfeature/GatherRoad.h"
+#include "itemfeature/ItemUse.h"
 #include "mob/MobHatchery.h"
 #include "mob/MobKindOps.h"
 #include "mob/MobService.h"
+#include "player/PlayerHooks.h"
+#include "player/TimeScheduler.h"
 #include "social/GuildPlayer.h"
 #include "social/GuildTournamentEntry.h"
 #include "social/GuildTournamentSystem.h"
 #include "social/SocialTableRows.h"
+#include "tests/combat/SkillTableFixture.h"
 #include "tests/social/PartyFixture.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 #include "world/ObjectCasts.h"
@@ -301,6 +313,64 @@ TEST_F(GuildTournamentFlags, TheCaptureCastChecksWaitsFourSecondsAndIsCancelledB
     (void)a2;
 }
 
+int GtfIdleAction(Player&) { return 0; }
+
+TEST_F(GuildTournamentFlags, AnOpenTradeForbidsTheCastAndTheCastInterruptsWhatThePlayerIsBusyWith) {
+    Player* a = Member(1, "GtfAlda", kGtfA, 0);
+    Player* b = Member(2, "GtfBert", kGtfB, 0);
+    Player* trader = Join(3, "GtfTina", 505, 500);
+    Mob* flag = Npc(kGtfFlag, 510);
+    Mob* reader = Npc(kGtfImp, 515);
+    const uint16_t f = uint16_t(flag->so_OwnHandle());
+    match->RegisterFlag(flag, "GtfFlagA", "GtfFlagB");
+    auto answer = [&](Player* p) {
+        const std::vector<std::string> got = Of(Sent(p), 29, 203);
+        return got.size() == 1 ? Code(got[0]) : uint16_t(0);
+    };
+
+    // A trade board open with another player raises one of his action-blocking flags.
+    InstallPlayerItemBoxes();
+    PlayerTrade::TradeState& trade = *PlayerTrade::StateOf(*a);
+    trade.board.partnerHandle = uint16_t(trader->so_OwnHandle());
+    trade.board.partnerCharNo = 3;
+    gt::sp_FlagCaptureCast(*a, f);
+    EXPECT_EQ(answer(a), gt::kCannotCapture);
+    EXPECT_FALSE(match->gts_IsCapturing(*a));
+    trade.board.partnerHandle = PlayerTrade::kNoHandle;
+    trade.board.partnerCharNo = PlayerTrade::kNoCharNo;
+    ObjectOpsTable<item::ObjectOps>::Install(ObjectKind::Player, nullptr);
+
+    // His casting bar gives way: its end unscheduled before the capture's own bar starts.
+    ASSERT_TRUE(PlayerHooks::sp_CreateCastingBar(*a, uint16_t(reader->so_OwnHandle()), 3000, "GtfReading"));
+    Sent(a);
+    Sent(b);
+    gt::sp_FlagCaptureCast(*a, f);
+    std::vector<std::string> got = Sent(a);
+    ASSERT_EQ(Of(got, 29, 203).size(), 1u);
+    EXPECT_EQ(Code(Of(got, 29, 203)[0]), gt::kSuccess);
+    ASSERT_EQ(Of(got, 8, 71).size(), 1u);
+    EXPECT_EQ(Code(Of(got, 8, 71)[0]), 4000);
+    EXPECT_EQ(PlayerState::Of(*a)->castingBarNPC, 0xFFFF);
+    EXPECT_FALSE(PlayerState::Of(*a)->scheduler.ts_IsPending());
+    EXPECT_TRUE(match->gts_IsCapturing(*a));
+    s_gtfTick += 40;
+    match->Routine();
+    EXPECT_EQ(FlagOf(f).holder, kGtfA);
+
+    // His gathering ends as his own cancel would end it; a pending logout
+    // is not his action to drop.
+    gather_road::GatherState& gathering = item_use::StateOf(*b).gather;
+    gathering.charNo = 2;
+    gathering.rawObject = uint16_t(reader->so_OwnHandle());
+    TimeScheduler& scheduler = PlayerState::Of(*b)->scheduler;
+    scheduler.ts_Set(&GtfIdleAction, 0, TimeScheduler::Logout, 10000);
+    gt::sp_FlagCaptureCast(*b, f);
+    EXPECT_EQ(answer(b), gt::kSuccess);
+    EXPECT_EQ(gathering.rawObject, 0xFFFF);
+    EXPECT_TRUE(scheduler.ts_LogoutPending());
+    scheduler.ts_Cancel();
+}
+
 TEST_F(GuildTournamentFlags, ItemsSummonTeamMonstersThatShowTheirGuildAndDoubleTheScore) {
     Player* a = Member(1, "GtfAlda", kGtfA, 0);
     Member(2, "GtfBert", kGtfB, 0);
@@ -368,6 +438,97 @@ TEST_F(GuildTournamentFlags, ItemsSummonTeamMonstersThatShowTheirGuildAndDoubleT
     Sent(outsider);
     match->CreateItemEffect(giver, *outsider, 5);
     EXPECT_TRUE(Of(Sent(outsider), 29, 240).empty());
+}
+
+// What the item rows do to their targets: states set (never resisted) and
+// skills cast, by target handle.
+struct GtfRowStates : abstate::ObjectOps {
+    bool so_AbnormalState_SetDefault(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject*, int index,
+                                     uint32_t strength, bool) override {
+        set.push_back({uint16_t(self.so_OwnHandle()), uint16_t(index), strength});
+        return true;
+    }
+    struct Set {
+        uint16_t handle, state;
+        uint32_t strength;
+        bool operator==(const Set&) const = default;
+    };
+    std::vector<Set> set;
+};
+struct GtfRowCasts : combat::ObjectOps {
+    void smo_SkillBash_Casting(OrvelObjectClass::OrvelObject& self, const SkillDataIndex* skill,
+                               OrvelObjectClass::OrvelObject* target, const LocationRecord*, int32_t) override {
+        if (skill != nullptr && target == &self) cast.push_back({uint16_t(self.so_OwnHandle()), skill->sdi_ID()});
+    }
+    std::vector<std::pair<uint16_t, uint16_t>> cast;
+};
+
+TEST_F(GuildTournamentFlags, ItemRowsOfOneEffectReuseTheFirstTargetsFoundAndOnlyTheRowsThatFoundThemTellThem) {
+    constexpr uint16_t kMark = 900, kSlow = 901, kStrike = 7001;
+    AbnormalStateDictionary::AbStateNameTrie().bt_Insert("GtfRowMark", kMark);
+    AbnormalStateDictionary::AbStateNameTrie().bt_Insert("GtfRowSlow", kSlow);
+    const std::string root = DataRoot();
+    const std::filesystem::path skills = dir.path() / "GtfSkills";
+    std::filesystem::create_directories(skills);
+    SetDataRoot((skills.string() + "/").c_str());
+    SkillDataBoxNames::SkillNameTrie().bt_Init();
+    skill_test::Tables tables;
+    tables.skills = {skill_test::Skill(kStrike, "GtfStrike")};
+    tables.Write();
+    ASSERT_EQ(g_SkillDataBox.sdb_TryLoad(), nullptr);
+    SetDataRoot(root.c_str());
+    GtfRowStates states;
+    GtfRowCasts casts;
+    ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, &states);
+    ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, &casts);
+    struct Uninstall {
+        ~Uninstall() {
+            ObjectOpsTable<abstate::ObjectOps>::Install(ObjectKind::Player, nullptr);
+            ObjectOpsTable<combat::ObjectOps>::Install(ObjectKind::Player, nullptr);
+        }
+    } uninstall;
+
+    Player* a = Member(1, "GtfAlda", kGtfA, 0);
+    Player* b = Member(2, "GtfBert", kGtfB, 0);
+    Player* b2 = Member(3, "GtfBrun", kGtfB, 1);
+    const uint16_t ha = uint16_t(a->so_OwnHandle()), hb = uint16_t(b->so_OwnHandle()), hb2 = uint16_t(b2->so_OwnHandle());
+    // Effect 8: the user is marked; its second row (the enemies) reuses him.
+    // Effect 9: the first row finds no team NPC, so the second gathers the
+    // enemies anew, cut to one. Effect 10: both enemies strike, then strike
+    // again by a second row that would have named the user.
+    Load<GTIServerTable>(std::vector<GTIServer>{
+        {8, "", 1, 0, 1, "GtfRowMark", 2},
+        {8, "", 9, 0, 1, "GtfRowSlow", 3},
+        {9, "", 11, 0, 1, "GtfRowMark", 1},
+        {9, "", 9, 1, 1, "GtfRowSlow", 4},
+        {10, "", 9, 0, 0, "GtfStrike", 1},
+        {10, "", 1, 0, 0, "GtfStrike", 1},
+    });
+    auto told = [&](Player* p) {
+        std::vector<uint16_t> effects;
+        for (const std::string& f : Of(Sent(p), 29, 241)) effects.push_back(Code(f));
+        return effects;
+    };
+    using Set = GtfRowStates::Set;
+
+    match->CreateItemEffect(nullptr, *a, 8);
+    EXPECT_EQ(states.set, (std::vector<Set>{{ha, kMark, 2}, {ha, kSlow, 3}}));
+    EXPECT_EQ(told(a), std::vector<uint16_t>{8});
+    EXPECT_TRUE(told(b).empty());
+
+    states.set.clear();
+    match->CreateItemEffect(nullptr, *a, 9);
+    EXPECT_EQ(states.set, (std::vector<Set>{{hb, kSlow, 4}}));
+    EXPECT_TRUE(told(a).empty());
+    EXPECT_EQ(told(b), std::vector<uint16_t>{9});
+    EXPECT_TRUE(told(b2).empty());
+
+    match->CreateItemEffect(nullptr, *a, 10);
+    using Cast = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(casts.cast, (std::vector<Cast>{{hb, kStrike}, {hb2, kStrike}, {hb, kStrike}, {hb2, kStrike}}));
+    EXPECT_TRUE(told(a).empty());
+    EXPECT_EQ(told(b), std::vector<uint16_t>{10});
+    EXPECT_EQ(told(b2), std::vector<uint16_t>{10});
 }
 
 TEST_F(GuildTournamentFlags, OnlyTheRepresentativeSpendsGuildPointsOnASkillThatThenCoolsDown) {

@@ -25,6 +25,7 @@
 #include "world/SubLayerInteract.h"
 #include "world/WorldTableRows.h"
 #include "tools/worldgen/TournamentRows.h"
+#include "tools/worldgen/TournamentTestMap.h"
 
 namespace worldgen {
 
@@ -324,6 +325,7 @@ const std::vector<SampleMap>& SampleMaps() {
         v.insert(v.end(), tournament::Maps().begin(), tournament::Maps().end());
         v.insert(v.end(), kqscene::Maps().begin(), kqscene::Maps().end());
         v.insert(v.end(), weddinghall::Maps().begin(), weddinghall::Maps().end());
+        v.insert(v.end(), tournament_test::Maps().begin(), tournament_test::Maps().end());
         return v;
     }();
     return all;
@@ -351,7 +353,7 @@ bool WriteMaps(const GenOptions& o) {
                                  scenes::IsScenarioMap(m.name) || kq::IsKQMap(m.name) ||
                                  tournament::IsTournamentMap(m.name) || kqscene::IsSceneMap(m.name) ||
                                  gamble::IsGambleMap(m.name) ||
-                                 weddinghall::IsHallMap(m.name)
+                                 weddinghall::IsHallMap(m.name) || tournament_test::IsTestMap(m.name)
                              ? Open(m)
                          : std::strcmp(m.name, "Rou") == 0    ? Town(m)
                          : std::strcmp(m.name, "RouN") == 0 ? LongField(m)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "world/MobRowColumns.h"
+
 namespace worldgen::tournament {
 
 namespace {
@@ -34,7 +36,11 @@ void AddCourseMobs(DataBoxWorld& w) {
     } looks[] = {{kFlagId, "GTFlag"},     {kFlagAId, "GTFlagA"},       {kFlagBId, "GTFlagB"},
                  {kGateId, "GTGate"},     {kGateOpenId, "GTGateOpen"}, {kPortalId, "GTPortal"},
                  {kPortalAId, "GTPortalA"}, {kPortalBId, "GTPortalB"}};
-    for (const auto& l : looks) w.AddMob({l.id, l.name, 0, 2, "ResNormal", {"Human"}, {"Human"}});
+    for (const auto& l : looks) {
+        w.AddMob({l.id, l.name, 0, 2, "ResNormal", {"Human"}, {"Human"}});
+        // The name an operator finds the NPC by ("&flagcapture GTFlag").
+        SetName(w.mobInfo.back(), MobInfoColumn::kDisplayName, MobInfoColumn::kDisplayNameWidth, l.name);
+    }
 }
 
 bool WriteCourseScenario(const std::filesystem::path& data) {
