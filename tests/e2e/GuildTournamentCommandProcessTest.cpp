@@ -108,6 +108,14 @@ TEST_F(GuildTournamentCommandProcess, TheTestMatchStartsOnItsMapAndTheOperatorCa
     EXPECT_EQ(guilds, (std::vector<uint32_t>{kGtcGuildB, kGtcGuildA}));
     ASSERT_NO_FATAL_FAILURE(Recall(op, from));
     ASSERT_NO_FATAL_FAILURE(Recall(b, bFrom));
+    // The course's film stands the flag once the match has begun, which a
+    // loaded machine may reach after both landed.
+    bool flagShown = false;
+    for (size_t i = from; i < op.got.size() && !flagShown; ++i) flagShown = MonsterShown(op.got[i], tw::kFlagId) != 0xFFFF;
+    if (!flagShown) {
+        ASSERT_TRUE(op.Until([](const Frame& f) { return MonsterShown(f, tw::kFlagId) != 0xFFFF; }, 30000))
+            << op.Printed();
+    }
 
     // On the match map the operator casts on the flag by its name: the cast
     // is accepted, lands four seconds later, and team B hears team A took it.
