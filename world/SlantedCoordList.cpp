@@ -20,11 +20,6 @@ bool Fail(const char* text) {
 int32_t ObjectXCoordNode::ocn_Key() const { return ocn_Owner->so_GetLocationX(); }
 int32_t ObjectYCoordNode::ocn_Key() const { return ocn_Owner->so_GetLocationY(); }
 
-int32_t CoordedNode::cn_Key() const {
-    const OrvelObjectClass::OrvelObject* owner = cn_Node->ocn_Owner;
-    return cn_Node->ocn_IsX ? owner->so_GetLocationX() : owner->so_GetLocationY();
-}
-
 bool CoordedNode::MakeLinkChecked(CoordedNode* other, bool fatal) {
     const char* sameObject = fatal ? "SlantedCoordList::CoordedNode::cn_MakeLink : List between same object"
                                    : "SlantedCoordList::CoordedNode::cn_MakeLink2 : List between same object";

@@ -16,6 +16,8 @@ namespace SlantedCoordList {
 
 constexpr int32_t kLowKey = 0;
 constexpr int32_t kHighKey = 16777215;
+// What a link not yet given its owner's record reads.
+inline constexpr int32_t kNoKey = 0;
 
 // Reads one coordinate of its owner object.
 class ObjectCoordNode {
@@ -80,12 +82,16 @@ public:
     // Linked as the object manager counts it: previous and next differ.
     bool cn_IsLinked() const { return cn_Prev != cn_Next; }
     // The owner's coordinate on the list's axis (what ocn_Key reads): the
-    // re-sorts and scans read it for every link they pass.
-    int32_t cn_Key() const;
+    // re-sorts and scans read it for every link they pass, so the link
+    // points at it and the neighbour's node and owner stay untouched.
+    int32_t cn_Key() const { return *cn_KeyAt; }
     char cn_Axis() const { return cn_Node->ocn_Axis(); }
     OrvelObjectClass::OrvelObject* cn_Owner() const { return cn_Node->ocn_Owner; }
 
     ObjectCoordNode* cn_Node = nullptr;
+    // The owner's coordinate on this axis in its location record, set with
+    // the record (the record never moves while the object lives).
+    const int32_t* cn_KeyAt = &kNoKey;
     CoordedNode* cn_Prev = this;
     CoordedNode* cn_Next = this;
     // The y link's place in its map's scan grid (ScanGrid.h); null when the
