@@ -86,8 +86,16 @@ protected:
         manager.som_Initialize();
         map = std::make_unique<ScanMap>(manager, 6000, 5000, "GridMap");
         map->field.view = 900;
+        staleKeys = SlantedCoordList::g_StaleKeyReads;
     }
-    void TearDown() override { AreaScan::UseGrid(true); }
+    void TearDown() override {
+        AreaScan::UseGrid(true);
+        // Every point written to a linked object was followed by its re-sort,
+        // so no list read a stale copy of a key (counted by checked builds).
+        EXPECT_EQ(SlantedCoordList::g_StaleKeyReads, staleKeys);
+    }
+
+    uint64_t staleKeys = 0;
 
     zone_test::ScopedTempDir dir;
     OrvelObjectManager manager;
