@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "foundation/AssertClass.h"
@@ -441,9 +442,12 @@ GridResult GridAllInMap(OrvelObject* scanner, ScanGrid& grid, const Visit& visit
     uint64_t read = 0;
     for (uint32_t cy = 0; cy < grid.sg_Rows(); ++cy) {
         for (uint32_t cx = 0; cx < grid.sg_Columns(); ++cx) {
-            const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+            const std::span<const ScanGrid::Entry> cell = grid.sg_Cell(cx, cy);
+            const ScanGrid::Point* points = grid.sg_Points(cx, cy).data();
             read += cell.size();
-            for (const ScanGrid::Entry& e : cell) {
+            for (size_t k = 0; k < cell.size(); ++k) {
+                const ScanGrid::Entry& e = cell[k];
+                const ScanGrid::Point p = points[k];
                 if (e.object == scanner)
                     continue;
                 if (e.sight < 4) {
@@ -452,13 +456,13 @@ GridResult GridAllInMap(OrvelObject* scanner, ScanGrid& grid, const Visit& visit
                         continue;
                     // As so_DistanceSquareTo measures it; the walk's distance is
                     // never nearer (another layer is no distance at all).
-                    const int64_t dx = e.x - sx, dy = e.y - sy;
+                    const int64_t dx = p.x - sx, dy = p.y - sy;
                     const uint64_t ax = uint64_t(dx < 0 ? -dx : dx), ay = uint64_t(dy < 0 ? -dy : dy);
                     const uint64_t qx = ax * ax, q = qx + ay * ay;
                     if (std::min<uint64_t>(q < qx ? ~uint64_t(0) : q, 0xFFFFFFFFu) > uint64_t(limit))
                         continue;
                 }
-                found.push_back({e.y, 0, e.object, 0, e.x});
+                found.push_back({p.y, 0, e.object, 0, p.x});
             }
         }
     }
@@ -553,7 +557,7 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
             read += n;
             if (n == 0 && g_roundCuts)
                 return;
-            const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
+            const ScanGrid::Entry* cell = grid.sg_Cell(cx, cy).data();
             const ScanGrid::Point* points = grid.sg_Points(cx, cy).data();
             for (size_t k = 0; k < n; ++k) {
                 uint64_t q;
@@ -562,7 +566,7 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
                 const ScanGrid::Entry& e = cell[k];
                 if (e.object == scanner || !KindKept(kinds, e.kind))
                     continue;
-                found.push_back({e.y, 0, e.object, Clamp(q), e.x});
+                found.push_back({points[k].y, 0, e.object, Clamp(q), points[k].x});
             }
         });
     }
@@ -942,8 +946,9 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
     };
     // Tests a cell's points and keeps the candidates of the step's phases.
     auto readCell = [&](uint32_t cx, uint32_t cy) {
-        const std::vector<ScanGrid::Entry>& cell = grid->sg_Cell(cx, cy);
-        const size_t n = cell.size();
+        const std::span<const ScanGrid::Entry> entries = grid->sg_Cell(cx, cy);
+        const ScanGrid::Entry* cell = entries.data();
+        const size_t n = entries.size();
         if (n == 0 && g_roundCuts)
             return;
         const ScanGrid::Point* points = grid->sg_Points(cx, cy).data();
@@ -970,7 +975,7 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
             if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
                 (s.inView && inEnter && e.kind == ObjectKind::Player))
                 g_stepCandidates.push_back(
-                    {e.x, e.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+                    {p.x, p.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
         }
     };
     g_scanStepCells.clear();
@@ -1013,7 +1018,7 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
             if (g_roundCuts) {
                 // Listed first, read below: the cells' points are fetched
                 // together instead of one miss after another.
-                const std::vector<ScanGrid::Point>& points = grid->sg_Points(cx, cy);
+                const std::span<const ScanGrid::Point> points = grid->sg_Points(cx, cy);
                 if (!points.empty()) {
                     __builtin_prefetch(points.data());
                     g_scanStepCells.push_back({cx, cy});

@@ -192,6 +192,11 @@ void FieldMapBase::fm_Relink(const char* reason) {
 void FieldMapBase::LinkSorted(std::vector<OrvelObject*>& members, bool xAxis, CoordedNode& low,
                               CoordedNode& high) {
     auto link = [xAxis](OrvelObject* o) -> CoordedNode& { return xAxis ? o->so_XLink() : o->so_YLink(); };
+    // The points were written while out of the lists: the links take them.
+    for (OrvelObject* o : members)
+        link(o).cn_TakeKey();
+    low.cn_TakeKey();
+    high.cn_TakeKey();
     std::stable_sort(members.begin(), members.end(),
                      [&link](OrvelObject* a, OrvelObject* b) { return link(a).cn_Key() < link(b).cn_Key(); });
     CoordedNode* prev = &low;

@@ -26,6 +26,7 @@ OrvelObject::OrvelObject() {
     yNode_.ocn_Owner = this;
     xLink_.cn_Node = &xNode_;
     yLink_.cn_Node = &yNode_;
+    SetLocationRecord(location_);
     so_ClearAIBinding();
 }
 

@@ -407,7 +407,7 @@ public:
 protected:
     // Kinds point these into the record they send as brief information, so
     // the position is stored once.
-    void SetLocationRecord(LocationRecord* r) { location_ = r; }
+    void SetLocationRecord(LocationRecord* r) { location_ = r; xLink_.cn_KeyAt = &r->x; yLink_.cn_KeyAt = &r->y; }
     void SetFacingByte(uint8_t* f) { facing_ = f; }
     void SetFieldStateRecord(FieldStateRecord* r) { fieldState_ = r; }
     // Moves the object to its map's centre when it has a map.

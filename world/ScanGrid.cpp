@@ -10,8 +10,9 @@ using OrvelObjectClass::OrvelObject;
 using SlantedCoordList::CoordedNode;
 
 namespace {
-// Entries a cell makes room for when it first holds one.
-constexpr size_t kScanGridCellFirstRoom = 8;
+// Entries a row makes room for when it first holds one: objects walking in
+// and out must not grow it by one, two and four in the round.
+constexpr size_t kScanGridRowFirstRoom = 64;
 } // namespace
 
 void ScanGrid::sg_Init(uint32_t width, uint32_t height) {
@@ -24,23 +25,24 @@ void ScanGrid::sg_Init(uint32_t width, uint32_t height) {
     rows_ = uint32_t(((uint64_t(height) + (uint64_t(1) << shift_) - 1) >> shift_));
     columns_ = std::max<uint32_t>(columns_, 1);
     rows_ = std::max<uint32_t>(rows_, 1);
-    cells_.assign(size_t(columns_) * rows_, {});
-    points_.assign(cells_.size(), {});
-    players_.assign(cells_.size(), 0);
+    lines_.clear();
+    lines_.resize(rows_);
+    starts_.assign(size_t(columns_ + 1) * rows_, 0u);
+    players_.assign(size_t(columns_) * rows_, 0u);
     exact_ = true;
 }
 
 void ScanGrid::sg_Clear() {
-    for (std::vector<Entry>& cell : cells_) {
-        for (Entry& e : cell) {
+    for (Line& line : lines_) {
+        for (Entry& e : line.entries) {
             CoordedNode& link = e.object->so_YLink();
             if (link.cn_Grid == this)
                 link.cn_Grid = nullptr;
         }
-        cell.clear();
+        line.entries.clear();
+        line.points.clear();
     }
-    for (std::vector<Point>& points : points_)
-        points.clear();
+    std::fill(starts_.begin(), starts_.end(), 0u);
     std::fill(players_.begin(), players_.end(), 0u);
     count_ = 0;
     ++changes_;
@@ -63,37 +65,44 @@ ScanGrid::CellRect ScanGrid::sg_Cover(int64_t px, int64_t py, uint64_t r) const 
 }
 
 void ScanGrid::Shift(uint32_t cell, uint32_t to, uint32_t from) {
-    std::vector<Entry>& entries = cells_[cell];
-    entries[to] = entries[from];
-    points_[cell][to] = points_[cell][from];
-    CoordedNode& moved = entries[to].object->so_YLink();
+    const uint32_t cy = cell / columns_, cx = cell % columns_;
+    Line& line = lines_[cy];
+    const uint32_t base = Starts(cy)[cx];
+    line.entries[base + to] = line.entries[base + from];
+    line.points[base + to] = line.points[base + from];
+    CoordedNode& moved = line.entries[base + to].object->so_YLink();
     if (moved.cn_Grid == this)
         moved.cn_GridIndex = to;
 }
 
-// Players stay at the front of their cell, so that a broadcast reads them alone.
+// Players stay at the front of their cell, so that a broadcast reads them
+// alone. A link's index counts from its cell's start, so the entries of the
+// row's later cells move along without telling their links.
 void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
-    std::vector<Entry>& entries = cells_[cell];
-    const Entry entry{object->so_GetLocationX(), object->so_GetLocationY(), object, object->so_OwnHandle(),
-                      object->so_ObjectType(), object->so_BriefSightClass()};
+    const uint32_t cy = cell / columns_, cx = cell % columns_;
+    Line& line = lines_[cy];
+    uint32_t* starts = Starts(cy);
+    const uint32_t end = starts[cx + 1];
+    const Entry entry{object, object->so_OwnHandle(), object->so_ObjectType(), object->so_BriefSightClass()};
+    const Point point{object->so_GetLocationX(), object->so_GetLocationY()};
     yLink.cn_Grid = this;
     yLink.cn_GridCell = cell;
-    uint32_t at = uint32_t(entries.size());
-    if (entries.size() == entries.capacity()) {
-        // Room for a crowded cell from the first entry on: objects walking in
-        // and out must not grow it by one, two and four in the round.
-        const size_t room = std::max<size_t>(kScanGridCellFirstRoom, entries.capacity() * 2);
-        entries.reserve(room);
-        points_[cell].reserve(room);
+    if (line.points.size() == line.points.capacity()) {
+        const size_t room = std::max<size_t>(kScanGridRowFirstRoom, line.points.capacity() * 2);
+        line.points.reserve(room);
+        line.entries.reserve(room);
     }
-    entries.push_back(entry);
-    points_[cell].push_back({entry.x, entry.y});
+    line.points.insert(line.points.begin() + end, point);
+    line.entries.insert(line.entries.begin() + end, entry);
+    for (uint32_t c = cx + 1; c <= columns_; ++c)
+        ++starts[c];
+    uint32_t at = end - starts[cx];
     if (entry.kind == ObjectKind::Player) {
         const uint32_t first = players_[cell]++;
         if (first != at) {
             Shift(cell, at, first);
-            entries[first] = entry;
-            points_[cell][first] = {entry.x, entry.y};
+            line.entries[starts[cx] + first] = entry;
+            line.points[starts[cx] + first] = point;
             at = first;
         }
     }
@@ -102,16 +111,15 @@ void ScanGrid::Insert(CoordedNode& yLink, OrvelObject* object, uint32_t cell) {
     changes_ += &yLink != exempt_;
 }
 
-// The link's entry is at its slot (checked before the slot is used).
-static bool HoldsAt(const std::vector<ScanGrid::Entry>& entries, uint32_t i, const CoordedNode& yLink) {
-    return i < entries.size() && &entries[i].object->so_YLink() == &yLink;
-}
-
 void ScanGrid::Erase(CoordedNode& yLink) {
     const uint32_t cell = yLink.cn_GridCell;
-    std::vector<Entry>& entries = cells_[cell];
+    const uint32_t cy = cell / columns_, cx = cell % columns_;
+    Line& line = lines_[cy];
+    uint32_t* starts = Starts(cy);
+    const uint32_t n = starts[cx + 1] - starts[cx];
     uint32_t i = yLink.cn_GridIndex;
-    if (HoldsAt(entries, i, yLink)) {
+    // The link's entry is at its slot (checked before the slot is used).
+    if (i < n && &line.entries[starts[cx] + i].object->so_YLink() == &yLink) {
         // A player's place goes to the last player, whose place goes to the
         // last entry.
         if (i < players_[cell]) {
@@ -120,10 +128,13 @@ void ScanGrid::Erase(CoordedNode& yLink) {
                 Shift(cell, i, lastPlayer);
             i = lastPlayer;
         }
-        if (i + 1 != entries.size())
-            Shift(cell, i, uint32_t(entries.size() - 1));
-        entries.pop_back();
-        points_[cell].pop_back();
+        if (i + 1 != n)
+            Shift(cell, i, n - 1);
+        const uint32_t last = starts[cx + 1] - 1;
+        line.points.erase(line.points.begin() + last);
+        line.entries.erase(line.entries.begin() + last);
+        for (uint32_t c = cx + 1; c <= columns_; ++c)
+            --starts[c];
         --count_;
         changes_ += &yLink != exempt_;
     }
@@ -131,7 +142,7 @@ void ScanGrid::Erase(CoordedNode& yLink) {
 }
 
 void ScanGrid::sg_Place(CoordedNode& yLink) {
-    if (cells_.empty())
+    if (lines_.empty())
         return;
     OrvelObject* owner = yLink.cn_Owner();
     if (owner == nullptr)
@@ -161,14 +172,16 @@ void ScanGrid::sg_Move(CoordedNode& yLink) {
     const int32_t x = object->so_GetLocationX();
     const int32_t y = object->so_GetLocationY();
     const uint32_t cell = grid->CellOf(x, y);
-    std::vector<Entry>& entries = grid->cells_[yLink.cn_GridCell];
-    if (cell == yLink.cn_GridCell && HoldsAt(entries, yLink.cn_GridIndex, yLink)) {
-        Entry& e = entries[yLink.cn_GridIndex];
-        e.x = x;
-        e.y = y;
-        grid->points_[yLink.cn_GridCell][yLink.cn_GridIndex] = {x, y};
-        grid->changes_ += &yLink != grid->exempt_;
-        return;
+    if (cell == yLink.cn_GridCell) {
+        const uint32_t cy = cell / grid->columns_, cx = cell % grid->columns_;
+        const uint32_t* starts = grid->Starts(cy);
+        const uint32_t i = starts[cx] + yLink.cn_GridIndex;
+        Line& line = grid->lines_[cy];
+        if (i < starts[cx + 1] && &line.entries[i].object->so_YLink() == &yLink) {
+            line.points[i] = {x, y};
+            grid->changes_ += &yLink != grid->exempt_;
+            return;
+        }
     }
     grid->Erase(yLink);
     grid->Insert(yLink, object, cell);

@@ -1,13 +1,15 @@
 #pragma once
 // The range scans' index of a map: a uniform grid of square cells, each a
-// compact array of the objects standing in it with the point they stand on.
+// compact run of the objects standing in it with the point they stand on.
 // A scan reads the cells its circle touches, contiguous entries with no
 // call per candidate, instead of walking the map's x and y bands through the
-// coordinate-sorted lists. The lists stay the order of record: the grid
+// coordinate-sorted lists. A grid row keeps its cells' points in one array,
+// cell after cell, so a strip of a row is one contiguous read. The lists stay the order of record: the grid
 // holds exactly the listed objects of the map's y list and is kept current
 // where that list changes (placement, removal, move, rebuild), through the
 // y link's grid slot. docs/area-scans.md.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "world/ObjectHandle.h"
@@ -21,10 +23,9 @@ class CoordedNode;
 
 class ScanGrid {
 public:
-    // What a scan reads of a candidate without touching the object.
+    // What a scan reads of a candidate without touching the object; its
+    // point is kept apart (Point), entry for entry.
     struct Entry {
-        int32_t x;
-        int32_t y;
         OrvelObjectClass::OrvelObject* object;
         ObjectHandle handle;
         uint8_t kind;
@@ -50,7 +51,7 @@ public:
     void sg_Init(uint32_t width, uint32_t height);
     // Forgets every entry, releasing their links.
     void sg_Clear();
-    bool sg_IsReady() const { return !cells_.empty(); }
+    bool sg_IsReady() const { return !lines_.empty(); }
     // False once a link stood for an object other than its owner (no kind
     // does that today): scans then walk the lists.
     bool sg_IsExact() const { return exact_; }
@@ -70,15 +71,22 @@ public:
         uint32_t x0, y0, x1, y1;
     };
     CellRect sg_Cover(int64_t px, int64_t py, uint64_t r) const;
-    // A cell's entries, its players first: [0, sg_Players) are the players.
-    const std::vector<Entry>& sg_Cell(uint32_t cx, uint32_t cy) const { return cells_[cy * columns_ + cx]; }
-    // The same cell's points alone, entry for entry: a scan tests these
-    // (8 bytes each) and reads an entry only for a point it keeps.
+    // The points a scan tests (8 bytes each); it reads an entry only for a
+    // point it keeps.
     struct Point {
         int32_t x;
         int32_t y;
     };
-    const std::vector<Point>& sg_Points(uint32_t cx, uint32_t cy) const { return points_[cy * columns_ + cx]; }
+    // A cell's entries, its players first: [0, sg_Players) are the players.
+    std::span<const Entry> sg_Cell(uint32_t cx, uint32_t cy) const {
+        const uint32_t* s = Starts(cy) + cx;
+        return {lines_[cy].entries.data() + s[0], s[1] - s[0]};
+    }
+    // The same cell's points, entry for entry.
+    std::span<const Point> sg_Points(uint32_t cx, uint32_t cy) const {
+        const uint32_t* s = Starts(cy) + cx;
+        return {lines_[cy].points.data() + s[0], s[1] - s[0]};
+    }
     uint32_t sg_Players(uint32_t cx, uint32_t cy) const { return players_[cy * columns_ + cx]; }
     // The points a cell covers, inclusive. Only an inner cell (not on the
     // grid's edge) holds nothing outside them: an edge cell also keeps the
@@ -101,10 +109,18 @@ public:
     void sg_Exempt(const SlantedCoordList::CoordedNode* link) { exempt_ = link; }
 
 private:
+    // A row's cells: cell cx of row cy holds [Starts(cy)[cx], Starts(cy)[cx + 1])
+    // of the row's arrays.
+    struct Line {
+        std::vector<Point> points;
+        std::vector<Entry> entries;  // parallel to points
+    };
+    const uint32_t* Starts(uint32_t cy) const { return starts_.data() + size_t(cy) * (columns_ + 1); }
+    uint32_t* Starts(uint32_t cy) { return starts_.data() + size_t(cy) * (columns_ + 1); }
     uint32_t CellOf(int32_t x, int32_t y) const;
     void Insert(SlantedCoordList::CoordedNode& yLink, OrvelObjectClass::OrvelObject* object, uint32_t cell);
     void Erase(SlantedCoordList::CoordedNode& yLink);
-    // Moves the entry at `from` to `to`, telling its link.
+    // Moves the entry at `from` to `to` (places in the cell), telling its link.
     void Shift(uint32_t cell, uint32_t to, uint32_t from);
 
     int shift_ = kBaseShift;
@@ -114,7 +130,7 @@ private:
     uint64_t changes_ = 0;
     const SlantedCoordList::CoordedNode* exempt_ = nullptr;
     bool exact_ = true;
-    std::vector<std::vector<Entry>> cells_;
-    std::vector<std::vector<Point>> points_;  // per cell, parallel to its entries
-    std::vector<uint32_t> players_;  // per cell
+    std::vector<Line> lines_;         // per row
+    std::vector<uint32_t> starts_;    // per row, columns_ + 1
+    std::vector<uint32_t> players_;   // per cell
 };

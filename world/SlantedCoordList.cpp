@@ -20,11 +20,6 @@ bool Fail(const char* text) {
 int32_t ObjectXCoordNode::ocn_Key() const { return ocn_Owner->so_GetLocationX(); }
 int32_t ObjectYCoordNode::ocn_Key() const { return ocn_Owner->so_GetLocationY(); }
 
-int32_t CoordedNode::cn_Key() const {
-    const OrvelObjectClass::OrvelObject* owner = cn_Node->ocn_Owner;
-    return cn_Node->ocn_IsX ? owner->so_GetLocationX() : owner->so_GetLocationY();
-}
-
 bool CoordedNode::MakeLinkChecked(CoordedNode* other, bool fatal) {
     const char* sameObject = fatal ? "SlantedCoordList::CoordedNode::cn_MakeLink : List between same object"
                                    : "SlantedCoordList::CoordedNode::cn_MakeLink2 : List between same object";
@@ -37,6 +32,9 @@ bool CoordedNode::MakeLinkChecked(CoordedNode* other, bool fatal) {
     const char* fault = nullptr;
     CoordedNode* low = nullptr;
     CoordedNode* high = nullptr;
+    cn_TakeKey();
+    if (other != nullptr)
+        other->cn_TakeKey();
     if (other == nullptr || other == this) {
         fault = sameObject;
     } else if (cn_Axis() != other->cn_Axis()) {
@@ -72,6 +70,7 @@ bool CoordedNode::cn_AppendList(CoordedNode* anchor) {
         return Fail("CoordedNode::cn_AppendList : appendlink on object in list");
     if (anchor->cn_IsSelfLinked())
         return Fail("CoordedNode::cn_AppendList : appendlink to not in list");
+    cn_TakeKey();
 
     // Keys are compared directly, never by difference, so no key can
     // overflow the comparison.
@@ -178,6 +177,7 @@ static bool ShiftInPlace(CoordedNode* self, int32_t key, CoordedNode** low, Coor
 }
 
 void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject* object) {
+    cn_TakeKey();
     if (cn_Grid != nullptr)
         ScanGrid::sg_Move(*this);
     const int32_t key = cn_Key();
@@ -227,8 +227,13 @@ void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject*
 bool CoordedNode::cn_IsValid() const {
     if (cn_Prev == nullptr || cn_Next == nullptr)
         return Fail("SlantedCoordList::CoordedNode::cn_IsValid : Link error");
-    OrvelObjectClass::OrvelObject* owner = cn_Owner();
     const int32_t key = cn_Key();
+    // Linked both ways in order, on a key no end sentinel stands on: valid
+    // whatever the owner, so the owner's kind is read only where it decides.
+    if (key != kLowKey && key != kHighKey && cn_Prev != this && cn_Next != this && cn_Prev->cn_Next == this &&
+        cn_Next->cn_Prev == this && cn_Prev->cn_Key() <= key && key <= cn_Next->cn_Key())
+        return true;
+    OrvelObjectClass::OrvelObject* owner = cn_Owner();
     // End sentinels stand for no object; a middle sentinel stands for itself
     // and gets no link test, even where it stands on an end's key.
     const bool sentinel = owner->so_ObjectType() == ObjectKind::AxialFlag;

@@ -16,6 +16,10 @@ namespace SlantedCoordList {
 
 constexpr int32_t kLowKey = 0;
 constexpr int32_t kHighKey = 16777215;
+// What a link not yet given its owner's record reads.
+inline constexpr int32_t kNoKey = 0;
+// Checked builds: reads of a linked key whose copy differed from the point.
+inline uint64_t g_StaleKeyReads = 0;
 
 // Reads one coordinate of its owner object.
 class ObjectCoordNode {
@@ -80,12 +84,30 @@ public:
     // Linked as the object manager counts it: previous and next differ.
     bool cn_IsLinked() const { return cn_Prev != cn_Next; }
     // The owner's coordinate on the list's axis (what ocn_Key reads): the
-    // re-sorts and scans read it for every link they pass.
-    int32_t cn_Key() const;
+    // re-sorts and scans read it for every link they pass, so the link keeps
+    // a copy, taken whenever the link enters, moves in or rejoins a list,
+    // and a neighbour costs no load beyond its link. Checked builds read the
+    // coordinate itself and count the linked copies found stale (a point
+    // written without its re-sort), so the tests can hold them at none.
+    int32_t cn_Key() const {
+#if ZONE_CHECKED
+        if (cn_KeyCopy != *cn_KeyAt && !cn_IsSelfLinked())
+            ++g_StaleKeyReads;
+        return *cn_KeyAt;
+#else
+        return cn_KeyCopy;
+#endif
+    }
+    // Takes the owner's coordinate again after its point was written.
+    void cn_TakeKey() { cn_KeyCopy = *cn_KeyAt; }
     char cn_Axis() const { return cn_Node->ocn_Axis(); }
     OrvelObjectClass::OrvelObject* cn_Owner() const { return cn_Node->ocn_Owner; }
 
     ObjectCoordNode* cn_Node = nullptr;
+    // The owner's coordinate on this axis in its location record, set with
+    // the record (the record never moves while the object lives).
+    const int32_t* cn_KeyAt = &kNoKey;
+    int32_t cn_KeyCopy = 0;
     CoordedNode* cn_Prev = this;
     CoordedNode* cn_Next = this;
     // The y link's place in its map's scan grid (ScanGrid.h); null when the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 
 #include "ScanTestSupport.h"
 #include "server/PacketContainer.h"
@@ -85,8 +86,16 @@ protected:
         manager.som_Initialize();
         map = std::make_unique<ScanMap>(manager, 6000, 5000, "GridMap");
         map->field.view = 900;
+        staleKeys = SlantedCoordList::g_StaleKeyReads;
     }
-    void TearDown() override { AreaScan::UseGrid(true); }
+    void TearDown() override {
+        AreaScan::UseGrid(true);
+        // Every point written to a linked object was followed by its re-sort,
+        // so no list read a stale copy of a key (counted by checked builds).
+        EXPECT_EQ(SlantedCoordList::g_StaleKeyReads, staleKeys);
+    }
+
+    uint64_t staleKeys = 0;
 
     zone_test::ScopedTempDir dir;
     OrvelObjectManager manager;
@@ -190,15 +199,22 @@ TEST_F(ScanGridSideBySide, PlayersOnlyScansReadThePlayersOfEachCellAndMeetWhatTh
     auto cellsHold = [&] {
         for (uint32_t cy = 0; cy < grid.sg_Rows(); ++cy)
             for (uint32_t cx = 0; cx < grid.sg_Columns(); ++cx) {
-                const std::vector<ScanGrid::Entry>& cell = grid.sg_Cell(cx, cy);
-                const std::vector<ScanGrid::Point>& points = grid.sg_Points(cx, cy);
+                const std::span<const ScanGrid::Entry> cell = grid.sg_Cell(cx, cy);
+                const std::span<const ScanGrid::Point> points = grid.sg_Points(cx, cy);
                 if (points.size() != cell.size())
                     return false;
+                // A row's cells follow one another in one array: a strip of
+                // the row is one contiguous read.
+                if (cx > 0 && points.data() != grid.sg_Points(cx - 1, cy).data() + grid.sg_Points(cx - 1, cy).size())
+                    return false;
                 for (uint32_t k = 0; k < cell.size(); ++k) {
+                    if (cell[k].object->so_YLink().cn_GridCell != cy * grid.sg_Columns() + cx)
+                        return false;
                     if ((k < grid.sg_Players(cx, cy)) != (cell[k].kind == ObjectKind::Player))
                         return false;
-                    // The points the scans test are the entries' own.
-                    if (points[k].x != cell[k].x || points[k].y != cell[k].y)
+                    // The points the scans test are the objects' own.
+                    if (points[k].x != cell[k].object->so_GetLocationX() ||
+                        points[k].y != cell[k].object->so_GetLocationY())
                         return false;
                     if (cell[k].object->so_YLink().cn_GridIndex != k)
                         return false;

@@ -225,6 +225,39 @@ TEST_F(MapLists, MovesAtTheMapsEdgesStaySorted) {
 // Moves re-sort both lists exactly as taking the link out and appending it
 // again from its old next does, equal keys included: twin crowds on two maps,
 // one moved through so_SetLocation, the other by hand the long way.
+// The lists read the key the link keeps: it is taken on entering a list,
+// on every re-sort and in a rebuild, and a point written without its re-sort
+// is what checked builds count.
+TEST_F(MapLists, ALinkTakesItsKeyOnEveryReSortAndRebuild) {
+    OrvelObject* a = Place(ObjectKind::Mob, 100, 100);
+    OrvelObject* b = Place(ObjectKind::Mob, 300, 100);
+    auto xFirst = [](OrvelObject* first, OrvelObject* then) {
+        for (CoordedNode* n = &first->so_XLink(); n->cn_Next != n; n = n->cn_Next)
+            if (n == &then->so_XLink())
+                return true;
+        return false;
+    };
+    EXPECT_EQ(a->so_XLink().cn_KeyCopy, 100);
+    a->so_SetLocation({400, 120}, 0);
+    EXPECT_EQ(a->so_XLink().cn_KeyCopy, 400);
+    EXPECT_EQ(a->so_YLink().cn_KeyCopy, 120);
+    EXPECT_TRUE(xFirst(b, a));
+
+    const uint64_t stale = SlantedCoordList::g_StaleKeyReads;
+    a->so_GetLocation()->x = 50;
+    EXPECT_EQ(a->so_XLink().cn_KeyCopy, 400);
+#if ZONE_CHECKED
+    EXPECT_EQ(a->so_XLink().cn_Key(), 50);
+    EXPECT_EQ(SlantedCoordList::g_StaleKeyReads, stale + 1);
+#else
+    (void)stale;
+#endif
+    field.fm_Relink("test");
+    EXPECT_EQ(a->so_XLink().cn_KeyCopy, 50);
+    EXPECT_TRUE(xFirst(a, b));
+    EXPECT_EQ(CountBoth(), 2u);
+}
+
 TEST_F(MapLists, ResortingInPlaceKeepsTheOrderTheRemoveAndAppendGive) {
     FieldMapBase other{&manager};
     other.fmb_InitLists("TwinMap", 1000, 500);
