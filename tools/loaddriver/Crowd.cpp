@@ -36,6 +36,11 @@ namespace loaddriver {
 
 namespace {
 
+// Raised by SIGINT, SIGTERM or SIGHUP: the driver stops its children and
+// removes its folder instead of leaving a zone running.
+volatile sig_atomic_t g_stopAsked = 0;
+void AskStop(int) { g_stopAsked = 1; }
+
 constexpr uint16_t Cmd(unsigned dept, unsigned cmd) { return uint16_t(dept << 10 | cmd); }
 uint16_t Get16(const char* p) { return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8); }
 uint32_t Get32(const char* p) { return Get16(p) | uint32_t(Get16(p + 2)) << 16; }
@@ -127,12 +132,18 @@ public:
     }
 
     // Logs every bot in, at most `inFlight` at once; false when the time
-    // ran out first. Bots already in play keep playing meanwhile.
-    bool LogIn(int port, int inFlight, double limitSeconds) {
+    // ran out first or a stop was asked. Bots already in play keep playing
+    // meanwhile. `progress` is called at every hundredth login.
+    template <class Progress>
+    bool LogIn(int port, int inFlight, double limitSeconds, Progress progress) {
         port_ = port;
         const auto start = Clock::now();
         size_t nextBot = 0;
+        long told = 0;
         for (;;) {
+            if (g_stopAsked) return false;
+            if (counts_.logins / 100 > told / 100 || (counts_.logins == long(bots_.size()) && told != counts_.logins))
+                progress(counts_.logins, Seconds(Clock::now() - start)), told = counts_.logins;
             const auto now = Clock::now();
             int pending = 0;
             for (const Bot& b : bots_) pending += b.state == Bot::State::Seeding || b.state == Bot::State::Answering;
@@ -156,7 +167,7 @@ public:
     void PlayFor(double seconds, Sample sample) {
         const auto start = Clock::now();
         auto nextSample = start + std::chrono::milliseconds(100);
-        while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+        while (!g_stopAsked && Clock::now() - start < std::chrono::duration<double>(seconds)) {
             Pump(std::max(1, int(std::chrono::duration_cast<std::chrono::milliseconds>(nextSample - Clock::now()).count())));
             const auto now = Clock::now();
             Play(now);
@@ -426,6 +437,13 @@ int RunCrowd(const CrowdOptions& o) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    // Line by line: a run cut short still shows how far it came.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    struct sigaction stop {};
+    stop.sa_handler = AskStop;
+    stop.sa_flags = SA_RESTART;  // a child being waited for is still waited for
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -498,17 +516,34 @@ int RunCrowd(const CrowdOptions& o) {
         return finish(1);
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (g_stopAsked) {
+        fprintf(stderr, "stopped by a signal\n");
+        return finish(1);
+    }
 
     Crowd crowd(o, area, store, key, digests);
     const auto loginStart = Clock::now();
     const int64_t loginCpuBefore = Sum(ThreadRunNs(server));
-    const bool allIn = crowd.LogIn(port, 64, 1800);
+    double lastSeconds = 0;
+    long lastLogins = 0;
+    int64_t lastCpu = loginCpuBefore;
+    const bool allIn = crowd.LogIn(port, 64, 1800, [&](long logins, double seconds) {
+        const int64_t cpu = Sum(ThreadRunNs(server));
+        printf("  %5ld in after %6.1f s: %5.1f logins a second since %ld (server CPU %.0f %% of a core)\n", logins,
+               seconds, double(logins - lastLogins) / std::max(seconds - lastSeconds, 1e-3), lastLogins,
+               double(cpu - lastCpu) / 1e7 / std::max(seconds - lastSeconds, 1e-3));
+        lastSeconds = seconds, lastLogins = logins, lastCpu = cpu;
+    });
     const double loginSeconds = Seconds(Clock::now() - loginStart);
     const double loginCpu = double(Sum(ThreadRunNs(server)) - loginCpuBefore) / 1e9;
     const long logins = crowd.Totals().logins;
     printf("players logged in:    %ld of %d in %.1f s: %.1f logins a second (server CPU %.1f s, %ld retried)\n",
            logins, o.players, loginSeconds, double(logins) / loginSeconds, loginCpu, crowd.Totals().loginRetries);
     if (!allIn) fprintf(stderr, "not every player got in within the time\n");
+    if (g_stopAsked) {
+        fprintf(stderr, "stopped by a signal\n");
+        return finish(1);
+    }
 
     crowd.PlayFor(o.warmup, [] {});
     const Counts before = crowd.Totals();
