@@ -428,9 +428,42 @@ private:
     int port_ = 0;
 };
 
+// What a run started, for its end however it ends.
+struct Started {
+    pid_t local = -1, server = -1;
+    fs::path work;
+    int Finish(int status) {
+        for (pid_t p : {server, local}) {
+            if (p <= 0) continue;
+            kill(p, SIGTERM);
+            waitpid(p, nullptr, 0);
+        }
+        server = local = -1;
+        std::error_code ec;
+        if (!work.empty()) fs::remove_all(work, ec);
+        work.clear();
+        return status;
+    }
+};
+
+int RunCrowdOnce(const CrowdOptions& o, Started& run);
+
 } // namespace
 
 int RunCrowd(const CrowdOptions& o) {
+    Started started;
+    try {
+        return started.Finish(RunCrowdOnce(o, started));
+    } catch (const std::exception& e) {
+        // An abort would end the run without a word and leave the zone running.
+        fprintf(stderr, "the crowd run failed: %s\n", e.what());
+        return started.Finish(1);
+    }
+}
+
+namespace {
+
+int RunCrowdOnce(const CrowdOptions& o, Started& run) {
     peers::CrowdArea area;
     if (!peers::ParseCrowdArea(o.area, &area)) {
         fprintf(stderr, "a bad crowd area: %s\n", o.area.c_str());
@@ -459,24 +492,22 @@ int RunCrowd(const CrowdOptions& o) {
     char pattern[] = "/tmp/zone_crowd_XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path work = pattern, world = work / "world", folder = world / "ZoneServer";
-    pid_t local = -1, server = -1;
-    auto finish = [&](int status) {
-        for (pid_t p : {server, local}) {
-            if (p <= 0) continue;
-            kill(p, SIGTERM);
-            waitpid(p, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(work, ec);
-        return status;
-    };
+    run.work = work;
+    pid_t& local = run.local;
+    pid_t& server = run.server;
+    auto finish = [&](int status) { return run.Finish(status); };
     if (Run({(o.build / "tools/worldgen/zone_worldgen").string(), "--out", world.string(), "--port-base",
              std::to_string(o.portBase), "--wide-field-at-once"}, work) != 0) {
         fprintf(stderr, "the world generator failed\n");
         return finish(1);
     }
-    fs::copy_file(o.build / "zoneserver", folder / "zoneserver");
-    fs::create_directories(work / "units");
+    // A missing server (a build relinking it) is reported, not thrown.
+    std::error_code copied;
+    fs::copy_file(o.build / "zoneserver", folder / "zoneserver", copied);
+    if (copied || !fs::create_directories(work / "units", copied)) {
+        fprintf(stderr, "cannot install the zoneserver of %s: %s\n", o.build.c_str(), copied.message().c_str());
+        return finish(1);
+    }
     setenv("ZONE_UNIT_DIR", (work / "units").c_str(), 1);
     if (Run({(folder / "zoneserver").string()}, folder) != 254) {
         fprintf(stderr, "the installing start failed\n");
@@ -526,13 +557,20 @@ int RunCrowd(const CrowdOptions& o) {
     const int64_t loginCpuBefore = Sum(ThreadRunNs(server));
     double lastSeconds = 0;
     long lastLogins = 0;
-    int64_t lastCpu = loginCpuBefore;
+    std::map<int, int64_t> lastThreads = ThreadRunNs(server);
+    // The round's thread is the busiest; on a loaded host it runs less than
+    // the wall clock, so logins are also counted per second of its CPU.
     const bool allIn = crowd.LogIn(port, 64, 1800, [&](long logins, double seconds) {
-        const int64_t cpu = Sum(ThreadRunNs(server));
-        printf("  %5ld in after %6.1f s: %5.1f logins a second since %ld (server CPU %.0f %% of a core)\n", logins,
-               seconds, double(logins - lastLogins) / std::max(seconds - lastSeconds, 1e-3), lastLogins,
-               double(cpu - lastCpu) / 1e7 / std::max(seconds - lastSeconds, 1e-3));
-        lastSeconds = seconds, lastLogins = logins, lastCpu = cpu;
+        const std::map<int, int64_t> threads = ThreadRunNs(server);
+        int64_t round = 0;
+        for (const auto& [tid, ns] : threads)
+            if (auto before = lastThreads.find(tid); before != lastThreads.end()) round = std::max(round, ns - before->second);
+        const double wall = std::max(seconds - lastSeconds, 1e-3), n = double(logins - lastLogins);
+        printf("  %5ld in after %6.1f s: %5.1f logins a second since %ld (server CPU %.0f %% of a core; "
+               "%.1f logins a second of the round's thread)\n",
+               logins, seconds, n / wall, lastLogins, double(Sum(threads) - Sum(lastThreads)) / 1e7 / wall,
+               n / std::max(double(round) / 1e9, 1e-3));
+        lastSeconds = seconds, lastLogins = logins, lastThreads = threads;
     });
     const double loginSeconds = Seconds(Clock::now() - loginStart);
     const double loginCpu = double(Sum(ThreadRunNs(server)) - loginCpuBefore) / 1e9;
@@ -586,5 +624,7 @@ int RunCrowd(const CrowdOptions& o) {
     printf("load average at the end: %s\n", load().c_str());
     return finish(allIn && after.cut == 0 ? 0 : 1);
 }
+
+} // namespace
 
 } // namespace loaddriver
