@@ -8,6 +8,7 @@
 #include "foundation/TextLog.h"
 #include "player/PlayerState.h"
 #include "server/PacketReader.h"
+#include "world/AreaScanStep.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldListRow.h"
 #include "world/FieldMap.h"
@@ -151,7 +152,8 @@ void sp_GhostBan(Player& player) {
     // A player without a name has no ghost: an empty name would match everyone else without one.
     if (player.so_GetName().fn_IsEmpty()) return;
     GhostBanScan scan(player, player.so_GetName());
-    player.so_AllInMap1(&scan, false);
+    // Only players can be ghosts: the grid's players alone are read.
+    AreaScan::PlayersInMap(player, &scan, false);
 }
 
 void sp_ConnectFromWhere(Player& player) {

@@ -472,12 +472,43 @@ GridResult GridAllInMap(OrvelObject* scanner, ScanGrid& grid, const Visit& visit
     return VisitFound(scanner, grid, found, 0, 0, nullptr, visit, kNoObject);
 }
 
+// The whole map's players from the grid, the scanner aside, in the walk's
+// order, or with `anyOrder` in any order; each visit is given the walk's
+// distance.
+template <class Visit>
+GridResult GridPlayersInMap(OrvelObject* scanner, ScanGrid& grid, const Visit& visit, int level, bool anyOrder) {
+    ++g_stats.gridScans;
+    std::vector<Found>& found = g_found[level];
+    found.clear();
+    uint64_t read = 0;
+    for (uint32_t cy = 0; cy < grid.sg_Rows(); ++cy) {
+        for (uint32_t cx = 0; cx < grid.sg_Columns(); ++cx) {
+            const size_t n = g_playersFirst ? grid.sg_Players(cx, cy) : grid.sg_Cell(cx, cy).size();
+            read += n;
+            if (n == 0)
+                continue;
+            const auto& cell = grid.sg_Cell(cx, cy);
+            const auto& points = grid.sg_Points(cx, cy);
+            for (size_t k = 0; k < n; ++k)
+                if (cell[k].object != scanner && cell[k].kind == ObjectKind::Player)
+                    found.push_back({points[k].y, 0, cell[k].object, 0, points[k].x});
+        }
+    }
+    g_stats.candidates += read;
+    for (Found& f : found)
+        f.q = scanner->so_DistanceSquare(f.object);
+    return VisitFound(scanner, grid, found, 0, 0, nullptr, visit, kNoObject, anyOrder);
+}
+
+// The players-only forms of the whole-map walk.
+enum class MapPlayers { No, InOrder, AnyOrder };
+
 // so_AllInMapNomal2 (callback) and so_AllInMapNomal3 (visitor). With
 // `within`, the grid answers when it can, meeting only what those limits
-// keep (AllInMapBySight).
+// keep (AllInMapBySight); with `players`, only the players (PlayersInMap).
 template <class Visit>
 bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, const char* downName,
-                   const char* upName, const int64_t* within = nullptr) {
+                   const char* upName, const int64_t* within = nullptr, MapPlayers players = MapPlayers::No) {
     NestLevelGuard guard;
     int level = guard.level();
     if (level == 0)
@@ -490,6 +521,19 @@ bool AllInMapNomal(OrvelObject* scanner, const Visit& visit, bool includeSelf, c
         ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
         if (grid != nullptr && grid->sg_IsExact() && scanner->so_YLink().cn_Grid == grid) {
             const GridResult result = GridAllInMap(scanner, *grid, visit, within, level);
+            if (result == GridResult::Ended)
+                return false;
+            if (result == GridResult::Done)
+                return includeSelf ? Call(visit, scanner, scanner, 0) : true;
+            ++g_stats.gridFallbacks;
+        }
+    }
+    if (players != MapPlayers::No && g_useGrid && g_wholeMapGrid) {
+        FieldMapBase* map = scanner->so_GetFieldMap();
+        ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
+        if (grid != nullptr && grid->sg_IsExact() && scanner->so_YLink().cn_Grid == grid) {
+            const GridResult result =
+                GridPlayersInMap(scanner, *grid, visit, level, players == MapPlayers::AnyOrder);
             if (result == GridResult::Ended)
                 return false;
             if (result == GridResult::Done)
@@ -896,6 +940,22 @@ bool PlayersInViewAnyOrder(OrvelObject& scanner, AxialListIterator* visitor, boo
                                             includeSelf, kNoObject);
     return AllOfRangeNomal(&scanner, g_ScanSerial.sc_Next(), scanner.so_GetLocation(), scanner.so_ViewRange(), nullptr,
                            VisitorVisit{visitor}, includeSelf, kNoObject, 0, KindBit(ObjectKind::Player), true);
+}
+
+bool PlayersInMap(OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf) {
+    FieldMapBase* map = scanner.so_GetFieldMap();
+    if (map == nullptr || IsMiniHouseMap(map))
+        return scanner.so_AllInMap1(visitor, includeSelf);
+    return AllInMapNomal(&scanner, VisitorVisit{visitor}, includeSelf, "AllInMap2", "AllInMap3", nullptr,
+                         MapPlayers::InOrder);
+}
+
+bool PlayersInMapAnyOrder(OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf) {
+    FieldMapBase* map = scanner.so_GetFieldMap();
+    if (map == nullptr || IsMiniHouseMap(map))
+        return scanner.so_AllInMap1(visitor, includeSelf);
+    return AllInMapNomal(&scanner, VisitorVisit{visitor}, includeSelf, "AllInMap2", "AllInMap3", nullptr,
+                         MapPlayers::AnyOrder);
 }
 
 bool AllInMapBySight(OrvelObject& scanner, OrvelObjectClass::ScanCallback callback, const int64_t within[4]) {

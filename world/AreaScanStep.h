@@ -27,6 +27,14 @@ bool RangeOfKinds(OrvelObjectClass::OrvelObject& scanner, const LocationRecord& 
 // each. Where the grid cannot answer, the walk offers every kind in its order.
 bool PlayersInViewAnyOrder(OrvelObjectClass::OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf);
 
+// so_AllInMap1 meeting only the players of the map, in the walk's order, for
+// visitors that ignore every other kind. Where the grid cannot answer, the
+// walk offers every kind.
+bool PlayersInMap(OrvelObjectClass::OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf);
+// The same in any order (the scanner last with includeSelf), for visitors
+// whose work on each player does not depend on the others.
+bool PlayersInMapAnyOrder(OrvelObjectClass::OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf);
+
 // The round's cuts (on by default): scans find each row's cells by one root
 // per circle instead of testing every cell of their square, and broadcasts
 // meet their players in any order. Off, for the benchmark's figures before.

@@ -26,8 +26,10 @@ void OrvelObject::so_LogoutPacketBroadcast() {
     PacketBuilder<> packet;
     PacketBuild(packet, 6, 5).u16(so_OwnHandle());
     AxialListPacketBroadcast broadcast(packet, 4);
-    if (!so_AllInMap1(&broadcast, false))
-        so_AllInMap1(&broadcast, false);
+    // Only players receive it, one packet each: the grid's players alone
+    // are read, not every object of the map.
+    if (!AreaScan::PlayersInMapAnyOrder(*this, &broadcast, false))
+        AreaScan::PlayersInMapAnyOrder(*this, &broadcast, false);
 }
 
 } // namespace OrvelObjectClass

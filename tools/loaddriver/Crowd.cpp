@@ -36,6 +36,11 @@ namespace loaddriver {
 
 namespace {
 
+// Raised by SIGINT, SIGTERM or SIGHUP: the driver stops its children and
+// removes its folder instead of leaving a zone running.
+volatile sig_atomic_t g_stopAsked = 0;
+void AskStop(int) { g_stopAsked = 1; }
+
 constexpr uint16_t Cmd(unsigned dept, unsigned cmd) { return uint16_t(dept << 10 | cmd); }
 uint16_t Get16(const char* p) { return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8); }
 uint32_t Get32(const char* p) { return Get16(p) | uint32_t(Get16(p + 2)) << 16; }
@@ -127,12 +132,18 @@ public:
     }
 
     // Logs every bot in, at most `inFlight` at once; false when the time
-    // ran out first. Bots already in play keep playing meanwhile.
-    bool LogIn(int port, int inFlight, double limitSeconds) {
+    // ran out first or a stop was asked. Bots already in play keep playing
+    // meanwhile. `progress` is called at every hundredth login.
+    template <class Progress>
+    bool LogIn(int port, int inFlight, double limitSeconds, Progress progress) {
         port_ = port;
         const auto start = Clock::now();
         size_t nextBot = 0;
+        long told = 0;
         for (;;) {
+            if (g_stopAsked) return false;
+            if (counts_.logins / 100 > told / 100 || (counts_.logins == long(bots_.size()) && told != counts_.logins))
+                progress(counts_.logins, Seconds(Clock::now() - start)), told = counts_.logins;
             const auto now = Clock::now();
             int pending = 0;
             for (const Bot& b : bots_) pending += b.state == Bot::State::Seeding || b.state == Bot::State::Answering;
@@ -156,7 +167,7 @@ public:
     void PlayFor(double seconds, Sample sample) {
         const auto start = Clock::now();
         auto nextSample = start + std::chrono::milliseconds(100);
-        while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+        while (!g_stopAsked && Clock::now() - start < std::chrono::duration<double>(seconds)) {
             Pump(std::max(1, int(std::chrono::duration_cast<std::chrono::milliseconds>(nextSample - Clock::now()).count())));
             const auto now = Clock::now();
             Play(now);
@@ -417,15 +428,55 @@ private:
     int port_ = 0;
 };
 
+// What a run started, for its end however it ends.
+struct Started {
+    pid_t local = -1, server = -1;
+    fs::path work;
+    int Finish(int status) {
+        for (pid_t p : {server, local}) {
+            if (p <= 0) continue;
+            kill(p, SIGTERM);
+            waitpid(p, nullptr, 0);
+        }
+        server = local = -1;
+        std::error_code ec;
+        if (!work.empty()) fs::remove_all(work, ec);
+        work.clear();
+        return status;
+    }
+};
+
+int RunCrowdOnce(const CrowdOptions& o, Started& run);
+
 } // namespace
 
 int RunCrowd(const CrowdOptions& o) {
+    Started started;
+    try {
+        return started.Finish(RunCrowdOnce(o, started));
+    } catch (const std::exception& e) {
+        // An abort would end the run without a word and leave the zone running.
+        fprintf(stderr, "the crowd run failed: %s\n", e.what());
+        return started.Finish(1);
+    }
+}
+
+namespace {
+
+int RunCrowdOnce(const CrowdOptions& o, Started& run) {
     peers::CrowdArea area;
     if (!peers::ParseCrowdArea(o.area, &area)) {
         fprintf(stderr, "a bad crowd area: %s\n", o.area.c_str());
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    // Line by line: a run cut short still shows how far it came.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    struct sigaction stop {};
+    stop.sa_handler = AskStop;
+    stop.sa_flags = SA_RESTART;  // a child being waited for is still waited for
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -441,24 +492,22 @@ int RunCrowd(const CrowdOptions& o) {
     char pattern[] = "/tmp/zone_crowd_XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path work = pattern, world = work / "world", folder = world / "ZoneServer";
-    pid_t local = -1, server = -1;
-    auto finish = [&](int status) {
-        for (pid_t p : {server, local}) {
-            if (p <= 0) continue;
-            kill(p, SIGTERM);
-            waitpid(p, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(work, ec);
-        return status;
-    };
+    run.work = work;
+    pid_t& local = run.local;
+    pid_t& server = run.server;
+    auto finish = [&](int status) { return run.Finish(status); };
     if (Run({(o.build / "tools/worldgen/zone_worldgen").string(), "--out", world.string(), "--port-base",
              std::to_string(o.portBase), "--wide-field-at-once"}, work) != 0) {
         fprintf(stderr, "the world generator failed\n");
         return finish(1);
     }
-    fs::copy_file(o.build / "zoneserver", folder / "zoneserver");
-    fs::create_directories(work / "units");
+    // A missing server (a build relinking it) is reported, not thrown.
+    std::error_code copied;
+    fs::copy_file(o.build / "zoneserver", folder / "zoneserver", copied);
+    if (copied || !fs::create_directories(work / "units", copied)) {
+        fprintf(stderr, "cannot install the zoneserver of %s: %s\n", o.build.c_str(), copied.message().c_str());
+        return finish(1);
+    }
     setenv("ZONE_UNIT_DIR", (work / "units").c_str(), 1);
     if (Run({(folder / "zoneserver").string()}, folder) != 254) {
         fprintf(stderr, "the installing start failed\n");
@@ -498,17 +547,41 @@ int RunCrowd(const CrowdOptions& o) {
         return finish(1);
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (g_stopAsked) {
+        fprintf(stderr, "stopped by a signal\n");
+        return finish(1);
+    }
 
     Crowd crowd(o, area, store, key, digests);
     const auto loginStart = Clock::now();
     const int64_t loginCpuBefore = Sum(ThreadRunNs(server));
-    const bool allIn = crowd.LogIn(port, 64, 1800);
+    double lastSeconds = 0;
+    long lastLogins = 0;
+    std::map<int, int64_t> lastThreads = ThreadRunNs(server);
+    // The round's thread is the busiest; on a loaded host it runs less than
+    // the wall clock, so logins are also counted per second of its CPU.
+    const bool allIn = crowd.LogIn(port, 64, 1800, [&](long logins, double seconds) {
+        const std::map<int, int64_t> threads = ThreadRunNs(server);
+        int64_t round = 0;
+        for (const auto& [tid, ns] : threads)
+            if (auto before = lastThreads.find(tid); before != lastThreads.end()) round = std::max(round, ns - before->second);
+        const double wall = std::max(seconds - lastSeconds, 1e-3), n = double(logins - lastLogins);
+        printf("  %5ld in after %6.1f s: %5.1f logins a second since %ld (server CPU %.0f %% of a core; "
+               "%.1f logins a second of the round's thread)\n",
+               logins, seconds, n / wall, lastLogins, double(Sum(threads) - Sum(lastThreads)) / 1e7 / wall,
+               n / std::max(double(round) / 1e9, 1e-3));
+        lastSeconds = seconds, lastLogins = logins, lastThreads = threads;
+    });
     const double loginSeconds = Seconds(Clock::now() - loginStart);
     const double loginCpu = double(Sum(ThreadRunNs(server)) - loginCpuBefore) / 1e9;
     const long logins = crowd.Totals().logins;
     printf("players logged in:    %ld of %d in %.1f s: %.1f logins a second (server CPU %.1f s, %ld retried)\n",
            logins, o.players, loginSeconds, double(logins) / loginSeconds, loginCpu, crowd.Totals().loginRetries);
     if (!allIn) fprintf(stderr, "not every player got in within the time\n");
+    if (g_stopAsked) {
+        fprintf(stderr, "stopped by a signal\n");
+        return finish(1);
+    }
 
     crowd.PlayFor(o.warmup, [] {});
     const Counts before = crowd.Totals();
@@ -551,5 +624,7 @@ int RunCrowd(const CrowdOptions& o) {
     printf("load average at the end: %s\n", load().c_str());
     return finish(allIn && after.cut == 0 ? 0 : 1);
 }
+
+} // namespace
 
 } // namespace loaddriver
