@@ -167,7 +167,11 @@ TEST_F(LinkSetTest, FourLinksEachFromTheBindAddressAndSendsRotateOverTheConfirme
     // After each 2/3 the world manager gets the map list; the guild zone
     // list is asked for once.
     ASSERT_TRUE(ServerPeer::WaitFor([&] { return wm_.FramesOf(Command(6, 15)).size() == 4; }));
-    EXPECT_EQ(wm_.FramesOf(Command(6, 15)).at(0).frame.body, Bytes({0, 0}));
+    // (Whatever maps earlier tests of this process loaded are listed: a count
+    // and 14 bytes a map.)
+    const std::string maps = wm_.FramesOf(Command(6, 15)).at(0).frame.body;
+    ASSERT_GE(maps.size(), 2u);
+    EXPECT_EQ(maps.size(), 2u + 14u * (uint8_t(maps[0]) | uint8_t(maps[1]) << 8));
     ASSERT_TRUE(ServerPeer::WaitFor([&] { return wm_.FramesOf(Command(29, 70)).size() == 1; }));
 
     PacketBuilder<16> out;

@@ -151,8 +151,9 @@ TEST_F(OperatorCommandProcess, ClearInventoryDestroysOnlyWhatTheDatabaseConfirms
         const std::optional<peers::CharacterItems> items = local_->Items().Get(charNo);
         return items ? items->Box(9).size() : size_t(0);
     };
+    const size_t before = inventory();
     ASSERT_NO_FATAL_FAILURE(Say(op, "&makeitem DropHerb"));
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return inventory() > 0; }, 30000)) << op.Printed();
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return inventory() > before; }, 30000)) << op.Printed();
     const size_t held = inventory();
 
     // Refused: the store keeps everything and the cells are free again.
