@@ -484,7 +484,8 @@ TEST_F(DiceTableProcess, ALateSettlementHoldsALogoutFiveSecondsAndStillSettlesTh
     ASSERT_TRUE(owner.client->SendScrambled(Command(43, 19)));
     ASSERT_EQ(Code(owner, Command(43, 20)), std::optional<uint16_t>(7328));
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 35)) == 1; }, 30000)) << LogsOfZone();
-    EXPECT_EQ(StoredMoney(2), kStartMoney - 500);
+    // (The peer counts a frame before it applies it.)
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return StoredMoney(2) == kStartMoney - 500; })) << StoredMoney(2);
 
     // Past the ready time, the normal logout: held while the answer waits.
     std::this_thread::sleep_until(ready + std::chrono::milliseconds(8500));
