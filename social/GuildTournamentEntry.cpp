@@ -22,7 +22,6 @@
 #include "item/ItemDB.h"
 #include "item/PlayerMoney.h"
 #include "itemfeature/GatherRoad.h"
-#include "itemfeature/ItemUse.h"
 #include "mob/MobService.h"
 #include "world/AxialListIterator.h"
 #include "world/AxialListPacketBroadcast.h"
@@ -522,9 +521,7 @@ void InterruptActions(Player& p) {
     combat::ObjectOps& combat = combat::ObjectOps::Of(p);
     combat.sp_castabort(p);
     combat.smo_BashStop(p, true);
-    const item_use::UseState* use = p.so_FeatureState<item_use::UseState>(ObjectFeature::ItemFeature);
-    if (use != nullptr && use->gather.rawObject != 0xFFFF && use->gather.charNo == CharNo(p))
-        gather_road::sp_NC_ACT_GATHERCANCEL_CMD(p);
+    if (gather_road::StateOf(p).rawObject != 0xFFFF) gather_road::sp_NC_ACT_GATHERCANCEL_CMD(p);
 }
 
 } // namespace

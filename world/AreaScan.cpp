@@ -942,20 +942,23 @@ bool PlayersInViewAnyOrder(OrvelObject& scanner, AxialListIterator* visitor, boo
                            VisitorVisit{visitor}, includeSelf, kNoObject, 0, KindBit(ObjectKind::Player), true);
 }
 
-bool PlayersInMap(OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf) {
+namespace {
+
+bool MapPlayersOnly(OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf, MapPlayers players) {
     FieldMapBase* map = scanner.so_GetFieldMap();
     if (map == nullptr || IsMiniHouseMap(map))
         return scanner.so_AllInMap1(visitor, includeSelf);
-    return AllInMapNomal(&scanner, VisitorVisit{visitor}, includeSelf, "AllInMap2", "AllInMap3", nullptr,
-                         MapPlayers::InOrder);
+    return AllInMapNomal(&scanner, VisitorVisit{visitor}, includeSelf, "AllInMap2", "AllInMap3", nullptr, players);
+}
+
+} // namespace
+
+bool PlayersInMap(OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf) {
+    return MapPlayersOnly(scanner, visitor, includeSelf, MapPlayers::InOrder);
 }
 
 bool PlayersInMapAnyOrder(OrvelObject& scanner, AxialListIterator* visitor, bool includeSelf) {
-    FieldMapBase* map = scanner.so_GetFieldMap();
-    if (map == nullptr || IsMiniHouseMap(map))
-        return scanner.so_AllInMap1(visitor, includeSelf);
-    return AllInMapNomal(&scanner, VisitorVisit{visitor}, includeSelf, "AllInMap2", "AllInMap3", nullptr,
-                         MapPlayers::AnyOrder);
+    return MapPlayersOnly(scanner, visitor, includeSelf, MapPlayers::AnyOrder);
 }
 
 bool AllInMapBySight(OrvelObject& scanner, OrvelObjectClass::ScanCallback callback, const int64_t within[4]) {

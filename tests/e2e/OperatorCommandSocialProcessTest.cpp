@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "e2e/OperatorLines.h"
 #include "e2e/ZoneProcess.h"
 #include "foundation/ItemDataBox.h"
 #include "tools/peers/ItemStore.h"
@@ -50,35 +51,6 @@ protected:
         peers::TheWeddingPlay().Reset();
         peers::TheTournamentPlay().Reset();
         ZoneProcess::TearDown();
-    }
-    static void Type(Player& p, const std::string& text) {
-        ASSERT_TRUE(p.client->SendScrambled(Command(8, 1), std::string(1, char(text.size())) + text));
-    }
-    // The notices the player was sent from frame `from` on.
-    static std::vector<std::string> NoticesSince(const Player& p, size_t from) {
-        std::vector<std::string> out;
-        for (size_t i = from; i < p.got.size(); ++i)
-            if (p.got[i].command == Command(8, 17) && !p.got[i].body.empty())
-                out.emplace_back(p.got[i].body.substr(1, uint8_t(p.got[i].body[0])));
-        return out;
-    }
-    // Everything the player's line caused has reached him: his own level's
-    // reply comes after it.
-    static void Settled(Player& p) {
-        ASSERT_NO_FATAL_FAILURE(Type(p, "&adminlevel"));
-        ASSERT_TRUE(p.Until([](const Frame& f) {
-            return f.command == Command(8, 17) && f.body.find("Admin level is") != std::string::npos;
-        }, 30000))
-            << p.Printed();
-    }
-    static std::optional<Frame> Next(Player& p, uint16_t command, int ms = 30000) {
-        return p.Until([&](const Frame& f) { return f.command == command; }, ms);
-    }
-    // The first frame of the command the player got from frame `from` on, waiting for it.
-    static std::optional<Frame> Since(Player& p, size_t from, uint16_t command) {
-        for (size_t i = from; i < p.got.size(); ++i)
-            if (p.got[i].command == command) return p.got[i];
-        return Next(p, command);
     }
     void Give(uint32_t charNo, uint16_t slot, uint64_t regist, uint16_t item) {
         peers::CharacterItems items = local_->Items().Get(charNo).value_or(peers::CharacterItems{});
