@@ -32,9 +32,6 @@ constexpr size_t kRingCount = 36, kRingBlock = 37;
 
 class EnchantProcess : public ZoneProcess {
 protected:
-    peers::CharacterItems Stored() {
-        return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
-    }
     std::optional<peers::StoredItem> StoredItem(uint64_t regNo) {
         for (const peers::StoredItem& i : Stored().items)
             if (i.regNo == regNo) return i;

@@ -26,7 +26,6 @@ constexpr uint8_t kGlovesSlot = 9;
 
 class KQItemLogin : public ZoneProcess {
 protected:
-    peers::CharacterItems Stored() { return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{}); }
     static size_t Count(const peers::CharacterItems& items, uint16_t id) {
         size_t n = 0;
         for (const peers::StoredItem& i : items.items) n += i.itemID == id;

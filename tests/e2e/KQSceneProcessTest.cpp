@@ -27,7 +27,6 @@ uint64_t Money(const std::string& body) { return uint64_t(U32(body, 0)) | uint64
 
 class KQSceneProcess : public ZoneProcess {
 protected:
-    peers::CharacterItems Stored() { return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{}); }
     static size_t InBox(const peers::CharacterItems& items, uint8_t box, uint16_t id = 0xFFFF) {
         size_t n = 0;
         for (const peers::StoredItem& i : items.items) n += i.box == box && (id == 0xFFFF || i.itemID == id);

@@ -32,9 +32,6 @@ std::string MallLe(uint64_t v, int n) {
 
 class MallProcess : public ZoneProcess {
 protected:
-    peers::CharacterItems Stored() {
-        return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
-    }
     bool HasPurchase(uint32_t key) {
         for (const peers::Purchase& p : Stored().purchases)
             if (p.key == key) return true;

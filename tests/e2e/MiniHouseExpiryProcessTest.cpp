@@ -70,14 +70,6 @@ protected:
         ASSERT_TRUE(items.Add({3, 0, kExpiryChair, mh::kChair, ExpiryPlaced(0)}, &error)) << error;
         local_->Items().Put(Character(0).charNo, items);
     }
-    peers::CharacterItems Stored() {
-        return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
-    }
-    std::optional<peers::StoredItem> Item(uint64_t regNo) {
-        for (const peers::StoredItem& it : Stored().items)
-            if (it.regNo == regNo) return it;
-        return std::nullopt;
-    }
     std::optional<std::string> Await(Player& p, uint16_t command, int ms = 20000) {
         std::optional<Frame> f = p.Until([&](const Frame& f) { return f.command == command; }, ms);
         if (!f) return std::nullopt;

@@ -99,14 +99,6 @@ protected:
         peers::ForgetMiniHousePortals();
         ZoneProcess::TearDown();
     }
-    peers::CharacterItems Stored() {
-        return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
-    }
-    std::optional<peers::StoredItem> Item(uint64_t regNo) {
-        for (const peers::StoredItem& it : Stored().items)
-            if (it.regNo == regNo) return it;
-        return std::nullopt;
-    }
     std::optional<std::string> Await(Player& p, uint16_t command, int ms = 15000) {
         std::optional<Frame> f = p.Until([&](const Frame& f) { return f.command == command; }, ms);
         if (!f) return std::nullopt;

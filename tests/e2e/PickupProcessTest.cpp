@@ -35,7 +35,6 @@ class PickupProcess : public FastClockProcess {
 protected:
     // 12/10 {item id, lot, code, handle}.
     static bool PickResult(const Frame& f) { return f.command == Command(12, 10) && f.body.size() == 10; }
-    peers::CharacterItems Stored() { return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{}); }
     // Logged in again once the database link is back: where he stands and
     // how many items his inventory shows.
     Player Again(int32_t* x, int32_t* y, size_t* inventory) {

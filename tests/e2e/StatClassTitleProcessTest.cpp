@@ -42,13 +42,6 @@ protected:
         for (const peers::StoredItem& i : list) ASSERT_TRUE(items.Add(i, &error)) << error;
         local_->Items().Put(Character(0).charNo, items);
     }
-    std::optional<peers::StoredItem> Item(uint64_t regNo) {
-        const auto items = local_->Items().Get(Character(0).charNo);
-        if (items)
-            for (const peers::StoredItem& i : items->items)
-                if (i.regNo == regNo) return i;
-        return std::nullopt;
-    }
     static std::optional<Frame> Next(Player& p, uint16_t command) {
         return p.Until([command](const Frame& f) { return f.command == command; });
     }

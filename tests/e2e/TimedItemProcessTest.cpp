@@ -44,9 +44,6 @@ protected:
         peers::TheChargedPlay().Clear();
         ZoneProcess::TearDown();
     }
-    peers::CharacterItems Stored() {
-        return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
-    }
     std::optional<peers::StoredItem> StoredItem(uint64_t regNo) {
         for (const peers::StoredItem& i : Stored().items)
             if (i.regNo == regNo) return i;

@@ -381,6 +381,15 @@ protected:
     }
     size_t WorldManagerGot(uint16_t command) { return local_->WorldManager().FramesOf(command).size(); }
     size_t DatabaseGot(uint16_t command) { return local_->GameDB().FramesOf(command).size(); }
+    // The first character's items as the store holds them now.
+    peers::CharacterItems Stored() {
+        return local_->Items().Get(Character(0).charNo).value_or(peers::CharacterItems{});
+    }
+    std::optional<peers::StoredItem> Item(uint64_t regNo) {
+        for (const peers::StoredItem& it : Stored().items)
+            if (it.regNo == regNo) return it;
+        return std::nullopt;
+    }
     const peers::StoredCharacter& Character(int i) const { return store_.Characters()[size_t(i)]; }
 
     zone_test::ScopedTempDir dir_;
