@@ -34,6 +34,7 @@
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
 #include "support/LinkCapture.h"
+#include "support/LocalDates.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "world/FieldMapBase.h"
@@ -52,17 +53,6 @@ constexpr uint16_t kMHClockChair = 49, kMHClockLamp = 882, kMHClockTile = 883, k
 constexpr uint16_t kMHClockSkinNever = 58, kMHClockSkinTimed = 881;
 constexpr uint16_t kMHClockChangeDone = 2305, kMHClockDestroyDone = 2945;
 
-struct tm MHClockAt(int year, int month, int day, int hour, int minute) {
-    struct tm t {};
-    t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour, t.tm_min = minute;
-    t.tm_isdst = -1;
-    time_t when = mktime(&t);
-    localtime_r(&when, &t);
-    return t;
-}
-uint32_t MHClockPack(int year, int month, int day, int hour, int minute) {
-    return PackedDateTime::pdt_FromTm(MHClockAt(year, month, day, hour, minute)).pdt_Value;
-}
 
 MiniHouseFurniture MHClockFurniture(uint16_t id, const char* item, const char* type, uint16_t hours) {
     MiniHouseFurniture r{};
@@ -205,7 +195,7 @@ protected:
     std::vector<MiniHouse> skins;
     MHClockMap map;
     platform::ManualClock clock;
-    struct tm now = MHClockAt(2026, 5, 10, 12, 30);
+    struct tm now = zone_test::LocalMinute(2026, 5, 10, 12, 30);
     uint16_t houseHandle = 0xFFFF;
     house::MiniHouse* house = nullptr;
 };
@@ -238,7 +228,7 @@ TEST_F(MiniHouseClockTest, TheActiveSkinGetsItsDateThroughTheDatabaseAndOnlyCell
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(U16(sent[0], 0), uint16_t(13 << 10 | 73));
     EXPECT_EQ(U64(sent[0], 10), 0x5101u);
-    EXPECT_EQ(U32(sent[0], MHClockSentDate(kMHClockSkinTimed)), MHClockPack(2026, 5, 11, 12, 30));
+    EXPECT_EQ(U32(sent[0], MHClockSentDate(kMHClockSkinTimed)), zone_test::PackedLocalMinute(2026, 5, 11, 12, 30));
     // Nothing changes before the answer; the locked cell is not asked twice.
     EXPECT_EQ(UseDate(OwnCell(ItemBoxType::MiniHouse, 0)), 0u);
     house::sp_MiniHouseActivCheck(*alice);
@@ -251,7 +241,7 @@ TEST_F(MiniHouseClockTest, TheActiveSkinGetsItsDateThroughTheDatabaseAndOnlyCell
     sent = db.Sent();
     ASSERT_EQ(sent.size(), 1u);
     Answer(74, U16(sent[0], 8), kMHClockChangeDone);
-    EXPECT_EQ(UseDate(OwnCell(ItemBoxType::MiniHouse, 0)), MHClockPack(2026, 5, 11, 12, 30));
+    EXPECT_EQ(UseDate(OwnCell(ItemBoxType::MiniHouse, 0)), zone_test::PackedLocalMinute(2026, 5, 11, 12, 30));
     EXPECT_EQ(UseDate(OwnCell(ItemBoxType::MiniHouse, 11)), 0u);
     // Started: the check leaves it.
     house::sp_MiniHouseActivCheck(*alice);
@@ -268,8 +258,8 @@ TEST_F(MiniHouseClockTest, TheActiveSkinGetsItsDateThroughTheDatabaseAndOnlyCell
 
     // A day and a minute later the timed skin in cell 0 is past its date:
     // the minute's expiry destroys it, on the database's success only.
-    put(0, kMHClockSkinTimed, MHClockPack(2026, 5, 11, 12, 30), 0x5104);
-    now = MHClockAt(2026, 5, 11, 12, 31);
+    put(0, kMHClockSkinTimed, zone_test::PackedLocalMinute(2026, 5, 11, 12, 30), 0x5104);
+    now = zone_test::LocalMinute(2026, 5, 11, 12, 31);
     clock.SetWall(mktime(&now));
     timed_item::sp_ChargedItemLimitCheck(*alice, ItemBoxType::MiniHouse);
     sent = db.Sent();
@@ -288,7 +278,7 @@ TEST_F(MiniHouseClockTest, TheBoxCheckStartsThePlacedFurnituresClocksAndTheDiceT
     PutFurniture(3, 0, kMHClockChair, true, 0, 0x6101);   // 0 hours: never ends
     PutFurniture(13, 2, kMHClockLamp, true, 0, 0x6102);   // 24 hours
     PutFurniture(13, 3, kMHClockLamp, false, 0, 0x6103);  // stored: no clock
-    const uint32_t set = MHClockPack(2026, 5, 10, 20, 0);
+    const uint32_t set = zone_test::PackedLocalMinute(2026, 5, 10, 20, 0);
     PutFurniture(13, 4, kMHClockLamp, true, set, 0x6104);    // started already
     PutFurniture(14, 0, kMHClockTile, true, 0, 0x6105);      // no row
     PutFurniture(16, 0, kMHClockTable, true, 0, 0x6106);     // 48 hours, a dice table
@@ -302,9 +292,9 @@ TEST_F(MiniHouseClockTest, TheBoxCheckStartsThePlacedFurnituresClocksAndTheDiceT
     EXPECT_EQ(U64(sent[0], 10), 0x6101u);
     EXPECT_EQ(U32(sent[0], kMHClockSentDate), PackedDateTime::kNever);
     EXPECT_EQ(U64(sent[1], 10), 0x6102u);
-    EXPECT_EQ(U32(sent[1], kMHClockSentDate), MHClockPack(2026, 5, 11, 12, 30));
+    EXPECT_EQ(U32(sent[1], kMHClockSentDate), zone_test::PackedLocalMinute(2026, 5, 11, 12, 30));
     EXPECT_EQ(U64(sent[2], 10), 0x6106u);
-    EXPECT_EQ(U32(sent[2], kMHClockSentDate), MHClockPack(2026, 5, 12, 12, 30));
+    EXPECT_EQ(U32(sent[2], kMHClockSentDate), zone_test::PackedLocalMinute(2026, 5, 12, 12, 30));
     EXPECT_EQ(*counter, before + 1);
     EXPECT_EQ(UseDate(HouseCell(13, 2)), 0u);
 
@@ -332,9 +322,9 @@ TEST_F(MiniHouseClockTest, TheBoxCheckStartsThePlacedFurnituresClocksAndTheDiceT
 TEST_F(MiniHouseClockTest, FurniturePastItsDateGoesOnlyOnTheDatabasesSuccess) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     ASSERT_NO_FATAL_FAILURE(BuildReadyHouse());
-    PutFurniture(13, 1, kMHClockLamp, true, MHClockPack(2026, 5, 10, 12, 29), 0x7101);  // a minute past
-    PutFurniture(13, 2, kMHClockLamp, true, MHClockPack(2026, 5, 10, 12, 30), 0x7102);  // its own minute
-    PutFurniture(3, 5, kMHClockChair, false, MHClockPack(2026, 5, 1, 0, 0), 0x7103);    // stored, long past
+    PutFurniture(13, 1, kMHClockLamp, true, zone_test::PackedLocalMinute(2026, 5, 10, 12, 29), 0x7101);  // a minute past
+    PutFurniture(13, 2, kMHClockLamp, true, zone_test::PackedLocalMinute(2026, 5, 10, 12, 30), 0x7102);  // its own minute
+    PutFurniture(3, 5, kMHClockChair, false, zone_test::PackedLocalMinute(2026, 5, 1, 0, 0), 0x7103);    // stored, long past
     PutFurniture(3, 6, kMHClockChair, true, PackedDateTime::kNever, 0x7104);
 
     Round(2000);

@@ -28,6 +28,7 @@
 #include "player/PlayerState.h"
 #include "server/GameDBSession.h"
 #include "support/LinkCapture.h"
+#include "support/LocalDates.h"
 #include "support/PacketBytes.h"
 #include "support/RecordHandlerFixture.h"
 #include "tools/worldgen/ChargedRows.h"
@@ -41,38 +42,27 @@ namespace cr = worldgen::chargedrows;
 using zone_test::U16;
 using zone_test::U32;
 
-struct tm TimedAt(int year, int month, int day, int hour, int minute) {
-    struct tm t {};
-    t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour, t.tm_min = minute;
-    t.tm_isdst = -1;
-    time_t when = mktime(&t);
-    localtime_r(&when, &t);
-    return t;
-}
-uint32_t TimedPack(int year, int month, int day, int hour, int minute) {
-    return PackedDateTime::pdt_FromTm(TimedAt(year, month, day, hour, minute)).pdt_Value;
-}
 
 TEST(TimedDates, ClocksExpiriesAndExtensions) {
     using namespace timed_item;
-    EXPECT_EQ(StartDate(24, TimedAt(2015, 3, 31, 23, 10)), TimedPack(2015, 4, 1, 23, 10));
-    EXPECT_EQ(StartDate(0, TimedAt(2015, 3, 31, 23, 10)), PackedDateTime::kNever);
-    EXPECT_EQ(StartDate(24, TimedAt(2040, 12, 31, 12, 0)), TimedPack(2041, 1, 1, 12, 0));
-    const uint32_t end = TimedPack(2015, 4, 1, 23, 10);
+    EXPECT_EQ(StartDate(24, zone_test::LocalMinute(2015, 3, 31, 23, 10)), zone_test::PackedLocalMinute(2015, 4, 1, 23, 10));
+    EXPECT_EQ(StartDate(0, zone_test::LocalMinute(2015, 3, 31, 23, 10)), PackedDateTime::kNever);
+    EXPECT_EQ(StartDate(24, zone_test::LocalMinute(2040, 12, 31, 12, 0)), zone_test::PackedLocalMinute(2041, 1, 1, 12, 0));
+    const uint32_t end = zone_test::PackedLocalMinute(2015, 4, 1, 23, 10);
     const struct {
         uint32_t date, now;
         bool expired;
     } cases[] = {
-        {end, TimedPack(2015, 4, 1, 23, 10), false},  // through its minute
-        {end, TimedPack(2015, 4, 1, 23, 11), true},
-        {end, TimedPack(2016, 1, 1, 0, 0), true},
-        {PackedDateTime::kNever, TimedPack(2200, 1, 1, 0, 0), false},
-        {end & ~0xFFu, TimedPack(2200, 1, 1, 0, 0), false},  // not started
+        {end, zone_test::PackedLocalMinute(2015, 4, 1, 23, 10), false},  // through its minute
+        {end, zone_test::PackedLocalMinute(2015, 4, 1, 23, 11), true},
+        {end, zone_test::PackedLocalMinute(2016, 1, 1, 0, 0), true},
+        {PackedDateTime::kNever, zone_test::PackedLocalMinute(2200, 1, 1, 0, 0), false},
+        {end & ~0xFFu, zone_test::PackedLocalMinute(2200, 1, 1, 0, 0), false},  // not started
     };
     for (const auto& c : cases) EXPECT_EQ(Expired(c.date, c.now), c.expired) << std::hex << c.date << " " << c.now;
-    const uint32_t old = TimedPack(2015, 5, 1, 12, 0);
-    EXPECT_EQ(ExtendedDate(old, 720, TimedAt(2015, 4, 20, 10, 0)), TimedPack(2015, 5, 31, 12, 0));
-    EXPECT_EQ(ExtendedDate(old, 720, TimedAt(2015, 3, 1, 10, 0)), TimedPack(2015, 5, 30, 10, 0));
+    const uint32_t old = zone_test::PackedLocalMinute(2015, 5, 1, 12, 0);
+    EXPECT_EQ(ExtendedDate(old, 720, zone_test::LocalMinute(2015, 4, 20, 10, 0)), zone_test::PackedLocalMinute(2015, 5, 31, 12, 0));
+    EXPECT_EQ(ExtendedDate(old, 720, zone_test::LocalMinute(2015, 3, 1, 10, 0)), zone_test::PackedLocalMinute(2015, 5, 30, 10, 0));
 }
 
 ChargedEffect TimedRowOf(uint16_t id, const char* item, uint16_t hours, uint32_t kind) {
@@ -161,7 +151,7 @@ protected:
     std::vector<ChargedEffect> rows_;
     ItemUseMap map;
     platform::ManualClock clock_;
-    struct tm now_ = TimedAt(2015, 4, 20, 10, 0);
+    struct tm now_ = zone_test::LocalMinute(2015, 4, 20, 10, 0);
 };
 
 TEST_F(TimedItems, AWornDecorationGetsItsDateThroughTheDatabaseAndExpiredItemsGo) {
@@ -173,7 +163,7 @@ TEST_F(TimedItems, AWornDecorationGetsItsDateThroughTheDatabaseAndExpiredItemsGo
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(U16(sent[0], 0), uint16_t(13 << 10 | 73));
     EXPECT_EQ(sent[0].size(), 20u + 8);  // a decoration's eight bytes
-    EXPECT_EQ(U32(sent[0], 20), TimedPack(2015, 4, 21, 10, 0));
+    EXPECT_EQ(U32(sent[0], 20), zone_test::PackedLocalMinute(2015, 4, 21, 10, 0));
     EXPECT_EQ(U32(sent[1], 20), PackedDateTime::kNever);
     // The cells wait for the database; a second minute sends nothing more.
     EXPECT_EQ(DateOf(ItemBoxType::Equipment, 3), 0u);
@@ -194,14 +184,14 @@ TEST_F(TimedItems, AWornDecorationGetsItsDateThroughTheDatabaseAndExpiredItemsGo
     std::memcpy(&done[8], &firstIndex, 2);
     std::memcpy(&done[10], &done2305, 2);
     ride_item::gds_NC_ITEMDB_ITEMCHANGE_ACK(done.data(), int(done.size()));
-    EXPECT_EQ(DateOf(ItemBoxType::Equipment, 3), TimedPack(2015, 4, 21, 10, 0));
+    EXPECT_EQ(DateOf(ItemBoxType::Equipment, 3), zone_test::PackedLocalMinute(2015, 4, 21, 10, 0));
     EXPECT_EQ(pending.pvl_Count(), 0);
 
     // Deletion: past, at the minute, never and not started.
     Locks().icl_Clear();
     PlayerItems::OfPlayer(*alice).inventory.ci_Clear();
-    Put(ItemBoxType::Inventory, 36, cr::kTimedCape, TimedPack(2015, 4, 20, 9, 59), 0x7101);
-    Put(ItemBoxType::Inventory, 37, cr::kTimedCape, TimedPack(2015, 4, 20, 10, 0), 0x7102);
+    Put(ItemBoxType::Inventory, 36, cr::kTimedCape, zone_test::PackedLocalMinute(2015, 4, 20, 9, 59), 0x7101);
+    Put(ItemBoxType::Inventory, 37, cr::kTimedCape, zone_test::PackedLocalMinute(2015, 4, 20, 10, 0), 0x7102);
     Put(ItemBoxType::Inventory, 38, g_ItemDataBox.idb_IndexFromName("MiniMonPanda"), PackedDateTime::kNever, 0x7103);
     Put(ItemBoxType::Inventory, 39, cr::kTimedCape, 0, 0x7104);
     timed_item::sp_ChargedItemLimitCheck(*alice, ItemBoxType::Inventory);
@@ -215,7 +205,7 @@ TEST_F(TimedItems, AMountPastItsDateStaysUnderItsRider) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     const uint16_t horse = g_ItemDataBox.idb_IndexFromName("BrownHorse");
     ASSERT_NE(horse, ItemRecord::kNoItem);
-    Put(ItemBoxType::Inventory, 36, horse, TimedPack(2015, 4, 1, 0, 0), 0x7201);
+    Put(ItemBoxType::Inventory, 36, horse, zone_test::PackedLocalMinute(2015, 4, 1, 0, 0), 0x7201);
     ASSERT_NE(DateOf(ItemBoxType::Inventory, 36), 0u);
     alice->so_SetMode(6);
     timed_item::sp_ChargedItemLimitCheck(*alice, ItemBoxType::Inventory);
@@ -227,7 +217,7 @@ TEST_F(TimedItems, AMountPastItsDateStaysUnderItsRider) {
 
 TEST_F(TimedItems, TheExtensionIsCheckedThenAppliedOnlyByTheDatabase) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
-    const uint32_t old = TimedPack(2015, 5, 1, 12, 0);
+    const uint32_t old = zone_test::PackedLocalMinute(2015, 5, 1, 12, 0);
     struct Case {
         const char* what;
         uint8_t ext, target;
@@ -261,7 +251,7 @@ TEST_F(TimedItems, TheExtensionIsCheckedThenAppliedOnlyByTheDatabase) {
     ASSERT_EQ(r.size(), 143u);
     EXPECT_EQ(U16(r, 0), uint16_t(13 << 10 | 183));
     EXPECT_EQ(U32(r, 2 + 18), 2u);                                   // the extender's stack after the use
-    EXPECT_EQ(U32(r, 2 + 32), TimedPack(2015, 5, 31, 12, 0));        // the new date in the form
+    EXPECT_EQ(U32(r, 2 + 32), zone_test::PackedLocalMinute(2015, 5, 31, 12, 0));        // the new date in the form
     EXPECT_EQ(U32(r, 2 + 133), old);
     EXPECT_EQ(U32(r, 2 + 137), 720u * 3600u);
     EXPECT_TRUE(Answers().empty());
@@ -276,11 +266,11 @@ TEST_F(TimedItems, TheExtensionIsCheckedThenAppliedOnlyByTheDatabase) {
     ASSERT_EQ(sent.size(), 1u);
     ExtendAnswer(U16(sent[0], 2), timed_item::kExtended);
     EXPECT_EQ(Answers(), std::vector<uint16_t>{timed_item::kExtended});
-    EXPECT_EQ(DateOf(ItemBoxType::Inventory, 37), TimedPack(2015, 5, 31, 12, 0));
+    EXPECT_EQ(DateOf(ItemBoxType::Inventory, 37), zone_test::PackedLocalMinute(2015, 5, 31, 12, 0));
     EXPECT_EQ(Cell(ItemBoxType::Inventory, 36).iic_GetLot(), 2u);
 
     // At the cap already: nothing to gain, nothing spent.
-    Put(ItemBoxType::Inventory, 37, cr::kTimedCape, TimedPack(2015, 7, 19, 10, 0), 0x7302);
+    Put(ItemBoxType::Inventory, 37, cr::kTimedCape, zone_test::PackedLocalMinute(2015, 7, 19, 10, 0), 0x7302);
     Extend(36, 37);
     EXPECT_EQ(Answers(), std::vector<uint16_t>{timed_item::kCannotExtend});
     EXPECT_TRUE(db.Sent().empty());
