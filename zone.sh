@@ -70,7 +70,9 @@ cmd_test() {
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   local rc=0
-  ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 || rc=1
+  # Twice the cores: an end-to-end test is one job and mostly waits, a unit
+  # suite is two (see cmake/ZoneLibrary.cmake).
+  ctest --test-dir build/test -j "$((jobs * 2))" --output-on-failure --timeout 600 || rc=1
   local t3=$SECONDS
   slowest_tests build/test
   [ "$rc" -eq 0 ] || { echo "tests: FAILED" >&2; exit 1; }

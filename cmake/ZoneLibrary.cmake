@@ -4,6 +4,7 @@
 # clash between two files is better fixed by renaming (cmake/unity_clashes.py
 # lists the file-local functions that share a name within a target).
 include(${CMAKE_CURRENT_LIST_DIR}/UnitySkip.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SuiteTests.cmake)
 
 function(zone_unity target)
   if(NOT ZONE_UNITY)
@@ -55,15 +56,18 @@ function(zone_test dir)
   zone_unity(${dir}_tests)
   target_link_libraries(${dir}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${dir}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  # An end-to-end test runs a whole server beside its peers and clients: it
-  # counts as two jobs, so a full machine does not start them all at once.
-  set(processors 1)
+  # An end-to-end test runs a whole server beside its peers and clients for
+  # seconds, mostly waiting on the game's own timers (about a tenth of a core):
+  # one entry per test, one job. Unit tests take milliseconds and a core while
+  # they run: one process per suite, two jobs. `./zone.sh test` runs ctest
+  # with twice the cores as jobs.
   if(dir STREQUAL "e2e")
-    set(processors 2)
+    gtest_discover_tests(${dir}_tests
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "ZONE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+                 PROCESSORS 1)
+  else()
+    zone_suite_tests(${dir}_tests PREFIX ${dir} PROCESSORS 2 ENVIRONMENT "ZONE_BUILD_DIR=${CMAKE_BINARY_DIR}")
   endif()
-  gtest_discover_tests(${dir}_tests
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZONE_BUILD_DIR=${CMAKE_BINARY_DIR}"
-               PROCESSORS ${processors})
 endfunction()

@@ -6,10 +6,12 @@
 // second visitor inside: the house is gone and the visitor stands outside.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
@@ -133,9 +135,16 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     EXPECT_EQ(DatabaseGot(Command(13, 103)), 1u);
 
     // The stored skin becomes the active one (cell 11 and cell 0 swap).
-    ASSERT_TRUE(owner.client->SendScrambled(Command(35, 1), std::string(1, char(11))));
-    std::optional<std::string> activated = Await(owner, Command(35, 2));
-    ASSERT_TRUE(activated) << owner.Printed();
+    // The store can hold the basic item before the zone has the database's
+    // answer; until then its cell is locked (4099) and the player asks again.
+    std::optional<std::string> activated;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ASSERT_TRUE(owner.client->SendScrambled(Command(35, 1), std::string(1, char(11))));
+        activated = Await(owner, Command(35, 2));
+        ASSERT_TRUE(activated && activated->size() >= 2) << owner.Printed();
+        if (U16(*activated, 0) != 4099) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     EXPECT_EQ(U16(*activated, 0), 4097);
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
         peers::CharacterItems keep;
