@@ -20,7 +20,7 @@ namespace {
 
 using Object = OrvelObjectClass::OrvelObject;
 
-struct Operator : player::ObjectOps {
+struct AroundOperator : player::ObjectOps {
     uint8_t level = 100;
     std::vector<std::string> told;
     uint8_t sp_GetAdminLevel(const Object&) override { return level; }
@@ -63,7 +63,7 @@ protected:
     static constexpr uint32_t kNPCs = 6;
     uint8_t row[NPCManager::kRowSize] = {};
     FieldMap here{"Here"}, other{"Other"};
-    Operator ops;
+    AroundOperator ops;
     Object* op = nullptr;
     std::vector<Object*> objects;
 };

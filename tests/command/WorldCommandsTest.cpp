@@ -26,7 +26,7 @@ namespace {
 
 using Object = OrvelObjectClass::OrvelObject;
 
-struct Operator : player::ObjectOps {
+struct WorldOperator : player::ObjectOps {
     uint8_t level = 100;
     std::vector<std::string> told;
     uint8_t sp_GetAdminLevel(const Object&) override { return level; }
@@ -87,7 +87,7 @@ protected:
     }
 
     FieldMap here{"Here"};
-    Operator ops;
+    WorldOperator ops;
     Targeting targeting;
     NoticeWorld world;
     WorldService* before = nullptr;

@@ -24,13 +24,13 @@ using OrvelObjectClass::OrvelObject;
 using OrvelObjectClass::OrvelPlayer;
 using house::MiniHouse;
 
-std::map<uint16_t, uint32_t> g_numbers;
+std::map<uint16_t, uint32_t> g_houseNumbers;
 std::set<uint16_t> g_reserved;
 
-struct NumberOps : player::ObjectOps {
+struct HouseNumberOps : player::ObjectOps {
     uint32_t sp_GetCharNo(const OrvelObject& self) override {
-        auto it = g_numbers.find(self.so_OwnHandle());
-        return it != g_numbers.end() ? it->second : 0xFFFFFFFFu;
+        auto it = g_houseNumbers.find(self.so_OwnHandle());
+        return it != g_houseNumbers.end() ? it->second : 0xFFFFFFFFu;
     }
     uint8_t so_GetLevel(const OrvelObject&) override { return 30; }
 };
@@ -60,7 +60,7 @@ protected:
         for (OrvelPlayer* p : players) g_OrvelObjectManager.som_FreeObject(p->so_OwnHandle(), 0, 0);
         if (g_OrvelObjectManager.som_GetObject(houseHandle) != nullptr)
             g_OrvelObjectManager.som_FreeObject(houseHandle, 0, 0);
-        g_numbers.clear();
+        g_houseNumbers.clear();
         g_reserved.clear();
         ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::Player, nullptr);
         ObjectOpsTable<house::ObjectOps>::Install(ObjectKind::MiniHouse, nullptr);
@@ -73,7 +73,7 @@ protected:
     OrvelPlayer* NewPlayer(uint32_t number) {
         ObjectHandle h = kNoObject;
         auto* p = static_cast<OrvelPlayer*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
-        g_numbers[p->so_OwnHandle()] = number;
+        g_houseNumbers[p->so_OwnHandle()] = number;
         players.push_back(p);
         return p;
     }
@@ -95,7 +95,7 @@ protected:
     }
 
     zone_test::ScopedTempDir dir;
-    NumberOps numbers;
+    HouseNumberOps numbers;
     ReservedOps reserved;
     uint16_t houseHandle = 0xFFFF;
     MiniHouse* house = nullptr;

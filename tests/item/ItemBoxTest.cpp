@@ -62,7 +62,7 @@ TEST(ItemBoxSizes, UsableSizeByExtensionsAndTheCursorsEnd) {
 
 TEST_F(ItemBoxes, CursorsStopAtTheirCells) {
     ItemQuestItemBox box;
-    List list;
+    itembox_test::List list;
     list.Add(ListRecord(7, 0, kWordLot, 0x1111, WordLot(3)));
     ASSERT_EQ(box.ib_Initializetotal(list.count, list.bytes.data(), list.n(), 7), 1);
     ItemBoxIterItem items(box);
@@ -70,7 +70,7 @@ TEST_F(ItemBoxes, CursorsStopAtTheirCells) {
     EXPECT_EQ(items.ibi_Position(), 0);
     EXPECT_FALSE(items.ibi_Next());
 
-    List more;
+    itembox_test::List more;
     more.Add(ListRecord(7, 2, kDwrdLot, 0x2222, DwrdLot(70000))).Add(ListRecord(7, 4, kWordLot, 0x3333, WordLot(5)));
     ASSERT_EQ(box.ib_Initializetotal(more.count, more.bytes.data(), more.n(), 7), 2);
     ItemBoxIterEmpty empty(box);
@@ -108,7 +108,7 @@ TEST_F(ItemBoxes, CursorsStopAtTheirCells) {
 
 TEST_F(ItemBoxes, LoaderKeepsItsBoxTypeAndLogsSlotsPastTheCapacity) {
     auto inventory = std::make_unique<ItemInventory>();
-    List list;
+    itembox_test::List list;
     list.Add(ListRecord(9, 0, kWordLot, 1, WordLot(1)))
         .Add(ListRecord(8, 1, kWordLot, 2, WordLot(2)))  // equipment: skipped silently
         .Add(ListRecord(9, 150, kWordLot, 3, WordLot(3)))
@@ -129,7 +129,7 @@ TEST_F(ItemBoxes, LoaderKeepsItsBoxTypeAndLogsSlotsPastTheCapacity) {
     EXPECT_EQ(inventory->ib_Initializetotal(3, nullptr, 0, 9), 0);
 
     // A lot above what the item holds (999 arrows) is kept as stored and told.
-    List lots;
+    itembox_test::List lots;
     lots.Add(ListRecord(9, 7, kWordLot, 8, WordLot(999))).Add(ListRecord(9, 8, kWordLot, 9, WordLot(1000)));
     EXPECT_EQ(inventory->ib_Initializetotal(lots.count, lots.bytes.data(), lots.n(), 9), 2);
     EXPECT_EQ(inventory->ib_Cell(8).iic_GetLot(), 1000u);
@@ -139,7 +139,7 @@ TEST_F(ItemBoxes, LoaderKeepsItsBoxTypeAndLogsSlotsPastTheCapacity) {
 
 TEST_F(ItemBoxes, RewardLoaderPutsTheKthRecordInCellK) {
     ItemRewardStorage reward;
-    List list;
+    itembox_test::List list;
     list.Add(ListRecord(9, 0, kWordLot, 1, WordLot(1)))
         .Add(ListRecord(6, 0, kWordLot, 2, WordLot(2)))
         .Add(ListRecord(2, 17, kWordLot, 3, WordLot(3)));  // its own slot does not count
@@ -147,7 +147,7 @@ TEST_F(ItemBoxes, RewardLoaderPutsTheKthRecordInCellK) {
     EXPECT_EQ(reward.ib_Cell(2).iic_Item.ir_RegNo, 3u);
     EXPECT_EQ(reward.ib_CountItems(), 1);
 
-    List past;
+    itembox_test::List past;
     for (int i = 0; i < 25; ++i) past.Add(ListRecord(2, 0, kWordLot, uint64_t(100 + i), WordLot(1)));
     ItemRewardStorage full;
     EXPECT_EQ(full.irs_Initializetotal(past.count, past.bytes.data(), past.n(), 2), 24);
@@ -179,7 +179,7 @@ std::vector<std::string> Parts(Fill fill, int* entries) {
 
 TEST_F(ItemBoxes, FillersStopAtTheLimitAndTheRoomAndResume) {
     auto storage = std::make_unique<ItemAccountStorage>();
-    List list;
+    itembox_test::List list;
     for (int i = 0; i < 200; ++i) list.Add(ListRecord(6, uint16_t(i), kWeapon, uint64_t(i), Weapon(uint8_t(i % 10))));
     // The list's count byte is 8-bit in the packets; the loader takes any count.
     ASSERT_EQ(storage->ib_Initializetotal(list.count, list.bytes.data(), list.n(), 6), 200);
@@ -223,7 +223,7 @@ TEST_F(ItemBoxes, FillersStopAtTheLimitAndTheRoomAndResume) {
 
 TEST_F(ItemBoxes, AnItemWithoutATableRowEndsOrIsSkippedByFiller) {
     CharacterInventory inventory;
-    List list;
+    itembox_test::List list;
     list.Add(ListRecord(9, 0, kWordLot, 1, WordLot(4)))
         .Add(ListRecord(9, 1, kNoRowItem, 2, {}))
         .Add(ListRecord(9, 2, kWordLot, 3, WordLot(6)))
@@ -262,7 +262,7 @@ TEST_F(ItemBoxes, AnItemWithoutATableRowEndsOrIsSkippedByFiller) {
 
 TEST_F(ItemBoxes, ActionItemBagAndChargedList) {
     CharacterInventory inventory;
-    List list;
+    itembox_test::List list;
     list.Add(ListRecord(15, 0, kActionItem, 0xAB, DwrdLot(0x76BBECFF)))
         .Add(ListRecord(15, 42, kActionItem, 0xAC, DwrdLot(1)))
         .Add(ListRecord(9, 1, kDwrdLot, 0xAD, DwrdLot(1)));

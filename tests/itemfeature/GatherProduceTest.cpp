@@ -72,14 +72,14 @@ TEST(GatherTable, TheFirstEntryOfTheKindWhoseToolsAreAllHeldAnswers) {
         uint16_t code, tool;
     };
     const Case cases[] = {
-        {0, {10}, kDone, 10},
+        {0, {10}, GatherProduce::kDone, 10},
         {0, {}, kNoTool, kNoItem},
         // The first kind-1 row lacks its axe; its pick is still the tool found.
-        {1, {12}, kDone, 12},
+        {1, {12}, GatherProduce::kDone, 12},
         {1, {11}, kNoTool, 11},
-        {1, {11, 12}, kDone, 11},
+        {1, {11, 12}, GatherProduce::kDone, 11},
         // A row without tools needs nothing.
-        {2, {}, kDone, kNoItem},
+        {2, {}, GatherProduce::kDone, kNoItem},
         {5, {10, 11, 12}, kNoTool, kNoItem},
     };
     for (const Case& c : cases) {
@@ -171,16 +171,16 @@ TEST(ItemProducer, TheProductGoesOnAStackThatTakesItElseInTheFirstEmptyCell) {
         uint32_t lot;
     };
     const Case cases[] = {
-        {"a stack with room", {empty, {30, 18, false}}, kDone, 1, false, 20},
-        {"a full stack is passed for the next", {{30, 19, false}, {30, 5, false}, empty}, kDone, 1, false, 7},
-        {"a locked stack is passed", {{30, 1, true}, empty}, kDone, 1, true, 2},
-        {"no stack: the first empty cell", {{20, 1, false}, locked, empty}, kDone, 2, true, 2},
-        {"no room", {{30, 19, false}, locked}, kNoRoom, -1, false, 0},
+        {"a stack with room", {empty, {30, 18, false}}, GatherProduce::kDone, 1, false, 20},
+        {"a full stack is passed for the next", {{30, 19, false}, {30, 5, false}, empty}, GatherProduce::kDone, 1, false, 7},
+        {"a locked stack is passed", {{30, 1, true}, empty}, GatherProduce::kDone, 1, true, 2},
+        {"no stack: the first empty cell", {{20, 1, false}, locked, empty}, GatherProduce::kDone, 2, true, 2},
+        {"no room", {{30, 19, false}, locked}, GatherProduce::kNoRoom, -1, false, 0},
     };
     for (const Case& c : cases) {
         ProductPlace place;
         EXPECT_EQ(ip_WhereProductStore(c.cells, 30, 2, 20, &place), c.code) << c.what;
-        if (c.code != kDone) continue;
+        if (c.code != GatherProduce::kDone) continue;
         EXPECT_EQ(place.slot, c.slot) << c.what;
         EXPECT_EQ(place.newItem, c.newItem) << c.what;
         EXPECT_EQ(place.lot, c.lot) << c.what;
@@ -193,7 +193,7 @@ TEST(ItemProducer, RawsAreTakenInBoxOrderWholeCellsFirstThenAPart) {
     recipe.raws[1] = {21, 1};
     const std::vector<ProducerCell> cells = {{20, 5, false}, {21, 4, false}, {20, 5, false}, {20, 9, true}, {20, 5, false}};
     std::vector<RawTake> takes;
-    ASSERT_EQ(ip_FindRaw(cells, recipe, -1, &takes), kDone);
+    ASSERT_EQ(ip_FindRaw(cells, recipe, -1, &takes), GatherProduce::kDone);
     ASSERT_EQ(takes.size(), 4u);
     EXPECT_TRUE(takes[0].whole && takes[0].slot == 0 && takes[0].taken == 5);
     EXPECT_TRUE(takes[1].whole && takes[1].slot == 2 && takes[1].taken == 5);
@@ -207,7 +207,7 @@ TEST(ItemProducer, RawsAreTakenInBoxOrderWholeCellsFirstThenAPart) {
     Recipe twice;
     twice.raws[0] = {20, 2};
     twice.raws[3] = {20, 3};
-    ASSERT_EQ(ip_FindRaw(Cells({{20, 5, false}, {20, 5, false}}), twice, -1, &takes), kDone);
+    ASSERT_EQ(ip_FindRaw(Cells({{20, 5, false}, {20, 5, false}}), twice, -1, &takes), GatherProduce::kDone);
     ASSERT_EQ(takes.size(), 1u);
     EXPECT_TRUE(takes[0].whole && takes[0].taken == 5);
 }
@@ -218,7 +218,7 @@ TEST(ItemProducer, MoreThanSixtyFourTakesAreRefused) {
         recipe.raws[0] = {20, need};
         std::vector<RawTake> takes;
         const uint16_t code = ip_FindRaw(std::vector<ProducerCell>(70, ProducerCell{20, 1, false}), recipe, -1, &takes);
-        EXPECT_EQ(code, need <= uint32_t(kMaxTakes) ? kDone : kNoRaws) << need;
+        EXPECT_EQ(code, need <= uint32_t(kMaxTakes) ? GatherProduce::kDone : kNoRaws) << need;
         EXPECT_LE(takes.size(), size_t(kMaxTakes));
     }
 }

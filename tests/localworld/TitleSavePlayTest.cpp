@@ -31,7 +31,7 @@ T At(const std::vector<uint8_t>& b, size_t at) {
     std::memcpy(&v, b.data() + at, sizeof v);
     return v;
 }
-constexpr uint16_t Word(uint32_t d, uint32_t c) { return uint16_t(d << 10 | c); }
+constexpr uint16_t TitleWord(uint32_t d, uint32_t c) { return uint16_t(d << 10 | c); }
 
 Frame Head(uint16_t command, uint64_t regNo) {
     Frame f;
@@ -42,7 +42,7 @@ Frame Head(uint16_t command, uint64_t regNo) {
     return f;
 }
 Frame KillCount(uint64_t regNo, uint16_t mob, uint32_t count) {
-    Frame f = Head(Word(23, 9), regNo);
+    Frame f = Head(TitleWord(23, 9), regNo);
     Append<uint16_t>(f.body, mob);
     Append<uint32_t>(f.body, count);
     return f;
@@ -100,7 +100,7 @@ TEST_F(TitleSavePlay, TheKillCountAndTheGemsStayWithTheWeapon) {
     Unanswered(KillCount(0x9999, kMob, 20));
     EXPECT_EQ(Blade(), before);
 
-    Frame gems = Head(Word(13, 156), kBlade);
+    Frame gems = Head(TitleWord(13, 156), kBlade);
     gems.body.push_back(0);
     for (uint8_t b : {uint8_t(75), uint8_t(0), uint8_t(7), uint8_t(0xFF), uint8_t(0xFF), uint8_t(0), uint8_t(0xFF),
                       uint8_t(0xFF), uint8_t(0)})
@@ -114,7 +114,7 @@ TEST_F(TitleSavePlay, TheKillCountAndTheGemsStayWithTheWeapon) {
 TEST_F(TitleSavePlay, BoughtStonesAreHandedOnOnlyWithTheMoney) {
     auto buy = [](uint8_t kind, uint16_t count, uint32_t price) {
         Frame f;
-        f.command = Word(13, 65);
+        f.command = TitleWord(13, 65);
         Append<uint16_t>(f.body, kTitleSaveHandle);
         Append<uint32_t>(f.body, kTitleSaveChar);
         Append<uint32_t>(f.body, kTitleSaveChar);
@@ -127,11 +127,11 @@ TEST_F(TitleSavePlay, BoughtStonesAreHandedOnOnlyWithTheMoney) {
     };
     peers::ItemDBPlay::Outcome out = play.Handle(1, buy(1, 5, 500));
     ASSERT_EQ(out.answers.size(), 1u);
-    EXPECT_EQ(out.answers[0].command, Word(13, 67)) << "too little money";
+    EXPECT_EQ(out.answers[0].command, TitleWord(13, 67)) << "too little money";
     EXPECT_TRUE(bought.empty());
     out = play.Handle(1, buy(1, 5, 50));
     ASSERT_EQ(out.answers.size(), 1u);
-    EXPECT_EQ(out.answers[0].command, Word(13, 66));
+    EXPECT_EQ(out.answers[0].command, TitleWord(13, 66));
     EXPECT_EQ(bought, (std::vector<Bought>{{kTitleSaveChar, 1, 5}}));
     EXPECT_EQ(store.Get(kTitleSaveChar)->money, 50u);
 }

@@ -28,7 +28,7 @@ namespace {
 
 using player_test::Field;
 
-constexpr uint16_t Word(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
+constexpr uint16_t RewardWord(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
 
 std::vector<std::string> OfWord(const std::vector<std::string>& frames, uint16_t word) {
     std::vector<std::string> out;
@@ -83,18 +83,18 @@ TEST_F(RewardBindings, TutorialIsSavedToBothPeersAndStepsReachThePlayer) {
     EXPECT_EQ(state->tutorialState, 0u);
     EXPECT_EQ(state->tutorialStep, 7);
     EXPECT_EQ(Run("cGetTutorialInfo(" + h + ")"), "7");
-    const auto save = OfWord(db.Sent(), Word(4, 280));
+    const auto save = OfWord(db.Sent(), RewardWord(4, 280));
     ASSERT_EQ(save.size(), 1u);
     EXPECT_EQ(save[0].size(), 15u);
     EXPECT_EQ(Field<uint32_t>(save[0], 2), 501u);
     EXPECT_EQ(uint8_t(save[0][14]), 7);
-    const auto told = OfWord(wm.Sent(), Word(4, 284));
+    const auto told = OfWord(wm.Sent(), RewardWord(4, 284));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].size(), 11u);
 
     Sent();
     EXPECT_EQ(Run("cProgressTutorial(" + h + ", 515)"), "");
-    const auto step = OfWord(Sent(), Word(4, 278));
+    const auto step = OfWord(Sent(), RewardWord(4, 278));
     ASSERT_EQ(step.size(), 1u);
     EXPECT_EQ(step[0].size(), 3u);
     EXPECT_EQ(uint8_t(step[0][2]), 3);
@@ -111,12 +111,12 @@ TEST_F(RewardBindings, AFreeStatResetWaitsForTheDatabase) {
     const uint8_t spent[5] = {1, 2, 3, 4, 5};
     std::memcpy(state->base.statPoints, spent, sizeof spent);
     EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");  // a dead player asks nothing
-    EXPECT_TRUE(OfWord(db.Sent(), Word(4, 282)).empty());
+    EXPECT_TRUE(OfWord(db.Sent(), RewardWord(4, 282)).empty());
     state->SetHP(100);
     ASSERT_FALSE(player->so_IsDead());
     EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");
     EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");
-    auto asked = OfWord(db.Sent(), Word(4, 282));
+    auto asked = OfWord(db.Sent(), RewardWord(4, 282));
     ASSERT_EQ(asked.size(), 1u);
     ASSERT_EQ(asked[0].size(), 12u);
     EXPECT_EQ(Field<uint32_t>(asked[0], 2), 501u);
@@ -126,10 +126,10 @@ TEST_F(RewardBindings, AFreeStatResetWaitsForTheDatabase) {
     player::ObjectOps::Of(*player).sp_ClearFreeStatWaiting(*player);
     EXPECT_FALSE(state->freeStatInitPending);
     EXPECT_EQ(Run("cFreeStatInit(" + h + ")"), "");
-    EXPECT_EQ(OfWord(db.Sent(), Word(4, 282)).size(), 1u);
+    EXPECT_EQ(OfWord(db.Sent(), RewardWord(4, 282)).size(), 1u);
     EXPECT_EQ(Run("cFreeStatInit(nil)"), "");
     EXPECT_EQ(Run("cFreeStatInit(65000)"), "");
-    EXPECT_TRUE(OfWord(db.Sent(), Word(4, 282)).empty());
+    EXPECT_TRUE(OfWord(db.Sent(), RewardWord(4, 282)).empty());
 }
 
 TEST_F(RewardBindings, AddCharacterTitleChecksTitleAndLevel) {
@@ -151,22 +151,22 @@ TEST_F(RewardBindings, AddCharacterTitleChecksTitleAndLevel) {
     // 67 keeps its low 6 bits: level 3, owned here.
     EXPECT_EQ(Run("cAddCharacterTitle(501, 5, 67)"), "true");
     WithTitles(*player, [](CCharacterTitleZone& t) { EXPECT_TRUE(t.IsOwned(5, 3)); });
-    const auto sets = OfWord(db.Sent(), Word(24, 5));
+    const auto sets = OfWord(db.Sent(), RewardWord(24, 5));
     ASSERT_FALSE(sets.empty());
     EXPECT_EQ(sets.back().size(), 10u);
     EXPECT_EQ(Field<uint16_t>(sets.back(), 2), 0xFFFF);
     EXPECT_EQ(Field<uint32_t>(sets.back(), 4), 501u);
     EXPECT_EQ(Field<uint16_t>(sets.back(), 8), uint16_t(5 | (0x80 | 3) << 8));
-    EXPECT_TRUE(OfWord(wm.Sent(), Word(24, 9)).empty());
+    EXPECT_TRUE(OfWord(wm.Sent(), RewardWord(24, 9)).empty());
 
     // A character on another zone: the world manager and the database.
     EXPECT_EQ(Run("cAddCharacterTitle(777, 6, 1)"), "true");
-    const auto added = OfWord(wm.Sent(), Word(24, 9));
+    const auto added = OfWord(wm.Sent(), RewardWord(24, 9));
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].size(), 8u);
     EXPECT_EQ(Field<uint32_t>(added[0], 2), 777u);
     EXPECT_EQ(Field<uint16_t>(added[0], 6), uint16_t(6 | 0x81 << 8));
-    EXPECT_EQ(OfWord(db.Sent(), Word(24, 5)).size(), 1u);
+    EXPECT_EQ(OfWord(db.Sent(), RewardWord(24, 5)).size(), 1u);
 }
 
 TEST_F(RewardBindings, TitleCounterTakesOnlyPositiveAmountsOnPositiveCounters) {
@@ -196,8 +196,8 @@ TEST_F(RewardBindings, KingdomQuestResultToOnePlayer) {
     EXPECT_EQ(Run("cQuestResult_Individual(" + h + ", 'success')"), "");
     EXPECT_EQ(Run("cQuestResult_Individual(" + h + ")"), "");
     const auto frames = Sent();
-    EXPECT_EQ(OfWord(frames, Word(22, 18)).size(), 1u);
-    EXPECT_EQ(OfWord(frames, Word(22, 19)).size(), 1u);
+    EXPECT_EQ(OfWord(frames, RewardWord(22, 18)).size(), 1u);
+    EXPECT_EQ(OfWord(frames, RewardWord(22, 19)).size(), 1u);
 }
 
 } // namespace

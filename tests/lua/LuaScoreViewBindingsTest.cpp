@@ -18,10 +18,10 @@ using OrvelObjectClass::OrvelPlayer;
 
 namespace {
 
-constexpr uint16_t Word(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
+constexpr uint16_t ScoreViewWord(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
 
 template <class T>
-T At(const std::string& frame, size_t at) {
+T ScoreViewAt(const std::string& frame, size_t at) {
     T v{};
     if (at + sizeof v <= frame.size()) std::memcpy(&v, frame.data() + at, sizeof v);
     return v;
@@ -51,7 +51,7 @@ protected:
     std::vector<std::string> Got(uint16_t word) {
         std::vector<std::string> out;
         for (const std::string& f : All())
-            if (At<uint16_t>(f, 0) == word) out.push_back(f);
+            if (ScoreViewAt<uint16_t>(f, 0) == word) out.push_back(f);
         return out;
     }
     void Kill() {
@@ -77,7 +77,7 @@ TEST_F(ScoreViewBindings, AScoreBoardTakesLowBytesAndHoldsItsSmallFields) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run("cScoreBoard(" + h + ", " + c.args + ")"), "");
-        const auto frames = Got(Word(22, 60));
+        const auto frames = Got(ScoreViewWord(22, 60));
         ASSERT_EQ(frames.size(), 1u) << c.args;
         ASSERT_EQ(frames[0].size(), 8u);
         EXPECT_EQ(frames[0].substr(2), std::string(reinterpret_cast<const char*>(c.bytes), 6)) << c.args;
@@ -96,12 +96,12 @@ TEST_F(ScoreViewBindings, ARankingTableFillsTwentyEntriesAListAndSendsNothingFor
     EXPECT_EQ(Run("cSendRankingList(" + h + ", {{nRanking = 257, sCharID = '" + longName +
                   "', nScore = 70000}}, 'none')"),
               "");
-    auto frames = Got(Word(27, 32));
+    auto frames = Got(ScoreViewWord(27, 32));
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].size(), 1002u);
     EXPECT_EQ(uint8_t(frames[0][2]), 1);
     EXPECT_EQ(frames[0].substr(3, 20), std::string(20, 'N')) << "the name cut at 20";
-    EXPECT_EQ(At<uint32_t>(frames[0], 23), 70000u);
+    EXPECT_EQ(ScoreViewAt<uint32_t>(frames[0], 23), 70000u);
     EXPECT_EQ(frames[0].substr(27), std::string(1002 - 27, '\0')) << "the rest and the second list zero";
 
     // 25 entries in the second list: 20 are written and the frame keeps its size.
@@ -109,11 +109,11 @@ TEST_F(ScoreViewBindings, ARankingTableFillsTwentyEntriesAListAndSendsNothingFor
                   ", nil, (function() local t = {} for i = 1, 25 do t[i] = {nRanking = i, sCharID = 'P', "
                   "nScore = i} end return t end)())"),
               "");
-    frames = Got(Word(27, 32));
+    frames = Got(ScoreViewWord(27, 32));
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].size(), 1002u);
     EXPECT_EQ(uint8_t(frames[0][502 + 25 * 19]), 20);
-    EXPECT_EQ(At<uint32_t>(frames[0], 502 + 25 * 19 + 21), 20u);
+    EXPECT_EQ(ScoreViewAt<uint32_t>(frames[0], 502 + 25 * 19 + 21), 20u);
 
     struct Case {
         std::string first, answer, why;
@@ -126,10 +126,10 @@ TEST_F(ScoreViewBindings, ARankingTableFillsTwentyEntriesAListAndSendsNothingFor
     };
     for (const Case& c : refusals) {
         EXPECT_EQ(Run("cSendRankingList(" + h + ", " + c.first + ")"), c.answer) << c.why;
-        EXPECT_TRUE(Got(Word(27, 32)).empty()) << c.why;
+        EXPECT_TRUE(Got(ScoreViewWord(27, 32)).empty()) << c.why;
     }
     EXPECT_EQ(Run("cSendRankingList(" + h + ", {5})").substr(0, 6), "error:") << "a number entry is a Lua error";
-    EXPECT_TRUE(Got(Word(27, 32)).empty());
+    EXPECT_TRUE(Got(ScoreViewWord(27, 32)).empty());
     Run("cSendRankingList(65535, {})");
     Kill();
     Run("cSendRankingList(" + h + ", {})");
@@ -147,22 +147,22 @@ TEST_F(ScoreViewBindings, OnePlayerScreenPacketsCarryTheirFields) {
     auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     const std::string handle = u16(uint16_t(a->so_OwnHandle()));
     const Case cases[] = {
-        {"cCameraMove_Obj(" + h + ", 100, 200, 65537, 2, 300, 1)", "", Word(27, 20),
+        {"cCameraMove_Obj(" + h + ", 100, 200, 65537, 2, 300, 1)", "", ScoreViewWord(27, 20),
          std::string(1, '\1') + u32(100) + u32(200) + u16(1) + u16(2) + u16(300)},
-        {"cCameraMove_Obj(" + h + ", 1, 2, 3, 4, 5, -1)", "", Word(27, 20),
+        {"cCameraMove_Obj(" + h + ", 1, 2, 3, 4, 5, -1)", "", ScoreViewWord(27, 20),
          std::string(1, '\xFF') + u32(1) + u32(2) + u16(3) + u16(4) + u16(5)},
-        {"cTopView(" + h + ", 0, 99999, 99999, 7, 8)", "", Word(27, 26),
+        {"cTopView(" + h + ", 0, 99999, 99999, 7, 8)", "", ScoreViewWord(27, 26),
          std::string(1, '\0') + u32(99999) + u32(99999) + u16(7) + u16(8)},
-        {"cEffectTimer(" + h + ", 1, 30)", "", Word(27, 29), std::string(1, '\1') + u16(30)},
-        {"cTimerStart(" + h + ")", "", Word(27, 33), std::string(1, '\0')},
-        {"cTimerEnd(" + h + ", 70000)", "", Word(27, 34), u32(70000)},
-        {"cShowKQTimerWithLife_Obj(" + h + ", 45)", "1", Word(2, 16), std::string(1, '\1') + u16(45)},
-        {"cDirectionalArrow(" + h + ", 5, 6)", "", Word(27, 30), u32(5) + u32(6)},
-        {"cDelDirectionalArrow(" + h + ")", "", Word(27, 31), std::string(1, '\0')},
-        {"cObjectEffect(" + h + ", 9)", "1", Word(8, 123), handle + u32(9)},
-        {"cActByEventCode(" + h + ", 4)", "1", Word(8, 124), handle + u32(4)},
-        {"cObjectSound(" + h + ", '" + std::string(40, 'B') + "')", "1", Word(8, 122), handle + std::string(32, 'B')},
-        {"cObjectSound(" + h + ", 'Bell')", "1", Word(8, 122), handle + "Bell" + std::string(28, '\0')},
+        {"cEffectTimer(" + h + ", 1, 30)", "", ScoreViewWord(27, 29), std::string(1, '\1') + u16(30)},
+        {"cTimerStart(" + h + ")", "", ScoreViewWord(27, 33), std::string(1, '\0')},
+        {"cTimerEnd(" + h + ", 70000)", "", ScoreViewWord(27, 34), u32(70000)},
+        {"cShowKQTimerWithLife_Obj(" + h + ", 45)", "1", ScoreViewWord(2, 16), std::string(1, '\1') + u16(45)},
+        {"cDirectionalArrow(" + h + ", 5, 6)", "", ScoreViewWord(27, 30), u32(5) + u32(6)},
+        {"cDelDirectionalArrow(" + h + ")", "", ScoreViewWord(27, 31), std::string(1, '\0')},
+        {"cObjectEffect(" + h + ", 9)", "1", ScoreViewWord(8, 123), handle + u32(9)},
+        {"cActByEventCode(" + h + ", 4)", "1", ScoreViewWord(8, 124), handle + u32(4)},
+        {"cObjectSound(" + h + ", '" + std::string(40, 'B') + "')", "1", ScoreViewWord(8, 122), handle + std::string(32, 'B')},
+        {"cObjectSound(" + h + ", 'Bell')", "1", ScoreViewWord(8, 122), handle + "Bell" + std::string(28, '\0')},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.call), c.answer) << c.call;
@@ -217,7 +217,7 @@ TEST_F(ScoreViewBindings, AnEmotionOfTheTableIsSeenByThePlayersAround) {
     auto seen = [&] {
         std::vector<std::string> out;
         for (const std::string& f : zone_test::BatchFrames(b->sp_OutputBatch()))
-            if (At<uint16_t>(f, 0) == Word(8, 33)) out.push_back(f);
+            if (ScoreViewAt<uint16_t>(f, 0) == ScoreViewWord(8, 33)) out.push_back(f);
         b->sp_OutputBatch().pcb_Clear();
         return out;
     };
@@ -235,7 +235,7 @@ TEST_F(ScoreViewBindings, AnEmotionOfTheTableIsSeenByThePlayersAround) {
         const auto frames = seen();
         ASSERT_EQ(frames.size(), c.shown ? 1u : 0u) << c.call;
         if (!c.shown) continue;
-        EXPECT_EQ(At<uint16_t>(frames[0], 2), uint16_t(a->so_OwnHandle()));
+        EXPECT_EQ(ScoreViewAt<uint16_t>(frames[0], 2), uint16_t(a->so_OwnHandle()));
         EXPECT_EQ(uint8_t(frames[0][4]), 3);
     }
     PlayerService::Install(&port);
@@ -246,7 +246,7 @@ TEST_F(ScoreViewBindings, ATopViewInModeOneStaysWithinTheViewReach) {
     const LocationRecord at = *a->so_GetLocation();
     auto topView = [&](int dx) {
         Run("cTopView(" + h + ", 257, " + std::to_string(at.x + dx) + ", " + std::to_string(at.y) + ", 1, 1)");
-        return Got(Word(27, 26)).size();
+        return Got(ScoreViewWord(27, 26)).size();
     };
     // The map's open view reaches the whole map.
     EXPECT_EQ(topView(5000), 1u);

@@ -17,10 +17,10 @@ using OrvelObjectClass::OrvelPlayer;
 
 namespace {
 
-constexpr uint16_t Word(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
+constexpr uint16_t ScreenWord(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
 
 template <class T>
-T At(const std::string& frame, size_t at) {
+T ScreenAt(const std::string& frame, size_t at) {
     T v{};
     if (at + sizeof v <= frame.size()) std::memcpy(&v, frame.data() + at, sizeof v);
     return v;
@@ -45,7 +45,7 @@ protected:
     std::vector<std::string> Got(uint16_t word) {
         std::vector<std::string> out;
         for (const std::string& f : zone_test::BatchFrames(a->sp_OutputBatch()))
-            if (At<uint16_t>(f, 0) == word) out.push_back(f);
+            if (ScreenAt<uint16_t>(f, 0) == word) out.push_back(f);
         a->sp_OutputBatch().pcb_Clear();
         return out;
     }
@@ -59,17 +59,17 @@ TEST_F(ScreenBindings, MarksForOnePlayerTakeTenIconsAndCompleteMarksOnly) {
     Got(0);
     const std::string mark = "{Group = 3, x = 1200, y = 800, IconIndex = 'Gate', KeepTime = 60}";
     EXPECT_EQ(Run("cMapMark_Obj(" + h + ", {" + mark + "})"), "1");
-    auto frames = Got(Word(27, 23));
+    auto frames = Got(ScreenWord(27, 23));
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].size(), 19u);
-    EXPECT_EQ(At<uint16_t>(frames[0], 2), 1);
-    EXPECT_EQ(At<uint16_t>(frames[0], 4), 3);
-    EXPECT_EQ(At<uint32_t>(frames[0], 6), 1200u);
-    EXPECT_EQ(At<uint32_t>(frames[0], 10), 800u);
+    EXPECT_EQ(ScreenAt<uint16_t>(frames[0], 2), 1);
+    EXPECT_EQ(ScreenAt<uint16_t>(frames[0], 4), 3);
+    EXPECT_EQ(ScreenAt<uint32_t>(frames[0], 6), 1200u);
+    EXPECT_EQ(ScreenAt<uint32_t>(frames[0], 10), 800u);
     EXPECT_EQ(uint8_t(frames[0][14]), 5);
-    EXPECT_EQ(At<uint32_t>(frames[0], 15), 60u);
+    EXPECT_EQ(ScreenAt<uint32_t>(frames[0], 15), 60u);
     EXPECT_EQ(Run("cMapMark_Obj(" + h + ", {})"), "1");
-    frames = Got(Word(27, 23));
+    frames = Got(ScreenWord(27, 23));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), 4u) << "an empty list";
 
@@ -85,13 +85,13 @@ TEST_F(ScreenBindings, MarksForOnePlayerTakeTenIconsAndCompleteMarksOnly) {
     };
     for (const Case& c : refusals) {
         EXPECT_EQ(Run("cMapMark_Obj(" + h + ", " + c.list + ")"), "") << c.why;
-        EXPECT_TRUE(Got(Word(27, 23)).empty()) << c.why;
+        EXPECT_TRUE(Got(ScreenWord(27, 23)).empty()) << c.why;
     }
     // 545 marks still fit.
     EXPECT_EQ(Run("cMapMark_Obj(" + h + ", (function() local t = {} for i = 1, 545 do t[i] = " + mark +
                   " end return t end)())"),
               "1");
-    frames = Got(Word(27, 23));
+    frames = Got(ScreenWord(27, 23));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), 4u + 15 * 545);
     EXPECT_EQ(Run("cMapMark_Obj(nil, {})"), "");
@@ -102,10 +102,10 @@ TEST_F(ScreenBindings, MarksForOnePlayerTakeTenIconsAndCompleteMarksOnly) {
 TEST_F(ScreenBindings, TimersAndScoreLinesReachThePlayer) {
     Got(0);
     EXPECT_EQ(Run("cTimer_Obj(" + h + ", 90)"), "1");
-    auto frames = Got(Word(27, 22));
+    auto frames = Got(ScreenWord(27, 22));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), 4u);
-    EXPECT_EQ(At<uint16_t>(frames[0], 2), 90);
+    EXPECT_EQ(ScreenAt<uint16_t>(frames[0], 2), 90);
 
     struct Case {
         std::string args;
@@ -114,16 +114,16 @@ TEST_F(ScreenBindings, TimersAndScoreLinesReachThePlayer) {
     const Case cases[] = {{"1, 7, 9", 7, 0}, {"5, 7, 9", 7, 9}, {"0, 7, 9", 0, 0}, {"-1, 7, 9", 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(Run("cScoreInfo(" + h + ", " + c.args + ")"), "");
-        frames = Got(Word(22, 54));
+        frames = Got(ScreenWord(22, 54));
         ASSERT_EQ(frames.size(), 1u) << c.args;
         EXPECT_EQ(frames[0].size(), 10u);
-        EXPECT_EQ(At<uint32_t>(frames[0], 2), c.first) << c.args;
-        EXPECT_EQ(At<uint32_t>(frames[0], 6), c.second) << c.args;
+        EXPECT_EQ(ScreenAt<uint32_t>(frames[0], 2), c.first) << c.args;
+        EXPECT_EQ(ScreenAt<uint32_t>(frames[0], 6), c.second) << c.args;
     }
     a->so_SetMode(3);
     a->smo_SetDeadFlag(1);
     EXPECT_EQ(Run("cScoreInfo(" + h + ", 1, 7, 9)"), "");
-    EXPECT_TRUE(Got(Word(22, 54)).empty()) << "a dead player";
+    EXPECT_TRUE(Got(ScreenWord(22, 54)).empty()) << "a dead player";
 }
 
 } // namespace

@@ -134,12 +134,12 @@ protected:
     }
 };
 
-constexpr uint16_t kNpc = 300, kSlime = 50, kWolf = 51;
+constexpr uint16_t kZoneNpc = 300, kZoneSlime = 50, kZoneWolf = 51;
 
 CQuestData::Quest Scripted(const char* start, const char* doing = "SAY 2 NPC\nEND\n", const char* end = "DONE\nEND\n") {
     CQuestData::Quest q;
     q.data.StartNPCCheck = 1;
-    q.data.StartNPC = kNpc;
+    q.data.StartNPC = kZoneNpc;
     q.start = std::string(start) + '\0';
     q.doing = std::string(doing) + '\0';
     q.end = std::string(end) + '\0';
@@ -180,19 +180,19 @@ protected:
 
 TEST_F(QuestZone, AClickSaysAcceptsThroughTheDatabaseAndEnds) {
     Load({{1, Scripted("SAY 1 NPC\nACCEPT\nSAY 5 NPC\nEND\n")}});
-    EXPECT_EQ(zone.QuestPlayer_NPCClickCheck(kNpc), 1);
-    EXPECT_EQ(zone.QuestPlayer_NPCClick(kNpc), 1);
+    EXPECT_EQ(zone.QuestPlayer_NPCClickCheck(kZoneNpc), 1);
+    EXPECT_EQ(zone.QuestPlayer_NPCClick(kZoneNpc), 1);
     ASSERT_EQ(zone.Statements(), std::vector<uint32_t>{QSC::QSC_SAY});
     const Sent say = zone.Of(17, 1)[0];
     EXPECT_EQ(say.At<uint16_t>(0), 1);             // quest
     EXPECT_EQ(say.At<uint8_t>(6), 0);              // with the NPC
-    EXPECT_EQ(say.At<uint16_t>(2 + 13), kNpc);     // the dialog NPC put in
+    EXPECT_EQ(say.At<uint16_t>(2 + 13), kZoneNpc);     // the dialog NPC put in
     EXPECT_TRUE(zone.Waiting());
 
     // The same NPC again while the SAY waits: nothing runs, nothing is sent.
     zone.Clear();
-    EXPECT_EQ(zone.QuestPlayer_NPCClickCheck(kNpc), 2);
-    EXPECT_EQ(zone.QuestPlayer_NPCClick(kNpc), 2);
+    EXPECT_EQ(zone.QuestPlayer_NPCClickCheck(kZoneNpc), 2);
+    EXPECT_EQ(zone.QuestPlayer_NPCClick(kZoneNpc), 2);
     EXPECT_TRUE(zone.client.empty());
 
     // A wrong answer: 3084, the dialog stays.
@@ -223,7 +223,7 @@ TEST_F(QuestZone, AClickSaysAcceptsThroughTheDatabaseAndEnds) {
     EXPECT_EQ(zone.log[0].department, 50);
     EXPECT_EQ(zone.log[0].command, 15);
     EXPECT_EQ(zone.log[0].body.size(), 13u);
-    EXPECT_EQ(zone.log[0].At<uint16_t>(11), kNpc);
+    EXPECT_EQ(zone.log[0].At<uint16_t>(11), kZoneNpc);
     zone.ClientScriptAnswer(1, QSC::QSC_SAY, 0);
     EXPECT_EQ(zone.CurrentQuest(), CQuestZone::kNoQuest);
 }
@@ -369,18 +369,18 @@ TEST_F(QuestZone, AnAnswerAppliesItsRecordButContinuesOnlyTheDialogThatAsked) {
 
 TEST_F(QuestZone, KillsCountGoalsOfTheSideAndReportOnePacket) {
     CQuestData::Quest a = Scripted("END\n"), b = Scripted("END\n"), raid = Scripted("END\n"), unused = Scripted("END\n");
-    a.data.Action[0] = {1, 0, kSlime, 1, 3, 0, 0};
-    a.data.Action[1] = {1, 0, kSlime, 1, 1, 0, 0};
-    b.data.Action[2] = {1, 0, kSlime, 1, 2, 0, 0};
-    b.data.Action[3] = {1, 0, kWolf, 1, 2, 0, 0};
+    a.data.Action[0] = {1, 0, kZoneSlime, 1, 3, 0, 0};
+    a.data.Action[1] = {1, 0, kZoneSlime, 1, 1, 0, 0};
+    b.data.Action[2] = {1, 0, kZoneSlime, 1, 2, 0, 0};
+    b.data.Action[3] = {1, 0, kZoneWolf, 1, 2, 0, 0};
     raid.data.Type = QUEST_DATA::kTypeRaid;
-    raid.data.Action[0] = {1, 0, kSlime, 1, 2, 0, 0};
-    unused.data.Action[0] = {2, 0, kSlime, 1, 2, 0, 0};  // a goal of use 2 is not counted
+    raid.data.Action[0] = {1, 0, kZoneSlime, 1, 2, 0, 0};
+    unused.data.Action[0] = {2, 0, kZoneSlime, 1, 2, 0, 0};  // a goal of use 2 is not counted
     // The drop reaction: 1 to 3 claws while 4 of 5 are held drops 1.
     a.data.EndItem[0] = {1, 0, 144, 5};
     a.data.ThenCount = 1;
     a.data.Then[0].Use = 1;
-    a.data.Then[0].MobID = kSlime;
+    a.data.Then[0].MobID = kZoneSlime;
     a.data.Then[0].ThenType = QUEST_DATA::QUEST_ACTION_THEN_DROP_ITEM;
     a.data.Then[0].ThenID = 144;
     a.data.Then[0].Rate = 1000000;
@@ -390,11 +390,11 @@ TEST_F(QuestZone, KillsCountGoalsOfTheSideAndReportOnePacket) {
     for (uint16_t id = 1; id <= 4; ++id) Put(id, QuestState::Doing);
     zone.lots[144] = 4;
 
-    EXPECT_TRUE(zone.QuestPlayer_NPCMobKill(kSlime, nullptr));
+    EXPECT_TRUE(zone.QuestPlayer_NPCMobKill(kZoneSlime, nullptr));
     ASSERT_EQ(zone.Of(17, 13).size(), 1u);
     const Sent notice = zone.Of(17, 13)[0];
     ASSERT_EQ(notice.At<uint8_t>(0), 3);
-    EXPECT_EQ(notice.At<uint16_t>(1), kSlime);
+    EXPECT_EQ(notice.At<uint16_t>(1), kZoneSlime);
     EXPECT_EQ(notice.At<uint16_t>(3), 1);
     EXPECT_EQ(notice.At<uint16_t>(7), 1);
     EXPECT_EQ(notice.At<uint16_t>(11), 2);
@@ -408,7 +408,7 @@ TEST_F(QuestZone, KillsCountGoalsOfTheSideAndReportOnePacket) {
     // In a raid only the raid quest counts.
     zone.Clear();
     zone.raid = true;
-    zone.QuestPlayer_NPCMobKill(kSlime, nullptr);
+    zone.QuestPlayer_NPCMobKill(kZoneSlime, nullptr);
     EXPECT_EQ(zone.FindRecord(3)->GoalCount[0], 1);
     EXPECT_EQ(zone.FindRecord(1)->GoalCount[0], 1);
 }
@@ -556,14 +556,14 @@ TEST_F(QuestZone, AClientSceneCountsOnlyWhenItWasSent) {
     q.data.EndScenario = 12;
     q.data.ThenCount = 1;
     q.data.Then[0].Use = 1;
-    q.data.Then[0].MobID = kSlime;
+    q.data.Then[0].MobID = kZoneSlime;
     q.data.Then[0].ThenType = QUEST_DATA::QUEST_ACTION_THEN_DO_SCENARIO;
     q.data.Then[0].ThenID = 12;
     Load({{1, q}});
     Put(1, QuestState::Doing);
     EXPECT_EQ(zone.ClientScenarioDone(12), 0);  // never sent
     EXPECT_EQ(zone.FindRecord(1)->Flags & QuestState::kFlagScenario, 0);
-    zone.QuestPlayer_NPCMobKill(kSlime, nullptr);
+    zone.QuestPlayer_NPCMobKill(kZoneSlime, nullptr);
     ASSERT_EQ(zone.Of(17, 14).size(), 1u);
     EXPECT_EQ(zone.ClientScenarioDone(12), 1);
     EXPECT_NE(zone.FindRecord(1)->Flags & QuestState::kFlagScenario, 0);
@@ -644,7 +644,7 @@ TEST_F(QuestZone, ATimedQuestRaisesTheRoutineMarkAndItsClockCountsFromTheAccept)
     EXPECT_FALSE(zone.Routine());
     clock.SetWall(clock.WallSeconds() + 500);  // idle before the accept
 
-    EXPECT_EQ(zone.QuestPlayer_NPCClick(kNpc), 1);
+    EXPECT_EQ(zone.QuestPlayer_NPCClick(kZoneNpc), 1);
     ConfirmLastWrite();
     ASSERT_NE(zone.FindRecord(1), nullptr);
     EXPECT_EQ(zone.clockRaised, 1);

@@ -34,7 +34,7 @@ uint32_t U32(const std::string& f, size_t at) {
     std::memcpy(&v, f.data() + at, 4);
     return v;
 }
-constexpr uint16_t W(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
+constexpr uint16_t WeddingWord(uint16_t department, uint16_t command) { return uint16_t(department << 10 | command); }
 
 PackedDateTime Date(uint32_t year2000, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute) {
     return PackedDateTime::pdt_Make(year2000, month, day, hour, minute);
@@ -74,7 +74,7 @@ protected:
     // The database's common answer {handle, character number, result, other}.
     static std::string Answer(uint16_t command, Player* p, uint32_t result, uint32_t other) {
         std::string f(2, '\0');
-        const uint16_t word = W(4, command);
+        const uint16_t word = WeddingWord(4, command);
         std::memcpy(f.data(), &word, 2);
         f += Bytes(uint16_t(p->so_OwnHandle())) + Bytes(wd::CharNoOf(*p)) + Bytes(result) + Bytes(other);
         return f;
@@ -133,7 +133,7 @@ TEST_F(Wedding, TheLoginClearKeepsResultAndLimitAndTheRecordArrivesOnlyForItsCha
         in.partnerCharNo = 8102;
         std::memcpy(in.partnerName, "Bri~na", 6);
         std::string f(2, '\0');
-        const uint16_t word = W(4, 129);
+        const uint16_t word = WeddingWord(4, 129);
         std::memcpy(f.data(), &word, 2);
         return f + Bytes(in);
     };
@@ -179,17 +179,17 @@ TEST_F(Wedding, DivorceLimitsByStateAndLimit) {
     } cases[] = {
         {0, true, true, {}, {}, -1},
         {1, false, false, {}, {}, -1},
-        {1, true, false, {W(4, 143)}, {}, -1},
+        {1, true, false, {WeddingWord(4, 143)}, {}, -1},
         {1, true, true, {}, {}, -1},
-        {2, true, false, {W(4, 143)}, {}, -1},
+        {2, true, false, {WeddingWord(4, 143)}, {}, -1},
         {2, true, true, {}, {}, -1},
         {3, false, false, {}, {}, -1},
-        {3, true, false, {W(4, 141)}, {}, -1},
-        {4, true, true, {W(4, 141)}, {}, -1},
-        {5, false, false, {W(13, 122)}, {}, -1},
-        {6, false, false, {W(4, 130)}, {4997}, 2},
-        {7, true, false, {W(13, 122)}, {}, -1},
-        {8, false, false, {W(4, 130)}, {}, 4},
+        {3, true, false, {WeddingWord(4, 141)}, {}, -1},
+        {4, true, true, {WeddingWord(4, 141)}, {}, -1},
+        {5, false, false, {WeddingWord(13, 122)}, {}, -1},
+        {6, false, false, {WeddingWord(4, 130)}, {4997}, 2},
+        {7, true, false, {WeddingWord(13, 122)}, {}, -1},
+        {8, false, false, {WeddingWord(4, 130)}, {}, 4},
         {9, true, false, {}, {}, -1},
     };
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
@@ -219,13 +219,13 @@ TEST_F(Wedding, DivorceLimitsByStateAndLimit) {
             EXPECT_TRUE(wd::Of(*a).cancelSent);
             EXPECT_TRUE(wd::Of(*b).cancelSent);
         }
-        if (!asked.empty() && (Word(asked[0]) == W(4, 143) || Word(asked[0]) == W(4, 141))) {
+        if (!asked.empty() && (Word(asked[0]) == WeddingWord(4, 143) || Word(asked[0]) == WeddingWord(4, 141))) {
             // The limits' requests carry no handle; 4/143 names the asker first.
             EXPECT_EQ(U16(asked[0], 2), 0xFFFF);
             const bool ownFirst = c.state == 1;
             EXPECT_EQ(U32(asked[0], 4), ownFirst ? 8101u : 8102u);
             EXPECT_EQ(U32(asked[0], 8), ownFirst ? 8102u : 8101u);
-            EXPECT_EQ(uint8_t(asked[0][12]), Word(asked[0]) == W(4, 141) ? 1 : 0);
+            EXPECT_EQ(uint8_t(asked[0][12]), Word(asked[0]) == WeddingWord(4, 141) ? 1 : 0);
         }
     }
 }
@@ -237,7 +237,7 @@ TEST_F(Wedding, ARefundIsPaidOnceAndTheSettledRecordFollowsItsConfirmation) {
     Marry(a, b, 5, Date(26, 6, 10, 13, 0));
     wd::Limits(*a);
     std::vector<std::string> asked = db.Sent();
-    ASSERT_EQ(Words(asked), std::vector<uint16_t>{W(13, 122)});
+    ASSERT_EQ(Words(asked), std::vector<uint16_t>{WeddingWord(13, 122)});
     EXPECT_EQ(U32(asked[0], 12), wd::kAgreementFee);
     EXPECT_EQ(uint8_t(asked[0][16]), 1);
     // Waiting for the database: nothing more.
@@ -246,7 +246,7 @@ TEST_F(Wedding, ARefundIsPaidOnceAndTheSettledRecordFollowsItsConfirmation) {
     EXPECT_EQ(wd::Of(*a).record.DivorceState(), 5);
     // Confirmed: the record settles, once.
     std::string ok(2, '\0');
-    const uint16_t word = W(13, 123);
+    const uint16_t word = WeddingWord(13, 123);
     std::memcpy(ok.data(), &word, 2);
     ok += Bytes(uint16_t(a->so_OwnHandle())) + Bytes(uint32_t(8101));
     money_change::gds_Answer(ok.data(), int(ok.size()), true);
@@ -254,7 +254,7 @@ TEST_F(Wedding, ARefundIsPaidOnceAndTheSettledRecordFollowsItsConfirmation) {
     Sent(a);
     wd::Limits(*a);
     asked = db.Sent();
-    ASSERT_EQ(Words(asked), std::vector<uint16_t>{W(4, 130)});
+    ASSERT_EQ(Words(asked), std::vector<uint16_t>{WeddingWord(4, 130)});
     EXPECT_EQ(Codes(Sent(a), 8, 93), std::vector<uint16_t>{4999});
     EXPECT_EQ(wd::Of(*a).record.DivorceState(), 0);
     wd::Limits(*a);
@@ -295,7 +295,7 @@ TEST_F(Wedding, TheAgreementFeeIsHeldUntilTheDatabaseAnswers) {
     Marry(a, b, 0, past);
     wd::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(*a);
     std::vector<std::string> asked = db.Sent();
-    ASSERT_EQ(Words(asked), std::vector<uint16_t>{W(4, 137)});
+    ASSERT_EQ(Words(asked), std::vector<uint16_t>{WeddingWord(4, 137)});
     EXPECT_EQ(asked[0].size(), 12u);
     EXPECT_EQ(U32(asked[0], 8), 8102u);
     EXPECT_EQ(PlayerState::Of(*a)->Money(), 300000u);
@@ -314,19 +314,19 @@ TEST_F(Wedding, TheAgreementFeeIsHeldUntilTheDatabaseAnswers) {
     // Accepted: the fee is taken through 13/122, 4992, his record asked and
     // the partner's refreshed.
     wd::sp_NC_ACT_WEDDING_AGREEMENT_DIVORCE_REQ(*a);
-    ASSERT_EQ(Words(db.Sent()), std::vector<uint16_t>{W(4, 137)});
+    ASSERT_EQ(Words(db.Sent()), std::vector<uint16_t>{WeddingWord(4, 137)});
     Sent(a);
     std::string done = Answer(138, a, 1, 8102);
     wd::gds_Answer(138, done.data(), int(done.size()));
     asked = db.Sent();
-    ASSERT_EQ(Words(asked), (std::vector<uint16_t>{W(13, 122), W(4, 128), W(4, 128)}));
+    ASSERT_EQ(Words(asked), (std::vector<uint16_t>{WeddingWord(13, 122), WeddingWord(4, 128), WeddingWord(4, 128)}));
     EXPECT_EQ(U32(asked[0], 12), wd::kAgreementFee);
     EXPECT_EQ(uint8_t(asked[0][16]), 0);
     EXPECT_EQ(U32(asked[2], 4), 8102u);
     EXPECT_EQ(Codes(Sent(a), 8, 93), std::vector<uint16_t>{4992});
     // A second answer finds no hold and takes nothing more.
     wd::gds_Answer(138, done.data(), int(done.size()));
-    EXPECT_EQ(Words(db.Sent()), (std::vector<uint16_t>{W(4, 128), W(4, 128)}));
+    EXPECT_EQ(Words(db.Sent()), (std::vector<uint16_t>{WeddingWord(4, 128), WeddingWord(4, 128)}));
 }
 
 TEST_F(Wedding, AForcedDivorceByCounterAndState) {
@@ -341,10 +341,10 @@ TEST_F(Wedding, AForcedDivorceByCounterAndState) {
         std::vector<uint16_t> told;
         int64_t held;
     } cases[] = {
-        {"counter 2", 0, 2, 750000, {W(4, 139)}, {}, 750000},
-        {"counter 3: at once", 0, 3, 750000, {W(4, 141)}, {}, 750000},
+        {"counter 2", 0, 2, 750000, {WeddingWord(4, 139)}, {}, 750000},
+        {"counter 3: at once", 0, 3, 750000, {WeddingWord(4, 141)}, {}, 750000},
         {"749,999 money", 0, 3, 749999, {}, {4995}, 0},
-        {"the partner forced him", 4, 0, 0, {W(4, 141)}, {}, 0},
+        {"the partner forced him", 4, 0, 0, {WeddingWord(4, 141)}, {}, 0},
         {"the partner asked an agreement", 2, 0, 750000, {}, {}, 0},
         {"settled", 5, 0, 750000, {}, {}, 0},
         {"he asked", 1, 0, 750000, {}, {5000}, 0},
@@ -362,7 +362,7 @@ TEST_F(Wedding, AForcedDivorceByCounterAndState) {
         EXPECT_EQ(Words(asked), c.asked);
         EXPECT_EQ(Codes(Sent(a), 8, 93), c.told);
         EXPECT_EQ(Reserved(a), -c.held);
-        if (!asked.empty() && Word(asked[0]) == W(4, 141)) {
+        if (!asked.empty() && Word(asked[0]) == WeddingWord(4, 141)) {
             EXPECT_EQ(uint8_t(asked[0][12]), 1);
         }
     }
