@@ -50,7 +50,6 @@ struct MobSpawnState : MobState {
     int32_t level = 0;
     uint16_t roamFlags = 0;
     uint16_t roamDistance = 0;
-    PeriodicTimer lifeTimer;
     ObjectHandle killer = kNoObject;
     uint32_t deathTick = 0;
     uint8_t deathTold = 0;
@@ -67,6 +66,10 @@ struct MobSpawnState : MobState {
     // A servant's explosion.
     MobExplosionElement::ServantExplosion explosion;
     char loginMap[12] = {};
+    // Beside the brain, as every round reads them: the NPC-action triggers of
+    // its monster id, taken at placing (none for most), and the life timer.
+    const std::vector<NPCAction::Trigger>* triggers = nullptr;
+    PeriodicTimer lifeTimer;
     // The AI: its brain (made with the state), weapons and sequence, the
     // report ring, and a round-walk fault logged once. The Lua AI script is
     // the object's AIScriptBinding (none: the native AI thinks every round).
@@ -74,8 +77,6 @@ struct MobSpawnState : MobState {
     MobWeaponState weapons;
     SpyNet::ReportRing reports;
     uint8_t noDataLogged = 0;
-    // The NPC-action triggers of its monster id, taken at placing (none for most).
-    const std::vector<NPCAction::Trigger>* triggers = nullptr;
 
     MobSpawnState();
     ~MobSpawnState() override;
