@@ -12,7 +12,7 @@
 namespace mob {
 
 struct MobBrain {
-    // What every round reads or writes first, on one cache line: the walk
+    // What every round reads or writes first, side by side: the walk
     // visits thousands of brains and a quiet monster touches little else.
     uint16_t slot = 0;
     // The battle: its step (0: out of battle) and last stamp.
