@@ -194,6 +194,9 @@ bool AbstateElementInObject::aeo_Set(const AbstateSetArgs& a, OrvelObject* holde
 AbstateListInObject::AbstateListInObject() { list_.l_BindElements(instances_); }
 
 AbstateElementInObject* AbstateListInObject::FindNode(uint32_t index, ListHandle* node) {
+    // Most objects hold nothing: the count sits beside the list head, the
+    // node array is another cache line.
+    if (list_.l_Count() == 0) return nullptr;
     AbstateElementInObject* found = nullptr;
     list_.l_ForEach([&](AbstateElementInObject* e, AbstateNodeList*, ListHandle h) {
         if (e->abstateIndex != index) return true;
@@ -316,6 +319,7 @@ struct RoutineWalk : ListIteratorDefault<AbstateElementInObject> {
 } // namespace
 
 bool AbstateListInObject::asl_Routine(OrvelObject* holder) {
+    if (list_.l_Count() == 0) return true;
     RoutineWalk walk(holder, &list_);
     return list_.l_Iterate(walk);
 }

@@ -12,12 +12,18 @@
 namespace mob {
 
 struct MobBrain {
+    // What every round reads or writes first, side by side: the walk
+    // visits thousands of brains and a quiet monster touches little else.
     uint16_t slot = 0;
+    // The battle: its step (0: out of battle) and last stamp.
+    uint8_t battleStep = 0;
+    uint16_t partnerHandle = 0xFFFF;
+    uint32_t battleTick = 0;
     OrvelObjectClass::OrvelMob* owner = nullptr;
-    MobTargetSelectorSet selectors;
     MobTargetSelector* selector = nullptr;
-    MobActionGroup group;
     MobTacticElement::MobActionBase* action = &MobTacticElement::Shared().base;
+    MobTargetSelectorSet selectors;
+    MobActionGroup group;
     // The owner's current target (the actions' target slot), by handle and
     // serial so that a reused handle is never chased.
     uint16_t targetHandle = 0xFFFF;
@@ -29,13 +35,9 @@ struct MobBrain {
     // Stands still until this tick (0: not standing).
     uint32_t standUntil = 0;
     uint8_t roamProgress = 0;
-    // The battle: its last stamp and step (0: out of battle).
-    uint32_t battleTick = 0;
-    uint8_t battleStep = 0;
     // Rescue: flags (bit 1 asked at low HP, bit 2 line said this battle),
-    // the partner helped and its HP when last looked at.
+    // the partner helped (partnerHandle above) and its HP when last looked at.
     uint8_t rescueFlags = 0;
-    uint16_t partnerHandle = 0xFFFF;
     uint32_t partnerSerial = 0;
     uint32_t partnerHP = 60000;
     // Recovery after the battle: HP per step (negative: a tenth of the

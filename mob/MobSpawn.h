@@ -43,6 +43,14 @@ constexpr uint32_t kCorpseTicks = 100;
 
 // The monster kinds' state with what placing and the round keep.
 struct MobSpawnState : MobState {
+    // First, beside the state list, as every round reads them all:
+    // the NPC-action triggers of its monster id, taken at placing (none for
+    // most), the life timer, and the brain (made with the state). The Lua AI
+    // script is the object's AIScriptBinding (none: the native AI thinks
+    // every round).
+    const std::vector<NPCAction::Trigger>* triggers = nullptr;
+    PeriodicTimer lifeTimer;
+    std::unique_ptr<MobBrain> brain;
     MobRegenClass::MobBreeder* breeder = nullptr;
     uint32_t registNumber = 0;
     int32_t enemyDetect = 6;
@@ -50,7 +58,6 @@ struct MobSpawnState : MobState {
     int32_t level = 0;
     uint16_t roamFlags = 0;
     uint16_t roamDistance = 0;
-    PeriodicTimer lifeTimer;
     ObjectHandle killer = kNoObject;
     uint32_t deathTick = 0;
     uint8_t deathTold = 0;
@@ -67,15 +74,11 @@ struct MobSpawnState : MobState {
     // A servant's explosion.
     MobExplosionElement::ServantExplosion explosion;
     char loginMap[12] = {};
-    // The AI: its brain (made with the state), weapons and sequence, the
-    // report ring, and a round-walk fault logged once. The Lua AI script is
-    // the object's AIScriptBinding (none: the native AI thinks every round).
-    std::unique_ptr<MobBrain> brain;
+    // The AI's weapons and sequence, the report ring, and a round-walk fault
+    // logged once.
     MobWeaponState weapons;
     SpyNet::ReportRing reports;
     uint8_t noDataLogged = 0;
-    // The NPC-action triggers of its monster id, taken at placing (none for most).
-    const std::vector<NPCAction::Trigger>* triggers = nullptr;
 
     MobSpawnState();
     ~MobSpawnState() override;
