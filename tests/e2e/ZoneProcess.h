@@ -300,7 +300,8 @@ protected:
         auto client = std::make_unique<peers::GameClient>(key_);
         bool connected = peers::ServerPeer::WaitFor([&] { return client->Connect("127.0.0.1", clientPort_, 500); },
                                                         zone_test::kServerStartMs);
-        if (!connected || !client->ReceiveSeed()) return nullptr;
+        // The seed follows the accept at once, but a loaded machine can take seconds.
+        if (!connected || !client->ReceiveSeed(30000)) return nullptr;
         return client;
     }
     // Connected, seeded and 6/1 sent for the character.
