@@ -107,17 +107,15 @@ tsan_stage() {
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
   local logs=$root/$dir/shards runs=() r
   rm -rf "$logs" && mkdir -p "$logs"
-  # e2e first: its shards are the longest, and mostly wait on the game's timers
-  # (under half a core each), so it takes twice the shards and the runs go
-  # twice the cores at a time. "plain": the network layer's other receive form,
-  # as a system without io_uring runs it.
+  # e2e first: its shards are the longest. "plain": the network layer's other
+  # receive form, as a system without io_uring runs it. Twice the shards at a
+  # time left sanitized servers too slow for the tests' waits.
   for r in e2e: platform: server: platform:plain server:plain; do
     local i shards=$jobs
-    [ "${r%%:*}" = e2e ] && shards=$((jobs * 2))
     for ((i = 0; i < shards; i++)); do runs+=("$r:$i:$shards"); done
   done
   local failed=0
-  printf '%s\n' "${runs[@]}" | xargs -P "$((jobs * 2))" -I{} bash -c '
+  printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -I{} bash -c '
     IFS=: read -r t receive i shards <<< "{}"
     log=$0/${t}${receive:+.$receive}.$i.log
     cd "$1/tests" && ZONE_NET_RECEIVE=$receive ZONE_BUILD_DIR="$1" ZONE_SOURCE_DIR="$2" \
