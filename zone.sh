@@ -105,23 +105,23 @@ tsan_stage() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_TSAN=ON -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-OFF}" >/dev/null
   cmake --build "$dir" -j "$jobs" --target platform_tests server_tests e2e_tests
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-  local logs=$root/$dir/shards runs=() r
+  local logs=$root/$dir/shards shards=$jobs runs=() r
   rm -rf "$logs" && mkdir -p "$logs"
   # e2e first: its shards are the longest. "plain": the network layer's other
   # receive form, as a system without io_uring runs it. Twice the shards at a
   # time left sanitized servers too slow for the tests' waits.
   for r in e2e: platform: server: platform:plain server:plain; do
-    local i shards=$jobs
-    for ((i = 0; i < shards; i++)); do runs+=("$r:$i:$shards"); done
+    local i
+    for ((i = 0; i < shards; i++)); do runs+=("$r:$i"); done
   done
   local failed=0
   printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -I{} bash -c '
-    IFS=: read -r t receive i shards <<< "{}"
+    IFS=: read -r t receive i <<< "{}"
     log=$0/${t}${receive:+.$receive}.$i.log
     cd "$1/tests" && ZONE_NET_RECEIVE=$receive ZONE_BUILD_DIR="$1" ZONE_SOURCE_DIR="$2" \
-      GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "./${t}_tests" --gtest_brief=1 > "$log" 2>&1 ||
+      GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$i "./${t}_tests" --gtest_brief=1 > "$log" 2>&1 ||
       { echo "thread sanitizer: ${t}_tests ${receive:+($receive receives) }shard $i FAILED"; cat "$log"; exit 1; }
-  ' "$logs" "$root/$dir" "$root" || failed=1
+  ' "$logs" "$root/$dir" "$root" "$shards" || failed=1
   if [ "$failed" -ne 0 ]; then
     echo "thread sanitizer: FAILED" >&2
     return 1
