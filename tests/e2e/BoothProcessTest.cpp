@@ -124,10 +124,11 @@ TEST_F(BoothProcess, OneClientSellsAnotherFindsTheOfferAndBuys) {
     ASSERT_TRUE(list) << buyer.Printed();
     EXPECT_EQ(uint8_t((*list)[4]), 1);
     ASSERT_TRUE(Buy(buyer, seller, 100));
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return ArrowsOf(1) == 100; }))
-        << buyer.Printed() << LogsOfZone();
-    EXPECT_EQ(ArrowsOf(0), 200u);
-    EXPECT_EQ(Stored(0).money, sellerMoney + 100 * kPrice);
+    // The store writes the two sides one after the other: wait for both.
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return ArrowsOf(1) == 100 && ArrowsOf(0) == 200; }))
+        << ArrowsOf(1) << " " << ArrowsOf(0) << buyer.Printed() << LogsOfZone();
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return Stored(0).money == sellerMoney + 100 * kPrice; }))
+        << Stored(0).money;
     EXPECT_EQ(Held(), before);
     // The buyer's client learns of his new stack.
     EXPECT_TRUE(buyer.Until([](const Frame& f) { return f.command == Command(12, 1) || f.command == Command(12, 2); }))
