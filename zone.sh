@@ -95,10 +95,23 @@ slowest_tests() {
     awk 'NR <= 20'
 }
 
+# The end-to-end suites of a test program, the longest first by the test
+# tree's last ctest times (list order without them).
+e2e_suites_longest_first() {
+  local cost=$root/build/test/Testing/Temporary/CTestCostData.txt
+  [ -f "$cost" ] || cost=/dev/null
+  "$1" --gtest_list_tests | awk -v cost="$cost" '
+    BEGIN { while ((getline line < cost) > 0) { n = split(line, f, " "); if (f[1] == "---") break
+              if (n >= 3) { split(f[1], p, "."); t[p[1]] += f[3] } } }
+    /^[^ ]+\.( |$)/ { sub(/\.$/, "", $1); printf "%.3f %d %s\n", t[$1], NR, $1 }' | sort -k1,1rn -k2,2n | awk '{ print $3 }'
+}
+
 # The thread sanitizer over the threaded code: the completion layer, the
 # sessions and the real server with its peers. Only the three test programs
-# (and the server and generator they start) are built. Each program runs in
-# shards side by side (gtest's sharding), each shard logging to its own file.
+# (and the server and generator they start) are built. The end-to-end program
+# runs one suite per process, the longest first, so that no core waits at the
+# end behind one long shard; the other two run in gtest shards. Runs go side by
+# side, each logging to its own file.
 tsan_stage() {
   local dir=build/tsan
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -107,26 +120,29 @@ tsan_stage() {
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
   local logs=$root/$dir/shards shards=$jobs runs=() r
   rm -rf "$logs" && mkdir -p "$logs"
-  # e2e first: its shards are the longest. "plain": the network layer's other
-  # receive form, as a system without io_uring runs it. Twice the shards at a
+  # e2e first: its runs are the longest. "plain": the network layer's other
+  # receive form, as a system without io_uring runs it. Twice the runs at a
   # time left sanitized servers too slow for the tests' waits.
-  for r in e2e: platform: server: platform:plain server:plain; do
-    local i
+  local suite i
+  while read -r suite; do runs+=("e2e::$suite"); done < <(e2e_suites_longest_first "$root/$dir/tests/e2e_tests")
+  for r in platform: server: platform:plain server:plain; do
     for ((i = 0; i < shards; i++)); do runs+=("$r:$i"); done
   done
   local failed=0
   printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -I{} bash -c '
     IFS=: read -r t receive i <<< "{}"
-    log=$0/${t}${receive:+.$receive}.$i.log
+    log=$0/${t}${receive:+.$receive}.${i//\//_}.log
+    if [ "$t" = e2e ]; then set -- "$@" --gtest_filter="$i.*"; what="suite $i"
+    else export GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$i; what="shard $i"; fi
     cd "$1/tests" && ZONE_NET_RECEIVE=$receive ZONE_BUILD_DIR="$1" ZONE_SOURCE_DIR="$2" \
-      GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$i "./${t}_tests" --gtest_brief=1 > "$log" 2>&1 ||
-      { echo "thread sanitizer: ${t}_tests ${receive:+($receive receives) }shard $i FAILED"; cat "$log"; exit 1; }
+      "./${t}_tests" --gtest_brief=1 "${@:4}" > "$log" 2>&1 ||
+      { echo "thread sanitizer: ${t}_tests ${receive:+($receive receives) }$what FAILED"; cat "$log"; exit 1; }
   ' "$logs" "$root/$dir" "$root" "$shards" || failed=1
   if [ "$failed" -ne 0 ]; then
     echo "thread sanitizer: FAILED" >&2
     return 1
   fi
-  echo "thread sanitizer: ${#runs[@]} shards passed"
+  echo "thread sanitizer: ${#runs[@]} runs passed"
 }
 
 cmd_run() {

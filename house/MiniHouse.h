@@ -18,7 +18,7 @@ class OrvelMiniHouse;
 } // namespace OrvelObjectClass
 class FieldMap;
 struct MiniHouseFurnitureObjEffect;
-struct ItemInventoryCell;
+class ItemInventoryCell;
 
 namespace house {
 
