@@ -233,7 +233,7 @@ TEST(PlayView, QuestsMenusHousesAndDiceInWords) {
         Frame frame;
         std::string said;
     } cases[] = {
-        {{Cmd(17, 1), Statement(1, 2, 4, kSlime)}, "Slime says line 4 of quest 1 (answer [N] to go on)"},
+        {{Cmd(17, 1), Statement(1, 2, 4, 33)}, "Slime says line 4 of quest 1 (answer [N] to go on)"},
         {{Cmd(17, 1), Statement(1, 6, 1, 0)}, "quest 1 taken"},
         {{Cmd(17, 13), std::string(1, '\1') + U16(33) + U16(1)}, "quest 1: Slime killed"},
         {{Cmd(17, 18), U16(1)}, "quest 1: choose a reward first (reward N), then talk again"},

@@ -124,8 +124,8 @@ bool PlayView::ReadGames(const Frame& f, std::vector<std::string>& out) {
         quest_ = quest;
         switch (code) {
         case kQuestSay: {
-            const uint16_t npc = b.U16(15);
-            const std::string who = b.U32(11) == 0 ? NameOf(npc) : selfName_;
+            // The speaker: the NPC (by its monster id) or the player.
+            const std::string who = b.U32(11) == 0 ? mobName(b.U16(15)) : selfName_;
             questStep_ = code;
             out.push_back(GameFormat("%s says line %u of quest %u (answer [N] to go on)", who.c_str(), b.U32(7), quest));
             break;

@@ -339,7 +339,8 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         break;
     case Cmd(9, 61):
         if (!b.Has(0, 2)) return shortPacket(), out;
-        if (b.U16(0) == self_) out.push_back("attack stopped");
+        if (b.U16(0) == self_ && attacking_) out.push_back("attack stopped");
+        if (b.U16(0) == self_) attacking_ = false;
         break;
     case Cmd(9, 72): {  // a swing's damage: attacker, target, flags, shield, damage, hp
         if (!b.Has(0, 12)) return shortPacket(), out;
@@ -386,7 +387,8 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         break;
     case Cmd(12, 20):  // someone picked: name, item, lot
         if (!b.Has(0, 26)) return shortPacket(), out;
-        out.push_back(Format("%s picks up item %u x%u", b.Text(0, 20).c_str(), b.U16(20), b.U32(22)));
+        if (b.Text(0, 20) != selfName_)  // told by 12/10
+            out.push_back(Format("%s picks up item %u x%u", b.Text(0, 20).c_str(), b.U16(20), b.U32(22)));
         break;
     case Cmd(12, 22):  // item use result: code, item, box
         if (!b.Has(0, 2)) return shortPacket(), out;
@@ -465,6 +467,7 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
         if (target_ == 0xFFFF) return refuse("no target: target HANDLE first");
         if (!battleMode_) send(Cmd(8, 8), std::string(1, char(2)));
         battleMode_ = true;
+        attacking_ = true;
         send(Cmd(9, 43));
     } else if (verb == "stop" && w.size() == 1) {
         send(Cmd(9, 50));

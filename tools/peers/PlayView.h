@@ -102,6 +102,7 @@ private:
     uint32_t hp_ = 0, maxHP_ = 0, sp_ = 0, maxSP_ = 0;
     uint16_t walkSpeed_ = 0, runSpeed_ = 0;
     bool battleMode_ = false;
+    bool attacking_ = false;  // swinging since the last attack command: its stop is told
     // The character's move: from, to, speed (units a second) and start.
     int32_t fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;
     uint16_t speed_ = 0;
