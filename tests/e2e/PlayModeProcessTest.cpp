@@ -326,6 +326,7 @@ TEST_F(PlayModeScript, TheQuestTakenItsMonsterKilledAndItsRewardCollected) {
 // Aldric, with the building skill and a dice table among his furniture,
 // builds a house in the town's building zone, comes in, sits at his table
 // and stakes 100 on even: the faces and the money that settles are shown.
+// Corwin visits the house and leaves it.
 // Brina, in the gamble house, buys coins at the exchange, sits at its dice
 // table and stakes 10 coins on big: the faces and her coins are shown.
 TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
@@ -340,6 +341,7 @@ TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
                 c.skills.push_back(peers::StoredSkill{mh::kBuildSkill, 0, 0, 0, 0});
             }
             if (c.id == "Brina") c.map = gb::kMap, c.x = gb::kExchangeX, c.y = gb::kExchangeY + 100;
+            if (c.id == "Corwin") c.x = uint32_t(mh::kZoneX) + 60, c.y = uint32_t(mh::kZoneY);
         },
         [&](uint32_t charNo, peers::CharacterItems& items) {
             if (charNo != aldric) return;
@@ -355,13 +357,31 @@ TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
     ASSERT_TRUE(owner) << "never in play";
     std::unique_ptr<Piped> gambler = Play("Brina");
     ASSERT_TRUE(gambler) << "never in play";
+    std::unique_ptr<Piped> guest = Play("Corwin");
+    ASSERT_TRUE(guest) << "never in play";
     Piped& a = *owner;
     Piped& b = *gambler;
+    Piped& c = *guest;
 
     // The house: built, then entered at once.
     ASSERT_TRUE(Do(a, "house build pw12 Dice", "^building a house: \\d+ ms$")) << a.Printed();
     ASSERT_TRUE(a.Until(std::regex("^Aldric builds a house \\(handle \\d+\\): \"Dice\"$"))) << a.Printed();
     ASSERT_TRUE(a.Until(std::regex("^you are in the house$"))) << a.Printed();
+    // Corwin, who saw it built, visits it (asked again while it is set up),
+    // then leaves.
+    ASSERT_TRUE(c.Until(std::regex("^Aldric builds a house \\(handle \\d+\\)"))) << c.Printed();
+    std::smatch visit;
+    bool inside = false;
+    for (int attempt = 0; attempt < 30 && !inside; ++attempt) {
+        ASSERT_TRUE(Do(c, "house visit Aldric pw12", "^you are in the house$|^the house is still being set up|refused",
+                       &visit))
+            << c.Printed();
+        inside = visit.str() == "you are in the house";
+        if (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(inside) << c.Printed();
+    ASSERT_TRUE(Do(c, "house leave", "^you leave the house$")) << c.Printed();
+    ASSERT_TRUE(c.Until(std::regex("^moved: in play again$"))) << c.Printed();
     // The table opens once the house has its furniture.
     std::smatch m;
     bool seated = false;
@@ -392,7 +412,7 @@ TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
     EXPECT_TRUE(std::regex_search(b.Printed(), std::regex("\ndice: [1-6] [1-6] [1-6]\n"))) << b.Printed();
     EXPECT_TRUE(std::regex_search(b.Printed(), std::regex("\ncoins: \\d+ \\([-+]\\d+\\)\n"))) << b.Printed();
 
-    for (Piped* p : {&a, &b}) {
+    for (Piped* p : {&a, &b, &c}) {
         ASSERT_TRUE(p->Type("quit"));
         EXPECT_EQ(p->Ended(), 0) << p->Printed();
     }
