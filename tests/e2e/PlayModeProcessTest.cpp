@@ -29,7 +29,6 @@
 #include "e2e/ZoneProcess.h"
 #include "support/TempDir.h"
 #include "tools/peers/ItemStore.h"
-#include "tools/worldgen/DiceRows.h"
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
@@ -323,39 +322,24 @@ TEST_F(PlayModeScript, TheQuestTakenItsMonsterKilledAndItsRewardCollected) {
     EXPECT_EQ(p.Ended(), 0) << p.Printed();
 }
 
-// Aldric, with the building skill and a dice table among his furniture,
-// builds a house in the town's building zone, comes in, sits at his table
-// and stakes 100 on even: the faces and the money that settles are shown.
-// Corwin visits the house and leaves it.
-// Brina, in the gamble house, buys coins at the exchange, sits at its dice
-// table and stakes 10 coins on big: the faces and her coins are shown.
+// Brina, who holds the sample world's building skill and dice table, builds
+// a house in the town's building zone, comes in, sits at her table and
+// stakes 100 on even: the faces and the money that settles are shown.
+// Corwin visits the house and leaves it. Aldric, in the gamble house, buys
+// coins at the exchange, sits at its dice table and stakes 10 coins on big:
+// the faces and his coins are shown.
 TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
     namespace mh = worldgen::minihouse;
     namespace gb = worldgen::gamble;
-    uint32_t aldric = 0;
-    ASSERT_NO_FATAL_FAILURE(Edit(
-        [&](peers::StoredCharacter& c) {
-            if (c.id == "Aldric") {
-                aldric = c.charNo;
-                c.x = uint32_t(mh::kZoneX), c.y = uint32_t(mh::kZoneY);
-                c.skills.push_back(peers::StoredSkill{mh::kBuildSkill, 0, 0, 0, 0});
-            }
-            if (c.id == "Brina") c.map = gb::kMap, c.x = gb::kExchangeX, c.y = gb::kExchangeY + 100;
-            if (c.id == "Corwin") c.x = uint32_t(mh::kZoneX) + 60, c.y = uint32_t(mh::kZoneY);
-        },
-        [&](uint32_t charNo, peers::CharacterItems& items) {
-            if (charNo != aldric) return;
-            // The table placed in the mini-game box, on the first furniture area.
-            std::vector<uint8_t> a(36, 0);
-            a[0] = 1;
-            const float point[4] = {float(mh::kFurnitureX), float(mh::kFurnitureY), 800, 0};
-            std::memcpy(a.data() + 7, point, sizeof point);
-            items.items.push_back(peers::StoredItem{16, 0, 0xD1CE0097ull, worldgen::dice::kTableItem, a});
-        }));
+    ASSERT_NO_FATAL_FAILURE(Edit([&](peers::StoredCharacter& c) {
+        if (c.id == "Brina") c.x = uint32_t(mh::kZoneX), c.y = uint32_t(mh::kZoneY);
+        if (c.id == "Corwin") c.x = uint32_t(mh::kZoneX) + 60, c.y = uint32_t(mh::kZoneY);
+        if (c.id == "Aldric") c.map = gb::kMap, c.x = gb::kExchangeX, c.y = gb::kExchangeY + 100;
+    }));
     ASSERT_NO_FATAL_FAILURE(Run());
-    std::unique_ptr<Piped> owner = Play("Aldric");
+    std::unique_ptr<Piped> owner = Play("Brina");
     ASSERT_TRUE(owner) << "never in play";
-    std::unique_ptr<Piped> gambler = Play("Brina");
+    std::unique_ptr<Piped> gambler = Play("Aldric");
     ASSERT_TRUE(gambler) << "never in play";
     std::unique_ptr<Piped> guest = Play("Corwin");
     ASSERT_TRUE(guest) << "never in play";
@@ -365,15 +349,15 @@ TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
 
     // The house: built, then entered at once.
     ASSERT_TRUE(Do(a, "house build pw12 Dice", "^building a house: \\d+ ms$")) << a.Printed();
-    ASSERT_TRUE(a.Until(std::regex("^Aldric builds a house \\(handle \\d+\\): \"Dice\"$"))) << a.Printed();
+    ASSERT_TRUE(a.Until(std::regex("^Brina builds a house \\(handle \\d+\\): \"Dice\"$"))) << a.Printed();
     ASSERT_TRUE(a.Until(std::regex("^you are in the house$"))) << a.Printed();
     // Corwin, who saw it built, visits it (asked again while it is set up),
     // then leaves.
-    ASSERT_TRUE(c.Until(std::regex("^Aldric builds a house \\(handle \\d+\\)"))) << c.Printed();
+    ASSERT_TRUE(c.Until(std::regex("^Brina builds a house \\(handle \\d+\\)"))) << c.Printed();
     std::smatch visit;
     bool inside = false;
     for (int attempt = 0; attempt < 30 && !inside; ++attempt) {
-        ASSERT_TRUE(Do(c, "house visit Aldric pw12", "^you are in the house$|^the house is still being set up|refused",
+        ASSERT_TRUE(Do(c, "house visit Brina pw12", "^you are in the house$|^the house is still being set up|refused",
                        &visit))
             << c.Printed();
         inside = visit.str() == "you are in the house";
