@@ -325,16 +325,15 @@ TEST_F(PlayModeScript, TheQuestTakenItsMonsterKilledAndItsRewardCollected) {
 // Brina, who holds the sample world's building skill and dice table, builds
 // a house in the town's building zone, comes in, sits at her table and
 // stakes 100 on even: the faces and the money that settles are shown.
-// Corwin visits the house and leaves it. Aldric, in the gamble house, buys
-// coins at the exchange, sits at its dice table and stakes 10 coins on big:
-// the faces and his coins are shown.
+// Corwin visits the house and leaves it. Aldric goes through the town's
+// gate to the gamble house, buys coins at the exchange, sits at its dice
+// table and stakes 10 coins on big: the faces and his coins are shown.
 TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
     namespace mh = worldgen::minihouse;
     namespace gb = worldgen::gamble;
     ASSERT_NO_FATAL_FAILURE(Edit([&](peers::StoredCharacter& c) {
         if (c.id == "Brina") c.x = uint32_t(mh::kZoneX), c.y = uint32_t(mh::kZoneY);
         if (c.id == "Corwin") c.x = uint32_t(mh::kZoneX) + 60, c.y = uint32_t(mh::kZoneY);
-        if (c.id == "Aldric") c.map = gb::kMap, c.x = gb::kExchangeX, c.y = gb::kExchangeY + 100;
     }));
     ASSERT_NO_FATAL_FAILURE(Run());
     std::unique_ptr<Piped> owner = Play("Brina");
@@ -384,7 +383,16 @@ TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
                 a.Until(std::regex("^money: \\d+ \\((\\+95|-100)\\)$")))
         << a.Printed();
 
-    // The gamble house: the exchange's menu, coins, a seat and a stake.
+    // The gamble house: through its gate in the town (the gate's menu and
+    // its Yes), then the exchange's menu, coins, a seat and a stake.
+    std::smatch gate;
+    const std::string gateAt = std::to_string(gb::kGateX) + " " + std::to_string(gb::kGateY);
+    const std::regex gateShown("appears: Gatekeeper \\(handle (\\d+)\\), monster, at " + gateAt);
+    const std::string seen = b.Printed();
+    ASSERT_TRUE(std::regex_search(seen, gate, gateShown) || b.Until(gateShown, &gate)) << b.Printed();
+    ASSERT_TRUE(Do(b, "talk " + gate.str(1), "^\\(answer N to choose\\)$")) << b.Printed();
+    ASSERT_TRUE(Do(b, "answer 0", "^moved: in play again$")) << b.Printed();
+    ASSERT_TRUE(b.Until(std::regex("^appears: Shopkeeper \\(handle \\d+\\)"))) << b.Printed();
     ASSERT_TRUE(Do(b, "talk Shopkeeper", "^Shopkeeper opens its menu$")) << b.Printed();
     ASSERT_TRUE(Do(b, "coins buy 100", "^coins bought$")) << b.Printed();
     EXPECT_TRUE(std::regex_search(b.Printed(), std::regex("\ncoins: 100 \\(\\+100\\)\n"))) << b.Printed();

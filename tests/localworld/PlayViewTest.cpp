@@ -308,8 +308,14 @@ TEST(PlayView, TheGamesCommandsBecomeTheClientsPackets) {
             EXPECT_EQ(got.packets[i].body, c.packets[i].body) << c.line;
         }
     }
-    // The house moved into is entered once the move is done.
-    v.Read({Cmd(6, 9), std::string(12, '\0')});
+    // The house moved into is entered once the move is done; what was in
+    // sight stays behind.
+    v.Read({Cmd(6, 9), U16(31) + U32(5800) + U32(4000)});
+    EXPECT_TRUE(v.Objects().empty());
+    int32_t x = 0, y = 0;
+    v.Position(PlayView::Clock::now(), &x, &y);
+    EXPECT_EQ(x, 5800);
+    EXPECT_EQ(y, 4000);
     std::vector<Frame> replies = v.TakeReplies();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].command, Cmd(35, 10));

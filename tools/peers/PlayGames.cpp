@@ -111,7 +111,17 @@ bool PlayView::ReadGames(const Frame& f, std::vector<std::string>& out) {
         money_ = b.U64(0);
         return true;
     }
-    case GameCmd(6, 9):  // moved: a house asked for is entered once there
+    case GameCmd(6, 9):  // moved to {map, x, y}: what was in sight stays behind
+        seen_.clear();
+        target_ = 0xFFFF;
+        questStep_ = 0;
+        menuOpen_ = false;
+        if (b.Has(0, 10)) {
+            fromX_ = toX_ = int32_t(b.U32(2)), fromY_ = toY_ = int32_t(b.U32(6));
+            speed_ = 0;
+            arrivalTold_ = true;
+        }
+        // A house asked for is entered once there.
         if (houseMove_) replies_.push_back(Frame{GameCmd(35, 10), {}});
         houseMove_ = false;
         return true;
