@@ -1,7 +1,9 @@
 // The test client's play mode over the real zoneserver, driven as a person
 // drives it: commands typed on its standard input, its printout read line by
 // line. The fighter walks up to a slime of the start map and swings at it
-// until it dies.
+// until it dies; a quest is taken at its giver, its monster killed and its
+// reward collected; a mini house is built, its dice table played, and the
+// gamble house's coins bought and staked.
 #if defined(__GNUC__) && !defined(__clang__)
 // gcc 12 sees std::regex's own state copies as maybe uninitialised.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -16,12 +18,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/ZoneProcess.h"
 #include "support/TempDir.h"
+#include "tools/peers/ItemStore.h"
+#include "tools/worldgen/DropTables.h"
+#include "tools/worldgen/GambleRows.h"
+#include "tools/worldgen/MiniHouseWorld.h"
+#include "tools/worldgen/QuestSample.h"
 
 extern char** environ;
 
@@ -180,6 +191,223 @@ TEST(PlayModeRunWorld, AFighterWalksToASlimeAndSwingsUntilItDies) {
 
     ASSERT_TRUE(client.Type("quit"));
     EXPECT_EQ(client.Ended(), 0) << client.Printed();
+}
+
+// The run world with the store edited first, and play clients of its
+// characters that read their commands as a script from their standard input
+// (each echoed after ">"), typed line by line as the test reads the printout.
+class PlayModeScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        build_ = zone_test::BuildDir();
+        if (!build_) GTEST_SKIP() << "ZONE_BUILD_DIR is not set";
+        ASSERT_TRUE(zone_test::MakeServerWorld(zone_test::WorldPortBase(), &world_));
+    }
+    // The stored characters and their items changed before the run starts.
+    void Edit(const std::function<void(peers::StoredCharacter&)>& character,
+              const std::function<void(uint32_t, peers::CharacterItems&)>& items = {}) {
+        peers::CharacterStore store, edited;
+        std::string error;
+        const std::string path = peers::CharacterStore::PathIn(world_.root.string());
+        ASSERT_TRUE(store.Load(path, &error)) << error;
+        for (peers::StoredCharacter c : store.Characters()) {
+            character(c);
+            ASSERT_TRUE(edited.Add(c, &error)) << error;
+        }
+        ASSERT_TRUE(edited.Save(path));
+        if (!items) return;
+        peers::ItemStore held;
+        const std::string folder = peers::ItemStore::FolderIn(world_.root.string());
+        ASSERT_TRUE(held.Load(folder, &error)) << error;
+        for (const peers::StoredCharacter& c : store.Characters()) {
+            peers::CharacterItems mine = held.Get(c.charNo).value_or(peers::CharacterItems{});
+            items(c.charNo, mine);
+            held.Put(c.charNo, mine);
+        }
+        ASSERT_TRUE(held.Save(folder));
+    }
+    void Run() {
+        running_ = std::make_unique<zone_e2e::RunWorld>(build_, world_);
+        ASSERT_TRUE(running_->Up());
+    }
+    // A character in play; null when it never got in.
+    std::unique_ptr<Piped> Play(const std::string& id) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            auto client = std::make_unique<Piped>(std::vector<std::string>{
+                std::string(build_) + "/tools/peers/zone_testclient", "--play", world_.root.string(), id, "--script",
+                "/dev/stdin"});
+            if (!client->Started()) return nullptr;
+            std::smatch m;
+            if (client->Until(std::regex("^in play as " + id + " |^login refused|^the zone|^cannot"), &m, 60000) &&
+                m.str().rfind("in play", 0) == 0)
+                return client;
+            if (client->Ended(5000) >= 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        return nullptr;
+    }
+    // Types the line and reads up to the first line that matches.
+    static bool Do(Piped& p, const std::string& line, const std::string& pattern, std::smatch* m = nullptr,
+                   int ms = 60000) {
+        return p.Type(line) && p.Until(std::regex(pattern), m, ms);
+    }
+
+    const char* build_ = nullptr;
+    zone_test::ScopedTempDir dir_;
+    zone_test::ServerWorld world_;
+    std::unique_ptr<zone_e2e::RunWorld> running_;
+};
+
+// Aldric, beside the arena's quest giver, takes its quest, kills the drop
+// slime it asks for (the kill counted), picks up its claw, and at the giver
+// chooses the blade and is paid.
+TEST_F(PlayModeScript, TheQuestTakenItsMonsterKilledAndItsRewardCollected) {
+    namespace qs = worldgen::questsample;
+    namespace drops = worldgen::drops;
+    ASSERT_NO_FATAL_FAILURE(Edit([](peers::StoredCharacter& c) {
+        if (c.id != "Aldric") return;
+        c.map = drops::kMap;
+        c.x = uint32_t(qs::kGiverX + 120), c.y = uint32_t(qs::kGiverY);
+    }));
+    ASSERT_NO_FATAL_FAILURE(Run());
+    std::unique_ptr<Piped> started = Play("Aldric");
+    ASSERT_TRUE(started) << "never in play";
+    Piped& p = *started;
+    ASSERT_TRUE(p.Until(std::regex("^appears: QuestGiver \\(handle \\d+\\)"))) << p.Printed();
+
+    ASSERT_TRUE(Do(p, "talk QuestGiver", "^QuestGiver says line 1 of quest 1 ")) << p.Printed();
+    ASSERT_TRUE(Do(p, "answer", "^quest 1 taken$")) << p.Printed();
+
+    // The slime wanders: a step beside it, then swings, until it dies.
+    bool dead = false;
+    std::smatch m;
+    for (int attempt = 0; attempt < 8 && !dead; ++attempt) {
+        ASSERT_TRUE(Do(p, "walk DropSlime", "^you arrive at|^move refused|^nothing called", &m)) << p.Printed();
+        if (m.str().rfind("nothing", 0) == 0) break;  // gone: killed already
+        ASSERT_TRUE(Do(p, "target DropSlime", "^target: DropSlime|^nothing called")) << p.Printed();
+        ASSERT_TRUE(Do(p, "attack", "^DropSlime dies$|^attack stopped$|^no target", &m)) << p.Printed();
+        dead = m.str() == "DropSlime dies";
+    }
+    ASSERT_TRUE(dead || std::regex_search(p.Printed(), std::regex("DropSlime dies"))) << p.Printed();
+    // The kill is counted before the swing that made it is told.
+    ASSERT_TRUE(std::regex_search(p.Printed(), std::regex("\nquest 1: DropSlime killed\n")) ||
+                p.Until(std::regex("^quest 1: DropSlime killed$")))
+        << p.Printed();
+
+    // The claw it dropped, picked up from beside it.
+    const std::regex claw("appears: item " + std::to_string(drops::kQuestClaw) + " \\(handle (\\d+)\\)");
+    std::smatch item;
+    const std::string printed = p.Printed();
+    ASSERT_TRUE(std::regex_search(printed, item, claw) || p.Until(claw, &item)) << p.Printed();
+    const std::string handle = item[1];
+    bool picked = false;
+    for (int attempt = 0; attempt < 5 && !picked; ++attempt) {
+        ASSERT_TRUE(Do(p, "pick " + handle, "^picked up item \\d+ x\\d+$|^pick refused", &m)) << p.Printed();
+        picked = m.str().rfind("picked up item " + std::to_string(drops::kQuestClaw), 0) == 0;
+        if (!picked) {
+            ASSERT_TRUE(Do(p, "walk " + handle, "^you arrive at|^move refused")) << p.Printed();
+        }
+    }
+    ASSERT_TRUE(picked) << p.Printed();
+
+    // At the giver: its last line, the blade chosen, the quest done and paid.
+    ASSERT_TRUE(Do(p, "talk QuestGiver", "^QuestGiver says line 3 of quest 1 ")) << p.Printed();
+    ASSERT_TRUE(p.Type("reward " + std::to_string(qs::kBladeReward)));
+    ASSERT_TRUE(Do(p, "answer", "^quest 1 done")) << p.Printed();
+    // The reward's money and experience are told before the completion.
+    EXPECT_TRUE(std::regex_search(p.Printed(), std::regex("\nexperience \\+" + std::to_string(qs::kRewardExp) + "\n")))
+        << p.Printed();
+    EXPECT_TRUE(std::regex_search(p.Printed(), std::regex("\nmoney: \\d+ \\(\\+" + std::to_string(qs::kRewardMoney) + "\\)\n")))
+        << p.Printed();
+    ASSERT_TRUE(p.Type("quit"));
+    EXPECT_EQ(p.Ended(), 0) << p.Printed();
+}
+
+// Brina, who holds the sample world's building skill and dice table, builds
+// a house in the town's building zone, comes in, sits at her table and
+// stakes 100 on even: the faces and the money that settles are shown.
+// Corwin visits the house and leaves it. Aldric goes through the town's
+// gate to the gamble house, buys coins at the exchange, sits at its dice
+// table and stakes 10 coins on big: the faces and his coins are shown.
+TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
+    namespace mh = worldgen::minihouse;
+    namespace gb = worldgen::gamble;
+    ASSERT_NO_FATAL_FAILURE(Edit([&](peers::StoredCharacter& c) {
+        if (c.id == "Brina") c.x = uint32_t(mh::kZoneX), c.y = uint32_t(mh::kZoneY);
+        if (c.id == "Corwin") c.x = uint32_t(mh::kZoneX) + 60, c.y = uint32_t(mh::kZoneY);
+    }));
+    ASSERT_NO_FATAL_FAILURE(Run());
+    std::unique_ptr<Piped> owner = Play("Brina");
+    ASSERT_TRUE(owner) << "never in play";
+    std::unique_ptr<Piped> gambler = Play("Aldric");
+    ASSERT_TRUE(gambler) << "never in play";
+    std::unique_ptr<Piped> guest = Play("Corwin");
+    ASSERT_TRUE(guest) << "never in play";
+    Piped& a = *owner;
+    Piped& b = *gambler;
+    Piped& c = *guest;
+
+    // The house: built, then entered at once.
+    ASSERT_TRUE(Do(a, "house build pw12 Dice", "^building a house: \\d+ ms$")) << a.Printed();
+    ASSERT_TRUE(a.Until(std::regex("^Brina builds a house \\(handle \\d+\\): \"Dice\"$"))) << a.Printed();
+    ASSERT_TRUE(a.Until(std::regex("^you are in the house$"))) << a.Printed();
+    // Corwin, who saw it built, visits it (asked again while it is set up),
+    // then leaves.
+    ASSERT_TRUE(c.Until(std::regex("^Brina builds a house \\(handle \\d+\\)"))) << c.Printed();
+    std::smatch visit;
+    bool inside = false;
+    for (int attempt = 0; attempt < 30 && !inside; ++attempt) {
+        ASSERT_TRUE(Do(c, "house visit Brina pw12", "^you are in the house$|^the house is still being set up|refused",
+                       &visit))
+            << c.Printed();
+        inside = visit.str() == "you are in the house";
+        if (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(inside) << c.Printed();
+    ASSERT_TRUE(Do(c, "house leave", "^you leave the house$")) << c.Printed();
+    ASSERT_TRUE(c.Until(std::regex("^moved: in play again$"))) << c.Printed();
+    // The table opens once the house has its furniture.
+    std::smatch m;
+    bool seated = false;
+    for (int attempt = 0; attempt < 30 && !seated; ++attempt) {
+        ASSERT_TRUE(Do(a, "dice sit", "^you sit at the dice table$|^dice seat refused", &m)) << a.Printed();
+        seated = m.str() == "you sit at the dice table";
+        if (!seated) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(seated) << a.Printed();
+    ASSERT_TRUE(Do(a, "dice bet 0 100", "^bet taken$|^bet refused")) << a.Printed();
+    // The faces, the settled money and the end, the money told when the
+    // database has settled it.
+    ASSERT_TRUE(a.Until(std::regex("^the dice game is over$"))) << a.Printed();
+    EXPECT_TRUE(std::regex_search(a.Printed(), std::regex("\ndice: [1-6] [1-6] [1-6]\n"))) << a.Printed();
+    ASSERT_TRUE(std::regex_search(a.Printed(), std::regex("\nmoney: \\d+ \\((\\+95|-100)\\)\n")) ||
+                a.Until(std::regex("^money: \\d+ \\((\\+95|-100)\\)$")))
+        << a.Printed();
+
+    // The gamble house: through its gate in the town (the gate's menu and
+    // its Yes), then the exchange's menu, coins, a seat and a stake.
+    std::smatch gate;
+    const std::string gateAt = std::to_string(gb::kGateX) + " " + std::to_string(gb::kGateY);
+    const std::regex gateShown("appears: Gatekeeper \\(handle (\\d+)\\), monster, at " + gateAt);
+    const std::string seen = b.Printed();
+    ASSERT_TRUE(std::regex_search(seen, gate, gateShown) || b.Until(gateShown, &gate)) << b.Printed();
+    ASSERT_TRUE(Do(b, "talk " + gate.str(1), "^\\(answer N to choose\\)$")) << b.Printed();
+    ASSERT_TRUE(Do(b, "answer 0", "^moved: in play again$")) << b.Printed();
+    ASSERT_TRUE(b.Until(std::regex("^appears: Shopkeeper \\(handle \\d+\\)"))) << b.Printed();
+    ASSERT_TRUE(Do(b, "talk Shopkeeper", "^Shopkeeper opens its menu$")) << b.Printed();
+    ASSERT_TRUE(Do(b, "coins buy 100", "^coins bought$")) << b.Printed();
+    EXPECT_TRUE(std::regex_search(b.Printed(), std::regex("\ncoins: 100 \\(\\+100\\)\n"))) << b.Printed();
+    ASSERT_TRUE(Do(b, std::string("gamble sit ") + gb::kDiceMobName, "^you sit at the dice table$|^dice seat refused", &m))
+        << b.Printed();
+    ASSERT_EQ(m.str(), "you sit at the dice table") << b.Printed();
+    ASSERT_TRUE(Do(b, "gamble bet 2 10", "^bet taken$")) << b.Printed();
+    ASSERT_TRUE(b.Until(std::regex("^the dice game is over$"))) << b.Printed();
+    EXPECT_TRUE(std::regex_search(b.Printed(), std::regex("\ndice: [1-6] [1-6] [1-6]\n"))) << b.Printed();
+    EXPECT_TRUE(std::regex_search(b.Printed(), std::regex("\ncoins: \\d+ \\([-+]\\d+\\)\n"))) << b.Printed();
+
+    for (Piped* p : {&a, &b, &c}) {
+        ASSERT_TRUE(p->Type("quit"));
+        EXPECT_EQ(p->Ended(), 0) << p->Printed();
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The whole game over the real zoneserver and the local world, with the
 // stored characters: a day on the arena (party, guild storage, a quest with
-// its kill, a potion, a level, the operator's commands and an ordinary
-// player's '&' lines) and an evening in a mini house (its dice table
+// its kill, a potion, a fight of swings and a skill to a kill and a level,
+// the operator's commands and an ordinary player's '&' lines) and an evening in a mini house (its dice table
 // rolling the faces a hidden operator fixed). After the logouts the stores
 // hold what the clients last saw, and each next login shows it.
 #include <gtest/gtest.h>
@@ -32,6 +32,10 @@
 #include "tools/worldgen/MiniHouseWorld.h"
 #include "tools/worldgen/PlayerTexts.h"
 #include "tools/worldgen/QuestSample.h"
+#include "tools/worldgen/SkillRows.h"
+#include "tools/worldgen/SkillTables.h"
+#include "tools/worldgen/WholeGameRows.h"
+#include "world/BriefRecords.h"
 
 namespace {
 
@@ -43,6 +47,7 @@ namespace qs = worldgen::questsample;
 namespace iu = worldgen::itemuse;
 namespace luamob = worldgen::luamob;
 namespace gb = worldgen::gamble;
+namespace wg = worldgen::wholegame;
 
 constexpr int32_t kWholeBuildX = 3000, kWholeBuildY = 2000;
 constexpr uint64_t kWholeTableRegNo = 0xD1CE0097;
@@ -62,6 +67,24 @@ std::string WholeLe(uint64_t v, int n) {
 uint64_t WholeU64(const std::string& s, size_t at) { return U32(s, at) | uint64_t(U32(s, at + 4)) << 32; }
 std::string WholeBet(uint32_t kind, uint32_t amount, uint16_t tag) {
     return WholeLe(kind, 4) + WholeLe(amount, 4) + WholeLe(tag, 2);
+}
+
+// The handle of the training dummy that stands at the whole session's
+// fighting ground, as the client was shown it; 0xFFFF for none yet.
+uint16_t WholeDummyIn(const Frame& f) {
+    namespace M = BriefRecord::Mob;
+    auto at = [&](size_t o) {
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(f.body.data()) + o;
+        const int32_t dx = int32_t(BriefRecord::Get32(r, M::kX)) - wg::kDummyX;
+        const int32_t dy = int32_t(BriefRecord::Get32(r, M::kY)) - wg::kDummyY;
+        const bool here = BriefRecord::Get16(r, M::kMobID) == worldgen::training::kDummy && dx * dx + dy * dy < 200 * 200;
+        return here ? BriefRecord::Get16(r, M::kHandle) : uint16_t(0xFFFF);
+    };
+    if (f.command == Command(7, 8) && f.body.size() >= size_t(M::kSize)) return at(0);
+    if (f.command == Command(7, 9) && !f.body.empty())
+        for (size_t i = 0; i < uint8_t(f.body[0]) && 1 + (i + 1) * size_t(M::kSize) <= f.body.size(); ++i)
+            if (uint16_t h = at(1 + i * M::kSize); h != 0xFFFF) return h;
+    return 0xFFFF;
 }
 
 // The slime killed by a client that may have been shown it already.
@@ -271,8 +294,8 @@ protected:
     }
     // The fighter, his partner and the ordinary player beside the quest
     // giver and the slime; the operator a little off. The fighter, wounded,
-    // is one point of experience short of his next level; he and the
-    // partner are of one guild.
+    // is the quest's experience and one point short of his next level; he
+    // and the partner are of one guild.
     void ArenaWorld() {
         ASSERT_NO_FATAL_FAILURE(Place(kFighter, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY));
         ASSERT_NO_FATAL_FAILURE(Place(kPartner, drops::kMap, drops::kSlimeX - 60, drops::kSlimeY + 150));
@@ -280,7 +303,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Place(kOperator, drops::kMap, drops::kSlimeX - 260, drops::kSlimeY + 150));
         ASSERT_NO_FATAL_FAILURE(EditCharacters([](size_t i, peers::StoredCharacter& c) {
             if (i == kFighter) {
-                c.exp = worldgen::SampleNeedExp(c.level) - 1;
+                c.exp = worldgen::SampleNeedExp(c.level) - 1 - qs::kRewardExp;
                 c.hp = c.hp / 2;  // wounded: the potion is wanted
             }
             if (i == kFighter || i == kPartner) c.guildNo = kWholeGuild;
@@ -381,8 +404,9 @@ TEST_F(WholeGameProcess, TheHouseIsBuiltVisitedAndItsDiceTableRollsTheFacesTheHi
 // A day on the arena: four stored characters log in; the fighter and his
 // friend form a party and open their guild's storage; the fighter takes the
 // quest at its giver, kills the slime (the kill counted), drinks a potion,
-// and the completion pays its reward through the database, with the level
-// it brings; the operator's notice reaches everyone, his summons brings the
+// and the completion pays its reward through the database; he fights the
+// training dummy with swings and a strike until it dies and its experience
+// brings his level; the operator's notice reaches everyone, his summons brings the
 // fighter, he reads the fighter's information and makes an item; the
 // ordinary player's '&' lines change nothing. On RouN the fighter's word
 // pulls the lurker's script, which answers him with a title. Everyone logs
@@ -481,10 +505,80 @@ TEST_F(WholeGameFastProcess, ADayOnTheArenaFromTheLoginsToTheStoreAndBack) {
     ASSERT_TRUE(fighter.Until([](const Frame& f) { return StatementIs(f, 10); })) << fighter.Printed();
     EXPECT_EQ(DatabaseGot(Command(17, 26)), 1u);
     EXPECT_EQ(local_->ItemPlay().TotalsOf(Character(kFighter).charNo).money, moneyAtEnd + qs::kRewardMoney);
-    std::optional<std::string> up = Next(fighter, Command(9, 12), 30000);
-    ASSERT_TRUE(up) << fighter.Printed();
-    EXPECT_EQ(uint8_t((*up)[0]), level + 1);
     EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return Holds(kFighter, drops::kBlade) && !Holds(kFighter, drops::kQuestClaw); }));
+    // The reward's experience leaves him a point short of the level.
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return Kept(kFighter).exp + 1 == worldgen::SampleNeedExp(level); }, 30000))
+        << Kept(kFighter).exp;
+    for (const Frame& f : fighter.got) EXPECT_NE(f.command, Command(9, 12)) << fighter.Printed();
+
+    // The fight: a run to the training dummy, swings, a strike between
+    // them, swings again until it dies. The client is shown the strike's
+    // damage, the kill's experience and the level.
+    uint16_t dummy = 0xFFFF;
+    for (const Frame& f : fighter.got)
+        if (uint16_t h = WholeDummyIn(f); h != 0xFFFF) dummy = h;
+    if (dummy == 0xFFFF) fighter.Until([&](const Frame& f) { return (dummy = WholeDummyIn(f)) != 0xFFFF; }, 20000);
+    ASSERT_NE(dummy, 0xFFFF) << fighter.Printed();
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(8, 5), RunBody(qs::kGiverX + 60, qs::kGiverY, wg::kDummyX - 50,
+                                                                     wg::kDummyY)));
+    fighter.Until([](const Frame&) { return false; }, 3000);
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(8, 8), std::string(1, char(2))));
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(9, 1), U16Body(dummy)));
+    ASSERT_TRUE(fighter.Until([&](const Frame& f) {
+        return f.command == Command(9, 2) && f.body.size() >= 3 && U16(f.body, 1) == dummy;
+    }, 30000)) << fighter.Printed();
+    auto hitDummy = [&](const Frame& f) {
+        return f.command == Command(9, 72) && f.body.size() >= 12 && U16(f.body, 2) == dummy && U16(f.body, 6) > 0;
+    };
+    bool swung = false;
+    for (int attempt = 0; attempt < 10 && !swung; ++attempt) {
+        ASSERT_TRUE(fighter.client->SendScrambled(Command(9, 43)));
+        swung = fighter.Until(hitDummy, 5000).has_value();
+    }
+    ASSERT_TRUE(swung) << fighter.Printed();
+    // The strike, cast again after a miss or a refusal: the damage it did as
+    // the fighter's 9/82 {serial, caster, n, {target, flags, damage, hp}}.
+    auto struck = [&](const Frame& f) {
+        if (f.command != Command(9, 82) || f.body.size() < 5 || U16(f.body, 2) != fighter.handle) return false;
+        for (size_t i = 0; i < uint8_t(f.body[4]) && 5 + (i + 1) * 14 <= f.body.size(); ++i) {
+            const size_t at = 5 + i * 14;
+            if (U16(f.body, at) == dummy && (uint8_t(f.body[at + 2]) & 0x04) == 0 && U32(f.body, at + 4) > 0) return true;
+        }
+        return false;
+    };
+    bool strikeHit = false;
+    for (int attempt = 0; attempt < 10 && !strikeHit; ++attempt) {
+        ASSERT_TRUE(fighter.client->SendScrambled(Command(9, 64), U16Body(worldgen::skills::kStrike) + U16Body(dummy)));
+        strikeHit = fighter.Until(struck, 5000).has_value();
+    }
+    ASSERT_TRUE(strikeHit) << fighter.Printed();
+    // Swings again until the level comes; the kill's experience before it.
+    const size_t fightFrom = fighter.got.size();
+    std::optional<Frame> up;
+    for (int attempt = 0; attempt < 20 && !up; ++attempt) {
+        ASSERT_TRUE(fighter.client->SendScrambled(Command(9, 43)));
+        up = fighter.Until([](const Frame& f) { return f.command == Command(9, 12); }, 5000);
+    }
+    ASSERT_TRUE(up && !up->body.empty()) << fighter.Printed();
+    EXPECT_EQ(uint8_t(up->body[0]), level + 1);
+    // The killing swing may be told after the experience it brought.
+    auto killed = [&](const Frame& f) {
+        return (f.command == Command(9, 74) && f.body.size() >= 2 && U16(f.body, 0) == dummy) ||
+               (f.command == Command(9, 72) && f.body.size() >= 12 && U16(f.body, 2) == dummy && U32(f.body, 8) == 0);
+    };
+    bool died = false, gained = false;
+    for (size_t i = fightFrom; i < fighter.got.size(); ++i) died = died || killed(fighter.got[i]);
+    if (!died) died = fighter.Until(killed, 15000).has_value();
+    std::string hits;  // the dummy's HP after each swing, for the failure message
+    for (size_t i = fightFrom; i < fighter.got.size(); ++i) {
+        if (fighter.got[i].command == Command(9, 72) && fighter.got[i].body.size() >= 12)
+            hits += " " + std::to_string(U16(fighter.got[i].body, 2)) + ":" + std::to_string(U32(fighter.got[i].body, 8));
+        const Frame& f = fighter.got[i];
+        gained = gained || (f.command == Command(9, 11) && f.body.size() >= 4 && int32_t(U32(f.body, 0)) > 0);
+    }
+    EXPECT_TRUE(died) << "dummy " << dummy << ", hits" << hits;
+    EXPECT_TRUE(gained) << fighter.Printed();
+    ASSERT_TRUE(fighter.client->SendScrambled(Command(9, 50)));
 
     // The operator: his notice reaches every player of the map; his summons
     // brings the fighter beside him; the fighter's information; an item.

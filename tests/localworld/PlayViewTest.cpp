@@ -208,6 +208,134 @@ TEST(PlayView, AMoveIsFollowedAndItsArrivalToldOnce) {
     EXPECT_FALSE(v.NextTick().has_value());
 }
 
+// A quest statement (17/1): {quest, code, without-NPC, arguments}.
+std::string Statement(uint16_t quest, uint32_t code, uint32_t first, uint16_t npcOrCode) {
+    std::string s = U16(quest) + U32(code) + '\0' + U32(first) + U32(0) + U16(npcOrCode);
+    return s + std::string(103 - s.size(), '\0');
+}
+std::string HouseRecord(uint16_t handle, const char* owner) {
+    namespace H = BriefRecord::MiniHouse;
+    std::string r(H::kSize, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(r.data());
+    BriefRecord::Put16(p, H::kHandle, handle);
+    BriefRecord::PutText(p, 14, 20, owner);
+    BriefRecord::Put32(p, H::kX, 3000), BriefRecord::Put32(p, H::kY, 2000);
+    return r;
+}
+
+// Dialogs, menus, houses and the dice games told, each from its packet, and
+// the packets the commands for them send; what a table answers by itself.
+TEST(PlayView, QuestsMenusHousesAndDiceInWords) {
+    PlayView v = Seeing();
+    std::string menu = std::string("Go to RouN?") + std::string(128 - 11, '\0') + '\1' + U16(kSlime) + U32(0) + U32(0) +
+                       U16(0) + '\2' + '\0' + "Yes" + std::string(29, '\0') + '\1' + "No" + std::string(30, '\0');
+    struct Case {
+        Frame frame;
+        std::string said;
+    } cases[] = {
+        {{Cmd(17, 1), Statement(1, 2, 4, 33)}, "Slime says line 4 of quest 1 (answer [N] to go on)"},
+        {{Cmd(17, 1), Statement(1, 6, 1, 0)}, "quest 1 taken"},
+        {{Cmd(17, 13), std::string(1, '\1') + U16(33) + U16(1)}, "quest 1: Slime killed"},
+        {{Cmd(17, 18), U16(1)}, "quest 1: choose a reward first (reward N), then talk again"},
+        {{Cmd(17, 1), Statement(1, 10, 1, 0)}, "quest 1 done: its reward is yours"},
+        {{Cmd(17, 1), Statement(1, 0, 10, 3086)}, "quest 1: refused (code 3086)"},
+        {{Cmd(15, 1), menu}, "Slime asks: Go to RouN?|  0: Yes|  1: No|(answer N to choose)"},
+        {{Cmd(8, 28), U16(33)}, "Slime opens its menu"},
+        {{Cmd(7, 19), HouseRecord(9500, "Brina")}, "appears: house of Brina (handle 9500), at 3000 2000"},
+        {{Cmd(35, 17), U16(4511)}, "the house is still being set up: visit again"},
+        {{Cmd(35, 11), U16(4481) + std::string(140, '\0')}, "you are in the house"},
+        {{Cmd(43, 2), U16(7296) + std::string(48, '\0')}, "you sit at the dice table"},
+        {{Cmd(43, 27), U16(7353) + U16(1)}, "bet refused (code 7353)"},
+        {{Cmd(43, 38), U16(7400) + "\4\5\6"}, "dice: 4 5 6"},
+        {{Cmd(4, 51), U32(9000) + U32(0)}, "money: 9000"},
+        {{Cmd(4, 51), U32(9475) + U32(0)}, "money: 9475 (+475)"},
+        {{Cmd(47, 4), U32(100) + U32(0)}, "coins: 100"},
+        {{Cmd(47, 4), U32(90) + U32(0)}, "coins: 90 (-10)"},
+        {{Cmd(47, 24), U16(9728) + U16(kSlime) + U32(1) + '\3'}, ""},
+        {{Cmd(47, 123), U16(9840) + "\6\6\6"}, "dice: 6 6 6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Joined(v.Read(c.frame)), c.said) << c.frame.Department() << "/" << c.frame.Number();
+    // The table named the seat: the client takes it by itself, once.
+    std::vector<Frame> replies = v.TakeReplies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].command, Cmd(47, 100));
+    EXPECT_EQ(replies[0].body, U16(kSlime) + '\3' + '\1');
+    EXPECT_TRUE(v.TakeReplies().empty());
+    for (const Frame& f : {Frame{Cmd(17, 1), Statement(1, 2, 4, kSlime)}, Frame{Cmd(15, 1), menu},
+                           Frame{Cmd(35, 5), std::string(60, '\0')}, Frame{Cmd(43, 38), U16(7400) + "\4\5"},
+                           Frame{Cmd(17, 13), std::string(1, '\2') + U16(33) + U16(1)}}) {
+        Frame cut = f;
+        cut.body.pop_back();
+        EXPECT_NE(Joined(v.Read(cut)).find("short packet"), std::string::npos) << f.Department() << "/" << f.Number();
+    }
+}
+
+TEST(PlayView, TheGamesCommandsBecomeTheClientsPackets) {
+    PlayView v = Seeing();
+    v.Read({Cmd(7, 19), HouseRecord(9500, "Brina")});
+    EXPECT_FALSE(v.Parse("answer").error.empty()) << "nothing asked yet";
+    EXPECT_FALSE(v.Parse("reward 3").error.empty()) << "no quest yet";
+    v.Read({Cmd(17, 1), Statement(1, 2, 4, kSlime)});
+    std::string notice(100, '\0'), password = "pw12" + std::string(5, '\0'), title = "Dice" + std::string(17, '\0');
+    struct Case {
+        std::string line;
+        std::vector<Frame> packets;
+    } cases[] = {
+        {"talk Slime", {{Cmd(8, 10), U16(kSlime)}}},
+        {"reward 3", {{Cmd(17, 17), U16(1) + U32(3)}}},
+        {"answer", {{Cmd(17, 2), U16(1) + '\2' + U32(0)}}},
+        {"house build pw12 Dice", {{Cmd(35, 3), "\5" + password + title + '\1' + notice}}},
+        {"house visit brina pw12", {{Cmd(35, 16), U16(9500) + "pw12"}}},
+        {"house visit 9500 pw12", {{Cmd(35, 16), U16(9500) + "pw12"}}},
+        {"house leave", {{Cmd(35, 24), ""}}},
+        {"dice sit", {{Cmd(43, 1), ""}}},
+        {"dice bet 1 500", {{Cmd(43, 26), U32(1) + U32(500) + U16(1)}}},
+        {"dice pause", {{Cmd(43, 19), ""}}},
+        {"coins buy 100", {{Cmd(47, 15), U32(100) + U32(0)}}},
+        {"gamble sit Slime", {{Cmd(47, 23), U16(kSlime)}}},
+        {"gamble bet 2 10", {{Cmd(47, 113), U32(2) + U32(10) + U16(2)}}},
+        {"gamble leave", {{Cmd(47, 2), ""}}},
+        {"walk Slime", {{Cmd(8, 23), U32(2000) + U32(1000) + U32(2280) + U32(1000)}}},
+    };
+    const auto now = PlayView::Clock::now();
+    for (const Case& c : cases) {
+        PlayView::Command got = v.Parse(c.line, now);
+        EXPECT_TRUE(got.error.empty()) << c.line << ": " << got.error;
+        ASSERT_EQ(got.packets.size(), c.packets.size()) << c.line;
+        for (size_t i = 0; i < c.packets.size(); ++i) {
+            EXPECT_EQ(got.packets[i].command, c.packets[i].command) << c.line;
+            EXPECT_EQ(got.packets[i].body, c.packets[i].body) << c.line;
+        }
+    }
+    // The house moved into is entered once the move is done; what was in
+    // sight stays behind.
+    v.Read({Cmd(6, 9), U16(31) + U32(5800) + U32(4000)});
+    EXPECT_TRUE(v.Objects().empty());
+    int32_t x = 0, y = 0;
+    v.Position(PlayView::Clock::now(), &x, &y);
+    EXPECT_EQ(x, 5800);
+    EXPECT_EQ(y, 4000);
+    std::vector<Frame> replies = v.TakeReplies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].command, Cmd(35, 10));
+    v.Read({Cmd(6, 9), std::string(12, '\0')});
+    EXPECT_TRUE(v.TakeReplies().empty());
+    // A menu's answer.
+    v.Read({Cmd(15, 1), std::string(141, '\0') + '\0'});
+    PlayView::Command chosen = v.Parse("answer 1");
+    ASSERT_EQ(chosen.packets.size(), 1u);
+    EXPECT_EQ(chosen.packets[0].command, Cmd(15, 2));
+    EXPECT_EQ(chosen.packets[0].body, "\1");
+    for (const char* bad : {"answer", "house build toolongpassword", "house visit Nobody pw", "dice bet 52 10",
+                            "dice bet 0 0", "gamble sit Nobody", "coins buy -1", "house"}) {
+        PlayView::Command got = v.Parse(bad);
+        EXPECT_FALSE(got.error.empty()) << bad;
+        EXPECT_TRUE(got.packets.empty()) << bad;
+    }
+    EXPECT_NE(v.Parse("help").error.find("house build"), std::string::npos);
+}
+
 TEST(Crowd, CopiesTheStoredCharactersUnderNamesOfTheirOwnInTheArea) {
     peers::CharacterStore base;
     std::string error;

@@ -86,6 +86,8 @@ bool Take(GameClient& client, PlayView& view, int waitMs) {
                 Say({"moved: in play again"});
                 if (!client.SendScrambled(proto::NC_MAP_LOGINCOMPLETE_CMD.Word())) return false;
             }
+            for (const Frame& r : view.TakeReplies())
+                if (!client.SendScrambled(r.command, r.body)) return false;
             continue;
         }
         if (client.Peer().Bad() || client.Peer().PeerClosed()) return false;

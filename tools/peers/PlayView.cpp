@@ -63,6 +63,15 @@ std::vector<std::string> Words(const std::string& line) {
     return out;
 }
 
+const char* const kHelp =
+    "commands: walk X Y | walk NAME, run X Y | run NAME, target HANDLE|NAME, attack, stop,\n"
+    "  skill ID [HANDLE|NAME], say TEXT, pick [HANDLE], use SLOT, wait MS, quit,\n"
+    "  talk HANDLE|NAME (an NPC), answer [N] (its dialog or menu), reward N (a quest's choice),\n"
+    "  house build PASSWORD [TITLE], house visit OWNER|HANDLE PASSWORD, house leave,\n"
+    "  dice sit, dice bet KIND AMOUNT, dice pause, dice leave (the house's table),\n"
+    "  coins buy N, gamble sit HANDLE|NAME, gamble bet KIND AMOUNT, gamble leave;\n"
+    "  bet kinds: 0 even, 1 odd, 2 big, 3 small (more up to 51)";
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -160,11 +169,15 @@ void PlayView::Appear(std::vector<std::string>& out, uint16_t handle, Seen s) {
     case Kind::Player: what = Format("%s level %u", ClassName(s.classId).c_str(), s.level); break;
     case Kind::Monster: what = s.level ? Format("monster level %u", s.level) : std::string("monster"); break;
     case Kind::Item: what = "dropped item"; break;
+    case Kind::House: what = "mini house"; break;
     case Kind::Other: what = "object"; break;
     }
     const bool known = seen_.count(handle) != 0;
     seen_[handle] = s;
-    if (!known)
+    if (known) return;
+    if (s.kind == Kind::House)
+        out.push_back(Format("appears: house of %s (handle %u), at %d %d", s.name.c_str(), handle, s.x, s.y));
+    else
         out.push_back(Format("appears: %s (handle %u), %s, at %d %d", s.name.c_str(), handle, what.c_str(), s.x, s.y));
 }
 
@@ -216,6 +229,14 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         s.x = int32_t(R::Get32(r, R::Item::kX)), s.y = int32_t(R::Get32(r, R::Item::kY));
         Appear(out, R::Get16(r, R::Item::kHandle), s);
     };
+    auto house = [&](size_t at) {
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(f.body.data()) + at;
+        Seen s;
+        s.kind = Kind::House;
+        s.name = b.Text(at + 14, 20);  // the owner
+        s.x = int32_t(R::Get32(r, R::MiniHouse::kX)), s.y = int32_t(R::Get32(r, R::MiniHouse::kY));
+        Appear(out, R::Get16(r, R::MiniHouse::kHandle), s);
+    };
     // A single record or a batch {count, records}.
     auto records = [&](bool batch, size_t size, auto each) {
         if (!batch) {
@@ -245,6 +266,7 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
     case Cmd(7, 6): case Cmd(7, 7): records(f.command == Cmd(7, 7), R::Char::kSize, character); break;
     case Cmd(7, 8): case Cmd(7, 9): records(f.command == Cmd(7, 9), R::Mob::kSize, monster); break;
     case Cmd(7, 10): case Cmd(7, 11): records(f.command == Cmd(7, 11), R::Item::kSize, item); break;
+    case Cmd(7, 19): case Cmd(7, 20): records(f.command == Cmd(7, 20), R::MiniHouse::kSize, house); break;
     case Cmd(7, 14): {
         if (!b.Has(0, 2)) return shortPacket(), out;
         auto it = seen_.find(b.U16(0));
@@ -317,7 +339,8 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         break;
     case Cmd(9, 61):
         if (!b.Has(0, 2)) return shortPacket(), out;
-        if (b.U16(0) == self_) out.push_back("attack stopped");
+        if (b.U16(0) == self_ && attacking_) out.push_back("attack stopped");
+        if (b.U16(0) == self_) attacking_ = false;
         break;
     case Cmd(9, 72): {  // a swing's damage: attacker, target, flags, shield, damage, hp
         if (!b.Has(0, 12)) return shortPacket(), out;
@@ -364,13 +387,14 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         break;
     case Cmd(12, 20):  // someone picked: name, item, lot
         if (!b.Has(0, 26)) return shortPacket(), out;
-        out.push_back(Format("%s picks up item %u x%u", b.Text(0, 20).c_str(), b.U16(20), b.U32(22)));
+        if (b.Text(0, 20) != selfName_)  // told by 12/10
+            out.push_back(Format("%s picks up item %u x%u", b.Text(0, 20).c_str(), b.U16(20), b.U32(22)));
         break;
     case Cmd(12, 22):  // item use result: code, item, box
         if (!b.Has(0, 2)) return shortPacket(), out;
         out.push_back(Format("item use: code %u", b.U16(0)));
         break;
-    default: break;
+    default: ReadGames(f, out); break;
     }
     // A line may carry a death after it.
     std::vector<std::string> lines;
@@ -391,7 +415,7 @@ uint16_t PlayView::Resolve(const std::string& word) const {
     uint16_t best = 0xFFFF;
     double bestDistance = 0;
     for (const auto& [handle, s] : seen_) {
-        if (Lower(s.name) != Lower(word)) continue;
+        if (s.kind == Kind::House || Lower(s.name) != Lower(word)) continue;
         const double d = std::hypot(double(s.x - x), double(s.y - y));
         if (best == 0xFFFF || d < bestDistance) best = handle, bestDistance = d;
     }
@@ -419,11 +443,17 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
     } else if (verb == "wait" && w.size() == 2 && Number(w[1], 0, 3600000, &a)) {
         c.step = Step::Wait;
         c.waitMs = int(a);
-    } else if ((verb == "walk" || verb == "run") && w.size() == 3 && Number(w[1], 0, 0x7FFFFFFF, &a) &&
-               Number(w[2], 0, 0x7FFFFFFF, &b)) {
+    } else if ((verb == "walk" || verb == "run") &&
+               ((w.size() == 3 && Number(w[1], 0, 0x7FFFFFFF, &a) && Number(w[2], 0, 0x7FFFFFFF, &b)) ||
+                w.size() == 2)) {
         if (!InPlay()) return refuse("not in play yet");
         int32_t x = 0, y = 0;
         Position(now, &x, &y);
+        if (w.size() == 2) {  // beside something in sight: a step short of where it was last seen
+            auto it = seen_.find(Resolve(w[1]));
+            if (it == seen_.end()) return refuse("nothing called " + w[1] + " in sight");
+            a = std::max(0, it->second.x - 20), b = it->second.y;
+        }
         send(verb == "walk" ? Cmd(8, 23) : Cmd(8, 25), Le32(x) + Le32(y) + Le32(int32_t(a)) + Le32(int32_t(b)));
         // Followed at once; the zone's own report of the move replaces it.
         const uint16_t speed = verb == "walk" ? walkSpeed_ : runSpeed_;
@@ -437,6 +467,7 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
         if (target_ == 0xFFFF) return refuse("no target: target HANDLE first");
         if (!battleMode_) send(Cmd(8, 8), std::string(1, char(2)));
         battleMode_ = true;
+        attacking_ = true;
         send(Cmd(9, 43));
     } else if (verb == "stop" && w.size() == 1) {
         send(Cmd(9, 50));
@@ -469,10 +500,10 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
         send(Cmd(12, 9), Le16(h));
     } else if (verb == "use" && w.size() == 2 && Number(w[1], 0, 255, &a)) {
         send(Cmd(12, 21), std::string{char(a), char(9)});
-    } else {
-        return refuse("unknown command: " + line +
-                      " (walk X Y, run X Y, target HANDLE|NAME, attack, stop, skill ID [HANDLE|NAME], say TEXT, "
-                      "pick [HANDLE], use SLOT, wait MS, quit)");
+    } else if (verb == "help" && w.size() == 1) {
+        c.error = kHelp;
+    } else if (!ParseGames(w, c)) {
+        return refuse("unknown command: " + line + " (help lists the commands)");
     }
     return c;
 }

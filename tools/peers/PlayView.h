@@ -1,7 +1,8 @@
 #pragma once
 // The test client's play mode in words: what the zone sends, told as lines
 // a person reads (who appears and leaves, hits, HP and SP, chat, dropped
-// items), and the commands a person types, turned into the client's packets.
+// items, quest dialogs, menus, houses and dice games), and the commands a
+// person types, turned into the client's packets.
 // Every field is read only after its length was checked: a short packet is
 // told as such, never read past its end.
 #include <chrono>
@@ -32,10 +33,10 @@ class PlayView {
 public:
     using Clock = std::chrono::steady_clock;
 
-    enum class Kind : uint8_t { Player, Monster, Item, Other };
+    enum class Kind : uint8_t { Player, Monster, Item, House, Other };
     struct Seen {
         Kind kind = Kind::Other;
-        std::string name;   // players: their name; monsters: the table's; items: "item N"
+        std::string name;   // players: their name; monsters: the table's; items: "item N"; houses: the owner's
         uint16_t id = 0;    // monster or item id
         uint8_t classId = 0, level = 0;
         int32_t x = 0, y = 0;
@@ -58,6 +59,12 @@ public:
         std::string error;  // not empty: the line was refused
     };
     Command Parse(const std::string& line, Clock::time_point now = Clock::now());
+
+    // Packets the view sends by itself in answer to what it read (a seat
+    // taken once the table named it, the arrival in a house after the move
+    // into it); each handed out once, to be sent after the map login's
+    // confirmation of a move.
+    std::vector<Frame> TakeReplies();
 
     // "you arrive at X Y" once the character's move has had its time; none
     // before, nor twice for one move.
@@ -82,6 +89,11 @@ private:
                Clock::time_point now);
     std::string Hit(uint16_t attacker, uint16_t target, uint32_t damage, uint32_t hp, bool missed, bool healed);
     uint16_t Resolve(const std::string& word) const;
+    // Quests, menus, houses, the dice tables and the gamble house
+    // (PlayGames.cpp): true when the frame or the verb was theirs.
+    bool ReadGames(const Frame& f, std::vector<std::string>& out);
+    bool ParseGames(const std::vector<std::string>& w, Command& c);
+    uint16_t FindHouse(const std::string& word) const;
 
     std::string selfName_;
     MobNames mobs_;
@@ -90,11 +102,21 @@ private:
     uint32_t hp_ = 0, maxHP_ = 0, sp_ = 0, maxSP_ = 0;
     uint16_t walkSpeed_ = 0, runSpeed_ = 0;
     bool battleMode_ = false;
+    bool attacking_ = false;  // swinging since the last attack command: its stop is told
     // The character's move: from, to, speed (units a second) and start.
     int32_t fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;
     uint16_t speed_ = 0;
     Clock::time_point moveStart_{};
     bool arrivalTold_ = true;
+    // The open quest dialog: its quest and the statement that waits for an
+    // answer (0: none); an NPC's menu waiting for a choice.
+    uint16_t quest_ = 0xFFFF;
+    uint32_t questStep_ = 0;
+    bool menuOpen_ = false;
+    bool houseMove_ = false;        // a build or visit asked: arrive after the move
+    uint16_t betTag_ = 0;
+    std::optional<uint64_t> money_, coins_;
+    std::vector<Frame> replies_;
 };
 
 } // namespace peers

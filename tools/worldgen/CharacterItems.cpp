@@ -6,6 +6,7 @@
 #include "tools/worldgen/ChargedRows.h"
 #include "tools/worldgen/MallRows.h"
 #include "tools/worldgen/MixRows.h"
+#include "tools/worldgen/SessionHouse.h"
 #include "tools/worldgen/WeddingCouple.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -83,6 +84,7 @@ bool WriteCharacterItems(const GenOptions& o) {
     peers::ItemStore store;
     for (uint32_t n = 0; n < 5; ++n) store.Put(1001 + n, ItemsOf(n));
     weddingcouple::PutCoupleItems(store);
+    sessionhouse::PlaceTable(store);
     const std::string folder = peers::ItemStore::FolderIn(o.out.string());
     if (store.Save(folder)) return true;
     fprintf(stderr, "cannot write %s\n", folder.c_str());

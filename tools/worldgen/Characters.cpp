@@ -7,6 +7,7 @@
 #include "tools/worldgen/Maps.h"
 #include "tools/worldgen/GuildCharacters.h"
 #include "tools/worldgen/MoverRows.h"
+#include "tools/worldgen/SessionHouse.h"
 #include "tools/worldgen/SkillTables.h"
 #include "tools/worldgen/WeddingCouple.h"
 #include "tools/worldgen/WorldGen.h"
@@ -67,6 +68,7 @@ peers::CharacterStore SampleCharacters() {
     }
     weddingcouple::AddCouple(store, start);
     guilds::AddGuildCharacters(store, start);
+    sessionhouse::LearnBuilding(store);
     return store;
 }
 

@@ -10,6 +10,7 @@
 #include "tools/worldgen/MonsterBrains.h"
 #include "tools/worldgen/Stages.h"
 #include "tools/worldgen/SkillRows.h"
+#include "tools/worldgen/WholeGameRows.h"
 
 namespace worldgen {
 
@@ -62,6 +63,7 @@ std::vector<RegenFile> SampleRegenFiles() {
     drops::AddDropRegen(files);
     AddGatherRegen(files);
     AddTrainingRegen(files);
+    wholegame::AddWholeGameRegen(files);
     int used = 0;
     for (const RegenFile& f : files)
         for (const RegenMobRow& m : f.mobs) used += m.count;
