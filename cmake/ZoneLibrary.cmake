@@ -14,9 +14,6 @@ function(zone_unity target)
   if(type STREQUAL "EXECUTABLE" AND NOT ZONE_UNITY_TESTS)
     return()
   endif()
-  if(target STREQUAL "e2e_tests" AND NOT ZONE_UNITY_E2E)
-    return()
-  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZONE_UNITY_BATCH})
   # A batch includes its test files, so gcc takes a fixture in a file's unnamed
   # namespace for one in a header, which it would be only in a batch.

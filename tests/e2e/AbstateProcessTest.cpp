@@ -11,6 +11,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/AbStates.h"
 
+namespace abstate_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -77,3 +79,5 @@ TEST_F(AbstateProcess, SavedStatesComeBackAreSeenEndAndAreCancelled) {
 }
 
 } // namespace
+
+}  // namespace abstate_process_test

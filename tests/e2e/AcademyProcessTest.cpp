@@ -18,12 +18,14 @@
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/GuildTournamentRows.h"
 
+namespace academy_process_test {
+
 namespace {
 
 using namespace zone_e2e;
 
-// The special items' ids in the sample world (entries 30 and 31).
-constexpr uint16_t kRenameItem = 30, kRetypeItem = 31;
+// The rename item's id in the sample world (entry 30).
+constexpr uint16_t kRenameItem = 30;
 constexpr uint16_t kRenameSlot = 44, kSpareRenameSlot = 45, kEmptyRenameSlot = 46;
 constexpr uint64_t kRenameRegNo = 0x79000001, kSpareRegNo = 0x79000002, kEmptyRegNo = 0x79000003;
 constexpr uint32_t kAcademyGuild = 10;
@@ -288,3 +290,5 @@ TEST_F(AcademyProcess, AnAcademyJoinIsShownAndTheGuildBuffReachesMembersAndAcade
 }
 
 } // namespace
+
+}  // namespace academy_process_test

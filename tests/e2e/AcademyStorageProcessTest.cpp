@@ -11,6 +11,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace academy_storage_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -155,3 +157,5 @@ TEST_F(AcademyStorageProcess, AHeldWithdrawalPaysOnlyWithItsAnswerAndACutOneMove
 }
 
 } // namespace
+
+}  // namespace academy_storage_process_test

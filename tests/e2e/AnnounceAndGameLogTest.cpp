@@ -23,6 +23,8 @@
 #include "tools/peers/TcpPeer.h"
 #include "tools/worldgen/DataBoxesWorld.h"
 
+namespace announce_and_game_log_test {
+
 namespace {
 
 uint32_t U32(const std::string& s, size_t at) {
@@ -332,3 +334,5 @@ TEST_F(Links, HuntLogCountsFiftyKindsAndNotTheFiftyFirst) {
 }
 
 } // namespace
+
+}  // namespace announce_and_game_log_test

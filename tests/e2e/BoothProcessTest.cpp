@@ -15,6 +15,8 @@
 #include "tools/peers/PlayBytes.h"
 #include "tools/peers/StoragePlay.h"
 
+namespace booth_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -211,3 +213,5 @@ TEST_P(BoothCut, ACutLinkFreesBothSidesAndCutsBothPlayers) {
 INSTANTIATE_TEST_SUITE_P(BeforeAndAfterApplying, BoothCut, ::testing::Bool());
 
 } // namespace
+
+}  // namespace booth_process_test

@@ -7,6 +7,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/BossMonsters.h"
 
+namespace boss_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -74,3 +76,5 @@ TEST_F(BossProcess, TheBuffBossesKinShowItsStateToTheClient) {
 }
 
 } // namespace
+
+}  // namespace boss_process_test

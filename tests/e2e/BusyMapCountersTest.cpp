@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "world/AxialListIterator.h"
 
+namespace busy_map_counters_test {
+
 namespace {
 
 // 40 players and 160 monsters in a 1,200-unit square of the large field,
@@ -90,3 +92,5 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
 }
 
 } // namespace
+
+}  // namespace busy_map_counters_test

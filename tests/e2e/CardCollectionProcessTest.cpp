@@ -21,6 +21,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/CardRows.h"
 
+namespace card_collection_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -222,3 +224,5 @@ TEST_F(CardCollectionProcess, AClosedCardIsOpenedRegisteredBookmarkedAndRewarded
 }
 
 } // namespace
+
+}  // namespace card_collection_process_test

@@ -11,6 +11,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace character_save_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -97,3 +99,5 @@ TEST_F(CharacterSaveProcess, ALogoutSavesAndTheNextLoginComesBackAsSaved) {
 }
 
 } // namespace
+
+}  // namespace character_save_process_test

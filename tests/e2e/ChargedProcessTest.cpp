@@ -16,6 +16,8 @@
 #include "tools/peers/ChargedPlay.h"
 #include "tools/worldgen/ChargedRows.h"
 
+namespace charged_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -142,3 +144,5 @@ TEST_F(ChargedProcess, AnErasableEffectIsErasedAndAnotherSlotIsRefused) {
 }
 
 } // namespace
+
+}  // namespace charged_process_test

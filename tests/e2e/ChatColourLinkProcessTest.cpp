@@ -16,6 +16,8 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/ServiceItemRows.h"
 
+namespace chat_colour_link_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -141,3 +143,5 @@ TEST_F(ChatColourLinkProcess, TheScrollIsSpentByTheDatabaseAndMovesThePlayer) {
 }
 
 } // namespace
+
+}  // namespace chat_colour_link_process_test

@@ -13,6 +13,8 @@
 #include "e2e/ShopClient.h"
 #include "tools/worldgen/ChestRows.h"
 
+namespace chest_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -173,3 +175,5 @@ TEST_F(ChestProcess, TwoQuickUsesOpenTheChestOnce) {
 }
 
 } // namespace
+
+}  // namespace chest_process_test

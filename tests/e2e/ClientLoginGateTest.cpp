@@ -27,6 +27,8 @@
 #include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
 
+namespace client_login_gate_test {
+
 namespace {
 
 std::string FilesStartingWith(const std::string& prefix) {
@@ -236,3 +238,5 @@ TEST_F(ClientLogin, AnAnswerWithinTheWaitKeepsTheSession) {
 }
 
 } // namespace
+
+}  // namespace client_login_gate_test

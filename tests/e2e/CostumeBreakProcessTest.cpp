@@ -13,6 +13,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/CostumeRows.h"
 
+namespace costume_break_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -74,3 +76,5 @@ TEST_F(CostumeBreakProcess, AWornCostumeSpentToNothingBreaks) {
 }
 
 } // namespace
+
+}  // namespace costume_break_process_test

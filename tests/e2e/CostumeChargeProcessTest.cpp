@@ -13,6 +13,8 @@
 #include "tools/worldgen/CostumeChargeRows.h"
 #include "tools/worldgen/CostumeRows.h"
 
+namespace costume_charge_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -81,3 +83,5 @@ TEST_F(CostumeChargeProcess, ARefusedRefillKeepsTheChargeAndTheItem) {
 }
 
 } // namespace
+
+}  // namespace costume_charge_process_test

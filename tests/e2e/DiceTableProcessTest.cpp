@@ -24,6 +24,8 @@
 #include "tools/worldgen/DiceRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 
+namespace dice_table_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -510,3 +512,5 @@ TEST_F(DiceTableProcess, ALateSettlementHoldsALogoutFiveSecondsAndStillSettlesTh
 }
 
 } // namespace
+
+}  // namespace dice_table_process_test

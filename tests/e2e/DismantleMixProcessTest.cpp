@@ -15,6 +15,8 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/MixRows.h"
 
+namespace dismantle_mix_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -294,3 +296,5 @@ TEST_P(DismantleMixCut, ALinkCutAfterTheRequestChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(DismantleMixAndVault, DismantleMixCut, ::testing::Values(0, 1, 2));
 
 } // namespace
+
+}  // namespace dismantle_mix_process_test

@@ -10,6 +10,8 @@
 #include "tools/peers/CharacterStore.h"
 #include "tools/worldgen/ActionViewRows.h"
 
+namespace emotion_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -47,3 +49,5 @@ TEST_F(EmotionProcess, KnownEmotionsReachTheOthersAndOthersAreIgnored) {
 }
 
 } // namespace
+
+}  // namespace emotion_process_test

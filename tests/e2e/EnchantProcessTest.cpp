@@ -20,6 +20,8 @@
 #include "tools/worldgen/EnchantRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 
+namespace enchant_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -216,3 +218,5 @@ TEST_F(EnchantProcess, TwoMountsMerged) {
 }
 
 } // namespace
+
+}  // namespace enchant_process_test

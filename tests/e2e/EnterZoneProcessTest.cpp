@@ -15,6 +15,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace enter_zone_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -172,3 +174,5 @@ TEST(EnterZoneRunWorld, TheTestClientLogsAStoredCharacterIn) {
 }
 
 } // namespace
+
+}  // namespace enter_zone_process_test

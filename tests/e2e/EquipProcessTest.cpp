@@ -15,6 +15,8 @@
 #include "tools/worldgen/EquipItems.h"
 #include "tools/worldgen/MinimonRows.h"
 
+namespace equip_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -140,3 +142,5 @@ TEST_F(EquipProcess, TheArrangementSortsStepByStepAndBringsStacksTogether) {
 }
 
 } // namespace
+
+}  // namespace equip_process_test

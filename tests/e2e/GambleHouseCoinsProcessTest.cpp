@@ -16,6 +16,8 @@
 #include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/NPCFiles.h"
 
+namespace gamble_house_coins_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -275,3 +277,5 @@ TEST_F(GambleHouseCoins, ALateRollAnswerKeepsTheGamerInTheHouseUntilItSettles) {
 }
 
 } // namespace
+
+}  // namespace gamble_house_coins_process_test

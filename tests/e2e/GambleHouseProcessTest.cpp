@@ -20,6 +20,8 @@
 #include "tools/worldgen/GambleRows.h"
 #include "tools/worldgen/NPCFiles.h"
 
+namespace gamble_house_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -171,3 +173,5 @@ TEST_F(GambleHouseProcess, ARefusingDatabaseChangesNeitherMoneyNorCoins) {
 }
 
 } // namespace
+
+}  // namespace gamble_house_process_test

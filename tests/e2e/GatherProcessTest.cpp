@@ -17,6 +17,8 @@
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/GatherRows.h"
 
+namespace gather_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -181,3 +183,5 @@ TEST_F(GatherProcess, APotionIsMadeOnceTheDatabaseTookTheRaws) {
 }
 
 } // namespace
+
+}  // namespace gather_process_test

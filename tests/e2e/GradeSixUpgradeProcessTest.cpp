@@ -15,6 +15,8 @@
 #include "tools/worldgen/GradeSixRows.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 
+namespace grade_six_upgrade_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -113,3 +115,5 @@ TEST_F(GradeSixUpgradeProcess, AGradeSixBladeGoesUpWithItsStoneAloneAndNoFee) {
 }
 
 } // namespace
+
+}  // namespace grade_six_upgrade_process_test

@@ -13,6 +13,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/DropTables.h"
 
+namespace ground_item_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -112,3 +114,5 @@ TEST_F(GroundItemProcess, AQuestInProgressDropsItsItemForItsPlayerAlone) {
 }
 
 } // namespace
+
+}  // namespace ground_item_process_test

@@ -12,6 +12,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace guild_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -101,3 +103,5 @@ TEST_F(GuildProcess, TwoMembersShareTheStorageAndHearOfAWithdrawal) {
 }
 
 } // namespace
+
+}  // namespace guild_process_test

@@ -25,6 +25,8 @@
 #include "world/WorldPacketHandlers.h"
 #include "world/WorldServiceImpl.h"
 
+namespace guild_ring_test {
+
 namespace {
 
 using namespace behaviour_test;
@@ -163,3 +165,5 @@ TEST_F(GuildRingE2ETest, AnAcademyChangeGoesRoundTheWholeRingAndIsAppliedOnce) {
 }
 
 } // namespace
+
+}  // namespace guild_ring_test

@@ -12,6 +12,8 @@
 #include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/ShopItems.h"
 
+namespace guild_token_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -88,3 +90,5 @@ TEST_F(GuildTokenProcess, AMemberBuysWithTheGuildsTokensAndTheOtherSeesTheCell) 
 }
 
 } // namespace
+
+}  // namespace guild_token_process_test

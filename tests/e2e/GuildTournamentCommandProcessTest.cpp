@@ -17,6 +17,8 @@
 #include "tools/worldgen/TournamentCourse.h"
 #include "tools/worldgen/TournamentRows.h"
 
+namespace guild_tournament_command_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -118,3 +120,5 @@ TEST_F(GuildTournamentCommandProcess, TheTestMatchStartsOnItsMapAndTheOperatorCa
 }
 
 } // namespace
+
+}  // namespace guild_tournament_command_process_test

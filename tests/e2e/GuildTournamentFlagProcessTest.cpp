@@ -13,6 +13,8 @@
 #include "tools/worldgen/TournamentCourse.h"
 #include "tools/worldgen/TournamentRows.h"
 
+namespace guild_tournament_flag_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -131,3 +133,5 @@ TEST_F(GuildTournamentFlagProcess, ACaptureTurnsTheFlagItsPortalAndTheGateAndThe
 }
 
 } // namespace
+
+}  // namespace guild_tournament_flag_process_test

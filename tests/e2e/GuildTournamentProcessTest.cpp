@@ -14,6 +14,8 @@
 #include "tools/peers/TournamentPlay.h"
 #include "tools/worldgen/TournamentRows.h"
 
+namespace guild_tournament_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -170,3 +172,5 @@ TEST_F(GuildTournamentProcess, TheFeeIsTakenOnlyOnceTheDatabaseAgreed) {
 }
 
 } // namespace
+
+}  // namespace guild_tournament_process_test

@@ -9,6 +9,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace guild_war_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -64,3 +66,5 @@ TEST_F(GuildWarProcess, MembersOfTwoGuildsStrikeEachOtherOnlyOnceTheirWarStarted
 }
 
 } // namespace
+
+}  // namespace guild_war_process_test

@@ -25,6 +25,8 @@
 #include "tools/peers/RingPeer.h"
 #include "world/WorldPacketHandlers.h"
 
+namespace holy_promise_ring_test {
+
 namespace {
 
 template <class T>
@@ -136,3 +138,5 @@ TEST_F(HolyPromiseRingE2ETest, ATransferPaysItsReceiverHereAndOneForNobodyGoesRo
 }
 
 } // namespace
+
+}  // namespace holy_promise_ring_test

@@ -16,6 +16,8 @@
 #include "tools/worldgen/HorseRows.h"
 #include "tools/worldgen/MoverRows.h"
 
+namespace horse_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -243,3 +245,5 @@ TEST_F(HorseProcess, ARiderKilledGetsOffAndRidesAgainAfterReviving) {
 }
 
 } // namespace
+
+}  // namespace horse_process_test

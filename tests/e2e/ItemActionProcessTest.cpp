@@ -19,6 +19,8 @@
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/ItemActionRows.h"
 
+namespace item_action_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -273,3 +275,5 @@ TEST_F(ItemActionProcess, EquippingTheBladeAfterTheLoginBringsItsActionAndUnequi
 }
 
 } // namespace
+
+}  // namespace item_action_process_test

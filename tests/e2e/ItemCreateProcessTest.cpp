@@ -14,6 +14,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/DropTables.h"
 
+namespace item_create_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -131,3 +133,5 @@ TEST_F(ItemCreateProcess, RefusedOrUnallowedCreationsLeaveNothing) {
 }
 
 } // namespace
+
+}  // namespace item_create_process_test

@@ -10,6 +10,8 @@
 
 #include "tools/peers/LocalWorld.h"
 
+namespace item_db_peer_test {
+
 namespace {
 
 using peers::Command;
@@ -164,3 +166,5 @@ TEST_F(ItemDBPeer, ARewardPageIsAnsweredWithTheItemsOfItsSlots) {
 }
 
 } // namespace
+
+}  // namespace item_db_peer_test

@@ -9,6 +9,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/ItemStore.h"
 
+namespace item_db_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -68,3 +70,5 @@ TEST_F(ItemDBProcess, RewardPageTwoAsksForSlots48To71AndFillsFromTheAnswer) {
 }
 
 } // namespace
+
+}  // namespace item_db_process_test

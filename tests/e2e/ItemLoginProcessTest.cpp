@@ -13,6 +13,8 @@
 #include "player/CharacterDataRecords.h"
 #include "tools/peers/ItemStore.h"
 
+namespace item_login_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -105,3 +107,5 @@ TEST_F(ItemLoginProcess, AFullInventoryComesInTwoRecordsAndGoesOutInTwoParts) {
 }
 
 } // namespace
+
+}  // namespace item_login_process_test

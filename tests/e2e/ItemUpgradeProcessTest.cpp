@@ -16,6 +16,8 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/ItemUpgradeRows.h"
 
+namespace item_upgrade_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -170,3 +172,5 @@ TEST_F(ItemUpgradeProcess, ABraceletUpgradedWithItsSourceAlone) {
 }
 
 } // namespace
+
+}  // namespace item_upgrade_process_test

@@ -16,6 +16,8 @@
 #include "tools/worldgen/ItemUseRows.h"
 #include "tools/worldgen/SkillTables.h"
 
+namespace item_use_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -279,3 +281,5 @@ TEST(ItemUseRunWorld, TheTestClientUsesAPotion) {
 }
 
 } // namespace
+
+}  // namespace item_use_process_test

@@ -17,6 +17,8 @@
 #include "tools/worldgen/KingdomQuestWorld.h"
 #include "tools/worldgen/LuaHerald.h"
 
+namespace kq_herald_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -139,3 +141,5 @@ TEST_F(KQHeraldProcess, TheHeraldsScriptReadsAndEndsALiveKingdomQuest) {
 }
 
 } // namespace
+
+}  // namespace kq_herald_process_test

@@ -15,6 +15,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/EquipItems.h"
 
+namespace kq_item_login_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -125,3 +127,5 @@ TEST_F(KQItemLeave, ACarrierLeavingTheMapDropsCopiesHisToLoot) {
 }
 
 } // namespace
+
+}  // namespace kq_item_login_process_test

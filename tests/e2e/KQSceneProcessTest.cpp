@@ -17,6 +17,8 @@
 #include "tools/worldgen/ChestRows.h"
 #include "tools/worldgen/KQSceneWorld.h"
 
+namespace kq_scene_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -120,3 +122,5 @@ TEST_F(KQSceneProcess, ARefusedRewardMovesNothing) {
 }
 
 } // namespace
+
+}  // namespace kq_scene_process_test

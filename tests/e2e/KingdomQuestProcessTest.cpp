@@ -14,6 +14,8 @@
 #include "tools/peers/KingdomQuestPlay.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 
+namespace kingdom_quest_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -122,3 +124,5 @@ TEST_F(KingdomQuestProcess, ALoginOnAnEmptyQuestMapGoesToTheReturnMap) {
 }
 
 } // namespace
+
+}  // namespace kingdom_quest_process_test

@@ -17,6 +17,8 @@
 #include "tools/peers/KingdomQuestPlay.h"
 #include "tools/worldgen/KingdomQuestWorld.h"
 
+namespace kingdom_quest_win_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -136,3 +138,5 @@ TEST_F(KingdomQuestWinProcess, ASide1PlayerKillsBothSlimesAndWins) {
 }
 
 } // namespace
+
+}  // namespace kingdom_quest_win_process_test

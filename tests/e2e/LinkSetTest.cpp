@@ -40,6 +40,8 @@
 #include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
 
+namespace link_set_test {
+
 namespace {
 
 using peers::Command;
@@ -550,3 +552,5 @@ TEST_F(ClientDripTest, AnUnfinishedLoginIsCutAtItsBoundAndAPlayerKeepsTheRules) 
 }
 
 } // namespace
+
+}  // namespace link_set_test

@@ -11,6 +11,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace logout_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -62,3 +64,5 @@ TEST_F(LogoutProcess, ADroppedConnectionKeepsThePlayerUntilItsKickOut) {
 }
 
 } // namespace
+
+}  // namespace logout_process_test

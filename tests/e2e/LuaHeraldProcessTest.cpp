@@ -15,6 +15,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/LuaHerald.h"
 
+namespace lua_herald_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -370,3 +372,5 @@ TEST_F(LuaHeraldProcess, ASkillsDamageIsComputedForTheMonsterAndNothingIsApplied
 }
 
 } // namespace
+
+}  // namespace lua_herald_process_test

@@ -21,6 +21,8 @@
 #include "tools/worldgen/LuaMonster.h"
 #include "tools/worldgen/MobTriggers.h"
 
+namespace lua_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -366,3 +368,5 @@ TEST_F(LuaProcess, ASyntaxErrorInAnAIScriptStopsTheZoneAtStart) {
 }
 
 } // namespace
+
+}  // namespace lua_process_test

@@ -11,6 +11,8 @@
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/FieldSkills.h"
 
+namespace magic_field_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -49,3 +51,5 @@ TEST_F(MagicFieldProcess, AFieldCastAtAPointIsShownToTheClientsAround) {
 }
 
 } // namespace
+
+}  // namespace magic_field_process_test

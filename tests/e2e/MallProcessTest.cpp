@@ -16,6 +16,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/MallRows.h"
 
+namespace mall_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -177,3 +179,5 @@ TEST_P(MallCut, ALinkCutAfterTheRequestCutsThePlayerWhoseNextLoginShowsTheStore)
 INSTANTIATE_TEST_SUITE_P(BeforeAndAfterApplying, MallCut, ::testing::Bool());
 
 } // namespace
+
+}  // namespace mall_process_test

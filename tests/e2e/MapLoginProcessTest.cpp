@@ -11,6 +11,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/PacketNames.h"
 
+namespace map_login_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -88,3 +90,5 @@ TEST_F(MapLoginProcess, ADigestDifferingAtTheLastFileIsRefusedAndCut) {
 }
 
 } // namespace
+
+}  // namespace map_login_process_test

@@ -24,6 +24,8 @@
 #include "world/BehaviourTestSupport.h"
 #include "world/WorldPacketHandlers.h"
 
+namespace map_zone_link_test {
+
 namespace {
 
 using namespace behaviour_test;
@@ -203,3 +205,5 @@ TEST_F(MapZoneLink, AZoneWhoseServerRecordIsGoneIsRefusedBeforeAnythingLeaves) {
 }
 
 } // namespace
+
+}  // namespace map_zone_link_test

@@ -19,6 +19,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 
+namespace mini_house_expiry_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -134,3 +136,5 @@ TEST_F(MiniHouseExpiryProcess, FurniturePastItsDateGoesOnlyWhenTheDatabaseDestro
 }
 
 } // namespace
+
+}  // namespace mini_house_expiry_process_test

@@ -21,6 +21,8 @@
 #include "tools/worldgen/MiniHouseEffectRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 
+namespace mini_house_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -479,3 +481,5 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
 }
 
 } // namespace
+
+}  // namespace mini_house_process_test

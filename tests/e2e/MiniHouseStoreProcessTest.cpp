@@ -21,6 +21,8 @@
 #include "tools/worldgen/MiniHouseEffectRows.h"
 #include "tools/worldgen/MiniHouseWorld.h"
 
+namespace mini_house_store_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -242,3 +244,5 @@ TEST_F(MiniHouseStoreProcess, FurniturePortalAndSkinItemsGoWhereTheirKindSays) {
 }
 
 } // namespace
+
+}  // namespace mini_house_store_process_test

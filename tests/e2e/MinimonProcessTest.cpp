@@ -13,6 +13,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/MinimonRows.h"
 
+namespace minimon_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -79,3 +81,5 @@ TEST_F(MinimonProcess, TheListFollowsTheWornMinimonAndOthersSeeItsLook) {
 }
 
 } // namespace
+
+}  // namespace minimon_process_test

@@ -4,6 +4,8 @@
 // shows the store's amounts.
 #include "e2e/ShopClient.h"
 
+namespace money_fame_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -95,3 +97,5 @@ TEST_F(MoneyFameProcess, ACutLinkChangesNothingInTheZoneAndTheNextLoginShowsTheS
 }
 
 } // namespace
+
+}  // namespace money_fame_process_test

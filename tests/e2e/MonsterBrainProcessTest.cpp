@@ -13,6 +13,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/MonsterBrains.h"
 
+namespace monster_brain_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -97,3 +99,5 @@ TEST_F(MonsterBrainProcess, TheHornetTargetsAPlayerInItsSightAndSwingsTheMayflyD
 }
 
 } // namespace
+
+}  // namespace monster_brain_process_test

@@ -11,6 +11,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace monster_spawn_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -89,3 +91,5 @@ TEST_F(MonsterSpawnProcess, MonstersAreShownAndAKilledWolfIsReplacedAfterItsDela
 }
 
 } // namespace
+
+}  // namespace monster_spawn_process_test

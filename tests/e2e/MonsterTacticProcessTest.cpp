@@ -11,6 +11,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/MonsterTactics.h"
 
+namespace monster_tactic_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -142,3 +144,5 @@ TEST_F(MonsterTacticProcess, AHitJackalCallsItsMateAndDiesByTheClientsSwings) {
 }
 
 } // namespace
+
+}  // namespace monster_tactic_process_test

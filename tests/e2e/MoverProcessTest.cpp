@@ -16,6 +16,8 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/MoverRows.h"
 
+namespace mover_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -150,3 +152,5 @@ TEST(MoverLinks, TheWorldManagerKeepsWholeLinkDataAndHandsItBackOnce) {
 }
 
 } // namespace
+
+}  // namespace mover_process_test

@@ -10,6 +10,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/NPCFiles.h"
 
+namespace npc_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -129,3 +131,5 @@ TEST_F(NPCProcess, TheWorldManagerShowsAndHidesTheEventNPC) {
 }
 
 } // namespace
+
+}  // namespace npc_process_test

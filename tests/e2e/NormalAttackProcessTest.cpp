@@ -9,6 +9,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace normal_attack_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -74,3 +76,5 @@ TEST_F(NormalAttackProcess, SwingsHitsAStopThatDrainsAndADeath) {
 }
 
 } // namespace
+
+}  // namespace normal_attack_process_test

@@ -26,6 +26,8 @@
 #include "tools/peers/OPToolPeer.h"
 #include "world/WorldService.h"
 
+namespace op_tool_link_test {
+
 namespace {
 
 namespace net = platform::net;
@@ -315,3 +317,5 @@ TEST(OPToolAddressFilter, ReadsKindEightEntriesElseLoopbackOnly) {
 }
 
 } // namespace
+
+}  // namespace op_tool_link_test

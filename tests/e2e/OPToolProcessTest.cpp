@@ -21,6 +21,8 @@
 #include "support/TempDir.h"
 #include "tools/peers/OPToolPeer.h"
 
+namespace op_tool_process_test {
+
 
 namespace {
 
@@ -103,3 +105,5 @@ TEST_F(OPToolProcess, ToolsOpenTheLinkAndReadTheZoneStatus) {
 }
 
 } // namespace
+
+}  // namespace op_tool_process_test

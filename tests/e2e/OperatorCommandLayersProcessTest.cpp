@@ -16,6 +16,8 @@
 #include "tools/peers/PetPlay.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace operator_command_layers_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -218,3 +220,5 @@ TEST_F(OperatorLayerProcess, AnAmuletMadeAboveLevelZeroTakesAnOptionStepPerLevel
 }
 
 } // namespace
+
+}  // namespace operator_command_layers_process_test

@@ -12,6 +12,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace operator_command_link_cut_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -89,3 +91,5 @@ TEST_F(OperatorLinkCutProcess, TheRequestInFlightOnACutLinkCutsItsPlayerAndIsApp
 }
 
 } // namespace
+
+}  // namespace operator_command_link_cut_process_test

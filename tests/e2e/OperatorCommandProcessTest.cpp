@@ -18,6 +18,8 @@
 #include "tools/worldgen/AdminLevelTables.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace operator_command_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -292,3 +294,5 @@ TEST_F(OperatorCommandProcess, WorldCommandsReachTheMapAndTheTargetTellsAboutIts
 }
 
 } // namespace
+
+}  // namespace operator_command_process_test

@@ -18,6 +18,8 @@
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/ReviveWorld.h"
 
+namespace operator_command_ring_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -227,3 +229,5 @@ TEST_F(OperatorRingProcess, ASummonOfAPlayerOfTheOtherZoneSendsHimToTheOperators
 }
 
 } // namespace
+
+}  // namespace operator_command_ring_process_test

@@ -20,6 +20,8 @@
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/TournamentRows.h"
 
+namespace operator_command_social_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -286,3 +288,5 @@ TEST_F(OperatorSocialProcess, AMatchBetweenTwoPlayersGuildsStartsByCommandAndIts
 }
 
 } // namespace
+
+}  // namespace operator_command_social_process_test

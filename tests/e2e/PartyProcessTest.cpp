@@ -16,6 +16,8 @@
 #include "e2e/DropSlime.h"
 #include "e2e/ZoneProcess.h"
 
+namespace party_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -176,3 +178,5 @@ TEST_F(PartyProcess, APartysKillUnderTheDiceRuleRunsOneDiceAtATime) {
 }
 
 } // namespace
+
+}  // namespace party_process_test

@@ -8,6 +8,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace passive_skill_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -81,3 +83,5 @@ TEST_F(PassiveSkillProcess, AnAllocationIsDecidedByTheDatabaseAndARefusalCutsThe
 }
 
 } // namespace
+
+}  // namespace passive_skill_process_test

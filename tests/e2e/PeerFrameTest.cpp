@@ -15,6 +15,8 @@
 #include "support/TempDir.h"
 #include "tools/peers/TcpPeer.h"
 
+namespace peer_frame_test {
+
 namespace {
 
 TEST(FrameReader, CutsTheStreamIntoFrames) {
@@ -187,3 +189,5 @@ TEST_F(Network, OutgoingLinkToAFakePeer) {
 }
 
 } // namespace
+
+}  // namespace peer_frame_test

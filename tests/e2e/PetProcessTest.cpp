@@ -16,6 +16,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/PetPlay.h"
 
+namespace pet_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -150,3 +152,5 @@ TEST_F(PetProcess, ShortPetPacketsLeaveTheZoneServing) {
 }
 
 } // namespace
+
+}  // namespace pet_process_test

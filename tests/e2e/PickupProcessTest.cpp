@@ -26,6 +26,8 @@
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/EquipItems.h"
 
+namespace pickup_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -242,3 +244,5 @@ TEST_F(PickupProcess, AWornItemDropsOnlyWhenTheDatabaseAgrees) {
 }
 
 } // namespace
+
+}  // namespace pickup_process_test

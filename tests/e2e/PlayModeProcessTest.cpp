@@ -36,6 +36,8 @@
 
 extern char** environ;
 
+namespace play_mode_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -411,3 +413,5 @@ TEST_F(PlayModeScript, AHouseWithItsDiceTableAndTheGambleHouse) {
 }
 
 } // namespace
+
+}  // namespace play_mode_process_test

@@ -18,6 +18,8 @@
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/SkillTables.h"
 
+namespace play_session_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -158,3 +160,5 @@ TEST_F(PlaySessionProcess, FightLevelDieReviveLogOutAndComeBack) {
 }
 
 } // namespace
+
+}  // namespace play_session_process_test

@@ -15,6 +15,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/EquipItems.h"
 
+namespace players_in_play_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -192,3 +194,5 @@ TEST_F(PlayersInPlay, TheSampleSwordRaisesWCAndTakingItOffLowersIt) {
 }
 
 } // namespace
+
+}  // namespace players_in_play_process_test

@@ -10,6 +10,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/PrisonPlay.h"
 
+namespace prison_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -65,3 +67,5 @@ TEST_F(PrisonProcess, SentToPrisonAndBack) {
 }
 
 } // namespace
+
+}  // namespace prison_process_test

@@ -17,6 +17,8 @@
 #include "support/ServerWorld.h"
 #include "support/TempDir.h"
 
+namespace process_test {
+
 
 namespace {
 
@@ -107,3 +109,5 @@ TEST_F(ProcessTest, WatchdogWritesTheTraceOfAStalledLoop) {
 }
 
 } // namespace
+
+}  // namespace process_test

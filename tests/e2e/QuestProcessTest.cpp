@@ -18,6 +18,8 @@
 #include "tools/worldgen/DropTables.h"
 #include "tools/worldgen/QuestSample.h"
 
+namespace quest_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -253,3 +255,5 @@ TEST_F(QuestProcess, ARefusedCompletionMovesNothingAndACutLinkLosesNothing) {
 }
 
 } // namespace
+
+}  // namespace quest_process_test

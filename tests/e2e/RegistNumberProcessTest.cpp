@@ -10,6 +10,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace regist_number_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -68,3 +70,5 @@ TEST_F(RegistNumberProcess, AWrongAnswerCutsTheCharacterWith1673) {
 }
 
 } // namespace
+
+}  // namespace regist_number_process_test

@@ -12,6 +12,8 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/WingRows.h"
 
+namespace reset_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -86,3 +88,5 @@ TEST_F(ResetProcess, ARefusedResetKeepsTheItemAndThePoints) {
 }
 
 } // namespace
+
+}  // namespace reset_process_test

@@ -13,6 +13,8 @@
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace revive_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -122,3 +124,5 @@ TEST_F(ReviveProcess, AKilledPlayerRevivesInTownWithTheStateItKept) {
 }
 
 } // namespace
+
+}  // namespace revive_process_test

@@ -9,6 +9,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace sample_guild_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -46,3 +48,5 @@ TEST_F(SampleGuildProcess, TheStoredGuildMembersOpenTheirGuildsStoragesAsTheySta
 }
 
 } // namespace
+
+}  // namespace sample_guild_process_test

@@ -15,6 +15,8 @@
 #include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/ScenarioWorld.h"
 
+namespace scenario_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -121,3 +123,5 @@ TEST_F(ScenarioProcess, AnEntryReportAndAClickOnTheGuideEachFireTheFilmsAnswer) 
 }
 
 } // namespace
+
+}  // namespace scenario_process_test

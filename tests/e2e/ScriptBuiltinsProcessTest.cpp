@@ -13,6 +13,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/ScenarioWorld.h"
 
+namespace script_builtins_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -87,3 +89,5 @@ TEST_F(ScriptBuiltinsProcess, AScenarioTalksToTheClientAndMovesIt) {
 }
 
 } // namespace
+
+}  // namespace script_builtins_process_test

@@ -34,6 +34,8 @@
 #include "world/OrvelObjectManager.h"
 #include "world/WorldServiceImpl.h"
 
+namespace seeded_burst_test {
+
 namespace {
 
 struct BurstClient {
@@ -159,3 +161,5 @@ TEST_F(SeededBurst, TheWholePoolConnectingFromManyAddressesIsSeeded) {
 }
 
 } // namespace
+
+}  // namespace seeded_burst_test

@@ -18,6 +18,8 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/ServiceItemRows.h"
 
+namespace service_item_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -185,3 +187,5 @@ TEST_F(ServiceItemProcess, TheStorageCharmOpensTheAccountStorageOnceUntilClosed)
 }
 
 } // namespace
+
+}  // namespace service_item_process_test

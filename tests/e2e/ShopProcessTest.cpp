@@ -3,6 +3,8 @@
 // its answers and cutting the link mid-purchase loses nothing.
 #include "e2e/ShopClient.h"
 
+namespace shop_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -166,3 +168,5 @@ TEST_F(ShopProcess, ItemMoneyPurchasesTakeTheHerbsOnlyWhenTheDatabaseConfirms) {
 }
 
 } // namespace
+
+}  // namespace shop_process_test

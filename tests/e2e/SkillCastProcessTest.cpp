@@ -16,6 +16,8 @@
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/SkillTables.h"
 
+namespace skill_cast_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -106,3 +108,5 @@ TEST_F(SkillCastProcess, ARidersCastIsAnsweredByItsWagon) {
 }
 
 } // namespace
+
+}  // namespace skill_cast_process_test

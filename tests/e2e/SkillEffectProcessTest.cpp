@@ -13,6 +13,8 @@
 #include "tools/worldgen/SkillRows.h"
 #include "tools/worldgen/SkillTables.h"
 
+namespace skill_effect_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -125,3 +127,5 @@ TEST_F(SkillEffectProcess, AChargeCarriesTheFighterPastItsTarget) {
 }
 
 } // namespace
+
+}  // namespace skill_effect_process_test

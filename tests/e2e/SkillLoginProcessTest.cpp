@@ -11,6 +11,8 @@
 
 #include "e2e/ZoneProcess.h"
 
+namespace skill_login_process_test {
+
 namespace {
 
 TEST(SkillLoginRunWorld, AStoredCharactersSkillsReachItsClient) {
@@ -41,3 +43,5 @@ TEST(SkillLoginRunWorld, AStoredCharactersSkillsReachItsClient) {
 }
 
 } // namespace
+
+}  // namespace skill_login_process_test

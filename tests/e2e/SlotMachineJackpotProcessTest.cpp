@@ -15,6 +15,8 @@
 #include "tools/peers/SlotPlay.h"
 #include "tools/worldgen/SlotRows.h"
 
+namespace slot_machine_jackpot_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -167,3 +169,5 @@ TEST_F(SlotMachineJackpot, AnAllLineSpinBurstsTheJackpotForTheWholeMapAndTheData
 }
 
 } // namespace
+
+}  // namespace slot_machine_jackpot_process_test

@@ -15,6 +15,8 @@
 #include "tools/peers/SlotPlay.h"
 #include "tools/worldgen/SlotRows.h"
 
+namespace slot_machine_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -172,3 +174,5 @@ TEST_F(SlotMachineProcess, ALinkCutAfterTheSpinRecordCutsThePlayerAndKeepsNoCoin
 }
 
 } // namespace
+
+}  // namespace slot_machine_process_test

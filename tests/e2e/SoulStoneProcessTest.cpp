@@ -16,6 +16,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/worldgen/NPCFiles.h"
 
+namespace soul_stone_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -126,3 +128,5 @@ TEST_F(SoulStoneProcess, StonesAreBoughtUpToTheLimitAndUsedUnderTheirCoolDown) {
 }
 
 } // namespace
+
+}  // namespace soul_stone_process_test

@@ -28,6 +28,8 @@
 #include "tools/worldgen/NPCFiles.h"
 #include "tools/worldgen/ShopItems.h"
 
+namespace stage_play_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -336,3 +338,5 @@ TEST_F(StagePlay, KillPickEquipShopBoothAndTradeThenTheStoreHoldsWhatTheClientsL
 }
 
 } // namespace
+
+}  // namespace stage_play_process_test

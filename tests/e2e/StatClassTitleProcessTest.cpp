@@ -21,6 +21,8 @@
 #include "tools/worldgen/StatClassItems.h"
 #include "tools/worldgen/TitleTables.h"
 
+namespace stat_class_title_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -184,3 +186,5 @@ TEST_F(StatClassTitleProcess, ATitleChosenIsShownBesideAndComesBackWithTheNextLo
 }
 
 } // namespace
+
+}  // namespace stat_class_title_process_test

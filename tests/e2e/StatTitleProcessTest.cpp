@@ -11,6 +11,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/TitleTables.h"
 
+namespace stat_title_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -64,3 +66,5 @@ TEST_F(StatTitleProcess, AStatPointGoesThroughTheDatabaseAndAShoutEarnsATitleTha
 }
 
 } // namespace
+
+}  // namespace stat_title_process_test

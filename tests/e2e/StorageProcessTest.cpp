@@ -18,6 +18,8 @@
 #include "tools/peers/StoragePlay.h"
 #include "tools/worldgen/NPCFiles.h"
 
+namespace storage_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -243,3 +245,5 @@ TEST_F(GuildMoneyPeer, TheGuildStoragePaysTheCharacterBothOrNeither) {
 }
 
 } // namespace
+
+}  // namespace storage_process_test

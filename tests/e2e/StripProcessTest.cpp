@@ -13,6 +13,8 @@
 #include "tools/worldgen/EquipItems.h"
 #include "tools/worldgen/SkillTables.h"
 
+namespace strip_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -103,3 +105,5 @@ TEST_F(StripProcess, ABoltStripsTheWornWeaponOnlyWhenTheDatabaseConfirms) {
 }
 
 } // namespace
+
+}  // namespace strip_process_test

@@ -11,6 +11,8 @@
 #include "tools/worldgen/BattleMaps.h"
 #include "tools/worldgen/ServantSkills.h"
 
+namespace summon_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -93,3 +95,5 @@ TEST_F(SummonProcess, CalledGuardsComeIntoSightAndACalledBombHitsThoseNear) {
 }
 
 } // namespace
+
+}  // namespace summon_process_test

@@ -10,6 +10,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/BattleMaps.h"
 
+namespace target_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -71,3 +73,5 @@ TEST_F(TargetProcess, ChoosingAPlayerInSightAndNothingElse) {
 }
 
 } // namespace
+
+}  // namespace target_process_test

@@ -8,6 +8,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/peers/CharacterStore.h"
 
+namespace tent_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -52,3 +54,5 @@ TEST_F(TentProcess, ATentNeedsRoomAndItsNeighboursSeeItPitchedAndFolded) {
 }
 
 } // namespace
+
+}  // namespace tent_process_test

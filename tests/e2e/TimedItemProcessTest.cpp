@@ -17,6 +17,8 @@
 #include "tools/peers/PlayBytes.h"
 #include "tools/worldgen/ChargedRows.h"
 
+namespace timed_item_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -109,3 +111,5 @@ TEST_F(TimedItemProcess, AWornCapeGetsItsDateTheExtenderMovesItAndPastItTheCapeI
 }
 
 } // namespace
+
+}  // namespace timed_item_process_test

@@ -17,6 +17,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/StoragePlay.h"
 
+namespace trade_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -225,3 +227,5 @@ TEST_F(TradeProcess, ALinkCutAfterTheFirstAnswerLosesNothing) {
 }
 
 } // namespace
+
+}  // namespace trade_process_test

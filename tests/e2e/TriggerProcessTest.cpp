@@ -10,6 +10,8 @@
 #include "e2e/ZoneProcess.h"
 #include "tools/worldgen/MobTriggers.h"
 
+namespace trigger_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -87,3 +89,5 @@ TEST_F(TriggerProcess, AGreetingOnceWhileKnownAndAHaltAtEachMoveNearTheSentry) {
 }
 
 } // namespace
+
+}  // namespace trigger_process_test

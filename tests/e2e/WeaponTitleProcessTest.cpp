@@ -16,6 +16,8 @@
 #include "tools/worldgen/ItemActionRows.h"
 #include "tools/worldgen/SkillRows.h"
 
+namespace weapon_title_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -231,3 +233,5 @@ TEST_F(WeaponTitleProcess, TheTenthKillAndTheSaveReachTheStoredBlade) {
 }
 
 } // namespace
+
+}  // namespace weapon_title_process_test

@@ -14,6 +14,8 @@
 #include "tools/worldgen/EnchantRows.h"
 #include "tools/worldgen/WeddingCouple.h"
 
+namespace wedding_couple_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -75,3 +77,5 @@ TEST_F(WeddingCoupleProcess, TheStoredCoupleGetsEngagedWithHisStoredProposalItem
 }
 
 } // namespace
+
+}  // namespace wedding_couple_process_test

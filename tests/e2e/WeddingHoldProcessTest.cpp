@@ -17,6 +17,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/WeddingPlay.h"
 
+namespace wedding_hold_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -148,3 +150,5 @@ TEST_F(WeddingHoldProcess, ACutBeforeTheAnswerTakesNothingAndTheNextLoginShowsTh
 }
 
 } // namespace
+
+}  // namespace wedding_hold_process_test

@@ -21,6 +21,8 @@
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/WeddingPlay.h"
 
+namespace wedding_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -287,3 +289,5 @@ TEST_F(WeddingProcess, AHallTheWorldManagerCancelsIsFreeAgain) {
 }
 
 } // namespace
+
+}  // namespace wedding_process_test

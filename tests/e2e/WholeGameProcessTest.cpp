@@ -37,6 +37,8 @@
 #include "tools/worldgen/WholeGameRows.h"
 #include "world/BriefRecords.h"
 
+namespace whole_game_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -57,7 +59,7 @@ constexpr int kOwner = 0, kFriendA = 1, kFriendB = 2, kOperator = 8;  // Aldric,
 // On the arena: the fighter, his friend, an ordinary player, the operator.
 constexpr int kFighter = 0, kPartner = 1, kPlain = 2;
 constexpr uint32_t kWholeGuild = 10;
-constexpr uint8_t kWholeClawSlot = 18, kWholePotionSlot = 0;
+constexpr uint8_t kWholePotionSlot = 0;
 
 std::string WholeLe(uint64_t v, int n) {
     std::string s;
@@ -801,3 +803,5 @@ TEST_F(WholeGameFastProcess, ACutDatabaseLinkInTheGambleHouseLeavesStoreAndClien
 }
 
 } // namespace
+
+}  // namespace whole_game_process_test

@@ -16,6 +16,8 @@
 #include "tools/worldgen/TravelRows.h"
 #include "tools/worldgen/WingRows.h"
 
+namespace wing_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -234,3 +236,5 @@ TEST_F(WingProcess, AFeatherStopsAtFiveSlotsAndAnOpenMenuKeepsTheWingQuiet) {
 }
 
 } // namespace
+
+}  // namespace wing_process_test

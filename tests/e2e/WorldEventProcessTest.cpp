@@ -11,6 +11,8 @@
 #include "tools/peers/LocalWorldRecords.h"
 #include "tools/worldgen/AbStates.h"
 
+namespace world_event_process_test {
+
 namespace {
 
 using namespace zone_e2e;
@@ -67,3 +69,5 @@ TEST_F(WorldEventProcess, BothPlayersGetTheEventStateAndKeepItWhenTheEventIsDele
 }
 
 } // namespace
+
+}  // namespace world_event_process_test

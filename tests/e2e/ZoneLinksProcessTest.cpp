@@ -18,6 +18,8 @@
 #include "support/TempDir.h"
 #include "tools/peers/ServerPeer.h"
 
+namespace zone_links_process_test {
+
 
 namespace {
 
@@ -108,3 +110,5 @@ TEST_F(ZoneLinksProcessTest, LinksShakeHandsTakeWorldTimeAndCutABadPeerFrame) {
 }
 
 } // namespace
+
+}  // namespace zone_links_process_test

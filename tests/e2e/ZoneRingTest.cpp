@@ -26,6 +26,8 @@
 #include "world/WorldPacketHandlers.h"
 #include "world/WorldServiceImpl.h"
 
+namespace zone_ring_test {
+
 namespace {
 
 using namespace behaviour_test;
@@ -211,3 +213,5 @@ TEST_F(ZoneRingE2ETest, TheLinkToTheNextZoneWritesItsConnectLines) {
 }
 
 } // namespace
+
+}  // namespace zone_ring_test
