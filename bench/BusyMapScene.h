@@ -565,6 +565,7 @@ public:
     }
 
     const std::vector<Client>& Clients() const { return clients_; }
+    const std::vector<OrvelMob*>& Monsters() const { return monsters_; }
     // The last round's parts (ms): the monsters' walk starts, zs_MainRound
     // with the monsters put back, the full exchanges.
     struct Parts {

@@ -97,10 +97,10 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     EXPECT_EQ(walk.work.appends, w.appends);
 }
 
-// Thinking monsters (hornets that spot and chase, deer that only fight
-// back) spread wider than the players' town, so that many stand quiet while
-// some fight, and players of whom every fourth fights the nearest monster;
-// ten rounds a server tick, as over sockets.
+// Hornets (they spot, chase and attack) spread wider than the players'
+// town, so that many stand quiet while some fight, and players of whom
+// every fourth fights the nearest monster; ten rounds a server tick, as over
+// sockets.
 busymap::Options ThinkingCrowdTenRoundsATick(bool rest) {
     busymap::Options o = SmallCrowd();
     o.crowdMonsters = false;
@@ -109,10 +109,27 @@ busymap::Options ThinkingCrowdTenRoundsATick(bool rest) {
     o.fighterEvery = 4;
     o.brains = true;
     o.brainsAggressive = worldgen::brains::kHornet;
-    o.brainsPassive = worldgen::brains::kDeer;
+    o.brainsPassive = worldgen::brains::kHornet;
     o.roundMs = 10;
     o.rest = rest;
     return o;
+}
+
+// Mid-tick, as a hit would: one monster a step takes aggro from the player
+// nearest to it and is told of the damage, whether it rests or not.
+void Provoke(const busymap::Scene& scene, int round) {
+    const std::vector<OrvelObjectClass::OrvelMob*>& monsters = scene.Monsters();
+    OrvelObjectClass::OrvelMob* m = monsters[size_t(round) * 7 % monsters.size()];
+    if (g_OrvelObjectManager.som_GetObject(m->so_OwnHandle()) != m || m->so_GetMode() != 1) return;
+    OrvelObjectClass::OrvelObject* nearest = nullptr;
+    uint32_t best = UINT32_MAX;
+    for (const busymap::Client& c : scene.Clients())
+        if (c.player != nullptr && c.player->so_IsMarked() && m->so_DistanceSquare(c.player) < best)
+            best = m->so_DistanceSquare(c.player), nearest = c.player;
+    if (nearest == nullptr) return;
+    mob::ObjectOps& ops = mob::ObjectOps::Of(*m);
+    ops.so_mob_AppendAggro(*m, nearest, 100);
+    ops.mts_Damaged(*m, nearest, 1);
 }
 
 // Every client's digest of what it had received before each round and
@@ -141,6 +158,7 @@ SeenByRound DigestsByRoundApart(const busymap::Options& o, int rounds) {
             };
             for (int r = 0; r < rounds; ++r) {
                 scene.Between();
+                if (scene.Acting()) Provoke(scene, r);
                 take();
                 scene.Round();
             }
