@@ -4,9 +4,9 @@
 // (their output flushed onto the sockets and read back by the clients), and
 // monsters, all on the world's large field (16,000 x 16,000, view distance
 // 1,500, block data with rocks and a lake). A round is the main loop's own
-// `zs_MainRound` on a fixed clock advanced 100 ms a round (Options::roundMs): every object's
-// routine (moves stepped by `MoveManager`, each sub-step exchanging sight),
-// the heartbeat sweep, the players' receive step and flush.
+// `zs_MainRound` on a fixed clock advanced 100 ms a round (Options::roundMs):
+// every object's routine (moves stepped by `MoveManager`, each sub-step
+// exchanging sight), the heartbeat sweep, the players' receive step and flush.
 //
 // Between rounds, off the clock, the clients read what they were sent and
 // some send a move-walk request (scrambled, as a client sends it), and some
