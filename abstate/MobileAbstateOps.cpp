@@ -90,6 +90,7 @@ const abstate::AbstateBits& MobileAbstateOps::so_GetAbstateBits(const OrvelObjec
 }
 
 void MobileAbstateOps::so_SetAbstateBit(OrvelObject& self, uint16_t index) {
+    if (auto* mobile = CastToMobileObject(&self)) mobile->smo_WakeRoutine();
     List(self).asl_Bits().ab_Set(index);
     if (abstate::AbstateBits* shown = ShownBits(self)) shown->ab_Set(index);
 }

@@ -22,7 +22,12 @@
 // Counters: round time (median and p99 by nearest rank, ms), grid entries
 // read per scan, visits per scan, packets per round and bytes per player per
 // second of game time, and (main-loop rounds) the heap allocations a round
-// makes. All but the times follow from the fixed seed. ...Uncut runs the
+// makes; monsters passed over resting and steps left unscanned (they stayed
+// on the mover's point). All but the times follow from the fixed seed.
+// ZONE_BUSYMAP_ROUND_MS sets the game time of a main-loop round (100 by
+// default; 10 puts ten rounds in a server tick, as over sockets) and
+// ZONE_BUSYMAP_REST=0 turns the monsters' rest and the still-step skip off
+// (the figures before). ...Uncut runs the
 // round without AreaScan::UseRoundCuts; ...UniformCurve/N the uniform density
 // with N players.
 #include <benchmark/benchmark.h>
@@ -379,7 +384,7 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
     AreaScan::UseCornerSkip(true);
     const double rounds = double(w.rounds ? w.rounds : 1);
     const double scans = double(w.scans ? w.scans : 1);
-    const double gameSeconds = rounds / kRoundsPerSecond;
+    const double gameSeconds = rounds * options.roundMs / 1000.0;
     state.counters["round_ms_median"] = Percentile(ms, 50);
     state.counters["round_ms_p99"] = Percentile(ms, 99);
     state.counters["cpu_ms_median"] = Percentile(cpu, 50);
@@ -402,6 +407,10 @@ void BusyMapMainRound(benchmark::State& state, bool town, bool before = false, b
     state.counters["scans_refused_or_cut"] = double(w.refusedOrCut);
     state.counters["sessions_cut"] = double(w.cutSessions);
     state.counters["steps_1pass_per_round"] = double(w.steps1Pass) / rounds;
+    state.counters["still_steps_per_round"] = double(w.stillSteps) / rounds;
+    state.counters["monsters_resting_per_round"] = double(w.restedSlots) / rounds;
+    state.counters["monster_rests_per_round"] = double(w.monsterRests) / rounds;
+    state.counters["round_ms_game"] = double(options.roundMs);
     if (combat) {
         state.counters["attack_starts_per_round"] = double(w.targetsTaken) / rounds;
         state.counters["fight_walks_per_round"] = double(w.fightWalks) / rounds;

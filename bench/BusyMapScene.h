@@ -4,9 +4,9 @@
 // (their output flushed onto the sockets and read back by the clients), and
 // monsters, all on the world's large field (16,000 x 16,000, view distance
 // 1,500, block data with rocks and a lake). A round is the main loop's own
-// `zs_MainRound` on a fixed clock advanced 100 ms a round: every object's
-// routine (moves stepped by `MoveManager`, each sub-step exchanging sight),
-// the heartbeat sweep, the players' receive step and flush.
+// `zs_MainRound` on a fixed clock advanced 100 ms a round (Options::roundMs):
+// every object's routine (moves stepped by `MoveManager`, each sub-step
+// exchanging sight), the heartbeat sweep, the players' receive step and flush.
 //
 // Between rounds, off the clock, the clients read what they were sent and
 // some send a move-walk request (scrambled, as a client sends it), and some
@@ -39,6 +39,7 @@
 #include "foundation/MobDataBox.h"
 #include "foundation/MobResistTable.h"
 #include "mob/MobAttackSequence.h"
+#include "mob/MobBrain.h"
 #include "mob/MobService.h"
 #include "foundation/OrvelLog.h"
 #include "foundation/TextLog.h"
@@ -170,6 +171,25 @@ struct Options {
     // a new world minute: each player's minute work (timed items, the
     // charged refresh) runs in every round, the worst round there is.
     bool chargedEffects = false;
+    // Game time a round advances the clock (ZONE_BUSYMAP_ROUND_MS, 100 by
+    // default: every round a new server tick). Below 100, several rounds
+    // share a tick as over sockets, and what the clients and the scene do
+    // (moves sent, walks started, full exchanges, casts) happens once per
+    // 100 ms, so a second of game time holds the same work.
+    uint32_t roundMs = EnvRoundMs();
+    // Quiet monsters rest until the tick moves, and steps that stay on the
+    // mover's point scan nothing (ZONE_BUSYMAP_REST=0 turns both off).
+    bool rest = EnvRest();
+
+    static uint32_t EnvRoundMs() {
+        const char* v = std::getenv("ZONE_BUSYMAP_ROUND_MS");
+        const int ms = v != nullptr ? std::atoi(v) : 0;
+        return ms > 0 && ms <= 100 ? uint32_t(ms) : 100;
+    }
+    static bool EnvRest() {
+        const char* v = std::getenv("ZONE_BUSYMAP_REST");
+        return v == nullptr || std::strcmp(v, "0") != 0;
+    }
 };
 
 // What a run did; all but the times follow from the seed.
@@ -190,6 +210,9 @@ struct Work {
     // target information with HP 9/2.
     uint64_t swingsSeen = 0, hitsSeen = 0, hitsShown = 0, targetInforms = 0;
     uint64_t blastResults = 0;  // skill results 9/82
+    uint64_t restedSlots = 0;   // monster slots the walks passed over resting
+    uint64_t monsterRests = 0;  // rounds after which a monster went to rest
+    uint64_t stillSteps = 0;    // steps that stayed on the mover's point, unscanned
 };
 
 inline void Fail(const char* what) {
@@ -312,6 +335,10 @@ struct Client {
     std::string partial;  // an incomplete frame carried to the next read
     uint64_t frames = 0, bytes = 0;
     uint64_t swings = 0, hits = 0, shown = 0, informs = 0, results = 0;
+    // FNV-1a over every frame received in the rounds, in order: two runs
+    // that send a client the same frames leave it the same digest.
+    static constexpr uint64_t kDigestStart = 14695981039346656037ull;
+    uint64_t digest = kDigestStart;
 
     void Read() {
         char buffer[65536];
@@ -338,6 +365,8 @@ struct Client {
                     seeded = true;
                 }
                 ++frames;
+                for (size_t k = at; k < at + head + length; ++k)
+                    digest = (digest ^ uint8_t(partial[k])) * 1099511628211ull;
                 if (length >= 2) {
                     const uint8_t* f = reinterpret_cast<const uint8_t*>(partial.data() + at + head);
                     const uint16_t word = uint16_t(f[0] | f[1] << 8);
@@ -366,6 +395,8 @@ class Scene {
 public:
     explicit Scene(const Options& o) : options_(o), world_(TheWorld()) {
         Prepare(world_, o);
+        mob::UseRest(o.rest);
+        AreaScan::UseStillStepSkip(o.rest);
         uint32_t seed[16];
         for (uint32_t i = 0; i < 16; ++i) seed[i] = 0x9E3779B9u * (i + 1) + o.seed;
         random_.wr_Seed(seed);
@@ -395,7 +426,12 @@ public:
         for (Client& c : clients_) c.Read();
         AreaScan::ResetStats();
         AreaScan::BroadcastStats() = {};
-        for (Client& c : clients_) c.frames = c.bytes = c.swings = c.hits = c.shown = c.informs = c.results = 0;
+        for (Client& c : clients_) {
+            c.frames = c.bytes = c.swings = c.hits = c.shown = c.informs = c.results = 0;
+            c.digest = Client::kDigestStart;
+        }
+        mob::g_AICounters().rests = 0;
+        slept_ = MonsterList().soel_SleptCount;
     }
 
     ~Scene() {
@@ -420,13 +456,28 @@ public:
             g_OrvelObjectManager.som_FreeObject(m->so_OwnHandle(), 0, 0);
         }
         platform::SetClock(nullptr);
+        mob::UseRest(true);
+        AreaScan::UseStillStepSkip(true);
     }
 
     // Off the clock: what the clients and the monsters' AI do between rounds.
     void Between() {
         Pump();
         for (Client& c : clients_) c.Read();
-        const int r = int(work_.rounds);
+        if (Acting()) Act(int(Step()));
+        if (options_.brains) Refill();
+        Pump();
+    }
+
+    // The 100 ms steps of game time begun so far. The clients and the scene
+    // act once a step, halfway through it when rounds are shorter: in the
+    // middle of a server tick, as requests come over sockets.
+    uint64_t RoundsPerStep() const { return 100 / std::max<uint32_t>(1, std::min<uint32_t>(100, options_.roundMs)); }
+    uint64_t Step() const { return work_.rounds / RoundsPerStep(); }
+    bool Acting() const { return work_.rounds % RoundsPerStep() == RoundsPerStep() / 2; }
+
+    // What the clients and the scene do once a step (r: the step).
+    void Act(int r) {
         for (size_t i = size_t(r % options_.playerPeriod); i < clients_.size(); i += size_t(options_.playerPeriod)) {
             if (Fighter(i)) continue;
             Client& c = clients_[i];
@@ -445,8 +496,6 @@ public:
         KeepFields();
         Cast(r);
         if (options_.chargedEffects) g_WorldTime.packedDate.pdt_Value ^= 1u << 25;  // the minute turns
-        if (options_.brains) Refill();
-        Pump();
     }
 
     // The round the server runs: walks started as the monsters' AI would
@@ -455,9 +504,10 @@ public:
     void Round() {
         using Steady = std::chrono::steady_clock;
         const Steady::time_point t0 = Steady::now();
-        world_.clock.AdvanceMs(100);
+        world_.clock.AdvanceMs(options_.roundMs);
+        const bool acting = Acting();
         const size_t period = size_t(options_.monsterPeriod);
-        for (size_t i = size_t(work_.rounds) % period; !options_.brains && i < monsters_.size(); i += period) {
+        for (size_t i = size_t(Step()) % period; acting && !options_.brains && i < monsters_.size(); i += period) {
             OrvelMob* m = monsters_[i];
             if (!m->so_IsMarked()) continue;
             m->so_MoveByServer(Near(*m->so_GetLocation(), m->so_GetWalkSpeed() / 2), 24, 24, 1, 0);
@@ -468,8 +518,8 @@ public:
         zs_.zs_MainRound();
         if (options_.fighterEvery > 0) PutBack();
         const Steady::time_point t2 = Steady::now();
-        for (int k = 0; k < options_.fullExchanges && !clients_.empty(); ++k) {
-            Client& c = clients_[(size_t(work_.rounds) * size_t(options_.fullExchanges) + size_t(k)) % clients_.size()];
+        for (int k = 0; acting && k < options_.fullExchanges && !clients_.empty(); ++k) {
+            Client& c = clients_[(size_t(Step()) * size_t(options_.fullExchanges) + size_t(k)) % clients_.size()];
             if (c.player != nullptr && c.player->so_IsMarked()) OrvelObjectClass::so_BriefExchangeAll(c.player);
         }
         const Steady::time_point t3 = Steady::now();
@@ -494,6 +544,9 @@ public:
         w.refusedOrCut = s.nestRefused + s.tooManyLoop + s.listWrong + s.linkFault + s.unlinked + s.gridFallbacks;
         w.appends = AreaScan::BroadcastStats().appends;
         w.appendBytes = AreaScan::BroadcastStats().bytes;
+        w.stillSteps = s.stillSteps;
+        w.monsterRests = mob::g_AICounters().rests;
+        w.restedSlots = MonsterList().soel_SleptCount - slept_;
         w.framesReceived = w.bytesReceived = 0;
         w.swingsSeen = w.hitsSeen = w.hitsShown = w.targetInforms = w.blastResults = 0;
         for (Client& c : clients_) {
@@ -512,6 +565,7 @@ public:
     }
 
     const std::vector<Client>& Clients() const { return clients_; }
+    const std::vector<OrvelMob*>& Monsters() const { return monsters_; }
     // The last round's parts (ms): the monsters' walk starts, zs_MainRound
     // with the monsters put back, the full exchanges.
     struct Parts {
@@ -523,8 +577,10 @@ private:
     uint32_t Random(uint32_t below) { return random_.wr_Random(below); }
 
     static constexpr uint64_t kAlive = ~uint64_t(0);
-    // Rounds a corpse lies before the map's breeder would put a monster back.
+    // Steps (100 ms) a corpse lies before the map's breeder would put a monster back.
     static constexpr uint64_t kCorpseRounds = 30;
+
+    static OrvelObjectEachList& MonsterList() { return *g_OrvelObjectManager.som_GetKindList(ObjectKind::Mob); }
 
     bool Fighter(size_t client) const {
         return options_.fighterEvery > 0 && client % size_t(options_.fighterEvery) == 0;
@@ -579,7 +635,7 @@ private:
     // by a fresh one elsewhere, so the population holds. Only the fighters'
     // monsters can die here.
     void PutBack() {
-        const uint64_t now = work_.rounds;
+        const uint64_t now = Step();
         for (size_t ci = 0; ci < fights_.size(); ci += size_t(options_.fighterEvery)) {
             const int i = fights_[ci];
             if (i < 0 || diedRound_[size_t(i)] != kAlive) continue;
@@ -806,6 +862,7 @@ private:
     std::vector<size_t> corpses_;      // monsters killed, not yet put back
     std::vector<ObjectHandle> fields_; // magic fields spread and not yet ended
     size_t nextCaster_ = 0;
+    uint64_t slept_ = 0;  // the monster list's count of slots passed over, at the start
     Work work_;
     Parts parts_;
 };

@@ -89,6 +89,9 @@ void MobileObjectOps::so_EscapeFromTarget(Object& self) { targets::so_EscapeFrom
 void MobileObjectOps::el_ClearForRegen(Object& self) { HitMeList::ClearForRegen(self); }
 void MobileObjectOps::sm_SetTarget(Object& self, Object* target) { targets::sm_SetTarget(self, target); }
 void MobileObjectOps::sm_TargetRoutine(Object& self) { targets::sm_TargetRoutine(self); }
+bool MobileObjectOps::sm_RoutineQuiet(const Object& self) {
+    return targets::sm_TargetSettled(self) && skillcast::CastEnd(self) == 0;
+}
 bool MobileObjectOps::so_mobile_IsEnemy(Object& self, Object* other) { return enemy::so_mobile_IsEnemy(self, other); }
 bool MobileObjectOps::so_mobile_ICanDamageTo(Object& self, Object* target, const char* caller) {
     return enemy::so_mobile_ICanDamageTo(self, target, caller);

@@ -57,6 +57,7 @@ public:
     void el_ClearForRegen(OrvelObjectClass::OrvelObject& self) override;
     void sm_SetTarget(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target) override;
     void sm_TargetRoutine(OrvelObjectClass::OrvelObject& self) override;
+    bool sm_RoutineQuiet(const OrvelObjectClass::OrvelObject& self) override;
     bool so_mobile_IsEnemy(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* other) override;
     bool so_mobile_ICanDamageTo(OrvelObjectClass::OrvelObject& self, OrvelObjectClass::OrvelObject* target,
                                 const char* caller) override;

@@ -201,6 +201,9 @@ public:
         (void)self, (void)target;
     }
     virtual void sm_TargetRoutine(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // Neither the target step nor the cast step has work for a monster that
+    // nothing else touches (true lets it rest until the tick moves).
+    virtual bool sm_RoutineQuiet(const OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // The type value of the object's target analyser; false without one.
     virtual bool sm_TargetAnalyserType(const OrvelObjectClass::OrvelObject& self, int32_t* type) {
         (void)self, (void)type;

@@ -263,9 +263,13 @@ bool so_HasTarget(Object& o) {
 }
 
 void so_SetHasTarget(Object& o, bool flag) {
-    if (CastToOrvelMob(&o) == nullptr) return;
+    auto* mob = CastToOrvelMob(&o);
+    if (mob == nullptr) return;
     MobTargetRecord& m = StateOf(o).mob;
-    if (m.current != m.lastReported || m.hasTarget != uint8_t(flag)) m.changed = 1;
+    if (m.current != m.lastReported || m.hasTarget != uint8_t(flag)) {
+        m.changed = 1;
+        mob->smo_WakeRoutine();
+    }
     m.hasTarget = flag ? 1 : 0;
 }
 
@@ -294,10 +298,19 @@ void so_EscapeFromTarget(Object& self) {
 // --- the monster's target ---
 
 void sm_SetTarget(Object& mob, Object* target) {
-    if (CastToOrvelMob(&mob) == nullptr) return;
+    auto* m0 = CastToOrvelMob(&mob);
+    if (m0 == nullptr) return;
     MobTargetRecord& m = StateOf(mob).mob;
     m.current = target;
     m.currentHandle = target != nullptr ? target->so_OwnHandle() : 0xFFFF;
+    m0->smo_WakeRoutine();
+}
+
+bool sm_TargetSettled(const Object& mob) {
+    const CombatObjectState* found = CombatObjectState::Find(mob);
+    if (found == nullptr) return true;
+    const MobTargetRecord& m = found->targets.mob;
+    return m.current == nullptr && m.lastReported == nullptr && m.hasTarget == 0 && m.changed == 0;
 }
 
 void sm_TargetRoutine(Object& mob) {

@@ -72,6 +72,9 @@ void sm_SetTarget(Object& mob, Object* target);
 // The routine's step: the flag drops when the target's HP is 0; a new or
 // changed target is reported to the players targeting the monster.
 void sm_TargetRoutine(Object& mob);
+// Nothing for that step to report, now or in a round to come while nobody
+// sets a target: no target, none reported, no change waiting.
+bool sm_TargetSettled(const Object& mob);
 
 // --- souls (9/83 on targeting the holder) ---
 void SetSoulHolder(Player& player, uint16_t handle, uint8_t count);

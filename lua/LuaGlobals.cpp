@@ -89,7 +89,10 @@ const char* lg_Text(lua_State* L, int arg, size_t* length) {
 OrvelObjectClass::OrvelObject* lg_Object(lua_State* L, int arg) {
     if (!lg_Given(L, arg)) return nullptr;
     const uint16_t handle = lg_Handle(L, arg);
-    return handle == 0xFFFF ? nullptr : g_OrvelObjectManager.som_GetObject(handle);
+    if (handle == 0xFFFF) return nullptr;
+    // A script statement on an object may give its next round work.
+    g_OrvelObjectManager.som_WakeSlot(handle);
+    return g_OrvelObjectManager.som_GetObject(handle);
 }
 
 OrvelObjectClass::OrvelObject* lg_LiveObject(lua_State* L, int arg) {

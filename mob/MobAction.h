@@ -95,6 +95,12 @@ public:
     // Timer 1: 550 to 640 ticks; timers 2 and 3: 10 ticks.
     void maw_MetronomeReset();
     const Timer& maw_Timer(int i) const { return timers_[i]; }
+    // No timer is due again before the tick moves past now.
+    bool maw_NoneDueAt(uint32_t now) const {
+        for (const Timer& t : timers_)
+            if (int32_t(now - t.next) >= 0) return false;
+        return true;
+    }
 
 private:
     Timer timers_[3];

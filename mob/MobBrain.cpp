@@ -2,6 +2,7 @@
 
 #include "foundation/ServerTick.h"
 #include "mob/MobSpawn.h"
+#include "world/ObjectCasts.h"
 #include "world/OrvelMob.h"
 
 namespace mob {
@@ -14,9 +15,20 @@ AICounters& g_AICounters() {
     return counters;
 }
 
+namespace {
+bool g_rest = true;
+} // namespace
+
+void UseRest(bool on) { g_rest = on; }
+bool RestInUse() { return g_rest; }
+
 MobBrain* BrainOf(OrvelObject& object) {
     MobSpawnState* st = MobSpawnState::Of(object);
-    return st != nullptr ? st->brain.get() : nullptr;
+    if (st == nullptr) return nullptr;
+    // Whoever reaches the brain may change what its next round does (aggro,
+    // an action or selector set, a script): the monster leaves its rest.
+    if (auto* mob = CastToOrvelMob(&object)) mob->smo_WakeRoutine();
+    return st->brain.get();
 }
 
 void sm_BindSelector(OrvelMob& mob, int kind) {

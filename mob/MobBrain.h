@@ -55,8 +55,16 @@ struct MobBrain {
 struct AICounters {
     uint64_t thinks = 0, scans = 0, scanSteps = 0, pathSearches = 0;
     uint64_t scansFound = 0, weaponsUsed = 0;
+    uint64_t rests = 0;  // rounds after which a quiet monster rested until the tick moved
 };
 AICounters& g_AICounters();
+
+// A monster whose round found nothing to do and whose later rounds of the
+// same tick would find nothing either rests out of the walk until the tick
+// moves or something wakes it (on by default). Off, every monster runs
+// every round: the figures before and the side-by-side test.
+void UseRest(bool on);
+bool RestInUse();
 
 // The monster's brain, made with its state; null for objects without one.
 MobBrain* BrainOf(OrvelObjectClass::OrvelObject& object);

@@ -12,6 +12,8 @@
 #include "mob/MobBattle.h"
 #include "mob/MobBrain.h"
 #include "mob/MobHatchery.h"
+#include "mob/MobRoaming.h"
+#include "mob/MobState.h"
 #include "mob/MobSpawn.h"
 #include "mob/NeighborhoodChecker.h"
 #include "server/CurrentServerTime.h"
@@ -92,6 +94,34 @@ MobTargetSelector* SelectorOf(OrvelObject& o) {
     return b != nullptr ? b->selector : nullptr;
 }
 
+// After a round whose think was the monster's own wander and stayed there:
+// whether every later round of this tick would do nothing at all. Each step
+// of the routine is then idle: no state list stage to test, nothing held to
+// tick, no parameter change, move, cast, fear or hold, no triggers, Lua AI,
+// battle, rescue, aggro, target to report, life timer or boss buff; and the
+// wander's timers, which count ticks, fired at most once this tick. What
+// may change any of that wakes the monster (OrvelMobileObject::smo_WakeRoutine).
+bool QuietUntilTickMoves(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
+                         const MobTacticElement::MobActionBase* thought) {
+    if (thought != &brain.group.wander || brain.action != thought || mob.so_GetMode() != 1 || mob.so_IsDead() ||
+        mob.so_GetHP() <= 0 || mob.sm_GetActivationFlag() != 1 || mob.smo_GetStateByte() != 0 ||
+        mob.smo_IsParameterChanged() || mob.so_GetMoveState() != 0 || mob.smo_MoveManager().mm_HasStep() ||
+        !brain.group.wander.maw_NoneDueAt(ServerTick::Now()))
+        return false;
+    if (brain.battleStep != 0 || brain.partnerHandle != 0xFFFF || st.triggers != nullptr || st.lifeTimer.pt_IsActive() ||
+        mob.so_GetAIBinding().instance != nullptr || MobRoaming::sm_GetRoamingPath(mob) != nullptr)
+        return false;
+    if (brain.selector != nullptr) {
+        const MobAggroManager* aggro = brain.selector->mts_Aggro();
+        if ((aggro != nullptr && aggro->mam_Count() != 0) || brain.selector->mts_CurrentTarget() != nullptr) return false;
+    }
+    const MobDataBox::MobEntry* data = mob.sm_GetMobData();
+    if (data == nullptr || (data->flags & BossFieldContent::kFlagBuffBoss) != 0) return false;
+    const MobState* state = MobState::Of(mob);
+    if (state != nullptr && state->stateList != nullptr && mob.so_mob_GetStage() < state->stateList->size()) return false;
+    return !abstate::ObjectOps::Of(mob).asl_HoldsAny(mob) && combat::ObjectOps::Of(mob).sm_RoutineQuiet(mob);
+}
+
 } // namespace
 
 int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16_t index) {
@@ -167,12 +197,14 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
     // 16.
     const int32_t answer = LuaAI(self);
     // 17. The native think.
+    const MobTacticElement::MobActionBase* thought = nullptr;
     if (mob->sm_GetActivationFlag() != 0 && !mob->so_IsDead() && self.so_GetHP() > 0 && mob->so_GetMoveState() != 3 &&
         brain != nullptr) {
         brain->slot = index;
         brain->owner = mob;
         if (answer == 2 && brain->action != nullptr) {
             ++g_AICounters().thinks;
+            thought = brain->action;
             brain->action = brain->action->mab_Think(*brain);
             if (brain->selector != nullptr) brain->selector->mts_Routine();
         }
@@ -183,6 +215,11 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
         st->lifeTimer.pt_Start(0);
         st->killer = self.so_OwnHandle();
         combat::ObjectOps::Of(self).so_KilledBy(self, &self, int32_t(self.so_GetMaxHP()), 1000, 1);
+    }
+    // 19. Nothing this tick: rest until it moves.
+    if (answer == 2 && brain != nullptr && RestInUse() && QuietUntilTickMoves(*mob, *st, *brain, thought)) {
+        mob->smo_SleepThrough(ServerTick::Now());
+        ++g_AICounters().rests;
     }
     return 1;
 }

@@ -119,6 +119,7 @@ TargetSelector SelectorOfType(int32_t type, int32_t tableType) {
 void sm_SetLifeTime(OrvelObjectClass::OrvelObject& mob, uint32_t seconds) {
     MobSpawnState* st = MobSpawnState::Of(mob);
     if (st == nullptr) return;
+    if (auto* m = CastToOrvelMob(&mob)) m->smo_WakeRoutine();
     if (seconds == 0) {
         st->lifeTimer.pt_Start(0);
         return;

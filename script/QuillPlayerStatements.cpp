@@ -554,6 +554,7 @@ int OrvelSubLayerShift::sa_Step(int, FrameStack* fs, int32_t*) {
     QpsLower(&word);
     if (strcmp(word.text, "logout") == 0) o->so_Logout();
     o->so_GetFieldState()->subLayer = uint8_t(ScriptValueNumber(layer.text));
+    if (auto* mobile = CastToMobileObject(o)) mobile->smo_WakeRoutine();
     return fs->fs_Pop();
 }
 

@@ -40,6 +40,7 @@ bool g_wholeMapGrid = true;
 // Cells wholly outside a scan's circles are not read.
 bool g_cornerSkip = true;
 bool g_roundCuts = true;
+bool g_stillStepSkip = true;
 } // namespace
 
 int32_t NestLevel() { return g_level; }
@@ -48,6 +49,7 @@ void UseReadLess(bool on) { g_playersFirst = g_stepFilter = on; }
 void UseWholeMapGrid(bool on) { g_wholeMapGrid = on; }
 void UseCornerSkip(bool on) { g_cornerSkip = on; }
 void UseRoundCuts(bool on) { g_roundCuts = on; }
+void UseStillStepSkip(bool on) { g_stillStepSkip = on; }
 bool GridInUse() { return g_useGrid; }
 const uint32_t* WalkSerials() { return g_walkSerial; }
 Counters& Stats() { return g_stats; }
@@ -968,7 +970,37 @@ bool AllInMapBySight(OrvelObject& scanner, OrvelObjectClass::ScanCallback callba
     return AllInMapNomal(&scanner, CallbackVisit{callback}, false, "AllInMap0", "AllInMap1", within);
 }
 
+namespace {
+
+// A step that leaves the mover where it stands: every object either scan
+// would meet lies within view of that point, so nearer than both phases'
+// radii, and both visitors pass over it.
+bool StillStep(OrvelObject& mover, const StepScans& s) {
+    if (!g_stillStepSkip || s.inView != nullptr || mover.so_GetFieldMap() == nullptr)
+        return false;
+    const LocationRecord here = *mover.so_GetLocation();
+    if (s.enterPoint.x != here.x || s.enterPoint.y != here.y || s.leavePoint.x != here.x || s.leavePoint.y != here.y)
+        return false;
+    const uint64_t r = mover.so_ViewRange();
+    if (r == kWholeMap)
+        return false;
+    return (s.entering == nullptr || uint64_t(s.enterBelow) >= r * r) &&
+           (s.leaving == nullptr || uint64_t(s.leaveBelow) >= r * r);
+}
+
+} // namespace
+
 void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* context) {
+    if (StillStep(mover, s)) {
+        ++g_stats.stillSteps;
+        move(context);
+        // The move itself may have put the mover elsewhere: then its leaving
+        // scan is due after all.
+        const LocationRecord after = *mover.so_GetLocation();
+        if (s.leaving != nullptr && (after.x != s.leavePoint.x || after.y != s.leavePoint.y))
+            OrdinaryScan(mover, s.leavePoint, s.leaving);
+        return;
+    }
     FieldMapBase* map = mover.so_GetFieldMap();
     ScanGrid* grid = map ? &map->fmb_Grid() : nullptr;
     // A step inside a visitor of another step, or where the grid does not

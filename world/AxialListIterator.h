@@ -84,6 +84,7 @@ struct Counters {
     uint64_t candidates = 0;   // grid entries those scans read
     uint64_t gridFallbacks = 0; // grid scans handed to the walk (damaged list)
     uint64_t steps1Pass = 0;   // steps whose scans shared one read of the grid
+    uint64_t stillSteps = 0;   // steps that stayed on the mover's point: nothing scanned
 };
 Counters& Stats();
 void ResetStats();
@@ -103,5 +104,8 @@ void UseWholeMapGrid(bool on);
 // Range scans and steps skip the inner cells wholly outside their circles
 // (on by default).
 void UseCornerSkip(bool on);
+// A step from the mover's point to the same point scans nothing (on by
+// default): nobody enters or leaves its sight. Off, for figures before.
+void UseStillStepSkip(bool on);
 
 } // namespace AreaScan

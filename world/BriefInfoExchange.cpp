@@ -116,6 +116,8 @@ bool MoverOwnedBy(OrvelObject* mover, OrvelObject* p) {
 void SetLayerZero(OrvelObject* o, uint8_t subLayer = 0) {
     o->so_GetFieldState()->layer = 0;
     o->so_GetFieldState()->subLayer = subLayer;
+    // Its routine resets sub-layers other than 2 and 3.
+    if (auto* mobile = CastToMobileObject(o)) mobile->smo_WakeRoutine();
 }
 
 // The exchange of an object entering its map, with itself as the source.

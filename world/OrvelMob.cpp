@@ -62,6 +62,7 @@ void OrvelMob::sm_SetMobData(uint16_t id) {
     mobId_ = mobData_ ? id : MobDataBox::kNoMob;
     // A monster placed anew belongs to no team until a script says so.
     guildRegNum_ = 0;
+    smo_WakeRoutine();
 }
 
 uint8_t OrvelMob::so_CollisionClass() const {
@@ -102,7 +103,9 @@ void OrvelMob::so_UnlinkFromLists() {
 
 // --- life values (amounts compare unsigned) ---
 
+// Every change of HP or SP wakes a resting monster: its round reads them.
 void OrvelMob::so_SetHP(int32_t hp) {
+    smo_WakeRoutine();
     hp_ = hp;
     uint32_t max = so_GetMaxHP();
     if (max < uint32_t(hp_))
@@ -110,6 +113,7 @@ void OrvelMob::so_SetHP(int32_t hp) {
 }
 
 void OrvelMob::so_LostHP(uint32_t amount) {
+    smo_WakeRoutine();
     if (uint32_t(hp_) < amount)
         hp_ = 1;
     else
@@ -117,6 +121,7 @@ void OrvelMob::so_LostHP(uint32_t amount) {
 }
 
 void OrvelMob::so_GainHP(uint32_t amount) {
+    smo_WakeRoutine();
     uint64_t hp = uint64_t(uint32_t(hp_)) + amount;
     uint32_t max = so_GetMaxHP();
     hp_ = int32_t(hp > max ? max : hp);
@@ -128,6 +133,7 @@ void OrvelMob::so_Heal(uint32_t amount) {
 }
 
 void OrvelMob::so_LoseSP(uint32_t amount) {
+    smo_WakeRoutine();
     if (uint32_t(sp_) < amount)
         sp_ = 0;
     else
@@ -135,6 +141,7 @@ void OrvelMob::so_LoseSP(uint32_t amount) {
 }
 
 void OrvelMob::so_GainSP(uint32_t amount) {
+    smo_WakeRoutine();
     uint64_t sp = uint64_t(uint32_t(sp_)) + amount;
     uint32_t max = so_GetMaxSP();
     sp_ = int32_t(sp > max ? max : sp);

@@ -150,7 +150,10 @@ public:
 
     // --- activation after regeneration ---
     void sm_SetRegenTick(uint32_t tick) { regenTick_ = tick; }
-    void sm_SetActivationFlag(uint8_t on) { activationFlag_ = on; }
+    void sm_SetActivationFlag(uint8_t on) {
+        activationFlag_ = on;
+        smo_WakeRoutine();
+    }
     void sm_CheckActivationDelay();
 
     // --- placement of an NPC ---
@@ -163,10 +166,13 @@ public:
     void so_mob_SetGuildRegNum(uint32_t guild) { guildRegNum_ = guild; }
     uint32_t so_mob_GetGuildRegNum() const { return guildRegNum_; }
     const MobDataBox::MobEntry* sm_GetMobData() const { return mobData_; }
-    void sm_SetTypeOverride(int32_t type) { typeOverride_ = type; }
-    void sm_SetSideTypeOverride(int32_t type) { sideTypeOverride_ = type; }
-    void sm_SetMaxHPOverride(int32_t hp) { maxHPOverride_ = hp; }
-    void sm_SetSpeedOverrides(int32_t walk, int32_t run) { walkSpeedOverride_ = walk, runSpeedOverride_ = run; }
+    void sm_SetTypeOverride(int32_t type) { typeOverride_ = type, smo_WakeRoutine(); }
+    void sm_SetSideTypeOverride(int32_t type) { sideTypeOverride_ = type, smo_WakeRoutine(); }
+    void sm_SetMaxHPOverride(int32_t hp) { maxHPOverride_ = hp, smo_WakeRoutine(); }
+    void sm_SetSpeedOverrides(int32_t walk, int32_t run) {
+        walkSpeedOverride_ = walk, runSpeedOverride_ = run;
+        smo_WakeRoutine();
+    }
     void sm_SetSkillIndex(int32_t skill) { skillIndex_ = skill; }
     void sm_SetKillLogFlag(uint8_t on) { killLogFlag_ = on; }
     // Bit 3 of the flag byte (set by the chase action).
@@ -182,7 +188,7 @@ public:
     void sm_LeaveGroup();
 
     int32_t sm_GetHP() const { return hp_; }
-    void sm_SetSP(int32_t sp) { sp_ = sp; }
+    void sm_SetSP(int32_t sp) { sp_ = sp, smo_WakeRoutine(); }
     MobRegenRecord& sm_RegenRecord() { return regen_; }
     LocationRecord& sm_HomeLocation() { return home_; }
     int32_t sm_GetHomeValue() const { return homeValue_; }

@@ -46,8 +46,8 @@ public:
     }
     // Modes 1, 2, 4 and 6.
     bool smo_IsActiveMode() const { return (86u >> (so_GetMode() & 31)) & 1; }
-    void so_SetDeadFlag() override { deadFlag_ = 1; }
-    void so_ClearDeadFlag() override { deadFlag_ = 0; }
+    void so_SetDeadFlag() override { deadFlag_ = 1, smo_WakeRoutine(); }
+    void so_ClearDeadFlag() override { deadFlag_ = 0, smo_WakeRoutine(); }
     bool so_IsDead() const override { return deadFlag_ != 0 || so_GetHP() == 0; }
     bool so_IsRangedOnly() const override { return rangedOnly_; }
     void smo_SetRangedOnly(bool on) { rangedOnly_ = on; }
@@ -133,8 +133,22 @@ public:
         stateByte_ = uint8_t(on ? stateByte_ | kFear : stateByte_ & ~kFear);
         if (on) smo_WakeRoutine();
     }
-    // The routine runs in the next walk (a sleeping player wakes).
-    virtual void smo_WakeRoutine() {}
+    // --- rest: an object with nothing to do this tick is left out of the
+    // round's walk until the server tick moves (every timed rule counts
+    // ticks) or a wake clears its slot's entry. Players and monsters have
+    // an entry; the other kinds always run.
+    static constexpr uint32_t kAwake = 0xFFFFFFFFu;
+    // The routine runs in the next walk.
+    void smo_WakeRoutine() {
+        if (sleepEntry_ != nullptr) *sleepEntry_ = kAwake;
+    }
+    // Left out of the walk for the rest of this tick.
+    void smo_SleepThrough(uint32_t tick) {
+        if (sleepEntry_ != nullptr && tick != kAwake) *sleepEntry_ = tick;
+    }
+    bool smo_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && *sleepEntry_ == tick; }
+    // The slot's entry in its pool's sleep table (none outside a pool).
+    void smo_SetSleepEntry(uint32_t* entry) { sleepEntry_ = entry; }
     bool smo_IsRemoveMarked() const { return (stateByte_ & kOutOfMap) != 0; }
     // Whether the next sub-step may go to (x, y); a refusal has stopped the
     // object already. Monsters, pets and servants go anywhere.
@@ -172,8 +186,8 @@ public:
     // The common routine of everything that moves (world/ObjectRoutines.cpp).
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
 
-    void so_SetForcedWalkSpeed(uint8_t flag, uint16_t value) override { forcedWalk_ = {flag, value}; }
-    void so_SetForcedRunSpeed(uint8_t flag, uint16_t value) override { forcedRun_ = {flag, value}; }
+    void so_SetForcedWalkSpeed(uint8_t flag, uint16_t value) override { forcedWalk_ = {flag, value}, smo_WakeRoutine(); }
+    void so_SetForcedRunSpeed(uint8_t flag, uint16_t value) override { forcedRun_ = {flag, value}, smo_WakeRoutine(); }
     uint8_t so_GetForcedWalkFlag() const override { return forcedWalk_.flag; }
     uint16_t so_GetForcedWalkSpeed() const override { return forcedWalk_.value; }
     uint8_t so_GetForcedRunFlag() const override { return forcedRun_.flag; }
@@ -209,7 +223,7 @@ public:
     // The point-report sequence: every HP report of the object takes the next.
     uint16_t smo_NextPointSequence() { return ++pointSequence_; }
     uint8_t smo_GetDeadFlag() const { return deadFlag_; }
-    void smo_SetDeadFlag(uint8_t f) { deadFlag_ = f; }
+    void smo_SetDeadFlag(uint8_t f) { deadFlag_ = f, smo_WakeRoutine(); }
     int32_t smo_GetBattleHP() const { return battleHP_; }
     void smo_SetBattleHP(int32_t hp) { battleHP_ = hp; }
     void smo_SetMaxCache(int32_t hp, int32_t sp) { cachedMaxHP_ = hp, cachedMaxSP_ = sp; }
@@ -272,6 +286,7 @@ private:
     [[maybe_unused]] int32_t count_ = 0;
     uint8_t stateByte_ = 0;
     bool parameterChanged_ = false;
+    uint32_t* sleepEntry_ = nullptr;
     int32_t combatValue_ = -1; // written by a setter, read by combat
     [[maybe_unused]] int32_t value32b_ = 0;
     MoveWatch moveWatch_;

@@ -9,6 +9,8 @@
 #include "server/ProtocolPacket.h"
 #include "world/FieldContainer.h"
 #include "world/FieldMap.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelMobileObject.h"
 #include "world/ZoneFields.h"
 
 namespace OrvelObjectClass {
@@ -120,6 +122,8 @@ void OrvelObject::so_SetLocation(const LocationRecord& point, int reason) {
         }
     }
     player::ObjectOps::Of(*this).so_NotifyObservers(*this, 7);
+    // A move not its own (a knock-back, a teleport, a carry) wakes a resting object.
+    if (auto* mobile = CastToMobileObject(this)) mobile->smo_WakeRoutine();
 }
 
 void OrvelObject::so_RetrateFromMap() { g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_RetrateFromMap", 0); }

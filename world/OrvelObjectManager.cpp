@@ -64,6 +64,7 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             // Taken first, so a routine may release its own object.
             ListHandle next = s.next;
             if (sleeping != nullptr && sleeping[hnd] == tick) {
+                ++soel_SleptCount;
                 hnd = next;
                 continue;
             }
@@ -165,11 +166,11 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
             g_Assert.ac_AssertExit("OrvelObjectManager::som_Initialize");
         }
     }
-    if (kind == ObjectKind::Player) {
-        playerSleepTicks_ = std::make_unique<uint32_t[]>(capacity);
+    if (HasSleepTable(kind)) {
+        sleepTicks_[kind] = std::make_unique<uint32_t[]>(capacity);
         for (uint16_t i = 0; i < capacity; ++i)
-            playerSleepTicks_[i] = OrvelObjectEachList::kAwake;
-        list.soel_SleepTicks = playerSleepTicks_.get();
+            sleepTicks_[kind][i] = OrvelObjectEachList::kAwake;
+        list.soel_SleepTicks = sleepTicks_[kind].get();
     }
     list.soel_Pool = block;
     list.soel_Manager = this;
@@ -178,8 +179,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
         T* object = new (static_cast<T*>(p) + i) T();
         object->handle_ = object->so_RemakeHandle(i);
         object->pool_ = manager;
-        if constexpr (std::is_same_v<T, OrvelPlayer>)
-            object->sp_SetSleepEntry(manager->playerSleepTicks_.get() + i);
+        if constexpr (std::is_same_v<T, OrvelPlayer> || std::is_same_v<T, OrvelMob>)
+            object->smo_SetSleepEntry(manager->sleepTicks_[object->so_ObjectType()].get() + i);
     };
 }
 
@@ -232,8 +233,7 @@ OrvelObject* OrvelObjectManager::som_AllocObject(ObjectHandle* out, uint16_t kin
     ObjectHandle handle = oh_Make(uint8_t(kind), index);
     if (out)
         *out = handle;
-    if (kind == ObjectKind::Player)
-        som_WakePlayer(handle);
+    som_WakeSlot(handle);
     static uint32_t s_serial = 0;
     object->serial_ = ++s_serial;
     object->lastClicker_ = 0xFFFF;
@@ -289,8 +289,7 @@ bool OrvelObjectManager::som_FreeObject(uint16_t handle, int32_t keep, int32_t c
         g_Assert.ac_AssertFail("OrvelObjectList::pl_freeobject", 0, callerCode);
         return false;
     }
-    if (kind == ObjectKind::Player)
-        som_WakePlayer(handle);
+    som_WakeSlot(handle);
     return kindTable_[kind]->l_Free(index);
 }
 
@@ -340,19 +339,27 @@ OrvelObjectEachList* OrvelObjectManager::som_GetKindList(uint16_t kind) {
     return kindLists_[kind < ObjectKind::Count ? kind : 0].get();
 }
 
-static_assert(OrvelObjectEachList::kAwake == OrvelPlayer::kAwake);
+static_assert(OrvelObjectEachList::kAwake == OrvelMobileObject::kAwake);
+
+void OrvelObjectManager::som_WakeSlot(ObjectHandle handle) {
+    uint16_t index = 0;
+    const uint8_t kind = oh_Decode(handle, &index);
+    if (kind < ObjectKind::Count && sleepTicks_[kind] != nullptr && index < ObjectPoolCapacity(kind))
+        sleepTicks_[kind][index] = OrvelObjectEachList::kAwake;
+}
 
 void OrvelObjectManager::som_WakePlayer(ObjectHandle handle) {
     const uint16_t index = uint16_t(handle - kObjectKindRanges[ObjectKind::Player].first);
-    if (playerSleepTicks_ != nullptr && index < ObjectPoolCapacity(ObjectKind::Player))
-        playerSleepTicks_[index] = OrvelObjectEachList::kAwake;
+    if (sleepTicks_[ObjectKind::Player] != nullptr && index < ObjectPoolCapacity(ObjectKind::Player))
+        sleepTicks_[ObjectKind::Player][index] = OrvelObjectEachList::kAwake;
 }
 
 void OrvelObjectManager::som_WakeAllPlayers() {
-    if (playerSleepTicks_ == nullptr)
+    const std::unique_ptr<uint32_t[]>& table = sleepTicks_[ObjectKind::Player];
+    if (table == nullptr)
         return;
     for (uint16_t i = 0; i < ObjectPoolCapacity(ObjectKind::Player); ++i)
-        playerSleepTicks_[i] = OrvelObjectEachList::kAwake;
+        table[i] = OrvelObjectEachList::kAwake;
 }
 
 bool OrvelObjectManager::som_RunRoutines() { return l_ForEach(&OrvelObjectEachList::soel_Routine); }

@@ -59,9 +59,12 @@ public:
     uint32_t soel_StopCount = 0;
     // Per slot, the server tick its object sleeps through (kAwake: none):
     // the walk skips a slot whose entry equals the tick, so a sleeper runs
-    // again when the tick moves or its entry is cleared. Only the players'.
+    // again when the tick moves or its entry is cleared. Only the players'
+    // and the monsters'.
     static constexpr uint32_t kAwake = 0xFFFFFFFFu;
     uint32_t* soel_SleepTicks = nullptr;
+    // Slots the walks passed over asleep (benchmarks read it).
+    uint64_t soel_SleptCount = 0;
 
 private:
     friend class OrvelObjectManager; // sets the maker with the pool
@@ -108,6 +111,11 @@ public:
 
     // A player's slot runs in the next walk (a handle of no player: nothing).
     void som_WakePlayer(ObjectHandle handle);
+    // The slot of a kind that sleeps (players, monsters) runs in the next walk.
+    void som_WakeSlot(ObjectHandle handle);
+    static constexpr bool HasSleepTable(uint8_t kind) {
+        return kind == ObjectKind::Player || kind == ObjectKind::Mob;
+    }
     // Every player's slot runs in the next walk.
     void som_WakeAllPlayers();
 
@@ -159,7 +167,8 @@ private:
     OrvelObjectEachList* kindTable_[ObjectKind::Count] = {};
     FeatureStateMaker makers_[ObjectKind::Count][kObjectFeatureCount] = {};
     std::unique_ptr<FailedReleases> failedReleases_;
-    std::unique_ptr<uint32_t[]> playerSleepTicks_;
+    // Per kind that sleeps (HasSleepTable), its slots' sleep ticks.
+    std::unique_ptr<uint32_t[]> sleepTicks_[ObjectKind::Count];
     // Handles whose release is under way: a nested release of one of them
     // (from a kind's clean-up) is refused, so no slot is freed twice.
     ObjectHandle releasing_[kMaxNestedReleases] = {};

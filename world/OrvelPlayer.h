@@ -276,18 +276,10 @@ public:
     // clears its slot's entry. Whatever may give the routine work wakes the
     // player: input, output, a work mark, a mode, move, hold, fear, parameter
     // or abnormal-state change, a scheduling (all players), a disconnect.
-    static constexpr uint32_t kAwake = 0xFFFFFFFFu;
-    void sp_Wake() {
-        if (sleepEntry_ != nullptr) *sleepEntry_ = kAwake;
-    }
+    void sp_Wake() { smo_WakeRoutine(); }
     // Left out of the walk for the rest of this tick.
-    void sp_SleepThrough(uint32_t tick) {
-        if (sleepEntry_ != nullptr && tick != kAwake) *sleepEntry_ = tick;
-    }
-    bool sp_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && *sleepEntry_ == tick; }
-    void smo_WakeRoutine() override { sp_Wake(); }
-    // The slot's entry in its pool's sleep table (none outside a pool).
-    void sp_SetSleepEntry(uint32_t* entry) { sleepEntry_ = entry; }
+    void sp_SleepThrough(uint32_t tick) { smo_SleepThrough(tick); }
+    bool sp_IsAsleep(uint32_t tick) const { return smo_IsAsleep(tick); }
 
     // The placeholder every player without a client refers to; the session
     // layer installs it at start.
@@ -323,7 +315,6 @@ private:
     uint32_t rideLoginConnect_ = 0;
     uint32_t saveDueTick_ = 0;
     uint32_t schedulerIdleAt_ = 0;
-    uint32_t* sleepEntry_ = nullptr;
     uint8_t connectFrom_ = 0;
     OrvelMover* mover_ = nullptr;
     uint8_t seat_ = 10;

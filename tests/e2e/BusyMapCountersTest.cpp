@@ -4,11 +4,17 @@
 // more bytes fails here (times are only measured, in bench/BusyMapBench.cpp).
 // A change that cuts the work on purpose updates the figures it lowers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/BusyMapScene.h"
 #include "support/TempDir.h"
+#include "tools/worldgen/MonsterBrains.h"
 #include "world/AxialListIterator.h"
 
 namespace busy_map_counters_test {
@@ -69,10 +75,12 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     // A walk stops the walker's attack only while a swing is scheduled: none
     // here, so no 9/61 is told around. The monsters act a step a round and
     // draw their choices from the seeded rings.
-    EXPECT_EQ(w.scans, 8710u);
+    // Steps that stay on the mover's point scan nothing (8,710 and 66,253
+    // before): the same visits, appends, frames and bytes.
+    EXPECT_EQ(w.scans, 8662u);
     // Fewer than before cells of 256 units and full exchanges read from the
     // grid (97,279 and 60,108): the same appends, frames and bytes.
-    EXPECT_EQ(w.candidates, 66253u);
+    EXPECT_EQ(w.candidates, 66193u);
     EXPECT_EQ(w.visits, 55880u);
     // Every mobile routine tests for a changed speed; a walk that has ended
     // is not announced again (that doubled these).
@@ -89,6 +97,130 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     EXPECT_EQ(walk.frames, grid.frames);
     EXPECT_EQ(walk.bytes, grid.bytes);
     EXPECT_EQ(walk.work.appends, w.appends);
+}
+
+// Hornets (they spot, chase and attack) spread wider than the players'
+// town, so that many stand quiet while some fight, and players of whom
+// every fourth fights the nearest monster; ten rounds a server tick, as over
+// sockets.
+busymap::Options ThinkingCrowdTenRoundsATick(bool rest) {
+    busymap::Options o = SmallCrowd();
+    o.crowdMonsters = false;
+    o.areaSide = 9000;
+    o.realPlayers = true;
+    o.fighterEvery = 4;
+    o.brains = true;
+    o.brainsAggressive = worldgen::brains::kHornet;
+    o.brainsPassive = worldgen::brains::kHornet;
+    o.roundMs = 10;
+    o.rest = rest;
+    return o;
+}
+
+// Mid-tick, as a hit would: one monster a step takes aggro from the player
+// nearest to it and is told of the damage, whether it rests or not.
+void Provoke(const busymap::Scene& scene, int round) {
+    const std::vector<OrvelObjectClass::OrvelMob*>& monsters = scene.Monsters();
+    OrvelObjectClass::OrvelMob* m = monsters[size_t(round) * 7 % monsters.size()];
+    if (g_OrvelObjectManager.som_GetObject(m->so_OwnHandle()) != m || m->so_GetMode() != 1) return;
+    OrvelObjectClass::OrvelObject* nearest = nullptr;
+    uint32_t best = UINT32_MAX;
+    for (const busymap::Client& c : scene.Clients())
+        if (c.player != nullptr && c.player->so_IsMarked() && m->so_DistanceSquare(c.player) < best)
+            best = m->so_DistanceSquare(c.player), nearest = c.player;
+    if (nearest == nullptr) return;
+    mob::ObjectOps& ops = mob::ObjectOps::Of(*m);
+    ops.so_mob_AppendAggro(*m, nearest, 100);
+    ops.mts_Damaged(*m, nearest, 1);
+}
+
+// Every client's digest of what it had received before each round and
+// after the last, with the run's counters.
+struct SeenByRound {
+    busymap::Work work;
+    std::vector<std::vector<uint64_t>> digests;
+};
+
+// Run in a child process forked from this one, so that both runs start from
+// the same pools, rings and world (a scene run here would leave the next one
+// other handles).
+SeenByRound DigestsByRoundApart(const busymap::Options& o, int rounds) {
+    busymap::TheWorld();
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        std::vector<uint64_t> out;
+        busymap::Work work;
+        {
+            busymap::Scene scene(o);
+            auto take = [&] {
+                for (const busymap::Client& c : scene.Clients()) out.push_back(c.digest);
+            };
+            for (int r = 0; r < rounds; ++r) {
+                scene.Between();
+                if (scene.Acting()) Provoke(scene, r);
+                take();
+                scene.Round();
+            }
+            work = scene.Finish();
+            take();
+        }
+        bool written = ::write(ends[1], &work, sizeof work) == ssize_t(sizeof work);
+        for (size_t at = 0; written && at < out.size() * sizeof(uint64_t);) {
+            const ssize_t n = ::write(ends[1], reinterpret_cast<const char*>(out.data()) + at, out.size() * sizeof(uint64_t) - at);
+            written = n > 0;
+            at += written ? size_t(n) : 0;
+        }
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        bytes.append(buffer, size_t(n));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    SeenByRound seen;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (bytes.size() < sizeof seen.work) return seen;
+    std::memcpy(&seen.work, bytes.data(), sizeof seen.work);
+    const size_t clients = size_t(o.players), each = clients * sizeof(uint64_t);
+    for (size_t at = sizeof seen.work; at + each <= bytes.size(); at += each) {
+        std::vector<uint64_t> d(clients);
+        std::memcpy(d.data(), bytes.data() + at, each);
+        seen.digests.push_back(std::move(d));
+    }
+    return seen;
+}
+
+TEST_F(BusyMapCounters, RestingMonstersAndUnscannedStillStepsSendEveryPlayerTheSameFramesRoundForRound) {
+    constexpr int kRounds = 800;
+    const SeenByRound on = DigestsByRoundApart(ThinkingCrowdTenRoundsATick(true), kRounds);
+    const SeenByRound off = DigestsByRoundApart(ThinkingCrowdTenRoundsATick(false), kRounds);
+
+    // Both were at work: monsters rested, steps stayed put; and monsters
+    // and players fought, so the frames hold more than moves.
+    EXPECT_GT(on.work.restedSlots, 0u);
+    EXPECT_GT(on.work.monsterRests, 0u);
+    EXPECT_GT(on.work.stillSteps, 0u);
+    EXPECT_EQ(off.work.restedSlots, 0u);
+    EXPECT_EQ(off.work.stillSteps, 0u);
+    EXPECT_GT(off.work.swingsSeen, 0u);
+    EXPECT_GT(off.work.targetsTaken, 0u);
+    EXPECT_EQ(on.work.cutSessions, 0u);
+
+    ASSERT_EQ(on.digests.size(), size_t(kRounds) + 1);
+    ASSERT_EQ(off.digests.size(), on.digests.size());
+    for (size_t r = 0; r < on.digests.size(); ++r)
+        ASSERT_EQ(on.digests[r], off.digests[r]) << "the frames part before round " << r;
+    EXPECT_EQ(on.work.framesReceived, off.work.framesReceived);
+    EXPECT_EQ(on.work.bytesReceived, off.work.bytesReceived);
 }
 
 } // namespace
