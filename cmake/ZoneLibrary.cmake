@@ -59,6 +59,11 @@ function(zone_test dir)
   endif()
   add_executable(${dir}_tests ${sources})
   zone_unity(${dir}_tests)
+  # A test program's own code is mostly gtest's macros, which compile in about
+  # a third of the time unoptimized; the code under test keeps the tree's level.
+  if(ZONE_TESTS_O0)
+    target_compile_options(${dir}_tests PRIVATE -O0)
+  endif()
   target_link_libraries(${dir}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${dir}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   # An end-to-end test runs a whole server beside its peers and clients for

@@ -278,6 +278,10 @@ TEST_F(PlayModeScript, TheQuestTakenItsMonsterKilledAndItsRewardCollected) {
 
     ASSERT_TRUE(Do(p, "talk QuestGiver", "^QuestGiver says line 1 of quest 1 ")) << p.Printed();
     ASSERT_TRUE(Do(p, "answer", "^quest 1 taken$")) << p.Printed();
+    // On a slow machine the slime may be placed after Aldric is in play.
+    ASSERT_TRUE(std::regex_search(p.Printed(), std::regex("(^|\n)appears: DropSlime \\(")) ||
+                p.Until(std::regex("^appears: DropSlime \\("), nullptr, 60000))
+        << p.Printed();
 
     // The slime wanders: a step beside it, then swings, until it dies.
     bool dead = false;
