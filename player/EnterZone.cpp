@@ -440,7 +440,9 @@ void PlayerClientPackets::sp_NC_MAP_LOGINCOMPLETE_CMD(Player& p, NETCOMMAND*, in
         if (auto* o = out.pp_Layout<LoginToDB>(kLoginToDB)) {
             o->zoneHandle = uint16_t(p.so_OwnHandle());
             o->nCharRegNo = s->nCharRegNo;
-            GameDBLinks().sls_SendPacket(out);
+            // The wedding record's request: on the character's own link, as
+            // its later ones go (a link is answered in order).
+            GameDBLinks().sls_SendPacketFor(s->nCharRegNo, out);
         }
     }
     Steps::sp_GhostBan(p);

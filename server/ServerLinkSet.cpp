@@ -71,6 +71,14 @@ bool ServerLinkSetBase::sls_SendPacket(ProtocolPacket& packet) {
     return true;
 }
 
+bool ServerLinkSetBase::sls_SendPacketFor(uint32_t key, ProtocolPacket& packet) {
+    const Entry& e = entries_[key & mask_];
+    if (!Usable(e))
+        return sls_SendPacket(packet);
+    packet.pp_SendPacket(e.session);
+    return true;
+}
+
 void ServerLinkSetBase::sls_SetVerified(const ZoneBaseSession& session) {
     for (Entry& e : entries_) {
         if (e.session == &session) {

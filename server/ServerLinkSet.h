@@ -41,6 +41,10 @@ public:
     // Sends the packet on the next verified link; false (nothing sent) when
     // none is verified.
     bool sls_SendPacket(ProtocolPacket& packet);
+    // Sends the packet on the key's own link while that one is verified (a
+    // link is answered in order, so the key's later answer comes last), else
+    // as sls_SendPacket does.
+    bool sls_SendPacketFor(uint32_t key, ProtocolPacket& packet);
 
     // The four per-round operations; name labels the log lines.
     void sls_Parse(const char* name, ZoneServer& zs);

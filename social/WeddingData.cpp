@@ -136,7 +136,9 @@ bool RequestRecord(Player& p) {
     b.u16(uint16_t(p.so_OwnHandle())).u32(CharNoOf(p));
     if (!LinkHandlers::SetLength(out, b.pb_Length(), "OrvelObjectClass::OrvelPlayer::so_ply_WeddingDataRequest"))
         return false;
-    return GameDBLinks().sls_SendPacket(out);
+    // One link per character: an earlier record's answer (the login's) never
+    // lands after a later one (the ceremony's) and undoes it.
+    return GameDBLinks().sls_SendPacketFor(CharNoOf(p), out);
 }
 
 void RefreshOther(uint32_t charNo) {

@@ -191,6 +191,23 @@ TEST_F(LinkSetTest, FourLinksEachFromTheBindAddressAndSendsRotateOverTheConfirme
     EXPECT_NE(on[0], on[1]);
     EXPECT_EQ(on[0], on[2]);
     EXPECT_EQ(on[1], on[3]);
+
+    // A key keeps to its own link while that one is confirmed; a key whose
+    // link is not goes round the confirmed ones.
+    int own = -1, unconfirmed = -1;
+    for (int i = 0; i < 4; ++i) (GameDBLinks().sls_Entry(i).verified != 0 ? own : unconfirmed) = i;
+    const uint32_t keys[4] = {uint32_t(own), uint32_t(own + 4), uint32_t(unconfirmed), uint32_t(unconfirmed + 4)};
+    for (int i = 0; i < 4; ++i) {
+        char* p = out.pp_SetProtocol(2, 10);
+        p[2] = char('a' + i);
+        out.pp_SetPacketLen(3);
+        ASSERT_TRUE(GameDBLinks().sls_SendPacketFor(keys[i], out));
+    }
+    ASSERT_TRUE(ServerPeer::WaitFor([&] { return db_.FramesOf(Command(2, 10)).size() == 4; }));
+    for (const auto& r : db_.FramesOf(Command(2, 10))) on[size_t(r.frame.body[0] - 'a')] = r.connection;
+    EXPECT_EQ(on[0], on[1]);
+    EXPECT_NE(on[2], on[3]);
+    for (int c : on) EXPECT_TRUE(c == 0 || c == 2) << c;
 }
 
 TEST_F(LinkSetTest, ABadFrameCutsThatLinkWhichReconnectsAfterItsDelay) {

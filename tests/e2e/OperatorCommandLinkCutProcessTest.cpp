@@ -18,7 +18,10 @@ namespace {
 
 using namespace zone_e2e;
 
-class OperatorLinkCutProcess : public ZoneProcess {
+// A cut link comes back only after the link set's reconnect delay (20 s of
+// the zone's clock, then 1.2 s more per failed attempt): on the fast clock the
+// wait for the links below covers many such rounds on a loaded machine.
+class OperatorLinkCutProcess : public FastClockProcess {
 protected:
     static void Type(Player& p, const std::string& text) {
         ASSERT_TRUE(p.client->SendScrambled(Command(8, 1), std::string(1, char(text.size())) + text));
