@@ -82,6 +82,22 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
+// A typed line and the packets it must send, in order.
+struct Typed {
+    std::string line;
+    std::vector<Frame> packets;
+};
+
+void ExpectTyped(PlayView& v, const Typed& c, PlayView::Clock::time_point now) {
+    PlayView::Command got = v.Parse(c.line, now);
+    EXPECT_TRUE(got.error.empty()) << c.line << ": " << got.error;
+    ASSERT_EQ(got.packets.size(), c.packets.size()) << c.line;
+    for (size_t i = 0; i < c.packets.size(); ++i) {
+        EXPECT_EQ(got.packets[i].command, c.packets[i].command) << c.line;
+        EXPECT_EQ(got.packets[i].body, c.packets[i].body) << c.line;
+    }
+}
+
 TEST(PlayView, TellsWhatThePacketsShowInWords) {
     PlayView v("Aldric", {{33, {"Slime", 3}}});
     EXPECT_EQ(Joined(v.Read({Cmd(6, 2), LoginAnswer()})),
@@ -151,10 +167,7 @@ TEST(PlayView, ShortPacketsAreToldNotRead) {
 TEST(PlayView, CommandsBecomeTheClientsPackets) {
     PlayView v = Seeing();
     const auto now = PlayView::Clock::now();
-    struct Case {
-        std::string line;
-        std::vector<Frame> packets;
-    } cases[] = {
+    const Typed cases[] = {
         {"walk 2100 1000", {{Cmd(8, 23), U32(2000) + U32(1000) + U32(2100) + U32(1000)}}},
         // Still under way: the next move starts where the walk has come to.
         {"run 2000 1000", {{Cmd(8, 25), U32(2000) + U32(1000) + U32(2000) + U32(1000)}}},
@@ -169,15 +182,7 @@ TEST(PlayView, CommandsBecomeTheClientsPackets) {
         {"use 5", {{Cmd(12, 21), "\5\x09"}}},
         {"# a comment", {}},
     };
-    for (const Case& c : cases) {
-        PlayView::Command got = v.Parse(c.line, now);
-        EXPECT_TRUE(got.error.empty()) << c.line << ": " << got.error;
-        ASSERT_EQ(got.packets.size(), c.packets.size()) << c.line;
-        for (size_t i = 0; i < c.packets.size(); ++i) {
-            EXPECT_EQ(got.packets[i].command, c.packets[i].command) << c.line;
-            EXPECT_EQ(got.packets[i].body, c.packets[i].body) << c.line;
-        }
-    }
+    for (const Typed& c : cases) ExpectTyped(v, c, now);
     EXPECT_EQ(v.Parse("wait 250").step, PlayView::Step::Wait);
     EXPECT_EQ(v.Parse("wait 250").waitMs, 250);
     EXPECT_EQ(v.Parse("quit").step, PlayView::Step::Quit);
@@ -278,10 +283,7 @@ TEST(PlayView, TheGamesCommandsBecomeTheClientsPackets) {
     EXPECT_FALSE(v.Parse("reward 3").error.empty()) << "no quest yet";
     v.Read({Cmd(17, 1), Statement(1, 2, 4, kSlime)});
     std::string notice(100, '\0'), password = "pw12" + std::string(5, '\0'), title = "Dice" + std::string(17, '\0');
-    struct Case {
-        std::string line;
-        std::vector<Frame> packets;
-    } cases[] = {
+    const Typed cases[] = {
         {"talk Slime", {{Cmd(8, 10), U16(kSlime)}}},
         {"reward 3", {{Cmd(17, 17), U16(1) + U32(3)}}},
         {"answer", {{Cmd(17, 2), U16(1) + '\2' + U32(0)}}},
@@ -299,15 +301,7 @@ TEST(PlayView, TheGamesCommandsBecomeTheClientsPackets) {
         {"walk Slime", {{Cmd(8, 23), U32(2000) + U32(1000) + U32(2280) + U32(1000)}}},
     };
     const auto now = PlayView::Clock::now();
-    for (const Case& c : cases) {
-        PlayView::Command got = v.Parse(c.line, now);
-        EXPECT_TRUE(got.error.empty()) << c.line << ": " << got.error;
-        ASSERT_EQ(got.packets.size(), c.packets.size()) << c.line;
-        for (size_t i = 0; i < c.packets.size(); ++i) {
-            EXPECT_EQ(got.packets[i].command, c.packets[i].command) << c.line;
-            EXPECT_EQ(got.packets[i].body, c.packets[i].body) << c.line;
-        }
-    }
+    for (const Typed& c : cases) ExpectTyped(v, c, now);
     // The house moved into is entered once the move is done; what was in
     // sight stays behind.
     v.Read({Cmd(6, 9), U16(31) + U32(5800) + U32(4000)});
