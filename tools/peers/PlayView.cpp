@@ -11,45 +11,14 @@
 #include "foundation/DataReader.h"
 #include "player/MapLoginPackets.h"
 #include "world/BriefRecords.h"
+#include "tools/peers/PlayWords.h"
 #include "world/MobRowColumns.h"
 
 namespace peers {
 
+namespace pw = playwords;
+
 namespace {
-
-// A frame's body read with its length checked at every field.
-struct Body {
-    const std::string& b;
-    bool Has(size_t at, size_t width) const { return at + width <= b.size(); }
-    uint8_t U8(size_t at) const { return uint8_t(b[at]); }
-    uint16_t U16(size_t at) const { return uint16_t(U8(at) | U8(at + 1) << 8); }
-    uint32_t U32(size_t at) const { return U16(at) | uint32_t(U16(at + 2)) << 16; }
-    int32_t I32(size_t at) const { return int32_t(U32(at)); }
-    std::string Text(size_t at, size_t width) const {
-        std::string s = b.substr(at, width);
-        return s.substr(0, s.find('\0'));
-    }
-};
-
-std::string Le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-std::string Le32(int32_t v) { return Le16(uint16_t(uint32_t(v))) + Le16(uint16_t(uint32_t(v) >> 16)); }
-
-constexpr uint16_t Cmd(unsigned dept, unsigned cmd) { return uint16_t(dept << 10 | cmd); }
-
-std::string Format(const char* format, auto... args) {
-    char line[512];
-    snprintf(line, sizeof line, format, args...);
-    return line;
-}
-
-bool Number(const std::string& word, long low, long high, long* out) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    long v = strtol(word.c_str(), &end, 10);
-    if (*end != 0 || v < low || v > high) return false;
-    *out = v;
-    return true;
-}
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> out;
@@ -148,7 +117,7 @@ std::vector<std::string> PlayView::Tick(Clock::time_point now) {
     std::optional<Clock::time_point> due = NextTick();
     if (!due || now < *due) return {};
     arrivalTold_ = true;
-    return {Format("you arrive at %d %d", toX_, toY_)};
+    return {pw::Format("you arrive at %d %d", toX_, toY_)};
 }
 
 void PlayView::Moved(uint16_t handle, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, uint16_t speed,
@@ -166,8 +135,8 @@ void PlayView::Appear(std::vector<std::string>& out, uint16_t handle, Seen s) {
     if (handle == self_) return;
     std::string what;
     switch (s.kind) {
-    case Kind::Player: what = Format("%s level %u", ClassName(s.classId).c_str(), s.level); break;
-    case Kind::Monster: what = s.level ? Format("monster level %u", s.level) : std::string("monster"); break;
+    case Kind::Player: what = pw::Format("%s level %u", ClassName(s.classId).c_str(), s.level); break;
+    case Kind::Monster: what = s.level ? pw::Format("monster level %u", s.level) : std::string("monster"); break;
     case Kind::Item: what = "dropped item"; break;
     case Kind::House: what = "mini house"; break;
     case Kind::Other: what = "object"; break;
@@ -176,9 +145,9 @@ void PlayView::Appear(std::vector<std::string>& out, uint16_t handle, Seen s) {
     seen_[handle] = s;
     if (known) return;
     if (s.kind == Kind::House)
-        out.push_back(Format("appears: house of %s (handle %u), at %d %d", s.name.c_str(), handle, s.x, s.y));
+        out.push_back(pw::Format("appears: house of %s (handle %u), at %d %d", s.name.c_str(), handle, s.x, s.y));
     else
-        out.push_back(Format("appears: %s (handle %u), %s, at %d %d", s.name.c_str(), handle, what.c_str(), s.x, s.y));
+        out.push_back(pw::Format("appears: %s (handle %u), %s, at %d %d", s.name.c_str(), handle, what.c_str(), s.x, s.y));
 }
 
 std::string PlayView::Hit(uint16_t attacker, uint16_t target, uint32_t damage, uint32_t hp, bool missed, bool healed) {
@@ -186,19 +155,19 @@ std::string PlayView::Hit(uint16_t attacker, uint16_t target, uint32_t damage, u
     if (it != seen_.end()) it->second.hp = hp;
     if (target == self_) hp_ = hp;
     const std::string a = NameOf(attacker), t = NameOf(target);
-    std::string line = missed   ? Format("%s misses %s", a.c_str(), t.c_str())
-                       : healed ? Format("%s heals %s by %u, HP %u", a.c_str(), t.c_str(), damage, hp)
-                                : Format("%s hits %s for %u damage, HP %u", a.c_str(), t.c_str(), damage, hp);
-    if (hp == 0 && !missed && !healed) line += Format("\n%s dies", t.c_str());
+    std::string line = missed   ? pw::Format("%s misses %s", a.c_str(), t.c_str())
+                       : healed ? pw::Format("%s heals %s by %u, HP %u", a.c_str(), t.c_str(), damage, hp)
+                                : pw::Format("%s hits %s for %u damage, HP %u", a.c_str(), t.c_str(), damage, hp);
+    if (hp == 0 && !missed && !healed) line += pw::Format("\n%s dies", t.c_str());
     return line;
 }
 
 std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
     namespace R = BriefRecord;
     std::vector<std::string> out;
-    const Body b{f.body};
+    const pw::Body b{f.body};
     auto shortPacket = [&] {
-        out.push_back(Format("short packet %u/%u (%zu bytes)", f.Department(), f.Number(), f.body.size() + 2));
+        out.push_back(pw::Format("short packet %u/%u (%zu bytes)", f.Department(), f.Number(), f.body.size() + 2));
     };
     auto character = [&](size_t at) {
         const uint8_t* r = reinterpret_cast<const uint8_t*>(f.body.data()) + at;
@@ -250,7 +219,7 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
     };
 
     switch (f.command) {
-    case Cmd(6, 2): {  // the login answer: handle, parameters, x, y
+    case pw::Cmd(6, 2): {  // the login answer: handle, parameters, x, y
         using A = PROTO_NC_CHAR_MAPLOGIN_ACK;
         if (!b.Has(0, sizeof(A))) return shortPacket(), out;
         self_ = b.U16(offsetof(A, zoneHandle));
@@ -258,108 +227,108 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         maxSP_ = b.U32(offsetof(A, parameters) + offsetof(CHAR_PARAMETER_DATA, maxSP));
         fromX_ = toX_ = b.I32(offsetof(A, x)), fromY_ = toY_ = b.I32(offsetof(A, y));
         speed_ = 0;
-        out.push_back(Format("in play as %s (handle %u) at %d %d, max HP %u, max SP %u", selfName_.c_str(), self_,
+        out.push_back(pw::Format("in play as %s (handle %u) at %d %d, max HP %u, max SP %u", selfName_.c_str(), self_,
                              toX_, toY_, maxHP_, maxSP_));
         break;
     }
-    case Cmd(6, 4): out.push_back(Format("login refused (code %u)", b.Has(0, 2) ? b.U16(0) : 0)); break;
-    case Cmd(7, 6): case Cmd(7, 7): records(f.command == Cmd(7, 7), R::Char::kSize, character); break;
-    case Cmd(7, 8): case Cmd(7, 9): records(f.command == Cmd(7, 9), R::Mob::kSize, monster); break;
-    case Cmd(7, 10): case Cmd(7, 11): records(f.command == Cmd(7, 11), R::Item::kSize, item); break;
-    case Cmd(7, 19): case Cmd(7, 20): records(f.command == Cmd(7, 20), R::MiniHouse::kSize, house); break;
-    case Cmd(7, 14): {
+    case pw::Cmd(6, 4): out.push_back(pw::Format("login refused (code %u)", b.Has(0, 2) ? b.U16(0) : 0)); break;
+    case pw::Cmd(7, 6): case pw::Cmd(7, 7): records(f.command == pw::Cmd(7, 7), R::Char::kSize, character); break;
+    case pw::Cmd(7, 8): case pw::Cmd(7, 9): records(f.command == pw::Cmd(7, 9), R::Mob::kSize, monster); break;
+    case pw::Cmd(7, 10): case pw::Cmd(7, 11): records(f.command == pw::Cmd(7, 11), R::Item::kSize, item); break;
+    case pw::Cmd(7, 19): case pw::Cmd(7, 20): records(f.command == pw::Cmd(7, 20), R::MiniHouse::kSize, house); break;
+    case pw::Cmd(7, 14): {
         if (!b.Has(0, 2)) return shortPacket(), out;
         auto it = seen_.find(b.U16(0));
         if (it == seen_.end()) break;
-        out.push_back(Format("leaves: %s (handle %u)", it->second.name.c_str(), it->first));
+        out.push_back(pw::Format("leaves: %s (handle %u)", it->second.name.c_str(), it->first));
         if (target_ == it->first) target_ = 0xFFFF;
         seen_.erase(it);
         break;
     }
-    case Cmd(8, 2): {  // chat: speaker, length, flags, two colours, text
+    case pw::Cmd(8, 2): {  // chat: speaker, length, flags, two colours, text
         if (!b.Has(0, 6) || !b.Has(6, b.U8(2))) return shortPacket(), out;
-        out.push_back(Format("%s says: %s", NameOf(b.U16(0)).c_str(), b.b.substr(6, b.U8(2)).c_str()));
+        out.push_back(pw::Format("%s says: %s", NameOf(b.U16(0)).c_str(), b.b.substr(6, b.U8(2)).c_str()));
         break;
     }
-    case Cmd(8, 17): {  // a notice to this player: length, text
+    case pw::Cmd(8, 17): {  // a notice to this player: length, text
         if (!b.Has(0, 1) || !b.Has(1, b.U8(0))) return shortPacket(), out;
         out.push_back("notice: " + b.b.substr(1, b.U8(0)));
         break;
     }
-    case Cmd(8, 31): {  // shout: name, flags, length, text
+    case pw::Cmd(8, 31): {  // shout: name, flags, length, text
         if (!b.Has(0, 22) || !b.Has(22, b.U8(21))) return shortPacket(), out;
-        out.push_back(Format("%s shouts: %s", b.Text(0, 20).c_str(), b.b.substr(22, b.U8(21)).c_str()));
+        out.push_back(pw::Format("%s shouts: %s", b.Text(0, 20).c_str(), b.b.substr(22, b.U8(21)).c_str()));
         break;
     }
-    case Cmd(8, 4): case Cmd(8, 6):  // walked or ran there at once
+    case pw::Cmd(8, 4): case pw::Cmd(8, 6):  // walked or ran there at once
         if (!b.Has(0, 18)) return shortPacket(), out;
         Moved(b.U16(0), b.I32(10), b.I32(14), b.I32(10), b.I32(14), 0, now);
         break;
-    case Cmd(8, 24): case Cmd(8, 26):  // a move started: from, to, speed
+    case pw::Cmd(8, 24): case pw::Cmd(8, 26):  // a move started: from, to, speed
         if (!b.Has(0, 20)) return shortPacket(), out;
         Moved(b.U16(0), b.I32(2), b.I32(6), b.I32(10), b.I32(14), b.U16(18), now);
         break;
-    case Cmd(8, 19):  // stopped here
+    case pw::Cmd(8, 19):  // stopped here
         if (!b.Has(0, 10)) return shortPacket(), out;
         Moved(b.U16(0), b.I32(2), b.I32(6), b.I32(2), b.I32(6), 0, now);
         break;
-    case Cmd(8, 27): case Cmd(8, 74):  // refused or corrected: the zone's position
+    case pw::Cmd(8, 27): case pw::Cmd(8, 74):  // refused or corrected: the zone's position
         if (!b.Has(0, 8)) return shortPacket(), out;
         Moved(self_, b.I32(0), b.I32(4), b.I32(0), b.I32(4), 0, now);
-        out.push_back(Format("move refused: you stand at %d %d", b.I32(0), b.I32(4)));
+        out.push_back(pw::Format("move refused: you stand at %d %d", b.I32(0), b.I32(4)));
         break;
-    case Cmd(8, 62):
+    case pw::Cmd(8, 62):
         if (!b.Has(0, 4)) return shortPacket(), out;
         if (walkSpeed_ != b.U16(0) || runSpeed_ != b.U16(2))
-            out.push_back(Format("speed: walk %u, run %u a second", b.U16(0), b.U16(2)));
+            out.push_back(pw::Format("speed: walk %u, run %u a second", b.U16(0), b.U16(2)));
         walkSpeed_ = b.U16(0), runSpeed_ = b.U16(2);
         break;
-    case Cmd(8, 9):  // mode changed
+    case pw::Cmd(8, 9):  // mode changed
         if (!b.Has(0, 3)) return shortPacket(), out;
         if (b.U16(0) == self_) battleMode_ = b.U8(2) == 2;
         break;
-    case Cmd(9, 2): {  // target information
+    case pw::Cmd(9, 2): {  // target information
         if (!b.Has(0, 30)) return shortPacket(), out;
         if (b.U8(0) != 0 || b.U16(1) == 0xFFFF) break;
         auto it = seen_.find(b.U16(1));
         if (it != seen_.end()) it->second.hp = b.U32(3), it->second.level = b.U8(27);
-        out.push_back(Format("target: %s, HP %u/%u, SP %u/%u, level %u", NameOf(b.U16(1)).c_str(), b.U32(3),
+        out.push_back(pw::Format("target: %s, HP %u/%u, SP %u/%u, level %u", NameOf(b.U16(1)).c_str(), b.U32(3),
                              b.U32(7), b.U32(11), b.U32(15), b.U8(27)));
         break;
     }
-    case Cmd(9, 14):
+    case pw::Cmd(9, 14):
         if (!b.Has(0, 4)) return shortPacket(), out;
         hp_ = b.U32(0);
-        out.push_back(Format("HP %u/%u", hp_, maxHP_));
+        out.push_back(pw::Format("HP %u/%u", hp_, maxHP_));
         break;
-    case Cmd(9, 15):
+    case pw::Cmd(9, 15):
         if (!b.Has(0, 4)) return shortPacket(), out;
         sp_ = b.U32(0);
-        out.push_back(Format("SP %u/%u", sp_, maxSP_));
+        out.push_back(pw::Format("SP %u/%u", sp_, maxSP_));
         break;
-    case Cmd(9, 61):
+    case pw::Cmd(9, 61):
         if (!b.Has(0, 2)) return shortPacket(), out;
         if (b.U16(0) == self_ && attacking_) out.push_back("attack stopped");
         if (b.U16(0) == self_) attacking_ = false;
         break;
-    case Cmd(9, 72): {  // a swing's damage: attacker, target, flags, shield, damage, hp
+    case pw::Cmd(9, 72): {  // a swing's damage: attacker, target, flags, shield, damage, hp
         if (!b.Has(0, 12)) return shortPacket(), out;
         out.push_back(Hit(b.U16(0), b.U16(2), b.U16(6), b.U32(8), (b.U8(4) & 0x04) != 0, (b.U8(4) & 0x40) != 0));
         break;
     }
-    case Cmd(9, 73): {  // a swing seen from beside: attacker, target, flags, hp
+    case pw::Cmd(9, 73): {  // a swing seen from beside: attacker, target, flags, hp
         if (!b.Has(0, 9)) return shortPacket(), out;
         if (b.U16(0) == self_ || b.U16(2) == self_) break;  // told by 9/72
         auto it = seen_.find(b.U16(2));
         if (it != seen_.end()) it->second.hp = b.U32(5);
-        if (b.U32(5) == 0) out.push_back(Format("%s dies", NameOf(b.U16(2)).c_str()));
+        if (b.U32(5) == 0) out.push_back(pw::Format("%s dies", NameOf(b.U16(2)).c_str()));
         break;
     }
-    case Cmd(9, 78):  // own cast started: skill, target, serial
+    case pw::Cmd(9, 78):  // own cast started: skill, target, serial
         if (!b.Has(0, 4)) return shortPacket(), out;
-        out.push_back(Format("casting skill %u at %s", b.U16(0), NameOf(b.U16(2)).c_str()));
+        out.push_back(pw::Format("casting skill %u at %s", b.U16(0), NameOf(b.U16(2)).c_str()));
         break;
-    case Cmd(9, 82): {  // skill results: serial, caster, n, 14-byte records
+    case pw::Cmd(9, 82): {  // skill results: serial, caster, n, 14-byte records
         if (!b.Has(0, 5) || !b.Has(5, size_t(b.U8(4)) * 14)) return shortPacket(), out;
         for (size_t i = 0; i < b.U8(4); ++i) {
             const size_t at = 5 + i * 14;
@@ -371,28 +340,28 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
         }
         break;
     }
-    case Cmd(9, 11):
+    case pw::Cmd(9, 11):
         if (!b.Has(0, 4)) return shortPacket(), out;
-        out.push_back(Format("experience %+d", b.I32(0)));
+        out.push_back(pw::Format("experience %+d", b.I32(0)));
         break;
-    case Cmd(9, 12):
+    case pw::Cmd(9, 12):
         if (!b.Has(0, 1)) return shortPacket(), out;
-        out.push_back(Format("level up: level %u", b.U8(0)));
+        out.push_back(pw::Format("level up: level %u", b.U8(0)));
         break;
-    case Cmd(4, 77): out.push_back("you died"); break;
-    case Cmd(12, 10):  // pick result: item, lot, code, handle
+    case pw::Cmd(4, 77): out.push_back("you died"); break;
+    case pw::Cmd(12, 10):  // pick result: item, lot, code, handle
         if (!b.Has(0, 10)) return shortPacket(), out;
-        out.push_back(b.U16(6) == 833 ? Format("picked up item %u x%u", b.U16(0), b.U32(2))
-                                      : Format("pick refused (code %u)", b.U16(6)));
+        out.push_back(b.U16(6) == 833 ? pw::Format("picked up item %u x%u", b.U16(0), b.U32(2))
+                                      : pw::Format("pick refused (code %u)", b.U16(6)));
         break;
-    case Cmd(12, 20):  // someone picked: name, item, lot
+    case pw::Cmd(12, 20):  // someone picked: name, item, lot
         if (!b.Has(0, 26)) return shortPacket(), out;
         if (b.Text(0, 20) != selfName_)  // told by 12/10
-            out.push_back(Format("%s picks up item %u x%u", b.Text(0, 20).c_str(), b.U16(20), b.U32(22)));
+            out.push_back(pw::Format("%s picks up item %u x%u", b.Text(0, 20).c_str(), b.U16(20), b.U32(22)));
         break;
-    case Cmd(12, 22):  // item use result: code, item, box
+    case pw::Cmd(12, 22):  // item use result: code, item, box
         if (!b.Has(0, 2)) return shortPacket(), out;
-        out.push_back(Format("item use: code %u", b.U16(0)));
+        out.push_back(pw::Format("item use: code %u", b.U16(0)));
         break;
     default: ReadGames(f, out); break;
     }
@@ -408,8 +377,8 @@ std::vector<std::string> PlayView::Read(const Frame& f, Clock::time_point now) {
 }
 
 uint16_t PlayView::Resolve(const std::string& word) const {
-    long v = 0;
-    if (Number(word, 0, 0xFFFE, &v)) return uint16_t(v);
+    long long v = 0;
+    if (pw::Number(word, 0, 0xFFFE, &v)) return uint16_t(v);
     // A name: the nearest seen object of that name.
     int32_t x = toX_, y = toY_;
     uint16_t best = 0xFFFF;
@@ -437,14 +406,14 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
         c.step = Step::Send;
         c.packets.push_back(Frame{command, std::move(body)});
     };
-    long a = 0, b = 0;
+    long long a = 0, b = 0;
     if (verb == "quit" && w.size() == 1) {
         c.step = Step::Quit;
-    } else if (verb == "wait" && w.size() == 2 && Number(w[1], 0, 3600000, &a)) {
+    } else if (verb == "wait" && w.size() == 2 && pw::Number(w[1], 0, 3600000, &a)) {
         c.step = Step::Wait;
         c.waitMs = int(a);
     } else if ((verb == "walk" || verb == "run") &&
-               ((w.size() == 3 && Number(w[1], 0, 0x7FFFFFFF, &a) && Number(w[2], 0, 0x7FFFFFFF, &b)) ||
+               ((w.size() == 3 && pw::Number(w[1], 0, 0x7FFFFFFF, &a) && pw::Number(w[2], 0, 0x7FFFFFFF, &b)) ||
                 w.size() == 2)) {
         if (!InPlay()) return refuse("not in play yet");
         int32_t x = 0, y = 0;
@@ -454,7 +423,7 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
             if (it == seen_.end()) return refuse("nothing called " + w[1] + " in sight");
             a = std::max(0, it->second.x - 20), b = it->second.y;
         }
-        send(verb == "walk" ? Cmd(8, 23) : Cmd(8, 25), Le32(x) + Le32(y) + Le32(int32_t(a)) + Le32(int32_t(b)));
+        send(verb == "walk" ? pw::Cmd(8, 23) : pw::Cmd(8, 25), pw::Le32(x) + pw::Le32(y) + pw::Le32(int32_t(a)) + pw::Le32(int32_t(b)));
         // Followed at once; the zone's own report of the move replaces it.
         const uint16_t speed = verb == "walk" ? walkSpeed_ : runSpeed_;
         Moved(self_, x, y, int32_t(a), int32_t(b), speed ? speed : 1, now);
@@ -462,27 +431,27 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
         const uint16_t h = Resolve(w[1]);
         if (h == 0xFFFF) return refuse("nothing called " + w[1] + " in sight");
         target_ = h;
-        send(Cmd(9, 1), Le16(h));
+        send(pw::Cmd(9, 1), pw::Le16(h));
     } else if (verb == "attack" && w.size() == 1) {
         if (target_ == 0xFFFF) return refuse("no target: target HANDLE first");
-        if (!battleMode_) send(Cmd(8, 8), std::string(1, char(2)));
+        if (!battleMode_) send(pw::Cmd(8, 8), std::string(1, char(2)));
         battleMode_ = true;
         attacking_ = true;
-        send(Cmd(9, 43));
+        send(pw::Cmd(9, 43));
     } else if (verb == "stop" && w.size() == 1) {
-        send(Cmd(9, 50));
-    } else if (verb == "skill" && (w.size() == 2 || w.size() == 3) && Number(w[1], 0, 0xFFFE, &a)) {
+        send(pw::Cmd(9, 50));
+    } else if (verb == "skill" && (w.size() == 2 || w.size() == 3) && pw::Number(w[1], 0, 0xFFFE, &a)) {
         const uint16_t h = w.size() == 3 ? Resolve(w[2]) : target_ != 0xFFFF ? target_ : self_;
         if (h == 0xFFFF) return refuse("no such target");
-        if (!battleMode_) send(Cmd(8, 8), std::string(1, char(2)));
+        if (!battleMode_) send(pw::Cmd(8, 8), std::string(1, char(2)));
         battleMode_ = true;
-        send(Cmd(9, 64), Le16(uint16_t(a)) + Le16(h));
+        send(pw::Cmd(9, 64), pw::Le16(uint16_t(a)) + pw::Le16(h));
     } else if (verb == "say" && w.size() >= 2) {
         std::string text = line.substr(line.find(verb) + verb.size());
         text.erase(0, text.find_first_not_of(" \t"));
         while (!text.empty() && std::isspace(uint8_t(text.back()))) text.pop_back();
         if (text.size() > 255) return refuse("at most 255 bytes a line");
-        send(Cmd(8, 1), std::string(1, char(text.size())) + text);
+        send(pw::Cmd(8, 1), std::string(1, char(text.size())) + text);
     } else if (verb == "pick" && w.size() <= 2) {
         uint16_t h = 0xFFFF;
         if (w.size() == 2) {
@@ -497,9 +466,9 @@ PlayView::Command PlayView::Parse(const std::string& line, Clock::time_point now
             }
         }
         if (h == 0xFFFF) return refuse("no item in sight");
-        send(Cmd(12, 9), Le16(h));
-    } else if (verb == "use" && w.size() == 2 && Number(w[1], 0, 255, &a)) {
-        send(Cmd(12, 21), std::string{char(a), char(9)});
+        send(pw::Cmd(12, 9), pw::Le16(h));
+    } else if (verb == "use" && w.size() == 2 && pw::Number(w[1], 0, 255, &a)) {
+        send(pw::Cmd(12, 21), std::string{char(a), char(9)});
     } else if (verb == "help" && w.size() == 1) {
         c.error = kHelp;
     } else if (!ParseGames(w, c)) {
