@@ -7,6 +7,7 @@
 // and each player's next login shows what the store holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -132,7 +133,9 @@ protected:
     void ExpectNextLoginShowsTheStore(int i) {
         Player again = Enter(Character(i).id);
         ASSERT_NE(again.handle, 0xFFFF);
-        again.Until([](const Frame& f) { return f.command == Command(4, 71) && uint8_t(f.body[1]) == 9; }, 10000);
+        const auto bag = [](const Frame& f) { return f.command == Command(4, 71) && f.body.size() >= 2 && uint8_t(f.body[1]) == 9; };
+        // The bag may already have come with the login's frames.
+        if (std::none_of(again.got.begin(), again.got.end(), bag)) again.Until(bag, 10000);
         again.Until([](const Frame&) { return false; }, 500);
         EXPECT_EQ(ShownCells(again), StoredCells(i)) << again.Printed();
     }

@@ -214,7 +214,8 @@ protected:
     Player Again(int i) {
         Player p = Enter(Character(i).id);
         EXPECT_NE(p.handle, 0xFFFF);
-        if (p.handle != 0xFFFF)
+        // The record may already have come with the login's frames.
+        if (p.handle != 0xFFFF && !p.Saw(Command(4, 56)))
             p.Until([](const Frame& f) { return f.command == Command(4, 56); }, 30000);
         return p;
     }
