@@ -74,7 +74,9 @@ Request::~Request() {
 
 bool Request::Send(int n) {
     if (state_ != State::Open) return false;
-    GameDBSession* link = GameDBLinks().sls_GetSession();
+    // A player's requests share his link: a later save of an item (a horse's
+    // fed hunger) never reaches the store before an earlier one (its mount's).
+    GameDBSession* link = GameDBLinks().sls_GetSessionFor(player::ObjectOps::Of(player_).sp_GetCharNo(player_));
     if (!LinkHandlers::SetLength(packet_, n, name_) || link == nullptr) {
         if (link == nullptr) g_Assert.ac_AssertFail((std::string(name_) + " : no database link").c_str(), n);
         locks_->icl_Unreserve();

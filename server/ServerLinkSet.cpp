@@ -71,11 +71,16 @@ bool ServerLinkSetBase::sls_SendPacket(ProtocolPacket& packet) {
     return true;
 }
 
-bool ServerLinkSetBase::sls_SendPacketFor(uint32_t key, ProtocolPacket& packet) {
+ZoneBaseSession* ServerLinkSetBase::sls_GetSessionForBase(uint32_t key) {
     const Entry& e = entries_[key & mask_];
-    if (!Usable(e))
-        return sls_SendPacket(packet);
-    packet.pp_SendPacket(e.session);
+    return Usable(e) ? e.session : sls_GetSessionBase();
+}
+
+bool ServerLinkSetBase::sls_SendPacketFor(uint32_t key, ProtocolPacket& packet) {
+    ZoneBaseSession* session = sls_GetSessionForBase(key);
+    if (session == nullptr)
+        return false;
+    packet.pp_SendPacket(session);
     return true;
 }
 

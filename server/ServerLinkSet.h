@@ -35,15 +35,18 @@ public:
     // or null when there is none: a request then fails for its sender
     // instead of going to a dead link.
     ZoneBaseSession* sls_GetSessionBase();
+    // The key's own link while that one is verified, else as
+    // sls_GetSessionBase: a peer answers each link in order, so a key's
+    // requests that replace one another are applied in the order asked.
+    ZoneBaseSession* sls_GetSessionForBase(uint32_t key);
     // Marks the entry of the session verified; a session of no entry writes
     // "Varification error" to "SocketMultiplicateLog".
     void sls_SetVerified(const ZoneBaseSession& session);
     // Sends the packet on the next verified link; false (nothing sent) when
     // none is verified.
     bool sls_SendPacket(ProtocolPacket& packet);
-    // Sends the packet on the key's own link while that one is verified (a
-    // link is answered in order, so the key's later answer comes last), else
-    // as sls_SendPacket does.
+    // Sends the packet on sls_GetSessionForBase(key); false when no link is
+    // verified.
     bool sls_SendPacketFor(uint32_t key, ProtocolPacket& packet);
 
     // The four per-round operations; name labels the log lines.
@@ -88,6 +91,7 @@ public:
             Bind(i, &sessions_[i]);
     }
     Session* sls_GetSession() { return static_cast<Session*>(sls_GetSessionBase()); }
+    Session* sls_GetSessionFor(uint32_t key) { return static_cast<Session*>(sls_GetSessionForBase(key)); }
     Session& sls_Session(int i) { return sessions_[i & (kLinks - 1)]; }
 
 private:

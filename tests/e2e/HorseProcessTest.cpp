@@ -148,14 +148,19 @@ TEST_F(HorseProcess, AHorseRiddenAtLogoutCarriesThePlayerAgainAtLogin) {
     Player a = Enter(Character(0).id);
     ASSERT_NE(a.handle, 0xFFFF);
     // No use: the first round mounts the active horse (8/63) and tells its
-    // hunger (8/70); a ride item use then dismounts (8/66).
+    // hunger (8/70); a ride item use then dismounts (8/66, 12/22 1792). The
+    // mount's save holds the lock list until the database answers it: a use
+    // before that is refused (1793) and asked again.
     EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 63); }, 20000)) << a.Printed();
     EXPECT_EQ(Value(a, Command(8, 70)), std::optional<uint16_t>(40)) << a.Printed();
     std::string use;
     use.push_back(char(kHorseSlot));
     use.push_back(char(9));
-    ASSERT_TRUE(a.client->SendScrambled(Command(12, 21), use));
-    EXPECT_TRUE(a.Until([](const Frame& f) { return f.command == Command(8, 66); })) << a.Printed();
+    std::optional<Frame> used = UseOnceFree(a, use);
+    ASSERT_TRUE(used && used->body.size() >= 2) << a.Printed();
+    EXPECT_EQ(U16(used->body, 0), 1792) << a.Printed();
+    EXPECT_TRUE(a.Saw(Command(8, 66)) || a.Until([](const Frame& f) { return f.command == Command(8, 66); }))
+        << a.Printed();
 }
 
 // A player who comes later sees the rider on its ride: the brief record in

@@ -1,7 +1,7 @@
-// "&serversocketcut" over the real zoneserver: the operator's own item
-// request is in flight when he cuts the database links; the zone cuts him,
-// the database applied the request once, the links come back and his next
-// login shows the store as it is. A player without requests in flight plays
+// "&serversocketcut" over the real zoneserver: an operator's item request is
+// in flight when the database links are cut; the zone cuts him, the database
+// applied the request once, the links come back and his next login shows the
+// store as it is. The operator who cuts has no requests in flight and plays
 // on.
 #include <gtest/gtest.h>
 
@@ -57,16 +57,19 @@ TEST_F(OperatorLinkCutProcess, TheRequestInFlightOnACutLinkCutsItsPlayerAndIsApp
     ASSERT_NO_FATAL_FAILURE(Type(op, "&adminlevel"));
     ASSERT_TRUE(Told(op, "Admin level is")) << op.Printed();
 
-    // The database applies the new item and holds its answer; every link
-    // of the zone is then cut.
+    // The database applies the new item and holds its answer; the other
+    // operator then cuts every link of the zone. Not the one who waits: he is
+    // cut the round after the link with his request closes, and his cuts
+    // still unread then (a loaded machine spreads them over rounds) go with
+    // him, leaving links that never come back.
     local_->ItemPlay().HoldAnswers(-1);
     ASSERT_NO_FATAL_FAILURE(Type(op, "&makeitem DropHerb"));
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return Inventory(charNo) == before + 1; }, 30000));
     const size_t asked = DatabaseGot(Command(13, 1));
     for (int link = 0; link < 4; ++link)
-        ASSERT_NO_FATAL_FAILURE(Type(op, "&serversocketcut " + std::to_string(link)));
+        ASSERT_NO_FATAL_FAILURE(Type(other, "&serversocketcut " + std::to_string(link)));
 
-    // His request is in doubt: he is cut. The other player has none and is
+    // His request is in doubt: he is cut. The other operator has none and is
     // still served.
     EXPECT_TRUE(op.client->Peer().WaitClosed(60000)) << op.Printed();
     EXPECT_NE(LogsOfZone().find("database link cut with requests in doubt"), std::string::npos);

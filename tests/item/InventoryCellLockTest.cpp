@@ -403,6 +403,28 @@ TEST_F(Road, ThePlayersRoutineFindsTheCutLinkOfARequestInFlight) {
     EXPECT_EQ(Locks(alice).icl_Count(), 0);
 }
 
+// A peer answers each link in order but not the links among themselves: a
+// player's requests share his own link, so a later save of an item (a fed
+// horse's hunger) is never overtaken by an earlier one (its mount's).
+TEST_F(Road, APlayersRequestsShareHisOwnLinkWhileOthersAreUp) {
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    ServerLinkSet<GameDBSession>& set = GameDBLinks();
+    Rec(*alice).charNo = 504;  // his link is 0, the captured one
+    for (int i = 1; i < ServerLinkSetBase::kLinks; ++i) {
+        set.sls_Session(i).zbs_SetState(ZoneBaseSession::kConnected);
+        set.sls_SetVerified(set.sls_Session(i));
+    }
+    for (int n = 0; n < 3; ++n) {
+        ItemDB::Request r(*alice, 1, "Test::Req", fail);
+        ASSERT_TRUE(r.Ok());
+        r.Packet().pp_SetProtocol(13, 73);
+        ASSERT_TRUE(r.Send(8));
+        r.Done();
+    }
+    for (int i = 1; i < ServerLinkSetBase::kLinks; ++i) set.sls_Cut(i);
+    EXPECT_EQ(db.Sent().size(), 3u);
+}
+
 TEST_F(Road, TheFameSaveWaitsUntilNoOtherAmountIsPending) {
     zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
     InventoryCellLockList& l = Locks(alice);
