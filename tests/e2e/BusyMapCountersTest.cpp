@@ -123,13 +123,18 @@ bool Placed(const OrvelObjectClass::OrvelMob* m) {
 }
 
 // Mid-tick, as a hit would: one monster a step takes aggro from the player
-// nearest to it and is told of the damage, and another is walked off by the
-// server (a move not its own), whether they rest or not.
+// nearest to it and is told of the damage, another is walked off by the
+// server and a third pushed a little (moves not their own), whether they
+// rest or not.
 void Provoke(const busymap::Scene& scene, int round) {
     const std::vector<OrvelObjectClass::OrvelMob*>& monsters = scene.Monsters();
     if (OrvelObjectClass::OrvelMob* walked = monsters[size_t(round) * 13 % monsters.size()]; Placed(walked)) {
         const LocationRecord& at = *walked->so_GetLocation();
         walked->so_MoveByServer({at.x + 40, at.y + 20}, 24, 24, 1, 0);
+    }
+    if (OrvelObjectClass::OrvelMob* pushed = monsters[size_t(round) * 11 % monsters.size()]; Placed(pushed)) {
+        const LocationRecord& at = *pushed->so_GetLocation();
+        pushed->so_SetLocation({at.x + 3, at.y}, 0);
     }
     OrvelObjectClass::OrvelMob* m = monsters[size_t(round) * 7 % monsters.size()];
     if (!Placed(m)) return;
