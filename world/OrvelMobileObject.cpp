@@ -134,9 +134,10 @@ void OrvelMobileObject::smo_MoveWatchAfterRest(bool passedThisTick) {
     if (w.rested == 0) return;
     w.rested = 0;
     const uint32_t now = ServerTick::Now();
+    constexpr uint32_t period = MoveWatch::kPeriod;
     // The first look at or after now on the old phase.
-    if (now > w.nextCheckTick) w.nextCheckTick += (now - w.nextCheckTick + MoveWatch::kPeriod - 1) / MoveWatch::kPeriod * MoveWatch::kPeriod;
-    if (passedThisTick && w.nextCheckTick == now) w.nextCheckTick = now + MoveWatch::kPeriod;
+    if (now > w.nextCheckTick) w.nextCheckTick += (now - w.nextCheckTick + period - 1) / period * period;
+    if (passedThisTick && w.nextCheckTick == now) w.nextCheckTick = now + period;
 }
 
 void OrvelMobileObject::smo_SetHold(bool on) {
