@@ -177,9 +177,11 @@ struct Options {
     // (moves sent, walks started, full exchanges, casts) happens once per
     // 100 ms, so a second of game time holds the same work.
     uint32_t roundMs = EnvRoundMs();
-    // Quiet monsters rest until the tick moves, and steps that stay on the
-    // mover's point scan nothing (ZONE_BUSYMAP_REST=0 turns both off).
+    // Quiet monsters rest until something of theirs is due, and steps that
+    // stay on the mover's point scan nothing (ZONE_BUSYMAP_REST=0 turns both
+    // off; ZONE_BUSYMAP_REST=1 rests them only until the tick moves).
     bool rest = EnvRest();
+    bool restPastTick = EnvRestPastTick();
 
     static uint32_t EnvRoundMs() {
         const char* v = std::getenv("ZONE_BUSYMAP_ROUND_MS");
@@ -189,6 +191,10 @@ struct Options {
     static bool EnvRest() {
         const char* v = std::getenv("ZONE_BUSYMAP_REST");
         return v == nullptr || std::strcmp(v, "0") != 0;
+    }
+    static bool EnvRestPastTick() {
+        const char* v = std::getenv("ZONE_BUSYMAP_REST");
+        return v == nullptr || std::strcmp(v, "1") != 0;
     }
 };
 
@@ -396,6 +402,7 @@ public:
     explicit Scene(const Options& o) : options_(o), world_(TheWorld()) {
         Prepare(world_, o);
         mob::UseRest(o.rest);
+        mob::UseRestPastTick(o.restPastTick);
         AreaScan::UseStillStepSkip(o.rest);
         uint32_t seed[16];
         for (uint32_t i = 0; i < 16; ++i) seed[i] = 0x9E3779B9u * (i + 1) + o.seed;
@@ -457,6 +464,7 @@ public:
         }
         platform::SetClock(nullptr);
         mob::UseRest(true);
+        mob::UseRestPastTick(true);
         AreaScan::UseStillStepSkip(true);
     }
 

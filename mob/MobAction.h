@@ -95,11 +95,12 @@ public:
     // Timer 1: 550 to 640 ticks; timers 2 and 3: 10 ticks.
     void maw_MetronomeReset();
     const Timer& maw_Timer(int i) const { return timers_[i]; }
-    // No timer is due again before the tick moves past now.
-    bool maw_NoneDueAt(uint32_t now) const {
+    // The earliest tick a timer is due (now or before when one is due now).
+    uint32_t maw_FirstDue(uint32_t now) const {
+        uint32_t first = timers_[0].next;
         for (const Timer& t : timers_)
-            if (int32_t(now - t.next) >= 0) return false;
-        return true;
+            if (int32_t(t.next - now) < int32_t(first - now)) first = t.next;
+        return first;
     }
 
 private:

@@ -16,11 +16,13 @@ AICounters& g_AICounters() {
 }
 
 namespace {
-bool g_rest = true;
+bool g_rest = true, g_restPastTick = true;
 } // namespace
 
 void UseRest(bool on) { g_rest = on; }
 bool RestInUse() { return g_rest; }
+void UseRestPastTick(bool on) { g_restPastTick = on; }
+bool RestPastTick() { return g_restPastTick; }
 
 MobBrain* BrainOf(OrvelObject& object) {
     MobSpawnState* st = MobSpawnState::Of(object);

@@ -59,12 +59,16 @@ struct AICounters {
 };
 AICounters& g_AICounters();
 
-// A monster whose round found nothing to do and whose later rounds of the
-// same tick would find nothing either rests out of the walk until the tick
-// moves or something wakes it (on by default). Off, every monster runs
-// every round: the figures before and the side-by-side test.
+// A monster whose round found nothing to do and whose later rounds would
+// find nothing either until the first tick at which something of its own is
+// due rests out of the walk until that tick or something wakes it (on by
+// default). Off, every monster runs every round: the figures before and the
+// side-by-side test. Without the rest past the tick, it rests only until
+// the tick moves (the earlier rule, for comparison).
 void UseRest(bool on);
 bool RestInUse();
+void UseRestPastTick(bool on);
+bool RestPastTick();
 
 // The monster's brain, made with its state; null for objects without one.
 MobBrain* BrainOf(OrvelObjectClass::OrvelObject& object);

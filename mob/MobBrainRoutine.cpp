@@ -95,31 +95,35 @@ MobTargetSelector* SelectorOf(OrvelObject& o) {
 }
 
 // After a round whose think was the monster's own wander and stayed there:
-// whether every later round of this tick would do nothing at all. Each step
+// the first tick at which anything of its own is due, when every round
+// before it would do nothing at all; 0 when it has work sooner. Each step
 // of the routine is then idle: no state list stage to test, nothing held to
 // tick, no parameter change, move, cast, fear or hold, no triggers, Lua AI,
-// battle, rescue, aggro, target to report, life timer or boss buff; and the
-// wander's timers, which count ticks, fired at most once this tick. What
-// may change any of that wakes the monster (OrvelMobileObject::smo_WakeRoutine).
-bool QuietUntilTickMoves(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
-                         const MobTacticElement::MobActionBase* thought) {
+// battle, rescue, aggro, target to report, life timer or boss buff. What
+// counts ticks is then the wander's timers (its walk, targetting and region
+// return) and the move watch; the earliest of them bounds the rest. What may
+// change anything else wakes the monster (OrvelMobileObject::smo_WakeRoutine).
+uint32_t QuietUntil(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
+                    const MobTacticElement::MobActionBase* thought, uint32_t now) {
     if (thought != &brain.group.wander || brain.action != thought || mob.so_GetMode() != 1 || mob.so_IsDead() ||
         mob.so_GetHP() <= 0 || mob.sm_GetActivationFlag() != 1 || mob.smo_GetStateByte() != 0 ||
-        mob.smo_IsParameterChanged() || mob.so_GetMoveState() != 0 || mob.smo_MoveManager().mm_HasStep() ||
-        !brain.group.wander.maw_NoneDueAt(ServerTick::Now()))
-        return false;
+        mob.smo_IsParameterChanged() || mob.so_GetMoveState() != 0 || mob.smo_MoveManager().mm_HasStep())
+        return 0;
+    const uint32_t due = brain.group.wander.maw_FirstDue(now);
+    if (int32_t(due - now) <= 0) return 0;
     if (brain.battleStep != 0 || brain.partnerHandle != 0xFFFF || st.triggers != nullptr || st.lifeTimer.pt_IsActive() ||
         mob.so_GetAIBinding().instance != nullptr || MobRoaming::sm_GetRoamingPath(mob) != nullptr)
-        return false;
+        return 0;
     if (brain.selector != nullptr) {
         const MobAggroManager* aggro = brain.selector->mts_Aggro();
-        if ((aggro != nullptr && aggro->mam_Count() != 0) || brain.selector->mts_CurrentTarget() != nullptr) return false;
+        if ((aggro != nullptr && aggro->mam_Count() != 0) || brain.selector->mts_CurrentTarget() != nullptr) return 0;
     }
     const MobDataBox::MobEntry* data = mob.sm_GetMobData();
-    if (data == nullptr || (data->flags & BossFieldContent::kFlagBuffBoss) != 0) return false;
+    if (data == nullptr || (data->flags & BossFieldContent::kFlagBuffBoss) != 0) return 0;
     const MobState* state = MobState::Of(mob);
-    if (state != nullptr && state->stateList != nullptr && mob.so_mob_GetStage() < state->stateList->size()) return false;
-    return !abstate::ObjectOps::Of(mob).asl_HoldsAny(mob) && combat::ObjectOps::Of(mob).sm_RoutineQuiet(mob);
+    if (state != nullptr && state->stateList != nullptr && mob.so_mob_GetStage() < state->stateList->size()) return 0;
+    if (abstate::ObjectOps::Of(mob).asl_HoldsAny(mob) || !combat::ObjectOps::Of(mob).sm_RoutineQuiet(mob)) return 0;
+    return due;
 }
 
 } // namespace
@@ -140,6 +144,7 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
     // 3. The state list.
     mob->sm_CheckStageAdvance();
     // 5. Movement, abnormal-state ticks, cast end.
+    mob->smo_MoveWatchAfterRest(list != nullptr && list->soel_WalkTick == ServerTick::Now() && list->soel_WalksOfTick > 1);
     mob->OrvelObjectClass::OrvelMobileObject::so_Routine(list, index);
     // 6.
     if (mob->smo_IsRemoveMarked()) {
@@ -216,10 +221,15 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
         st->killer = self.so_OwnHandle();
         combat::ObjectOps::Of(self).so_KilledBy(self, &self, int32_t(self.so_GetMaxHP()), 1000, 1);
     }
-    // 19. Nothing this tick: rest until it moves.
-    if (answer == 2 && brain != nullptr && RestInUse() && QuietUntilTickMoves(*mob, *st, *brain, thought)) {
-        mob->smo_SleepThrough(ServerTick::Now());
-        ++g_AICounters().rests;
+    // 19. Nothing due before a later tick: rest until then (the tick's end
+    // at least).
+    if (answer == 2 && brain != nullptr && RestInUse()) {
+        const uint32_t now = ServerTick::Now();
+        if (uint32_t due = QuietUntil(*mob, *st, *brain, thought, now); due != 0) {
+            due = RestPastTick() ? mob->smo_MoveWatchRest(due) : now + 1;
+            mob->smo_SleepThrough(int32_t(due - now) > 1 ? due - 1 : now);
+            ++g_AICounters().rests;
+        }
     }
     return 1;
 }

@@ -97,7 +97,7 @@ void OrvelMobileObject::so_SendMyMovePacket(OrvelPlayer* player) {
 
 void OrvelMobileObject::smo_ResetMoveWatch() {
     uint32_t now = ServerTick::Now();
-    moveWatch_.moving = 0;
+    moveWatch_.moving = moveWatch_.rested = 0;
     moveWatch_.last = {};
     moveWatch_.changeTick = moveWatch_.nextCheckTick = now;
 }
@@ -106,7 +106,7 @@ void OrvelMobileObject::smo_UpdateMoveWatch() {
     uint32_t now = ServerTick::Now();
     if (now < moveWatch_.nextCheckTick)
         return;
-    moveWatch_.nextCheckTick = now + 2;
+    moveWatch_.nextCheckTick = now + MoveWatch::kPeriod;
     const LocationRecord here = *so_GetLocation();
     bool same = here.x == moveWatch_.last.x && here.y == moveWatch_.last.y;
     if (same && moveWatch_.moving == 1) {
@@ -117,6 +117,27 @@ void OrvelMobileObject::smo_UpdateMoveWatch() {
         moveWatch_.changeTick = now;
     }
     moveWatch_.last = here;
+}
+
+uint32_t OrvelMobileObject::smo_MoveWatchRest(uint32_t due) {
+    MoveWatch& w = moveWatch_;
+    const LocationRecord& here = *so_GetLocation();
+    if (w.moving == 0 && here.x == w.last.x && here.y == w.last.y) {
+        w.rested = 1;
+        return due;
+    }
+    return int32_t(w.nextCheckTick - due) < 0 ? w.nextCheckTick : due;
+}
+
+void OrvelMobileObject::smo_MoveWatchAfterRest(bool passedThisTick) {
+    MoveWatch& w = moveWatch_;
+    if (w.rested == 0) return;
+    w.rested = 0;
+    const uint32_t now = ServerTick::Now();
+    constexpr uint32_t period = MoveWatch::kPeriod;
+    // The first look at or after now on the old phase.
+    if (now > w.nextCheckTick) w.nextCheckTick += (now - w.nextCheckTick + period - 1) / period * period;
+    if (passedThisTick && w.nextCheckTick == now) w.nextCheckTick = now + period;
 }
 
 void OrvelMobileObject::smo_SetHold(bool on) {

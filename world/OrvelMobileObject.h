@@ -89,6 +89,16 @@ public:
     // --- move watch, sampled by the routine ---
     void smo_ResetMoveWatch();
     void smo_UpdateMoveWatch();
+    // Before a rest past the tick: the first tick at which the watch has
+    // something to find (due when it has nothing). A watch that stands where
+    // it last looked and saw no move would find nothing until the object
+    // moves, and a move wakes it: it is marked to be caught up instead.
+    uint32_t smo_MoveWatchRest(uint32_t due);
+    // At the first routine after such a rest: the looks it slept through
+    // found nothing, so only their period's phase moves on. passedThisTick:
+    // a walk of this tick passed over the sleeper (its look of this tick,
+    // if due, came before whatever woke it).
+    void smo_MoveWatchAfterRest(bool passedThisTick);
     bool smo_IsMovingWatched() const { return moveWatch_.moving != 0; }
     uint32_t smo_MoveWatchTick() const { return moveWatch_.changeTick; }
 
@@ -142,11 +152,14 @@ public:
     void smo_WakeRoutine() {
         if (sleepEntry_ != nullptr) *sleepEntry_ = kAwake;
     }
-    // Left out of the walk for the rest of this tick.
+    // Left out of the walk until the tick passes the given one.
     void smo_SleepThrough(uint32_t tick) {
         if (sleepEntry_ != nullptr && tick != kAwake) *sleepEntry_ = tick;
     }
-    bool smo_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && *sleepEntry_ == tick; }
+    // Whether a slot whose entry is the given one sleeps at the tick (ticks
+    // compared as distances, so the rule holds across a wrap).
+    static bool smo_SleepsAt(uint32_t entry, uint32_t tick) { return entry != kAwake && int32_t(entry - tick) >= 0; }
+    bool smo_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && smo_SleepsAt(*sleepEntry_, tick); }
     // The slot's entry in its pool's sleep table (none outside a pool).
     void smo_SetSleepEntry(uint32_t* entry) { sleepEntry_ = entry; }
     bool smo_IsRemoveMarked() const { return (stateByte_ & kOutOfMap) != 0; }
@@ -247,7 +260,9 @@ public:
 
     // Position and timing the move watch compares each check.
     struct MoveWatch {
+        static constexpr uint32_t kPeriod = 2; // ticks between looks
         uint8_t moving = 0;
+        uint8_t rested = 0; // slept past looks that had nothing to find
         LocationRecord last;
         uint32_t changeTick = 0;
         uint32_t nextCheckTick = 0;

@@ -52,7 +52,9 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
     (void)list;
     bool walked = true;
     const uint32_t tick = ServerTick::Now();
-    const uint32_t* sleeping = soel_SleepTicks;
+    if (soel_WalkTick != tick) soel_WalkTick = tick, soel_WalksOfTick = 0;
+    ++soel_WalksOfTick;
+    uint32_t* sleeping = soel_SleepTicks;
     if (slots_ != nullptr) {
         ListHandle hnd = slots_[sentinel_].next;
         while (hnd < capacity_) {
@@ -63,10 +65,14 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             }
             // Taken first, so a routine may release its own object.
             ListHandle next = s.next;
-            if (sleeping != nullptr && sleeping[hnd] == tick) {
-                ++soel_SleptCount;
-                hnd = next;
-                continue;
+            if (sleeping != nullptr && sleeping[hnd] != kAwake) {
+                if (OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[hnd], tick)) {
+                    ++soel_SleptCount;
+                    hnd = next;
+                    continue;
+                }
+                // Spent: cleared, so that it cannot lie ahead again when the tick wraps.
+                sleeping[hnd] = kAwake;
             }
             if (!s.element->so_Routine(this, hnd)) {
                 walked = false;

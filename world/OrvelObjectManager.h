@@ -57,12 +57,16 @@ public:
 
     uint32_t soel_NextReportTick = 0;
     uint32_t soel_StopCount = 0;
-    // Per slot, the server tick its object sleeps through (kAwake: none):
-    // the walk skips a slot whose entry equals the tick, so a sleeper runs
-    // again when the tick moves or its entry is cleared. Only the players'
-    // and the monsters'.
+    // Per slot, the last server tick its object sleeps through (kAwake:
+    // none): the walk skips a slot until the tick passes its entry, so a
+    // sleeper runs again then or when its entry is cleared. Only the
+    // players' and the monsters'.
     static constexpr uint32_t kAwake = 0xFFFFFFFFu;
     uint32_t* soel_SleepTicks = nullptr;
+    // The tick of the last walk and how many walks it has begun: a sleeper
+    // run in a later walk of a tick was passed over by an earlier one.
+    uint32_t soel_WalkTick = 0;
+    uint32_t soel_WalksOfTick = 0;
     // Slots the walks passed over asleep (benchmarks read it).
     uint64_t soel_SleptCount = 0;
 

@@ -101,9 +101,9 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
 
 // Hornets (they spot, chase and attack) spread wider than the players'
 // town, so that many stand quiet while some fight, and players of whom
-// every fourth fights the nearest monster; ten rounds a server tick, as over
-// sockets.
-busymap::Options ThinkingCrowdTenRoundsATick(bool rest) {
+// every fourth fights the nearest monster; at 10 ms ten rounds share a
+// server tick, as over sockets, at 100 ms each round is a tick of its own.
+busymap::Options ThinkingCrowd(uint32_t roundMs, bool rest) {
     busymap::Options o = SmallCrowd();
     o.crowdMonsters = false;
     o.areaSide = 9000;
@@ -112,17 +112,32 @@ busymap::Options ThinkingCrowdTenRoundsATick(bool rest) {
     o.brains = true;
     o.brainsAggressive = worldgen::brains::kHornet;
     o.brainsPassive = worldgen::brains::kHornet;
-    o.roundMs = 10;
+    o.roundMs = roundMs;
     o.rest = rest;
     return o;
 }
 
+// A living monster of the scene still on its slot.
+bool Placed(const OrvelObjectClass::OrvelMob* m) {
+    return g_OrvelObjectManager.som_GetObject(m->so_OwnHandle()) == m && m->so_GetMode() == 1;
+}
+
 // Mid-tick, as a hit would: one monster a step takes aggro from the player
-// nearest to it and is told of the damage, whether it rests or not.
+// nearest to it and is told of the damage, another is walked off by the
+// server and a third pushed a little (moves not their own), whether they
+// rest or not.
 void Provoke(const busymap::Scene& scene, int round) {
     const std::vector<OrvelObjectClass::OrvelMob*>& monsters = scene.Monsters();
+    if (OrvelObjectClass::OrvelMob* walked = monsters[size_t(round) * 13 % monsters.size()]; Placed(walked)) {
+        const LocationRecord& at = *walked->so_GetLocation();
+        walked->so_MoveByServer({at.x + 40, at.y + 20}, 24, 24, 1, 0);
+    }
+    if (OrvelObjectClass::OrvelMob* pushed = monsters[size_t(round) * 11 % monsters.size()]; Placed(pushed)) {
+        const LocationRecord& at = *pushed->so_GetLocation();
+        pushed->so_SetLocation({at.x + 3, at.y}, 0);
+    }
     OrvelObjectClass::OrvelMob* m = monsters[size_t(round) * 7 % monsters.size()];
-    if (g_OrvelObjectManager.som_GetObject(m->so_OwnHandle()) != m || m->so_GetMode() != 1) return;
+    if (!Placed(m)) return;
     OrvelObjectClass::OrvelObject* nearest = nullptr;
     uint32_t best = UINT32_MAX;
     for (const busymap::Client& c : scene.Clients())
@@ -134,8 +149,19 @@ void Provoke(const busymap::Scene& scene, int round) {
     ops.mts_Damaged(*m, nearest, 1);
 }
 
+// What a script may read of the monsters' moves (whether each is moving,
+// since when), which no frame shows.
+uint64_t MoveWatchDigest(const busymap::Scene& scene) {
+    uint64_t h = 1469598103934665603ull;
+    for (const OrvelObjectClass::OrvelMob* m : scene.Monsters()) {
+        const uint64_t v = Placed(m) ? uint64_t(m->smo_IsMovingWatched()) << 32 | m->smo_MoveWatchTick() : 0;
+        h = (h ^ v) * 1099511628211ull;
+    }
+    return h;
+}
+
 // Every client's digest of what it had received before each round and
-// after the last, with the run's counters.
+// after the last, then the monsters' move watches, with the run's counters.
 struct SeenByRound {
     busymap::Work work;
     std::vector<std::vector<uint64_t>> digests;
@@ -157,6 +183,7 @@ SeenByRound DigestsByRoundApart(const busymap::Options& o, int rounds) {
             busymap::Scene scene(o);
             auto take = [&] {
                 for (const busymap::Client& c : scene.Clients()) out.push_back(c.digest);
+                out.push_back(MoveWatchDigest(scene));
             };
             for (int r = 0; r < rounds; ++r) {
                 scene.Between();
@@ -190,7 +217,7 @@ SeenByRound DigestsByRoundApart(const busymap::Options& o, int rounds) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     if (bytes.size() < sizeof seen.work) return seen;
     std::memcpy(&seen.work, bytes.data(), sizeof seen.work);
-    const size_t clients = size_t(o.players), each = clients * sizeof(uint64_t);
+    const size_t clients = size_t(o.players) + 1, each = clients * sizeof(uint64_t);
     for (size_t at = sizeof seen.work; at + each <= bytes.size(); at += each) {
         std::vector<uint64_t> d(clients);
         std::memcpy(d.data(), bytes.data() + at, each);
@@ -199,28 +226,38 @@ SeenByRound DigestsByRoundApart(const busymap::Options& o, int rounds) {
     return seen;
 }
 
+// Ten rounds a tick (the rest until the tick moves saves most there) and a
+// round a tick over more than a minute of game time (only the rest past
+// the tick saves there; every wander timer fires, the region return too).
 TEST_F(BusyMapCounters, RestingMonstersAndUnscannedStillStepsSendEveryPlayerTheSameFramesRoundForRound) {
-    constexpr int kRounds = 800;
-    const SeenByRound on = DigestsByRoundApart(ThinkingCrowdTenRoundsATick(true), kRounds);
-    const SeenByRound off = DigestsByRoundApart(ThinkingCrowdTenRoundsATick(false), kRounds);
+    struct Run {
+        uint32_t roundMs;
+        int rounds;
+    };
+    for (const Run run : {Run{10, 800}, Run{100, 700}}) {
+        SCOPED_TRACE(testing::Message() << run.roundMs << " ms a round");
+        const SeenByRound on = DigestsByRoundApart(ThinkingCrowd(run.roundMs, true), run.rounds);
+        const SeenByRound off = DigestsByRoundApart(ThinkingCrowd(run.roundMs, false), run.rounds);
 
-    // Both were at work: monsters rested, steps stayed put; and monsters
-    // and players fought, so the frames hold more than moves.
-    EXPECT_GT(on.work.restedSlots, 0u);
-    EXPECT_GT(on.work.monsterRests, 0u);
-    EXPECT_GT(on.work.stillSteps, 0u);
-    EXPECT_EQ(off.work.restedSlots, 0u);
-    EXPECT_EQ(off.work.stillSteps, 0u);
-    EXPECT_GT(off.work.swingsSeen, 0u);
-    EXPECT_GT(off.work.targetsTaken, 0u);
-    EXPECT_EQ(on.work.cutSessions, 0u);
+        // Both were at work: monsters rested, steps stayed put (only a short
+        // round's step can); and monsters and players fought, so the frames
+        // hold more than moves.
+        EXPECT_GT(on.work.restedSlots, 0u);
+        EXPECT_GT(on.work.monsterRests, 0u);
+        EXPECT_EQ(on.work.stillSteps > 0, run.roundMs < 100);
+        EXPECT_EQ(off.work.restedSlots, 0u);
+        EXPECT_EQ(off.work.stillSteps, 0u);
+        EXPECT_GT(off.work.swingsSeen, 0u);
+        EXPECT_GT(off.work.targetsTaken, 0u);
+        EXPECT_EQ(on.work.cutSessions, 0u);
 
-    ASSERT_EQ(on.digests.size(), size_t(kRounds) + 1);
-    ASSERT_EQ(off.digests.size(), on.digests.size());
-    for (size_t r = 0; r < on.digests.size(); ++r)
-        ASSERT_EQ(on.digests[r], off.digests[r]) << "the frames part before round " << r;
-    EXPECT_EQ(on.work.framesReceived, off.work.framesReceived);
-    EXPECT_EQ(on.work.bytesReceived, off.work.bytesReceived);
+        ASSERT_EQ(on.digests.size(), size_t(run.rounds) + 1);
+        ASSERT_EQ(off.digests.size(), on.digests.size());
+        for (size_t r = 0; r < on.digests.size(); ++r)
+            ASSERT_EQ(on.digests[r], off.digests[r]) << "the frames or move watches part before round " << r;
+        EXPECT_EQ(on.work.framesReceived, off.work.framesReceived);
+        EXPECT_EQ(on.work.bytesReceived, off.work.bytesReceived);
+    }
 }
 
 } // namespace

@@ -138,6 +138,56 @@ TEST_F(MobileBehaviour, MoveWatchSamplesEveryTwoTicks) {
     EXPECT_EQ(door.smo_MoveWatchTick(), 104u);
 }
 
+// A monster resting past the tick skips the watch's looks. Caught up at
+// its first routine, its watch must read as one updated every tick: the
+// reference looks every tick and is moved at the wake, before or after its
+// look of that tick (a walk of the tick passed the sleeper or not).
+TEST_F(MobileBehaviour, MoveWatchCaughtUpAfterARestReadsAsOneLookingEveryTick) {
+    struct Case {
+        uint32_t wake;
+        bool passed, moved;
+    };
+    const Case cases[] = {{103, false, true}, {103, true, true}, {104, false, true}, {104, true, true},
+                          {105, true, true},  {110, false, true}, {111, true, true}, {112, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wake " << c.wake << (c.passed ? " passed" : "") << (c.moved ? " moved" : ""));
+        OrvelDoor every, rested;
+        for (OrvelDoor* d : {&every, &rested}) {
+            d->sd_Record().location = {10, 10};
+            tick.Set(100);
+            d->smo_ResetMoveWatch();
+            d->smo_UpdateMoveWatch();
+            tick.Set(102);
+            d->smo_UpdateMoveWatch(); // stood still: settled, next look at 104
+        }
+        EXPECT_EQ(rested.smo_MoveWatchRest(110), 110u);
+        for (uint32_t t = 103; t < c.wake; ++t) tick.Set(t), every.smo_UpdateMoveWatch();
+        tick.Set(c.wake);
+        if (c.passed) every.smo_UpdateMoveWatch();
+        for (OrvelDoor* d : {&every, &rested})
+            if (c.moved) d->sd_Record().location = {30, 10};
+        if (!c.passed) every.smo_UpdateMoveWatch();
+        rested.smo_MoveWatchAfterRest(c.passed);
+        rested.smo_UpdateMoveWatch();
+        for (uint32_t t = c.wake + 1; t <= c.wake + 6; ++t) {
+            tick.Set(t);
+            every.smo_UpdateMoveWatch();
+            rested.smo_UpdateMoveWatch();
+            ASSERT_EQ(rested.smo_IsMovingWatched(), every.smo_IsMovingWatched()) << "tick " << t;
+            ASSERT_EQ(rested.smo_MoveWatchTick(), every.smo_MoveWatchTick()) << "tick " << t;
+            ASSERT_EQ(rested.smo_MoveWatch().nextCheckTick, every.smo_MoveWatch().nextCheckTick) << "tick " << t;
+        }
+    }
+    // A watch with a change still to find bounds the rest by its next look.
+    OrvelDoor door;
+    door.sd_Record().location = {10, 10};
+    tick.Set(100);
+    door.smo_ResetMoveWatch();
+    door.smo_UpdateMoveWatch(); // moving from (0, 0)
+    EXPECT_EQ(door.smo_MoveWatchRest(110), 102u);
+    EXPECT_EQ(door.smo_MoveWatchRest(101), 101u);
+}
+
 TEST_F(MobileBehaviour, StopMovingLeavesAForcedMove) {
     OrvelDoor door;
     door.sd_Record().location = {100, 100};

@@ -191,3 +191,26 @@ TEST_F(RoutineSleep, AFreedSlotIsAwakeForItsNextPlayer) {
     players.clear();
     EXPECT_FALSE(p->sp_IsAsleep(100));
 }
+
+// An entry is the last tick slept through, read across the tick's wrap; the
+// awake mark never reads as a tick ahead, however far the clock has run.
+TEST_F(RoutineSleep, ASleepPastTheTickHoldsUntilItsLastTickAcrossTheWrap) {
+    auto* p = Connected();
+    sleepOps.idle = false;
+    tick.Set(0xFFFFFFFEu);
+    p->sp_SleepThrough(1);
+    const int before = sleepOps.rounds;
+    for (uint32_t t : {0xFFFFFFFEu, 0xFFFFFFFFu, 0u, 1u}) {
+        tick.Set(t);
+        Walk();
+        EXPECT_TRUE(p->sp_IsAsleep(t)) << t;
+    }
+    EXPECT_EQ(sleepOps.rounds, before);
+    tick.Set(2);
+    Walk();
+    EXPECT_EQ(sleepOps.rounds, before + 1);
+    EXPECT_FALSE(p->sp_IsAsleep(1)); // the spent entry was cleared
+    tick.Set(0x80000005u);
+    Walk();
+    EXPECT_EQ(sleepOps.rounds, before + 2);
+}
