@@ -88,6 +88,9 @@ protected:
         ObjectOpsTable<mob::ObjectOps>::Install(ObjectKind::Mob, &ops);
         s_ops = &ops;
     }
+    // The stand-in places any id it is given: later suites of the program
+    // get the real monster spawn back.
+    static void TearDownTestSuite() { InstallMobSpawn(); }
     void SetUp() override {
         ServerTick::SetSource(&Now);
         g_now = 100000;  // a running server: far past the clock's zero
