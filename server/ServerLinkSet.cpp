@@ -22,6 +22,14 @@ void ShiftAll(uint32_t shift) {
     WorldManagerLinks().sls_ShiftTicks(shift);
 }
 
+// False (nothing sent) when no link was found.
+bool SendOn(ZoneBaseSession* session, ProtocolPacket& packet) {
+    if (session == nullptr)
+        return false;
+    packet.pp_SendPacket(session);
+    return true;
+}
+
 } // namespace
 
 ServerLinkSet<GameDBSession>& GameDBLinks() {
@@ -64,11 +72,7 @@ bool ServerLinkSetBase::sls_HasVerified() const {
 }
 
 bool ServerLinkSetBase::sls_SendPacket(ProtocolPacket& packet) {
-    ZoneBaseSession* session = sls_GetSessionBase();
-    if (session == nullptr)
-        return false;
-    packet.pp_SendPacket(session);
-    return true;
+    return SendOn(sls_GetSessionBase(), packet);
 }
 
 ZoneBaseSession* ServerLinkSetBase::sls_GetSessionForBase(uint32_t key) {
@@ -77,11 +81,7 @@ ZoneBaseSession* ServerLinkSetBase::sls_GetSessionForBase(uint32_t key) {
 }
 
 bool ServerLinkSetBase::sls_SendPacketFor(uint32_t key, ProtocolPacket& packet) {
-    ZoneBaseSession* session = sls_GetSessionForBase(key);
-    if (session == nullptr)
-        return false;
-    packet.pp_SendPacket(session);
-    return true;
+    return SendOn(sls_GetSessionForBase(key), packet);
 }
 
 void ServerLinkSetBase::sls_SetVerified(const ZoneBaseSession& session) {
