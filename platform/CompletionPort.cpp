@@ -29,6 +29,10 @@ struct CompletionPort::Channel {
     // Edge-triggered: an edge seen while no read was posted is remembered,
     // so the next posted read receives at once.
     bool readReady = false;
+    // The far end's close (or an error) was signalled: one edge brings it
+    // with the last bytes, and a receive that takes those bytes leaves the
+    // end for the next one, for which no edge comes.
+    bool hangup = false;
     bool readPending = false;
     char* readBuffer = nullptr;
     uint32_t readSize = 0;
@@ -221,6 +225,7 @@ ChannelRef CompletionPort::Associate(int socket, uint32_t key, uint32_t generati
     ch->readPending = ch->writePending = false;
     // Bytes may already wait (an accepted socket): the first read tries.
     ch->readReady = true;
+    ch->hangup = false;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
     ev.data.u64 = Pack(id, ch->sequence);
@@ -296,7 +301,7 @@ bool CompletionPort::SettleRecv(Channel& ch, long n, CompletionEvent& ev) {
         return TryRecv(ch, ev);
     // A full buffer may have left bytes behind; an end or an error stays
     // visible to the next read.
-    ch.readReady = n <= 0 || uint32_t(n) == ch.readSize;
+    ch.readReady = n <= 0 || uint32_t(n) == ch.readSize || ch.hangup;
     Fill(ch, ev, CompletionEvent::kRead);
     ev.bytes = n > 0 ? uint32_t(n) : 0;
     ev.error = n < 0 ? int(-n) : 0;
@@ -624,6 +629,8 @@ int CompletionPort::HandleReady(uint64_t data, uint32_t events, CompletionEvent*
     int count = 0;
     if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) {
         ch->readReady = true;
+        if (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))
+            ch->hangup = true;
         if (ch->readPending && TryRecv(*ch, done[count]))
             ++count;
     }
@@ -682,6 +689,8 @@ int CompletionPort::HandleReadySubmission(Lane& lane, const epoll_event* ready, 
         held[heldCount++] = ch;
         if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) {
             ch->readReady = true;
+            if (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))
+                ch->hangup = true;
             if (ch->readPending) {
                 if (lane.ring.PrepareRecv(ch->fd, ch->readBuffer, ch->readSize, uint64_t(readCount)))
                     reads[readCount++] = ch;

@@ -109,7 +109,8 @@ TEST_F(ChargedProcess, ABagStepWidensTheInventoryComesBackAfterARelogAndEndsPast
     ASSERT_TRUE(peers::ServerPeer::WaitFor([&] {
         return DatabaseGot(Command(36, 2)) == 1 && WorldManagerGot(Command(36, 2)) == 1;
     }));
-    EXPECT_TRUE(peers::TheChargedPlay().EffectsOf(charNo).empty());
+    // The peer counts a frame before its play has kept it.
+    EXPECT_TRUE(peers::ServerPeer::WaitFor([&] { return peers::TheChargedPlay().EffectsOf(charNo).empty(); }));
     EXPECT_NE(Move(again, kFarSlot - 1, kFarSlot - 2), std::optional<uint16_t>(kMoved)) << again.Printed();
 }
 

@@ -76,6 +76,13 @@ protected:
     static void Idle(Player& p, int ms) {
         p.Until([](const Frame&) { return false; }, ms);
     }
+    // The zone closes the client within 30 s; if not, the frames that came
+    // meanwhile are read so that the failure shows them.
+    static bool Cut(Player& p) {
+        if (p.client->Peer().WaitClosed(30000)) return true;
+        Idle(p, 1000);
+        return false;
+    }
     static uint16_t Npc(Player& p, uint16_t id) {
         for (const Frame& f : p.got)
             if (uint16_t h = MonsterShown(f, id); h != 0xFFFF) return h;
@@ -213,7 +220,7 @@ TEST_P(GambleHouseCut, ALinkCutAfterTheBuyCutsThePlayerWhoseNextLoginShowsTheSto
     const uint64_t money = Stored().money;
     local_->ItemPlay().CloseOn(Command(47, 17), afterApplying);
     ASSERT_TRUE(p.client->SendScrambled(Command(47, 15), U64s(40)));
-    EXPECT_TRUE(p.client->Peer().WaitClosed(30000)) << p.Printed();
+    EXPECT_TRUE(Cut(p)) << p.Printed();
     // Money and coins moved together, or neither did.
     EXPECT_EQ(StoredCoins(), kStartCoins + (afterApplying ? 40 : 0));
     EXPECT_EQ(Stored().money, money - (afterApplying ? 40 * gb::kCoinPrice : 0));
@@ -227,7 +234,7 @@ TEST_P(GambleHouseCut, ALinkCutAfterTheCoinPouchCutsThePlayerWhoseNextLoginShows
     ASSERT_NE(p.handle, 0xFFFF);
     local_->ItemPlay().CloseOn(Command(47, 25), afterApplying);
     ASSERT_TRUE(p.client->SendScrambled(Command(12, 21), std::string{char(kPouchSlot), char(9)}));
-    EXPECT_TRUE(p.client->Peer().WaitClosed(30000)) << p.Printed();
+    EXPECT_TRUE(Cut(p)) << p.Printed();
     EXPECT_EQ(StoredHas(kPouchRegNo), !afterApplying);
     EXPECT_EQ(StoredCoins(), kStartCoins + (afterApplying ? gb::kCoinPouchCoins : 0));
     NextLoginAgrees(kPouchRegNo, !afterApplying);
@@ -239,7 +246,7 @@ TEST_P(GambleHouseCut, ALinkCutAfterTheRollCutsTheGamerWhoseNextLoginShowsTheSto
     ASSERT_NE(p.handle, 0xFFFF);
     local_->ItemPlay().CloseOn(Command(47, 120), afterApplying);
     ASSERT_NO_FATAL_FAILURE(BetAtTheTable(p));
-    EXPECT_TRUE(p.client->Peer().WaitClosed(30000)) << p.Printed() << LogsOfZone();
+    EXPECT_TRUE(Cut(p)) << p.Printed() << LogsOfZone();
     ASSERT_EQ(DatabaseGot(Command(47, 120)), 1u);
     const uint64_t stored = StoredCoins();
     if (afterApplying) {

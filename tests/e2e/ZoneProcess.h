@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,6 +225,15 @@ protected:
         ASSERT_TRUE(peers::ReadClientDigests((world_.root / "9Data" / "Orvel").string(), &digests_, &error)) << error;
     }
     void TearDown() override {
+        // A failure on a loaded host is seldom met again here: keep what the
+        // zone and its database saw.
+        if (HasFailure() && local_) {
+            std::string got;
+            for (const peers::ServerPeer::Received& r : local_->GameDB().Frames())
+                got += " " + std::to_string(r.connection) + ":" + std::to_string(r.frame.command >> 10) + "/" +
+                       std::to_string(r.frame.command & 0x3FF);
+            std::cerr << "the database got (link:command):" << got << LogsOfZone() << std::endl;
+        }
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);

@@ -268,6 +268,32 @@ TEST(CompletionPort, ReadPostedAfterTheBytesOrLeavingSomeStillCompletes) {
     port.Dissociate(ch);
 }
 
+// The far end sends its last bytes and closes before the port looks: one
+// edge brings both, the read takes the bytes, and the next read still ends
+// the stream though no edge comes for it.
+TEST(CompletionPort, TheEndThatCameWithTheLastBytesEndsTheNextRead) {
+    for (CompletionPort::Receives form : {CompletionPort::kPlain, CompletionPort::kBatched}) {
+        SCOPED_TRACE(form);
+        CompletionPort port;
+        ASSERT_TRUE(port.Create(1, form));
+        Pair p;
+        ChannelRef ch = port.Associate(p.ours, 1, 1);
+        ASSERT_TRUE(net::SendAll(p.peer, "bye", 3));
+        net::ShutdownSend(p.peer);
+        CompletionEvent ev;
+        EXPECT_EQ(port.Wait(ev, 100), CompletionPort::kTimeout);  // the edge passes with no read posted
+        char buffer[16] = {};
+        ASSERT_TRUE(port.Read(ch, buffer, sizeof buffer, nullptr, nullptr));
+        ASSERT_TRUE(Next(port, ev, 1000));
+        EXPECT_EQ(ev.bytes, 3u);
+        ASSERT_TRUE(port.Read(ch, buffer, sizeof buffer, nullptr, nullptr));
+        ASSERT_TRUE(Next(port, ev, 1000));
+        EXPECT_EQ(ev.bytes, 0u);
+        EXPECT_EQ(ev.error, 0);
+        port.Dissociate(ch);
+    }
+}
+
 // Each lane has its own sockets and queue: a worker waiting on one lane
 // never sees another lane's completions.
 TEST(CompletionPort, LanesKeepTheirSocketsAndPostsApart) {

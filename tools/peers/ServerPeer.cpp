@@ -109,6 +109,11 @@ void ServerPeer::Serve(int index, Connection& c) {
             }
         }
         if (handler_) handler_(index, *f);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            ++handled_;
+        }
+        handledChanged_.notify_all();
     }
     if (c.peer->PeerClosed() || c.peer->Bad()) {
         std::lock_guard<std::mutex> hold(lock_);
@@ -134,14 +139,21 @@ std::string ServerPeer::PeerAddress(int connection) {
     return connections_[connection]->address;
 }
 
+void ServerPeer::WaitHandled(std::unique_lock<std::mutex>& hold) {
+    if (std::this_thread::get_id() == thread_.get_id()) return;
+    handledChanged_.wait_for(hold, std::chrono::seconds(5), [this] { return handled_ >= frames_.size(); });
+}
+
 std::vector<ServerPeer::Received> ServerPeer::Frames() {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::unique_lock<std::mutex> hold(lock_);
+    WaitHandled(hold);
     return frames_;
 }
 
 std::vector<ServerPeer::Received> ServerPeer::FramesOf(uint16_t command) {
     std::vector<Received> out;
-    std::lock_guard<std::mutex> hold(lock_);
+    std::unique_lock<std::mutex> hold(lock_);
+    WaitHandled(hold);
     for (const auto& r : frames_)
         if (r.frame.command == command) out.push_back(r);
     return out;

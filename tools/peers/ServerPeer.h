@@ -5,6 +5,7 @@
 // to), answers 2/4 with 2/5, records every frame it receives and sends
 // scripted packets on any of its connections. One thread serves it.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,7 +47,9 @@ public:
     bool IsOpen(int connection);
     // "a.b.c.d" of the connection's far end.
     std::string PeerAddress(int connection);
-    // Copy of every frame received so far.
+    // Copy of every frame received so far. Called from another thread, it
+    // waits (a few seconds at most) until the handler has run on each: a
+    // frame counted is then a frame played.
     std::vector<Received> Frames();
     std::vector<Received> FramesOf(uint16_t command);
     // The connections that are open and confirmed.
@@ -74,6 +77,8 @@ private:
 
     void Run();
     void Serve(int index, Connection& c);
+    // Under lock_: until every recorded frame is handled (not on the peer's thread).
+    void WaitHandled(std::unique_lock<std::mutex>& hold);
 
     std::unique_ptr<PeerListener> listener_;
     uint16_t port_ = 0;
@@ -82,6 +87,8 @@ private:
     std::mutex lock_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Received> frames_;
+    size_t handled_ = 0;  // frames whose handler has returned
+    std::condition_variable handledChanged_;
     std::function<bool(int)> confirm_;
     std::function<void(int, const Frame&)> handler_;
 };
