@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <new>
 
 #include "foundation/AssertClass.h"
 #include "foundation/Names.h"
@@ -319,8 +320,7 @@ ScriptInterruptArgument* ScriptInterruptManager::sim_Alloc(const char* key, Scri
     while (used_[slot]) ++slot;
     used_[slot] = 1;
     order_[count_++] = uint8_t(slot);
-    ScriptInterruptArgument& u = units_[slot];
-    u = ScriptInterruptArgument{};
+    ScriptInterruptArgument& u = *new (&units_[slot].unit) ScriptInterruptArgument{};
     u.kind = kind;
     ScriptValueCopy(&u.blockName, blockName ? blockName : "");
     u.count = count;

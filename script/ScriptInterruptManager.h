@@ -297,12 +297,18 @@ public:
 
     int sim_Count() const { return count_; }
     // The i-th armed unit, oldest first.
-    ScriptInterruptArgument& sim_At(int i) { return units_[order_[i]]; }
+    ScriptInterruptArgument& sim_At(int i) { return units_[order_[i]].unit; }
     // Removes the i-th armed unit.
     void sim_Remove(int i);
 
 private:
-    ScriptInterruptArgument units_[kUnits];
+    // A unit is made when armed: the films every map keeps ready leave
+    // theirs untouched.
+    union Slot {
+        Slot() {}
+        ScriptInterruptArgument unit;
+    };
+    Slot units_[kUnits];
     uint8_t order_[kUnits] = {};
     uint8_t used_[kUnits] = {};
     int count_ = 0;

@@ -1,6 +1,7 @@
 #include "script/quill/QuillScriptStack.h"
 
 #include <cstring>
+#include <new>
 
 #include "foundation/AssertClass.h"
 #include "script/quill/QuillEventScriptNode.h"
@@ -17,7 +18,7 @@ ScriptValue* VariableStack::vs_PushVariable(const char* name) {
     }
     if (name == nullptr)
         return nullptr;
-    Entry& e = entries_[count_++];
+    Entry& e = *new (&slots_[count_++].entry) Entry;
     size_t n = strnlen(name, kScriptValueMaxLength);
     memcpy(e.name, name, n);
     e.name[n] = 0;
@@ -27,8 +28,8 @@ ScriptValue* VariableStack::vs_PushVariable(const char* name) {
 ScriptValue* VariableStack::vs_FindVariable(const char* name) {
     if (name != nullptr)
         for (int i = count_ - 1; i >= 0; --i)
-            if (strcmp(entries_[i].name, name) == 0)
-                return &entries_[i].value;
+            if (strcmp(slots_[i].entry.name, name) == 0)
+                return &slots_[i].entry.value;
     g_Assert.ac_AssertFail("QuillScriptStack::VariableStack::vs_FindVariable : Variable not found", name ? name : "");
     return nullptr;
 }

@@ -24,7 +24,7 @@ public:
     static constexpr int kUsable = kEntries - 1;
 
     struct Entry {
-        char name[kScriptValueSize] = {};
+        char name[kScriptValueSize];
         ScriptValue value;
     };
 
@@ -39,10 +39,16 @@ public:
         if (count >= 0 && count <= count_)
             count_ = count;
     }
-    const Entry& vs_At(int i) const { return entries_[i]; }
+    const Entry& vs_At(int i) const { return slots_[i].entry; }
 
 private:
-    Entry entries_[kEntries];
+    // An entry is made when pushed: every map keeps sixteen films ready, and
+    // their 64 KiB of unused variables stay untouched memory.
+    union Slot {
+        Slot() {}
+        Entry entry;
+    };
+    Slot slots_[kEntries];
     int count_ = 0;
 };
 
