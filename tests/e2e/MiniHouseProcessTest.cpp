@@ -95,6 +95,17 @@ protected:
             return false;
         });
     }
+    // The zone has the database's answer for the basic item made at this
+    // login (the store holds it before): its 12/1 reached the client. Till
+    // then the player's items are busy and a link is refused.
+    static bool ToldBasicItem(Player& p) {
+        const auto told = [](const Frame& f) {
+            return f.command == Command(12, 1) && f.body.size() >= 6 && U16(f.body, 4) == mh::kSkinBasic;
+        };
+        for (const Frame& f : p.got)
+            if (told(f)) return true;
+        return p.Until(told, 20000).has_value();
+    }
     std::optional<std::string> Await(Player& p, uint16_t command, int ms = 15000) {
         std::optional<Frame> f = p.Until([&](const Frame& f) { return f.command == command; }, ms);
         if (!f) return std::nullopt;
@@ -261,6 +272,7 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     ASSERT_NE(second.handle, 0xFFFF);
     // His basic item first: a link waits for no pending item request.
     ASSERT_TRUE(HasBasicItem(2)) << second.Printed();
+    ASSERT_TRUE(ToldBasicItem(second)) << second.Printed();
     EXPECT_EQ(Visit(second, house, "pw12"), std::optional<uint16_t>(4481)) << second.Printed();
     EXPECT_EQ(Arrive(second), std::optional<uint16_t>(4481)) << second.Printed();
     ASSERT_TRUE(owner.client->SendScrambled(Command(35, 24)));
@@ -456,6 +468,7 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     Player second = Enter(Character(2).id);
     ASSERT_NE(second.handle, 0xFFFF);
     ASSERT_TRUE(HasBasicItem(2)) << second.Printed();
+    ASSERT_TRUE(ToldBasicItem(second)) << second.Printed();
     EXPECT_EQ(Visit(second, house, ""), std::optional<uint16_t>(4481)) << second.Printed();
     ASSERT_EQ(Arrive(second), std::optional<uint16_t>(4481)) << second.Printed() << LogsOfZone();
     std::optional<std::string> shownGate = Await(second, Command(35, 36));
