@@ -422,14 +422,28 @@ TEST_F(DiceTableProcess, AnExpiredTableBecomesTheExpiredItemAndItsIncomeIsPaidOu
     EXPECT_EQ(StoredMoney(0), kStartMoney + 1234);
 }
 
+// The table's check every 30 s of the zone's clock, run ten times faster:
+// the check's requests are refused from the start (a refusal set after the
+// visit could come after the first check), then its link is cut once.
+class DiceTableFastCheck : public DiceTableProcess {
+protected:
+    void SetUp() override {
+        setenv("ZONE_TEST_CLOCK_SPEED", "10", 1);
+        DiceTableProcess::SetUp();
+    }
+    void TearDown() override {
+        unsetenv("ZONE_TEST_CLOCK_SPEED");
+        DiceTableProcess::TearDown();
+    }
+};
+
 // A refused id change keeps the item and the table as they were and frees
 // the cell: the next check asks again and the change then lands. A link cut
 // after the database applied the change cuts the owner, whose next login
 // finds the changed item.
-TEST_F(DiceTableProcess, ARefusedIdChangeKeepsTheTableAndACutOneCutsTheOwner) {
+TEST_F(DiceTableFastCheck, ARefusedIdChangeKeepsTheTableAndACutOneCutsTheOwner) {
     DateTheTable(DaysAgo(2));
-    // The check runs 30 s after the house stands; the refusal is set once
-    // a visitor found it loaded.
+    local_->ItemPlay().RefuseOn(Command(43, 44), 7777);
     Player owner = Enter(Character(0).id);
     ASSERT_NE(owner.handle, 0xFFFF);
     Player v1 = Enter(Character(1).id);
@@ -438,11 +452,8 @@ TEST_F(DiceTableProcess, ARefusedIdChangeKeepsTheTableAndACutOneCutsTheOwner) {
     const uint16_t house = Build(owner, v1);
     ASSERT_NE(house, 0);
     ASSERT_EQ(Visit(v1, house), std::optional<uint16_t>(4481)) << v1.Printed() << LogsOfZone();
-    EXPECT_EQ(DatabaseGot(Command(43, 44)), 0u);
-    local_->ItemPlay().RefuseWith(7777);
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 44)) >= 1; }, 90000)) << LogsOfZone();
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->ItemPlay().Refused() >= 1; }, 30000));
-    local_->ItemPlay().RefuseWith(0);
+    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return local_->ItemPlay().Refused() >= 1; }, 60000)) << LogsOfZone();
+    EXPECT_GE(DatabaseGot(Command(43, 44)), 1u);
     // The table still stands and takes a seat.
     ASSERT_TRUE(owner.client->SendScrambled(Command(43, 1)));
     EXPECT_EQ(Code(owner, Command(43, 2)), std::optional<uint16_t>(7296)) << LogsOfZone();
@@ -453,8 +464,7 @@ TEST_F(DiceTableProcess, ARefusedIdChangeKeepsTheTableAndACutOneCutsTheOwner) {
 
     // The next check asks again; the link is cut once the store changed.
     local_->ItemPlay().CloseOn(Command(43, 44), true);
-    ASSERT_TRUE(peers::ServerPeer::WaitFor([&] { return DatabaseGot(Command(43, 44)) >= 2; }, 90000)) << LogsOfZone();
-    ASSERT_TRUE(owner.client->Peer().WaitClosed(30000)) << owner.Printed() << LogsOfZone();
+    ASSERT_TRUE(owner.client->Peer().WaitClosed(60000)) << owner.Printed() << LogsOfZone();
     stored = StoredTable();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->itemID, dice::kExpiredItem);

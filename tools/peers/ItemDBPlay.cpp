@@ -34,6 +34,14 @@ void ItemDBPlay::RefuseWith(uint16_t code) {
     refuseCode_ = code;
 }
 
+void ItemDBPlay::RefuseOn(uint16_t command, uint16_t code) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (code == 0)
+        refuseOn_.erase(command);
+    else
+        refuseOn_[command] = code;
+}
+
 void ItemDBPlay::HoldAnswers(int ms) {
     std::lock_guard<std::mutex> lock(lock_);
     holdMs_ = ms;
@@ -75,6 +83,8 @@ ItemDBPlay::Outcome ItemDBPlay::Handle(int connection, const Frame& request) {
     uint32_t charNo = 0;
     const Rule& r = rule->second;
     uint16_t code = refuseCode_;
+    if (auto only = refuseOn_.find(request.command); code == 0 && !close && only != refuseOn_.end())
+        code = only->second;
     bool ok = false;
     std::optional<CharacterItems> items;
     if (code == 0 && !r.character(request, &charNo)) code = 1;  // too short to name anyone

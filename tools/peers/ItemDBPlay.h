@@ -84,6 +84,9 @@ public:
     // --- modes (any thread) ---
     // Every taught request is refused with the code (0: modes off).
     void RefuseWith(uint16_t code);
+    // Every request of that command is refused with the code (0: no longer);
+    // a CloseOn of the command goes first.
+    void RefuseOn(uint16_t command, uint16_t code);
     // Answers wait ms milliseconds, or (ms < 0) until Release.
     void HoldAnswers(int ms);
     // Sends what waits on the next Poll and stops holding.
@@ -122,6 +125,7 @@ private:
     Seed seed_;
     AccountOf accountOf_;
     uint16_t refuseCode_ = 0;
+    std::map<uint16_t, uint16_t> refuseOn_;
     int holdMs_ = 0;
     bool holding_ = false;
     bool released_ = false;
