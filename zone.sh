@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config ccache libgtest-dev libgmock-dev
           libbenchmark-dev liblua5.2-dev python3)
 
 install_missing() {
