@@ -38,8 +38,8 @@ configure_build() { # dir, cmake args...
 }
 
 # The sanitized tree for the tests: gcc with ASan and UBSan, warnings as errors
-# (ZONE_WERROR=OFF to see them all and go on; ZONE_WERROR=ON sets it for the
-# clang trees as well). ZONE_ONE_TREE=1 builds it with clang instead, with the fuzzer's
+# as in the fuzz and thread sanitizer trees (ZONE_WERROR=OFF to see them all and
+# go on; ZONE_WERROR=ON sets it for the release tree as well). ZONE_ONE_TREE=1 builds it with clang instead, with the fuzzer's
 # coverage hooks, so the fuzz targets link from the same objects and no
 # separate fuzz tree is built (see docs/ci.md for what that form still needs).
 build_test_tree() {
@@ -115,7 +115,7 @@ e2e_suites_longest_first() {
 tsan_stage() {
   local dir=build/tsan
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_TSAN=ON -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-OFF}" >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_TSAN=ON -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-ON}" >/dev/null
   cmake --build "$dir" -j "$jobs" --target platform_tests server_tests e2e_tests
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
   local logs=$root/$dir/shards shards=$jobs runs=() r

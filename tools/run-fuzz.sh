@@ -22,7 +22,7 @@ if [ "$build" = build/test ]; then
   [ -n "${ZONE_FUZZ_PREBUILT:-}" ] || ./zone.sh build-test >/dev/null
 else
   cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_FUZZ=ON -DZONE_TESTS=OFF -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-OFF}" >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZONE_FUZZ=ON -DZONE_TESTS=OFF -DZONE_BENCH=OFF -DZONE_WERROR="${ZONE_WERROR:-ON}" >/dev/null
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" command_dictionaries
 mkdir -p "$build/dict" "$build/fuzz-logs"
