@@ -362,6 +362,14 @@ GridResult VisitFound(OrvelObject* scanner, ScanGrid& grid, std::vector<Found>& 
     // Checks on what is in range only: the entry must still be the object's
     // point and both its links in their lists, or the walk decides (and
     // repairs what it finds, as it always did).
+    // Each check reads the object's links and then its point, one miss after
+    // another; asked for together first, they arrive side by side.
+    for (const Found& f : found) {
+        __builtin_prefetch(&f.object->so_XLink());
+        __builtin_prefetch(&f.object->so_YLink());
+    }
+    for (const Found& f : found)
+        __builtin_prefetch(f.object->so_GetLocation());
     size_t kept = 0;
     for (size_t k = 0; k < found.size(); ++k) {
         OrvelObject* o = found[k].object;
