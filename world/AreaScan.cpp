@@ -1121,9 +1121,14 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
                 continue;
             const bool leaves = leavesBy && KindKept(leaveKinds, e.kind);
             if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
-                (s.inView && inEnter && e.kind == ObjectKind::Player))
+                (s.inView && inEnter && e.kind == ObjectKind::Player)) {
                 g_stepCandidates.push_back(
                     {p.x, p.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+                // The phases check each candidate's links first: asked for
+                // now, they come in while the other cells are read.
+                __builtin_prefetch(&e.object->so_XLink());
+                __builtin_prefetch(&e.object->so_YLink());
+            }
         }
     };
     g_scanStepCells.clear();
