@@ -220,7 +220,11 @@ public:
         return s != nullptr ? s->nUserRegNo : 0;
     }
     // Banned or cut (the session layer marks both): broadcasts pass it over.
+    // The player's copy of the mark answers without the state's line; a state
+    // not made yet, or made elsewhere than the player pool, leaves it unknown.
     bool sp_IsDisconnected(const OrvelObjectClass::OrvelObject& self) override {
+        const uint8_t mark = Player(self).sp_CutMark();
+        if (mark != OrvelObjectClass::OrvelPlayer::kCutUnknown) return mark == OrvelObjectClass::OrvelPlayer::kCutYes;
         const PlayerState* s = State(self);
         return s == nullptr || s->banned;
     }

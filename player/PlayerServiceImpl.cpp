@@ -18,8 +18,14 @@ using OrvelObjectClass::OrvelPlayer;
 
 namespace {
 
-std::unique_ptr<ObjectFeatureState> MakeState(OrvelObjectClass::OrvelObject&) {
-    return std::make_unique<PlayerState>();
+static_assert(OrvelPlayer::kCutUnknown == 0 && OrvelPlayer::kCutNo == 1 && OrvelPlayer::kCutYes == 2,
+              "BannedMark writes these values");
+
+// Made for player slots only: the state keeps its banned mark's copy there.
+std::unique_ptr<ObjectFeatureState> MakeState(OrvelObjectClass::OrvelObject& object) {
+    auto state = std::make_unique<PlayerState>();
+    state->banned.Bind(static_cast<OrvelPlayer&>(object).sp_CutMarkCell());
+    return state;
 }
 
 } // namespace

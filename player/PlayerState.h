@@ -27,6 +27,38 @@ namespace LinkCallBack {
 class CallBackEvent;
 }
 
+// A flag that keeps a copy of itself in its player's object, where the
+// broadcasts read it (OrvelPlayer::sp_CutMark); every write passes here. A
+// state assigned whole (a new connection's) takes the value and keeps its
+// own player's cell.
+class BannedMark {
+public:
+    BannedMark() = default;
+    BannedMark(const BannedMark& other) : on_(other.on_) {}
+    BannedMark& operator=(const BannedMark& other) { return *this = other.on_; }
+    ~BannedMark() {
+        if (copy_ != nullptr) *copy_ = 0;
+    }
+    BannedMark& operator=(bool on) {
+        on_ = on;
+        Copy();
+        return *this;
+    }
+    operator bool() const { return on_; }
+    // The cell of the player this state belongs to (null: no copy kept).
+    void Bind(uint8_t* copy) {
+        copy_ = copy;
+        Copy();
+    }
+
+private:
+    void Copy() {
+        if (copy_ != nullptr) *copy_ = on_ ? 2 : 1;
+    }
+    bool on_ = false;
+    uint8_t* copy_ = nullptr;
+};
+
 struct PlayerState : ObjectFeatureState {
     static constexpr uint32_t kNoRegistNumber = 0xFFFFFFFFu;
     static constexpr uint16_t kNoHandle = 0xFFFF;
@@ -36,7 +68,7 @@ struct PlayerState : ObjectFeatureState {
     PlayerService::ScrambleState scramble;
     // Set when the player is banned or disconnected: its packets are then
     // neither descrambled nor handled until the session closes.
-    bool banned = false;
+    BannedMark banned;
     uint8_t clientIP[4] = {};
     ProtocolLogger protocolLog;
 

@@ -19,8 +19,10 @@
 #include "world/MapRearrangeObserver.h"
 #include "world/OrvelObject.h"
 #include "world/OrvelObjectManager.h"
+#include "world/OrvelPlayer.h"
 
 using OrvelObjectClass::OrvelObject;
+using OrvelObjectClass::OrvelPlayer;
 using SlantedCoordList::CoordedNode;
 
 SerialCounter g_ScanSerial;
@@ -355,13 +357,36 @@ bool KindKept(uint32_t kinds, uint8_t kind) { return kind < 32 ? ((kinds >> kind
 // in the order the walk of the y list meets them, checks what the walk would
 // have checked, and visits them: downward from the scanner's link, then
 // upward.
+// What a broadcast reads of each player it meets, asked for before the first
+// visit so that the players' misses overlap: the object's first line (its
+// kind), its field state, the flags, mark and sinks that follow its output
+// batch, and the batch's own first line.
+void PrefetchForBroadcast(const std::vector<Found>& found) {
+    for (const Found& f : found) {
+        OrvelPlayer* p = static_cast<OrvelPlayer*>(f.object);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p->so_GetFieldState());
+        __builtin_prefetch(&p->sp_OutputBatch());
+        __builtin_prefetch(p->sp_CutMarkCell());
+    }
+}
+
 template <class Visit>
 GridResult VisitFound(OrvelObject* scanner, ScanGrid& grid, std::vector<Found>& found, int64_t px, int64_t py,
-                      const ScanCone* cone, const Visit& visit, ObjectHandle excluded, bool anyOrder = false) {
+                      const ScanCone* cone, const Visit& visit, ObjectHandle excluded, bool anyOrder = false,
+                      bool playersOnly = false) {
     int32_t threshold = cone ? OrvelRadian::sr_Cos(cone->angle / 2) : 0;
     // Checks on what is in range only: the entry must still be the object's
     // point and both its links in their lists, or the walk decides (and
     // repairs what it finds, as it always did).
+    // Each check reads the object's links and then its point, one miss after
+    // another; asked for together first, they arrive side by side.
+    for (const Found& f : found) {
+        __builtin_prefetch(&f.object->so_XLink());
+        __builtin_prefetch(&f.object->so_YLink());
+    }
+    for (const Found& f : found)
+        __builtin_prefetch(f.object->so_GetLocation());
     size_t kept = 0;
     for (size_t k = 0; k < found.size(); ++k) {
         OrvelObject* o = found[k].object;
@@ -388,6 +413,8 @@ GridResult VisitFound(OrvelObject* scanner, ScanGrid& grid, std::vector<Found>& 
     if (anyOrder && g_roundCuts) {
         // A visitor whose answers do not depend on the order (one packet to
         // each player met) is spared the sort and the ranking.
+        if (playersOnly)
+            PrefetchForBroadcast(found);
         for (size_t k = 0; k < found.size(); ++k) {
             if (found[k].object->so_YLink().cn_Grid != &grid)
                 continue;
@@ -499,7 +526,7 @@ GridResult GridPlayersInMap(OrvelObject* scanner, ScanGrid& grid, const Visit& v
     g_stats.candidates += read;
     for (Found& f : found)
         f.q = scanner->so_DistanceSquare(f.object);
-    return VisitFound(scanner, grid, found, 0, 0, nullptr, visit, kNoObject, anyOrder);
+    return VisitFound(scanner, grid, found, 0, 0, nullptr, visit, kNoObject, anyOrder, true);
 }
 
 // The players-only forms of the whole-map walk.
@@ -617,7 +644,7 @@ GridResult GridRangeNomal(OrvelObject* scanner, ScanGrid& grid, const LocationRe
         });
     }
     g_stats.candidates += read;
-    return VisitFound(scanner, grid, found, px, py, cone, visit, excluded, anyOrder);
+    return VisitFound(scanner, grid, found, px, py, cone, visit, excluded, anyOrder, playersOnly);
 }
 
 // so_AllOfRangeNomal_Class2 (visitor, fault base 0) and
@@ -867,6 +894,29 @@ struct ScanStepCell {
 std::vector<ScanStepCell> g_scanStepCells;
 bool g_stepBusy = false;
 
+// The move's re-sort walks each list from the mover's link toward its new
+// key, one neighbour's line after another. The step asks for those links a
+// few at a time while its reads run, each from the one asked for before, so
+// that the walk finds them in. Only addresses are asked for: nothing read
+// here decides anything.
+struct StepLinksAhead {
+    const CoordedNode* at[2] = {};
+    bool up[2] = {};
+    void Start(CoordedNode& link, int32_t from, int32_t to, int axis) {
+        __builtin_prefetch(link.cn_Prev);
+        __builtin_prefetch(link.cn_Next);
+        at[axis] = from == to ? nullptr : to > from ? link.cn_Next : link.cn_Prev;
+        up[axis] = to > from;
+    }
+    void Next() {
+        for (int axis = 0; axis < 2; ++axis)
+            if (at[axis] != nullptr) {
+                at[axis] = up[axis] ? at[axis]->cn_Next : at[axis]->cn_Prev;
+                __builtin_prefetch(at[axis]);
+            }
+    }
+};
+
 void OrdinaryScan(OrvelObject& mover, const LocationRecord& point, AxialListIterator* visitor) {
     mover.so_AllOfRange_Class1(g_ScanSerial.sc_Next(), &point, 0, nullptr, visitor, false, kNoObject);
 }
@@ -1021,6 +1071,9 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
     const ScanGrid::CellRect a = grid->sg_Cover(ex, ey, r);
     const ScanGrid::CellRect b = grid->sg_Cover(lx, ly, r);
     const LocationRecord before = *mover.so_GetLocation();
+    StepLinksAhead ahead;
+    ahead.Start(mover.so_XLink(), before.x, s.enterPoint.x, 0);
+    ahead.Start(mover.so_YLink(), before.y, s.enterPoint.y, 1);
     g_stepCandidates.clear();
     uint64_t read = 0;
     // Only what some phase keeps is taken: those that enter, those that leave
@@ -1068,9 +1121,14 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
                 continue;
             const bool leaves = leavesBy && KindKept(leaveKinds, e.kind);
             if (!g_stepFilter || (s.entering && enters) || (s.leaving && leaves) ||
-                (s.inView && inEnter && e.kind == ObjectKind::Player))
+                (s.inView && inEnter && e.kind == ObjectKind::Player)) {
                 g_stepCandidates.push_back(
                     {p.x, p.y, e.object, Clamp(qe), Clamp(ql), inEnter, inLeave, enters, e.kind});
+                // The phases check each candidate's links first: asked for
+                // now, they come in while the other cells are read.
+                __builtin_prefetch(&e.object->so_XLink());
+                __builtin_prefetch(&e.object->so_YLink());
+            }
         }
     };
     g_scanStepCells.clear();
@@ -1123,9 +1181,11 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
             readCell(cx, cy);
         });
     }
+    ahead.Next();
     for (const ScanStepCell& c : g_scanStepCells)
         readCell(c.cx, c.cy);
     g_stats.candidates += read;
+    ahead.Next();
 
     uint64_t changes = grid->sg_Changes();
 
@@ -1141,6 +1201,8 @@ void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* con
             OrdinaryScan(mover, s.enterPoint, s.entering);
     }
     current = current && grid->sg_Changes() == changes;
+    if (current)
+        ahead.Next();
     grid->sg_Exempt(&mover.so_YLink());
     move(context);
     grid->sg_Exempt(nullptr);

@@ -59,7 +59,8 @@ OrvelPlayer::OrvelPlayer() {
     r[R::kLevel] = 1;
 }
 
-OrvelPlayer::~OrvelPlayer() = default;
+// The player's state goes first: it clears the copy of its mark kept here.
+OrvelPlayer::~OrvelPlayer() { so_SetFeatureState(ObjectFeature::Player, nullptr); }
 
 void OrvelPlayer::so_ResetToMapCenter(int code) {
     (void)code;

@@ -203,6 +203,13 @@ public:
         flags_ = uint8_t(flag ? flags_ | kDungeonLevelSelectWaitingBit : flags_ & ~kDungeonLevelSelectWaitingBit);
     }
 
+    // The player state's banned mark as broadcasts read it (player/PlayerState.h
+    // keeps it): every broadcast tests each player in view, and this byte lies
+    // beside the flags the test reads anyway. Unknown until a state is bound.
+    enum CutMark : uint8_t { kCutUnknown = 0, kCutNo = 1, kCutYes = 2 };
+    uint8_t sp_CutMark() const { return cutMark_; }
+    uint8_t* sp_CutMarkCell() { return &cutMark_; }
+
     PlayerPositionRecord& sp_PositionRecord() { return position_; }
     // The character brief record and the packet it is sent in.
     uint8_t* sp_BriefRecord() { return brief_.bpb_Record(); }
@@ -309,6 +316,7 @@ private:
     PacketContainerBase* outputSink_ = &PacketContainerBase::pcb_Null();
     PacketContainerBase* mapSink_ = &PacketContainerBase::pcb_Null();
     uint8_t flags_ = 0;
+    uint8_t cutMark_ = kCutUnknown;
     uint32_t connectTick_ = 0;
     uint16_t routineWork_ = 0;
     uint32_t rideLoginSerial_ = 0;
