@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +27,7 @@
 #include "tools/peers/GameClient.h"
 #include "tools/peers/LocalWorld.h"
 #include "tools/peers/LoginMode.h"
+#include "tools/peers/PacketNames.h"
 #include "tools/worldgen/BattleMaps.h"
 
 namespace zone_e2e {
@@ -155,8 +156,7 @@ struct Player {
     std::string Printed() const {
         std::string out;
         for (const Frame& f : got)
-            out += " " + std::to_string(f.command >> 10) + "/" + std::to_string(f.command & 0x3FF) + "(" +
-                   std::to_string(f.body.size() + 2) + ")";
+            out += " " + peers::CommandWord(f.command) + "(" + std::to_string(f.body.size() + 2) + ")";
         return out;
     }
     bool Saw(uint16_t command) const {
@@ -230,8 +230,7 @@ protected:
         if (HasFailure() && local_) {
             std::string got;
             for (const peers::ServerPeer::Received& r : local_->GameDB().Frames())
-                got += " " + std::to_string(r.connection) + ":" + std::to_string(r.frame.command >> 10) + "/" +
-                       std::to_string(r.frame.command & 0x3FF);
+                got += " " + std::to_string(r.connection) + ":" + peers::CommandWord(r.frame.command);
             std::cerr << "the database got (link:command):" << got << LogsOfZone() << std::endl;
         }
         if (pid_ > 0) {

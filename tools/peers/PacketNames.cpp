@@ -31,8 +31,12 @@ const char* PacketName(uint16_t command) {
     return it != v.end() && it->first == command ? it->second : nullptr;
 }
 
+std::string CommandWord(uint16_t command) {
+    return std::to_string(command >> 10) + "/" + std::to_string(command & 0x3ff);
+}
+
 std::string PacketLabel(uint16_t command) {
-    std::string label = std::to_string(command >> 10) + "/" + std::to_string(command & 0x3ff);
+    std::string label = CommandWord(command);
     if (const char* name = PacketName(command)) label += std::string(" ") + name;
     return label;
 }
