@@ -39,9 +39,10 @@ configure_build() { # dir, cmake args...
 
 # The sanitized tree for the tests: gcc with ASan and UBSan, warnings as errors
 # as in the fuzz and thread sanitizer trees (ZONE_WERROR=OFF to see them all and
-# go on; ZONE_WERROR=ON sets it for the release tree as well). ZONE_ONE_TREE=1 builds it with clang instead, with the fuzzer's
-# coverage hooks, so the fuzz targets link from the same objects and no
-# separate fuzz tree is built (see docs/ci.md for what that form still needs).
+# go on; ZONE_WERROR=ON sets it for the release tree as well). ZONE_ONE_TREE=1
+# builds it with clang instead, with the fuzzer's coverage hooks, so the fuzz
+# targets link from the same objects and no separate fuzz tree is built (see
+# docs/ci.md for what that form still needs).
 build_test_tree() {
   if [ "${ZONE_ONE_TREE:-0}" = 1 ]; then
     configure_build build/test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build/fuzz, or the sanitized tree
 # build/test with ZONE_ONE_TREE=1) and runs them side by side within one total
-# budget of fuzzing time, the same on every machine: the test command's short run. A longer run of one or all targets,
-# each for the given time:
+# budget of fuzzing time, the same on every machine: the test command's short
+# run. A longer run of one or all targets, each for the given time:
 #   ZONE_FUZZ_SECONDS=600 tools/run-fuzz.sh [fuzz_player_on_map ...]
 # Each target keeps its corpus in <tree>/corpus/<target>.
 set -euo pipefail
