@@ -3,6 +3,7 @@
 // tactic actions and the current one. The round (MobBrainRoutine.cpp) lets
 // the current action think and the selector keep the aggro list.
 #include <cstdint>
+#include <utility>
 
 #include "mob/MobAction.h"
 #include "mob/MobScriptHooks.h"
@@ -10,6 +11,49 @@
 #include "world/OrvelObject.h"
 
 namespace mob {
+
+// The action a brain thinks next. A monster that cannot walk and has nothing
+// to fight thinks wander and targetting by turns, one a round; resting
+// through such rounds, it reads its slot's count of the walks that passed it
+// over and takes up the turns where those rounds would have left them,
+// whenever the action is read before it runs again. Any assignment ends the
+// turns (what was set holds).
+class ActionSlot {
+public:
+    using Action = MobTacticElement::MobActionBase;
+    ActionSlot(Action* action) : action_(action) {}
+    ActionSlot& operator=(Action* action) {
+        action_ = action, passes_ = nullptr;
+        return *this;
+    }
+    operator Action*() const { return Settled(); }
+    Action* operator->() const { return Settled(); }
+    // Rests with the turns between the action and the other one counted by
+    // passes (the sleeper's count, set to 0 here).
+    void RestByTurns(Action* other, uint8_t* passes) {
+        if (passes == nullptr) return;
+        other_ = other, passes_ = passes;
+        *passes_ = 0;
+    }
+    // The routine runs again: the turns are its own from here.
+    void EndRest() {
+        Settled();
+        passes_ = nullptr;
+    }
+    bool RestsByTurns() const { return passes_ != nullptr; }
+
+private:
+    Action* Settled() const {
+        if (passes_ != nullptr) {
+            if ((*passes_ & 1) != 0) std::swap(action_, other_);
+            *passes_ = 0;
+        }
+        return action_;
+    }
+    mutable Action* action_;
+    mutable Action* other_ = nullptr;
+    uint8_t* passes_ = nullptr;
+};
 
 struct MobBrain {
     // What every round reads or writes first, side by side: the walk
@@ -21,7 +65,7 @@ struct MobBrain {
     uint32_t battleTick = 0;
     OrvelObjectClass::OrvelMob* owner = nullptr;
     MobTargetSelector* selector = nullptr;
-    MobTacticElement::MobActionBase* action = &MobTacticElement::Shared().base;
+    ActionSlot action{&MobTacticElement::Shared().base};
     MobTargetSelectorSet selectors;
     MobActionGroup group;
     // The owner's current target (the actions' target slot), by handle and

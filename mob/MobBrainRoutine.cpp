@@ -94,36 +94,56 @@ MobTargetSelector* SelectorOf(OrvelObject& o) {
     return b != nullptr ? b->selector : nullptr;
 }
 
-// After a round whose think was the monster's own wander and stayed there:
-// the first tick at which anything of its own is due, when every round
-// before it would do nothing at all; 0 when it has work sooner. Each step
-// of the routine is then idle: no state list stage to test, nothing held to
-// tick, no parameter change, move, cast, fear or hold, no triggers, Lua AI,
-// battle, rescue, aggro, target to report, life timer or boss buff. What
-// counts ticks is then the wander's timers (its walk, targetting and region
-// return) and the move watch; the earliest of them bounds the rest. What may
-// change anything else wakes the monster (OrvelMobileObject::smo_WakeRoutine).
-uint32_t QuietUntil(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
-                    const MobTacticElement::MobActionBase* thought, uint32_t now) {
-    if (thought != &brain.group.wander || brain.action != thought || mob.so_GetMode() != 1 || mob.so_IsDead() ||
-        mob.so_GetHP() <= 0 || mob.sm_GetActivationFlag() != 1 || mob.smo_GetStateByte() != 0 ||
-        mob.smo_IsParameterChanged() || mob.so_GetMoveState() != 0 || mob.smo_MoveManager().mm_HasStep())
-        return 0;
-    const uint32_t due = brain.group.wander.maw_FirstDue(now);
-    if (int32_t(due - now) <= 0) return 0;
+// Each step of the routine is idle, whatever the think: no state list stage
+// to test, nothing held to tick, no parameter change, move, cast, fear or
+// hold, no triggers, Lua AI, battle, rescue, aggro, target to report, life
+// timer or boss buff. What may change any of it wakes the monster
+// (OrvelMobileObject::smo_WakeRoutine).
+bool RoundIdle(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain) {
+    if (mob.so_GetMode() != 1 || mob.so_IsDead() || mob.so_GetHP() <= 0 || mob.sm_GetActivationFlag() != 1 ||
+        mob.smo_GetStateByte() != 0 || mob.smo_IsParameterChanged() || mob.so_GetMoveState() != 0 ||
+        mob.smo_MoveManager().mm_HasStep())
+        return false;
     if (brain.battleStep != 0 || brain.partnerHandle != 0xFFFF || st.triggers != nullptr || st.lifeTimer.pt_IsActive() ||
         mob.so_GetAIBinding().instance != nullptr || MobRoaming::sm_GetRoamingPath(mob) != nullptr)
-        return 0;
+        return false;
     if (brain.selector != nullptr) {
         const MobAggroManager* aggro = brain.selector->mts_Aggro();
-        if ((aggro != nullptr && aggro->mam_Count() != 0) || brain.selector->mts_CurrentTarget() != nullptr) return 0;
+        if ((aggro != nullptr && aggro->mam_Count() != 0) || brain.selector->mts_CurrentTarget() != nullptr) return false;
     }
     const MobDataBox::MobEntry* data = mob.sm_GetMobData();
-    if (data == nullptr || (data->flags & BossFieldContent::kFlagBuffBoss) != 0) return 0;
+    if (data == nullptr || (data->flags & BossFieldContent::kFlagBuffBoss) != 0) return false;
     const MobState* state = MobState::Of(mob);
-    if (state != nullptr && state->stateList != nullptr && mob.so_mob_GetStage() < state->stateList->size()) return 0;
-    if (abstate::ObjectOps::Of(mob).asl_HoldsAny(mob) || !combat::ObjectOps::Of(mob).sm_RoutineQuiet(mob)) return 0;
+    if (state != nullptr && state->stateList != nullptr && mob.so_mob_GetStage() < state->stateList->size()) return false;
+    return !abstate::ObjectOps::Of(mob).asl_HoldsAny(mob) && combat::ObjectOps::Of(mob).sm_RoutineQuiet(mob);
+}
+
+// After a round whose think was the monster's own wander and stayed there:
+// the first tick at which anything of its own is due, when every round
+// before it would do nothing at all; 0 when it has work sooner. What counts
+// ticks is then the wander's timers (its walk, targetting and region
+// return) and the move watch; the earliest of them bounds the rest.
+uint32_t QuietUntil(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
+                    const MobTacticElement::MobActionBase* thought, uint32_t now) {
+    if (thought != &brain.group.wander || brain.action != thought) return 0;
+    const uint32_t due = brain.group.wander.maw_FirstDue(now);
+    if (int32_t(due - now) <= 0 || !RoundIdle(mob, st, brain)) return 0;
     return due;
+}
+
+// A monster that cannot walk turns from its wander straight to targetting,
+// and targetting that finds nobody turns back to the wander: one a round,
+// neither with a timer. When the choice reads only an empty aggro list, every
+// such round finds nobody again and changes nothing but whose turn it is,
+// until something wakes the monster; the rest is bounded only so that a
+// sleeper still runs now and then.
+constexpr uint32_t kTurnsRestTicks = 100;
+
+bool RestsByTurns(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
+                  const MobTacticElement::MobActionBase* thought) {
+    return thought == &MobTacticElement::Shared().targetting && brain.action == &brain.group.wander &&
+           brain.selector != nullptr && brain.selector->mts_PicksFromAggroOnly() && mob.so_GetWalkSpeed() == 0 &&
+           RoundIdle(mob, st, brain);
 }
 
 } // namespace
@@ -133,6 +153,7 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
     auto* mob = CastToOrvelMob(&self);
     MobSpawnState* st = MobSpawnState::Of(self);
     if (mob == nullptr || st == nullptr) return -1;
+    if (st->brain != nullptr) st->brain->action.EndRest();
     // 1. Linking: nothing at all.
     if (self.so_GetMode() == 0) return 1;
     // 2.
@@ -225,9 +246,13 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
     // at least).
     if (answer == 2 && brain != nullptr && RestInUse()) {
         const uint32_t now = ServerTick::Now();
-        if (uint32_t due = QuietUntil(*mob, *st, *brain, thought, now); due != 0) {
+        uint32_t due = QuietUntil(*mob, *st, *brain, thought, now);
+        const bool byTurns = due == 0 && RestsByTurns(*mob, *st, *brain, thought);
+        if (byTurns) due = now + kTurnsRestTicks;
+        if (due != 0) {
             due = RestPastTick() ? mob->smo_MoveWatchRest(due) : now + 1;
             mob->smo_SleepThrough(int32_t(due - now) > 1 ? due - 1 : now);
+            if (byTurns) brain->action.RestByTurns(&MobTacticElement::Shared().targetting, mob->smo_SleepPasses());
             ++g_AICounters().rests;
         }
     }

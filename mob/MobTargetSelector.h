@@ -45,6 +45,9 @@ public:
         (void)object, (void)perMille;
     }
     virtual void mts_InitThink();
+    // Whether the choice reads the aggro list alone (no scan of who is
+    // near): with the list empty it finds nobody until the list changes.
+    virtual bool mts_PicksFromAggroOnly() const { return false; }
     // The base: the sight scan (the aggressive selectors fall back to it).
     virtual void mt_SelectTarget(OrvelObjectClass::OrvelMob* owner);
     virtual int mts_StoreAggroList(std::vector<uint16_t>& handles) { return (void)handles, -1; }
@@ -102,6 +105,7 @@ public:
     void mts_AppendAggroPoint(OrvelObjectClass::OrvelObject* object, int32_t points) override;
     void mts_DecreaseAggroPoint(OrvelObjectClass::OrvelObject* object, int32_t perMille) override;
     void mt_SelectTarget(OrvelObjectClass::OrvelMob* owner) override;
+    bool mts_PicksFromAggroOnly() const override { return true; }
     int mts_StoreAggroList(std::vector<uint16_t>& handles) override;
     void mts_AggroAdjust(OrvelObjectClass::OrvelObject* object, int32_t perMille) override;
     OrvelObjectClass::OrvelObject* mts_GetTopAggroTarget(OrvelObjectClass::OrvelMob* owner) override;
@@ -123,6 +127,7 @@ public:
 
 class MobTargetAggresive : public MobTargetBout {
 public:
+    bool mts_PicksFromAggroOnly() const override { return false; }
     bool ali_Work(OrvelObjectClass::OrvelObject* scanner, OrvelObjectClass::OrvelObject* met,
                   uint32_t distanceSquare) override;
     void mt_SelectTarget(OrvelObjectClass::OrvelMob* owner) override;

@@ -160,8 +160,10 @@ public:
     // compared as distances, so the rule holds across a wrap).
     static bool smo_SleepsAt(uint32_t entry, uint32_t tick) { return entry != kAwake && int32_t(entry - tick) >= 0; }
     bool smo_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && smo_SleepsAt(*sleepEntry_, tick); }
-    // The slot's entry in its pool's sleep table (none outside a pool).
-    void smo_SetSleepEntry(uint32_t* entry) { sleepEntry_ = entry; }
+    // The slot's entry in its pool's sleep table (none outside a pool), and
+    // its count of the walks that passed it over asleep (modulo 256).
+    void smo_SetSleepEntry(uint32_t* entry, uint8_t* passes) { sleepEntry_ = entry, sleepPasses_ = passes; }
+    uint8_t* smo_SleepPasses() const { return sleepPasses_; }
     bool smo_IsRemoveMarked() const { return (stateByte_ & kOutOfMap) != 0; }
     // Whether the next sub-step may go to (x, y); a refusal has stopped the
     // object already. Monsters, pets and servants go anywhere.
@@ -302,6 +304,7 @@ private:
     uint8_t stateByte_ = 0;
     bool parameterChanged_ = false;
     uint32_t* sleepEntry_ = nullptr;
+    uint8_t* sleepPasses_ = nullptr;
     int32_t combatValue_ = -1; // written by a setter, read by combat
     [[maybe_unused]] int32_t value32b_ = 0;
     MoveWatch moveWatch_;

@@ -68,6 +68,7 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             if (sleeping != nullptr && sleeping[hnd] != kAwake) {
                 if (OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[hnd], tick)) {
                     ++soel_SleptCount;
+                    ++soel_SleepPasses[hnd];
                     hnd = next;
                     continue;
                 }
@@ -177,6 +178,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
         for (uint16_t i = 0; i < capacity; ++i)
             sleepTicks_[kind][i] = OrvelObjectEachList::kAwake;
         list.soel_SleepTicks = sleepTicks_[kind].get();
+        sleepPasses_[kind] = std::make_unique<uint8_t[]>(capacity);
+        list.soel_SleepPasses = sleepPasses_[kind].get();
     }
     list.soel_Pool = block;
     list.soel_Manager = this;
@@ -186,7 +189,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
         object->handle_ = object->so_RemakeHandle(i);
         object->pool_ = manager;
         if constexpr (std::is_same_v<T, OrvelPlayer> || std::is_same_v<T, OrvelMob>)
-            object->smo_SetSleepEntry(manager->sleepTicks_[object->so_ObjectType()].get() + i);
+            object->smo_SetSleepEntry(manager->sleepTicks_[object->so_ObjectType()].get() + i,
+                                      manager->sleepPasses_[object->so_ObjectType()].get() + i);
     };
 }
 

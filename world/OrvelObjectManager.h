@@ -63,6 +63,10 @@ public:
     // players' and the monsters'.
     static constexpr uint32_t kAwake = 0xFFFFFFFFu;
     uint32_t* soel_SleepTicks = nullptr;
+    // Per slot, the walks that passed it over asleep, modulo 256: a sleeper
+    // whose rounds would have alternated between two states takes up the
+    // alternation from it.
+    uint8_t* soel_SleepPasses = nullptr;
     // The tick of the last walk and how many walks it has begun: a sleeper
     // run in a later walk of a tick was passed over by an earlier one.
     uint32_t soel_WalkTick = 0;
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<FailedReleases> failedReleases_;
     // Per kind that sleeps (HasSleepTable), its slots' sleep ticks.
     std::unique_ptr<uint32_t[]> sleepTicks_[ObjectKind::Count];
+    std::unique_ptr<uint8_t[]> sleepPasses_[ObjectKind::Count];
     // Handles whose release is under way: a nested release of one of them
     // (from a kind's clean-up) is refused, so no slot is freed twice.
     ObjectHandle releasing_[kMaxNestedReleases] = {};

@@ -111,7 +111,8 @@ busymap::Options ThinkingCrowd(uint32_t roundMs, bool rest) {
     o.fighterEvery = 4;
     o.brains = true;
     o.brainsAggressive = worldgen::brains::kHornet;
-    o.brainsPassive = worldgen::brains::kHornet;
+    // Deer cannot walk and fight only back: they rest taking turns.
+    o.brainsPassive = worldgen::brains::kDeer;
     o.roundMs = roundMs;
     o.rest = rest;
     return o;
@@ -132,6 +133,9 @@ void Provoke(const busymap::Scene& scene, int round) {
         const LocationRecord& at = *walked->so_GetLocation();
         walked->so_MoveByServer({at.x + 40, at.y + 20}, 24, 24, 1, 0);
     }
+    // Hurt without aggro: what it was thinking decides (a wander stops).
+    if (OrvelObjectClass::OrvelMob* hurt = monsters[size_t(round) * 5 % monsters.size()]; Placed(hurt))
+        mob::ObjectOps::Of(*hurt).mts_Damaged(*hurt, nullptr, 1);
     if (OrvelObjectClass::OrvelMob* pushed = monsters[size_t(round) * 11 % monsters.size()]; Placed(pushed)) {
         const LocationRecord& at = *pushed->so_GetLocation();
         pushed->so_SetLocation({at.x + 3, at.y}, 0);
