@@ -7,37 +7,26 @@
 
 RandomTable g_RandomTable;
 
-namespace {
-// The swap partner of each 15-bit draw, floor(r * 16384.0 / 32767.0) as the
-// shuffle computes it (0 .. 16384): one division per value instead of one
-// per step of every ring's shuffle.
-struct SwapTargets {
-    uint16_t t[crt::kRandMax + 1];
-    SwapTargets() {
-        for (int r = 0; r <= crt::kRandMax; ++r) t[r] = uint16_t(double(r) * 16384.0 / 32767.0);
-    }
-};
-} // namespace
-
 void RandomRing::rr_Fill(uint32_t n) {
     // The generator's steps on a local copy of its state, put back after.
     crt::srand(rr_FillFrom(n, crt::state()));
 }
 
 uint32_t RandomRing::rr_FillFrom(uint32_t n, uint32_t state) {
-    static const SwapTargets swap;
     cursor = 0;
     mask = kSize - 1;
     for (uint32_t j = 0; j < kSize; ++j)
         values[j] = uint16_t(j * n / kSize);
+    // Each place takes its value from itself or a place after it, one draw a
+    // step (16,384 a ring, as the plan's jumps count). A partner taken from
+    // the whole ring instead leaves the head with too many small values: the
+    // first thousands of rolls after a start would lean low.
     for (uint32_t k = 0; k < kSize; ++k) {
-        // 0 .. 16384; the top value (rand() = 32767) swaps nothing.
-        const uint32_t t = swap.t[crt::Step(state)];
-        if (t < kSize) {
-            const uint16_t v = values[k];
-            values[k] = values[t];
-            values[t] = v;
-        }
+        const uint32_t r = uint32_t(crt::Step(state)); // 0 .. 32767
+        const uint32_t t = k + (r * (kSize - k) >> 15);
+        const uint16_t v = values[k];
+        values[k] = values[t];
+        values[t] = v;
     }
     for (uint16_t& v : values)
         if (v >= n)

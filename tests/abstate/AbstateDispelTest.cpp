@@ -11,6 +11,7 @@
 #include "AbstateTestSupport.h"
 #include "abstate/AbstateListInObject.h"
 #include "abstate/MobileAbstateOps.h"
+#include "foundation/RandomCrt.h"
 #include "foundation/RandomTable.h"
 #include "foundation/ServerTick.h"
 #include "world/OrvelMob.h"
@@ -111,21 +112,26 @@ TEST_F(Dispel, TheSpecialArgumentsChooseHowManyMatchesEnd) {
 }
 
 TEST_F(Dispel, ADrawAmongThreeMatchesEndsExactlyOneEachAboutEquallyOften) {
-    std::map<uint16_t, int> picked;
-    constexpr int kRounds = 600;
-    for (int i = 0; i < kRounds; ++i) {
-        Hold({kA, kD, kB, kC});
-        abstate::DispelArgs args{kKind4};
-        args.draw = true;
-        ASSERT_TRUE(Dispelled(args));
-        const std::vector<uint16_t> ended = Ended(holder);
-        ASSERT_EQ(ended.size(), 1u);
-        EXPECT_EQ(EndFlags(ended[0]), 0x02);
-        ++picked[ended[0]];
-    }
-    for (uint16_t id : {kA, kB, kC}) {
-        EXPECT_GT(picked[id], kRounds / 3 - 80) << id;
-        EXPECT_LT(picked[id], kRounds / 3 + 80) << id;
+    // Fixed tables, so the counts never move. The draws read the head of rings
+    // 2 and 3, as the first dispels after a start do; with the second seed a
+    // lopsided shuffle once drew the first match 109 times in 600.
+    for (uint32_t seed : {20260101u, 1700009414u}) {
+        crt::srand(seed);
+        g_RandomTable.rt_FillLazily();
+        std::map<uint16_t, int> picked;
+        constexpr int kRounds = 600;
+        for (int i = 0; i < kRounds; ++i) {
+            Hold({kA, kD, kB, kC});
+            abstate::DispelArgs args{kKind4};
+            args.draw = true;
+            ASSERT_TRUE(Dispelled(args));
+            const std::vector<uint16_t> ended = Ended(holder);
+            ASSERT_EQ(ended.size(), 1u);
+            EXPECT_EQ(EndFlags(ended[0]), 0x02);
+            ++picked[ended[0]];
+        }
+        // A fair pick of 600 varies by about 12 around 200.
+        for (uint16_t id : {kA, kB, kC}) EXPECT_NEAR(picked[id], kRounds / 3, 40) << "seed " << seed << " state " << id;
     }
 }
 

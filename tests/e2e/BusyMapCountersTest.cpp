@@ -74,20 +74,21 @@ TEST_F(BusyMapCounters, SmallCrowdDoesTheWorkItDidAndTheListWalkAgrees) {
     EXPECT_EQ(w.monsterMoves, 640u);
     // A walk stops the walker's attack only while a swing is scheduled: none
     // here, so no 9/61 is told around. The monsters act a step a round and
-    // draw their choices from the seeded rings.
+    // draw their choices from the seeded rings, so the rings' shuffle moves
+    // the figures below a little.
     // Steps that stay on the mover's point scan nothing (8,710 and 66,253
     // before): the same visits, appends, frames and bytes.
-    EXPECT_EQ(w.scans, 8662u);
+    EXPECT_EQ(w.scans, 8642u);
     // Fewer than before cells of 256 units and full exchanges read from the
     // grid (97,279 and 60,108): the same appends, frames and bytes.
-    EXPECT_EQ(w.candidates, 66193u);
-    EXPECT_EQ(w.visits, 55880u);
+    EXPECT_EQ(w.candidates, 66105u);
+    EXPECT_EQ(w.visits, 55799u);
     // Every mobile routine tests for a changed speed; a walk that has ended
     // is not announced again (that doubled these).
-    EXPECT_EQ(w.appends, 38744u);
-    EXPECT_EQ(w.appendBytes, 929856u);
-    EXPECT_EQ(w.framesReceived, 54202u);
-    EXPECT_EQ(w.bytesReceived, 4625554u);
+    EXPECT_EQ(w.appends, 38664u);
+    EXPECT_EQ(w.appendBytes, 927936u);
+    EXPECT_EQ(w.framesReceived, 54148u);
+    EXPECT_EQ(w.bytesReceived, 4624204u);
 
     // Walking the lists instead of reading the grid, every client receives
     // exactly as many frames and bytes.

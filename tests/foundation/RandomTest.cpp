@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -167,6 +168,31 @@ TEST_F(RandomTableTest, RingsAreReallyShuffled) {
     EXPECT_NE(0, std::memcmp(other->rings[100].values, table_->rings[100].values, sizeof other->rings[100].values));
 }
 
+// Draws after a start read the head of each ring: every stretch of a ring
+// must be as mixed as the whole, or early rolls lean to small values.
+TEST(RandomTableMix, EveryQuarterOfARingHoldsItsShareOfSmallValues) {
+    for (uint32_t seed : {20260101u, 1700009414u}) {
+        auto table = std::make_unique<RandomTable>();
+        crt::srand(seed);
+        table->rt_Fill();
+        for (int n : {2, 3, 7, 100}) {
+            const RandomRing& ring = table->rings[n];
+            const auto small = [n](uint16_t v) { return 2 * v < n; };
+            int total = 0;
+            for (uint16_t v : ring.values) total += small(v);
+            const double p = double(total) / RandomRing::kSize;
+            constexpr int kQuarter = RandomRing::kSize / 4;
+            // Drawn without replacement from the whole ring.
+            const double sd = std::sqrt(kQuarter * p * (1 - p) * 0.75);
+            for (int q = 0; q < 4; ++q) {
+                int count = 0;
+                for (int j = q * kQuarter; j < (q + 1) * kQuarter; ++j) count += small(ring.values[j]);
+                EXPECT_NEAR(count, total / 4.0, 4 * sd) << "seed " << seed << " ring " << n << " quarter " << q;
+            }
+        }
+    }
+}
+
 TEST_F(RandomTableTest, RingZeroAndSpareRings) {
     for (uint16_t v : table_->rings[0].values)
         ASSERT_EQ(v, 0);
@@ -227,9 +253,10 @@ TEST(RandomRingFill, DrawsTheGeneratorStepByStepAsTheShuffleWasWritten) {
         reference.cursor = 0;
         reference.mask = RandomRing::kSize - 1;
         for (uint32_t j = 0; j < RandomRing::kSize; ++j) reference.values[j] = uint16_t(j * n / RandomRing::kSize);
+        // Place k swaps with one of k .. 16383, picked by one 15-bit draw.
         for (uint32_t k = 0; k < RandomRing::kSize; ++k) {
-            const uint32_t t = uint32_t(double(crt::rand()) * 16384.0 / 32767.0);
-            if (t < RandomRing::kSize) std::swap(reference.values[k], reference.values[t]);
+            const uint32_t t = k + uint32_t(double(crt::rand()) / 32768.0 * double(RandomRing::kSize - k));
+            std::swap(reference.values[k], reference.values[t]);
         }
         for (uint16_t& v : reference.values)
             if (v >= n) v = 0;
