@@ -18,7 +18,7 @@ uint32_t RandomRing::rr_FillFrom(uint32_t n, uint32_t state) {
     for (uint32_t j = 0; j < kSize; ++j)
         values[j] = uint16_t(j * n / kSize);
     // Each place takes its value from itself or a place after it, one draw a
-    // step (16,384 a ring, as the plan's jumps count). A partner taken from
+    // step (16,384 a ring, as the jumps between rings count). A partner taken from
     // the whole ring instead leaves the head with too many small values: the
     // first thousands of rolls after a start would lean low.
     for (uint32_t k = 0; k < kSize; ++k) {
