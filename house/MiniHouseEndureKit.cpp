@@ -109,7 +109,9 @@ uint16_t so_ply_MH_FurnitureEndureKitUse(Player& p, uint8_t slot, uint16_t furni
     const bool last = lot == 1 || !kit.iic_Kind->iac_IsLotItem();
     ItemRecord copy = kit.iic_Item;
     if (!last && !kit.iic_Kind->iac_SetLot(copy, lot - 1)) return kKitWrong;
-    ItemDB::Request r(p, 1, kKitName, {{12, 52}, kKitWrong});
+    // Refusals are answered here, in the kit's own 12/52 form, and once; a
+    // cut link cuts the owner, who is told nothing more.
+    ItemDB::Request r(p, 1, kKitName, {{0, 0}, 0});
     if (!r.Ok()) return kKitBusy;
     PacketBuild b(r.Packet(), 13, 139);
     b.u16(furniture).bytes(&cell->iic_Item.ir_RegNo, 8).u32(newDate);
