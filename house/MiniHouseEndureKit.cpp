@@ -22,6 +22,7 @@
 #include "item/ItemDB.h"
 #include "itemfeature/ChargedItemEffect.h"
 #include "itemfeature/ItemFeatureTableRows.h"
+#include "platform/Clock.h"
 #include "player/PlayerService.h"
 #include "server/PacketReader.h"
 #include "world/AxialListPacketBroadcast.h"
@@ -46,8 +47,6 @@ void KitAnswer(Player& p, uint32_t date, uint16_t code) {
     b.u32(date).u16(code);
     if (b.pb_Finish()) p.so_SendProtocol(out);
 }
-
-int64_t NowSeconds() { return int64_t(std::time(nullptr)); }
 
 } // namespace
 
@@ -104,13 +103,15 @@ uint16_t so_ply_MH_FurnitureEndureKitUse(Player& p, uint8_t slot, uint16_t furni
     if (row == nullptr) return kKitNoFurniture;
     const uint16_t full = g_MiniHouseEndureDataBox.mhe_Row(row->endureRow).value[0];
     if (full == 0) return kKitNoFullTime;
-    const uint32_t newDate = EndureKitEndDate(endDate, kitRow->value, full, NowSeconds());
+    const uint32_t newDate = EndureKitEndDate(endDate, kitRow->value, full, int64_t(platform::NowSeconds()));
 
     // One kit spent: the last one clears the cell, else one less is stored.
     const bool last = lot == 1 || !kit.iic_Kind->iac_IsLotItem();
     ItemRecord copy = kit.iic_Item;
     if (!last && !kit.iic_Kind->iac_SetLot(copy, lot - 1)) return kKitWrong;
-    ItemDB::Request r(p, 1, kKitName, {{12, 52}, kKitWrong});
+    // Refusals are answered here, in the kit's own 12/52 form, and once; a
+    // cut link cuts the owner, who is told nothing more.
+    ItemDB::Request r(p, 1, kKitName, {{0, 0}, 0});
     if (!r.Ok()) return kKitBusy;
     PacketBuild b(r.Packet(), 13, 139);
     b.u16(furniture).bytes(&cell->iic_Item.ir_RegNo, 8).u32(newDate);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "e2e/ZoneProcess.h"
+#include "foundation/PackedDate.h"
 #include "tools/peers/ItemStore.h"
 #include "tools/peers/MiniHouseEffectPlay.h"
 #include "tools/worldgen/DataBoxes.h"
@@ -297,9 +298,15 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
 TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     peers::ForgetMiniHousePortals();
     peers::KeepMiniHousePortal(Character(0).charNo, {mh::kPortal, 0});
-    // One endurance kit in the owner's inventory.
+    // One endurance kit in the owner's inventory. The chair comes with 80 of
+    // its 100 hours left: the kit's ten hours stay below the full time, whose
+    // date has no grade when the answer comes within the first second of a
+    // minute.
     peers::CharacterItems kept = Stored(0);
     kept.items.push_back(peers::StoredItem{9, 5, 0xABC0003, mh::kEndureKit, {1, 0, 0, 0}});
+    const uint32_t chairEnd = PackedDateTime::pdt_Now().pdt_AddSeconds(80 * 3600).pdt_Value;
+    for (peers::StoredItem& it : kept.items)
+        if (it.regNo == 0xABC0002) std::memcpy(it.attributes.data() + 23, &chairEnd, 4);
     local_->Items().Put(Character(0).charNo, kept);
     Player owner = Enter(Character(0).id);
     ASSERT_NE(owner.handle, 0xFFFF);
@@ -424,11 +431,12 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     ASSERT_TRUE(repaired) << owner.Printed() << LogsOfZone();
     EXPECT_EQ(U16(*repaired, 4), 6768);
     const uint32_t newDate = U32(*repaired, 0);
-    EXPECT_NE(newDate, 0u);
+    EXPECT_EQ(newDate, PackedDateTime(chairEnd).pdt_AddSeconds(mh::kEndureKitHours * 3600).pdt_Value);
     std::optional<std::string> regraded = Await(visitor, Command(35, 97));
     ASSERT_TRUE(regraded) << visitor.Printed();
     EXPECT_EQ(uint8_t((*regraded)[0]), 1);
     EXPECT_EQ(U16(*regraded, 1), 1);
+    EXPECT_EQ(uint8_t((*regraded)[3]), 1);  // 90 hours left
     EXPECT_EQ(uint8_t((*regraded)[4]), 1);  // repaired
     EXPECT_FALSE(kitStored());
     {

@@ -4,7 +4,7 @@
 // furniture (the dice table counting its title), and furniture past its date
 // destroyed through the database: gone only on its success, kept on a
 // refusal or a cut link. Beside them, the use of a furniture item that the
-// furniture table does not know.
+// furniture table does not know, and the endurance kit's new date.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +27,8 @@
 #include "item/ItemDB.h"
 #include "item/ItemDestroy.h"
 #include "item/RideItem.h"
+#include "itemfeature/ChargedItemEffect.h"
+#include "itemfeature/ItemFeatureTableRows.h"
 #include "itemfeature/TimedItems.h"
 #include "itemfeature/UseItemMiniHouse.h"
 #include "itemfeature/UsedItemEffect.h"
@@ -115,6 +117,7 @@ protected:
         g_OrvelObjectManager.som_SetFeatureStateMaker(ObjectFeature::House, ObjectKind::MiniHouse, nullptr);
         g_MiniHouseFurnitureDataBox.cideb_Build(nullptr, 0, nullptr, 0);
         g_MiniHouseDataBox.cideb_Build(nullptr, 0, nullptr, 0);
+        g_ChargedBuffDataBox.cideb_Build(nullptr, 0, nullptr, 0);
         ServerTick::SetSource(nullptr);
         platform::SetClock(nullptr);
         RecordFixture::TearDown();
@@ -397,6 +400,124 @@ TEST_F(MiniHouseClockTest, FurnitureWithoutARowIsUsedOnlyInTheOwnHouseAndStaysWh
     EXPECT_EQ(Locks().icl_Count(), 0);
     EXPECT_EQ(OwnCell(ItemBoxType::Inventory, slot).iic_Item.ir_RegNo, 0x8101u);
     for (uint8_t t : house::MiniHouse::kBoxTypes) EXPECT_EQ(house->so_mh_GetFurnitureBox(t)->ib_CountItems(), 0) << int(t);
+}
+
+// The database's answers skip a dead owner's furniture: the owner lives.
+struct MHClockLivingOps : IdentityOps {
+    int32_t so_GetHP(const OrvelObjectClass::OrvelObject&) override { return 1; }
+};
+
+// The endurance kit: held under a lock while the database decides; a
+// refusal, a missing link or a cut one keep the kit and the chair's date,
+// each refusal answered once in the kit's own form. A kit that fills the
+// chair to its full time gives a date with no grade within that same
+// second: stored all the same, but answered 6771.
+TEST_F(MiniHouseClockTest, TheEnduranceKitChangesTheChairOnlyOnTheDatabasesSuccess) {
+    static MHClockLivingOps living;
+    UsePlayerOps(&living);
+    constexpr uint16_t kKit = 886;  // "FurnitureKit", item class 2
+    constexpr uint8_t kKitSlot = 5;
+    ChargedEffect kit{};
+    std::strncpy(kit.item, "FurnitureKit", sizeof kit.item);
+    kit.id = 60, kit.kind = 27, kit.value = 10;
+    ASSERT_TRUE(g_ChargedBuffDataBox.cideb_Build(&kit, 1, nullptr, 0));
+    ASSERT_NO_FATAL_FAILURE(BuildReadyHouse());
+    PutFurniture(3, 0, kMHClockChair, true, 0, 0x9201);
+    const uint32_t worn = zone_test::PackedLocalMinute(2026, 5, 14, 10, 30);  // 94 of 100 hours left
+    const uint32_t full = zone_test::PackedLocalMinute(2026, 5, 14, 16, 30);
+    std::memcpy(HouseCell(3, 0).iic_Item.ir_Attr + 23, &worn, 4);
+    const auto giveKit = [&] {
+        ItemRecord r = Item(kKit, 0x9101);
+        r.ir_Attr[0] = 1;
+        OwnCell(ItemBoxType::Inventory, kKitSlot).iic_Store(r);
+    };
+    const auto chairDate = [&] {
+        uint32_t d;
+        std::memcpy(&d, HouseCell(3, 0).iic_Item.ir_Attr + 23, 4);
+        return d;
+    };
+    const auto use = [&] {
+        Packet p(5);
+        p.Put<uint8_t>(2, kKitSlot);
+        p.Put<uint16_t>(3, 0x9201);
+        house::sp_NC_ITEM_MH_FURNITURE_ENDURE_KIT_USE_REQ(*alice, p.data(), p.n);
+    };
+    const auto answer = [&](const std::string& request, uint16_t code) {
+        Packet a(26);
+        a.Put<uint16_t>(0, uint16_t(13 << 10 | 140));
+        a.Put<uint16_t>(2, Handle(alice));
+        a.Put<uint32_t>(4, Rec(*alice).charNo);
+        a.Put<uint16_t>(8, U16(request, 30));  // the lock index
+        a.Put<uint16_t>(10, U16(request, 2));  // the furniture
+        a.Put<uint32_t>(20, U32(request, 12));  // the new date
+        a.Put<uint16_t>(24, code);
+        house::gds_NC_ITEMDB_FURNITURE_ENDURE_ACK(a.data(), a.n);
+    };
+    // The kit's answers since the last look: {date, code} each.
+    const auto told = [&] {
+        std::vector<std::pair<uint32_t, uint16_t>> out;
+        for (const std::string& f : Packets(*alice))
+            if (U16(f, 0) == uint16_t(12 << 10 | 52)) {
+                EXPECT_EQ(f.size(), 8u);
+                out.emplace_back(U32(f, 2), U16(f, 6));
+            }
+        alice->sp_OutputBatch().pcb_Clear();
+        return out;
+    };
+    using Told = std::vector<std::pair<uint32_t, uint16_t>>;
+    const auto kitStays = [&] {
+        EXPECT_EQ(OwnCell(ItemBoxType::Inventory, kKitSlot).iic_Item.ir_ItemID, kKit);
+        EXPECT_EQ(Locks().icl_Count(), 0);
+    };
+    giveKit();
+
+    // No database link: refused once, nothing held.
+    use();
+    EXPECT_EQ(told(), (Told{{0, 6771}}));
+    EXPECT_EQ(Rec(*alice).calls, std::vector<std::string>{});
+    kitStays();
+
+    zone_test::LinkCapture<GameDBSession> db(GameDBLinks());
+    use();
+    std::vector<std::string> sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(U16(sent[0], 0), uint16_t(13 << 10 | 139));
+    EXPECT_EQ(U32(sent[0], 12), full);  // capped at now plus the full time
+    EXPECT_TRUE(Locks().icl_IsLocked(uint8_t(ItemBoxType::Inventory), uint16_t(kKitSlot)));
+    EXPECT_TRUE(told().empty());
+    answer(sent[0], 900);
+    EXPECT_EQ(told(), (Told{{0, 900}}));
+    kitStays();
+    EXPECT_EQ(chairDate(), worn);
+
+    // Agreed within the same second: the date is full time ahead to the second.
+    use();
+    sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    answer(sent[0], 1792);
+    EXPECT_EQ(told(), (Told{{0, 6771}}));
+    EXPECT_EQ(chairDate(), full);
+    EXPECT_TRUE(OwnCell(ItemBoxType::Inventory, kKitSlot).iic_Item.ir_IsEmpty());
+    // A second later it has its grade.
+    giveKit();
+    use();
+    sent = db.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    clock.AdvanceMs(1000);
+    answer(sent[0], 1792);
+    EXPECT_EQ(told(), (Told{{full, 6768}}));
+    EXPECT_EQ(HouseCell(3, 0).iic_Item.ir_Attr[27], 1);
+
+    // The link cut while the kit waits: the kit stays, its owner is cut.
+    giveKit();
+    use();
+    ASSERT_EQ(db.Sent().size(), 1u);
+    GameDBLinks().sls_Cut(0);
+    EXPECT_TRUE(ItemDB::CheckLinks(*alice));
+    EXPECT_TRUE(told().empty());
+    EXPECT_EQ(Rec(*alice).calls, std::vector<std::string>{});
+    kitStays();
+    EXPECT_EQ(chairDate(), full);
 }
 
 } // namespace
