@@ -72,6 +72,9 @@ constexpr uint64_t kWakeTag = ~uint64_t(0);
 thread_local const void* t_dispatching = nullptr;
 // The last wait of this thread brought socket events (see SetGatherMicros).
 thread_local bool t_gather = false;
+// The port whose deferred writes from this thread wake no worker until
+// ReleaseWakes (HoldWakes).
+thread_local const void* t_holdingWakes = nullptr;
 
 uint64_t Pack(int32_t id, uint32_t sequence) { return (uint64_t(sequence) << 32) | uint32_t(id); }
 
@@ -383,10 +386,11 @@ bool CompletionPort::Write(ChannelRef ref, const void* data, uint32_t size, void
                 if (defer) {
                     Lane& lane = LaneOf(ref.id);
                     bool wake = false;
+                    const bool held = t_holdingWakes == this;
                     {
                         std::lock_guard<std::mutex> g(lane.lock);
                         lane.sends.push_back(ref);
-                        if (lane.sleepers > 0 && !lane.wakePosted) {
+                        if (!held && lane.sleepers > 0 && !lane.wakePosted) {
                             lane.wakePosted = true;
                             wake = true;
                         }
@@ -594,7 +598,29 @@ void CompletionPort::Enqueue(Lane& lane, const CompletionEvent& event) {
         WakeLane(lane);
 }
 
+void CompletionPort::HoldWakes() { t_holdingWakes = this; }
+
+void CompletionPort::ReleaseWakes() {
+    if (t_holdingWakes != this)
+        return;
+    t_holdingWakes = nullptr;
+    for (int i = 0; i < laneCount_; ++i) {
+        Lane& lane = *lanes_[i];
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> g(lane.lock);
+            if (!lane.sends.empty() && lane.sleepers > 0 && !lane.wakePosted) {
+                lane.wakePosted = true;
+                wake = true;
+            }
+        }
+        if (wake)
+            WakeLane(lane);
+    }
+}
+
 void CompletionPort::WakeLane(Lane& lane) {
+    wakesPosted_.fetch_add(1, std::memory_order_relaxed);
     uint64_t one = 1;
     ssize_t rc;
     do {

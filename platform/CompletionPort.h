@@ -116,6 +116,15 @@ public:
     // A deferred write not sent yet is tried now on the calling thread (before
     // the socket's sending side is shut).
     void SendDeferred(ChannelRef channel);
+    // From HoldWakes to ReleaseWakes the calling thread's deferred writes
+    // wake no sleeping worker; ReleaseWakes wakes each lane that has writes
+    // waiting. A main loop's round of writes then costs each lane one wake,
+    // not one a write as the worker sleeps again between them. A worker
+    // awake meanwhile still takes them.
+    void HoldWakes();
+    void ReleaseWakes();
+    // Wakes posted to sleeping workers so far (tests and benchmarks).
+    uint64_t WakesPosted() const { return wakesPosted_.load(std::memory_order_relaxed); }
     // Queue a completion (on the channel's lane; without a channel, lanes
     // take turns). With a channel it is dropped if that registration ended
     // before a worker takes it.
@@ -175,6 +184,7 @@ private:
     Receives receives_ = kPlain;
     std::unique_ptr<Lane> lanes_[kMaxLanes];
     std::atomic<uint32_t> postTurn_{0};
+    std::atomic<uint64_t> wakesPosted_{0};
     std::atomic<uint32_t> gatherUs_{0};
     std::atomic<int> readiness_{kWorkers};
     std::atomic<Channel*> chunks_[kMaxChunks] = {};

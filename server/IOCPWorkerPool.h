@@ -50,6 +50,10 @@ public:
     // The round's receives, their completions handled on the calling
     // thread; nothing when the workers own the readiness.
     int Gather() { return port_.Gather(&Dispatch); }
+    // The calling thread's deferred writes wake the workers together, at
+    // ReleaseWakes (the main loop holds them for a round).
+    void HoldWakes() { port_.HoldWakes(); }
+    void ReleaseWakes() { port_.ReleaseWakes(); }
     // Hands one completion to its context's handler, as a worker does; the
     // caller still marks the event done.
     static void Dispatch(const platform::CompletionEvent& ev) {

@@ -194,9 +194,13 @@ int ZoneServer::zs_mainthreadfunction(ZoneServer& zs) {
     // A crash signal sent from outside is reported with this loop's stack.
     platform::ReceiveSentFatalSignals(true);
     zs.mainRunning = 1;
+    IOCPWorkerPool& pool = TheZoneNetwork().pool;
     while (!zs.mainStop.load()) {
         const SleepManager::Steady::time_point start = SleepManager::Steady::now();
+        // The round's sends wake each network worker once, at its end.
+        pool.HoldWakes();
         zs.zs_MainRound();
+        pool.ReleaseWakes();
         g_SleepManager.sm_Pace(start);
     }
     platform::ReceiveSentFatalSignals(false);

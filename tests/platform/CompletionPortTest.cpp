@@ -511,6 +511,47 @@ TEST(CompletionPort, GatheredReadinessReceivesOnTheCallerAndLeavesWritesToTheLan
     }
 }
 
+// A round's deferred writes, held, wake no worker while they are queued and
+// each lane at most once at the release; every byte still leaves.
+TEST(CompletionPort, HeldWakesLetARoundOfDeferredWritesWakeEachLaneOnce) {
+    for (CompletionPort::Receives form : {CompletionPort::kPlain, CompletionPort::kBatched}) {
+        SCOPED_TRACE(form);
+        CompletionPort port;
+        ASSERT_TRUE(port.Create(2, form));
+        port.SetReadiness(CompletionPort::kGathered);
+        LaneWorkers workers(port);
+        constexpr int kSockets = 16;
+        std::vector<std::unique_ptr<Pair>> pairs;
+        std::vector<ChannelRef> channels;
+        for (int i = 0; i < kSockets; ++i) {
+            pairs.push_back(std::make_unique<Pair>());
+            channels.push_back(port.Associate(pairs.back()->ours, uint32_t(i), 1));
+            ASSERT_TRUE(channels.back().valid());
+        }
+        std::vector<std::string> sent(kSockets);
+        for (int round = 0; round < 3; ++round) {
+            const uint64_t before = port.WakesPosted();
+            port.HoldWakes();
+            for (int i = 0; i < kSockets; ++i) {
+                sent[i] = "round " + std::to_string(round) + " socket " + std::to_string(i);
+                ASSERT_TRUE(port.Write(channels[i], sent[i].data(), uint32_t(sent[i].size()), nullptr, nullptr, true));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            EXPECT_EQ(port.WakesPosted(), before);
+            port.ReleaseWakes();
+            EXPECT_LE(port.WakesPosted(), before + uint64_t(port.Lanes()));
+            for (int i = 0; i < kSockets; ++i)
+                EXPECT_EQ(zone_test::ReceiveExactly(pairs[i]->peer, sent[i].size(), 5000), sent[i]);
+            // The next round's writes start idle chains again.
+            for (int wait = 0; wait < 500 && workers.writes.load() < kSockets * (round + 1); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(workers.writes.load(), kSockets * (round + 1));
+        }
+        for (ChannelRef c : channels)
+            port.Dissociate(c);
+    }
+}
+
 // A write the system takes in pieces waits for room: the gathering thread
 // sees the writable edge and the lane's worker finishes the write.
 TEST(CompletionPort, GatheredReadinessHandsAShortWriteBackToItsLane) {
