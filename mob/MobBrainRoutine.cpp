@@ -135,9 +135,10 @@ uint32_t QuietUntil(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brai
 // and targetting that finds nobody turns back to the wander: one a round,
 // neither with a timer. When the choice reads only an empty aggro list, every
 // such round finds nobody again and changes nothing but whose turn it is,
-// until something wakes the monster; the rest is bounded only so that a
-// sleeper still runs now and then.
-constexpr uint32_t kTurnsRestTicks = 100;
+// until something wakes the monster; the rest is bounded as the wander's own
+// (its targetting and walk come every 10 ticks), so a wake forgotten somewhere
+// holds it no longer than it would hold a wanderer.
+constexpr uint32_t kTurnsRestTicks = 10;
 
 bool RestsByTurns(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
                   const MobTacticElement::MobActionBase* thought) {
