@@ -56,6 +56,7 @@ bool CoordedNode::MakeLinkChecked(CoordedNode* other, bool fatal) {
     }
     low->cn_Next = high;
     high->cn_Prev = low;
+    low->cn_Strict = high->cn_Strict = false;
     return true;
 }
 
@@ -111,6 +112,7 @@ bool CoordedNode::cn_AppendList(CoordedNode* anchor) {
     cn_Next = b;
     b->cn_Prev = this;
     a->cn_Next = this;
+    cn_Strict = a->cn_Strict = b->cn_Strict = false;
     // The y list is the one the scan grid mirrors.
     if (cn_Axis() == 'Y') {
         if (FieldMapBase* map = cn_Owner() ? cn_Owner()->so_GetFieldMap() : nullptr)
@@ -134,6 +136,7 @@ bool CoordedNode::cn_RemoveList() {
     CoordedNode* next = cn_Next;
     prev->cn_Next = next;
     next->cn_Prev = prev;
+    prev->cn_Strict = next->cn_Strict = false;
     prev->cn_IsValid();
     next->cn_IsValid();
     cn_Reset();
@@ -181,8 +184,12 @@ void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject*
     if (cn_Grid != nullptr)
         ScanGrid::sg_Move(*this);
     const int32_t key = cn_Key();
-    if (cn_Prev->cn_Key() < key && key < cn_Next->cn_Key())
+    if (cn_Prev->cn_Key() < key && key < cn_Next->cn_Key()) {
+        cn_Strict = true;
         return;
+    }
+    // Beside a neighbour of equal key now, or leaving: theirs is not known.
+    cn_Strict = cn_Prev->cn_Strict = cn_Next->cn_Strict = false;
     // The usual step passes a few neighbours: the link moves along the list
     // (its grid entry already moved) and its new place is checked as the
     // append checks it.
@@ -196,6 +203,7 @@ void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject*
             cn_Next = b;
             a->cn_Next = this;
             b->cn_Prev = this;
+            a->cn_Strict = b->cn_Strict = false;
         }
         if (a->cn_IsValid() && cn_IsValid() && b->cn_IsValid())
             return;

@@ -285,22 +285,33 @@ TEST_F(MapLists, ResortingInPlaceKeepsTheOrderTheRemoveAndAppendGive) {
                     at.push_back(i);
         return at;
     };
-    for (int step = 0; step < 3000; ++step) {
-        const size_t i = next(uint32_t(moved.size()));
-        const LocationRecord p = *moved[i]->so_GetLocation();
-        const int32_t reach = step % 10 == 0 ? 400 : 45;
-        const int32_t x = std::clamp<int32_t>(p.x + int32_t(next(2 * reach + 1)) - reach, 0, 999);
-        const int32_t y = std::clamp<int32_t>(p.y + int32_t(next(2 * reach + 1)) - reach, 0, 499);
-        const LocationRecord lattice{x / 20 * 20, y / 20 * 20};
-        moved[i]->so_SetLocation(lattice, 0);
-        *twin[i]->so_GetLocation() = lattice;
+    // Sets the point in both crowds: the re-sort, and the plain remove and
+    // append wherever the link does not sit strictly between its neighbours.
+    auto set = [&](size_t i, const LocationRecord& point) {
+        moved[i]->so_SetLocation(point, 0);
+        *twin[i]->so_GetLocation() = point;
         for (CoordedNode* link : {&twin[i]->so_XLink(), &twin[i]->so_YLink()}) {
+            link->cn_TakeKey();
             const int32_t key = link->cn_Key();
             if (link->cn_Prev->cn_Key() < key && key < link->cn_Next->cn_Key())
                 continue;
             CoordedNode* anchor = link->cn_Next;
             ASSERT_TRUE(link->cn_RemoveList());
             ASSERT_TRUE(link->cn_AppendList(anchor));
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const size_t i = next(uint32_t(moved.size()));
+        const LocationRecord p = *moved[i]->so_GetLocation();
+        const int32_t reach = step % 10 == 0 ? 400 : 45;
+        const int32_t x = std::clamp<int32_t>(p.x + int32_t(next(2 * reach + 1)) - reach, 0, 999);
+        const int32_t y = std::clamp<int32_t>(p.y + int32_t(next(2 * reach + 1)) - reach, 0, 499);
+        set(i, {x / 20 * 20, y / 20 * 20});
+        // A walk's sub-step that stays on its point: beside a neighbour of
+        // equal key the re-sort still moves the link on.
+        for (int again = 0; again < 3; ++again) {
+            const size_t j = next(uint32_t(moved.size()));
+            set(j, *moved[j]->so_GetLocation());
         }
         if (step % 100 == 99) {
             ASSERT_EQ(order(field, moved, true), order(other, twin, true)) << step;
