@@ -43,7 +43,6 @@ protected:
         row.level = 1, row.str = 6, row.con = 20, row.baseMaxHP = 300, row.baseMaxSP = 100;
         g_CharClassManager.ccm_Object(kFighter).cc_SetRow(1, row);
 
-        std::filesystem::create_directories("data");
         tables.emplace();
         tables->subs = {abstate_test::Sub("Might", 999, 10, 1000, {{119, 2}})}; // +2 to the five stats
         tables->states = {abstate_test::State(kMightID, "Might", 600, "Might")};

@@ -149,6 +149,7 @@ protected:
         return o;
     }
 
+    zone_test::ScopedTempDir dir; // the failure and balance logs land here
     std::unique_ptr<scan_test::ScanMap> map;
     Dealt dealt;
     Points points;
