@@ -79,6 +79,15 @@ protected:
         items.items.push_back(peers::StoredItem{12, 11, 0xABC0001, mh::kSkinTimed, std::vector<uint8_t>(4, 0)});
         items.items.push_back(peers::StoredItem{3, 0, 0xABC0002, mh::kChair, Furniture(true, 100, 100, 800)});
         local_->Items().Put(Character(0).charNo, items);
+        // The second visitor links in right after his login, so his basic
+        // skin is stored with its clock started: one made at login starts it
+        // with a write when his routine first runs after the creation's
+        // answer, and a link is refused while that write is out.
+        items = Stored(2);
+        std::vector<uint8_t> never(4);
+        std::memcpy(never.data(), &PackedDateTime::kNever, 4);
+        items.items.push_back(peers::StoredItem{12, 0, 0xABC0004, mh::kSkinBasic, never});
+        local_->Items().Put(Character(2).charNo, items);
     }
     peers::CharacterItems Stored(int i) {
         return local_->Items().Get(Character(i).charNo).value_or(peers::CharacterItems{});
@@ -95,17 +104,6 @@ protected:
                 if (it.box == 12 && it.itemID == mh::kSkinBasic) return true;
             return false;
         });
-    }
-    // The zone has the database's answer for the basic item made at this
-    // login (the store holds it before): its 12/1 reached the client. Till
-    // then the player's items are busy and a link is refused.
-    static bool ToldBasicItem(Player& p) {
-        const auto told = [](const Frame& f) {
-            return f.command == Command(12, 1) && f.body.size() >= 6 && U16(f.body, 4) == mh::kSkinBasic;
-        };
-        for (const Frame& f : p.got)
-            if (told(f)) return true;
-        return p.Until(told, 20000).has_value();
     }
     std::optional<std::string> Await(Player& p, uint16_t command, int ms = 15000) {
         std::optional<Frame> f = p.Until([&](const Frame& f) { return f.command == command; }, ms);
@@ -271,9 +269,6 @@ TEST_F(MiniHouseProcess, BuildArriveVisitKickAndLeave) {
     // A second visitor inside when the owner leaves: the house goes, he stands outside.
     Player second = Enter(Character(2).id);
     ASSERT_NE(second.handle, 0xFFFF);
-    // His basic item first: a link waits for no pending item request.
-    ASSERT_TRUE(HasBasicItem(2)) << second.Printed();
-    ASSERT_TRUE(ToldBasicItem(second)) << second.Printed();
     EXPECT_EQ(Visit(second, house, "pw12"), std::optional<uint16_t>(4481)) << second.Printed();
     EXPECT_EQ(Arrive(second), std::optional<uint16_t>(4481)) << second.Printed();
     ASSERT_TRUE(owner.client->SendScrambled(Command(35, 24)));
@@ -475,8 +470,6 @@ TEST_F(MiniHouseProcess, PortalSettingsSeatsAndPaidEffect) {
     // A second visitor arriving now sees the open portal and the seat in use.
     Player second = Enter(Character(2).id);
     ASSERT_NE(second.handle, 0xFFFF);
-    ASSERT_TRUE(HasBasicItem(2)) << second.Printed();
-    ASSERT_TRUE(ToldBasicItem(second)) << second.Printed();
     EXPECT_EQ(Visit(second, house, ""), std::optional<uint16_t>(4481)) << second.Printed();
     ASSERT_EQ(Arrive(second), std::optional<uint16_t>(4481)) << second.Printed() << LogsOfZone();
     std::optional<std::string> shownGate = Await(second, Command(35, 36));
