@@ -40,7 +40,6 @@ public:
         Settled();
         passes_ = nullptr;
     }
-    bool RestsByTurns() const { return passes_ != nullptr; }
 
 private:
     Action* Settled() const {
