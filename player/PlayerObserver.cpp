@@ -32,7 +32,11 @@ void Offer(OrvelObjectClass::OrvelObject& player, int32_t kind, int32_t value, i
 } // namespace
 
 void Notify(OrvelObjectClass::OrvelObject& player, int32_t kind, int32_t value, int32_t extra) {
-    if (CastToPlayer(&player) == nullptr) return;
+    OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
+    if (p == nullptr) return;
+    // The mark is up whenever the list holds an observer: without it nothing
+    // listens (every move offers an event; the list is not read for it).
+    if (!g_Offering && !p->sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkObservers)) return;
     if (g_Offering) {
         if (Queue().size() < 64) Queue().push_back({uint16_t(player.so_OwnHandle()), kind, value, extra});
         return;
