@@ -204,10 +204,10 @@ void FieldMapBase::LinkSorted(std::vector<OrvelObject*>& members, bool xAxis, Co
         CoordedNode& node = link(o);
         node.cn_Prev = prev;
         prev->cn_Next = &node;
-        node.cn_Strict = false;
+        node.cn_Settled = false;
         prev = &node;
     }
     prev->cn_Next = &high;
     high.cn_Prev = prev;
-    low.cn_Strict = high.cn_Strict = false;
+    low.cn_Settled = high.cn_Settled = false;
 }

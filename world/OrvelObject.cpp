@@ -113,12 +113,12 @@ void OrvelObject::so_SetLocation(const LocationRecord& point, int reason) {
     if (fieldMap_ == nullptr)
         return;
     if (fieldMap_->fm_IsInside(point.x, point.y)) {
-        // The point both lists last sorted strictly between their neighbours
-        // (a walk's sub-step of less than a unit): the re-sort would find the
-        // same, and the grid holds the point. A point written around them
-        // differs from their keys.
-        const bool sorted = location_->x == point.x && location_->y == point.y && xLink_.cn_Strict &&
-                            yLink_.cn_Strict && xLink_.cn_KeyCopy == point.x && yLink_.cn_KeyCopy == point.y;
+        // The point both lists last settled (a walk's sub-step of less than
+        // a unit): the re-sort would leave both links where they are, and the
+        // grid holds the point. A point written around them differs from
+        // their keys.
+        const bool sorted = location_->x == point.x && location_->y == point.y && xLink_.cn_Settled &&
+                            yLink_.cn_Settled && xLink_.cn_KeyCopy == point.x && yLink_.cn_KeyCopy == point.y;
         *location_ = point;
         // An object that left its map keeps naming it: moving it must
         // neither rebuild that map nor put it back on it.

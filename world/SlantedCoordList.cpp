@@ -56,7 +56,7 @@ bool CoordedNode::MakeLinkChecked(CoordedNode* other, bool fatal) {
     }
     low->cn_Next = high;
     high->cn_Prev = low;
-    low->cn_Strict = high->cn_Strict = false;
+    low->cn_Settled = high->cn_Settled = false;
     return true;
 }
 
@@ -112,7 +112,7 @@ bool CoordedNode::cn_AppendList(CoordedNode* anchor) {
     cn_Next = b;
     b->cn_Prev = this;
     a->cn_Next = this;
-    cn_Strict = a->cn_Strict = b->cn_Strict = false;
+    cn_Settled = a->cn_Settled = b->cn_Settled = false;
     // The y list is the one the scan grid mirrors.
     if (cn_Axis() == 'Y') {
         if (FieldMapBase* map = cn_Owner() ? cn_Owner()->so_GetFieldMap() : nullptr)
@@ -136,7 +136,7 @@ bool CoordedNode::cn_RemoveList() {
     CoordedNode* next = cn_Next;
     prev->cn_Next = next;
     next->cn_Prev = prev;
-    prev->cn_Strict = next->cn_Strict = false;
+    prev->cn_Settled = next->cn_Settled = false;
     prev->cn_IsValid();
     next->cn_IsValid();
     cn_Reset();
@@ -184,12 +184,18 @@ void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject*
     if (cn_Grid != nullptr)
         ScanGrid::sg_Move(*this);
     const int32_t key = cn_Key();
-    if (cn_Prev->cn_Key() < key && key < cn_Next->cn_Key()) {
-        cn_Strict = true;
+    const int32_t prevKey = cn_Prev->cn_Key();
+    // Where taking it out and appending it from its old next would put it
+    // back: after a previous key of its own, below the next one.
+    if (prevKey <= key && key < cn_Next->cn_Key()) {
+        cn_Settled = true;
+        // The previous link's next now has its key: its own re-sort would move it on.
+        if (prevKey == key)
+            cn_Prev->cn_Settled = false;
         return;
     }
-    // Beside a neighbour of equal key now, or leaving: theirs is not known.
-    cn_Strict = cn_Prev->cn_Strict = cn_Next->cn_Strict = false;
+    // Beside a next of equal key now, or leaving: theirs is not known.
+    cn_Settled = cn_Prev->cn_Settled = cn_Next->cn_Settled = false;
     // The usual step passes a few neighbours: the link moves along the list
     // (its grid entry already moved) and its new place is checked as the
     // append checks it.
@@ -203,7 +209,7 @@ void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject*
             cn_Next = b;
             a->cn_Next = this;
             b->cn_Prev = this;
-            a->cn_Strict = b->cn_Strict = false;
+            a->cn_Settled = b->cn_Settled = false;
         }
         if (a->cn_IsValid() && cn_IsValid() && b->cn_IsValid())
             return;

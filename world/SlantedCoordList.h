@@ -76,7 +76,7 @@ public:
     // a y link leaves its map's scan grid as well.
     void cn_Reset() {
         cn_Prev = cn_Next = this;
-        cn_Strict = false;
+        cn_Settled = false;
         if (cn_Grid != nullptr)
             LeaveGrid();
     }
@@ -109,11 +109,12 @@ public:
     // the record (the record never moves while the object lives).
     const int32_t* cn_KeyAt = &kNoKey;
     int32_t cn_KeyCopy = 0;
-    // The last re-sort found the link strictly between its neighbours' keys
-    // and left it there; any change of a neighbour (a link in or out beside
-    // it, a neighbour's re-sort that was not strict) clears it. A re-sort to
-    // the same key would only find it so again (OrvelObject::so_SetLocation).
-    bool cn_Strict = false;
+    // The last re-sort left the link where a re-sort to the same key leaves
+    // it (not below its previous link's key, below its next's); any change
+    // of a neighbour (a link in or out beside it, a neighbour's re-sort that
+    // did not settle, a next re-sorted onto its key) clears it
+    // (OrvelObject::so_SetLocation).
+    bool cn_Settled = false;
     CoordedNode* cn_Prev = this;
     CoordedNode* cn_Next = this;
     // The y link's place in its map's scan grid (ScanGrid.h); null when the
