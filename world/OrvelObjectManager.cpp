@@ -48,6 +48,9 @@ void OrvelObjectEachList::MakeUpTo(ListHandle i) {
     }
 }
 
+// Slots looked past for the next awake one (the sleepers among them cost a word each).
+constexpr ListHandle kRoutineLookAhead = 8;
+
 bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHandle kind) {
     (void)list;
     bool walked = true;
@@ -74,6 +77,20 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
                 }
                 // Spent: cleared, so that it cannot lie ahead again when the tick wraps.
                 sleeping[hnd] = kAwake;
+            }
+            // The next routine's object is asked for now: a routine reads
+            // its own object first, one miss after another otherwise.
+            for (ListHandle k = next, look = 0; k < capacity_ && look < kRoutineLookAhead; k = slots_[k].next, ++look) {
+                if (!slots_[k].inUse)
+                    break;
+                if (sleeping != nullptr && sleeping[k] != kAwake &&
+                    OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[k], tick))
+                    continue;
+                const char* o = reinterpret_cast<const char*>(slots_[k].element);
+                __builtin_prefetch(o);
+                __builtin_prefetch(o + 64);
+                __builtin_prefetch(o + 128);
+                break;
             }
             if (!s.element->so_Routine(this, hnd)) {
                 walked = false;
