@@ -203,7 +203,7 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
             move_.mm_SetMode(0);
         }
         smo_UpdateMoveWatch();
-        combat::ObjectOps::Of(*this).smo_CastRoutine(*this);
+        if (castMark_) combat::ObjectOps::Of(*this).smo_CastRoutine(*this);
     } else if (smo_IsFear() || smo_IsHold()) {
         player::ObjectOps::Of(*this).sp_TentLeave(*this);
     }
