@@ -238,8 +238,12 @@ bool AbstateListInObject::asl_AbstateSet(const AbstateSetArgs& a, OrvelObject* h
         return false;
     }
     if (a.strength < 1 || a.strength > 39) return false;
-    // A sleeping holder's routine must tick the state from the next round.
-    if (auto* mobile = CastToMobileObject(holder)) mobile->smo_WakeRoutine();
+    // A sleeping holder's routine must tick the state from the next round,
+    // and the routine ticks the list only while its mark is up.
+    if (auto* mobile = CastToMobileObject(holder)) {
+        mobile->smo_WakeRoutine();
+        mobile->smo_RaiseAbstateMark();
+    }
     const AbStateStrengthSlot& slot = a.entry->slot[a.strength];
     const uint32_t index = a.entry->row->AbStateIndex;
     if (index >= abstate::kAbstateCount) return false;

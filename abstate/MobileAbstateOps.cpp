@@ -253,10 +253,16 @@ void MobileAbstateOps::so_AbnormalState_BroadcastReset(OrvelObject& self, uint16
 void MobileAbstateOps::asl_Routine(OrvelObject& self) {
     const uint8_t mode = self.so_GetMode();
     if (mode == 0 || mode == 3) return;
-    if (AbstateListInObject* list = AbstateListOf(self)) list->asl_Routine(&self);
+    AbstateListInObject* list = AbstateListOf(self);
+    if (list != nullptr) list->asl_Routine(&self);
+    // Only a set fills the list again, and it raises the mark.
+    if (list == nullptr || list->asl_Count() == 0)
+        if (auto* mobile = CastToMobileObject(&self)) mobile->smo_LowerAbstateMark();
 }
 
 bool MobileAbstateOps::asl_HoldsAny(const OrvelObject& self) {
+    const auto* mobile = CastToMobileObject(const_cast<OrvelObject*>(&self));
+    if (mobile != nullptr && !mobile->smo_MayHoldAbstate()) return false;
     const AbstateListInObject* list = AbstateListOf(self);
     return list != nullptr && list->asl_Count() != 0;
 }

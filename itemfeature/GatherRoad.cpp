@@ -329,6 +329,7 @@ void sp_NC_ACT_PRODUCE_CAST_REQ(Player& p, const NETCOMMAND* packet, int n) {
     skillcast::CastRecord& r = CombatObjectState::Of(p).cast.record;
     r.castEnd = ServerTick::Now() + ProduceCastTicks(skill->sdi_CastTime(), rate);
     if (r.castEnd == 0) r.castEnd = 1;
+    p.smo_RaiseCastMark();
     r.skillId = skillId;
     r.hasSkill = true;
     r.production = 1;

@@ -241,6 +241,7 @@ void StartItemCast(Player& p, const ItemDataBox::ItemEntry& entry, uint16_t skil
     skillcast::CastRecord& r = CombatObjectState::Of(p).cast.record;
     r.castEnd = uint32_t(ServerTick::Now() + skillcast::MsToTicks(skill.sdi_CastTime()));
     if (r.castEnd == 0) r.castEnd = 1;
+    p.smo_RaiseCastMark();
     r.skillId = skillID;
     r.hasSkill = true;
     r.itemUse = &entry;

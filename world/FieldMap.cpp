@@ -66,6 +66,7 @@ WorldLoadStop FieldMap::fm_TryInit(const uint8_t* fieldRow, const char* worldFol
     uint32_t width = 0, height = 0;
     WorldLoadStop stop = nullptr;
     fm_BlockInfo = MapBlock::g_MapBlockInformationBox.mbib_TryLoad(name, fieldRow, &width, &height, &stop);
+    MapBlock::mbi_BlockDataChanged();
     if (stop) return stop;
 
     // 6. Monster regeneration.

@@ -5,6 +5,7 @@
 
 #include "foundation/AssertClass.h"
 #include "foundation/CallTrace.h"
+#include "world/MapBlockInformation.h"
 #include "world/MapRearrangeObserver.h"
 #include "world/OrvelAxialFlag.h"
 #include "world/OrvelObjectManager.h"
@@ -25,6 +26,8 @@ constexpr int32_t kMaxCoordinate = SlantedCoordList::kHighKey - 1;
 FieldMapBase::FieldMapBase(OrvelObjectManager* manager) : manager_(manager) {}
 
 FieldMapBase::~FieldMapBase() {
+    // Another map may come at this address: block answers kept for it go.
+    MapBlock::mbi_BlockDataChanged();
     // Maps ending at exit may outlive the global manager.
     if ((manager_ == nullptr && OrvelObjectManager::som_GlobalEnded()) || !Manager().som_IsInitialized())
         return;

@@ -56,6 +56,7 @@ const char* ReadBitmap(FILE* f, uint32_t* x, uint32_t* y, std::unique_ptr<uint8_
 } // namespace
 
 WorldLoadStop MapBlockInformation::mbi_TryLoad(const char* baseName, uint32_t* width, uint32_t* height) {
+    mbi_BlockDataChanged();
     FUNCTION_TRACE("MapBlock::MapBlockInformation::mbi_Load");
     char path[512];
 
@@ -216,6 +217,7 @@ MapBlockInformation* MapBlockInformationBox::mbib_TryLoad(const Name3& mapName, 
 }
 
 void MapBlockInformationBox::mbib_Clear() {
+    mbi_BlockDataChanged();
     for (int i = 0; i < mbib_Used; ++i) {
         mbib_Entries[i].info.reset();
         mbib_Entries[i].name.fn_Clear();

@@ -22,6 +22,12 @@ namespace MapBlock {
 // the map and never wraps back into it.
 inline uint32_t mbi_CellOf(uint32_t coordinate) { return uint32_t(uint64_t(coordinate) * 8 / 50); }
 
+// Moves on whenever a block answer of some map may change (block data loaded
+// or written, a map's block data set, a map gone): an answer kept for a map
+// and a point holds while it stands still.
+inline uint32_t g_BlockGeneration = 0;
+inline void mbi_BlockDataChanged() { ++g_BlockGeneration; }
+
 class MapBlockInformation {
 public:
     // Largest block bitmap accepted (bytes); larger files are refused as an
@@ -60,7 +66,11 @@ public:
     uint32_t mbi_SizeX() const { return mbi_X; }
     uint32_t mbi_SizeY() const { return mbi_Y; }
     bool mbi_HasOverlay() const { return mbi_AttackBlock != nullptr; }
-    uint8_t* mbi_MoveBlockRow(uint32_t y) { return mbi_MoveBlock.get() + size_t(y) * mbi_RowBytes; }
+    // For writing (the doors).
+    uint8_t* mbi_MoveBlockRow(uint32_t y) {
+        mbi_BlockDataChanged();
+        return mbi_MoveBlock.get() + size_t(y) * mbi_RowBytes;
+    }
     const uint8_t* mbi_MoveBlockBytes() const { return mbi_MoveBlock.get(); }
 
     const AreaInfoData& mbi_Areas() const { return mbi_AreaInfo; }

@@ -181,7 +181,7 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     if (mode == 0 || mode == 3) return true;
 
     if (so_GetFieldState()->subLayer != 2 && so_GetFieldState()->subLayer != 3) so_GetFieldState()->subLayer = 0;
-    abstate::ObjectOps::Of(*this).asl_Routine(*this);
+    if (abstateMark_) abstate::ObjectOps::Of(*this).asl_Routine(*this);
     if (parameterChanged_) {
         player::ObjectOps::Of(*this).smo_RebuildChangedParameters(*this);
         so_SendMoveSpeed();
@@ -191,8 +191,8 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     combat::ObjectOps::Of(*this).so_mobile_SpeedChange(*this);
 
     if (mode != 4) {
-        const uint8_t locks = player::ObjectOps::Of(*this).pc_MoveLockBits(*this);
-        if (smo_IsFear() && (locks & 3) == 0) smo_RunInFear();
+        // The locks (deep in the player's state) only matter to a fear.
+        if (smo_IsFear() && (player::ObjectOps::Of(*this).pc_MoveLockBits(*this) & 3) == 0) smo_RunInFear();
         if (smo_IsHold()) mob::ObjectOps::Of(*this).smo_HeldHook(*this);
         if (move_.mm_HasStep()) {
             if (so_IsDead())
@@ -203,7 +203,7 @@ bool OrvelMobileObject::so_Routine(OrvelObjectEachList* list, uint16_t index) {
             move_.mm_SetMode(0);
         }
         smo_UpdateMoveWatch();
-        combat::ObjectOps::Of(*this).smo_CastRoutine(*this);
+        if (castMark_) combat::ObjectOps::Of(*this).smo_CastRoutine(*this);
     } else if (smo_IsFear() || smo_IsHold()) {
         player::ObjectOps::Of(*this).sp_TentLeave(*this);
     }

@@ -219,6 +219,18 @@ public:
         smo_WakeRoutine();
     }
     bool smo_IsParameterChanged() const { return parameterChanged_; }
+    // Down only while the abnormal-state list is empty: every state set
+    // raises it (asl_AbstateSet), the routine's tick lowers it when it
+    // leaves the list empty, and the routine skips the tick while it is down
+    // (the list sits in another allocation, off the routine's cache lines).
+    bool smo_MayHoldAbstate() const { return abstateMark_; }
+    void smo_RaiseAbstateMark() { abstateMark_ = true; }
+    void smo_LowerAbstateMark() { abstateMark_ = false; }
+    // The same for the cast: down only while no cast runs (its end tick 0);
+    // every start raises it, the cast routine lowers it when it finds none.
+    bool smo_MayCast() const { return castMark_; }
+    void smo_RaiseCastMark() { castMark_ = true; }
+    void smo_LowerCastMark() { castMark_ = false; }
     uint8_t smo_GetStateByte() const { return stateByte_; }
     void smo_SetStateByte(uint8_t b) {
         stateByte_ = b;
@@ -303,6 +315,8 @@ private:
     [[maybe_unused]] int32_t count_ = 0;
     uint8_t stateByte_ = 0;
     bool parameterChanged_ = false;
+    bool abstateMark_ = true;
+    bool castMark_ = true;
     uint32_t* sleepEntry_ = nullptr;
     uint8_t* sleepPasses_ = nullptr;
     int32_t combatValue_ = -1; // written by a setter, read by combat

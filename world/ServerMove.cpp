@@ -196,6 +196,15 @@ void OrvelMover::so_SendMoveSpeed(bool onlyWhenChanged) {
 
 namespace {
 
+// MoveBlocks_IsBlocked, answered again from the last test of the same point
+// while no block data changed.
+bool SubStepBlocked(ServerMoveState::BlockAnswer& last, const FieldMapBase* map, int32_t x, int32_t y) {
+    const uint32_t generation = MapBlock::g_BlockGeneration;
+    if (last.map != map || last.at.x != x || last.at.y != y || last.generation != generation)
+        last = {map, {x, y}, generation, MoveBlocks_IsBlocked(map, x, y)};
+    return last.blocked;
+}
+
 // The player's and the mover's test of a sub-step; `correct` sends the
 // player's 8/74 when it is put back.
 bool LastFreeBlockCheck(OrvelMobileObject& o, int32_t x, int32_t y) {
@@ -207,7 +216,7 @@ bool LastFreeBlockCheck(OrvelMobileObject& o, int32_t x, int32_t y) {
         return false;
     }
     const FieldMapBase* map = o.so_GetFieldMap();
-    if (!MoveBlocks_IsBlocked(map, x, y)) {
+    if (!SubStepBlocked(s.lastTest, map, x, y)) {
         s.lastFree = *o.so_GetLocation();
         return true;
     }

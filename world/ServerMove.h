@@ -54,4 +54,12 @@ struct ServerMoveState {
     uint16_t sentRun = 0xFFFF;
     // Carried by a mover: its position follows the mover's.
     bool carried = false;
+    // The sub-step test's last point and answer: a walk's sub-steps of less
+    // than a unit test the same point again.
+    struct BlockAnswer {
+        const FieldMapBase* map = nullptr;
+        LocationRecord at;
+        uint32_t generation = 0;
+        bool blocked = true;
+    } lastTest;
 };

@@ -504,6 +504,7 @@ bool SecondPass(Object& caster, const SkillDataIndex* skill) {
     }
     if (!skillcast::BlastHold(caster)) {
         CombatObjectState::Of(caster).cast.record.castEnd += 3;
+        if (auto* m = CastToMobileObject(&caster)) m->smo_RaiseCastMark();
         skillcast::SetBlastHold(caster, true);
         return false;
     }

@@ -418,6 +418,7 @@ void smo_SkillBash_Casting(Object& self, const SkillDataIndex* skill, Object* ta
     s.record.castEnd = ServerTick::Now() + MsToTicks(ms);
     // A cast whose end falls on tick 0 must still count as running.
     if (s.record.castEnd == 0) s.record.castEnd = 1;
+    if (Mobile* m = CastToMobileObject(&self)) m->smo_RaiseCastMark();
     if (IsPlayer(self)) {
         s.errorWord = 0;
         s.fearReported = 0;
@@ -521,7 +522,11 @@ void Abort(Object& self) {
 
 void smo_CastRoutine(Object& self) {
     const CastState* found = Find(self);
-    if (found == nullptr || found->record.castEnd == 0) return;
+    if (found == nullptr || found->record.castEnd == 0) {
+        // Until a cast starts (each start raises it) the routine skips this.
+        if (Mobile* m = CastToMobileObject(&self)) m->smo_LowerCastMark();
+        return;
+    }
     CastState& s = State(self);
     CastRecord& r = s.record;
     const SkillDataIndex* skill = r.hasSkill ? g_SkillDataBox.sdb_FindSkill(r.skillId) : nullptr;

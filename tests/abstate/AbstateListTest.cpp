@@ -289,8 +289,21 @@ TEST_F(ListHeldStates, ThePassRemovesAStateAtItsEndTickAndShowsIt) {
     // A reset ends it on the next pass.
     EXPECT_TRUE(List(mob).asl_AbstateReset(mob, 40));
     EXPECT_FALSE(List(mob).asl_AbstateReset(mob, 41)); // not held
+    auto* mobile = CastToMobileObject(mob);
+    EXPECT_TRUE(mobile->smo_MayHoldAbstate());
     ops.asl_Routine(*mob);
     EXPECT_EQ(List(mob).asl_Count(), 0);
+    // The pass that empties the list lowers the routine's mark; a set raises it.
+    EXPECT_FALSE(mobile->smo_MayHoldAbstate());
+    EXPECT_FALSE(ops.asl_HoldsAny(*mob));
+    ASSERT_TRUE(Set(mob, kPlain, 1, 1000));
+    EXPECT_TRUE(mobile->smo_MayHoldAbstate());
+    EXPECT_TRUE(ops.asl_HoldsAny(*mob));
+    mobile->OrvelMobileObject::so_Routine(nullptr, 0); // the routine ticks it
+    s_now += 10;
+    mobile->OrvelMobileObject::so_Routine(nullptr, 0);
+    EXPECT_EQ(List(mob).asl_Count(), 0);
+    EXPECT_FALSE(mobile->smo_MayHoldAbstate());
 }
 
 TEST_F(ListHeldStates, StatesMarkedToEndOnAttackingEndWhenTheirHolderAttacks) {

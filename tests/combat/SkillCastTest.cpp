@@ -238,7 +238,10 @@ TEST_F(SkillCast, TheCastEndBlastsSetsTheCoolTimeAndTheHoldWaitsThreeTicks) {
     Load({Bolt(100, 300, 0), held});
     OrvelPlayer* a = Caster(500, {100, 101});
     OrvelPlayer* b = Enter(600);
+    skillcast::smo_CastRoutine(*a);  // no cast: the routine's mark goes down
+    EXPECT_FALSE(a->smo_MayCast());
     ObjectCast(*a, 101, b->so_OwnHandle());
+    EXPECT_TRUE(a->smo_MayCast());
     skillcast::smo_CastRoutine(*a);  // first pass: the hold
     EXPECT_TRUE(skillcast::BlastHold(*a));
     EXPECT_EQ(skillcast::CastEnd(*a), g_Tick + 3);
@@ -268,7 +271,10 @@ TEST_F(SkillCast, AMonsterCastsPayingItsSpAtTheCastEnd) {
     m->sm_SetSP(100);
     OrvelPlayer* b = Enter(600);
     Drain();
+    skillcast::smo_CastRoutine(*m);
+    EXPECT_FALSE(m->smo_MayCast());
     ops.smo_SkillBash_Casting(*m, g_SkillDataBox.sdb_FindSkill(100), b, nullptr, -1);
+    EXPECT_TRUE(m->smo_MayCast());
     EXPECT_EQ(skillcast::CastEnd(*m), g_Tick + 5);
     EXPECT_TRUE(Has(Sent(*b), 9, 79));
     g_Tick += 5;

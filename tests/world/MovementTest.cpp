@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MoveFixture.h"
+#include "world/MapBlockInformation.h"
 #include "world/ServerMove.h"
 
 using MapFileWriter::BlockBitmap;
@@ -91,6 +92,23 @@ TEST_F(MoveTest, BlockedAllRoundThirtyUnitsOnIsPutBackWithACorrection) {
     int32_t x = 0;
     std::memcpy(&x, body.data(), 4);
     EXPECT_EQ(x, 175);
+}
+
+TEST_F(MoveTest, ASubStepOnTheSamePointSeesABlockWrittenSinceTheLastTest) {
+    Map();
+    auto* p = AddPlayer(100, 500);
+    LocationRecord to{400, 500};
+    p->smo_MoveManager().mm_MoveStart(&to, 150, 1);
+    Step(1, p);  // 0.15 units on: (100, 500) tested, free
+    EXPECT_EQ(p->smo_ServerMove().lastFree.x, 100);
+    p->smo_ServerMove().lastFree = {90, 500};
+    // A door closes on the point's cell.
+    const uint32_t cell = MapBlock::mbi_CellOf(100);
+    MapBlock::MapBlockInformation* info = map->map->fm_GetBlockInfo();
+    info->mbi_MoveBlockRow(MapBlock::mbi_CellOf(500))[cell / 8] |= uint8_t(1u << (cell % 8));
+    Step(1, p);  // (100, 500) again: blocked now, within 30 of the last free point
+    EXPECT_EQ(p->so_GetLocationX(), 100);
+    EXPECT_EQ(p->smo_ServerMove().lastFree.x, 90);
 }
 
 TEST_F(MoveTest, LongMovesOnLargeMapsInterpolateWithoutOverflow) {
