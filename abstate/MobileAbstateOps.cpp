@@ -218,6 +218,10 @@ bool MobileAbstateOps::so_AbnormalState_SetDefault(OrvelObject& self, OrvelObjec
 void MobileAbstateOps::so_AbnormalState_Reset(OrvelObject& self, uint16_t index) { asl_AbstateReset(self, index); }
 
 bool MobileAbstateOps::so_IsAbstateActive(const OrvelObject& self, uint16_t index) {
+    // The mark is down only while the list is empty (a monster's routine asks
+    // this of every round).
+    const auto* mobile = CastToMobileObject(const_cast<OrvelObject*>(&self));
+    if (mobile != nullptr && !mobile->smo_MayHoldAbstate()) return false;
     const AbstateListInObject* list = AbstateListOf(self);
     const AbstateElementInObject* e = list != nullptr ? list->asl_Find(index) : nullptr;
     return e != nullptr && uint32_t(e->endTick - ServerTick::Now()) / 10 != 0;
