@@ -242,7 +242,7 @@ public:
     // something to do, and the check lowers it once it finds nothing; the
     // routine skips a check whose mark is down, so an idle player's round
     // reads none of the subsystems' state.
-    enum RoutineWork : uint16_t {
+    enum RoutineWork : uint32_t {
         kWorkRide = 0x01,          // a ride cast, a horse's hunger, a feeding answer
         kWorkRideLoginDone = 0x02, // the ride's login step ran (sp_RideLoginDone)
         kWorkCaptive = 0x04,       // a captive brain thinks for the player
@@ -253,13 +253,23 @@ public:
         kWorkItemLinks = 0x80,     // item requests wait for the database's answers
         kWorkMinimon = 0x100,      // the minimon's automatic use may be on
         kWorkQuestClock = 0x200,   // a quest in progress has a time limit
+        // The periodic work's marks (sp_PeriodicWork). Their checks have
+        // nothing to do before the tick moves or a wake comes, so the sleep
+        // test leaves them out and raising them wakes nobody
+        // (sp_NoteRoutineWork): a player sleeps and wakes as if each check
+        // ran every round. A new player slot starts with them all raised,
+        // so each check's first run finds out for itself.
+        kWorkStoneReserve = 0x400, // a soul stone's use may be reserved
     };
-    bool sp_HasRoutineWork(uint16_t bits) const { return (routineWork_ & bits) != 0; }
-    void sp_RaiseRoutineWork(uint16_t bits) {
-        routineWork_ = uint16_t(routineWork_ | bits);
+    static constexpr uint32_t kWorkPeriodic = kWorkStoneReserve;
+    bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
+    void sp_RaiseRoutineWork(uint32_t bits) {
+        routineWork_ |= bits;
         sp_Wake();
     }
-    void sp_LowerRoutineWork(uint16_t bits) { routineWork_ = uint16_t(routineWork_ & ~bits); }
+    // A periodic mark raised: no wake (see kWorkPeriodic).
+    void sp_NoteRoutineWork(uint32_t bits) { routineWork_ |= bits; }
+    void sp_LowerRoutineWork(uint32_t bits) { routineWork_ &= ~bits; }
     // The ride's login step ran for this occupant of the slot and connection.
     bool sp_RideLoginDone() const {
         return sp_HasRoutineWork(kWorkRideLoginDone) && rideLoginSerial_ == so_GetSerial() &&
@@ -318,7 +328,7 @@ private:
     uint8_t flags_ = 0;
     uint8_t cutMark_ = kCutUnknown;
     uint32_t connectTick_ = 0;
-    uint16_t routineWork_ = 0;
+    uint32_t routineWork_ = kWorkPeriodic;
     uint32_t rideLoginSerial_ = 0;
     uint32_t rideLoginConnect_ = 0;
     uint32_t saveDueTick_ = 0;
