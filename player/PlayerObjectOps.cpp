@@ -349,12 +349,16 @@ public:
     bool sp_RoutineIdle(OrvelObjectClass::OrvelObject& self) override {
         if (Player(self).sp_SchedulerIdleAt() != TimeScheduler::ts_ChangeCount()) return false;
         combat::ObjectOps& combat = combat::ObjectOps::Of(self);
-        if (combat.smo_CastingSkill(self) != 0xFFFF || combat.csl_Toggle_AnyOn(self)) return false;
+        if (combat.smo_CastingSkill(self) != 0xFFFF) return false;
+        // The toggles' mark is down only while none is on.
+        const bool toggles = Player(self).sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkToggles);
+        if (toggles && combat.csl_Toggle_AnyOn(self)) return false;
         return !abstate::ObjectOps::Of(self).asl_HoldsAny(self);
     }
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
         combat::ObjectOps::Of(self).nadt_Routine(self);
-        combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);
+        if (Player(self).sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkToggles))
+            combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);
         points::Routine(Player(self));
         social::ObjectOps& party = social::ObjectOps::Of(self);
         party.sp_SendPartyMemberInform(self);

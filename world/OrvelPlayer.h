@@ -260,8 +260,9 @@ public:
         // ran every round. A new player slot starts with them all raised,
         // so each check's first run finds out for itself.
         kWorkStoneReserve = 0x400, // a soul stone's use may be reserved
+        kWorkToggles = 0x800,      // a toggle skill may be on
     };
-    static constexpr uint32_t kWorkPeriodic = kWorkStoneReserve;
+    static constexpr uint32_t kWorkPeriodic = kWorkStoneReserve | kWorkToggles;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
     void sp_RaiseRoutineWork(uint32_t bits) {
         routineWork_ |= bits;
