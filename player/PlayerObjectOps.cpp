@@ -355,20 +355,24 @@ public:
         if (toggles && combat.csl_Toggle_AnyOn(self)) return false;
         return !abstate::ObjectOps::Of(self).asl_HoldsAny(self);
     }
+    // A check whose mark (OrvelPlayer::RoutineWork) is down has nothing to do
+    // and is skipped; the others run in their order.
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
-        combat::ObjectOps::Of(self).nadt_Routine(self);
-        if (Player(self).sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkToggles))
-            combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);
-        points::Routine(Player(self));
+        using P = OrvelObjectClass::OrvelPlayer;
+        P& p = Player(self);
+        combat::ObjectOps& combat = combat::ObjectOps::Of(self);
+        if (p.sp_HasRoutineWork(P::kWorkHitQueue)) combat.nadt_Routine(self);
+        if (p.sp_HasRoutineWork(P::kWorkToggles)) combat.csl_Toggle_CheckUsable(self);
+        points::Routine(p);
         social::ObjectOps& party = social::ObjectOps::Of(self);
         party.sp_SendPartyMemberInform(self);
         party.sp_SendMyInform2PartyMember(self);
         if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
-            s->parameters.charClass->cc_Routine(Player(self));
-        if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
+            s->parameters.charClass->cc_Routine(p);
+        if (self.so_GetMode() != 0) WithTitles(p, [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
         if (self.so_GetMode() != 0) itemfeature::ObjectOps::Of(self).sp_ItemActionRoutine(self);
         // Once a world-time minute: one word compared, nothing else read.
-        if (PlayerState* ps = PlayerState::Of(Player(self));
+        if (PlayerState* ps = PlayerState::Of(p);
             ps != nullptr && self.so_GetMode() != 0 && ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {
             ps->chargedMinute = g_WorldTime.packedDate.pdt_Value;
             itemfeature::ObjectOps::Of(self).sp_ChargedMinuteRoutine(self);

@@ -261,8 +261,9 @@ public:
         // so each check's first run finds out for itself.
         kWorkStoneReserve = 0x400, // a soul stone's use may be reserved
         kWorkToggles = 0x800,      // a toggle skill may be on
+        kWorkHitQueue = 0x1000,    // the normal attack's delayed hits may wait
     };
-    static constexpr uint32_t kWorkPeriodic = kWorkStoneReserve | kWorkToggles;
+    static constexpr uint32_t kWorkPeriodic = kWorkStoneReserve | kWorkToggles | kWorkHitQueue;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
     void sp_RaiseRoutineWork(uint32_t bits) {
         routineWork_ |= bits;
