@@ -262,8 +262,14 @@ public:
         kWorkStoneReserve = 0x400, // a soul stone's use may be reserved
         kWorkToggles = 0x800,      // a toggle skill may be on
         kWorkHitQueue = 0x1000,    // the normal attack's delayed hits may wait
+        // The checks that read the player state: its watch raises these
+        // (player/RoutineWatch.h), and while no state watches, they all run.
+        kWorkPointInforms = 0x2000,   // HP, SP or LP may differ from what the client was told
+        kWorkStateUnwatched = 0x80000000u,
     };
-    static constexpr uint32_t kWorkPeriodic = kWorkStoneReserve | kWorkToggles | kWorkHitQueue;
+    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms;
+    static constexpr uint32_t kWorkPeriodic =
+        kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkStateMarks | kWorkStateUnwatched;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
     void sp_RaiseRoutineWork(uint32_t bits) {
         routineWork_ |= bits;
