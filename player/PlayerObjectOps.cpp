@@ -364,9 +364,13 @@ public:
         if (p.sp_HasRoutineWork(P::kWorkHitQueue)) combat.nadt_Routine(self);
         if (p.sp_HasRoutineWork(P::kWorkToggles)) combat.csl_Toggle_CheckUsable(self);
         points::Routine(p);
-        social::ObjectOps& party = social::ObjectOps::Of(self);
-        party.sp_SendPartyMemberInform(self);
-        party.sp_SendMyInform2PartyMember(self);
+        // The party's check lowers its mark for a player in no party and no
+        // raid (social/PartyPlayer.cpp).
+        if (p.sp_HasRoutineWork(P::kWorkParty | P::kWorkStateUnwatched)) {
+            social::ObjectOps& party = social::ObjectOps::Of(self);
+            party.sp_SendPartyMemberInform(self);
+            party.sp_SendMyInform2PartyMember(self);
+        }
         if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
             s->parameters.charClass->cc_Routine(p);
         if (self.so_GetMode() != 0) WithTitles(p, [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });

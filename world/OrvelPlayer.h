@@ -265,9 +265,10 @@ public:
         // The checks that read the player state: its watch raises these
         // (player/RoutineWatch.h), and while no state watches, they all run.
         kWorkPointInforms = 0x2000,   // HP, SP or LP may differ from what the client was told
+        kWorkParty = 0x4000,          // the player may be in a party or a raid
         kWorkStateUnwatched = 0x80000000u,
     };
-    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms;
+    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms | kWorkParty;
     static constexpr uint32_t kWorkPeriodic =
         kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkStateMarks | kWorkStateUnwatched;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
