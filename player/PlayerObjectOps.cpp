@@ -371,8 +371,14 @@ public:
             party.sp_SendPartyMemberInform(self);
             party.sp_SendMyInform2PartyMember(self);
         }
-        if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
-            s->parameters.charClass->cc_Routine(p);
+        if (p.sp_HasRoutineWork(P::kWorkClassRoutine | P::kWorkStateUnwatched)) {
+            if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr) {
+                if (s->parameters.charClass->cc_HasRoutine())
+                    s->parameters.charClass->cc_Routine(p);
+                else
+                    p.sp_LowerRoutineWork(P::kWorkClassRoutine);
+            }
+        }
         if (self.so_GetMode() != 0) WithTitles(p, [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
         if (self.so_GetMode() != 0) itemfeature::ObjectOps::Of(self).sp_ItemActionRoutine(self);
         // Once a world-time minute: one word compared, nothing else read.

@@ -21,6 +21,7 @@ void RoutineWatch::Bind(OrvelPlayer* player) {
 }
 
 void RoutineWatch::PointsChanged() const { Raise(OrvelPlayer::kWorkPointInforms); }
+void RoutineWatch::ClassChanged() const { Raise(OrvelPlayer::kWorkClassRoutine); }
 
 void RoutineWatch::Raise(uint32_t bits) const {
     if (player_ != nullptr) player_->sp_NoteRoutineWork(bits);

@@ -23,6 +23,8 @@ public:
 
     // HP, SP, LP or what the client was last told of them changed.
     void PointsChanged() const;
+    // The character's class was set.
+    void ClassChanged() const;
 
 private:
     void Raise(uint32_t bits) const;

@@ -266,9 +266,10 @@ public:
         // (player/RoutineWatch.h), and while no state watches, they all run.
         kWorkPointInforms = 0x2000,   // HP, SP or LP may differ from what the client was told
         kWorkParty = 0x4000,          // the player may be in a party or a raid
+        kWorkClassRoutine = 0x8000,   // the class may have a routine of its own
         kWorkStateUnwatched = 0x80000000u,
     };
-    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms | kWorkParty;
+    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms | kWorkParty | kWorkClassRoutine;
     static constexpr uint32_t kWorkPeriodic =
         kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkStateMarks | kWorkStateUnwatched;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
