@@ -18,6 +18,7 @@
 #include "item/ItemService.h"
 #include "item/RideService.h"
 #include "itemfeature/ItemFeatureService.h"
+#include "platform/Clock.h"
 #include "player/CharClass.h"
 #include "player/CharacterSaver.h"
 #include "player/ClassChange.h"
@@ -379,7 +380,14 @@ public:
                     p.sp_LowerRoutineWork(P::kWorkClassRoutine);
             }
         }
-        if (self.so_GetMode() != 0) WithTitles(p, [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
+        if (self.so_GetMode() != 0 && (p.sp_HasRoutineWork(P::kWorkPlayMinute | P::kWorkStateUnwatched) ||
+                                       p.sp_PlayMinuteCopy() != int64_t(platform::NowSeconds()) / 60)) {
+            WithTitles(p, [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
+            if (const PlayerState* s = State(self)) {
+                p.sp_SetPlayMinuteCopy(s->titles.lastMinute);
+                p.sp_LowerRoutineWork(P::kWorkPlayMinute);
+            }
+        }
         if (self.so_GetMode() != 0) itemfeature::ObjectOps::Of(self).sp_ItemActionRoutine(self);
         // Once a world-time minute: one word compared, nothing else read.
         if (PlayerState* ps = PlayerState::Of(p);
@@ -408,6 +416,7 @@ public:
     // operations the lower subsystems call (player/CharacterTitle.h).
     void ct_ClearState(OrvelObjectClass::OrvelObject& self) override {
         WithTitles(Player(self), [](CCharacterTitleZone& t) { t.ClearState(); });
+        Player(self).sp_NoteRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkPlayMinute);
     }
     // Taken as sent; the handler bounds the title and level first.
     void ct_SetCurrent(OrvelObjectClass::OrvelObject& self, uint8_t type, uint8_t element, uint16_t value) override {

@@ -267,9 +267,10 @@ public:
         kWorkPointInforms = 0x2000,   // HP, SP or LP may differ from what the client was told
         kWorkParty = 0x4000,          // the player may be in a party or a raid
         kWorkClassRoutine = 0x8000,   // the class may have a routine of its own
+        kWorkPlayMinute = 0x10000,    // the titles' play minute may differ from its copy here
         kWorkStateUnwatched = 0x80000000u,
     };
-    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms | kWorkParty | kWorkClassRoutine;
+    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms | kWorkParty | kWorkClassRoutine | kWorkPlayMinute;
     static constexpr uint32_t kWorkPeriodic =
         kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkStateMarks | kWorkStateUnwatched;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
@@ -290,6 +291,11 @@ public:
         rideLoginConnect_ = connectTick_;
         sp_RaiseRoutineWork(kWorkRideLoginDone);
     }
+    // A copy of the titles' last counted play minute, valid while its mark
+    // is down: the periodic work compares it with the clock and reads the
+    // state only when the minute moved.
+    int64_t sp_PlayMinuteCopy() const { return playMinuteCopy_; }
+    void sp_SetPlayMinuteCopy(int64_t minute) { playMinuteCopy_ = minute; }
     // The tick of the next periodic save as the saver set it (0: none).
     uint32_t sp_SaveDueTick() const { return saveDueTick_; }
     void sp_SetSaveDueTick(uint32_t tick) { saveDueTick_ = tick; }
@@ -339,6 +345,7 @@ private:
     uint8_t cutMark_ = kCutUnknown;
     uint32_t connectTick_ = 0;
     uint32_t routineWork_ = kWorkPeriodic;
+    int64_t playMinuteCopy_ = 0;
     uint32_t rideLoginSerial_ = 0;
     uint32_t rideLoginConnect_ = 0;
     uint32_t saveDueTick_ = 0;
