@@ -389,12 +389,19 @@ public:
             }
         }
         if (self.so_GetMode() != 0) itemfeature::ObjectOps::Of(self).sp_ItemActionRoutine(self);
-        // Once a world-time minute: one word compared, nothing else read.
-        if (PlayerState* ps = PlayerState::Of(p);
-            ps != nullptr && self.so_GetMode() != 0 && ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {
-            ps->chargedMinute = g_WorldTime.packedDate.pdt_Value;
-            itemfeature::ObjectOps::Of(self).sp_ChargedMinuteRoutine(self);
-            SocialService::Get().sp_WeddingLimits(self);
+        // Once a world-time minute: the state's minute word is read only when
+        // its copy on the player differs from the world's.
+        if (self.so_GetMode() != 0 && (p.sp_HasRoutineWork(P::kWorkChargedMinute | P::kWorkStateUnwatched) ||
+                                       p.sp_ChargedMinuteCopy() != g_WorldTime.packedDate.pdt_Value)) {
+            if (PlayerState* ps = PlayerState::Of(p); ps != nullptr) {
+                if (ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {
+                    ps->chargedMinute = g_WorldTime.packedDate.pdt_Value;
+                    itemfeature::ObjectOps::Of(self).sp_ChargedMinuteRoutine(self);
+                    SocialService::Get().sp_WeddingLimits(self);
+                }
+                p.sp_SetChargedMinuteCopy(ps->chargedMinute);
+                p.sp_LowerRoutineWork(P::kWorkChargedMinute);
+            }
         }
     }
 

@@ -268,9 +268,11 @@ public:
         kWorkParty = 0x4000,          // the player may be in a party or a raid
         kWorkClassRoutine = 0x8000,   // the class may have a routine of its own
         kWorkPlayMinute = 0x10000,    // the titles' play minute may differ from its copy here
+        kWorkChargedMinute = 0x20000, // the charged work's minute may differ from its copy here
         kWorkStateUnwatched = 0x80000000u,
     };
-    static constexpr uint32_t kWorkStateMarks = kWorkPointInforms | kWorkParty | kWorkClassRoutine | kWorkPlayMinute;
+    static constexpr uint32_t kWorkStateMarks =
+        kWorkPointInforms | kWorkParty | kWorkClassRoutine | kWorkPlayMinute | kWorkChargedMinute;
     static constexpr uint32_t kWorkPeriodic =
         kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkStateMarks | kWorkStateUnwatched;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
@@ -291,11 +293,14 @@ public:
         rideLoginConnect_ = connectTick_;
         sp_RaiseRoutineWork(kWorkRideLoginDone);
     }
-    // A copy of the titles' last counted play minute, valid while its mark
-    // is down: the periodic work compares it with the clock and reads the
-    // state only when the minute moved.
+    // Copies of two minutes of the player state, valid while their marks
+    // are down: the titles' last counted play minute and the world minute
+    // whose charged work ran. The periodic work compares them with the
+    // clocks and reads the state only when one moved.
     int64_t sp_PlayMinuteCopy() const { return playMinuteCopy_; }
     void sp_SetPlayMinuteCopy(int64_t minute) { playMinuteCopy_ = minute; }
+    uint32_t sp_ChargedMinuteCopy() const { return chargedMinuteCopy_; }
+    void sp_SetChargedMinuteCopy(uint32_t minute) { chargedMinuteCopy_ = minute; }
     // The tick of the next periodic save as the saver set it (0: none).
     uint32_t sp_SaveDueTick() const { return saveDueTick_; }
     void sp_SetSaveDueTick(uint32_t tick) { saveDueTick_ = tick; }
@@ -346,6 +351,7 @@ private:
     uint32_t connectTick_ = 0;
     uint32_t routineWork_ = kWorkPeriodic;
     int64_t playMinuteCopy_ = 0;
+    uint32_t chargedMinuteCopy_ = 0;
     uint32_t rideLoginSerial_ = 0;
     uint32_t rideLoginConnect_ = 0;
     uint32_t saveDueTick_ = 0;

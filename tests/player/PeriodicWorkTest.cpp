@@ -13,6 +13,7 @@
 #include "player/PlayerPoints.h"
 #include "player/PlayerService.h"
 #include "player/PlayerState.h"
+#include "server/WorldTime.h"
 
 namespace {
 
@@ -22,10 +23,15 @@ class PeriodicWork : public player_test::PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
+        savedMinute_ = g_WorldTime.packedDate.pdt_Value;
         player->so_SetMode(1);
         state->points.maxLP = 100;
         Run();
         Sent();
+    }
+    void TearDown() override {
+        g_WorldTime.packedDate.pdt_Value = savedMinute_;
+        PlayerFixture::TearDown();
     }
     void Run() { player::ObjectOps::Of(*player).sp_PeriodicWork(*player); }
     size_t SentOf(uint16_t department, uint16_t command) {
@@ -33,6 +39,9 @@ protected:
         for (const std::string& f : Sent()) n += zone_test::FrameCommand(f) == uint32_t(department << 10 | command);
         return n;
     }
+
+private:
+    uint32_t savedMinute_ = 0;
 };
 
 TEST_F(PeriodicWork, EachWriteOfAPointIsToldAtTheNextRoundOnce) {
@@ -67,6 +76,18 @@ TEST_F(PeriodicWork, AStateMadeOutsideThePoolIsReadEveryRound) {
     state->SetHP(77);
     Run();
     EXPECT_EQ(SentOf(9, 14), 1u);
+}
+
+// A new connection's state starts with the minute word cleared: the minute's
+// work runs again at the next round, as it did before any mark.
+TEST_F(PeriodicWork, AStateAssignedWholeRunsTheMinutesWorkAgain) {
+    g_WorldTime.packedDate.pdt_Value = 0x1234;
+    Run();
+    ASSERT_EQ(state->chargedMinute, 0x1234u);
+    player::ObjectOps::Of(*player).sp_ResetForConnection(*player);
+    ASSERT_EQ(state->chargedMinute, 0u);
+    Run();
+    EXPECT_EQ(state->chargedMinute, 0x1234u);
 }
 
 } // namespace
