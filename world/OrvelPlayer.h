@@ -262,6 +262,7 @@ public:
         kWorkStoneReserve = 0x400, // a soul stone's use may be reserved
         kWorkToggles = 0x800,      // a toggle skill may be on
         kWorkHitQueue = 0x1000,    // the normal attack's delayed hits may wait
+        kWorkItemAction = 0x40000, // the item actions' due tick may be earlier than its copy here
         // The checks that read the player state: its watch raises these
         // (player/RoutineWatch.h), and while no state watches, they all run.
         kWorkPointInforms = 0x2000,   // HP, SP or LP may differ from what the client was told
@@ -274,7 +275,7 @@ public:
     static constexpr uint32_t kWorkStateMarks =
         kWorkPointInforms | kWorkParty | kWorkClassRoutine | kWorkPlayMinute | kWorkChargedMinute;
     static constexpr uint32_t kWorkPeriodic =
-        kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkStateMarks | kWorkStateUnwatched;
+        kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkItemAction | kWorkStateMarks | kWorkStateUnwatched;
     bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
     void sp_RaiseRoutineWork(uint32_t bits) {
         routineWork_ |= bits;
@@ -301,6 +302,10 @@ public:
     void sp_SetPlayMinuteCopy(int64_t minute) { playMinuteCopy_ = minute; }
     uint32_t sp_ChargedMinuteCopy() const { return chargedMinuteCopy_; }
     void sp_SetChargedMinuteCopy(uint32_t minute) { chargedMinuteCopy_ = minute; }
+    // A copy of the tick from which the item actions' routine may have work
+    // (itemfeature/ItemActionObserve.h), valid while its mark is down.
+    bool sp_ItemActionDue(uint32_t now) const { return itemActionArmed_ && int32_t(now - itemActionDue_) >= 0; }
+    void sp_SetItemActionDue(bool armed, uint32_t tick) { itemActionArmed_ = armed, itemActionDue_ = tick; }
     // The tick of the next periodic save as the saver set it (0: none).
     uint32_t sp_SaveDueTick() const { return saveDueTick_; }
     void sp_SetSaveDueTick(uint32_t tick) { saveDueTick_ = tick; }
@@ -352,6 +357,8 @@ private:
     uint32_t routineWork_ = kWorkPeriodic;
     int64_t playMinuteCopy_ = 0;
     uint32_t chargedMinuteCopy_ = 0;
+    uint32_t itemActionDue_ = 0;
+    bool itemActionArmed_ = false;
     uint32_t rideLoginSerial_ = 0;
     uint32_t rideLoginConnect_ = 0;
     uint32_t saveDueTick_ = 0;
