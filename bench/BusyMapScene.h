@@ -79,6 +79,7 @@
 #include "server/SocketIOCP.h"
 #include "server/ZoneNetwork.h"
 #include "server/ZoneServer.h"
+#include "social/PartyPlayer.h"
 #include "tools/worldgen/AbStates.h"
 #include "tools/worldgen/FieldSkills.h"
 #include "tools/worldgen/SkillCastSamples.h"
@@ -849,7 +850,7 @@ private:
         }
         if (options_.chargedEffects) HoldChargedEffects(p);
         if (options_.auraEvery > 0) {
-            if (PlayerState* state = PlayerState::Of(p)) state->partyNo = uint16_t(number / 5);
+            party::sp_SetPartyNo(p, uint16_t(number / 5));
             if (number % options_.auraEvery == 0)
                 abstate::ObjectOps::Of(p).so_AbnormalState_SetByIndex(p, &p, worldgen::abstates::kAura.index, 1, false,
                                                                       3600000, 0, 0);

@@ -439,17 +439,21 @@ int sp_Schedule_SwingStart(Player& p) {
     } else {
         ps->queue.nadt_PushBack(swingMs / 2 + revision, ps->flightMs, *target, swing.swingCounter);
     }
+    p.sp_NoteRoutineWork(Player::kWorkHitQueue);
     ps->comboHitIndex = 1;
     s->scheduler.ts_Set(&sp_Schedule_SwingStart, 0, TimeScheduler::Swing,
                         uint32_t(std::max<int64_t>(0, int64_t(swingMs) + revision)));
     return 0;
 }
 
+// Hits enter the queue only in the swing's start, which raises the mark.
 void nadt_Routine(Player& p) {
+    if (!p.sp_HasRoutineWork(Player::kWorkHitQueue)) return;
     PlayerSwing* ps = PlayerSwingOf(p);
     if (ps == nullptr) return;
     const DelayedHit* front = ps->queue.Front();
-    if (front == nullptr || ServerTick::Now() < front->dueTick) return;
+    if (front == nullptr) return p.sp_LowerRoutineWork(Player::kWorkHitQueue);
+    if (ServerTick::Now() < front->dueTick) return;
     const DelayedHit hit = *front;
     ps->queue.nadt_PopFront();
     Object* target = StillTarget(p, hit.target, hit.handle, hit.identity);

@@ -23,6 +23,7 @@
 #include "world/ObjectCasts.h"
 #include "world/ObjectOpsTable.h"
 #include "world/OrvelObject.h"
+#include "world/OrvelPlayer.h"
 #include "world/PacketBuild.h"
 
 using Object = OrvelObjectClass::OrvelObject;
@@ -261,6 +262,27 @@ void ItemActionObserveManager::RecomputeDue() {
         soonest = std::min(soonest, left + 1);
     }
     expireDue_ = now + soonest;
+    DueMoved();
+}
+
+void ItemActionObserveManager::DueMoved() const {
+    if (owner_ == nullptr) return;
+    if (OrvelObjectClass::OrvelPlayer* p = CastToPlayer(owner_))
+        p->sp_NoteRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkItemAction);
+}
+
+// Ticks stay within 2^31 of each other, so the earlier of the two is the
+// one a signed difference picks.
+bool ItemActionObserveManager::NextDue(uint32_t* tick) const {
+    const bool periodic = periodicOn_ && owner_ != nullptr;
+    if (!expireArmed_ && !periodic) return false;
+    if (!periodic)
+        *tick = expireDue_;
+    else if (!expireArmed_)
+        *tick = nextPeriodic_;
+    else
+        *tick = int32_t(expireDue_ - nextPeriodic_) < 0 ? expireDue_ : nextPeriodic_;
+    return true;
 }
 
 void ItemActionObserveManager::ExpireCoolTimes() {
@@ -365,6 +387,7 @@ void ItemActionObserveManager::CoolTimesFromWorld(const uint8_t* records, int co
 void ItemActionObserveManager::StartPeriodic() {
     nextPeriodic_ = ServerTick::Now() + kPeriodicTicks;
     periodicOn_ = true;
+    DueMoved();
 }
 
 void ItemActionObserveManager::Routine() {

@@ -90,10 +90,14 @@ public:
     // The periodic checks (every 20 ticks from the login completion).
     void StartPeriodic();
     void Routine();
+    // The tick from which Routine may have work; false while it has none.
+    // A due made earlier raises the owner's mark (OrvelPlayer::kWorkItemAction).
+    bool NextDue(uint32_t* tick) const;
 
 private:
     void RunPeriodic();
     void RecomputeDue();
+    void DueMoved() const;
     // Records of the cool times with their end in wall seconds; count.
     int FillEndRecords(uint8_t* out, int room) const;
 

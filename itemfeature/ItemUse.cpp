@@ -695,9 +695,19 @@ public:
         if (cell == nullptr || cell->iic_Item.ir_IsEmpty()) return false;
         return Consume(*p, UseEffect::JustReviveAtDead(), cell->iic_Item.ir_ItemID, slot);
     }
+    // The item actions' routine runs from the tick its manager named, or
+    // once its mark says the manager named an earlier one.
     void sp_ItemActionRoutine(OrvelObjectClass::OrvelObject& self) override {
-        charged::ChargedPlayerOps::sp_ItemActionRoutine(self);
-        if (Player* p = CastToPlayer(&self)) soul_stone::sp_StoneReserv(*p);
+        Player* p = CastToPlayer(&self);
+        if (p == nullptr) return charged::ChargedPlayerOps::sp_ItemActionRoutine(self);
+        if (p->sp_HasRoutineWork(Player::kWorkItemAction) || p->sp_ItemActionDue(ServerTick::Now())) {
+            charged::ChargedPlayerOps::sp_ItemActionRoutine(self);
+            const ItemActionObserveManager* m = item_action::ManagerOf(self);
+            uint32_t due = 0;
+            p->sp_SetItemActionDue(m != nullptr && m->NextDue(&due), due);
+            p->sp_LowerRoutineWork(Player::kWorkItemAction);
+        }
+        soul_stone::sp_StoneReserv(*p);
     }
     bool sp_WeaponTitleMobKill(OrvelObjectClass::OrvelObject& self, uint16_t mobId) override {
         Player* p = CastToPlayer(&self);

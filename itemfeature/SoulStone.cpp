@@ -214,14 +214,19 @@ void sp_NC_SOULSTONE_USE_REQ(Player& p, Kind kind) {
     if (decision == 1 && (kind == kHP || row[FieldListRow::kItemDrop] != 0)) return StoneUse(p, kind, t);
     if (decision == 2) {
         timing.reserved = true;
+        p.sp_NoteRoutineWork(Player::kWorkStoneReserve);
         return;
     }
     SendToSelf(p, Word(20, 6), nullptr, "OrvelObjectClass::OrvelPlayer::sp_NC_SOULSTONE_HP_USE_REQ : Packet Too Long");
 }
 
+// The mark is raised with every reservation (and for a new slot, whose first
+// run makes the item-use state as before).
 void sp_StoneReserv(Player& p) {
+    if (!p.sp_HasRoutineWork(Player::kWorkStoneReserve)) return;
     item_use::UseState& use = item_use::StateOf(p);
-    if (!use.stones.kinds[kHP].reserved && !use.stones.kinds[kSP].reserved) return;
+    if (!use.stones.kinds[kHP].reserved && !use.stones.kinds[kSP].reserved)
+        return p.sp_LowerRoutineWork(Player::kWorkStoneReserve);
     PlayerState* s = PlayerState::Of(p);
     if (s == nullptr) return;
     const uint32_t t = ServerTick::Now();
@@ -234,6 +239,8 @@ void sp_StoneReserv(Player& p) {
         }
         if (t >= timing.nextUse) StoneUse(p, kind, t);
     }
+    if (!use.stones.kinds[kHP].reserved && !use.stones.kinds[kSP].reserved)
+        p.sp_LowerRoutineWork(Player::kWorkStoneReserve);
 }
 
 } // namespace soul_stone

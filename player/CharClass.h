@@ -105,6 +105,8 @@ public:
     virtual uint32_t cc_LPRecoverTime() const { return 0; }
     // Run from the player's routine on every pass.
     virtual void cc_Routine(OrvelObjectClass::OrvelPlayer& player) const { (void)player; }
+    // Whether cc_Routine does anything (the player's periodic work skips it otherwise).
+    virtual bool cc_HasRoutine() const { return false; }
     virtual uint8_t cc_GetClassID() const { return 0; }
     virtual AttackRhythmKind cc_GetAttackRhythm() const { return AttackRhythmKind::Melee; }
     // After a skill's result: the mage line stops the caster's normal attack.

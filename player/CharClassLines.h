@@ -204,6 +204,7 @@ public:
     uint16_t cc_LPRecoverAmount() const override;
     uint32_t cc_LPRecoverTime() const override;
     void cc_Routine(OrvelObjectClass::OrvelPlayer& player) const override;
+    bool cc_HasRoutine() const override { return true; }
 };
 
 class CharClassSavior : public CharClassSentinel {

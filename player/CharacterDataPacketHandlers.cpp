@@ -157,6 +157,7 @@ void so_charbasedata(Player& p, PlayerState& s, const layout::CharBaseRecord& ba
     }
     s.base = base;
     s.baseStored = true;
+    s.watch.PointsChanged();
     // The character registers here: the item-action cool times of whoever
     // held the object before go, the world manager's (4/208) come after.
     itemfeature::ObjectOps::Of(p).sp_ItemActionRegister(p);

@@ -166,6 +166,7 @@ void so_ply_ClassChange(Player& player, uint8_t classId) {
         const uint8_t kept = classId < 64 ? classId : 0;
         s->shape = (s->shape & ~uint32_t(kClassMask)) | uint32_t(kept & 0x1F) << 2;
         s->parameters.charClass = &g_CharClassManager.ccm_GetClass(kept);
+        s->watch.ClassChanged();
     }
     {
         PacketBuilder<16> out;

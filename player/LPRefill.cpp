@@ -26,6 +26,7 @@ void sp_LPLoginRefill(Player& player) {
     // Both go to the client again, even when they equal what it was told
     // before the map change.
     s->points.lastSentLP = 0xFFFFFFFFu;
+    s->watch.PointsChanged();
     s->parameters.lastMaxLP = -1;
     const uint32_t ms = smo_GetCharClass(player).cc_LPRecoverTime();
     s->points.lpInterval = uint32_t(ms * 10u) / 1000u;

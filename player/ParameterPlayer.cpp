@@ -102,6 +102,7 @@ void so_allparametercalculate(Player& player) {
     if (s == nullptr) return;
     PlayerParameters& pp = s->parameters;
     pp.charClass = &g_CharClassManager.ccm_GetClass(s->ClassId());
+    s->watch.ClassChanged();
     c_SetClassBase(pp.container.cluster[Base], *pp.charClass, player);
     so_RecalcEquipParam(player);
     so_RecalcAbstateParam(player);

@@ -18,6 +18,7 @@
 #include "item/ItemService.h"
 #include "item/RideService.h"
 #include "itemfeature/ItemFeatureService.h"
+#include "platform/Clock.h"
 #include "player/CharClass.h"
 #include "player/CharacterSaver.h"
 #include "player/ClassChange.h"
@@ -349,26 +350,58 @@ public:
     bool sp_RoutineIdle(OrvelObjectClass::OrvelObject& self) override {
         if (Player(self).sp_SchedulerIdleAt() != TimeScheduler::ts_ChangeCount()) return false;
         combat::ObjectOps& combat = combat::ObjectOps::Of(self);
-        if (combat.smo_CastingSkill(self) != 0xFFFF || combat.csl_Toggle_AnyOn(self)) return false;
+        if (combat.smo_CastingSkill(self) != 0xFFFF) return false;
+        // The toggles' mark is down only while none is on.
+        const bool toggles = Player(self).sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkToggles);
+        if (toggles && combat.csl_Toggle_AnyOn(self)) return false;
         return !abstate::ObjectOps::Of(self).asl_HoldsAny(self);
     }
+    // A check whose mark (OrvelPlayer::RoutineWork) is down has nothing to do
+    // and is skipped; the others run in their order.
     void sp_PeriodicWork(OrvelObjectClass::OrvelObject& self) override {
-        combat::ObjectOps::Of(self).nadt_Routine(self);
-        combat::ObjectOps::Of(self).csl_Toggle_CheckUsable(self);
-        points::Routine(Player(self));
-        social::ObjectOps& party = social::ObjectOps::Of(self);
-        party.sp_SendPartyMemberInform(self);
-        party.sp_SendMyInform2PartyMember(self);
-        if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr)
-            s->parameters.charClass->cc_Routine(Player(self));
-        if (self.so_GetMode() != 0) WithTitles(Player(self), [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
+        using P = OrvelObjectClass::OrvelPlayer;
+        P& p = Player(self);
+        combat::ObjectOps& combat = combat::ObjectOps::Of(self);
+        if (p.sp_HasRoutineWork(P::kWorkHitQueue)) combat.nadt_Routine(self);
+        if (p.sp_HasRoutineWork(P::kWorkToggles)) combat.csl_Toggle_CheckUsable(self);
+        points::Routine(p);
+        // The party's check lowers its mark for a player in no party and no
+        // raid (social/PartyPlayer.cpp).
+        if (p.sp_HasRoutineWork(P::kWorkParty | P::kWorkStateUnwatched)) {
+            social::ObjectOps& party = social::ObjectOps::Of(self);
+            party.sp_SendPartyMemberInform(self);
+            party.sp_SendMyInform2PartyMember(self);
+        }
+        if (p.sp_HasRoutineWork(P::kWorkClassRoutine | P::kWorkStateUnwatched)) {
+            if (const PlayerState* s = Playing(self); s != nullptr && s->parameters.charClass != nullptr) {
+                if (s->parameters.charClass->cc_HasRoutine())
+                    s->parameters.charClass->cc_Routine(p);
+                else
+                    p.sp_LowerRoutineWork(P::kWorkClassRoutine);
+            }
+        }
+        if (self.so_GetMode() != 0 && (p.sp_HasRoutineWork(P::kWorkPlayMinute | P::kWorkStateUnwatched) ||
+                                       p.sp_PlayMinuteCopy() != int64_t(platform::NowSeconds()) / 60)) {
+            WithTitles(p, [](CCharacterTitleZone& t) { t.CountPlayMinutes(); });
+            if (const PlayerState* s = State(self)) {
+                p.sp_SetPlayMinuteCopy(s->titles.lastMinute);
+                p.sp_LowerRoutineWork(P::kWorkPlayMinute);
+            }
+        }
         if (self.so_GetMode() != 0) itemfeature::ObjectOps::Of(self).sp_ItemActionRoutine(self);
-        // Once a world-time minute: one word compared, nothing else read.
-        if (PlayerState* ps = PlayerState::Of(Player(self));
-            ps != nullptr && self.so_GetMode() != 0 && ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {
-            ps->chargedMinute = g_WorldTime.packedDate.pdt_Value;
-            itemfeature::ObjectOps::Of(self).sp_ChargedMinuteRoutine(self);
-            SocialService::Get().sp_WeddingLimits(self);
+        // Once a world-time minute: the state's minute word is read only when
+        // its copy on the player differs from the world's.
+        if (self.so_GetMode() != 0 && (p.sp_HasRoutineWork(P::kWorkChargedMinute | P::kWorkStateUnwatched) ||
+                                       p.sp_ChargedMinuteCopy() != g_WorldTime.packedDate.pdt_Value)) {
+            if (PlayerState* ps = PlayerState::Of(p); ps != nullptr) {
+                if (ps->chargedMinute != g_WorldTime.packedDate.pdt_Value) {
+                    ps->chargedMinute = g_WorldTime.packedDate.pdt_Value;
+                    itemfeature::ObjectOps::Of(self).sp_ChargedMinuteRoutine(self);
+                    SocialService::Get().sp_WeddingLimits(self);
+                }
+                p.sp_SetChargedMinuteCopy(ps->chargedMinute);
+                p.sp_LowerRoutineWork(P::kWorkChargedMinute);
+            }
         }
     }
 
@@ -390,6 +423,7 @@ public:
     // operations the lower subsystems call (player/CharacterTitle.h).
     void ct_ClearState(OrvelObjectClass::OrvelObject& self) override {
         WithTitles(Player(self), [](CCharacterTitleZone& t) { t.ClearState(); });
+        Player(self).sp_NoteRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkPlayMinute);
     }
     // Taken as sent; the handler bounds the title and level first.
     void ct_SetCurrent(OrvelObjectClass::OrvelObject& self, uint8_t type, uint8_t element, uint16_t value) override {

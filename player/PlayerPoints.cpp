@@ -182,6 +182,7 @@ uint32_t LoseLP(Player& player, uint32_t amount) {
     if (s == nullptr) return 0;
     uint32_t& lp = s->points.lp;
     const uint32_t old = lp;
+    s->watch.PointsChanged();
     if (amount < lp) {
         lp -= amount;
         Changed(player, old, lp);
@@ -197,6 +198,7 @@ void GainLP(Player& player, uint32_t amount) {
     if (s == nullptr) return;
     const uint32_t before = s->points.lp;
     s->points.lp = uint32_t(std::min<uint64_t>(uint64_t(s->points.lp) + amount, s->points.maxLP));
+    s->watch.PointsChanged();
     Changed(player, before, s->points.lp);
 }
 
@@ -337,12 +339,16 @@ void sp_SendLPinform(Player& player) {
     SendPoint(player, kLPInform, s->points.lp, "OrvelObjectClass::OrvelPlayer::sp_SendLPinform");
 }
 
+// The recoveries run only in their modes; the informs only while the state's
+// watch says a value may differ from what was sent (see PlayerPoints).
 void Routine(Player& player) {
-    sp_RecoverPoint_House(player);
-    sp_RecoverPoint_Ride(player);
+    if (player.so_GetMode() == kModeResting) sp_RecoverPoint_House(player);
+    if (player.so_GetMode() == kModeRiding) sp_RecoverPoint_Ride(player);
+    if (!player.sp_HasRoutineWork(Player::kWorkPointInforms | Player::kWorkStateUnwatched)) return;
     sp_SendHPinform(player);
     sp_SendSPinform(player);
     sp_SendLPinform(player);
+    player.sp_LowerRoutineWork(Player::kWorkPointInforms);
 }
 
 void RefreshWhoTargetsMe(Player& player) { targets::so_ply_Send2WhoTargetMe(player); }

@@ -21,7 +21,10 @@ struct PlayerPoints {
     uint32_t lpInterval = 0;
     uint32_t lpMarks[2] = {0, 0};
 
-    // What the client was last told (9/14, 9/15, 9/95).
+    // What the client was last told (9/14, 9/15, 9/95). A write of lp,
+    // heldDamage or a last-sent value other than the informs' own (and
+    // of HP or SP, PlayerState::SetHP and SetSP) tells the state's watch:
+    // the routine sends the informs only after one.
     uint32_t lastSentHP = 0;
     uint32_t lastSentSP = 0;
     uint32_t lastSentLP = 0;

@@ -21,10 +21,12 @@ namespace {
 static_assert(OrvelPlayer::kCutUnknown == 0 && OrvelPlayer::kCutNo == 1 && OrvelPlayer::kCutYes == 2,
               "BannedMark writes these values");
 
-// Made for player slots only: the state keeps its banned mark's copy there.
+// Made for player slots only: the state keeps its banned mark's copy there
+// and watches the player's periodic marks.
 std::unique_ptr<ObjectFeatureState> MakeState(OrvelObjectClass::OrvelObject& object) {
     auto state = std::make_unique<PlayerState>();
     state->banned.Bind(static_cast<OrvelPlayer&>(object).sp_CutMarkCell());
+    state->watch.Bind(&static_cast<OrvelPlayer&>(object));
     return state;
 }
 

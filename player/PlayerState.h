@@ -14,6 +14,7 @@
 #include "player/PlayerService.h"
 #include "player/PlayerPoints.h"
 #include "player/ProtocolLogger.h"
+#include "player/RoutineWatch.h"
 #include "player/SpamerPenalty.h"
 #include "player/TimeScheduler.h"
 #include "server/HuntLog.h"
@@ -69,6 +70,9 @@ struct PlayerState : ObjectFeatureState {
     // Set when the player is banned or disconnected: its packets are then
     // neither descrambled nor handled until the session closes.
     BannedMark banned;
+    // Raises the player's periodic marks on the writes below that may give
+    // his routine's checks work (bound for player slots only).
+    RoutineWatch watch;
     uint8_t clientIP[4] = {};
     ProtocolLogger protocolLog;
 
@@ -258,8 +262,8 @@ struct PlayerState : ObjectFeatureState {
     void SetFame(uint32_t fame) { base.fame = fame; }
     void SetLevel(uint8_t level) { base.level = level; }
     void SetExp(uint64_t exp) { base.exp = exp; }
-    void SetHP(uint32_t hp) { base.hp = hp; }
-    void SetSP(uint32_t sp) { base.sp = sp; }
+    void SetHP(uint32_t hp) { base.hp = hp, watch.PointsChanged(); }
+    void SetSP(uint32_t sp) { base.sp = sp, watch.PointsChanged(); }
     void SetMoney(uint64_t money) { base.money = money; }
     // Bits 2 to 6 of the shape's first byte.
     uint8_t ClassId() const { return uint8_t((shape & 0xFFu) >> 2 & 0x1Fu); }

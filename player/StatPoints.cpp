@@ -59,6 +59,7 @@ uint32_t Sum(const uint8_t stats[kStats]) {
 void Rebuild(Player& player, PlayerState& s) {
     PlayerParameters& pp = s.parameters;
     pp.charClass = &g_CharClassManager.ccm_GetClass(s.ClassId());
+    s.watch.ClassChanged();
     PlayerParameter::c_SetClassBase(pp.container.cluster[Parameter::Base], *pp.charClass, player);
     player.smo_SetParameterChanged();
 }

@@ -132,7 +132,7 @@ public:
         PlayerPartyInfo* info = PlayerPartyInfo::Of(self);
         if (me == nullptr || info == nullptr) return;
         Raid* raid = sp_GetRaid(*me);
-        if (raid == nullptr && sp_GetPartyNo(*me) == kNoParty) return;
+        if (raid == nullptr && sp_GetPartyNo(*me) == kNoParty) return me->sp_LowerRoutineWork(Player::kWorkParty);
         PartyRecord* record = SendingRecord(*me, *info);
         if (record == nullptr) return;
         player::ObjectOps& ops = player::ObjectOps::Of(*me);
@@ -310,6 +310,7 @@ uint16_t sp_GetPartyNo(const Player& player) {
 void sp_SetPartyNo(Player& player, uint16_t partyNo) {
     if (PlayerState* s = PartyStateOf(player)) s->partyNo = partyNo;
     // A sleeping member sends his state at his next round.
+    player.sp_NoteRoutineWork(Player::kWorkParty);
     player.sp_Wake();
 }
 
@@ -351,6 +352,7 @@ void sp_SetRaid(Player& player, Raid* raid) {
         info->record = &EmptyPartyRecord();
     }
     info->ppi_Clear();
+    player.sp_NoteRoutineWork(Player::kWorkParty);
     player.sp_Wake();
 }
 

@@ -279,7 +279,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 bool OrvelPlayer::sp_RoutineMaySleep() {
     const uint8_t mode = so_GetMode();
     if (mode == 3 || (mode != 0 && (!so_IsMarked() || so_GetFieldMap() == nullptr))) return false;
-    if ((routineWork_ & ~kWorkRideLoginDone) != 0 || smo_IsParameterChanged()) return false;
+    if ((routineWork_ & ~(kWorkRideLoginDone | kWorkPeriodic)) != 0 || smo_IsParameterChanged()) return false;
     if (command::service().sp_AdminModeBusy(*this)) return false;
     if ((smo_GetStateByte() & (kFear | kHold | kOutOfMap | kSkillInProgress)) != 0) return false;
     if (so_GetMoveState() != 0 || so_HasMoveStep() || OutsideItsMap(*this)) return false;

@@ -242,7 +242,7 @@ public:
     // something to do, and the check lowers it once it finds nothing; the
     // routine skips a check whose mark is down, so an idle player's round
     // reads none of the subsystems' state.
-    enum RoutineWork : uint16_t {
+    enum RoutineWork : uint32_t {
         kWorkRide = 0x01,          // a ride cast, a horse's hunger, a feeding answer
         kWorkRideLoginDone = 0x02, // the ride's login step ran (sp_RideLoginDone)
         kWorkCaptive = 0x04,       // a captive brain thinks for the player
@@ -253,13 +253,37 @@ public:
         kWorkItemLinks = 0x80,     // item requests wait for the database's answers
         kWorkMinimon = 0x100,      // the minimon's automatic use may be on
         kWorkQuestClock = 0x200,   // a quest in progress has a time limit
+        // The periodic work's marks (sp_PeriodicWork). Their checks have
+        // nothing to do before the tick moves or a wake comes, so the sleep
+        // test leaves them out and raising them wakes nobody
+        // (sp_NoteRoutineWork): a player sleeps and wakes as if each check
+        // ran every round. A new player slot starts with them all raised,
+        // so each check's first run finds out for itself.
+        kWorkStoneReserve = 0x400, // a soul stone's use may be reserved
+        kWorkToggles = 0x800,      // a toggle skill may be on
+        kWorkHitQueue = 0x1000,    // the normal attack's delayed hits may wait
+        kWorkItemAction = 0x40000, // the item actions' due tick may be earlier than its copy here
+        // The checks that read the player state: its watch raises these
+        // (player/RoutineWatch.h), and while no state watches, they all run.
+        kWorkPointInforms = 0x2000,   // HP, SP or LP may differ from what the client was told
+        kWorkParty = 0x4000,          // the player may be in a party or a raid
+        kWorkClassRoutine = 0x8000,   // the class may have a routine of its own
+        kWorkPlayMinute = 0x10000,    // the titles' play minute may differ from its copy here
+        kWorkChargedMinute = 0x20000, // the charged work's minute may differ from its copy here
+        kWorkStateUnwatched = 0x80000000u,
     };
-    bool sp_HasRoutineWork(uint16_t bits) const { return (routineWork_ & bits) != 0; }
-    void sp_RaiseRoutineWork(uint16_t bits) {
-        routineWork_ = uint16_t(routineWork_ | bits);
+    static constexpr uint32_t kWorkStateMarks =
+        kWorkPointInforms | kWorkParty | kWorkClassRoutine | kWorkPlayMinute | kWorkChargedMinute;
+    static constexpr uint32_t kWorkPeriodic =
+        kWorkStoneReserve | kWorkToggles | kWorkHitQueue | kWorkItemAction | kWorkStateMarks | kWorkStateUnwatched;
+    bool sp_HasRoutineWork(uint32_t bits) const { return (routineWork_ & bits) != 0; }
+    void sp_RaiseRoutineWork(uint32_t bits) {
+        routineWork_ |= bits;
         sp_Wake();
     }
-    void sp_LowerRoutineWork(uint16_t bits) { routineWork_ = uint16_t(routineWork_ & ~bits); }
+    // A periodic mark raised: no wake (see kWorkPeriodic).
+    void sp_NoteRoutineWork(uint32_t bits) { routineWork_ |= bits; }
+    void sp_LowerRoutineWork(uint32_t bits) { routineWork_ &= ~bits; }
     // The ride's login step ran for this occupant of the slot and connection.
     bool sp_RideLoginDone() const {
         return sp_HasRoutineWork(kWorkRideLoginDone) && rideLoginSerial_ == so_GetSerial() &&
@@ -270,6 +294,18 @@ public:
         rideLoginConnect_ = connectTick_;
         sp_RaiseRoutineWork(kWorkRideLoginDone);
     }
+    // Copies of two minutes of the player state, valid while their marks
+    // are down: the titles' last counted play minute and the world minute
+    // whose charged work ran. The periodic work compares them with the
+    // clocks and reads the state only when one moved.
+    int64_t sp_PlayMinuteCopy() const { return playMinuteCopy_; }
+    void sp_SetPlayMinuteCopy(int64_t minute) { playMinuteCopy_ = minute; }
+    uint32_t sp_ChargedMinuteCopy() const { return chargedMinuteCopy_; }
+    void sp_SetChargedMinuteCopy(uint32_t minute) { chargedMinuteCopy_ = minute; }
+    // A copy of the tick from which the item actions' routine may have work
+    // (itemfeature/ItemActionObserve.h), valid while its mark is down.
+    bool sp_ItemActionDue(uint32_t now) const { return itemActionArmed_ && int32_t(now - itemActionDue_) >= 0; }
+    void sp_SetItemActionDue(bool armed, uint32_t tick) { itemActionArmed_ = armed, itemActionDue_ = tick; }
     // The tick of the next periodic save as the saver set it (0: none).
     uint32_t sp_SaveDueTick() const { return saveDueTick_; }
     void sp_SetSaveDueTick(uint32_t tick) { saveDueTick_ = tick; }
@@ -318,7 +354,11 @@ private:
     uint8_t flags_ = 0;
     uint8_t cutMark_ = kCutUnknown;
     uint32_t connectTick_ = 0;
-    uint16_t routineWork_ = 0;
+    uint32_t routineWork_ = kWorkPeriodic;
+    int64_t playMinuteCopy_ = 0;
+    uint32_t chargedMinuteCopy_ = 0;
+    uint32_t itemActionDue_ = 0;
+    bool itemActionArmed_ = false;
     uint32_t rideLoginSerial_ = 0;
     uint32_t rideLoginConnect_ = 0;
     uint32_t saveDueTick_ = 0;

@@ -264,7 +264,10 @@ void so_ply_ToggleSkill_On(Object& player, const SkillDataIndex* skill, Object* 
         return;
     CharaterSkillList& list = CharacterSkillStore::OfPlayer(player).skills;
     if (list.csl_FindToggle(skill->sdi_ID()) == nullptr) list.csl_Toggle_Store(skill->sdi_ID());
-    if (CharaterSkillList::ToggleEntry* e = list.csl_FindToggle(skill->sdi_ID())) e->on = 1;
+    if (CharaterSkillList::ToggleEntry* e = list.csl_FindToggle(skill->sdi_ID())) {
+        e->on = 1;
+        if (auto* p = CastToPlayer(&player)) p->sp_NoteRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkToggles);
+    }
     SendToggle(player, 92, skill->sdi_ID(), "OrvelPlayer::so_ply_ToggleSkill_On : Packet Too Long");
 }
 

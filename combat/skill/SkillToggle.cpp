@@ -20,6 +20,7 @@ namespace skilltoggle {
 namespace {
 
 using I = SkillDataIndex;
+using Player = OrvelObjectClass::OrvelPlayer;
 constexpr uint32_t kWeaponClass = 5, kShieldClass = 7;
 
 // The skill's held states end (reset hook, bit and broadcast).
@@ -90,7 +91,8 @@ bool csl_Toggle_CanUseSkill(const SkillDataIndex* skill, OrvelObjectClass::Orvel
     return ctsl_CanUseSkill_WeaponType(skill, passive::so_ply_EquipWeapon(*player));
 }
 
-void csl_Toggle_SetOnOff(CharaterSkillList& list, uint16_t id, bool on) {
+void csl_Toggle_SetOnOff(OrvelObjectClass::OrvelObject& player, uint16_t id, bool on) {
+    CharaterSkillList& list = CharacterSkillStore::OfPlayer(player).skills;
     if (list.csl_Toggles().empty()) return;
     const SkillDataIndex* skill = g_SkillDataBox.sdb_FindSkill(id);
     if (skill == nullptr) {
@@ -115,13 +117,28 @@ void csl_Toggle_SetOnOff(CharaterSkillList& list, uint16_t id, bool on) {
         }
         set(s);
     }
+    if (on)
+        if (OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player)) p->sp_NoteRoutineWork(Player::kWorkToggles);
 }
 
+// A player's mark is down only while no toggle of his is on: whatever turns
+// one on raises it (a stored or learned step takes the on byte of a step
+// that is on already).
 void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& player) {
+    OrvelObjectClass::OrvelPlayer* p = CastToPlayer(&player);
+    if (p != nullptr && !p->sp_HasRoutineWork(Player::kWorkToggles)) return;
     FUNCTION_TRACE("CharaterSkillList::csl_Toggle_CheckUsable");
     if (player.so_IsGone()) return;
     CharaterSkillList& list = CharacterSkillStore::OfPlayer(player).skills;
-    if (list.csl_Toggles().empty()) return;
+    const auto anyOn = [&list] {
+        for (const CharaterSkillList::ToggleEntry& t : list.csl_Toggles())
+            if (t.on != 0) return true;
+        return false;
+    };
+    if (!anyOn()) {
+        if (p != nullptr) p->sp_LowerRoutineWork(Player::kWorkToggles);
+        return;
+    }
     // Switching off walks the list; collect first.
     std::vector<const SkillDataIndex*> off;
     for (const CharaterSkillList::ToggleEntry& t : list.csl_Toggles()) {

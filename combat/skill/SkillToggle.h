@@ -16,8 +16,8 @@ namespace skilltoggle {
 bool ctsl_CanUseSkill_WeaponType(const SkillDataIndex* skill, uint16_t itemID);
 // CharaterSkillList::csl_Toggle_CanUseSkill (rows, HP share, then weapon).
 bool csl_Toggle_CanUseSkill(const SkillDataIndex* skill, OrvelObjectClass::OrvelObject* player);
-// The on byte of the skill and of every step of its chain.
-void csl_Toggle_SetOnOff(CharaterSkillList& list, uint16_t id, bool on);
+// The on byte of the skill and of every step of its chain, in the player's list.
+void csl_Toggle_SetOnOff(OrvelObjectClass::OrvelObject& player, uint16_t id, bool on);
 // Once per player routine: toggles on that can no longer be used lose the
 // skill's held states and go off.
 void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& player);

@@ -7,6 +7,7 @@
 
 #include "combat/skill/CharacterSkillStore.h"
 #include "combat/skill/MoverSkillList.h"
+#include "combat/skill/SkillMove.h"
 #include "combat/skill/SkillToggle.h"
 #include "foundation/ItemDataBox.h"
 #include "foundation/ServerTick.h"
@@ -122,8 +123,8 @@ TEST_F(Toggles, TheRoutineSwitchesOffWhatTheNewWeaponCannotCarry) {
     equipment.slot12 = Item("HuntingCrossbow");
     List().csl_Learn(2);
     List().csl_Learn(1);
-    skilltoggle::csl_Toggle_SetOnOff(List(), 2, true);
-    skilltoggle::csl_Toggle_SetOnOff(List(), 1, true);
+    skilltoggle::csl_Toggle_SetOnOff(player, 2, true);
+    skilltoggle::csl_Toggle_SetOnOff(player, 1, true);
     held.held[5] = true;
     skilltoggle::csl_Toggle_CheckUsable(player);
     EXPECT_EQ(List().csl_FindToggle(2)->on, 1);
@@ -136,6 +137,27 @@ TEST_F(Toggles, TheRoutineSwitchesOffWhatTheNewWeaponCannotCarry) {
     EXPECT_EQ(held.resets, std::vector<uint16_t>{5});
 }
 
+// The check reads the list only while the player's mark says a toggle may be
+// on: one turned on after a check found none is checked at the next round.
+TEST_F(Toggles, AToggleTurnedOnAfterACheckFoundNoneIsCheckedAgain) {
+    using P = OrvelObjectClass::OrvelPlayer;
+    skill_test::Tables t;
+    t.skills = {Aura(2, "Bow01", 9)};
+    t.toggles = {"Bow01"};
+    ASSERT_EQ(Load(t), nullptr);
+    equipment.slot12 = Item("TrainingSword");
+    List().csl_Learn(2);
+    skilltoggle::csl_Toggle_CheckUsable(player);
+    EXPECT_FALSE(player.sp_HasRoutineWork(P::kWorkToggles));
+    skillblast::so_ply_ToggleSkill_On(player, g_SkillDataBox.sdb_FindSkill(2), nullptr);
+    ASSERT_EQ(List().csl_FindToggle(2)->on, 1);
+    EXPECT_TRUE(player.sp_HasRoutineWork(P::kWorkToggles));
+    skilltoggle::csl_Toggle_CheckUsable(player);
+    EXPECT_EQ(List().csl_FindToggle(2)->on, 0);  // a sword cannot carry it
+    skilltoggle::csl_Toggle_CheckUsable(player);
+    EXPECT_FALSE(player.sp_HasRoutineWork(P::kWorkToggles));
+}
+
 TEST_F(Toggles, OnAndOffReachEveryStepOfTheChain) {
     skill_test::Tables t;
     t.skills = {Aura(10, "Ward01", 6), Aura(11, "Ward02", 6, 2), Aura(12, "Ward03", 6, 3)};
@@ -144,7 +166,7 @@ TEST_F(Toggles, OnAndOffReachEveryStepOfTheChain) {
     t.toggles = {"Ward01", "Ward02", "Ward03"};
     ASSERT_EQ(Load(t), nullptr);
     for (uint16_t id : {10, 11, 12}) List().csl_Learn(id);
-    skilltoggle::csl_Toggle_SetOnOff(List(), 11, true);
+    skilltoggle::csl_Toggle_SetOnOff(player, 11, true);
     for (uint16_t id : {10, 11, 12}) EXPECT_EQ(List().csl_FindToggle(id)->on, 1) << id;
     skilltoggle::csl_Toggle_CancelAll(player);
     for (uint16_t id : {10, 11, 12}) EXPECT_EQ(List().csl_FindToggle(id)->on, 0) << id;

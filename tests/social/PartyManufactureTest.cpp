@@ -226,6 +226,22 @@ TEST_F(Parties, MembersAreToldWhatChangedAndOnlyThat) {
     EXPECT_EQ(Of(Sent(bo), 14, 51).size(), 1u);
 }
 
+// The player's periodic work looks at his party only while his mark says he
+// may be in one: a party formed after rounds that found none is told at once.
+TEST_F(Parties, APartyFormedAfterRoundsWithoutOneIsToldAtTheNextRound) {
+    Player* ann = Join(11, "Ann", 500, 500);
+    Player* bo = Join(12, "Bo", 600, 500);
+    const auto periodic = [](Player* p) { player::ObjectOps::Of(*p).sp_PeriodicWork(*p); };
+    periodic(ann);
+    EXPECT_FALSE(ann->sp_HasRoutineWork(Player::kWorkParty));
+    Form(17, {ann, bo});
+    Sent(ann), Sent(bo);
+    periodic(ann);
+    EXPECT_EQ(Of(Sent(bo), 14, 50).size(), 1u);
+    // It stays up while he is in the party.
+    EXPECT_TRUE(ann->sp_HasRoutineWork(Player::kWorkParty));
+}
+
 TEST_F(Parties, APlayerObjectReusedByAnotherCharacterIsNobodysMember) {
     Player* ann = Join(11, "Ann");
     Player* bo = Join(12, "Bo");

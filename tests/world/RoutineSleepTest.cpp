@@ -135,6 +135,19 @@ TEST_F(RoutineSleep, EachKindOfWorkWakesThePlayerForTheNextWalk) {
     }
 }
 
+// The periodic checks' marks leave the sleep alone: their work waits for the
+// tick or a wake either way (OrvelPlayer::kWorkPeriodic). A new slot has them
+// all up, and still settles.
+TEST_F(RoutineSleep, APeriodicMarkNeitherWakesNorKeepsAwake) {
+    auto* p = Connected();
+    ASSERT_TRUE(p->sp_HasRoutineWork(OrvelPlayer::kWorkPeriodic));
+    ASSERT_TRUE(Settle(*p));
+    const int before = sleepOps.rounds;
+    p->sp_NoteRoutineWork(OrvelPlayer::kWorkStoneReserve);
+    Walk();
+    EXPECT_EQ(sleepOps.rounds, before);
+}
+
 TEST_F(RoutineSleep, InputIsParsedInTheRoundOfItsWakeAndOutputFlushedThere) {
     auto* p = Connected();
     ASSERT_TRUE(Settle(*p));
