@@ -69,6 +69,14 @@ void Found(const AbstateElementInObject& e, abstate::AbstateFound* out) {
     out->restCount = e.restCount;
 }
 
+// The held list, or none while the holder's mark says it is empty: the
+// questions a monster's round asks every round then read nothing more.
+const AbstateListInObject* HeldListOf(const OrvelObject& self) {
+    const auto* mobile = CastToMobileObject(const_cast<OrvelObject*>(&self));
+    if (mobile != nullptr && !mobile->smo_MayHoldAbstate()) return nullptr;
+    return AbstateListOf(self);
+}
+
 } // namespace
 
 AbstateListInObject& MobileAbstateOps::List(OrvelObject& self) {
@@ -218,11 +226,7 @@ bool MobileAbstateOps::so_AbnormalState_SetDefault(OrvelObject& self, OrvelObjec
 void MobileAbstateOps::so_AbnormalState_Reset(OrvelObject& self, uint16_t index) { asl_AbstateReset(self, index); }
 
 bool MobileAbstateOps::so_IsAbstateActive(const OrvelObject& self, uint16_t index) {
-    // The mark is down only while the list is empty (a monster's routine asks
-    // this of every round).
-    const auto* mobile = CastToMobileObject(const_cast<OrvelObject*>(&self));
-    if (mobile != nullptr && !mobile->smo_MayHoldAbstate()) return false;
-    const AbstateListInObject* list = AbstateListOf(self);
+    const AbstateListInObject* list = HeldListOf(self);
     const AbstateElementInObject* e = list != nullptr ? list->asl_Find(index) : nullptr;
     return e != nullptr && uint32_t(e->endTick - ServerTick::Now()) / 10 != 0;
 }
@@ -265,9 +269,7 @@ void MobileAbstateOps::asl_Routine(OrvelObject& self) {
 }
 
 bool MobileAbstateOps::asl_HoldsAny(const OrvelObject& self) {
-    const auto* mobile = CastToMobileObject(const_cast<OrvelObject*>(&self));
-    if (mobile != nullptr && !mobile->smo_MayHoldAbstate()) return false;
-    const AbstateListInObject* list = AbstateListOf(self);
+    const AbstateListInObject* list = HeldListOf(self);
     return list != nullptr && list->asl_Count() != 0;
 }
 

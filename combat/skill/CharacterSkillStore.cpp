@@ -78,11 +78,7 @@ public:
     }
     void csl_Toggle_AllOff(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_AllOff(self); }
     void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_CheckUsable(self); }
-    bool csl_Toggle_AnyOn(OrvelObjectClass::OrvelObject& self) override {
-        for (const CharaterSkillList::ToggleEntry& t : SkillStoreList(self).csl_Toggles())
-            if (t.on != 0) return true;
-        return false;
-    }
+    bool csl_Toggle_AnyOn(OrvelObjectClass::OrvelObject& self) override { return SkillStoreList(self).csl_Toggle_AnyOn(); }
     void csl_Toggle_CancelAll(OrvelObjectClass::OrvelObject& self) override { skilltoggle::csl_Toggle_CancelAll(self); }
     int sp_ClassSkills(const OrvelObjectClass::OrvelObject& self, uint32_t typeA, uint32_t typeB, ClassSkill* out,
                        int max) override {

@@ -101,6 +101,11 @@ public:
     ToggleEntry* csl_FindToggle(uint16_t id);
     void csl_Toggle_Store(uint16_t id);
     void csl_Toggle_AllOff();
+    bool csl_Toggle_AnyOn() const {
+        for (const ToggleEntry& t : toggles_)
+            if (t.on != 0) return true;
+        return false;
+    }
 
 private:
     void Sort();

@@ -130,12 +130,7 @@ void csl_Toggle_CheckUsable(OrvelObjectClass::OrvelObject& player) {
     FUNCTION_TRACE("CharaterSkillList::csl_Toggle_CheckUsable");
     if (player.so_IsGone()) return;
     CharaterSkillList& list = CharacterSkillStore::OfPlayer(player).skills;
-    const auto anyOn = [&list] {
-        for (const CharaterSkillList::ToggleEntry& t : list.csl_Toggles())
-            if (t.on != 0) return true;
-        return false;
-    };
-    if (!anyOn()) {
+    if (!list.csl_Toggle_AnyOn()) {
         if (p != nullptr) p->sp_LowerRoutineWork(Player::kWorkToggles);
         return;
     }
