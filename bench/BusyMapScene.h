@@ -220,6 +220,7 @@ struct Work {
     uint64_t restedSlots = 0;   // monster slots the walks passed over resting
     uint64_t monsterRests = 0;  // rounds after which a monster went to rest
     uint64_t stillSteps = 0;    // steps that stayed on the mover's point, unscanned
+    uint64_t walkRests = 0;     // rests of walkers between two units
 };
 
 inline void Fail(const char* what) {
@@ -405,6 +406,7 @@ public:
         mob::UseRest(o.rest);
         mob::UseRestPastTick(o.restPastTick);
         AreaScan::UseStillStepSkip(o.rest);
+        walk_rest::Use(o.rest);
         uint32_t seed[16];
         for (uint32_t i = 0; i < 16; ++i) seed[i] = 0x9E3779B9u * (i + 1) + o.seed;
         random_.wr_Seed(seed);
@@ -440,6 +442,7 @@ public:
         }
         mob::g_AICounters().rests = 0;
         slept_ = MonsterList().soel_SleptCount;
+        walkRests_ = walk_rest::g_Rests;
     }
 
     ~Scene() {
@@ -556,6 +559,7 @@ public:
         w.stillSteps = s.stillSteps;
         w.monsterRests = mob::g_AICounters().rests;
         w.restedSlots = MonsterList().soel_SleptCount - slept_;
+        w.walkRests = walk_rest::g_Rests - walkRests_;
         w.framesReceived = w.bytesReceived = 0;
         w.swingsSeen = w.hitsSeen = w.hitsShown = w.targetInforms = w.blastResults = 0;
         for (Client& c : clients_) {
@@ -872,6 +876,7 @@ private:
     std::vector<ObjectHandle> fields_; // magic fields spread and not yet ended
     size_t nextCaster_ = 0;
     uint64_t slept_ = 0;  // the monster list's count of slots passed over, at the start
+    uint64_t walkRests_ = 0;  // walk_rest::g_Rests at the start
     Work work_;
     Parts parts_;
 };

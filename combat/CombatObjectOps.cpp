@@ -155,7 +155,7 @@ void MobileObjectOps::nadt_Routine(Object& self) {
 void MobileObjectOps::sp_FlushAttackStopNotice(Object& self) {
     if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) normal_attack::sp_FlushAttackStopNotice(*player);
 }
-void MobileObjectOps::sp_SoulLinkCheck(Object& self) { skillblast::sp_SoulLinkCheck(self); }
+bool MobileObjectOps::sp_SoulLinkCheck(Object& self) { return skillblast::sp_SoulLinkCheck(self); }
 void MobileObjectOps::sp_NotifyObservers(Object& self, int32_t kind, int32_t value, int32_t extra) {
     if (OrvelObjectClass::OrvelPlayer* player = AsPlayer(self)) normal_attack::sp_NotifyObservers(*player, kind, value, extra);
 }

@@ -94,7 +94,7 @@ public:
     void sm_SetAttackRow(OrvelObjectClass::OrvelObject& self, const AttackRow* row) override;
     void nadt_Routine(OrvelObjectClass::OrvelObject& self) override;
     void sp_FlushAttackStopNotice(OrvelObjectClass::OrvelObject& self) override;
-    void sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) override;
+    bool sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) override;
     void sp_NotifyObservers(OrvelObjectClass::OrvelObject& self, int32_t kind, int32_t value, int32_t extra) override;
     void sp_ResumeBash(OrvelObjectClass::OrvelObject& self, uint32_t delayMs) override;
 };

@@ -282,8 +282,9 @@ public:
     virtual void nadt_Routine(OrvelObjectClass::OrvelObject& self) { (void)self; }
     virtual void sp_FlushAttackStopNotice(OrvelObjectClass::OrvelObject& self) { (void)self; }
     // sp_SoulLinkCheck: once per player routine, the souls of a holder that is
-    // gone, dead or out of time are dropped.
-    virtual void sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) { (void)self; }
+    // gone, dead or out of time are dropped; true while souls stay held on
+    // another object (whose death the player's next routine must see).
+    virtual bool sp_SoulLinkCheck(OrvelObjectClass::OrvelObject& self) { return (void)self, false; }
     // sp_NotifyObservers: the player's event observers are offered the event
     // (kind, value, extra); those answering with bit 1 are dropped. Nothing
     // for other objects.

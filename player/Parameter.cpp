@@ -6,6 +6,7 @@
 #include "foundation/AssertClass.h"
 #include "player/ParameterPackets.h"
 #include "server/ProtocolPacket.h"
+#include "world/WalkRest.h"
 
 namespace Parameter {
 
@@ -154,6 +155,7 @@ void Container::c_ResetAbstateScalars() {
 }
 
 void Container::c_Init() {
+    walk_rest::InputsChanged();
     for (int s = 0; s < kSources; ++s)
         cluster[s] = (s == 0 || s % 2 == 1) ? Cluster::Additive() : Cluster::Multiplicative();
     cluster[WeaponTitleMul][CriticalRate] = 0;
@@ -168,6 +170,7 @@ void Container::c_Init() {
 
 void Container::c_MakeTotal() {
     Cluster& total = cluster[kTotal];
+    const int32_t speed = total[MoveSpeedRate];
     total = Cluster::Additive();
     total += cluster[Base];
     total += cluster[EquipAdd];
@@ -181,6 +184,8 @@ void Container::c_MakeTotal() {
     total *= cluster[LastMul];
     for (int k = STR; k <= MEN; ++k)
         if (total[k] < 1) total[k] = 1;
+    // The walk speeds follow this total: a resting walker must see it.
+    if (total[MoveSpeedRate] != speed) walk_rest::InputsChanged();
 }
 
 } // namespace Parameter

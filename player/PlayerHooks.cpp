@@ -4,6 +4,7 @@
 
 #include "foundation/CallTrace.h"
 #include "lua/LuaService.h"
+#include "world/WalkRest.h"
 #include "item/ItemService.h"
 #include "player/CharClass.h"
 #include "player/EnterZone.h"
@@ -109,6 +110,7 @@ void sp_SetEditSpeed(Player& player, uint32_t factor) {
     PlayerState* s = PlayerState::Of(player);
     if (s == nullptr) return;
     s->editSpeed = factor;
+    walk_rest::InputsChanged();
     PlayerParameter::so_allparametercalculate(player);
     PlayerParameter::smo_NotifyParameterChange(player, true);
     player.so_SendMoveSpeed(true);

@@ -24,5 +24,8 @@ void RoutineWatch::PointsChanged() const { Raise(OrvelPlayer::kWorkPointInforms)
 void RoutineWatch::ClassChanged() const { Raise(OrvelPlayer::kWorkClassRoutine); }
 
 void RoutineWatch::Raise(uint32_t bits) const {
-    if (player_ != nullptr) player_->sp_NoteRoutineWork(bits);
+    if (player_ == nullptr) return;
+    player_->sp_NoteRoutineWork(bits);
+    // A walker rests only while nothing of its own changes (an HP of 0 stops its steps).
+    if (player_->smo_WalkResting()) player_->sp_Wake();
 }

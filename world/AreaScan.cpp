@@ -15,6 +15,7 @@
 #include "house/HouseObjectOps.h"
 #include "world/AreaScanStep.h"
 #include "world/AxialListIterator.h"
+#include "world/CalculateBroadcastDistance.h"
 #include "world/FieldMapBase.h"
 #include "world/MapRearrangeObserver.h"
 #include "world/OrvelObject.h"
@@ -1039,6 +1040,12 @@ bool StillStep(OrvelObject& mover, const StepScans& s) {
 }
 
 } // namespace
+
+bool StillStepsScanNothing(const OrvelObject& mover) {
+    if (!g_stillStepSkip || mover.so_GetFieldMap() == nullptr) return false;
+    const uint64_t r = mover.so_ViewRange();
+    return r != kWholeMap && uint64_t(CalculateBroadcastDistance::cbd_MapRadius(&mover)) >= r * r;
+}
 
 void Step(OrvelObject& mover, const StepScans& s, void (*move)(void*), void* context) {
     if (StillStep(mover, s)) {

@@ -107,5 +107,8 @@ void UseCornerSkip(bool on);
 // A step from the mover's point to the same point scans nothing (on by
 // default): nobody enters or leaves its sight. Off, for figures before.
 void UseStillStepSkip(bool on);
+// Whether a step of the mover from its point to the same point scans
+// nothing (as MoveSight_Step makes it).
+bool StillStepsScanNothing(const OrvelObjectClass::OrvelObject& mover);
 
 } // namespace AreaScan

@@ -207,10 +207,11 @@ void FieldMapBase::LinkSorted(std::vector<OrvelObject*>& members, bool xAxis, Co
         CoordedNode& node = link(o);
         node.cn_Prev = prev;
         prev->cn_Next = &node;
-        node.cn_Settled = false;
         prev = &node;
     }
     prev->cn_Next = &high;
     high.cn_Prev = prev;
     low.cn_Settled = high.cn_Settled = false;
+    for (OrvelObject* o : members)
+        link(o).cn_Unsettle();
 }

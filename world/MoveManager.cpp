@@ -96,6 +96,28 @@ LocationRecord MoveManager::PointAt(uint32_t elapsed) const {
     return {int32_t(int64_t(start_.x) + (xGrows_ ? ox : -ox)), int32_t(int64_t(start_.y) + (yGrows_ ? oy : -oy))};
 }
 
+uint32_t MoveManager::mm_NextChangeMs() const {
+    uint64_t due = total_;
+    // The first elapsed time whose offset on an axis of length d passes the
+    // present one (the offset is floor(elapsed * d / total)).
+    auto firstChange = [this, &due](uint32_t d) {
+        if (d == 0 || total_ == 0) return;
+        const unsigned __int128 at = (unsigned __int128)elapsed_ * d / total_;
+        const unsigned __int128 next = ((at + 1) * total_ + d - 1) / d;
+        if (next < due) due = uint64_t(next);
+    };
+    firstChange(dx_);
+    firstChange(dy_);
+    return startTime_ + uint32_t(due);
+}
+
+void MoveManager::mm_CatchUp(uint32_t lastMs) {
+    if (total_ == 0 || int32_t(lastMs - lastStepTime_) <= 0 || int32_t(lastMs - startTime_) < 0) return;
+    previousStepTime_ = lastStepTime_;
+    lastStepTime_ = lastMs;
+    elapsed_ = std::min(lastMs - startTime_, total_);
+}
+
 void MoveManager::StopForBlock() {
     auto* mobile = static_cast<OrvelObjectClass::OrvelMobileObject*>(owner_);
     // A lock or a block ends even a forced move: left running, it would be

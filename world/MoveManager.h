@@ -45,6 +45,13 @@ public:
     // Back to idle with no step data and no destination (so_StopMoving).
     void mm_ClearSteps();
 
+    // The clock's millisecond at which a step would first do more than stand
+    // on the point of the last one: a unit crossed on either axis, or the end.
+    uint32_t mm_NextChangeMs() const;
+    // The steps a routine left out up to the clock's lastMs stood on their
+    // point: the timing takes them up as if they had run.
+    void mm_CatchUp(uint32_t lastMs);
+
 private:
     // The point elapsed ms into the move, computed wide (long moves on large
     // maps overflow 32 bits).

@@ -12,6 +12,7 @@
 #include "foundation/Names.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
+#include "platform/Clock.h"
 #include "item/ItemService.h"
 #include "itemfeature/ItemFeatureService.h"
 #include "lua/LuaService.h"
@@ -24,6 +25,7 @@
 #include "server/SleepManager.h"
 #include "world/AxialListIterator.h"
 #include "world/FieldMap.h"
+#include "world/MapBlockInformation.h"
 #include "world/ObjectCasts.h"
 #include "world/ObjectRoutines.h"
 #include "world/OrvelAxialFlag.h"
@@ -226,6 +228,8 @@ bool OrvelMob::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 
 bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     (void)list;
+    // A walker's rest ends with the first routine after it, whoever woke it.
+    if (smo_WalkResting()) smo_EndWalkRest();
     routine_pass::Raise();
     player::ObjectOps& ops = player::ObjectOps::Of(*this);
     if (so_GetMode() != 0 && so_GetFieldMap() == nullptr) {
@@ -242,7 +246,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         return true;
     }
     OrvelMobileObject::so_Routine(list, index);
-    combat::ObjectOps::Of(*this).sp_SoulLinkCheck(*this);
+    const bool soulsHeld = combat::ObjectOps::Of(*this).sp_SoulLinkCheck(*this);
     ops.sp_AttackDelayRoutine(*this);
     const ObjectHandle extra = so_RemakeHandle(index);
 
@@ -267,7 +271,8 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     const bool quiet = PlayerRoutine_Parse(*this, extra);
     command::service().sp_AdminModeRoutine(*this);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
-    if (quiet && sp_RoutineMaySleep()) sp_SleepThrough(ServerTick::Now());
+    // Souls held on another object are dropped the round after its death.
+    if (quiet && !soulsHeld) sp_RestAfterRound();
     return true;
 }
 
@@ -277,13 +282,74 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 // hold nothing timed by rounds. The round that parsed frames is never the
 // last (its effects clear next).
 bool OrvelPlayer::sp_RoutineMaySleep() {
+    if (so_GetMoveState() != 0 || so_HasMoveStep() || OutsideItsMap(*this)) return false;
+    return sp_RoutineQuiet();
+}
+
+// All of the above but standing still.
+bool OrvelPlayer::sp_RoutineQuiet() {
     const uint8_t mode = so_GetMode();
     if (mode == 3 || (mode != 0 && (!so_IsMarked() || so_GetFieldMap() == nullptr))) return false;
     if ((routineWork_ & ~(kWorkRideLoginDone | kWorkPeriodic)) != 0 || smo_IsParameterChanged()) return false;
     if (command::service().sp_AdminModeBusy(*this)) return false;
     if ((smo_GetStateByte() & (kFear | kHold | kOutOfMap | kSkillInProgress)) != 0) return false;
-    if (so_GetMoveState() != 0 || so_HasMoveStep() || OutsideItsMap(*this)) return false;
     return player::ObjectOps::Of(*this).sp_RoutineIdle(*this);
+}
+
+// A walker whose round was otherwise quiet: until its point next changes,
+// each round would only step it onto the point it stands on (a still step,
+// which scans nothing and leaves both settled links where they are), test
+// the same speeds, locks and block answer, and find nothing else due before
+// the tick moves. It rests until the walk's next unit or end, the tick's
+// end, a wake, or a change of the speeds, sights or block data (the walk
+// checks those); an unsettled link wakes it, and the first routine after
+// the rest takes up the timing of the steps it left out.
+bool OrvelPlayer::sp_WalkMayRest() {
+    const uint8_t mode = so_GetMode();
+    if (mode == 0 || mode == 3 || mode == 4 || OutsideItsMap(*this)) return false;
+    const MoveManager& move = smo_MoveManager();
+    if ((move.mm_GetMode() != 1 && move.mm_GetMode() != 2) || !move.mm_HasStep()) return false;
+    if (sp_GetMover() != nullptr || so_IsDead()) return false;
+    const LocationRecord& here = *so_GetLocation();
+    const SlantedCoordList::CoordedNode& x = so_XLink();
+    const SlantedCoordList::CoordedNode& y = so_YLink();
+    if (!x.cn_Settled || !y.cn_Settled || x.cn_KeyCopy != here.x || y.cn_KeyCopy != here.y) return false;
+    if (!AreaScan::StillStepsScanNothing(*this)) return false;
+    // A still step's block test finds its point free, by the kept answer
+    // (on a blocked point it may put the player back).
+    const ServerMoveState::BlockAnswer& test = smo_ServerMove().lastTest;
+    if (test.blocked || test.map != so_GetFieldMap() || test.at.x != here.x || test.at.y != here.y ||
+        test.generation != MapBlock::g_BlockGeneration)
+        return false;
+    player::ObjectOps& ops = player::ObjectOps::Of(*this);
+    return (ops.pc_MoveLockBits(*this) & 3) == 0 && !ops.sp_IsBusy(*this);
+}
+
+void OrvelPlayer::sp_RestAfterRound() {
+    if (!so_GetMoveState() && !so_HasMoveStep()) {
+        if (!OutsideItsMap(*this) && sp_RoutineQuiet()) sp_SleepThrough(ServerTick::Now());
+        return;
+    }
+    if (!walk_rest::g_Use || smo_WalkRest() == nullptr || !sp_WalkMayRest() || !sp_RoutineQuiet()) return;
+    const uint32_t due = smo_MoveManager().mm_NextChangeMs();
+    if (int32_t(due - platform::NowMs()) <= 0) return;
+    *smo_WalkRest() = WalkRest{due, smo_WalkInputs(), WalkRest::kNone};
+    so_XLink().cn_WakesOwner = so_YLink().cn_WakesOwner = true;
+    sp_SleepThrough(ServerTick::Now());
+    ++walk_rest::g_Rests;
+}
+
+uint32_t OrvelMobileObject::smo_WalkInputs() { return walk_rest::g_InputChanges + MapBlock::g_BlockGeneration; }
+
+void OrvelMobileObject::smo_EndWalkRest() {
+    WalkRest& rest = *walkRest_;
+    if (rest.lastPass != WalkRest::kNone) {
+        move_.mm_CatchUp(rest.lastPass);
+        // Each left-out step found its free point again (the player's block test).
+        serverMove_.lastFree = *so_GetLocation();
+    }
+    rest = WalkRest{};
+    so_XLink().cn_WakesOwner = so_YLink().cn_WakesOwner = false;
 }
 
 // --- mover ---

@@ -5,6 +5,7 @@
 #include "world/MoveManager.h"
 #include "world/OrvelObject.h"
 #include "world/ServerMove.h"
+#include "world/WalkRest.h"
 
 namespace AbnormalStateContainer {
 class AbstateElementInObject;
@@ -162,7 +163,20 @@ public:
     bool smo_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && smo_SleepsAt(*sleepEntry_, tick); }
     // The slot's entry in its pool's sleep table (none outside a pool), and
     // its count of the walks that passed it over asleep (modulo 256).
-    void smo_SetSleepEntry(uint32_t* entry, uint8_t* passes) { sleepEntry_ = entry, sleepPasses_ = passes; }
+    void smo_SetSleepEntry(uint32_t* entry, uint8_t* passes, WalkRest* walkRest = nullptr) {
+        sleepEntry_ = entry, sleepPasses_ = passes, walkRest_ = walkRest;
+    }
+    // A walker's rest between two points of its line (players only): the
+    // entry beside the sleep entry, read by the walk.
+    WalkRest* smo_WalkRest() const { return walkRest_; }
+    // Whether a rest lies on the entry (it is taken up by the next routine).
+    bool smo_WalkResting() const { return walkRest_ != nullptr && walkRest_->due != WalkRest::kNone; }
+    // The count of what a resting walker's steps read besides its own line:
+    // a rest lain down at another count is over.
+    static uint32_t smo_WalkInputs();
+    // The first routine after a rest: the timing of the left-out steps
+    // taken up, the entry and the links' wake cleared.
+    void smo_EndWalkRest();
     uint8_t* smo_SleepPasses() const { return sleepPasses_; }
     bool smo_IsRemoveMarked() const { return (stateByte_ & kOutOfMap) != 0; }
     // Whether the next sub-step may go to (x, y); a refusal has stopped the
@@ -319,6 +333,7 @@ private:
     bool castMark_ = true;
     uint32_t* sleepEntry_ = nullptr;
     uint8_t* sleepPasses_ = nullptr;
+    WalkRest* walkRest_ = nullptr;
     int32_t combatValue_ = -1; // written by a setter, read by combat
     [[maybe_unused]] int32_t value32b_ = 0;
     MoveWatch moveWatch_;

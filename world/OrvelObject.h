@@ -17,6 +17,7 @@
 #include "world/ObjectFeature.h"
 #include "world/ObjectHandle.h"
 #include "world/SlantedCoordList.h"
+#include "world/WalkRest.h"
 
 class AxialListIterator;
 class FieldMapBase;
@@ -318,7 +319,10 @@ public:
     // that ask who talked to their NPC.
     uint16_t so_GetLastClicker() const { return lastClicker_; }
     void so_SetLastClicker(uint16_t player) { lastClicker_ = player; }
-    void so_SetSightState(int32_t state) { sightState_ = state; }
+    void so_SetSightState(int32_t state) {
+        if (sightState_ != state) walk_rest::InputsChanged();
+        sightState_ = state;
+    }
 
     // --- dimension ---
     void so_SetDimension(uint32_t a, uint32_t b) { dimension_[0] = a, dimension_[1] = b; }

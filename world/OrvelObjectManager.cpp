@@ -7,6 +7,7 @@
 #include "foundation/CallTrace.h"
 #include "foundation/ServerTick.h"
 #include "foundation/TextLog.h"
+#include "platform/Clock.h"
 #include "platform/LargePages.h"
 #include "mob/MobService.h"
 #include "world/OrvelAxialFlag.h"
@@ -48,6 +49,22 @@ void OrvelObjectEachList::MakeUpTo(ListHandle i) {
     }
 }
 
+namespace {
+
+// A walker's rest holds while its due is ahead of the clock and nothing its
+// step reads changed; the pass is noted for the timing it takes up.
+bool StillResting(WalkRest& rest, uint32_t& now, bool& nowRead) {
+    if (rest.inputs != OrvelObjectClass::OrvelMobileObject::smo_WalkInputs()) return false;
+    if (nowRead && int32_t(rest.due - now) <= 0) return false;
+    now = platform::NowMs();
+    nowRead = true;
+    if (int32_t(rest.due - now) <= 0) return false;
+    rest.lastPass = now;
+    return true;
+}
+
+} // namespace
+
 // Slots looked past for the next awake one (the sleepers among them cost a word each).
 constexpr ListHandle kRoutineLookAhead = 8;
 
@@ -58,6 +75,10 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
     if (soel_WalkTick != tick) soel_WalkTick = tick, soel_WalksOfTick = 0;
     ++soel_WalksOfTick;
     uint32_t* sleeping = soel_SleepTicks;
+    WalkRest* rests = soel_WalkRests;
+    // The clock as the last resting walker found it (it only moves on).
+    uint32_t now = 0;
+    bool nowRead = false;
     if (slots_ != nullptr) {
         ListHandle hnd = slots_[sentinel_].next;
         while (hnd < capacity_) {
@@ -69,7 +90,8 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             // Taken first, so a routine may release its own object.
             ListHandle next = s.next;
             if (sleeping != nullptr && sleeping[hnd] != kAwake) {
-                if (OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[hnd], tick)) {
+                if (OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[hnd], tick) &&
+                    (rests == nullptr || rests[hnd].due == WalkRest::kNone || StillResting(rests[hnd], now, nowRead))) {
                     ++soel_SleptCount;
                     ++soel_SleepPasses[hnd];
                     hnd = next;
@@ -101,14 +123,14 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
     }
     if (!walked)
         ++soel_StopCount;
-    uint32_t now = ServerTick::Now();
-    if (soel_NextReportTick < now) {
+    const uint32_t reportNow = ServerTick::Now();
+    if (soel_NextReportTick < reportNow) {
         if (soel_StopCount != 0) {
             Logs::OrvelObjectHandleLog << "OrvelObjectEachList::soel_Routine - ObjectType[" << int(kind)
                                        << "] LISTNO Count[" << int(soel_StopCount) << "]" << TextLog::endl;
             soel_StopCount = 0;
         }
-        soel_NextReportTick = now + kReportInterval;
+        soel_NextReportTick = reportNow + kReportInterval;
     }
     return walked;
 }
@@ -198,6 +220,10 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
         sleepPasses_[kind] = std::make_unique<uint8_t[]>(capacity);
         list.soel_SleepPasses = sleepPasses_[kind].get();
     }
+    if (kind == ObjectKind::Player) {
+        walkRests_ = std::make_unique<WalkRest[]>(capacity);
+        list.soel_WalkRests = walkRests_.get();
+    }
     list.soel_Pool = block;
     list.soel_Manager = this;
     list.soel_Made = 0;
@@ -207,7 +233,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
         object->pool_ = manager;
         if constexpr (std::is_same_v<T, OrvelPlayer> || std::is_same_v<T, OrvelMob>)
             object->smo_SetSleepEntry(manager->sleepTicks_[object->so_ObjectType()].get() + i,
-                                      manager->sleepPasses_[object->so_ObjectType()].get() + i);
+                                      manager->sleepPasses_[object->so_ObjectType()].get() + i,
+                                      std::is_same_v<T, OrvelPlayer> ? manager->walkRests_.get() + i : nullptr);
     };
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/PooledList.h"
 #include "world/ObjectFeature.h"
 #include "world/OrvelObject.h"
+#include "world/WalkRest.h"
 
 class OrvelObjectManager;
 
@@ -67,6 +68,9 @@ public:
     // whose rounds would have alternated between two states takes up the
     // alternation from it.
     uint8_t* soel_SleepPasses = nullptr;
+    // Per slot, a walker's rest (the players' only): a slot asleep by its
+    // tick entry whose rest is due or whose walks' inputs changed runs.
+    WalkRest* soel_WalkRests = nullptr;
     // The tick of the last walk and how many walks it has begun: a sleeper
     // run in a later walk of a tick was passed over by an earlier one.
     uint32_t soel_WalkTick = 0;
@@ -178,6 +182,7 @@ private:
     // Per kind that sleeps (HasSleepTable), its slots' sleep ticks.
     std::unique_ptr<uint32_t[]> sleepTicks_[ObjectKind::Count];
     std::unique_ptr<uint8_t[]> sleepPasses_[ObjectKind::Count];
+    std::unique_ptr<WalkRest[]> walkRests_;
     // Handles whose release is under way: a nested release of one of them
     // (from a kind's clean-up) is refused, so no slot is freed twice.
     ObjectHandle releasing_[kMaxNestedReleases] = {};

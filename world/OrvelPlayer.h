@@ -236,6 +236,12 @@ public:
     bool so_Routine(OrvelObjectEachList* list, uint16_t index) override;
     // The round just run leaves nothing for the rest of the tick.
     bool sp_RoutineMaySleep();
+    // The same but for the player's own walk.
+    bool sp_RoutineQuiet();
+    // A walk under way whose steps until its next unit would stand still.
+    bool sp_WalkMayRest();
+    // At the end of a quiet round: sleeps out the tick, or rests a walker.
+    void sp_RestAfterRound();
 
     // --- the routine's work marks ---
     // A subsystem raises its mark whenever its per-round check may have

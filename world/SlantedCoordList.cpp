@@ -3,6 +3,8 @@
 #include "foundation/AssertClass.h"
 #include "world/FieldMapBase.h"
 #include "world/MapRearrangeObserver.h"
+#include "world/ObjectCasts.h"
+#include "world/OrvelMobileObject.h"
 #include "world/OrvelObject.h"
 #include "world/ScanGrid.h"
 
@@ -56,13 +58,29 @@ bool CoordedNode::MakeLinkChecked(CoordedNode* other, bool fatal) {
     }
     low->cn_Next = high;
     high->cn_Prev = low;
-    low->cn_Settled = high->cn_Settled = false;
+    low->cn_Unsettle();
+    high->cn_Unsettle();
     return true;
 }
 
 void CoordedNode::cn_MakeLink(CoordedNode* other) { MakeLinkChecked(other, true); }
 
 bool CoordedNode::cn_MakeLink2(CoordedNode* other) { return MakeLinkChecked(other, false); }
+
+void CoordedNode::WakeOwnerUnlessStrict() {
+    // Strictly between its neighbours, its owner's re-sort to the same point
+    // would only settle it again: the owner rests on.
+    const int32_t key = cn_Key();
+    if (!cn_IsSelfLinked() && cn_Prev->cn_Key() < key && key < cn_Next->cn_Key())
+        return;
+    WakeOwner();
+}
+
+void CoordedNode::WakeOwner() {
+    cn_WakesOwner = false;
+    if (auto* mobile = cn_Node != nullptr ? CastToMobileObject(cn_Owner()) : nullptr)
+        mobile->smo_WakeRoutine();
+}
 
 bool CoordedNode::cn_AppendList(CoordedNode* anchor) {
     if (anchor == nullptr || cn_Axis() != anchor->cn_Axis())
@@ -112,7 +130,9 @@ bool CoordedNode::cn_AppendList(CoordedNode* anchor) {
     cn_Next = b;
     b->cn_Prev = this;
     a->cn_Next = this;
-    cn_Settled = a->cn_Settled = b->cn_Settled = false;
+    cn_Settled = false;
+    a->cn_Unsettle();
+    b->cn_Unsettle();
     // The y list is the one the scan grid mirrors.
     if (cn_Axis() == 'Y') {
         if (FieldMapBase* map = cn_Owner() ? cn_Owner()->so_GetFieldMap() : nullptr)
@@ -136,7 +156,8 @@ bool CoordedNode::cn_RemoveList() {
     CoordedNode* next = cn_Next;
     prev->cn_Next = next;
     next->cn_Prev = prev;
-    prev->cn_Settled = next->cn_Settled = false;
+    prev->cn_Unsettle();
+    next->cn_Unsettle();
     prev->cn_IsValid();
     next->cn_IsValid();
     cn_Reset();
@@ -191,11 +212,14 @@ void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject*
         cn_Settled = true;
         // The previous link's next now has its key: its own re-sort would move it on.
         if (prevKey == key)
-            cn_Prev->cn_Settled = false;
+            cn_Prev->cn_Unsettle();
         return;
     }
-    // Beside a next of equal key now, or leaving: theirs is not known.
-    cn_Settled = cn_Prev->cn_Settled = cn_Next->cn_Settled = false;
+    // Beside a next of equal key now, or leaving: theirs is not known (their
+    // owners' wakes are tested once the link has its place).
+    CoordedNode* const oldPrev = cn_Prev;
+    CoordedNode* const oldNext = cn_Next;
+    cn_Settled = oldPrev->cn_Settled = oldNext->cn_Settled = false;
     // The usual step passes a few neighbours: the link moves along the list
     // (its grid entry already moved) and its new place is checked as the
     // append checks it.
@@ -209,8 +233,11 @@ void CoordedNode::cn_Rearrange(FieldMapBase* map, OrvelObjectClass::OrvelObject*
             cn_Next = b;
             a->cn_Next = this;
             b->cn_Prev = this;
-            a->cn_Settled = b->cn_Settled = false;
+            a->cn_Unsettle();
+            b->cn_Unsettle();
         }
+        oldPrev->cn_Unsettle();
+        oldNext->cn_Unsettle();
         if (a->cn_IsValid() && cn_IsValid() && b->cn_IsValid())
             return;
         g_Assert.ac_AssertFail("SlantedCoordList::CoordedNode::cn_Rearrange : AppendFail", 0);

@@ -76,7 +76,7 @@ public:
     // a y link leaves its map's scan grid as well.
     void cn_Reset() {
         cn_Prev = cn_Next = this;
-        cn_Settled = false;
+        cn_Unsettle();
         if (cn_Grid != nullptr)
             LeaveGrid();
     }
@@ -115,6 +115,18 @@ public:
     // did not settle, a next re-sorted onto its key) clears it
     // (OrvelObject::so_SetLocation).
     bool cn_Settled = false;
+    // The owner rests on the settled link (a walker between two units,
+    // OrvelPlayer::sp_RestAfterRound): a neighbour's change after which its
+    // re-sort to the same point would do more than settle it again (a
+    // neighbour's key equal to its own, or no list) wakes it.
+    bool cn_WakesOwner = false;
+    // A neighbour's change, the list linked again around the link: it is no
+    // longer settled.
+    void cn_Unsettle() {
+        cn_Settled = false;
+        if (cn_WakesOwner)
+            WakeOwnerUnlessStrict();
+    }
     CoordedNode* cn_Prev = this;
     CoordedNode* cn_Next = this;
     // The y link's place in its map's scan grid (ScanGrid.h); null when the
@@ -125,6 +137,8 @@ public:
 
 private:
     void LeaveGrid();
+    void WakeOwner();
+    void WakeOwnerUnlessStrict();
     bool MakeLinkChecked(CoordedNode* other, bool fatal);
 };
 

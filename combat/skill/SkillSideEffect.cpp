@@ -195,14 +195,15 @@ SoulState smo_HowMachSoul(Object& self, const SkillDataIndex* skill, const Objec
     return {s.soulHolder, s.soulCount, s.soulExpiry};
 }
 
-void sp_SoulLinkCheck(Object& self) {
-    if (self.so_ObjectType() != ObjectKind::Player) return;
+bool sp_SoulLinkCheck(Object& self) {
+    if (self.so_ObjectType() != ObjectKind::Player) return false;
     TargetState& s = targets::StateOf(self);
-    if (s.soulHolder == 0xFFFF || s.soulHolder == self.so_OwnHandle()) return;
+    if (s.soulHolder == 0xFFFF || s.soulHolder == self.so_OwnHandle()) return false;
     const Object* holder = g_OrvelObjectManager.som_GetObject(s.soulHolder);
-    if (holder != nullptr && !holder->so_IsDead() && ServerTick::Now() < s.soulExpiry) return;
+    if (holder != nullptr && !holder->so_IsDead() && ServerTick::Now() < s.soulExpiry) return true;
     s.soulHolder = 0xFFFF, s.soulCount = 0, s.soulExpiry = 0;
     SendSouls(self, 0xFFFF, 0);
+    return false;
 }
 
 void smo_SoulManage(Object& self, Object* target, const SkillDataIndex* skill) {

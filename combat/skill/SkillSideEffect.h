@@ -37,8 +37,9 @@ struct SoulState {
 };
 void smo_SoulManage(Object& player, Object* target, const SkillDataIndex* skill);
 SoulState smo_HowMachSoul(Object& player, const SkillDataIndex* skill, const Object* target);
-// Souls held on an object that is gone or dead, or whose time has passed, are dropped.
-void sp_SoulLinkCheck(Object& player);
+// Souls held on an object that is gone or dead, or whose time has passed, are
+// dropped; true while they stay held on another object.
+bool sp_SoulLinkCheck(Object& player);
 
 int32_t so_smo_RangeEvation(const Object& self);
 

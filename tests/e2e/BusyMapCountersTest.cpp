@@ -238,11 +238,19 @@ TEST_F(BusyMapCounters, RestingMonstersAndUnscannedStillStepsSendEveryPlayerTheS
     struct Run {
         uint32_t roundMs;
         int rounds;
+        // The players hold no abnormal state, so that the walkers may rest
+        // between units (at 3 ms, two or three rounds a unit).
+        bool stateless;
     };
-    for (const Run run : {Run{10, 800}, Run{100, 700}}) {
+    for (const Run run : {Run{3, 3000, true}, Run{10, 800, false}, Run{100, 700, false}}) {
         SCOPED_TRACE(testing::Message() << run.roundMs << " ms a round");
-        const SeenByRound on = DigestsByRoundApart(ThinkingCrowd(run.roundMs, true), run.rounds);
-        const SeenByRound off = DigestsByRoundApart(ThinkingCrowd(run.roundMs, false), run.rounds);
+        auto options = [&run](bool rest) {
+            busymap::Options o = ThinkingCrowd(run.roundMs, rest);
+            o.heldStates = !run.stateless;
+            return o;
+        };
+        const SeenByRound on = DigestsByRoundApart(options(true), run.rounds);
+        const SeenByRound off = DigestsByRoundApart(options(false), run.rounds);
 
         // Both were at work: monsters rested, steps stayed put (only a short
         // round's step can); and monsters and players fought, so the frames
@@ -250,6 +258,9 @@ TEST_F(BusyMapCounters, RestingMonstersAndUnscannedStillStepsSendEveryPlayerTheS
         EXPECT_GT(on.work.restedSlots, 0u);
         EXPECT_GT(on.work.monsterRests, 0u);
         EXPECT_EQ(on.work.stillSteps > 0, run.roundMs < 100);
+        // Walkers rest between units where rounds come faster than units.
+        EXPECT_EQ(on.work.walkRests > 0, run.stateless);
+        EXPECT_EQ(off.work.walkRests, 0u);
         EXPECT_EQ(off.work.restedSlots, 0u);
         EXPECT_EQ(off.work.stillSteps, 0u);
         EXPECT_GT(off.work.swingsSeen, 0u);

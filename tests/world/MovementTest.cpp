@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MoveFixture.h"
+#include "platform/Clock.h"
 #include "world/MapBlockInformation.h"
 #include "world/ServerMove.h"
 
@@ -206,4 +207,32 @@ TEST_F(MoveTest, OnlyCarriedPassengersFollowTheirMover) {
     EXPECT_EQ(p->so_GetLocationX(), 200);
     EXPECT_EQ(p->so_GetLocationY(), 210);
     EXPECT_EQ(p->so_GetFacing(), 30);
+}
+
+// The next change a rest waits for is the first millisecond whose step
+// leaves the point (on either axis) or ends the walk, found here by stepping.
+TEST_F(MoveTest, TheNextChangeIsTheFirstMillisecondThatLeavesThePoint) {
+    Map();
+    struct Line {
+        LocationRecord to;
+        int32_t speed;
+    };
+    for (const Line& l : {Line{{400, 500}, 150}, Line{{130, 507}, 60}, Line{{95, 380}, 64}, Line{{103, 503}, 7},
+                          Line{{100, 900}, 250}}) {
+        SCOPED_TRACE(testing::Message() << l.to.x << "," << l.to.y << " at " << l.speed);
+        auto* p = AddPlayer(100, 500);
+        MoveManager& mm = p->smo_MoveManager();
+        mm.mm_MoveStart(&l.to, l.speed, 1);
+        for (int changes = 0; changes < 40 && mm.mm_HasStep();) {
+            const uint32_t due = mm.mm_NextChangeMs();
+            const LocationRecord at = *p->so_GetLocation();
+            uint32_t now = platform::NowMs();
+            while (mm.mm_HasStep() && p->so_GetLocationX() == at.x && p->so_GetLocationY() == at.y) Step(1, p), ++now;
+            ASSERT_EQ(now, due);
+            ++changes;
+        }
+        p->so_Unmark(0, false, 0);
+        g_OrvelObjectManager.som_FreeObject(p->so_OwnHandle(), 0, 0);
+        players.clear();
+    }
 }

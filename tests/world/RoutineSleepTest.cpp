@@ -11,7 +11,10 @@
 #include "WorldTestSupport.h"
 #include "server/ClientSession.h"
 #include "server/ProtocolPacket.h"
+#include "platform/Clock.h"
+#include "world/MapBlockInformation.h"
 #include "world/ObjectRoutines.h"
+#include "world/WalkRest.h"
 #include "world/PacketBuild.h"
 
 using MapFileWriter::BlockBitmap;
@@ -47,7 +50,12 @@ std::string Frame() {
 struct SleepOps : move_test::TestPlayerOps {
     int rounds = 0;
     bool idle = true;
-    bool sp_TimeScheduler(OrvelObjectClass::OrvelObject&) override { return ++rounds, false; }
+    // Set: only this player's rounds are counted.
+    const OrvelObjectClass::OrvelObject* only = nullptr;
+    bool sp_TimeScheduler(OrvelObjectClass::OrvelObject& o) override {
+        if (only == nullptr || only == &o) ++rounds;
+        return false;
+    }
     bool sp_RoutineIdle(OrvelObjectClass::OrvelObject&) override { return idle; }
 };
 
@@ -226,4 +234,130 @@ TEST_F(RoutineSleep, ASleepPastTheTickHoldsUntilItsLastTickAcrossTheWrap) {
     tick.Set(0x80000005u);
     Walk();
     EXPECT_EQ(sleepOps.rounds, before + 2);
+}
+
+namespace {
+
+// A walker on a map whose steps to the same point scan nothing (no top view).
+class WalkRestTest : public RoutineSleep {
+protected:
+    void SetUp() override {
+        // Across the line of Walked, a wall one block cell wide (units 112.5
+        // to 118.75), which a sub-step lands in or jumps by its time, and a
+        // wall wider than the 30 units a walk may cross of blocked ground.
+        BlockBitmap b = BlockBitmap::ForSize(1000, 1000);
+        b.BlockRect(114, 0, 117, 1000);
+        b.BlockRect(700, 0, 780, 1000);
+        SetUpMap(b);
+        map->map->fm_SetTopView(0);
+        ObjectOpsTable<player::ObjectOps>::Install(ObjectKind::Player, &sleepOps);
+        tick.Set(100);
+    }
+    void TearDown() override {
+        walk_rest::Use(true);
+        RoutineSleep::TearDown();
+    }
+    // Clear of the map's middle sentinels (their keys are multiples of 100).
+    OrvelPlayer* Walker(LocationRecord from = {530, 530}, LocationRecord to = {590, 560}) {
+        auto* p = Connected();
+        *p->so_GetLocation() = from;
+        p->so_SetLocation(from, 0);
+        p->smo_MoveManager().mm_MoveStart(&to, sleepOps.walk, 1);
+        return p;
+    }
+    void Drop(OrvelPlayer* p) {
+        p->so_ply_SetClientSession(OrvelPlayer::s_PlaceholderSession);
+        p->so_Unmark(0, false, 0);
+        g_OrvelObjectManager.som_FreeObject(p->so_OwnHandle(), 0, 0);
+        std::erase(players, p);
+    }
+    struct Seen {
+        int32_t x, y;
+        uint32_t elapsed;
+        int32_t lastFreeX;  // where a blocked sub-step would put it back
+        bool operator==(const Seen&) const = default;
+    };
+    // The walker's point after each walk, 1 ms apart but for one walk 120 ms
+    // late, to the walk's end, with the line's timing and the last free
+    // point of its block tests where the point moved; and its routines. At
+    // 64 units a second the late walk's sub-step from the last walk (at 200
+    // ms, 300 ms in) jumps the thin wall; one from the last unit crossed (188
+    // ms, then 288 ms) would land in it and leave another last free point.
+    // The wide wall puts the walker back on the last free point, which every
+    // step on it renews.
+    std::vector<Seen> Walked(bool rest, int* routines) {
+        walk_rest::Use(rest);
+        sleepOps.walk = 64;
+        auto* p = Walker({100, 500}, {900, 500});
+        const int before = sleepOps.rounds;
+        std::vector<Seen> seen;
+        for (int i = 0; i < 20000 && p->so_HasMoveStep(); ++i) {
+            clock.clock.AdvanceMs(i == 200 ? 120 : 1);
+            Walk();
+            // The timing is taken where the point moved: there both ran.
+            const bool moved = seen.empty() || seen.back().x != p->so_GetLocationX() || seen.back().y != p->so_GetLocationY();
+            seen.push_back({p->so_GetLocationX(), p->so_GetLocationY(), moved ? p->smo_MoveManager().mm_GetElapsed() : 0,
+                            moved ? p->smo_ServerMove().lastFree.x : 0});
+        }
+        *routines = sleepOps.rounds - before;
+        Drop(p);
+        sleepOps.walk = 60;
+        return seen;
+    }
+};
+
+} // namespace
+
+// Between two units the walker's steps would only stand on its point: it
+// rests, and where it steps on, its point and the line's timing are those
+// of a walker run in every walk (the late walk's sub-steps included).
+TEST_F(WalkRestTest, AWalkerRestsBetweenUnitsAndStepsAsInEveryWalk) {
+    int everyWalk = 0, resting = 0;
+    const std::vector<Seen> off = Walked(false, &everyWalk);
+    const std::vector<Seen> on = Walked(true, &resting);
+    ASSERT_GT(off.size(), 8000u);
+    EXPECT_EQ(off.back().x, 699);
+    EXPECT_EQ(on, off);
+    EXPECT_EQ(everyWalk, int(off.size()));
+    EXPECT_LT(resting, everyWalk / 4);
+}
+
+TEST_F(WalkRestTest, WhatEndsARestAndWhatLeavesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(OrvelPlayer&)> give;
+        bool wakes;
+    };
+    PacketBuilder<> notice;
+    PacketBuild(notice, 8, 2).u16(0).pb_Finish();
+    const std::vector<Case> cases = {
+        // Its re-sort to the same point would move it behind the newcomer.
+        {"another object on the list at its own key",
+         [this](OrvelPlayer& p) { AddPlayer(p.so_GetLocationX(), 100); }, true},
+        {"another object beside it at another key",
+         [this](OrvelPlayer& p) { AddPlayer(p.so_GetLocationX() - 1, 100); }, false},
+        {"a speed that may have changed", [](OrvelPlayer&) { walk_rest::InputsChanged(); }, true},
+        {"block data that changed", [](OrvelPlayer&) { MapBlock::mbi_BlockDataChanged(); }, true},
+        {"output for the player", [&](OrvelPlayer& p) { p.so_SendProtocol(notice); }, true},
+        {"a move by another", [](OrvelPlayer& p) { p.so_SetLocation({p.so_GetLocationX() + 3, 520}, 0); }, true},
+        {"the clock a millisecond short of its next unit",
+         [this](OrvelPlayer& p) { clock.clock.AdvanceMs(p.smo_WalkRest()->due - platform::NowMs() - 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* p = Walker();
+        for (int i = 0; i < 40 && !p->smo_WalkResting(); ++i) {
+            clock.clock.AdvanceMs(1);
+            Walk();
+        }
+        ASSERT_TRUE(p->smo_WalkResting());
+        sleepOps.only = p;
+        const int before = sleepOps.rounds;
+        c.give(*p);
+        Walk();
+        EXPECT_EQ(sleepOps.rounds, before + (c.wakes ? 1 : 0));
+        sleepOps.only = nullptr;
+        while (players.size() > 0) Drop(players.back());
+        session.Packet().cp_Reset();
+    }
 }

@@ -1,0 +1,37 @@
+#pragma once
+// A walking player's rest between two points of its line. While nothing
+// else of its round is due, the steps of a walk between one unit and the
+// next set the same point again and do nothing more, so the walker leaves
+// the round's walk until its next unit (or the walk's end), the tick moves,
+// or a wake comes (world/ObjectRoutines.cpp, OrvelPlayer::sp_RestAfterRound).
+#include <cstdint>
+
+struct WalkRest {
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    // The clock's millisecond of the walker's next change; kNone: no rest.
+    uint32_t due = kNone;
+    // The count of the walks' inputs (walk_rest::Inputs) when it lay down.
+    uint32_t inputs = 0;
+    // The clock when a round's walk last passed it over (kNone: none did):
+    // the steps of those rounds stood on the point, and the first routine
+    // after the rest takes up their timing.
+    uint32_t lastPass = kNone;
+};
+
+namespace walk_rest {
+
+// Counts the changes of what a resting walker's step reads besides its own
+// line and what wakes it: any player's speed parameters and any object's
+// sight (the rest does not know whose). The block data moves
+// MapBlock::g_BlockGeneration instead.
+inline uint32_t g_InputChanges = 0;
+inline void InputsChanged() { ++g_InputChanges; }
+
+// Rests lain down (benchmarks read it).
+inline uint64_t g_Rests = 0;
+
+// Off in the side-by-side runs that compare with every round run.
+inline bool g_Use = true;
+inline void Use(bool on) { g_Use = on; }
+
+} // namespace walk_rest
