@@ -415,6 +415,23 @@ bool OrvelBandit::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 
 // --- the player's packets ---
 
+// The round's output sent; false when the write failed (the session closes).
+bool PlayerRoutine_Flush(OrvelObjectClass::OrvelPlayer& player, ClientSession& session) {
+    // Only a player with output pays for the flush.
+    if (player.sp_OutputBatch().pcb_Length() == 0 || player.so_PacketBufferFlush()) return true;
+    Logs::MoreDisconnectLog << "Char as write fail " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;
+    session.zbs_SetState(ZoneBaseSession::kClosing);
+    return false;
+}
+
+bool OrvelObjectClass::OrvelPlayer::sp_FlushAsleep() {
+    ClientSession* session = so_ply_GetClientSession();
+    if (session == nullptr) return false;
+    const int32_t state = session->zbs_GetState();
+    return (state == ZoneBaseSession::kAccepted || state == ZoneBaseSession::kConnected) &&
+           PlayerRoutine_Flush(*this, *session);
+}
+
 bool PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) {
     ClientSession* session = player.so_ply_GetClientSession();
     if (session == nullptr) return false;
@@ -440,12 +457,7 @@ bool PlayerRoutine_Parse(OrvelObjectClass::OrvelPlayer& player, uint16_t extra) 
         return false;
     }
     if (after != ZoneBaseSession::kAccepted && after != ZoneBaseSession::kConnected) return false;
-    // Only a player with output pays for the flush.
-    if (player.sp_OutputBatch().pcb_Length() != 0 && !player.so_PacketBufferFlush()) {
-        Logs::MoreDisconnectLog << "Char as write fail " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;
-        session->zbs_SetState(ZoneBaseSession::kClosing);
-        return false;
-    }
+    if (!PlayerRoutine_Flush(player, *session)) return false;
     // Unread bytes (a partial frame, or bytes that came during the parse)
     // keep the player awake; later bytes list the session and wake it.
     return parsed == 0 && player.sp_OutputBatch().pcb_Length() == 0 && session->Packet().Available() == 0;

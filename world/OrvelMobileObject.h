@@ -161,6 +161,8 @@ public:
     // compared as distances, so the rule holds across a wrap).
     static bool smo_SleepsAt(uint32_t entry, uint32_t tick) { return entry != kAwake && int32_t(entry - tick) >= 0; }
     bool smo_IsAsleep(uint32_t tick) const { return sleepEntry_ != nullptr && smo_SleepsAt(*sleepEntry_, tick); }
+    // An entry not cleared (it may be spent: the walk then runs the routine).
+    bool smo_IsSleeping() const { return sleepEntry_ != nullptr && *sleepEntry_ != kAwake; }
     // The slot's entry in its pool's sleep table (none outside a pool), and
     // its count of the walks that passed it over asleep (modulo 256).
     void smo_SetSleepEntry(uint32_t* entry, uint8_t* passes, WalkRest* walkRest = nullptr) {

@@ -51,16 +51,14 @@ void OrvelObjectEachList::MakeUpTo(ListHandle i) {
 
 namespace {
 
-// A walker's rest holds while its due is ahead of the clock and nothing its
-// step reads changed; the pass is noted for the timing it takes up.
-bool StillResting(WalkRest& rest, uint32_t& now, bool& nowRead) {
+// A walker's rest holds while its due is ahead of the clock (now, read
+// again unless already past the due) and nothing its step reads changed.
+bool StillResting(const WalkRest& rest, uint32_t& now, bool& nowRead) {
     if (rest.inputs != OrvelObjectClass::OrvelMobileObject::smo_WalkInputs()) return false;
     if (nowRead && int32_t(rest.due - now) <= 0) return false;
     now = platform::NowMs();
     nowRead = true;
-    if (int32_t(rest.due - now) <= 0) return false;
-    rest.lastPass = now;
-    return true;
+    return int32_t(rest.due - now) > 0;
 }
 
 } // namespace
@@ -76,6 +74,7 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
     ++soel_WalksOfTick;
     uint32_t* sleeping = soel_SleepTicks;
     WalkRest* rests = soel_WalkRests;
+    uint8_t* flushes = soel_FlushDue;
     // The clock as the last resting walker found it (it only moves on).
     uint32_t now = 0;
     bool nowRead = false;
@@ -90,16 +89,22 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             // Taken first, so a routine may release its own object.
             ListHandle next = s.next;
             if (sleeping != nullptr && sleeping[hnd] != kAwake) {
+                const bool resting = rests != nullptr && rests[hnd].due != WalkRest::kNone;
                 if (OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[hnd], tick) &&
-                    (rests == nullptr || rests[hnd].due == WalkRest::kNone || StillResting(rests[hnd], now, nowRead))) {
+                    (!resting || StillResting(rests[hnd], now, nowRead)) &&
+                    // Its routine would only have flushed its output.
+                    (flushes == nullptr || flushes[hnd] == 0 ||
+                     (flushes[hnd] = 0, static_cast<OrvelPlayer*>(s.element)->sp_FlushAsleep()))) {
                     ++soel_SleptCount;
                     ++soel_SleepPasses[hnd];
+                    if (resting) rests[hnd].lastPass = now;
                     hnd = next;
                     continue;
                 }
                 // Spent: cleared, so that it cannot lie ahead again when the tick wraps.
                 sleeping[hnd] = kAwake;
             }
+            if (flushes != nullptr) flushes[hnd] = 0;
             // The next routine's object is asked for now: a routine reads
             // its own object first, one miss after another otherwise.
             for (ListHandle k = next, look = 0; k < capacity_ && look < kRoutineLookAhead; k = slots_[k].next, ++look) {
@@ -223,6 +228,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
     if (kind == ObjectKind::Player) {
         walkRests_ = std::make_unique<WalkRest[]>(capacity);
         list.soel_WalkRests = walkRests_.get();
+        flushDue_ = std::make_unique<uint8_t[]>(capacity);
+        list.soel_FlushDue = flushDue_.get();
     }
     list.soel_Pool = block;
     list.soel_Manager = this;
@@ -235,6 +242,8 @@ void OrvelObjectManager::BuildPool(uint8_t kind, int allocStep, int bindStep) {
             object->smo_SetSleepEntry(manager->sleepTicks_[object->so_ObjectType()].get() + i,
                                       manager->sleepPasses_[object->so_ObjectType()].get() + i,
                                       std::is_same_v<T, OrvelPlayer> ? manager->walkRests_.get() + i : nullptr);
+        if constexpr (std::is_same_v<T, OrvelPlayer>)
+            object->sp_SetFlushEntry(manager->flushDue_.get() + i);
     };
 }
 

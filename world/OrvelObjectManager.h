@@ -71,6 +71,9 @@ public:
     // Per slot, a walker's rest (the players' only): a slot asleep by its
     // tick entry whose rest is due or whose walks' inputs changed runs.
     WalkRest* soel_WalkRests = nullptr;
+    // Per slot, output waits in a sleeper's batch (the players' only): the
+    // walk flushes it and leaves the sleeper asleep.
+    uint8_t* soel_FlushDue = nullptr;
     // The tick of the last walk and how many walks it has begun: a sleeper
     // run in a later walk of a tick was passed over by an earlier one.
     uint32_t soel_WalkTick = 0;
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<uint32_t[]> sleepTicks_[ObjectKind::Count];
     std::unique_ptr<uint8_t[]> sleepPasses_[ObjectKind::Count];
     std::unique_ptr<WalkRest[]> walkRests_;
+    std::unique_ptr<uint8_t[]> flushDue_;
     // Handles whose release is under way: a nested release of one of them
     // (from a kind's clean-up) is refused, so no slot is freed twice.
     ObjectHandle releasing_[kMaxNestedReleases] = {};

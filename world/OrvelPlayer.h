@@ -329,6 +329,12 @@ public:
     // Left out of the walk for the rest of this tick.
     void sp_SleepThrough(uint32_t tick) { smo_SleepThrough(tick); }
     bool sp_IsAsleep(uint32_t tick) const { return smo_IsAsleep(tick); }
+    // The slot's entry in the player list's flush table (none outside the pool).
+    void sp_SetFlushEntry(uint8_t* entry) { flushEntry_ = entry; }
+    // What the routine of a sleeper with output would do: the flush, where
+    // its session writes. False when only its routine can go on (the
+    // session not writing, or a write failed and it is closing).
+    bool sp_FlushAsleep();
 
     // The placeholder every player without a client refers to; the session
     // layer installs it at start.
@@ -338,15 +344,21 @@ private:
     // The steps every change of dimension shares (Dimension.cpp).
     int32_t ChangeDimension(uint64_t pair, bool wholeMap);
 
-    // The output batch wakes its player: the flush is the routine's.
+    // The output batch wakes its player, the flush being the routine's; a
+    // sleeper's output is only marked, and the walk that passes it over
+    // flushes it there (sp_FlushAsleep).
     struct WakingBatch : PacketContainer {
         explicit WakingBatch(OrvelPlayer* owner) : owner_(owner) {}
         void pcb_Append(OrvelPlayer* player, const ProtocolPacket& packet) override {
             PacketContainer::pcb_Append(player, packet);
-            owner_->sp_Wake();
+            if (owner_->flushEntry_ != nullptr && owner_->smo_IsSleeping())
+                *owner_->flushEntry_ = 1;
+            else
+                owner_->sp_Wake();
         }
         OrvelPlayer* owner_;
     };
+    uint8_t* flushEntry_ = nullptr;
 
     CharBriefPacket brief_{7, 6};
     PlayerPositionRecord position_{brief_};

@@ -111,12 +111,9 @@ TEST_F(RoutineSleep, EachKindOfWorkWakesThePlayerForTheNextWalk) {
         const char* what;
         std::function<void(OrvelPlayer&)> give;
     };
-    PacketBuilder<> notice;
-    PacketBuild(notice, 8, 2).u16(0).pb_Finish();
     const LocationRecord far{700, 700};
     const std::vector<Case> cases = {
         {"a work mark", [](OrvelPlayer& p) { p.sp_RaiseRoutineWork(OrvelPlayer::kWorkObservers); }},
-        {"output for the player", [&](OrvelPlayer& p) { p.so_SendProtocol(notice); }},
         {"a mode change", [](OrvelPlayer& p) { p.so_SetMode(3); }},
         {"a move by the server", [&](OrvelPlayer& p) { p.smo_MoveManager().mm_MoveStart(&far, 100, 1); }},
         {"a parameter change", [](OrvelPlayer& p) { p.smo_SetParameterChanged(); }},
@@ -156,6 +153,9 @@ TEST_F(RoutineSleep, APeriodicMarkNeitherWakesNorKeepsAwake) {
     EXPECT_EQ(sleepOps.rounds, before);
 }
 
+// Input wakes the sleeper for the walk's next round; output for a sleeper is
+// sent by the next walk that passes it over, as its routine would (the
+// routine only flushes then), and it sleeps on.
 TEST_F(RoutineSleep, InputIsParsedInTheRoundOfItsWakeAndOutputFlushedThere) {
     auto* p = Connected();
     ASSERT_TRUE(Settle(*p));
@@ -165,12 +165,24 @@ TEST_F(RoutineSleep, InputIsParsedInTheRoundOfItsWakeAndOutputFlushedThere) {
     EXPECT_EQ(session.parsed, 1);
     // A round that parsed is never the last before sleep.
     EXPECT_FALSE(p->sp_IsAsleep(100));
+    ASSERT_TRUE(Settle(*p));
     PacketBuilder<> out;
     PacketBuild(out, 8, 2).u16(7).pb_Finish();
+    const int before = sleepOps.rounds;
     p->so_SendProtocol(out);
+    EXPECT_TRUE(session.written.empty());
     Walk();
     EXPECT_FALSE(session.written.empty());
+    EXPECT_EQ(p->sp_OutputBatch().pcb_Length(), 0);
+    EXPECT_EQ(sleepOps.rounds, before);
     EXPECT_TRUE(p->sp_IsAsleep(100));
+    // A session that no longer writes: the walk runs the routine instead.
+    session.written.clear();
+    p->so_SendProtocol(out);
+    session.zbs_SetState(ZoneBaseSession::kClosing);
+    Walk();
+    EXPECT_TRUE(session.written.empty());
+    EXPECT_EQ(sleepOps.rounds, before + 1);
 }
 
 TEST_F(RoutineSleep, WhatKeepsAPlayerAwake) {
@@ -338,7 +350,8 @@ TEST_F(WalkRestTest, WhatEndsARestAndWhatLeavesIt) {
          [this](OrvelPlayer& p) { AddPlayer(p.so_GetLocationX() - 1, 100); }, false},
         {"a speed that may have changed", [](OrvelPlayer&) { walk_rest::InputsChanged(); }, true},
         {"block data that changed", [](OrvelPlayer&) { MapBlock::mbi_BlockDataChanged(); }, true},
-        {"output for the player", [&](OrvelPlayer& p) { p.so_SendProtocol(notice); }, true},
+        // Sent by the walk that passes the walker over.
+        {"output for the player", [&](OrvelPlayer& p) { p.so_SendProtocol(notice); }, false},
         {"a move by another", [](OrvelPlayer& p) { p.so_SetLocation({p.so_GetLocationX() + 3, 520}, 0); }, true},
         {"the clock a millisecond short of its next unit",
          [this](OrvelPlayer& p) { clock.clock.AdvanceMs(p.smo_WalkRest()->due - platform::NowMs() - 1); }, false},
