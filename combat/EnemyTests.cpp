@@ -533,6 +533,8 @@ void so_mobile_SpeedChange(Object& self) {
     // Only a move under way has a speed to change: a finished one keeps its
     // mode (and speed 0) until the next routine, and would be announced again.
     if (m == nullptr || !m->smo_MoveManager().mm_HasStep()) return;
+    const bool isPlayer = IsPlayer(&self);
+    if (isPlayer && m->smo_SpeedSeen(m->smo_MoveManager().mm_GetMode(), m->smo_MoveManager().mm_GetSpeed())) return;
     const LocationRecord* destination = m->so_GetDestination();
     if (OrvelPlayer* player = CastToPlayer(&self); player != nullptr && player->sp_GetMover() != nullptr)
         destination = player->sp_GetMover()->so_GetDestination();
@@ -571,6 +573,8 @@ void so_mobile_SpeedChange(Object& self) {
         m->smo_StoreLastMovePacket(26, reinterpret_cast<const uint8_t*>(&shown->handle), shown->flags);
         ObjectBroadcast_InView(self, packet, sizeof(ActMoveShown), false);
     }
+    // Both checks found the move at the player's own speed (or not walking).
+    if (isPlayer) m->smo_NoteSpeedSeen(move.mm_GetMode(), move.mm_GetSpeed());
 }
 
 void SetCoolTimeTakeover(Object& player) { CombatObjectState::Of(player).targets.playerFlags |= kTakeoverBit; }

@@ -331,6 +331,7 @@ void SetSoulHolder(Player& player, uint16_t handle, uint8_t count) {
     TargetState& s = StateOf(player);
     s.soulHolder = handle;
     s.soulCount = count;
+    player.sp_RaiseRoutineWork(Player::kWorkSouls);
 }
 
 // --- client requests ---

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "world/WalkRest.h"
 #include "foundation/CallTrace.h"
 #include "server/StartupLoad.h"
 
@@ -135,6 +136,7 @@ namespace {
 } // namespace
 
 void OrvelCommonParameter::scp_Load(const char* worldName) {
+    walk_rest::InputsChanged();
     FUNCTION_TRACE("OrvelCommonParameter::scp_Load");
     char world[17] = {};
     if (worldName) strncpy(world, worldName, 16);

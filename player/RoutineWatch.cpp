@@ -5,17 +5,21 @@
 using OrvelObjectClass::OrvelPlayer;
 
 RoutineWatch& RoutineWatch::operator=(const RoutineWatch&) {
+    // The speeds' parameters came with the state.
+    walk_rest::InputsChanged();
     Raise(OrvelPlayer::kWorkStateMarks);
     return *this;
 }
 
 RoutineWatch::~RoutineWatch() {
+    if (player_ != nullptr) walk_rest::InputsChanged();
     if (player_ != nullptr) player_->sp_NoteRoutineWork(OrvelPlayer::kWorkStateUnwatched | OrvelPlayer::kWorkStateMarks);
 }
 
 void RoutineWatch::Bind(OrvelPlayer* player) {
     player_ = player;
     if (player_ == nullptr) return;
+    walk_rest::InputsChanged();
     player_->sp_LowerRoutineWork(OrvelPlayer::kWorkStateUnwatched);
     player_->sp_NoteRoutineWork(OrvelPlayer::kWorkStateMarks);
 }

@@ -246,7 +246,8 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
         return true;
     }
     OrvelMobileObject::so_Routine(list, index);
-    const bool soulsHeld = combat::ObjectOps::Of(*this).sp_SoulLinkCheck(*this);
+    if (sp_HasRoutineWork(kWorkSouls) && !combat::ObjectOps::Of(*this).sp_SoulLinkCheck(*this))
+        sp_LowerRoutineWork(kWorkSouls);
     ops.sp_AttackDelayRoutine(*this);
     const ObjectHandle extra = so_RemakeHandle(index);
 
@@ -271,8 +272,7 @@ bool OrvelPlayer::so_Routine(OrvelObjectEachList* list, uint16_t index) {
     const bool quiet = PlayerRoutine_Parse(*this, extra);
     command::service().sp_AdminModeRoutine(*this);
     SlantedListGuard(*this, "OrvelObjectClass::OrvelPlayer::so_Routine");
-    // Souls held on another object are dropped the round after its death.
-    if (quiet && !soulsHeld) sp_RestAfterRound();
+    if (quiet) sp_RestAfterRound();
     return true;
 }
 

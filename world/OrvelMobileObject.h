@@ -176,6 +176,13 @@ public:
     // The count of what a resting walker's steps read besides its own line:
     // a rest lain down at another count is over.
     static uint32_t smo_WalkInputs();
+    // A player's walk and run speeds follow only what walk_rest counts: the
+    // speed check keeps the move's mode and speed it last found the player's
+    // own, with the count then, and skips while all three stand.
+    bool smo_SpeedSeen(int32_t mode, int32_t speed) const {
+        return speedSeen_.inputs == walk_rest::g_InputChanges && speedSeen_.mode == mode && speedSeen_.speed == speed;
+    }
+    void smo_NoteSpeedSeen(int32_t mode, int32_t speed) { speedSeen_ = {walk_rest::g_InputChanges, mode, speed}; }
     // The first routine after a rest: the timing of the left-out steps
     // taken up, the entry and the links' wake cleared.
     void smo_EndWalkRest();
@@ -336,6 +343,11 @@ private:
     uint32_t* sleepEntry_ = nullptr;
     uint8_t* sleepPasses_ = nullptr;
     WalkRest* walkRest_ = nullptr;
+    struct SpeedSeen {
+        uint32_t inputs = 0;
+        int32_t mode = -1;
+        int32_t speed = 0;
+    } speedSeen_;
     int32_t combatValue_ = -1; // written by a setter, read by combat
     [[maybe_unused]] int32_t value32b_ = 0;
     MoveWatch moveWatch_;

@@ -259,6 +259,7 @@ public:
         kWorkItemLinks = 0x80,     // item requests wait for the database's answers
         kWorkMinimon = 0x100,      // the minimon's automatic use may be on
         kWorkQuestClock = 0x200,   // a quest in progress has a time limit
+        kWorkSouls = 0x100000,     // souls may be held on another object (its death drops them)
         // The periodic work's marks (sp_PeriodicWork). Their checks have
         // nothing to do before the tick moves or a wake comes, so the sleep
         // test leaves them out and raising them wakes nobody
@@ -372,7 +373,7 @@ private:
     uint8_t flags_ = 0;
     uint8_t cutMark_ = kCutUnknown;
     uint32_t connectTick_ = 0;
-    uint32_t routineWork_ = kWorkPeriodic;
+    uint32_t routineWork_ = kWorkPeriodic | kWorkSouls;
     int64_t playMinuteCopy_ = 0;
     uint32_t chargedMinuteCopy_ = 0;
     uint32_t itemActionDue_ = 0;

@@ -224,6 +224,9 @@ void smo_SoulManage(Object& self, Object* target, const SkillDataIndex* skill) {
         if (s.soulHolder != target->so_OwnHandle()) {
             s.soulHolder = target->so_OwnHandle();
             s.soulCount = 0, s.soulExpiry = 0;
+            // The player's routine checks the holder while it holds them.
+            if (OrvelObjectClass::OrvelPlayer* player = CastToPlayer(&self))
+                player->sp_RaiseRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkSouls);
         }
         s.soulCount = uint8_t(std::min<int>(s.soulCount + gain, kMaxSouls));
         s.soulExpiry = ServerTick::Now() + kSoulTicks;

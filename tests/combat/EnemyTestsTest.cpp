@@ -2,8 +2,11 @@
 // their flags: an ordinary map, a battle map, a party-battle map and a map
 // of the group-versus-group kind; and the speed change and cool-time cut.
 #include <cstring>
+#include <functional>
 
 #include "TargetScene.h"
+#include "player/Parameter.h"
+#include "player/PlayerService.h"
 #include "server/ClientSession.h"
 #include "social/SocialService.h"
 #include "world/OrvelMover.h"
@@ -252,6 +255,53 @@ TEST_F(Sides, AWalkAtAChangedSpeedIsToldOnce) {
     m->sm_SetSpeedOverrides(70, 90);
     enemy::so_mobile_SpeedChange(*m);  // neither walking nor running
     EXPECT_TRUE(Sent(*p).empty());
+}
+
+// A player's speeds are read again only when something they follow may have
+// changed; each such write is seen by the next check of a walk under way.
+TEST_F(Sides, APlayersWalkAtAChangedSpeedIsToldWhicheverWriteChangedIt) {
+    struct Case {
+        const char* what;
+        std::function<void(OrvelPlayer&)> change;
+    };
+    auto speedBase = [](OrvelPlayer& w, int32_t v) {
+        Parameter::Container& c = PlayerState::Of(w)->parameters.container;
+        c.cluster[Parameter::Base][Parameter::MoveSpeedRate] = v;
+        c.c_MakeTotal();
+    };
+    const std::vector<Case> cases = {
+        {"the parameters totalled again", [&](OrvelPlayer& w) { speedBase(w, 90); }},
+        {"the speed factor", [](OrvelPlayer& w) { player::ObjectOps::Of(w).sp_SetEditSpeed(w, 1500); }},
+        {"the state assigned whole",
+         [&](OrvelPlayer& w) {
+             PlayerState copy = *PlayerState::Of(w);
+             copy.editSpeed = 2000;
+             *PlayerState::Of(w) = copy;
+         }},
+    };
+    OrvelPlayer* watcher = Player("Field", 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrvelPlayer* w = Player("Field", 520);
+        w->so_SetMode(1);
+        speedBase(*w, 60);
+        const uint16_t walk = w->so_GetWalkSpeed();
+        ASSERT_GT(walk, 0);
+        const LocationRecord to{900, 500};
+        w->so_MoveStartFacing(&to, walk, 1, false);
+        enemy::so_mobile_SpeedChange(*w);
+        Sent(*watcher);
+        enemy::so_mobile_SpeedChange(*w);
+        EXPECT_TRUE(Sent(*watcher).empty());
+        c.change(*w);
+        ASSERT_NE(w->so_GetWalkSpeed(), walk);
+        Sent(*watcher);
+        enemy::so_mobile_SpeedChange(*w);
+        const std::vector<std::string> frames = Sent(*watcher);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(Word(frames[0]), Command(8, 24));
+        EXPECT_EQ(Word(frames[0], 20), w->so_GetWalkSpeed());
+    }
 }
 
 TEST_F(Sides, TheCoolTimeCutRunsOnlyWithItsBit) {

@@ -100,7 +100,9 @@ TEST_F(SkillMove, SoulsGrowToSevenAndState394KeepsThem) {
     Load({gain.WithServer(I::kSoulGain - 1, 3 << 8), spend});  // the gain is the row's last byte
     OrvelPlayer* a = Caster(500, {});
     OrvelMob* m = Monster(600);
+    a->sp_LowerRoutineWork(OrvelPlayer::kWorkSouls);
     targets::SetSoulHolder(*a, m->so_OwnHandle(), 6);
+    EXPECT_TRUE(a->sp_HasRoutineWork(OrvelPlayer::kWorkSouls));
     Drain();
     skillblast::smo_SoulManage(*a, m, g_SkillDataBox.sdb_FindSkill(900));
     EXPECT_EQ(targets::StateOf(*a).soulCount, 7);
@@ -117,7 +119,9 @@ TEST_F(SkillMove, SoulsGrowToSevenAndState394KeepsThem) {
 }
 
 // The routine's check drops souls once their holder dies or their time runs
-// out, and tells the player; souls on a living holder in time stay.
+// out, and tells the player; souls on a living holder in time stay. Souls
+// taken raise the player's mark, so that its routine checks them (and it
+// stays awake) while they are held.
 TEST_F(SkillMove, SoulsEndWithTheirHolderOrTheirTime) {
     static uint32_t now = 10000;
     ServerTick::SetSource([] { return now; });
@@ -128,14 +132,16 @@ TEST_F(SkillMove, SoulsEndWithTheirHolderOrTheirTime) {
         SCOPED_TRACE(dies);
         OrvelMob* m = Monster(600);
         m->so_SetHP(100);
+        a->sp_LowerRoutineWork(OrvelPlayer::kWorkSouls);
         skillblast::smo_SoulManage(*a, m, g_SkillDataBox.sdb_FindSkill(900));
+        EXPECT_TRUE(a->sp_HasRoutineWork(OrvelPlayer::kWorkSouls));
         Drain();
-        combat.sp_SoulLinkCheck(*a);
+        EXPECT_TRUE(combat.sp_SoulLinkCheck(*a));
         EXPECT_EQ(targets::StateOf(*a).soulCount, 2);
         EXPECT_FALSE(Has(Sent(*a), 9, 83));
         if (dies) m->so_SetHP(0);
         else now += 3000;
-        combat.sp_SoulLinkCheck(*a);
+        EXPECT_FALSE(combat.sp_SoulLinkCheck(*a));
         EXPECT_EQ(targets::StateOf(*a).soulCount, 0);
         EXPECT_EQ(targets::StateOf(*a).soulHolder, 0xFFFF);
         EXPECT_TRUE(Has(Sent(*a), 9, 83));
