@@ -350,7 +350,8 @@ public:
     bool sp_RoutineIdle(OrvelObjectClass::OrvelObject& self) override {
         if (Player(self).sp_SchedulerIdleAt() != TimeScheduler::ts_ChangeCount()) return false;
         combat::ObjectOps& combat = combat::ObjectOps::Of(self);
-        if (combat.smo_CastingSkill(self) != 0xFFFF) return false;
+        // The cast mark is down only while no cast runs.
+        if (Player(self).smo_MayCast() && combat.smo_CastingSkill(self) != 0xFFFF) return false;
         // The toggles' mark is down only while none is on.
         const bool toggles = Player(self).sp_HasRoutineWork(OrvelObjectClass::OrvelPlayer::kWorkToggles);
         if (toggles && combat.csl_Toggle_AnyOn(self)) return false;
