@@ -326,8 +326,8 @@ bool OrvelPlayer::sp_WalkMayRest() {
 }
 
 void OrvelPlayer::sp_RestAfterRound() {
-    if (!so_GetMoveState() && !so_HasMoveStep()) {
-        if (!OutsideItsMap(*this) && sp_RoutineQuiet()) sp_SleepThrough(ServerTick::Now());
+    if (so_GetMoveState() == 0 && !so_HasMoveStep()) {
+        if (sp_RoutineMaySleep()) sp_SleepThrough(ServerTick::Now());
         return;
     }
     if (!walk_rest::g_Use || smo_WalkRest() == nullptr || !sp_WalkMayRest() || !sp_RoutineQuiet()) return;
@@ -416,7 +416,7 @@ bool OrvelBandit::so_Routine(OrvelObjectEachList* list, uint16_t index) {
 // --- the player's packets ---
 
 // The round's output sent; false when the write failed (the session closes).
-bool PlayerRoutine_Flush(OrvelObjectClass::OrvelPlayer& player, ClientSession& session) {
+static bool PlayerRoutine_Flush(OrvelObjectClass::OrvelPlayer& player, ClientSession& session) {
     // Only a player with output pays for the flush.
     if (player.sp_OutputBatch().pcb_Length() == 0 || player.so_PacketBufferFlush()) return true;
     Logs::MoreDisconnectLog << "Char as write fail " << NameStringRing::nsr_Name5(player.so_GetName()) << TextLog::endl;

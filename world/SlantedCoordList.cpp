@@ -73,10 +73,6 @@ void CoordedNode::WakeOwnerUnlessStrict() {
     const int32_t key = cn_Key();
     if (!cn_IsSelfLinked() && cn_Prev->cn_Key() < key && key < cn_Next->cn_Key())
         return;
-    WakeOwner();
-}
-
-void CoordedNode::WakeOwner() {
     cn_WakesOwner = false;
     if (auto* mobile = cn_Node != nullptr ? CastToMobileObject(cn_Owner()) : nullptr)
         mobile->smo_WakeRoutine();

@@ -137,7 +137,6 @@ public:
 
 private:
     void LeaveGrid();
-    void WakeOwner();
     void WakeOwnerUnlessStrict();
     bool MakeLinkChecked(CoordedNode* other, bool fatal);
 };
