@@ -22,11 +22,12 @@ static_assert(OrvelPlayer::kCutUnknown == 0 && OrvelPlayer::kCutNo == 1 && Orvel
               "BannedMark writes these values");
 
 // Made for player slots only: the state keeps its banned mark's copy there
-// and watches the player's periodic marks.
+// and watches the player's periodic marks; its scheduler is his alone.
 std::unique_ptr<ObjectFeatureState> MakeState(OrvelObjectClass::OrvelObject& object) {
     auto state = std::make_unique<PlayerState>();
     state->banned.Bind(static_cast<OrvelPlayer&>(object).sp_CutMarkCell());
     state->watch.Bind(&static_cast<OrvelPlayer&>(object));
+    state->scheduler.ts_Bind(&static_cast<OrvelPlayer&>(object));
     return state;
 }
 

@@ -17,8 +17,18 @@ uint32_t SchedulerTickAfter(uint64_t ticks) { return uint32_t(std::min<uint64_t>
 } // namespace
 
 void TimeScheduler::Changed() {
+    if (owner_ != nullptr) {
+        owner_->sp_SetSchedulerIdleAt(0);
+        owner_->sp_Wake();
+        return;
+    }
     s_changes = s_changes + 1 != 0 ? s_changes + 1 : 1;
     g_OrvelObjectManager.som_WakeAllPlayers();
+}
+
+void TimeScheduler::ts_Bind(OrvelObjectClass::OrvelPlayer* owner) {
+    owner_ = owner;
+    Changed();
 }
 
 void TimeScheduler::ts_Init() {

@@ -21,13 +21,18 @@ public:
         ts_Init();
         Changed();
     }
-    // A copy may be pending without a scheduling: it counts as a change.
+    // A copy may be pending without a scheduling: it counts as a change. It
+    // belongs to no player; an assignment keeps its own.
     TimeScheduler(const TimeScheduler& other)
         : fireTick_(other.fireTick_), action_(other.action_), waiting_(other.waiting_), kind_(other.kind_),
           pending_(other.pending_) {
         Changed();
     }
     TimeScheduler& operator=(const TimeScheduler& other);
+
+    // From now on only this player polls the scheduler: its changes wake him
+    // alone and leave the other players' idle answers standing.
+    void ts_Bind(OrvelObjectClass::OrvelPlayer* owner);
 
     // Idle: nothing pending; the poll answers 0.
     void ts_Init();
@@ -50,16 +55,19 @@ public:
     Action ts_Action() const { return action_; }
     uint32_t ts_FireTick() const { return fireTick_; }
     int32_t ts_WaitingResult() const { return waiting_; }
-    // Counts every scheduling (and every scheduler made or copied), never 0:
-    // a player whose scheduler was idle at a count, polled again at the same
-    // count, is still idle, and the poll reads nothing of his state.
+    // Counts every change of a scheduler bound to no player (and every
+    // scheduler made or copied), never 0: a player whose scheduler was idle
+    // at a count, polled again at the same count with no change of his own
+    // bound one between, is still idle, and the poll reads nothing of his
+    // state.
     static uint32_t ts_ChangeCount() { return s_changes; }
 
 private:
     int ts_TimerCheck(OrvelObjectClass::OrvelPlayer& player);
     void Schedule(Action action, int32_t waiting, int32_t kind, uint32_t fireTick);
-    // Also wakes every sleeping player: a scheduling may be for any of them.
-    static void Changed();
+    // A bound scheduler's change wakes its owner and clears his idle answer;
+    // any other wakes every sleeping player (it may be polled by any).
+    void Changed();
 
     static inline uint32_t s_changes = 1;
 
@@ -68,4 +76,5 @@ private:
     int32_t waiting_ = 0;
     int32_t kind_ = None;
     bool pending_ = false;
+    OrvelObjectClass::OrvelPlayer* owner_ = nullptr;
 };

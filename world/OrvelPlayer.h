@@ -325,7 +325,7 @@ public:
     // until the server tick moves (every timed rule counts ticks) or a wake
     // clears its slot's entry. Whatever may give the routine work wakes the
     // player: input, output, a work mark, a mode, move, hold, fear, parameter
-    // or abnormal-state change, a scheduling (all players), a disconnect.
+    // or abnormal-state change, a scheduling, a disconnect.
     void sp_Wake() { smo_WakeRoutine(); }
     // Left out of the walk for the rest of this tick.
     void sp_SleepThrough(uint32_t tick) { smo_SleepThrough(tick); }

@@ -174,3 +174,38 @@ TEST_F(TimeSchedulerTest, ASchedulingWakesASleepingPlayerWhoThenStaysAwakeUntilI
     EXPECT_FALSE(Poll());
     EXPECT_TRUE(ops.sp_RoutineIdle(*player));
 }
+
+// A scheduler is polled by its own player alone: his scheduling wakes him and
+// leaves every other player asleep and idle; a scheduler of no player (a
+// copy) may be anyone's, and wakes them all.
+TEST_F(TimeSchedulerTest, ASchedulingWakesItsOwnPlayerOnly) {
+    ObjectHandle h = kNoObject;
+    auto* other = static_cast<Player*>(g_OrvelObjectManager.som_AllocObject(&h, ObjectKind::Player));
+    ASSERT_NE(other, nullptr);
+    other->so_FirstActionAfterSocketConnect();
+    player::ObjectOps& ops = player::ObjectOps::Of(*player);
+    const auto pollOther = [&] { return ops.sp_TimeScheduler(*other); };
+    const auto sleepBoth = [&] {
+        for (Player* p : {player, other}) {
+            ASSERT_FALSE(ops.sp_TimeScheduler(*p));
+            ASSERT_TRUE(ops.sp_RoutineIdle(*p));
+            p->sp_SleepThrough(ServerTick::Now());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(sleepBoth());
+    ts().ts_Set(&Cast, 0, TimeScheduler::Cast, 300);
+    EXPECT_FALSE(player->sp_IsAsleep(ServerTick::Now()));
+    EXPECT_FALSE(ops.sp_RoutineIdle(*player));
+    EXPECT_TRUE(other->sp_IsAsleep(ServerTick::Now()));
+    EXPECT_TRUE(ops.sp_RoutineIdle(*other));
+    EXPECT_FALSE(pollOther());
+    EXPECT_EQ(PlayerState::Of(*other)->scheduler.ts_Kind(), TimeScheduler::None);
+
+    ts().ts_Cancel();
+    ASSERT_NO_FATAL_FAILURE(sleepBoth());
+    const TimeScheduler unbound(PlayerState::Of(*other)->scheduler);
+    EXPECT_FALSE(player->sp_IsAsleep(ServerTick::Now()));
+    EXPECT_FALSE(other->sp_IsAsleep(ServerTick::Now()));
+    (void)unbound;
+    g_OrvelObjectManager.som_FreeObject(other->so_OwnHandle(), 0, 0);
+}
