@@ -147,6 +147,20 @@ bool RestsByTurns(OrvelMob& mob, const MobSpawnState& st, const MobBrain& brain,
            RoundIdle(mob, st, brain);
 }
 
+// A corpse whose death was told, with nothing of its own to tick: each of
+// its rounds until it goes would only find that again (and call a Lua AI it
+// does not have). What could change that wakes it: a mode (a revive), a
+// state byte, an abnormal state, a script statement on it.
+bool CorpseIdle(OrvelMob& mob, const MobSpawnState& st, const MobBrain* brain) {
+    if (!st.deathTold || st.deathTick == 0 || mob.smo_GetStateByte() != 0 || mob.so_GetAIBinding().instance != nullptr)
+        return false;
+    if (brain != nullptr && (brain->battleStep != 0 || brain->partnerHandle != 0xFFFF)) return false;
+    if (mob.sm_GetActivationFlag() != 1 && mob.sm_GetMobData() != nullptr) return false;
+    const MobState* state = MobState::Of(mob);
+    if (state != nullptr && state->stateList != nullptr && mob.so_mob_GetStage() < state->stateList->size()) return false;
+    return !abstate::ObjectOps::Of(mob).asl_HoldsAny(mob);
+}
+
 } // namespace
 
 int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16_t index) {
@@ -208,6 +222,11 @@ int MobSpawnOps::sm_Routine(OrvelObject& self, OrvelObjectEachList* list, uint16
             return 1;
         }
         LuaAI(self);
+        // Asleep until the tick it goes at.
+        if (RestInUse() && CorpseIdle(*mob, *st, brain)) {
+            const uint32_t last = st->deathTick + kCorpseTicks - 1;
+            mob->smo_SleepThrough(RestPastTick() && int32_t(last - now) > 0 ? last : now);
+        }
         return 1;
     }
     // 14. A living monster without data cannot think; it leaves (once

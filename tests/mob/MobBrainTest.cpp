@@ -107,6 +107,37 @@ TEST_F(MonsterRound, ACorpseTellsItsDeathOnceAndGoesAtExactlyOneHundredTicks) {
     EXPECT_EQ(g_OrvelObjectManager.som_GetObject(h), nullptr);
 }
 
+// A told corpse with nothing of its own due leaves the walk until the tick
+// it goes at; what it would still have to do keeps it awake, and a revive
+// wakes it.
+TEST_F(MonsterRound, ACorpseSleepsUntilItGoesUnlessItHasWorkOfItsOwn) {
+    struct Case {
+        const char* what;
+        std::function<void(OrvelMob&)> give;
+        bool sleeps;
+    } cases[] = {
+        {"nothing", [](OrvelMob&) {}, true},
+        {"a Lua AI", [this](OrvelMob& m) { m.so_AIBinding().instance = reinterpret_cast<LuaScriptScenario*>(&lua); },
+         false},
+        {"a hold", [](OrvelMob& m) { m.smo_SetStateByte(OrvelMob::kHold); }, false},
+    };
+    for (const Case& c : cases) {
+        OrvelMob* m = AddMob(kDeer, 1000, 1000);
+        m->so_SetMode(3);
+        State(*m).deathTick = g_now;
+        c.give(*m);
+        ASSERT_TRUE(Round(*m)) << c.what;
+        EXPECT_EQ(m->smo_IsAsleep(g_now + 99), c.sleeps) << c.what;
+        EXPECT_FALSE(m->smo_IsAsleep(g_now + 100)) << c.what;
+        if (c.sleeps) {
+            m->so_SetMode(1);
+            EXPECT_FALSE(m->smo_IsAsleep(g_now)) << "a revive wakes it";
+        }
+        m->so_ClearAIBinding();
+        m->smo_SetStateByte(0);
+    }
+}
+
 TEST_F(MonsterRound, TheLifeTimerFiresOnce) {
     OrvelMob* m = AddMob(kDeer, 1000, 1000);
     mob::sm_SetLifeTime(*m, 2);
