@@ -39,6 +39,8 @@ public:
     int32_t mm_GetSpeed() const { return speed_; }
     uint32_t mm_GetTotal() const { return total_; }
     uint32_t mm_GetElapsed() const { return elapsed_; }
+    uint32_t mm_GetStartTime() const { return startTime_; }
+    uint32_t mm_GetLastStepTime() const { return lastStepTime_; }
     const LocationRecord& mm_GetStart() const { return start_; }
     static constexpr uint32_t kSubStepMs = 100;
 

@@ -298,12 +298,13 @@ bool OrvelPlayer::sp_RoutineQuiet() {
 
 // A walker whose round was otherwise quiet: until its point next changes,
 // each round would only step it onto the point it stands on (a still step,
-// which scans nothing and leaves both settled links where they are), test
-// the same speeds, locks and block answer, and find nothing else due before
-// the tick moves. It rests until the walk's next unit or end, the tick's
-// end, a wake, or a change of the speeds, sights or block data (the walk
-// checks those); an unsettled link wakes it, and the first routine after
-// the rest takes up the timing of the steps it left out.
+// which scans nothing and re-sorts the links only where a neighbour's
+// change asks it), test the same speeds, locks and block answer, and find
+// nothing else due before the tick moves. It rests until the walk's next
+// unit or end, the tick's end, a wake, or a change of the speeds, sights or
+// block data (the walk checks those); the walk takes each step's re-sort,
+// and the first routine after the rest takes up the timing of the steps it
+// left out.
 bool OrvelPlayer::sp_WalkMayRest() {
     const uint8_t mode = so_GetMode();
     if (mode == 0 || mode == 3 || mode == 4 || OutsideItsMap(*this)) return false;
@@ -313,7 +314,7 @@ bool OrvelPlayer::sp_WalkMayRest() {
     const LocationRecord& here = *so_GetLocation();
     const SlantedCoordList::CoordedNode& x = so_XLink();
     const SlantedCoordList::CoordedNode& y = so_YLink();
-    if (!x.cn_Settled || !y.cn_Settled || x.cn_KeyCopy != here.x || y.cn_KeyCopy != here.y) return false;
+    if (x.cn_KeyCopy != here.x || y.cn_KeyCopy != here.y || x.cn_IsSelfLinked() || y.cn_IsSelfLinked()) return false;
     if (!AreaScan::StillStepsScanNothing(*this)) return false;
     // A still step's block test finds its point free, by the kept answer
     // (on a blocked point it may put the player back).
@@ -333,8 +334,14 @@ void OrvelPlayer::sp_RestAfterRound() {
     if (!walk_rest::g_Use || smo_WalkRest() == nullptr || !sp_WalkMayRest() || !sp_RoutineQuiet()) return;
     const uint32_t due = smo_MoveManager().mm_NextChangeMs();
     if (int32_t(due - platform::NowMs()) <= 0) return;
-    *smo_WalkRest() = WalkRest{due, smo_WalkInputs(), WalkRest::kNone};
-    so_XLink().cn_WakesOwner = so_YLink().cn_WakesOwner = true;
+    const MoveManager& move = smo_MoveManager();
+    WalkRest& rest = *smo_WalkRest();
+    rest = WalkRest{due, smo_WalkInputs(), WalkRest::kNone};
+    rest.start = move.mm_GetStartTime();
+    rest.total = move.mm_GetTotal();
+    rest.stepMs = move.mm_GetLastStepTime();
+    rest.resort = !so_XLink().cn_Settled || !so_YLink().cn_Settled;
+    so_XLink().cn_OwnerRests = so_YLink().cn_OwnerRests = true;
     sp_SleepThrough(ServerTick::Now());
     ++walk_rest::g_Rests;
 }
@@ -349,7 +356,7 @@ void OrvelMobileObject::smo_EndWalkRest() {
         serverMove_.lastFree = *so_GetLocation();
     }
     rest = WalkRest{};
-    so_XLink().cn_WakesOwner = so_YLink().cn_WakesOwner = false;
+    so_XLink().cn_OwnerRests = so_YLink().cn_OwnerRests = false;
 }
 
 // --- mover ---

@@ -112,24 +112,33 @@ void OrvelObject::so_SetLocation(const LocationRecord& point, int reason) {
     (void)reason;
     if (fieldMap_ == nullptr)
         return;
-    if (fieldMap_->fm_IsInside(point.x, point.y)) {
-        // The point both lists last settled (a walk's sub-step of less than
-        // a unit): the re-sort would leave both links where they are, and the
-        // grid holds the point. A point written around them differs from
-        // their keys.
-        const bool sorted = location_->x == point.x && location_->y == point.y && xLink_.cn_Settled &&
-                            yLink_.cn_Settled && xLink_.cn_KeyCopy == point.x && yLink_.cn_KeyCopy == point.y;
-        *location_ = point;
-        // An object that left its map keeps naming it: moving it must
-        // neither rebuild that map nor put it back on it.
-        if (!sorted && (marked_ || !xLink_.cn_IsSelfLinked() || !yLink_.cn_IsSelfLinked())) {
-            xLink_.cn_Rearrange(fieldMap_, this);
-            yLink_.cn_Rearrange(fieldMap_, this);
-        }
-    }
+    if (fieldMap_->fm_IsInside(point.x, point.y))
+        Resort(point);
     player::ObjectOps::Of(*this).so_NotifyObservers(*this, 7);
     // A move not its own (a knock-back, a teleport, a carry) wakes a resting object.
     if (auto* mobile = CastToMobileObject(this)) mobile->smo_WakeRoutine();
+}
+
+void OrvelObject::Resort(const LocationRecord& point) {
+    // The point both lists last settled (a walk's sub-step of less than
+    // a unit): the re-sort would leave both links where they are, and the
+    // grid holds the point. A point written around them differs from
+    // their keys.
+    const bool sorted = location_->x == point.x && location_->y == point.y && xLink_.cn_Settled &&
+                        yLink_.cn_Settled && xLink_.cn_KeyCopy == point.x && yLink_.cn_KeyCopy == point.y;
+    *location_ = point;
+    // An object that left its map keeps naming it: moving it must
+    // neither rebuild that map nor put it back on it.
+    if (!sorted && (marked_ || !xLink_.cn_IsSelfLinked() || !yLink_.cn_IsSelfLinked())) {
+        xLink_.cn_Rearrange(fieldMap_, this);
+        yLink_.cn_Rearrange(fieldMap_, this);
+    }
+}
+
+bool OrvelObject::so_ResortInPlace() {
+    if (fieldMap_ != nullptr && fieldMap_->fm_IsInside(location_->x, location_->y))
+        Resort(*location_);
+    return !xLink_.cn_Settled || !yLink_.cn_Settled;
 }
 
 void OrvelObject::so_RetrateFromMap() { g_Assert.ac_AssertFail("OrvelObjectClass::OrvelObject::so_RetrateFromMap", 0); }

@@ -137,6 +137,10 @@ public:
     // Moves the object to a point inside its map and re-sorts its links; on
     // no map, or to a point outside, it stays where it is.
     void so_SetLocation(const LocationRecord& point, int reason);
+    // What a step onto the point it stands on does to the lists (a resting
+    // walker's, taken by the walk): the links re-sorted unless both are
+    // settled there. True while a link is still not settled.
+    bool so_ResortInPlace();
     // Places the object on its login map (range 25); 1 without such a map,
     // else what FieldMap::fm_Marking answers.
     virtual int so_MapMarking(int argument);
@@ -426,6 +430,9 @@ protected:
 
 private:
     friend class ::OrvelObjectManager; // sets the handle once, at start
+
+    // The lists' part of a point written on the map.
+    void Resort(const LocationRecord& point);
 
     ObjectHandle handle_ = kNoObject;
     uint32_t serial_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/LargePages.h"
 #include "mob/MobService.h"
+#include "world/MoveManager.h"
 #include "world/OrvelAxialFlag.h"
 #include "world/OrvelBandit.h"
 #include "world/OrvelDoor.h"
@@ -61,6 +62,20 @@ bool StillResting(const WalkRest& rest, uint32_t& now, bool& nowRead) {
     return int32_t(rest.due - now) > 0;
 }
 
+// The step a resting walker's routine would take in this walk, taken here:
+// none in the millisecond of its last during the line's first 100 ms (as
+// MoveManager::mm_Step), else one, whose only work is the links' re-sort
+// when a neighbour's change asked for it. False when the routine would take
+// more than one (a walk over 100 ms after the last): it runs instead.
+bool RestingStep(WalkRest& rest, OrvelObjectClass::OrvelObject& walker, uint32_t now) {
+    constexpr uint32_t sub = MoveManager::kSubStepMs;
+    if (rest.total >= sub && now - rest.start < sub && rest.stepMs == now) return true;
+    if (now - rest.stepMs > sub) return false;
+    rest.stepMs = now;
+    if (rest.resort) rest.resort = walker.so_ResortInPlace();
+    return true;
+}
+
 } // namespace
 
 // Slots looked past for the next awake one (the sleepers among them cost a word each).
@@ -91,7 +106,7 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             if (sleeping != nullptr && sleeping[hnd] != kAwake) {
                 const bool resting = rests != nullptr && rests[hnd].due != WalkRest::kNone;
                 if (OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[hnd], tick) &&
-                    (!resting || StillResting(rests[hnd], now, nowRead)) &&
+                    (!resting || (StillResting(rests[hnd], now, nowRead) && RestingStep(rests[hnd], *s.element, now))) &&
                     // Its routine would only have flushed its output.
                     (flushes == nullptr || flushes[hnd] == 0 ||
                      (flushes[hnd] = 0, static_cast<OrvelPlayer*>(s.element)->sp_FlushAsleep()))) {

@@ -67,15 +67,16 @@ void CoordedNode::cn_MakeLink(CoordedNode* other) { MakeLinkChecked(other, true)
 
 bool CoordedNode::cn_MakeLink2(CoordedNode* other) { return MakeLinkChecked(other, false); }
 
-void CoordedNode::WakeOwnerUnlessStrict() {
-    // Strictly between its neighbours, its owner's re-sort to the same point
-    // would only settle it again: the owner rests on.
-    const int32_t key = cn_Key();
-    if (!cn_IsSelfLinked() && cn_Prev->cn_Key() < key && key < cn_Next->cn_Key())
+void CoordedNode::OwnerResortDue() {
+    auto* mobile = cn_Node != nullptr ? CastToMobileObject(cn_Owner()) : nullptr;
+    WalkRest* rest = mobile != nullptr ? mobile->smo_WalkRest() : nullptr;
+    if (rest == nullptr) return;
+    if (!cn_IsSelfLinked()) {
+        rest->resort = true;
         return;
-    cn_WakesOwner = false;
-    if (auto* mobile = cn_Node != nullptr ? CastToMobileObject(cn_Owner()) : nullptr)
-        mobile->smo_WakeRoutine();
+    }
+    cn_OwnerRests = false;
+    mobile->smo_WakeRoutine();
 }
 
 bool CoordedNode::cn_AppendList(CoordedNode* anchor) {

@@ -115,17 +115,17 @@ public:
     // did not settle, a next re-sorted onto its key) clears it
     // (OrvelObject::so_SetLocation).
     bool cn_Settled = false;
-    // The owner rests on the settled link (a walker between two units,
-    // OrvelPlayer::sp_RestAfterRound): a neighbour's change after which its
-    // re-sort to the same point would do more than settle it again (a
-    // neighbour's key equal to its own, or no list) wakes it.
-    bool cn_WakesOwner = false;
+    // The owner rests between two units of its walk
+    // (OrvelPlayer::sp_RestAfterRound): a neighbour's change marks its
+    // re-sort due for the walk that passes it over; a link left in no list
+    // wakes it.
+    bool cn_OwnerRests = false;
     // A neighbour's change, the list linked again around the link: it is no
     // longer settled.
     void cn_Unsettle() {
         cn_Settled = false;
-        if (cn_WakesOwner)
-            WakeOwnerUnlessStrict();
+        if (cn_OwnerRests)
+            OwnerResortDue();
     }
     CoordedNode* cn_Prev = this;
     CoordedNode* cn_Next = this;
@@ -137,7 +137,7 @@ public:
 
 private:
     void LeaveGrid();
-    void WakeOwnerUnlessStrict();
+    void OwnerResortDue();
     bool MakeLinkChecked(CoordedNode* other, bool fatal);
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 // A walking player's rest between two points of its line. While nothing
 // else of its round is due, the steps of a walk between one unit and the
-// next set the same point again and do nothing more, so the walker leaves
-// the round's walk until its next unit (or the walk's end), the tick moves,
-// or a wake comes (world/ObjectRoutines.cpp, OrvelPlayer::sp_RestAfterRound).
+// next set the same point again and do nothing more than re-sort its links
+// where a neighbour's change asks it, so the walker leaves the round's walk
+// until its next unit (or the walk's end), the tick moves, or a wake comes,
+// and the walk takes those re-sorts (world/ObjectRoutines.cpp,
+// OrvelPlayer::sp_RestAfterRound; world/OrvelObjectManager.cpp).
 #include <cstdint>
 
 struct WalkRest {
@@ -16,6 +18,14 @@ struct WalkRest {
     // the steps of those rounds stood on the point, and the first routine
     // after the rest takes up their timing.
     uint32_t lastPass = kNone;
+    // The line's start and length, and the clock of its last step (taken
+    // by the routine or by a walk that passed it over): whether a walk's
+    // step would be one, none or more.
+    uint32_t start = 0, total = 0, stepMs = 0;
+    // A neighbour's change left its links where a re-sort to the same point
+    // may do more than settle them: the walk that passes it over re-sorts
+    // them, as its step would (OrvelObject::so_ResortInPlace).
+    bool resort = false;
 };
 
 namespace walk_rest {

@@ -316,6 +316,48 @@ protected:
         sleepOps.walk = 60;
         return seen;
     }
+    // The owners of the links of the walker's x key, in list order.
+    static std::vector<ObjectHandle> EqualXRun(OrvelPlayer& p) {
+        const SlantedCoordList::CoordedNode* n = &p.so_XLink();
+        const int32_t key = n->cn_KeyCopy;
+        while (n->cn_Prev != n && n->cn_Prev->cn_KeyCopy == key) n = n->cn_Prev;
+        std::vector<ObjectHandle> run;
+        for (; n->cn_KeyCopy == key && n->cn_Owner() != nullptr; n = n->cn_Next) {
+            run.push_back(n->cn_Owner()->so_OwnHandle());
+            if (n->cn_Next == n) break;
+        }
+        return run;
+    }
+    // A walker along one x; players come onto that x now and then from
+    // above, each linked behind it, and its next step's re-sort moves it
+    // behind them. After each walk, 1 ms apart (one 120 ms late): the walker's
+    // point and who stands where on the x key (0 the walker, 1 a stander);
+    // the walker's routines.
+    std::vector<std::vector<int32_t>> WalkedAmongStanders(bool rest, int* routines) {
+        walk_rest::Use(rest);
+        sleepOps.walk = 64;
+        OrvelPlayer* a = Walker({530, 300}, {530, 900});
+        sleepOps.only = a;
+        const int before = sleepOps.rounds;
+        std::vector<std::vector<int32_t>> seen;
+        for (int i = 0; i < 3000 && a->so_HasMoveStep(); ++i) {
+            clock.clock.AdvanceMs(i == 200 ? 120 : 1);
+            if (i % 300 == 57) {
+                OrvelPlayer* stander = AddPlayer(531, 100 + i / 100);
+                // Moved onto the key from above: linked behind the walker.
+                stander->so_SetLocation({530, 100 + i / 100}, 0);
+            }
+            Walk();
+            std::vector<int32_t> row{a->so_GetLocationY()};
+            for (ObjectHandle h : EqualXRun(*a)) row.push_back(h == a->so_OwnHandle() ? 0 : 1);
+            seen.push_back(row);
+        }
+        *routines = sleepOps.rounds - before;
+        sleepOps.only = nullptr;
+        while (!players.empty()) Drop(players.back());
+        sleepOps.walk = 60;
+        return seen;
+    }
 };
 
 } // namespace
@@ -334,6 +376,19 @@ TEST_F(WalkRestTest, AWalkerRestsBetweenUnitsAndStepsAsInEveryWalk) {
     EXPECT_LT(resting, everyWalk / 4);
 }
 
+// A walker beside others of its own key rests too: the walk that passes it
+// over takes its step's re-sort, and the list holds the order that a walker
+// run in every walk gives it.
+TEST_F(WalkRestTest, AWalkerAmongItsKeyRestsAndTheListKeepsTheOrderOfEveryWalk) {
+    int everyWalk = 0, resting = 0;
+    const auto off = WalkedAmongStanders(false, &everyWalk);
+    const auto on = WalkedAmongStanders(true, &resting);
+    ASSERT_GT(off.size(), 2000u);
+    ASSERT_EQ(off.back().size(), 12u);  // its point, itself, ten standers
+    EXPECT_EQ(on, off);
+    EXPECT_LT(resting, everyWalk / 4);
+}
+
 TEST_F(WalkRestTest, WhatEndsARestAndWhatLeavesIt) {
     struct Case {
         const char* what;
@@ -343,9 +398,10 @@ TEST_F(WalkRestTest, WhatEndsARestAndWhatLeavesIt) {
     PacketBuilder<> notice;
     PacketBuild(notice, 8, 2).u16(0).pb_Finish();
     const std::vector<Case> cases = {
-        // Its re-sort to the same point would move it behind the newcomer.
+        // Its re-sort to the same point moves it behind the newcomer: the
+        // walk takes it.
         {"another object on the list at its own key",
-         [this](OrvelPlayer& p) { AddPlayer(p.so_GetLocationX(), 100); }, true},
+         [this](OrvelPlayer& p) { AddPlayer(p.so_GetLocationX(), 100); }, false},
         {"another object beside it at another key",
          [this](OrvelPlayer& p) { AddPlayer(p.so_GetLocationX() - 1, 100); }, false},
         {"a speed that may have changed", [](OrvelPlayer&) { walk_rest::InputsChanged(); }, true},
