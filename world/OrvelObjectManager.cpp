@@ -52,13 +52,16 @@ void OrvelObjectEachList::MakeUpTo(ListHandle i) {
 
 namespace {
 
-// A walker's rest holds while its due is ahead of the clock (now, read
-// again unless already past the due) and nothing its step reads changed.
+// A walker's rest holds while its due is ahead of the clock and nothing its
+// step reads changed. The clock is read once for a run of slots passed
+// over: passing one over costs nanoseconds, so the run is one moment of the
+// walk, and a routine run or a sleeper's flush ends it.
 bool StillResting(const WalkRest& rest, uint32_t& now, bool& nowRead) {
     if (rest.inputs != OrvelObjectClass::OrvelMobileObject::smo_WalkInputs()) return false;
-    if (nowRead && int32_t(rest.due - now) <= 0) return false;
-    now = platform::NowMs();
-    nowRead = true;
+    if (!nowRead) {
+        now = platform::NowMs();
+        nowRead = true;
+    }
     return int32_t(rest.due - now) > 0;
 }
 
@@ -90,7 +93,7 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
     uint32_t* sleeping = soel_SleepTicks;
     WalkRest* rests = soel_WalkRests;
     uint8_t* flushes = soel_FlushDue;
-    // The clock as the last resting walker found it (it only moves on).
+    // The clock of the run of slots passed over, read by its first resting walker.
     uint32_t now = 0;
     bool nowRead = false;
     if (slots_ != nullptr) {
@@ -109,7 +112,7 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
                     (!resting || (StillResting(rests[hnd], now, nowRead) && RestingStep(rests[hnd], *s.element, now))) &&
                     // Its routine would only have flushed its output.
                     (flushes == nullptr || flushes[hnd] == 0 ||
-                     (flushes[hnd] = 0, static_cast<OrvelPlayer*>(s.element)->sp_FlushAsleep()))) {
+                     (flushes[hnd] = 0, nowRead = false, static_cast<OrvelPlayer*>(s.element)->sp_FlushAsleep()))) {
                     ++soel_SleptCount;
                     ++soel_SleepPasses[hnd];
                     if (resting) rests[hnd].lastPass = now;
@@ -134,6 +137,7 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
                 __builtin_prefetch(o + 128);
                 break;
             }
+            nowRead = false;
             if (!s.element->so_Routine(this, hnd)) {
                 walked = false;
                 break;
