@@ -336,7 +336,7 @@ void OrvelPlayer::sp_RestAfterRound() {
     if (int32_t(due - platform::NowMs()) <= 0) return;
     const MoveManager& move = smo_MoveManager();
     WalkRest& rest = *smo_WalkRest();
-    rest = WalkRest{due, smo_WalkInputs(), WalkRest::kNone};
+    rest = WalkRest{due, smo_WalkInputs()};
     rest.start = move.mm_GetStartTime();
     rest.total = move.mm_GetTotal();
     rest.stepMs = move.mm_GetLastStepTime();
@@ -350,8 +350,9 @@ uint32_t OrvelMobileObject::smo_WalkInputs() { return walk_rest::g_InputChanges 
 
 void OrvelMobileObject::smo_EndWalkRest() {
     WalkRest& rest = *walkRest_;
-    if (rest.lastPass != WalkRest::kNone) {
-        move_.mm_CatchUp(rest.lastPass);
+    // A walk that passed it over stepped after the routine's last step.
+    if (int32_t(rest.stepMs - move_.mm_GetLastStepTime()) > 0) {
+        move_.mm_CatchUp(rest.stepMs);
         // Each left-out step found its free point again (the player's block test).
         serverMove_.lastFree = *so_GetLocation();
     }

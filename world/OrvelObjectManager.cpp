@@ -108,14 +108,16 @@ bool OrvelObjectEachList::soel_Routine(List<OrvelObjectEachList>* list, ListHand
             ListHandle next = s.next;
             if (sleeping != nullptr && sleeping[hnd] != kAwake) {
                 const bool resting = rests != nullptr && rests[hnd].due != WalkRest::kNone;
+                // Its routine would only have flushed its output and, resting,
+                // taken its step; the step last, so that a routine run after a
+                // failed flush takes it alone.
                 if (OrvelObjectClass::OrvelMobileObject::smo_SleepsAt(sleeping[hnd], tick) &&
-                    (!resting || (StillResting(rests[hnd], now, nowRead) && RestingStep(rests[hnd], *s.element, now))) &&
-                    // Its routine would only have flushed its output.
+                    (!resting || StillResting(rests[hnd], now, nowRead)) &&
                     (flushes == nullptr || flushes[hnd] == 0 ||
-                     (flushes[hnd] = 0, nowRead = false, static_cast<OrvelPlayer*>(s.element)->sp_FlushAsleep()))) {
+                     (flushes[hnd] = 0, nowRead = false, static_cast<OrvelPlayer*>(s.element)->sp_FlushAsleep())) &&
+                    (!resting || RestingStep(rests[hnd], *s.element, now))) {
                     ++soel_SleptCount;
                     ++soel_SleepPasses[hnd];
-                    if (resting) rests[hnd].lastPass = now;
                     hnd = next;
                     continue;
                 }

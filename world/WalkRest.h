@@ -14,13 +14,10 @@ struct WalkRest {
     uint32_t due = kNone;
     // The count of the walks' inputs (walk_rest::Inputs) when it lay down.
     uint32_t inputs = 0;
-    // The clock when a round's walk last passed it over (kNone: none did):
-    // the steps of those rounds stood on the point, and the first routine
-    // after the rest takes up their timing.
-    uint32_t lastPass = kNone;
-    // The line's start and length, and the clock of its last step (taken
-    // by the routine or by a walk that passed it over): whether a walk's
-    // step would be one, none or more.
+    // The line's start and length, and the clock of its last step: the
+    // routine's when it lay down, then each walk's that passed it over (its
+    // steps stood on the point, and the first routine after the rest takes
+    // up their timing). Whether a walk's step would be one, none or more.
     uint32_t start = 0, total = 0, stepMs = 0;
     // A neighbour's change left its links where a re-sort to the same point
     // may do more than settle them: the walk that passes it over re-sorts

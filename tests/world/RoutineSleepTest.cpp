@@ -389,6 +389,41 @@ TEST_F(WalkRestTest, AWalkerAmongItsKeyRestsAndTheListKeepsTheOrderOfEveryWalk) 
     EXPECT_LT(resting, everyWalk / 4);
 }
 
+// A resting walker whose output cannot be flushed by the walk runs its
+// routine, which takes the walk's step: one re-sort, not one in the walk
+// and another in the routine.
+TEST_F(WalkRestTest, AWalkerWhoseFlushFailsStepsOnceInItsRoutine) {
+    sleepOps.walk = 64;
+    OrvelPlayer* a = Walker({530, 300}, {530, 900});
+    // Past the line's first 100 ms, where a routine in the millisecond of
+    // the last step steps again.
+    for (int i = 0; i < 200 && (i < 150 || !a->smo_WalkResting()); ++i) {
+        clock.clock.AdvanceMs(1);
+        Walk();
+    }
+    ASSERT_TRUE(a->smo_WalkResting());
+    // Two players come onto its key from above, both linked behind it.
+    std::vector<ObjectHandle> order{a->so_OwnHandle()};
+    for (int32_t y : {100, 110}) {
+        OrvelPlayer* s = AddPlayer(531, y);
+        s->so_SetLocation({530, y}, 0);
+        order.push_back(s->so_OwnHandle());
+    }
+    ASSERT_EQ(EqualXRun(*a), order);
+    PacketBuilder<> notice;
+    PacketBuild(notice, 8, 2).u16(0).pb_Finish();
+    a->so_SendProtocol(notice);
+    session.zbs_SetState(ZoneBaseSession::kClosing);
+    clock.clock.AdvanceMs(1);
+    Walk();
+    // Its step's re-sort moves it behind the first of them only.
+    EXPECT_EQ(EqualXRun(*a), (std::vector<ObjectHandle>{order[1], order[0], order[2]}));
+    session.zbs_SetState(ZoneBaseSession::kConnected);
+    sleepOps.walk = 60;
+    while (!players.empty()) Drop(players.back());
+    session.Packet().cp_Reset();
+}
+
 TEST_F(WalkRestTest, WhatEndsARestAndWhatLeavesIt) {
     struct Case {
         const char* what;
